@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the programs need.
+# Idempotent: only missing packages are installed; quiet when all is there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6 libqt6svg6-dev qt6-charts-dev qt6-pdf-dev
+  libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  libqscintilla2-qt6-dev
+  firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-common
+  libcrypto++-dev libzip-dev libcurl4-openssl-dev libssl-dev
+  libldap-dev libical-dev libxlsxwriter-dev
+  libhunspell-dev hunspell-fr
+  unixodbc-dev odbc-mdbtools
+  python3 python3-pyftpdlib poppler-utils
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# The server package asks for an administrator password; the answer is left empty
+# so that it generates one of its own, which the test script reads back.
+echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
