@@ -28,3 +28,30 @@ function(tamro_test)
     LABELS "${labels}"
     TIMEOUT 900)
 endfunction()
+
+# tamro_fuzz_target(NAME name SOURCES ... LIBRARIES ...)
+# A libFuzzer target (a source defining LLVMFuzzerTestOneInput). Built only when
+# the compiler is clang and TAMRO_FUZZ is on; scripts/fuzz.sh makes such a build
+# and runs every target for a while.
+option(TAMRO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+function(tamro_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT TAMRO_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBRARIES})
+  set_property(GLOBAL APPEND PROPERTY TAMRO_FUZZ_TARGETS ${F_NAME})
+endfunction()
+
+# Subfolders that each hold a CMakeLists.txt (benchmarks, tools).
+function(tamro_add_all_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
