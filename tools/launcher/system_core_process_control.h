@@ -1,0 +1,30 @@
+#pragma once
+// The real process list (/proc) and process start of this machine.
+
+#include "tools/launcher/core_process_control.h"
+
+#include <QList>
+
+struct ProcessEntry {
+    qint64 pid = 0;
+    QString executableName;   // the file name of the program, without folder
+};
+
+class SystemCoreProcessControl : public CoreProcessControl {
+public:
+    // The name looked for is the main program's; tests give one of their own
+    // so they never end a real session running beside them.
+    explicit SystemCoreProcessControl(QString coreName = QStringLiteral("Tamro_Core"));
+
+    bool findOrKillCore(bool terminate) override;
+    void startCore(const QString &program, const QStringList &arguments, const QString &workingDirectory) override;
+    void pumpWait(int milliseconds) override;
+
+    // Processes of the current user, in /proc order, this process left out:
+    // the Launcher never ends another user's session.
+    static QList<ProcessEntry> currentUserProcesses();
+    bool isCoreName(const QString &executableName) const;
+
+private:
+    QString mCoreNameUpper;
+};

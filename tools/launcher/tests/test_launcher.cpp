@@ -1,0 +1,171 @@
+#include "tools/launcher/ULaunch.h"
+#include "tools/launcher/ULaunchRunner.h"
+#include "tools/launcher/launcher_arguments.h"
+#include "tools/launcher/system_core_process_control.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "launcher_tests";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A process list that says "running" for a given number of searches, and
+// records every search, kill, wait and start in order.
+class FakeProcesses : public CoreProcessControl {
+public:
+    int runningCopies = 0;
+    int searchesBeforeExit = -1;   // -1: never ends by itself
+    QStringList journal;
+    QString startedProgram;
+    QStringList startedArguments;
+    QString startedFolder;
+
+    bool findOrKillCore(bool terminate) override
+    {
+        journal << (terminate ? "kill-search" : "search");
+        if (searchesBeforeExit == 0)
+            runningCopies = 0;
+        else if (searchesBeforeExit > 0)
+            --searchesBeforeExit;
+        if (runningCopies == 0)
+            return false;
+        if (terminate) {
+            --runningCopies;
+            journal << "killed";
+            return false;
+        }
+        return true;
+    }
+    void startCore(const QString &program, const QStringList &arguments, const QString &folder) override
+    {
+        journal << "start";
+        startedProgram = program;
+        startedArguments = arguments;
+        startedFolder = folder;
+    }
+    void pumpWait(int milliseconds) override { journal << QStringLiteral("wait%1").arg(milliseconds); }
+};
+
+TEST(LauncherArguments, ForwardsEverythingButTheRestartSwitch)
+{
+    struct Case {
+        QStringList arguments;
+        QStringList forwarded;
+        bool restart;
+    };
+    const QString path = QStringLiteral("APPLIPATH=/opt/Appli/");
+    const Case cases[] = {
+        {{}, {path}, false},
+        {{"NOLDAP", "/restart"}, {"NOLDAP", path}, true},
+        {{"/RESTART"}, {"/RESTART", path}, false},
+        {{"/restart", "LOGIN", "/restart"}, {"LOGIN", path}, true},
+        {{"LOGIN", "Jean Dupont", "mot passe"}, {"LOGIN", "Jean Dupont", "mot passe", path}, false},
+    };
+    for (const Case &c : cases) {
+        const LauncherArguments result = buildLauncherArguments(c.arguments, QStringLiteral("/opt/Appli"));
+        EXPECT_EQ(result.forwarded, c.forwarded) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.restart, c.restart) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST(LauncherRestart, NotRunningStartsAtOnce)
+{
+    FakeProcesses processes;
+    TLaunchRunner runner(processes, QStringLiteral("/opt/Appli/"));
+    runner.Run({"/restart"});
+    EXPECT_EQ(processes.journal, QStringList({"search", "kill-search", "start"}));
+    EXPECT_EQ(processes.startedProgram, QStringLiteral("/opt/Appli/System/Core/Tamro_Core"));
+    EXPECT_EQ(processes.startedFolder, QStringLiteral("/opt/Appli/System/Core/"));
+    EXPECT_EQ(processes.startedArguments, QStringList({"APPLIPATH=/opt/Appli/"}));
+}
+
+TEST(LauncherRestart, EndsAfterTwoWaitsWhenTheCoreQuits)
+{
+    FakeProcesses processes;
+    processes.runningCopies = 1;
+    processes.searchesBeforeExit = 2;
+    TLaunchRunner runner(processes, QStringLiteral("/opt/Appli"));
+    runner.Run({"/restart"});
+    EXPECT_EQ(processes.journal,
+              QStringList({"search", "wait1000", "search", "wait1000", "search", "kill-search", "start"}));
+}
+
+TEST(LauncherRestart, StubbornCoreIsKilledAfterElevenRounds)
+{
+    FakeProcesses processes;
+    processes.runningCopies = 2;
+    TLaunchRunner runner(processes, QStringLiteral("/opt/Appli"));
+    runner.Run({"/restart"});
+    EXPECT_EQ(processes.journal.count("search"), 11);
+    EXPECT_EQ(processes.journal.count("wait1000"), 11);
+    EXPECT_EQ(processes.journal.count("killed"), 1) << "only the first copy is ended";
+    EXPECT_EQ(processes.runningCopies, 1);
+    EXPECT_EQ(processes.journal.last(), QStringLiteral("start"));
+}
+
+TEST(LauncherRestart, PlainStartNeitherSearchesNorWaits)
+{
+    FakeProcesses processes;
+    processes.runningCopies = 1;
+    TLaunchRunner runner(processes, QStringLiteral("/opt/Appli"));
+    runner.Run({"NOLDAP"});
+    EXPECT_EQ(processes.journal, QStringList({"start"}));
+    EXPECT_EQ(processes.startedArguments, QStringList({"NOLDAP", "APPLIPATH=/opt/Appli/"}));
+}
+
+TEST(LauncherWindow, ShowingStartsTheTimerWhoseTickLaunchesOnce)
+{
+    application();
+    FakeProcesses processes;
+    TFLaunch window(processes, QStringLiteral("/opt/Appli"), {"NOLDAP"});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lancement de Tamro"));
+    EXPECT_EQ(window.size(), QSize(401, 80));
+    EXPECT_FALSE(window.StartTimer()->isActive());
+    QSignalSpy launched(&window, &TFLaunch::launched);
+    window.show();
+    EXPECT_TRUE(window.StartTimer()->isActive());
+    EXPECT_EQ(window.StartTimer()->interval(), 1000);
+    ASSERT_TRUE(launched.wait(3000));
+    EXPECT_FALSE(window.StartTimer()->isActive());
+    EXPECT_EQ(processes.journal, QStringList({"start"}));
+}
+
+TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
+{
+    application();
+    QTemporaryDir folder;
+    const QString coreName = QStringLiteral("Tamro_Core_t%1").arg(QCoreApplication::applicationPid());
+    const QString fakeCore = folder.filePath(coreName);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), fakeCore));
+    QFile::setPermissions(fakeCore, QFile::ReadOwner | QFile::ExeOwner);
+
+    SystemCoreProcessControl processes(coreName);
+    EXPECT_TRUE(processes.isCoreName(coreName.toLower()));
+    EXPECT_FALSE(processes.isCoreName(coreName + QStringLiteral("2")));
+    EXPECT_TRUE(SystemCoreProcessControl().isCoreName(QStringLiteral("TAMRO_CORE")));
+
+    QProcess core;
+    core.start(fakeCore, {QStringLiteral("30")});
+    ASSERT_TRUE(core.waitForStarted());
+    EXPECT_TRUE(processes.findOrKillCore(false));
+    EXPECT_FALSE(processes.findOrKillCore(true));
+    EXPECT_TRUE(core.waitForFinished(5000));
+    EXPECT_FALSE(processes.findOrKillCore(false));
+}
+
+}  // namespace
