@@ -1,0 +1,100 @@
+#pragma once
+// The server's service manager: version, accounts, statistics, validation,
+// database properties, the server log and backup/restore. For a local database
+// it is the embedded engine's "service_mgr"; for "host:path" it is
+// "host:service_mgr". Parameter lines "user_name=", "password=" (and
+// "sql_role_name=") as for Database.
+
+#include "platform/db/server_user.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Firebird {
+class IService;
+}
+
+namespace db {
+
+class Services {
+public:
+    enum class ShutdownMode { Forced, DenyNewAttachments, DenyNewTransactions };
+    enum class ShutdownState { Multi, Single, Full };
+    enum ValidationOption {
+        ValidateDatabase = 0x01,     // structure check (isc_spb_rpr_validate_db)
+        CheckRecordFragments = 0x02, // full check of records (isc_spb_rpr_full)
+        Mend = 0x04,                 // mark corrupt structures (isc_spb_rpr_mend_db)
+        IgnoreChecksums = 0x08,
+        KillShadows = 0x10,
+        ReadOnly = 0x20              // report only (isc_spb_rpr_check_db)
+    };
+    enum StatisticsOption {
+        HeaderPages = 0x01,
+        DataPages = 0x02,
+        IndexPages = 0x04,
+        SystemRelations = 0x08,
+        RecordVersions = 0x10
+    };
+    using LineHandler = std::function<void(const QString& line)>;
+
+    Services();
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // "" or a local path = embedded engine; "host", "host/port" or a "host:path"
+    // database name = that server.
+    void setServer(const QString& serverOrDatabaseName);
+    QString server() const { return m_server; }
+    void setParams(const QStringList& params);
+    QStringList params() const { return m_params; }
+
+    void attach();
+    void detach();
+    bool attached() const { return m_service != nullptr; }
+
+    QString serverVersion();        // e.g. "LI-V3.0.11.33637 Firebird 3.0"
+    QString implementation();       // e.g. "Firebird/Linux/AMD/Intel/x64"
+
+    QList<ServerUser> users();
+    void addUser(const ServerUser& user, const QString& password);
+    // Empty password leaves it unchanged.
+    void modifyUser(const ServerUser& user, const QString& password = {});
+    void deleteUser(const QString& userName);
+
+    // Database paths are as the server sees them (no host prefix).
+    QString databaseStatistics(const QString& databasePath, int options = HeaderPages);
+    QString validate(const QString& databasePath, int options = ValidateDatabase | CheckRecordFragments);
+    void setSweepInterval(const QString& databasePath, int transactions);
+    void setForcedWrites(const QString& databasePath, bool on);
+    void setReadOnly(const QString& databasePath, bool on);
+    void setDialect(const QString& databasePath, int dialect);
+    void shutdown(const QString& databasePath, ShutdownMode mode, int timeoutSeconds,
+                  ShutdownState state = ShutdownState::Full);
+    void bringOnline(const QString& databasePath, ShutdownState state = ShutdownState::Multi);
+    QString serverLog();
+
+    // Verbose lines are delivered while the backup runs.
+    void backup(const QString& databasePath, const QString& backupFile, const LineHandler& onLine = {});
+    void restore(const QString& backupFile, const QString& databasePath, bool replace,
+                 const LineHandler& onLine = {}, int pageSize = 0);
+
+    // Database path without its "host:" / "host/port:" prefix.
+    static QString localPath(const QString& databaseName);
+    // "host/port" part of a database name, empty for a local one.
+    static QString hostPart(const QString& databaseName);
+
+private:
+    void requireAttached() const;
+    void startAction(const QByteArray& spb, const char* what);
+    QString collectText(const LineHandler& onLine, const char* what);
+    QByteArray query(const QByteArray& items, const char* what);
+
+    QString m_server;
+    QStringList m_params;
+    Firebird::IService* m_service = nullptr;
+};
+
+} // namespace db

@@ -1,0 +1,66 @@
+#pragma once
+// A Firebird transaction on one Database, started with parameter strings
+// ("concurrency", "read_committed", "rec_version", "no_rec_version", "nowait",
+// "wait", "read", "write", "consistency"; no strings = server defaults). One
+// destroyed while active ends with its default action.
+
+#include "platform/db/transaction_client.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace db {
+
+class Database;
+
+enum class EndAction { Rollback, Commit };
+
+class Transaction : public QObject {
+    Q_OBJECT
+public:
+    explicit Transaction(Database* database = nullptr, QObject* parent = nullptr);
+    ~Transaction() override;
+
+    void setDatabase(Database* database);
+    Database* database() const { return m_database; }
+
+    void setParams(const QStringList& params);   // checked when the transaction starts
+    QStringList params() const { return m_params; }
+
+    void setDefaultAction(EndAction action) { m_defaultAction = action; }
+    EndAction defaultAction() const { return m_defaultAction; }
+
+    void start();             // raises when already active
+    void commit();            // tells clients first
+    void rollback();          // tells clients first
+    void commitRetaining();
+    void rollbackRetaining();
+    void endWithDefaultAction();   // nothing when not active
+    bool active() const { return m_transaction != nullptr; }
+    // Starts the transaction unless it is active (for datasets opening on it).
+    void ensureStarted() { if (!active()) start(); }
+
+    void addClient(TransactionClient* client);
+    void removeClient(TransactionClient* client);
+
+    Firebird::ITransaction* handle() const { return m_transaction; }
+
+private:
+    void end(bool commit);
+    void notifyClients(bool committed);
+
+    QPointer<Database> m_database;
+    QStringList m_params;
+    EndAction m_defaultAction = EndAction::Rollback;
+    Firebird::ITransaction* m_transaction = nullptr;
+    std::vector<TransactionClient*> m_clients;
+};
+
+} // namespace db
