@@ -1,0 +1,91 @@
+#include "platform/crypto/file_cipher.h"
+
+#include "platform/crypto/chunked_cbc_cipher.h"
+#include "platform/crypto/crypto_error.h"
+#include "platform/crypto/pass_phrase_key.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace crypto {
+
+namespace {
+
+// Fills the buffer as far as the file allows; a short count means the end.
+qint64 readFully(QFile& file, char* buffer, qint64 size)
+{
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 count = file.read(buffer + total, size - total);
+        if (count < 0)
+            throw CryptoError(QStringLiteral("Erreur de lecture du fichier %1 : %2").arg(file.fileName(), file.errorString()));
+        if (count == 0)
+            break;
+        total += count;
+    }
+    return total;
+}
+
+void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(FileCipher::ChunkSize));
+    const qint64 totalSize = source.size();
+    qint64 done = 0;
+    for (;;) {
+        const qint64 count = readFully(source, buffer.data(), FileCipher::ChunkSize);
+        done += count;
+        const bool last = count < FileCipher::ChunkSize || done >= totalSize;
+        auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+        cipher.process(bytes, bytes, static_cast<std::size_t>(count), last);
+        if (count > 0 && target.write(buffer.data(), count) != count)
+            throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
+        if (last)
+            break;
+    }
+    std::fill(buffer.begin(), buffer.end(), '\0');
+}
+
+void openTarget(QFile& target)
+{
+    if (target.exists() && !target.remove())
+        throw CryptoError(QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
+}
+
+} // namespace
+
+FileCipher::FileCipher(QByteArray passPhrase) : passPhrase_(std::move(passPhrase)) {}
+
+FileCipher::~FileCipher() { passPhrase_.fill('\0'); }
+
+bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPath) const
+{
+    QFile source(sourcePath);
+    if (!source.exists())
+        return false;
+    if (!source.open(QIODevice::ReadOnly))
+        throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
+    QFile target(targetPath);
+    openTarget(target);
+    PassPhraseKey key(passPhrase_);
+    ChunkedCbcCipher cipher(key, ChunkedCbcCipher::Direction::Encrypt);
+    transform(source, target, cipher);
+    target.close();
+    return QFile(targetPath).size() > 0;
+}
+
+void FileCipher::decryptFile(const QString& sourcePath, const QString& targetPath) const
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
+    QFile target(targetPath);
+    openTarget(target);
+    PassPhraseKey key(passPhrase_);
+    ChunkedCbcCipher cipher(key, ChunkedCbcCipher::Direction::Decrypt);
+    transform(source, target, cipher);
+}
+
+} // namespace crypto

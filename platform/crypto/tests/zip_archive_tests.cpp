@@ -1,0 +1,92 @@
+#include "platform/crypto/crypto_error.h"
+#include "platform/crypto/zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An archive written by hand, as an outside program could make it.
+void writeRawArchive(const QString& path, const char* entryName)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    static const char fine[] = "fine";
+    static const char evil[] = "evil";
+    zip_file_add(archive, "first.txt", zip_source_buffer(archive, fine, 4, 0), 0);
+    zip_file_add(archive, entryName, zip_source_buffer(archive, evil, 4, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST(ZipArchive, FilesUnderTheirNamesFoldersRecursively)
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("src/deep/doc.txt"), "document");
+    writeFile(folder.filePath("Etats/a.fr3"), "report a");
+    writeFile(folder.filePath("Etats/sub/b.fr3"), "report b");
+    const QString archive = folder.filePath("out.zip");
+    crypto::ZipArchive::create(archive, {folder.filePath("src/deep/doc.txt"), folder.filePath("Etats")});
+    QStringList names = crypto::ZipArchive::entryNames(archive);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Etats/", "Etats/a.fr3", "Etats/sub/", "Etats/sub/b.fr3", "doc.txt"}));
+
+    const QString target = folder.filePath("unpacked");
+    writeFile(target + "/doc.txt", "old content");
+    crypto::ZipArchive::extractAll(archive, target);
+    EXPECT_EQ(readFile(target + "/doc.txt"), QByteArray("document"));
+    EXPECT_EQ(readFile(target + "/Etats/sub/b.fr3"), QByteArray("report b"));
+}
+
+TEST(ZipArchive, UnreadableFileReportedAndLeftOut)
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("ok.txt"), "ok");
+    QStringList failures;
+    crypto::ZipArchive::Options options;
+    options.onItemFailure = [&](const QString& path, const QString&) { failures << path; };
+    crypto::ZipArchive::create(folder.filePath("a.zip"), {folder.filePath("ok.txt"), folder.filePath("absent.txt")}, options);
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(crypto::ZipArchive::entryNames(folder.filePath("a.zip")), QStringList{"ok.txt"});
+    EXPECT_THROW(crypto::ZipArchive::create(folder.filePath("b.zip"), {folder.filePath("absent.txt")}), crypto::CryptoError);
+}
+
+TEST(ZipArchive, RefusesEntriesLeavingTheTarget)
+{
+    const char* badNames[] = {"../escape.txt", "sub/../../escape.txt", "/tmp/absolute.txt", "..\\escape.txt", "C:/x.txt"};
+    for (const char* name : badNames) {
+        QTemporaryDir folder;
+        const QString archive = folder.filePath("bad.zip");
+        writeRawArchive(archive, name);
+        const QString target = folder.filePath("target/inner");
+        EXPECT_THROW(crypto::ZipArchive::extractAll(archive, target), crypto::CryptoError) << name;
+        EXPECT_FALSE(QFile::exists(target + "/first.txt")) << "nothing written before the refusal";
+        EXPECT_FALSE(QFile::exists(folder.filePath("target/escape.txt")));
+    }
+}
+
+TEST(ZipArchive, MissingArchiveRaises)
+{
+    QTemporaryDir folder;
+    EXPECT_THROW(crypto::ZipArchive::extractAll(folder.filePath("none.zip"), folder.path()), crypto::CryptoError);
+}
+
+} // namespace

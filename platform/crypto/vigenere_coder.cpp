@@ -1,0 +1,30 @@
+#include "platform/crypto/vigenere_coder.h"
+
+#include "platform/crypto/crypto_error.h"
+
+namespace crypto {
+
+VigenereCoder::VigenereCoder(QByteArray key) : key_(std::move(key))
+{
+    if (key_.isEmpty())
+        throw CryptoError(QStringLiteral("La clé de l'ancien codage des mots de passe est vide"));
+}
+
+VigenereCoder::~VigenereCoder() { key_.fill('\0'); }
+
+QByteArray VigenereCoder::decode(const QByteArray& coded) const { return shift(coded, -1); }
+
+QByteArray VigenereCoder::encode(const QByteArray& clear) const { return shift(clear, +1); }
+
+QByteArray VigenereCoder::shift(const QByteArray& input, int sign) const
+{
+    QByteArray output(input.size(), '\0');
+    for (int index = 0; index < input.size(); ++index) {
+        const int value = static_cast<unsigned char>(input[index]);
+        const int keyValue = static_cast<unsigned char>(key_[index % key_.size()]);
+        output[index] = static_cast<char>((value + sign * keyValue + 256) & 0xFF);
+    }
+    return output;
+}
+
+} // namespace crypto

@@ -1,0 +1,221 @@
+#include "platform/crypto/zip_archive.h"
+
+#include "platform/crypto/crypto_error.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace crypto {
+
+namespace {
+
+QString libzipError(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+zip_t* openArchive(const QString& path, int flags)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), flags, &code);
+    if (!archive)
+        throw CryptoError(QStringLiteral("Impossible d'ouvrir l'archive %1 : %2").arg(path, libzipError(code)));
+    return archive;
+}
+
+struct ReadArchive {
+    explicit ReadArchive(const QString& path) : handle(openArchive(path, ZIP_RDONLY)) {}
+    ~ReadArchive() { zip_discard(handle); }
+    zip_t* handle;
+};
+
+struct PendingEntry {
+    QString sourcePath;
+    QString entryName;
+    bool isFolder;
+};
+
+void collectFolder(const QFileInfo& folder, std::vector<PendingEntry>& entries)
+{
+    const QString base = folder.fileName();
+    const QDir root(folder.absoluteFilePath());
+    entries.push_back({folder.absoluteFilePath(), base + '/', true});
+    QDirIterator it(folder.absoluteFilePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;  // never follow links out of the archived tree
+        const QString relative = base + '/' + root.relativeFilePath(info.absoluteFilePath());
+        entries.push_back({info.absoluteFilePath(), info.isDir() ? relative + '/' : relative, info.isDir()});
+    }
+}
+
+std::vector<PendingEntry> collectEntries(const QStringList& paths)
+{
+    std::vector<PendingEntry> entries;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            collectFolder(info, entries);
+        else
+            entries.push_back({info.absoluteFilePath(), info.fileName(), false});
+    }
+    return entries;
+}
+
+void reportOrRaise(const ZipArchive::Options& options, const QString& path, const QString& error)
+{
+    if (!options.onItemFailure)
+        throw CryptoError(QStringLiteral("Erreur de compression sur le fichier : %1 (%2)").arg(path, error));
+    options.onItemFailure(path, error);
+}
+
+void addEntry(zip_t* archive, const PendingEntry& entry, const ZipArchive::Options& options)
+{
+    const QByteArray name = entry.entryName.toUtf8();
+    if (entry.isFolder) {
+        if (zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+            reportOrRaise(options, entry.sourcePath, QString::fromUtf8(zip_strerror(archive)));
+        return;
+    }
+    QFile probe(entry.sourcePath);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        reportOrRaise(options, entry.sourcePath, probe.errorString());
+        return;
+    }
+    probe.close();
+    zip_source_t* source = zip_source_file(archive, QFile::encodeName(entry.sourcePath).constData(), 0, -1);
+    if (!source) {
+        reportOrRaise(options, entry.sourcePath, QString::fromUtf8(zip_strerror(archive)));
+        return;
+    }
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        reportOrRaise(options, entry.sourcePath, QString::fromUtf8(zip_strerror(archive)));
+        return;
+    }
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                             static_cast<zip_uint32_t>(std::clamp(options.compressionLevel, 1, 9)));
+}
+
+void progressThunk(zip_t*, double fraction, void* state)
+{
+    (*static_cast<const std::function<void(double)>*>(state))(fraction);
+}
+
+// Normalises an entry name and checks it stays below the target folder.
+QString safeTargetPath(const QString& targetRoot, const QString& entryName)
+{
+    QString name = entryName;
+    name.replace('\\', '/');
+    const bool absolute = name.startsWith('/') || (name.size() >= 2 && name[1] == ':');
+    const QString cleaned = QDir::cleanPath(name);
+    if (absolute || cleaned.isEmpty() || cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../")))
+        throw CryptoError(QStringLiteral("L'archive contient un chemin interdit : %1").arg(entryName));
+    const QString target = QDir::cleanPath(targetRoot + '/' + cleaned);
+    if (!target.startsWith(targetRoot + '/'))
+        throw CryptoError(QStringLiteral("L'archive contient un chemin interdit : %1").arg(entryName));
+    return target;
+}
+
+void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath)
+{
+    QDir().mkpath(QFileInfo(targetPath).absolutePath());
+    // Remove first so that a link planted at the target is replaced, not followed.
+    if (QFileInfo(targetPath).isSymLink() || QFileInfo::exists(targetPath))
+        QFile::remove(targetPath);
+    QFile out(targetPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, out.errorString()));
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        throw CryptoError(QStringLiteral("Impossible de lire l'entrée de l'archive : %1").arg(QString::fromUtf8(zip_strerror(archive))));
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+    std::vector<char> buffer(65536);
+    for (;;) {
+        const zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
+        if (count < 0)
+            throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_file_strerror(file))));
+        if (count == 0)
+            break;
+        if (out.write(buffer.data(), count) != count)
+            throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(targetPath, out.errorString()));
+    }
+}
+
+} // namespace
+
+void ZipArchive::create(const QString& archivePath, const QStringList& paths, const Options& options)
+{
+    zip_t* archive = openArchive(archivePath, ZIP_CREATE | ZIP_TRUNCATE);
+    try {
+        for (const PendingEntry& entry : collectEntries(paths))
+            addEntry(archive, entry, options);
+    } catch (...) {
+        zip_discard(archive);
+        throw;
+    }
+    if (options.onProgress)
+        zip_register_progress_callback_with_state(archive, 0.01, progressThunk, nullptr,
+                                                  const_cast<std::function<void(double)>*>(&options.onProgress));
+    if (zip_close(archive) < 0) {
+        const QString error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        throw CryptoError(QStringLiteral("Impossible d'écrire l'archive %1 : %2").arg(archivePath, error));
+    }
+}
+
+QStringList ZipArchive::entryNames(const QString& archivePath)
+{
+    ReadArchive archive(archivePath);
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    for (zip_int64_t index = 0; index < count; ++index)
+        names << QString::fromUtf8(zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0));
+    return names;
+}
+
+QStringList ZipArchive::extractAll(const QString& archivePath, const QString& targetFolder)
+{
+    ReadArchive archive(archivePath);
+    const QString root = QDir::cleanPath(QDir(targetFolder).absolutePath());
+    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    // Check every name before writing anything, so a bad archive leaves no trace.
+    std::vector<QString> targets;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0);
+        if (!name)
+            throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(archivePath));
+        targets.push_back(safeTargetPath(root, QString::fromUtf8(name)));
+    }
+    QDir().mkpath(root);
+    QStringList written;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const QString name = QString::fromUtf8(zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0));
+        const QString& target = targets[static_cast<std::size_t>(index)];
+        if (name.endsWith('/') || name.endsWith('\\')) {
+            QDir().mkpath(target);
+            continue;
+        }
+        extractEntry(archive.handle, static_cast<zip_uint64_t>(index), target);
+        written << target;
+    }
+    return written;
+}
+
+} // namespace crypto

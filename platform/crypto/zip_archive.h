@@ -1,0 +1,36 @@
+#pragma once
+// Zip archives of files and folders. A listed file is stored under its own name;
+// a listed folder is stored recursively under its own name. Extraction refuses
+// any entry whose path would leave the target folder.
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+
+namespace crypto {
+
+class ZipArchive {
+public:
+    struct Options {
+        int compressionLevel = 9;  // 1 (fast) to 9 (smallest)
+        // A file that cannot be read is left out and reported here; the
+        // archive goes on without it. Without a handler the failure raises.
+        std::function<void(const QString& path, const QString& error)> onItemFailure;
+        // Called with the fraction done while the archive is written.
+        std::function<void(double fraction)> onProgress;
+    };
+
+    // Replaces any existing archive. Raises CryptoError on failure.
+    static void create(const QString& archivePath, const QStringList& paths, const Options& options);
+    static void create(const QString& archivePath, const QStringList& paths) { create(archivePath, paths, Options{}); }
+
+    // Existing files are overwritten. Returns the written files' paths. Raises
+    // CryptoError on an unreadable archive or an entry leaving the folder,
+    // before any file is written.
+    static QStringList extractAll(const QString& archivePath, const QString& targetFolder);
+
+    // The entry names, as stored.
+    static QStringList entryNames(const QString& archivePath);
+};
+
+} // namespace crypto
