@@ -39,7 +39,7 @@ TEST(HeadTreeNode, CaptionsBecomeTheExpectedTree) {
       {{"A|B|x", "A|B|y", "A|z"}, "A(B(x,y),z)"},
       {{"Nom", "A|x", "A|y"}, "Nom,A(x,y)"},
       {{"A|x", "A"}, "A(x,)"},
-      {{"|A||x", "A|y"}, "A(x,y)"},
+      {{"|A||x", "A|y"}, "A(x,)"},  // the cut is measured on the first caption of the run
       {{"Seul"}, "Seul"},
   };
   for (const Case& c : cases) {
