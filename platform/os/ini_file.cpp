@@ -1,0 +1,259 @@
+#include "platform/os/ini_file.h"
+
+#include "platform/os/os_error.h"
+#include "platform/text/code_page.h"
+#include "platform/text/text_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace os {
+
+namespace {
+
+const QByteArray utf8Mark("\xEF\xBB\xBF");
+
+bool sameName(const QString& left, const QString& right)
+{
+    return left.compare(right, Qt::CaseInsensitive) == 0;
+}
+
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) { load(); }
+
+IniFile::Line IniFile::parse(const QString& text)
+{
+    Line line{text, {}, {}, {}};
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char(';')) || trimmed.isEmpty())
+        return line;
+    if (trimmed.startsWith(QLatin1Char('['))) {
+        const int close = trimmed.indexOf(QLatin1Char(']'));
+        if (close > 0)
+            line.section = trimmed.mid(1, close - 1).trimmed();
+        return line;
+    }
+    const int equals = trimmed.indexOf(QLatin1Char('='));
+    if (equals > 0) {
+        line.key = trimmed.left(equals).trimmed();
+        line.value = unquoted(trimmed.mid(equals + 1));
+    }
+    return line;
+}
+
+void IniFile::load() const
+{
+    lines_.clear();
+    QFile file(path_);
+    const QFileInfo info(path_);
+    loadedModified_ = info.lastModified();
+    loadedSize_ = info.exists() ? info.size() : -1;
+    if (!file.open(QIODevice::ReadOnly))
+        return;  // a missing file reads as empty, as before
+    QByteArray content = file.readAll();
+    utf8_ = content.startsWith(utf8Mark);
+    if (utf8_)
+        content.remove(0, utf8Mark.size());
+    lineEnding_ = content.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QList<QByteArray> rawLines = content.split('\n');
+    if (!rawLines.isEmpty() && rawLines.back().isEmpty())
+        rawLines.removeLast();
+    for (QByteArray raw : rawLines) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        lines_.push_back(parse(utf8_ ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
+    }
+}
+
+void IniFile::reloadIfChanged() const
+{
+    const QFileInfo info(path_);
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (size != loadedSize_ || info.lastModified() != loadedModified_)
+        load();
+}
+
+void IniFile::save() const
+{
+    QByteArray content = utf8_ ? utf8Mark : QByteArray();
+    try {
+        for (const Line& line : lines_) {
+            const QString text = line.text + lineEnding_;
+            content += utf8_ ? text.toUtf8() : text::CodePage::toWindows1252(text);
+        }
+    } catch (const text::TextError& error) {
+        throw OsError(QStringLiteral("Valeur impossible à écrire dans %1 : %2").arg(path_, error.message()));
+    }
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path_, file.errorString()));
+    if (writePermissions_)
+        file.setPermissions(*writePermissions_);
+    file.write(content);
+    if (!file.commit())
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path_, file.errorString()));
+    const QFileInfo info(path_);
+    loadedModified_ = info.lastModified();
+    loadedSize_ = info.size();
+}
+
+int IniFile::sectionLine(const QString& section) const
+{
+    for (std::size_t index = 0; index < lines_.size(); ++index)
+        if (!lines_[index].section.isEmpty() && sameName(lines_[index].section, section))
+            return static_cast<int>(index);
+    return -1;
+}
+
+int IniFile::sectionEnd(int headerLine) const
+{
+    int index = headerLine + 1;
+    while (index < static_cast<int>(lines_.size()) && lines_[static_cast<std::size_t>(index)].section.isEmpty())
+        ++index;
+    return index;
+}
+
+int IniFile::keyLine(const QString& section, const QString& key) const
+{
+    const int header = sectionLine(section);
+    if (header < 0)
+        return -1;
+    const int end = sectionEnd(header);
+    for (int index = header + 1; index < end; ++index)
+        if (sameName(lines_[static_cast<std::size_t>(index)].key, key))
+            return index;
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    reloadIfChanged();
+    const int index = keyLine(section, key);
+    return index < 0 ? defaultValue : lines_[static_cast<std::size_t>(index)].value;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+{
+    const QString text = readString(section, key);
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1Char('$')))
+        value = text.mid(1).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))
+        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(path_));
+    load();  // start from what is on disk now
+    const QString newText = key + QLatin1Char('=') + value;
+    const int existing = keyLine(section, key);
+    if (existing >= 0) {
+        Line& line = lines_[static_cast<std::size_t>(existing)];
+        line = parse(line.key + QLatin1Char('=') + value);  // keeps the key's spelling
+    } else {
+        int header = sectionLine(section);
+        if (header < 0) {
+            lines_.push_back(parse(QLatin1Char('[') + section + QLatin1Char(']')));
+            header = static_cast<int>(lines_.size()) - 1;
+        }
+        // After the section's last key, before the blank lines that separate it from the next.
+        int insertAt = sectionEnd(header);
+        while (insertAt > header + 1 && lines_[static_cast<std::size_t>(insertAt - 1)].text.trimmed().isEmpty())
+            --insertAt;
+        lines_.insert(lines_.begin() + insertAt, parse(newText));
+    }
+    save();
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    load();
+    const int index = keyLine(section, key);
+    if (index < 0)
+        return;
+    lines_.erase(lines_.begin() + index);
+    save();
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    load();
+    const int header = sectionLine(section);
+    if (header < 0)
+        return;
+    lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
+    save();
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    reloadIfChanged();
+    return sectionLine(section) >= 0;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    reloadIfChanged();
+    return keyLine(section, key) >= 0;
+}
+
+QStringList IniFile::sections() const
+{
+    reloadIfChanged();
+    QStringList names;
+    for (const Line& line : lines_)
+        if (!line.section.isEmpty() && !names.contains(line.section, Qt::CaseInsensitive))
+            names << line.section;
+    return names;
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    reloadIfChanged();
+    QStringList names;
+    const int header = sectionLine(section);
+    if (header < 0)
+        return names;
+    const int end = sectionEnd(header);
+    for (int index = header + 1; index < end; ++index) {
+        const QString& key = lines_[static_cast<std::size_t>(index)].key;
+        if (!key.isEmpty() && !names.contains(key, Qt::CaseInsensitive))
+            names << key;
+    }
+    return names;
+}
+
+} // namespace os

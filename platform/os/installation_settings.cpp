@@ -1,0 +1,86 @@
+#include "platform/os/installation_settings.h"
+
+#include "platform/os/ini_file.h"
+#include "platform/os/os_error.h"
+#include "platform/text/code_page.h"
+#include "platform/text/text_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace os {
+
+namespace {
+
+struct Entry {
+    const char* section;
+    const char* key;
+    QString InstallationSettings::*field;
+};
+
+// File layout, in the order the file is written.
+const Entry entries[] = {
+    {"PRELOGIN", "User", &InstallationSettings::preLoginUser},
+    {"PRELOGIN", "Password", &InstallationSettings::preLoginPassword},
+    {"SERVER_ADMIN", "User", &InstallationSettings::serverAdminUser},
+    {"SERVER_ADMIN", "Password", &InstallationSettings::serverAdminPassword},
+    {"PASSPHRASES", "Passwords", &InstallationSettings::passwordPassPhrase},
+    {"PASSPHRASES", "Files", &InstallationSettings::filePassPhrase},
+    {"PASSPHRASES", "LegacyKey", &InstallationSettings::legacyPasswordKey},
+    {"BACKUP", "Host", &InstallationSettings::backupHost},
+    {"BACKUP", "User", &InstallationSettings::backupUser},
+    {"BACKUP", "Password", &InstallationSettings::backupPassword},
+    {"BACKUP", "InstallationId", &InstallationSettings::backupInstallationId},
+    {"UPDATE", "Site", &InstallationSettings::updateSite},
+    {"EXTRANET", "LoginPage", &InstallationSettings::extranetLoginPage},
+    {"EXTRANET", "DocumentationPage", &InstallationSettings::documentationPage},
+    {"EXTRANET", "ServicePage", &InstallationSettings::servicePage},
+    {"MAPS", "SearchService", &InstallationSettings::mapSearchService},
+    {"SUPPORT", "Email", &InstallationSettings::supportEmail},
+};
+
+} // namespace
+
+InstallationSettings InstallationSettings::load(const QString& path)
+{
+    if (!QFile::exists(path))
+        throw OsError(QStringLiteral("Fichier des paramètres de l'installation introuvable : %1").arg(path));
+    const IniFile file(path);
+    InstallationSettings settings;
+    for (const Entry& entry : entries)
+        settings.*entry.field = file.readString(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
+    return settings;
+}
+
+void InstallationSettings::writeFile(const QString& path, const InstallationSettings& settings)
+{
+    QString content = QStringLiteral("; Settings of this installation. Secrets: keep this file readable by its owner only.\n");
+    QString section;
+    for (const Entry& entry : entries) {
+        const QString value = settings.*entry.field;
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+            throw OsError(QStringLiteral("Valeur sur plusieurs lignes refusée pour %1").arg(QLatin1String(entry.key)));
+        if (section != QLatin1String(entry.section)) {
+            section = QLatin1String(entry.section);
+            content += QStringLiteral("\n[%1]\n").arg(section);
+        }
+        content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key), value);
+    }
+    QByteArray bytes;
+    try {
+        bytes = text::CodePage::toWindows1252(content);
+    } catch (const text::TextError& error) {
+        throw OsError(QStringLiteral("Paramètre de l'installation impossible à écrire : %1").arg(error.message()));
+    }
+    // The temporary file is created private, so the secrets are never readable by others.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    if (!file.commit())
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace os

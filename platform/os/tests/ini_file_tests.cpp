@@ -1,0 +1,93 @@
+#include "platform/os/ini_file.h"
+#include "platform/os/os_error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString path = folder.filePath("Tamro_Server.ini");
+};
+
+TEST_F(IniFileTest, CaseInsensitiveNamesFirstOccurrenceWins)
+{
+    writeBytes(path, "; installer\r\n[SERVER]\r\nPathperso0 = /data/tamro.fdb \r\nAliasperso0=\"Base d'\xE9t\xE9\"\r\n"
+                     "pathperso0=/ignored\r\n[server]\r\npelmor=35\r\n[Other]\r\nkey=1\r\n");
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("server", "PATHPERSO0"), QStringLiteral("/data/tamro.fdb"));
+    EXPECT_EQ(ini.readString("SERVER", "Aliasperso0"), QString::fromUtf8("Base d'été"));
+    // The second "[server]" header is the same section: its keys are not seen,
+    // as with the old platform.
+    EXPECT_EQ(ini.readString("SERVER", "pelmor", "none"), QStringLiteral("none"));
+    EXPECT_EQ(ini.readString("missing", "key", "default"), QStringLiteral("default"));
+    EXPECT_TRUE(ini.sectionExists("other"));
+    EXPECT_EQ(ini.sections(), (QStringList{"SERVER", "Other"}));
+    EXPECT_EQ(ini.keys("Server"), (QStringList{"Pathperso0", "Aliasperso0"}));
+}
+
+TEST_F(IniFileTest, IntegersAndBooleans)
+{
+    writeBytes(path, "[S]\nn=42\nneg=-7\nhex=0x1F\ndollar=$10\nbad=12a\nempty=\nyes=1\nno=0\nword=true\n");
+    os::IniFile ini(path);
+    struct Case { const char* key; int expected; };
+    for (const Case c : {Case{"n", 42}, {"neg", -7}, {"hex", 31}, {"dollar", 16}, {"bad", 99}, {"empty", 99}, {"absent", 99}})
+        EXPECT_EQ(ini.readInteger("S", c.key, 99), c.expected) << c.key;
+    EXPECT_TRUE(ini.readBool("S", "yes", false));
+    EXPECT_FALSE(ini.readBool("S", "no", true));
+    EXPECT_TRUE(ini.readBool("S", "word", true));
+    EXPECT_FALSE(ini.readBool("S", "word", false));
+}
+
+TEST_F(IniFileTest, WritesInPlaceKeepingOtherLines)
+{
+    writeBytes(path, "; comment kept\r\n[SERVER]\r\nPathperso0=/a.fdb\r\n\r\n[server2]\r\nx=1\r\n");
+    os::IniFile ini(path);
+    ini.writeString("server", "PATHPERSO0", "/b.fdb");   // existing key keeps its spelling
+    ini.writeString("Server", "AL0", "1");               // new key at the end of its section
+    ini.writeString("server", "pelmor", QString::fromUtf8("é"));
+    ini.writeInteger("NEW", "Count", 3);
+    EXPECT_EQ(readBytes(path), QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\nAL0=1\r\npelmor=\xE9\r\n\r\n"
+                                          "[server2]\r\nx=1\r\n[NEW]\r\nCount=3\r\n"));
+    ini.deleteKey("SERVER", "al0");
+    ini.eraseSection("server2");
+    EXPECT_EQ(readBytes(path), QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\npelmor=\xE9\r\n\r\n[NEW]\r\nCount=3\r\n"));
+}
+
+TEST_F(IniFileTest, CreatesMissingFileAndSeesOutsideChanges)
+{
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("S", "k", "d"), QStringLiteral("d"));
+    ini.writeBool("S", "k", true);
+    EXPECT_EQ(readBytes(path), QByteArray("[S]\nk=1\n"));
+    writeBytes(path, "[S]\nk=changed by another program\n");
+    EXPECT_EQ(ini.readString("S", "k"), QStringLiteral("changed by another program"));
+}
+
+TEST_F(IniFileTest, RefusesWhatTheFileCannotHold)
+{
+    os::IniFile ini(path);
+    EXPECT_THROW(ini.writeString("S", "k", QString::fromUtf8("Ω")), os::OsError);
+    EXPECT_THROW(ini.writeString("S", "k", "two\nlines"), os::OsError);
+    EXPECT_THROW(ini.writeString("S", "a=b", "v"), os::OsError);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
