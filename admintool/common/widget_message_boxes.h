@@ -1,0 +1,16 @@
+#pragma once
+// The message boxes shown as modal Qt boxes over the application's active
+// window, so that they block the whole tool.
+
+#include "admintool/common/message_boxes.h"
+
+namespace wyn {
+
+class WidgetMessageBoxes : public MessageBoxes
+{
+public:
+    bool confirm(const QString &message, const QString &caption) override;
+    void show(Kind kind, const QString &message, const QString &caption) override;
+};
+
+} // namespace wyn
