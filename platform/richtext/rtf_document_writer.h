@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/richtext/rtf_content.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QRgb>
+#include <QString>
+
+#include <vector>
+
+class QTextBlock;
+class QTextCharFormat;
+class QTextDocument;
+class QTextFrame;
+class QTextImageFormat;
+class QTextTable;
+
+namespace richtext {
+
+// One writing pass over a document: the body is written first while the font
+// and colour tables fill, then the header with both tables is put in front.
+class RtfDocumentWriter {
+public:
+  explicit RtfDocumentWriter(const QTextDocument& document);
+
+  QByteArray write();
+
+private:
+  // The character properties as they stand in the RTF being written.
+  struct WrittenStyle {
+    int font = 0;
+    int sizeHalfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    UnderlineKind underline = UnderlineKind::None;
+    int foreground = 0;
+    int background = 0;
+    VerticalPosition vertical = VerticalPosition::Normal;
+  };
+  struct FontEntry {
+    QString name;
+    int charset = 0;
+  };
+
+  void writeRootFrame();
+  void writeFlattenedFrame(QTextFrame* frame, bool inTable);
+  void writeTable(QTextTable* table);
+  void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
+  void writeParagraphProperties(const QTextBlock& block, bool inTable);
+  void writeListMarker(const QTextBlock& block);
+  void writeFragmentText(const QString& text);
+  void writeImage(const QTextImageFormat& format);
+  void switchTo(const QTextCharFormat& format);
+  WrittenStyle styleOf(const QTextCharFormat& format);
+
+  void word(const char* controlWord);
+  void word(const char* controlWord, int parameter);
+  void text(const QString& text);
+  void character(char16_t character);
+
+  int fontIndex(const QString& name, int charset = 0);
+  int colorIndex(QRgb color);
+  QByteArray header() const;
+
+  const QTextDocument& document_;
+  QByteArray body_;
+  bool needsDelimiter_ = false;
+  WrittenStyle current_;
+  std::vector<FontEntry> fonts_;
+  QHash<QString, int> fontIndexes_;
+  std::vector<QRgb> colors_;
+  QHash<QRgb, int> colorIndexes_;
+  QString defaultFamily_;
+  double defaultPointSize_ = 12;
+};
+
+}  // namespace richtext

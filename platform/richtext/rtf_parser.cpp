@@ -1,0 +1,799 @@
+#include "platform/richtext/rtf_parser.h"
+
+#include "platform/richtext/code_page.h"
+#include "platform/richtext/rtf_document_builder.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace richtext {
+
+enum class RtfKeyword : quint8 {
+  Unknown,
+  // header
+  Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, Uc, U, Bin,
+  // destinations
+  FontTable, ColorTable, Pict, ListTable, List, ListLevel, LevelText, ListOverrideTable, ListOverride,
+  Pn, PnTextBefore, PnTextAfter, Field, FieldResult, ShapePicture, SkippedDestination,
+  // characters
+  Plain, Bold, Italic, Underline, UnderlineNone, UnderlineDotted, UnderlineDashed, UnderlineWave,
+  Strike, Font, FontSize, Foreground, Background, Super, Sub, NoSuperSub, Hidden,
+  // paragraphs
+  Pard, Ql, Qc, Qr, Qj, Fi, Li, Ri, Sb, Sa, InTable, Ls, Ilvl, PageBreakBefore,
+  Par, Line, Tab, Page, Sect, LeftQuote, RightQuote, LeftDoubleQuote, RightDoubleQuote, Bullet,
+  EnDash, EmDash, EnSpace, EmSpace, QmSpace, ZeroWidthJoiner, ZeroWidthNonJoiner, LtrMark, RtlMark,
+  // tables
+  Trowd, Cellx, Cell, Row, NestCell, NestRow,
+  // definitions
+  FontCharset, Red, Green, Blue, PngBlip, JpegBlip, OtherPicture, PicW, PicH, PicWGoal, PicHGoal,
+  PicScaleX, PicScaleY, ListId, LevelNfc, PnBullet, PnBody, PnContinuation, PnLevel, PnDecimal,
+  PnUpperLetter, PnLowerLetter, PnUpperRoman, PnLowerRoman,
+};
+
+namespace {
+
+constexpr int kMaxGroupDepth = 200;
+constexpr int kMaxTwips = 31680;          // 22 inches: beyond any page
+constexpr int kMaxHalfPoints = 3276;
+constexpr int kMaxColors = 4096;
+constexpr int kMaxFonts = 4096;
+constexpr int kMaxTableEdges = RtfDocumentBuilder::kMaxTableColumns;
+
+const std::unordered_map<std::string_view, RtfKeyword>& keywords() {
+  using K = RtfKeyword;
+  static const std::unordered_map<std::string_view, RtfKeyword> table = {
+      {"ansi", K::Ansi}, {"mac", K::Mac}, {"pc", K::Pc}, {"pca", K::Pca}, {"ansicpg", K::AnsiCodePage},
+      {"deff", K::DefaultFont}, {"uc", K::Uc}, {"u", K::U}, {"bin", K::Bin},
+      {"fonttbl", K::FontTable}, {"colortbl", K::ColorTable}, {"pict", K::Pict}, {"listtable", K::ListTable},
+      {"list", K::List}, {"listlevel", K::ListLevel}, {"leveltext", K::LevelText},
+      {"listoverridetable", K::ListOverrideTable}, {"listoverride", K::ListOverride}, {"pn", K::Pn},
+      {"pntxtb", K::PnTextBefore}, {"pntxta", K::PnTextAfter}, {"field", K::Field}, {"fldrslt", K::FieldResult},
+      {"shppict", K::ShapePicture},
+      // Groups whose text is not body text.
+      {"stylesheet", K::SkippedDestination}, {"info", K::SkippedDestination}, {"pntext", K::SkippedDestination},
+      {"listtext", K::SkippedDestination}, {"fldinst", K::SkippedDestination}, {"nonshppict", K::SkippedDestination},
+      {"header", K::SkippedDestination}, {"headerl", K::SkippedDestination}, {"headerr", K::SkippedDestination},
+      {"headerf", K::SkippedDestination}, {"footer", K::SkippedDestination}, {"footerl", K::SkippedDestination},
+      {"footerr", K::SkippedDestination}, {"footerf", K::SkippedDestination}, {"footnote", K::SkippedDestination},
+      {"annotation", K::SkippedDestination}, {"xe", K::SkippedDestination}, {"tc", K::SkippedDestination},
+      {"txe", K::SkippedDestination}, {"shp", K::SkippedDestination}, {"falt", K::SkippedDestination},
+      {"pnseclvl", K::SkippedDestination}, {"levelnumbers", K::SkippedDestination}, {"listname", K::SkippedDestination},
+      {"ftnsep", K::SkippedDestination}, {"ftnsepc", K::SkippedDestination}, {"aftnsep", K::SkippedDestination},
+      {"aftnsepc", K::SkippedDestination}, {"revtbl", K::SkippedDestination}, {"rsidtbl", K::SkippedDestination},
+      {"filetbl", K::SkippedDestination}, {"objdata", K::SkippedDestination}, {"datafield", K::SkippedDestination},
+      {"plain", K::Plain}, {"b", K::Bold}, {"i", K::Italic}, {"ul", K::Underline}, {"ulnone", K::UnderlineNone},
+      {"uld", K::UnderlineDotted}, {"ulth", K::Underline}, {"uldb", K::Underline}, {"ulw", K::Underline},
+      {"ulthd", K::UnderlineDotted}, {"uldash", K::UnderlineDashed}, {"uldashd", K::UnderlineDashed},
+      {"uldashdd", K::UnderlineDashed}, {"ulldash", K::UnderlineDashed}, {"ulthdash", K::UnderlineDashed},
+      {"ulwave", K::UnderlineWave}, {"ulhwave", K::UnderlineWave}, {"ululdbwave", K::UnderlineWave},
+      {"strike", K::Strike}, {"striked", K::Strike}, {"f", K::Font}, {"fs", K::FontSize}, {"cf", K::Foreground},
+      {"cb", K::Background}, {"highlight", K::Background}, {"chcbpat", K::Background}, {"super", K::Super},
+      {"sub", K::Sub}, {"nosupersub", K::NoSuperSub}, {"v", K::Hidden},
+      {"pard", K::Pard}, {"ql", K::Ql}, {"qc", K::Qc}, {"qr", K::Qr}, {"qj", K::Qj}, {"fi", K::Fi},
+      {"li", K::Li}, {"lin", K::Li}, {"ri", K::Ri}, {"rin", K::Ri}, {"sb", K::Sb}, {"sa", K::Sa},
+      {"intbl", K::InTable}, {"ls", K::Ls}, {"ilvl", K::Ilvl}, {"pagebb", K::PageBreakBefore},
+      {"par", K::Par}, {"line", K::Line}, {"tab", K::Tab}, {"page", K::Page}, {"sect", K::Sect},
+      {"lquote", K::LeftQuote}, {"rquote", K::RightQuote}, {"ldblquote", K::LeftDoubleQuote},
+      {"rdblquote", K::RightDoubleQuote}, {"bullet", K::Bullet}, {"endash", K::EnDash}, {"emdash", K::EmDash},
+      {"enspace", K::EnSpace}, {"emspace", K::EmSpace}, {"qmspace", K::QmSpace}, {"zwj", K::ZeroWidthJoiner},
+      {"zwnj", K::ZeroWidthNonJoiner}, {"ltrmark", K::LtrMark}, {"rtlmark", K::RtlMark},
+      {"trowd", K::Trowd}, {"cellx", K::Cellx}, {"cell", K::Cell}, {"row", K::Row}, {"nestcell", K::NestCell},
+      {"nestrow", K::NestRow},
+      {"fcharset", K::FontCharset}, {"red", K::Red}, {"green", K::Green}, {"blue", K::Blue},
+      {"pngblip", K::PngBlip}, {"jpegblip", K::JpegBlip}, {"emfblip", K::OtherPicture},
+      {"wmetafile", K::OtherPicture}, {"dibitmap", K::OtherPicture}, {"wbitmap", K::OtherPicture},
+      {"macpict", K::OtherPicture}, {"pmmetafile", K::OtherPicture}, {"picw", K::PicW}, {"pich", K::PicH},
+      {"picwgoal", K::PicWGoal}, {"pichgoal", K::PicHGoal}, {"picscalex", K::PicScaleX},
+      {"picscaley", K::PicScaleY}, {"listid", K::ListId}, {"levelnfc", K::LevelNfc}, {"levelnfcn", K::LevelNfc},
+      {"pnlvlblt", K::PnBullet}, {"pnlvlbody", K::PnBody}, {"pnlvlcont", K::PnContinuation},
+      {"pnlvl", K::PnLevel}, {"pndec", K::PnDecimal}, {"pnucltr", K::PnUpperLetter},
+      {"pnlcltr", K::PnLowerLetter}, {"pnucrm", K::PnUpperRoman}, {"pnlcrm", K::PnLowerRoman},
+  };
+  return table;
+}
+
+RtfKeyword keywordOf(std::string_view word) {
+  const auto& table = keywords();
+  const auto found = table.find(word);
+  return found == table.end() ? RtfKeyword::Unknown : found->second;
+}
+
+int twips(const RtfToken& token) {
+  return std::clamp(token.parameter, -kMaxTwips, kMaxTwips);
+}
+
+// A toggle such as \b is on without a parameter and off with \b0.
+bool toggleValue(const RtfToken& token) { return !token.hasParameter || token.parameter != 0; }
+
+bool isAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// \levelnfc numbers of the list table.
+QTextListFormat::Style styleOfNumberFormat(int numberFormat, const QString& levelText) {
+  switch (numberFormat) {
+    case 0: return QTextListFormat::ListDecimal;
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    default: break;
+  }
+  if (levelText.contains(QLatin1Char('o'))) return QTextListFormat::ListCircle;
+  if (levelText.contains(QChar(0xF0A7)) || levelText.contains(QChar(0x25AA)) || levelText.contains(QChar(0x25A0)))
+    return QTextListFormat::ListSquare;
+  return QTextListFormat::ListDisc;
+}
+
+QTextListFormat::Style styleOfBulletText(const QString& text) {
+  if (text.contains(QLatin1Char('o'))) return QTextListFormat::ListCircle;
+  if (text.contains(QChar(0xA7)) || text.contains(QChar(0xF0A7)) || text.contains(QChar(0x25AA)) ||
+      text.contains(QChar(0x25A0)) || text.contains(QLatin1Char('n')))
+    return QTextListFormat::ListSquare;
+  return QTextListFormat::ListDisc;
+}
+
+}  // namespace
+
+RtfParser::RtfParser(std::string_view input, bool rawTextIsUtf8)
+    : tokenizer_(input), rawTextIsUtf8_(rawTextIsUtf8) {}
+
+RtfParser::~RtfParser() = default;
+
+void RtfParser::parse(RtfDocumentBuilder& builder) {
+  builder_ = &builder;
+  // The outer group opens the document; what follows its closing brace is not part of it.
+  RtfToken token = tokenizer_.next();
+  if (token.kind != RtfToken::Kind::GroupStart) {
+    return;
+  }
+  bool inDocument = true;
+  while (inDocument) {
+    token = tokenizer_.next();
+    switch (token.kind) {
+      case RtfToken::Kind::End:
+        inDocument = false;
+        break;
+      case RtfToken::Kind::GroupStart:
+        flushBytes();
+        openGroup();
+        break;
+      case RtfToken::Kind::GroupEnd:
+        flushBytes();
+        if (overflowDepth_ == 0 && savedStates_.empty()) {
+          inDocument = false;
+        } else {
+          closeGroup();
+        }
+        break;
+      case RtfToken::Kind::ControlWord:
+        if (skipCharacters_ > 0) {
+          --skipCharacters_;
+          break;
+        }
+        flushBytes();
+        handleControlWord(token);
+        break;
+      case RtfToken::Kind::ControlSymbol:
+        if (skipCharacters_ > 0) {
+          --skipCharacters_;
+          break;
+        }
+        handleControlSymbol(token.symbol);
+        break;
+      case RtfToken::Kind::HexByte: {
+        const char byte = static_cast<char>(token.byte);
+        handleBytes(std::string_view(&byte, 1), true);
+        break;
+      }
+      case RtfToken::Kind::Text:
+        handleBytes(token.text, false);
+        break;
+    }
+    if (token.kind != RtfToken::Kind::ControlSymbol || token.symbol != '*') {
+      nextIsIgnorable_ = false;
+    }
+  }
+  finish();
+}
+
+void RtfParser::openGroup() {
+  skipCharacters_ = 0;
+  if (savedStates_.size() >= static_cast<std::size_t>(kMaxGroupDepth)) {
+    ++overflowDepth_;
+    return;
+  }
+  savedStates_.push_back(state_);
+}
+
+void RtfParser::closeGroup() {
+  skipCharacters_ = 0;
+  if (overflowDepth_ > 0) {
+    --overflowDepth_;
+    return;
+  }
+  const GroupState closed = state_;
+  state_ = savedStates_.back();
+  savedStates_.pop_back();
+  if (closed.destination == state_.destination) {
+    return;
+  }
+  switch (closed.destination) {
+    case Destination::FontTable:
+      commitFontName();
+      break;
+    case Destination::Picture:
+      finishPicture();
+      break;
+    case Destination::Numbering:
+    case Destination::NumberingTextBefore:
+    case Destination::NumberingTextAfter:
+      // Numbering is a paragraph property stated in a group of its own.
+      state_.paragraph.numbering = closed.paragraph.numbering;
+      break;
+    default:
+      finishListDefinitions(closed.destination);
+      break;
+  }
+}
+
+void RtfParser::handleControlWord(const RtfToken& token) {
+  const RtfKeyword keyword = keywordOf(token.word);
+  const bool ignorable = nextIsIgnorable_;
+  if (handleDestination(keyword, ignorable)) {
+    return;
+  }
+  using K = RtfKeyword;
+  switch (keyword) {
+    case K::Ansi: tables_.documentCodePage = CodePage::Windows1252; return;
+    case K::Mac: tables_.documentCodePage = 10000; return;
+    case K::Pc: tables_.documentCodePage = 437; return;
+    case K::Pca: tables_.documentCodePage = 850; return;
+    case K::AnsiCodePage:
+      if (token.parameter > 0) tables_.documentCodePage = token.parameter;
+      return;
+    case K::DefaultFont:
+      defaultFont_ = token.parameter;
+      state_.character.font = defaultFont_;
+      return;
+    case K::Uc:
+      state_.unicodeSkip = std::clamp(token.parameter, 0, 8);
+      return;
+    case K::U:
+      appendUnicode(token.parameter);
+      skipCharacters_ = state_.unicodeSkip;
+      return;
+    case K::Bin:
+      if (token.parameter > 0) {
+        const std::string_view data = tokenizer_.readBinary(token.parameter);
+        if (state_.destination == Destination::Picture) picture_.data.append(data.data(), data.size());
+      }
+      return;
+    default:
+      break;
+  }
+  if (state_.destination == Destination::Body) {
+    handleCharacterWord(keyword, token);
+    handleParagraphWord(keyword, token);
+    handleTableWord(keyword, token);
+  } else {
+    handleDefinitionWord(keyword, token);
+  }
+}
+
+// Returns whether the word opened a destination (or skipped its group).
+bool RtfParser::handleDestination(RtfKeyword keyword, bool ignorable) {
+  using K = RtfKeyword;
+  // A destination word at the document's own level would make the rest of the
+  // document vanish with it: there it is taken as an unknown word.
+  const bool atOuterLevel = savedStates_.empty() && overflowDepth_ == 0;
+  auto skip = [&] {
+    if (atOuterLevel) return false;
+    tokenizer_.skipGroup();  // its closing brace included: the group ends here, without effects
+    if (overflowDepth_ > 0) {
+      --overflowDepth_;
+    } else {
+      state_ = savedStates_.back();
+      savedStates_.pop_back();
+    }
+    return true;
+  };
+  auto enter = [&](Destination destination) {
+    if (atOuterLevel) return false;
+    state_.destination = destination;
+    return true;
+  };
+  switch (keyword) {
+    case K::FontTable: return enter(Destination::FontTable);
+    case K::ColorTable:
+      tables_.colors.clear();
+      red_ = green_ = blue_ = -1;
+      return enter(Destination::ColorTable);
+    case K::Pict:
+      picture_ = Picture{};
+      return enter(Destination::Picture);
+    case K::ListTable: return enter(Destination::ListTable);
+    case K::List:
+      if (state_.destination != Destination::ListTable) break;
+      listLevels_.clear();
+      listId_ = 0;
+      return enter(Destination::List);
+    case K::ListLevel:
+      if (state_.destination != Destination::List) break;
+      listLevel_ = ListLevelDefinition{};
+      return enter(Destination::ListLevel);
+    case K::LevelText:
+      if (state_.destination != Destination::ListLevel) return skip();
+      return enter(Destination::LevelText);
+    case K::ListOverrideTable: return enter(Destination::ListOverrideTable);
+    case K::ListOverride:
+      if (state_.destination != Destination::ListOverrideTable) break;
+      overrideListId_ = overrideNumber_ = 0;
+      return enter(Destination::ListOverride);
+    case K::Pn:
+      if (state_.destination != Destination::Body) return skip();
+      state_.paragraph.numbering = ParagraphNumbering{};
+      state_.paragraph.numbering.kind = ParagraphNumbering::Kind::Numbered;
+      return enter(Destination::Numbering);
+    case K::PnTextBefore:
+    case K::PnTextAfter:
+      if (state_.destination != Destination::Numbering) return skip();
+      return enter(keyword == K::PnTextBefore ? Destination::NumberingTextBefore : Destination::NumberingTextAfter);
+    case K::Field:
+    case K::FieldResult:
+    case K::ShapePicture:
+      return true;  // their content is ordinary text (or the picture to show)
+    case K::SkippedDestination: return skip();
+    default:
+      break;
+  }
+  if (ignorable) {
+    return skip();
+  }
+  return false;
+}
+
+void RtfParser::handleCharacterWord(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  CharacterStyle& style = state_.character;
+  switch (keyword) {
+    case K::Plain:
+      style = CharacterStyle{};
+      style.font = defaultFont_;
+      break;
+    case K::Bold: style.bold = toggleValue(token); break;
+    case K::Italic: style.italic = toggleValue(token); break;
+    case K::Strike: style.strike = toggleValue(token); break;
+    case K::Hidden: style.hidden = toggleValue(token); break;
+    case K::Underline: style.underline = toggleValue(token) ? UnderlineKind::Single : UnderlineKind::None; break;
+    case K::UnderlineNone: style.underline = UnderlineKind::None; break;
+    case K::UnderlineDotted: style.underline = toggleValue(token) ? UnderlineKind::Dotted : UnderlineKind::None; break;
+    case K::UnderlineDashed: style.underline = toggleValue(token) ? UnderlineKind::Dashed : UnderlineKind::None; break;
+    case K::UnderlineWave: style.underline = toggleValue(token) ? UnderlineKind::Wave : UnderlineKind::None; break;
+    case K::Font: style.font = token.parameter; break;
+    case K::FontSize: style.sizeHalfPoints = token.parameter > 0 ? std::min(token.parameter, kMaxHalfPoints) : 0; break;
+    case K::Foreground: style.foreground = std::max(0, token.parameter); break;
+    case K::Background: style.background = std::max(0, token.parameter); break;
+    case K::Super: style.vertical = VerticalPosition::Superscript; break;
+    case K::Sub: style.vertical = VerticalPosition::Subscript; break;
+    case K::NoSuperSub: style.vertical = VerticalPosition::Normal; break;
+    case K::Line: appendCharacter(QChar::LineSeparator); break;
+    case K::Tab: appendCharacter(u'\t'); break;
+    case K::LeftQuote: appendCharacter(u'\u2018'); break;
+    case K::RightQuote: appendCharacter(u'\u2019'); break;
+    case K::LeftDoubleQuote: appendCharacter(u'\u201C'); break;
+    case K::RightDoubleQuote: appendCharacter(u'\u201D'); break;
+    case K::Bullet: appendCharacter(u'\u2022'); break;
+    case K::EnDash: appendCharacter(u'\u2013'); break;
+    case K::EmDash: appendCharacter(u'\u2014'); break;
+    case K::EnSpace: appendCharacter(u'\u2002'); break;
+    case K::EmSpace: appendCharacter(u'\u2003'); break;
+    case K::QmSpace: appendCharacter(u'\u2005'); break;
+    case K::ZeroWidthJoiner: appendCharacter(u'\u200D'); break;
+    case K::ZeroWidthNonJoiner: appendCharacter(u'\u200C'); break;
+    case K::LtrMark: appendCharacter(u'\u200E'); break;
+    case K::RtlMark: appendCharacter(u'\u200F'); break;
+    default: break;
+  }
+}
+
+void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  ParagraphStyle& style = state_.paragraph;
+  switch (keyword) {
+    case K::Pard: style = ParagraphStyle{}; break;
+    case K::Ql: style.alignment = ParagraphAlignment::Left; break;
+    case K::Qc: style.alignment = ParagraphAlignment::Center; break;
+    case K::Qr: style.alignment = ParagraphAlignment::Right; break;
+    case K::Qj: style.alignment = ParagraphAlignment::Justify; break;
+    case K::Fi: style.firstIndentTwips = twips(token); break;
+    case K::Li: style.leftIndentTwips = twips(token); break;
+    case K::Ri: style.rightIndentTwips = twips(token); break;
+    case K::Sb: style.spaceBeforeTwips = std::max(0, twips(token)); break;
+    case K::Sa: style.spaceAfterTwips = std::max(0, twips(token)); break;
+    case K::InTable: style.inTable = toggleValue(token); break;
+    case K::Ls: style.listOverride = std::max(0, token.parameter); break;
+    case K::Ilvl: style.listLevel = std::clamp(token.parameter, 0, 8); break;
+    case K::PageBreakBefore: style.pageBreakBefore = toggleValue(token); break;
+    case K::Par:
+    case K::Sect:
+      endParagraph();
+      break;
+    case K::Page:
+      endParagraph();
+      breakBeforeNext_ = true;
+      break;
+    default: break;
+  }
+}
+
+void RtfParser::handleTableWord(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  switch (keyword) {
+    case K::Trowd: cellEdges_.clear(); break;
+    case K::Cellx:
+      if (cellEdges_.size() < static_cast<std::size_t>(kMaxTableEdges)) {
+        cellEdges_.push_back(std::clamp(token.parameter, 0, 2 * kMaxTwips));
+      }
+      break;
+    case K::Cell: endCell(); break;
+    case K::Row: endRow(); break;
+    case K::NestCell: appendCharacter(u'\t'); break;  // nested tables are read as text of the outer cell
+    case K::NestRow: appendCharacter(QChar::LineSeparator); break;
+    default: break;
+  }
+}
+
+void RtfParser::handleDefinitionWord(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  switch (state_.destination) {
+    case Destination::FontTable:
+      if (keyword == K::Font) {
+        commitFontName();
+        fontNumber_ = token.parameter;
+        font_ = RtfFont{};
+      } else if (keyword == K::FontCharset) {
+        font_.codePage = CodePage::fromCharset(token.parameter);
+      }
+      break;
+    case Destination::ColorTable:
+      if (keyword == K::Red) red_ = std::clamp(token.parameter, 0, 255);
+      if (keyword == K::Green) green_ = std::clamp(token.parameter, 0, 255);
+      if (keyword == K::Blue) blue_ = std::clamp(token.parameter, 0, 255);
+      break;
+    case Destination::Picture:
+      switch (keyword) {
+        case K::PngBlip: picture_.format = "png"; break;
+        case K::JpegBlip: picture_.format = "jpeg"; break;
+        case K::OtherPicture: picture_.format.clear(); break;
+        case K::PicW: picture_.width = std::clamp(token.parameter, 0, 100000); break;
+        case K::PicH: picture_.height = std::clamp(token.parameter, 0, 100000); break;
+        case K::PicWGoal: picture_.goalWidth = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
+        case K::PicHGoal: picture_.goalHeight = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
+        case K::PicScaleX: picture_.scaleX = std::clamp(token.parameter, 1, 1000); break;
+        case K::PicScaleY: picture_.scaleY = std::clamp(token.parameter, 1, 1000); break;
+        default: break;
+      }
+      break;
+    case Destination::List:
+      if (keyword == K::ListId) listId_ = token.parameter;
+      break;
+    case Destination::ListLevel:
+      if (keyword == K::LevelNfc) listLevel_.numberFormat = token.parameter;
+      break;
+    case Destination::ListOverride:
+      if (keyword == K::ListId) overrideListId_ = token.parameter;
+      if (keyword == K::Ls) overrideNumber_ = token.parameter;
+      break;
+    case Destination::Numbering: {
+      ParagraphNumbering& numbering = state_.paragraph.numbering;
+      switch (keyword) {
+        case K::PnBullet: numbering.kind = ParagraphNumbering::Kind::Bullet; break;
+        case K::PnBody: numbering.kind = ParagraphNumbering::Kind::Numbered; break;
+        case K::PnContinuation: numbering.kind = ParagraphNumbering::Kind::Continuation; break;
+        case K::PnLevel:
+          numbering.kind = ParagraphNumbering::Kind::Numbered;
+          numbering.level = std::clamp(token.parameter, 1, 9);
+          break;
+        case K::PnDecimal: numbering.style = QTextListFormat::ListDecimal; break;
+        case K::PnUpperLetter: numbering.style = QTextListFormat::ListUpperAlpha; break;
+        case K::PnLowerLetter: numbering.style = QTextListFormat::ListLowerAlpha; break;
+        case K::PnUpperRoman: numbering.style = QTextListFormat::ListUpperRoman; break;
+        case K::PnLowerRoman: numbering.style = QTextListFormat::ListLowerRoman; break;
+        default: break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void RtfParser::handleControlSymbol(char symbol) {
+  switch (symbol) {
+    case '*': nextIsIgnorable_ = true; break;
+    case '\\':
+    case '{':
+    case '}': appendCharacter(static_cast<char16_t>(symbol)); break;
+    case '~': appendCharacter(u'\u00A0'); break;
+    case '-': appendCharacter(u'\u00AD'); break;
+    case '_': appendCharacter(u'\u2011'); break;
+    case '\t': appendCharacter(u'\t'); break;
+    case '\n':
+      flushBytes();
+      if (state_.destination == Destination::Body) endParagraph();
+      break;
+    default: break;
+  }
+}
+
+void RtfParser::handleBytes(std::string_view bytes, bool escaped) {
+  if (skipCharacters_ > 0) {
+    const std::size_t skipped = std::min<std::size_t>(skipCharacters_, bytes.size());
+    bytes.remove_prefix(skipped);
+    skipCharacters_ -= static_cast<int>(skipped);
+    if (bytes.empty()) {
+      return;
+    }
+  }
+  if (state_.destination == Destination::Picture) {
+    if (!escaped) appendPictureHex(bytes);
+    return;
+  }
+  if (rawTextIsUtf8_ && !pendingBytes_.isEmpty() && pendingEscaped_ != escaped) {
+    flushBytes();
+  }
+  pendingEscaped_ = escaped;
+  pendingBytes_.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void RtfParser::appendPictureHex(std::string_view digits) {
+  for (const char digit : digits) {
+    int value = -1;
+    if (digit >= '0' && digit <= '9') value = digit - '0';
+    else if (digit >= 'a' && digit <= 'f') value = digit - 'a' + 10;
+    else if (digit >= 'A' && digit <= 'F') value = digit - 'A' + 10;
+    if (value < 0) continue;
+    if (picture_.pendingNibble < 0) {
+      picture_.pendingNibble = value;
+    } else {
+      picture_.data.append(static_cast<char>(picture_.pendingNibble * 16 + value));
+      picture_.pendingNibble = -1;
+    }
+  }
+}
+
+// Bytes of one code page are decoded together, so that double-byte code pages
+// see both halves of a character.
+void RtfParser::flushBytes() {
+  if (pendingBytes_.isEmpty()) {
+    return;
+  }
+  const std::string_view bytes(pendingBytes_.constData(), static_cast<std::size_t>(pendingBytes_.size()));
+  QString text;
+  if (isAscii(bytes)) {
+    text = QString::fromLatin1(pendingBytes_);
+  } else if (rawTextIsUtf8_ && !pendingEscaped_) {
+    text = QString::fromUtf8(pendingBytes_);
+  } else {
+    int codePage = tables_.codePageOfFont(state_.character.font);
+    if (state_.destination == Destination::FontTable) {
+      codePage = font_.codePage != 0 ? font_.codePage : tables_.documentCodePage;
+    }
+    text = CodePage::decode(codePage, pendingBytes_);
+  }
+  pendingBytes_.resize(0);
+  appendText(text);
+}
+
+void RtfParser::appendText(const QString& text) {
+  switch (state_.destination) {
+    case Destination::Body:
+      if (!state_.character.hidden) paragraph_.appendText(state_.character, text);
+      break;
+    case Destination::FontTable:
+      for (const QChar character : text) {
+        if (character == QLatin1Char(';')) {
+          commitFontName();
+        } else {
+          font_.name += character;
+        }
+      }
+      break;
+    case Destination::ColorTable:
+      for (int index = 0; index < text.count(QLatin1Char(';')); ++index) commitColor();
+      break;
+    case Destination::LevelText: listLevel_.text += text; break;
+    case Destination::NumberingTextBefore: state_.paragraph.numbering.textBefore += text; break;
+    case Destination::NumberingTextAfter: state_.paragraph.numbering.textAfter += text; break;
+    default: break;
+  }
+}
+
+void RtfParser::appendUnicode(int value) {
+  flushBytes();
+  if (value < 0) value += 65536;  // RTF writes code units above 32767 as negative numbers
+  if (value < 0 || value > 0x10FFFF) value = 0xFFFD;
+  const char32_t codePoint = static_cast<char32_t>(value);
+  appendText(value > 0xFFFF ? QString::fromUcs4(&codePoint, 1) : QString(QChar(static_cast<char16_t>(value))));
+}
+
+void RtfParser::endParagraph() {
+  flushBytes();
+  RtfParagraph finished = std::move(paragraph_);
+  paragraph_ = RtfParagraph{};
+  finished.style = state_.paragraph;
+  finished.style.pageBreakBefore = finished.style.pageBreakBefore || breakBeforeNext_;
+  breakBeforeNext_ = false;
+  finished.endStyle = state_.character;
+  finished.marker = resolveListMarker(state_.paragraph);
+  if (finished.style.inTable) {
+    cell_.push_back(std::move(finished));
+    return;
+  }
+  flushTable();
+  builder_->addParagraph(finished);
+}
+
+void RtfParser::endCell() {
+  flushBytes();
+  RtfParagraph last = std::move(paragraph_);
+  paragraph_ = RtfParagraph{};
+  last.style = state_.paragraph;
+  last.style.inTable = true;
+  last.endStyle = state_.character;
+  last.marker = resolveListMarker(state_.paragraph);
+  cell_.push_back(std::move(last));
+  row_.cells.push_back(std::move(cell_));
+  cell_.clear();
+}
+
+void RtfParser::endRow() {
+  flushBytes();
+  if (!paragraph_.runs.empty() || !cell_.empty()) {
+    endCell();
+  }
+  if (!row_.cells.empty()) {
+    row_.cellRightEdgesTwips = cellEdges_;
+    table_.rows.push_back(std::move(row_));
+    row_ = RtfTableRow{};
+  }
+}
+
+void RtfParser::flushTable() {
+  if (!cell_.empty() || !row_.cells.empty()) {
+    endRow();
+  }
+  if (!table_.rows.empty()) {
+    builder_->addTable(table_);
+    table_ = RtfTable{};
+  }
+}
+
+void RtfParser::finish() {
+  flushBytes();
+  if (!paragraph_.runs.empty()) {
+    if (state_.paragraph.inTable) {
+      endCell();
+    } else {
+      endParagraph();
+    }
+  }
+  flushTable();
+}
+
+void RtfParser::finishPicture() {
+  if (picture_.format.isEmpty() || picture_.data.isEmpty() || state_.destination != Destination::Body ||
+      state_.character.hidden) {
+    return;
+  }
+  double width = picture_.goalWidth > 0 ? picture_.goalWidth / 15.0 : picture_.width;
+  double height = picture_.goalHeight > 0 ? picture_.goalHeight / 15.0 : picture_.height;
+  width *= picture_.scaleX / 100.0;
+  height *= picture_.scaleY / 100.0;
+  paragraph_.runs.push_back(RtfRun{state_.character, QString(QChar::ObjectReplacementCharacter),
+                                   std::move(picture_.data), picture_.format, width, height});
+  picture_ = Picture{};
+}
+
+void RtfParser::finishListDefinitions(Destination closed) {
+  constexpr std::size_t kMaxLevels = 9;
+  switch (closed) {
+    case Destination::ListLevel:
+      if (listLevels_.size() < kMaxLevels) listLevels_.push_back(listLevel_);
+      break;
+    case Destination::List:
+      listDefinitions_.insert(listId_, listLevels_);
+      break;
+    case Destination::ListOverride:
+      listOverrides_.insert(overrideNumber_, overrideListId_);
+      break;
+    default:
+      break;
+  }
+}
+
+ListMarker RtfParser::resolveListMarker(const ParagraphStyle& style) {
+  ListMarker marker;
+  if (style.listOverride > 0) {
+    const std::vector<ListLevelDefinition> levels = listDefinitions_.value(listOverrides_.value(style.listOverride, -1));
+    const int level = std::max(0, style.listLevel);
+    const ListLevelDefinition definition =
+        static_cast<std::size_t>(level) < levels.size() ? levels[level] : ListLevelDefinition{23, {}};
+    if (definition.numberFormat == 255) {
+      return marker;  // a level without any number or bullet
+    }
+    marker.present = true;
+    marker.level = level;
+    marker.style = styleOfNumberFormat(definition.numberFormat, definition.text);
+    marker.suffix.clear();
+    if (marker.style == QTextListFormat::ListDecimal || marker.style == QTextListFormat::ListLowerAlpha ||
+        marker.style == QTextListFormat::ListUpperAlpha || marker.style == QTextListFormat::ListLowerRoman ||
+        marker.style == QTextListFormat::ListUpperRoman) {
+      // \leveltext: a length, then the text with the level numbers as characters 0 to 8.
+      const QString text = definition.text.mid(1);
+      qsizetype first = -1, last = -1;
+      for (qsizetype index = 0; index < text.size(); ++index) {
+        if (text[index].unicode() < 9) {
+          if (first < 0) first = index;
+          last = index;
+        }
+      }
+      if (first >= 0) {
+        marker.prefix = text.left(first);
+        marker.suffix = text.mid(last + 1);
+      } else {
+        marker.suffix = QStringLiteral(".");
+      }
+    }
+    marker.key = QStringLiteral("ls:%1:%2").arg(style.listOverride).arg(level);
+    return marker;
+  }
+  const ParagraphNumbering& numbering = style.numbering;
+  if (numbering.kind == ParagraphNumbering::Kind::Bullet || numbering.kind == ParagraphNumbering::Kind::Numbered) {
+    marker.present = true;
+    if (numbering.kind == ParagraphNumbering::Kind::Bullet) {
+      marker.style = styleOfBulletText(numbering.textBefore);
+      marker.suffix.clear();
+    } else {
+      marker.style = numbering.style;
+      marker.prefix = numbering.textBefore;
+      marker.suffix = numbering.textAfter;
+    }
+    if (style.listLevel >= 0) {
+      marker.level = style.listLevel;
+    } else if (numbering.level > 0) {
+      marker.level = numbering.level - 1;
+    } else {
+      // Rich-edit controls state the nesting only through the indent.
+      const int indent = std::max(1, builder_->listIndentTwips());
+      marker.level = std::clamp(style.leftIndentTwips / indent - 1, 0, 8);
+    }
+    marker.key = QStringLiteral("pn:%1:%2:%3").arg(numberingSequence_).arg(static_cast<int>(marker.style)).arg(marker.level);
+    return marker;
+  }
+  if (numbering.kind != ParagraphNumbering::Kind::Continuation) {
+    ++numberingSequence_;
+  }
+  return marker;
+}
+
+void RtfParser::commitFontName() {
+  const QString name = font_.name.trimmed();
+  if (fontNumber_ >= 0 && !name.isEmpty() && tables_.fonts.size() < kMaxFonts) {
+    tables_.fonts.insert(fontNumber_, RtfFont{name, font_.codePage});
+  }
+  font_.name.clear();
+}
+
+void RtfParser::commitColor() {
+  if (tables_.colors.size() < static_cast<std::size_t>(kMaxColors)) {
+    tables_.colors.push_back(red_ < 0 && green_ < 0 && blue_ < 0
+                                 ? QColor()
+                                 : QColor(std::max(0, red_), std::max(0, green_), std::max(0, blue_)));
+  }
+  red_ = green_ = blue_ = -1;
+}
+
+}  // namespace richtext
