@@ -1,0 +1,160 @@
+#include "platform/net/ftp_client.h"
+
+#include "platform/net/curl_session.h"
+#include "platform/net/local_file_stream.h"
+#include "platform/net/net_error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace net {
+
+FtpClient::FtpClient(QString host, QString user, QString password, TransferOptions options)
+    : host_(std::move(host)), user_(std::move(user)), password_(std::move(password)), options_(std::move(options))
+{
+}
+
+void FtpClient::checkPath(const QString& remotePath)
+{
+    if (remotePath.contains(QLatin1Char('\r')) || remotePath.contains(QLatin1Char('\n')) || remotePath.contains(QChar(0)))
+        throw NetError(NetError::Kind::Protocol, QStringLiteral("Chemin distant invalide : %1").arg(remotePath.simplified()));
+}
+
+// Each folder name is percent-encoded; a leading "/" is kept as an absolute path.
+QByteArray FtpClient::urlOf(const QString& remotePath, bool folder) const
+{
+    checkPath(remotePath);
+    QByteArray path;
+    const bool absolute = remotePath.startsWith(QLatin1Char('/'));
+    const QStringList parts = remotePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts)
+        path += '/' + QUrl::toPercentEncoding(part);
+    if (absolute)
+        path.prepend("/%2F");  // libcurl reads the first "/" as the separator after the host
+    if (folder || path.isEmpty())
+        path += '/';
+    return "ftp://" + host_.trimmed().toUtf8() + path;
+}
+
+void FtpClient::upload(const QString& localPath, const QString& remotePath)
+{
+    QFile source(localPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(localPath, source.errorString()));
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(remotePath, false));
+    session.setCredentials(user_, password_);
+    session.setUploadDirection(true);
+    curl_easy_setopt(session.handle(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(session.handle(), CURLOPT_READFUNCTION, &LocalFileStream::read);
+    curl_easy_setopt(session.handle(), CURLOPT_READDATA, &source);
+    curl_easy_setopt(session.handle(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));
+    session.perform(host_, remotePath);
+}
+
+void FtpClient::download(const QString& remotePath, const QString& localPath)
+{
+    QFile target(localPath);
+    if (target.exists() && !target.remove())
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
+    if (!target.open(QIODevice::WriteOnly))
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(localPath, target.errorString()));
+    try {
+        cancelled_ = false;
+        CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+        session.setUrl(urlOf(remotePath, false));
+        session.setCredentials(user_, password_);
+        curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
+        curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&target));
+        session.perform(host_, remotePath);
+    } catch (...) {
+        target.close();
+        target.remove();
+        throw;
+    }
+}
+
+QByteArray FtpClient::downloadToMemory(const QString& remotePath)
+{
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(remotePath, false));
+    session.setCredentials(user_, password_);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&buffer));
+    session.perform(host_, remotePath);
+    return content;
+}
+
+QStringList FtpClient::list(const QString& remoteFolder)
+{
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(remoteFolder, true));
+    session.setCredentials(user_, password_);
+    curl_easy_setopt(session.handle(), CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&buffer));
+    session.perform(host_, remoteFolder);
+    QStringList names;
+    for (QByteArray line : content.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString name = QString::fromUtf8(line).section(QLatin1Char('/'), -1);  // some servers answer with paths
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    return names;
+}
+
+FtpClient::FileInfo FtpClient::fileInfo(const QString& remotePath)
+{
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(remotePath, false));
+    session.setCredentials(user_, password_);
+    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(session.handle(), CURLOPT_FILETIME, 1L);
+    session.perform(host_, remotePath);
+    FileInfo info;
+    curl_off_t size = -1;
+    if (curl_easy_getinfo(session.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK)
+        info.size = static_cast<qint64>(size);
+    curl_off_t time = -1;
+    if (curl_easy_getinfo(session.handle(), CURLINFO_FILETIME_T, &time) == CURLE_OK && time >= 0)
+        info.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(time));
+    return info;
+}
+
+void FtpClient::runCommand(const QByteArray& command, const QString& remotePath)
+{
+    checkPath(remotePath);
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(QString(), true));
+    session.setCredentials(user_, password_);
+    session.setQuoteCommands({command + ' ' + remotePath.toUtf8()});
+    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
+    session.perform(host_, QString::fromLatin1(command) + QLatin1Char(' ') + remotePath);
+}
+
+void FtpClient::makeFolder(const QString& remoteFolder) { runCommand("MKD", remoteFolder); }
+
+void FtpClient::removeFile(const QString& remotePath) { runCommand("DELE", remotePath); }
+
+void FtpClient::removeFolder(const QString& remoteFolder) { runCommand("RMD", remoteFolder); }
+
+} // namespace net

@@ -1,0 +1,54 @@
+#pragma once
+// FTP transfers of single files, one connection per operation. Remote paths
+// are relative to the account's log-in folder ("base/X/F0000042.bz2.crypt"),
+// or absolute when they begin with "/". Transfers are binary. A path holding a
+// line break or a NUL is refused, so no text can smuggle a second command.
+
+#include "platform/net/transfer_options.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace net {
+
+class FtpClient {
+public:
+    struct FileInfo {
+        qint64 size = -1;
+        QDateTime modified;  // invalid when the server does not tell
+    };
+
+    // host: "name" or "name:port" (21 by default).
+    FtpClient(QString host, QString user, QString password, TransferOptions options = {});
+
+    // Raise NetError.
+    void upload(const QString& localPath, const QString& remotePath);
+    // Replaces the target; on failure no partial file is left.
+    void download(const QString& remotePath, const QString& localPath);
+    QByteArray downloadToMemory(const QString& remotePath);
+    // Names of the folder's entries (without their folder).
+    QStringList list(const QString& remoteFolder);
+    FileInfo fileInfo(const QString& remotePath);
+    void makeFolder(const QString& remoteFolder);
+    void removeFile(const QString& remotePath);
+    void removeFolder(const QString& remoteFolder);
+
+    // From any thread: the running transfer stops with a Cancelled error.
+    void cancel() { cancelled_ = true; }
+
+private:
+    QByteArray urlOf(const QString& remotePath, bool folder) const;
+    void runCommand(const QByteArray& command, const QString& remotePath);
+    static void checkPath(const QString& remotePath);
+
+    QString host_;
+    QString user_;
+    QString password_;
+    TransferOptions options_;
+    std::atomic_bool cancelled_{false};
+};
+
+} // namespace net

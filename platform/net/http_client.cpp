@@ -1,0 +1,97 @@
+#include "platform/net/http_client.h"
+
+#include "platform/net/curl_session.h"
+#include "platform/net/local_file_stream.h"
+#include "platform/net/net_error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace net {
+
+namespace {
+
+QString displayed(const QString& url)
+{
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
+}
+
+QString serverOf(const QString& url)
+{
+    const QUrl parsed(url);
+    return parsed.host().isEmpty() ? displayed(url) : parsed.host();
+}
+
+} // namespace
+
+HttpClient::HttpClient(TransferOptions options) : options_(std::move(options)) {}
+
+void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType)
+{
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Http, cancelled_);
+    session.setUrl(url.toUtf8());
+    curl_easy_setopt(session.handle(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(session.handle(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(session.handle(), CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, &sink);
+    curl_slist* headers = nullptr;
+    if (postBody) {
+        curl_easy_setopt(session.handle(), CURLOPT_POST, 1L);
+        curl_easy_setopt(session.handle(), CURLOPT_POSTFIELDS, postBody->constData());
+        curl_easy_setopt(session.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+        headers = curl_slist_append(headers, ("Content-Type: " + contentType).constData());
+        curl_easy_setopt(session.handle(), CURLOPT_HTTPHEADER, headers);
+    }
+    try {
+        session.perform(serverOf(url), displayed(url));
+    } catch (...) {
+        lastResponseCode_ = session.responseCode();
+        curl_slist_free_all(headers);
+        throw;
+    }
+    lastResponseCode_ = session.responseCode();
+    curl_slist_free_all(headers);
+}
+
+void HttpClient::downloadToFile(const QString& url, const QString& targetPath)
+{
+    QFile target(targetPath);
+    if (target.exists() && !target.remove())
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
+    if (!target.open(QIODevice::WriteOnly))
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, target.errorString()));
+    try {
+        fetch(url, target, nullptr, {});
+    } catch (...) {
+        target.close();
+        target.remove();  // a partial download is no download
+        throw;
+    }
+}
+
+QByteArray HttpClient::get(const QString& url)
+{
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    fetch(url, buffer, nullptr, {});
+    return content;
+}
+
+QByteArray HttpClient::post(const QString& url, const QByteArray& body, const QByteArray& contentType)
+{
+    if (contentType.contains('\r') || contentType.contains('\n'))
+        throw NetError(NetError::Kind::Protocol, QStringLiteral("Type de contenu invalide"));
+    QByteArray content;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::WriteOnly);
+    fetch(url, buffer, &body, contentType);
+    return content;
+}
+
+} // namespace net

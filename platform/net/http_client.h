@@ -1,0 +1,37 @@
+#pragma once
+// HTTP(S) downloads and form posts: the update check, the installer download,
+// the extranet log-in. Redirects are followed, to http and https only.
+
+#include "platform/net/transfer_options.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+class QIODevice;
+
+namespace net {
+
+class HttpClient {
+public:
+    explicit HttpClient(TransferOptions options = {});
+
+    // Replaces the target; on failure no partial file is left. Raises NetError.
+    void downloadToFile(const QString& url, const QString& targetPath);
+    QByteArray get(const QString& url);
+    QByteArray post(const QString& url, const QByteArray& body, const QByteArray& contentType);
+
+    // From any thread: the running transfer stops with a Cancelled error.
+    void cancel() { cancelled_ = true; }
+    long lastResponseCode() const { return lastResponseCode_; }
+
+private:
+    void fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType);
+
+    TransferOptions options_;
+    std::atomic_bool cancelled_{false};
+    long lastResponseCode_ = 0;
+};
+
+} // namespace net
