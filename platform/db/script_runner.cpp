@@ -2,7 +2,6 @@
 
 #include "platform/db/charset_codec.h"
 #include "platform/db/database.h"
-#include "platform/db/fb_status.h"
 #include "platform/db/transaction.h"
 
 #include <QFile>
@@ -19,13 +18,37 @@ namespace {
 
 constexpr unsigned scriptDialect = 3;
 
+// An fbclient status whose failure becomes the layer's DatabaseError.
+class CallStatus {
+public:
+    CallStatus() : m_status(Firebird::fb_get_master_interface()->getStatus()), m_wrapper(m_status) {}
+    ~CallStatus() { m_status->dispose(); }
+    CallStatus(const CallStatus&) = delete;
+    CallStatus& operator=(const CallStatus&) = delete;
+
+    Firebird::CheckStatusWrapper* get() { return &m_wrapper; }
+    bool failed() { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    void check()
+    {
+        if (!failed())
+            return;
+        DatabaseError error = DatabaseError::fromStatusVector(m_wrapper.getErrors());
+        m_wrapper.clearException();
+        throw error;
+    }
+
+private:
+    Firebird::IStatus* m_status;
+    Firebird::CheckStatusWrapper m_wrapper;
+};
+
 // Releases an fbclient statement however its execution ends.
 struct StatementHandle {
     Firebird::IStatement* statement = nullptr;
     ~StatementHandle()
     {
         if (statement) {
-            FbStatus status;
+            CallStatus status;
             statement->free(status.get());
             if (status.failed())
                 statement->release();
@@ -180,29 +203,29 @@ void ScriptRunner::execute(const QString& sql)
         throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
     m_transaction->ensureStarted();
     const QByteArray text = m_database->codec().encode(sql);
-    FbStatus status;
+    CallStatus status;
     StatementHandle handle;
     handle.statement = m_database->handle()->prepare(status.get(), m_transaction->handle(), unsigned(text.size()),
                                                      text.constData(), scriptDialect,
                                                      Firebird::IStatement::PREPARE_PREFETCH_TYPE);
-    status.check("script prepare");
+    status.check();
     const unsigned type = handle.statement->getType(status.get());
-    status.check("script statement type");
+    status.check();
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
         Firebird::IResultSet* cursor = handle.statement->openCursor(status.get(), m_transaction->handle(),
                                                                     nullptr, nullptr, nullptr, 0);
-        status.check("script open cursor");
+        status.check();
         cursor->close(status.get());
-        status.check("script close cursor");
+        status.check();
     } else {
         Firebird::IMessageMetadata* output = handle.statement->getOutputMetadata(status.get());
-        status.check("script output metadata");
+        status.check();
         std::vector<unsigned char> buffer(output ? output->getMessageLength(status.get()) : 0u);
         handle.statement->execute(status.get(), m_transaction->handle(), nullptr, nullptr, output,
                                   buffer.empty() ? nullptr : buffer.data());
         if (output)
             output->release();
-        status.check("script execute");
+        status.check();
     }
     if (type == isc_info_sql_stmt_ddl && m_commitAfterDdl)
         m_transaction->commit();

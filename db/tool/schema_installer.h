@@ -1,0 +1,45 @@
+#pragma once
+// Creates databases from the shipped schema and brings existing ones up to it.
+// Each script that has been applied is recorded in APP_SCHEMA_SCRIPT (its name,
+// a digest of its text and when it ran), so an upgrade runs only what is
+// missing and a second one changes nothing. A path is a local file (embedded
+// engine) or "host:path" on a server; the administrator account attaches.
+
+#include "db/tool/admin_account.h"
+#include "db/tool/schema_scripts.h"
+#include "db/tool/schema_status.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Database;
+}
+
+class SchemaInstaller {
+public:
+    SchemaInstaller(SchemaScripts scripts, AdminAccount account);
+
+    // Creates the database in ISO8859_1 and applies the whole schema; returns the scripts run.
+    QStringList create(const QString& path);
+    // Applies the schema scripts the database lacks; returns the scripts run (none when up to date).
+    QStringList upgrade(const QString& path);
+    // Loads the demonstration data once (the schema must be in place).
+    QStringList loadDemo(const QString& path);
+    SchemaStatus status(const QString& path);
+
+    // Told before each script is run.
+    void setProgress(std::function<void(const QString& name)> progress) { m_progress = std::move(progress); }
+
+private:
+    std::unique_ptr<db::Database> attach(const QString& path) const;
+    QStringList applyMissing(db::Database& database, SchemaScripts::Set set);
+    void applyScript(db::Database& database, const QString& name);
+
+    SchemaScripts m_scripts;
+    AdminAccount m_account;
+    std::function<void(const QString&)> m_progress;
+};
