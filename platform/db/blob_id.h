@@ -13,3 +13,6 @@ struct BlobId {
 };
 
 } // namespace db
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(db::BlobId)

@@ -21,7 +21,7 @@ namespace db {
 class Services {
 public:
     enum class ShutdownMode { Forced, DenyNewAttachments, DenyNewTransactions };
-    enum class ShutdownState { Multi, Single, Full };
+    enum class ShutdownState { Normal, Multi, Single, Full };   // Normal = fully online
     enum ValidationOption {
         ValidateDatabase = 0x01,     // structure check (isc_spb_rpr_validate_db)
         CheckRecordFragments = 0x02, // full check of records (isc_spb_rpr_full)
@@ -73,7 +73,7 @@ public:
     void setDialect(const QString& databasePath, int dialect);
     void shutdown(const QString& databasePath, ShutdownMode mode, int timeoutSeconds,
                   ShutdownState state = ShutdownState::Full);
-    void bringOnline(const QString& databasePath, ShutdownState state = ShutdownState::Multi);
+    void bringOnline(const QString& databasePath, ShutdownState state = ShutdownState::Normal);
     QString serverLog();
 
     // Verbose lines are delivered while the backup runs.

@@ -96,6 +96,9 @@ public:
 private:
     struct Private;
     void requirePrepared() const;
+    void buildInput();
+    void fillInput(Transaction* transaction);
+    void reprepareKeepingValues();
     void attachToTransaction();
     void detachFromTransaction();
 

@@ -51,6 +51,8 @@ public:
     void removeClient(TransactionClient* client);
 
     Firebird::ITransaction* handle() const { return m_transaction; }
+    // Drops the handle without a server call (the connection is gone); clients are told of a rollback.
+    void abandon();
 
 private:
     void end(bool commit);
