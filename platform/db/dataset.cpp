@@ -150,6 +150,22 @@ void DataSet::close()
     run(events.afterClose);
 }
 
+void DataSet::abandon()
+{
+    if (!active())
+        return;
+    m_edits.clear();
+    m_modified = false;
+    m_state = DataSetState::Inactive;
+    try {
+        closeCursor();
+    } catch (...) {
+    }
+    clearRows();
+    notify(DataEvent::StateChanged);
+    destroyDynamicFields();
+}
+
 void DataSet::clearRows()
 {
     m_rows.clear();
@@ -462,10 +478,14 @@ void DataSet::post()
     if (!isEditing())
         return;
     updateRecord();
-    checkRequiredFields();
     run(events.beforePost);
     DataRow& row = *currentRow();
     const bool inserting = m_state == DataSetState::Insert;
+    {
+        RowImage image(this, &row, &m_edits);
+        completeRow(inserting ? WriteKind::Insert : WriteKind::Modify, image);
+    }
+    checkRequiredFields();
     if (m_cachedUpdates) {
         RowOverlay& overlay = row.ensureOverlay(m_fields.size());
         mergeChanges(row, overlay.pending, m_edits);
@@ -558,6 +578,8 @@ void DataSet::remove()
 void DataSet::checkBrowseMode()
 {
     requireActive();
+    // Details post their own pending edits before their master moves.
+    notify(DataEvent::CheckBrowseMode);
     if (!isEditing())
         return;
     updateRecord();
@@ -1028,7 +1050,8 @@ void DataSet::removeDataSource(DataSource* source)
 void DataSet::notify(DataEvent event, Field* field)
 {
     if (m_disableCount > 0) {
-        m_changedWhileDisabled = true;
+        if (event != DataEvent::CheckBrowseMode && event != DataEvent::UpdateRecord && event != DataEvent::FocusControl)
+            m_changedWhileDisabled = true;
         return;
     }
     const std::vector<DataSource*> sources = m_sources;

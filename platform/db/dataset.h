@@ -211,6 +211,12 @@ protected:
     virtual QVariant rawValue(const char* raw, int column) const { return {}; }
     // Called after a new row is made and before OnNewRecord.
     virtual void initNewRow() {}
+    // Called when a row is posted, after BeforePost and before the required
+    // fields are checked (a key from a generator is filled here).
+    virtual void completeRow(WriteKind kind, RowImage& image) {}
+    // Closes without running handlers, for when the connection or the
+    // transaction goes away under the dataset.
+    void abandon();
 
     // Makes one dynamic field per result column when no data field was made
     // by the program, and binds data fields to their columns by name.
