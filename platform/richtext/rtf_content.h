@@ -19,7 +19,7 @@ enum class VerticalPosition : quint8 { Normal, Superscript, Subscript };
 
 struct CharacterStyle {
   int font = -1;                // index into the font table, -1 for the document's font
-  int sizeHalfPoints = 0;       // 0 when the document's size applies
+  int sizeHalfPoints = 24;      // RTF's own default: 12 points
   int foreground = 0;           // colour table index, 0 for automatic
   int background = 0;
   bool bold = false;

@@ -15,7 +15,8 @@ enum class RtfKeyword : quint8 {
   Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, Uc, U, Bin,
   // destinations
   FontTable, ColorTable, Pict, ListTable, List, ListLevel, LevelText, ListOverrideTable, ListOverride,
-  Pn, PnTextBefore, PnTextAfter, Field, FieldResult, ShapePicture, SkippedDestination,
+  Pn, PnTextBefore, PnTextAfter, Field, FieldResult, ShapePicture, StyleSheet, SkippedDestination,
+  Style, CharacterStyleReference, BasedOn,
   // characters
   Plain, Bold, Italic, Underline, UnderlineNone, UnderlineDotted, UnderlineDashed, UnderlineWave,
   Strike, Font, FontSize, Foreground, Background, Super, Sub, NoSuperSub, Hidden,
@@ -51,7 +52,8 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords() {
       {"pntxtb", K::PnTextBefore}, {"pntxta", K::PnTextAfter}, {"field", K::Field}, {"fldrslt", K::FieldResult},
       {"shppict", K::ShapePicture},
       // Groups whose text is not body text.
-      {"stylesheet", K::SkippedDestination}, {"info", K::SkippedDestination}, {"pntext", K::SkippedDestination},
+      {"stylesheet", K::StyleSheet}, {"s", K::Style}, {"cs", K::CharacterStyleReference}, {"sbasedon", K::BasedOn},
+      {"info", K::SkippedDestination}, {"pntext", K::SkippedDestination},
       {"listtext", K::SkippedDestination}, {"fldinst", K::SkippedDestination}, {"nonshppict", K::SkippedDestination},
       {"header", K::SkippedDestination}, {"headerl", K::SkippedDestination}, {"headerr", K::SkippedDestination},
       {"headerf", K::SkippedDestination}, {"footer", K::SkippedDestination}, {"footerl", K::SkippedDestination},
@@ -273,7 +275,13 @@ void RtfParser::handleControlWord(const RtfToken& token) {
     default:
       break;
   }
-  if (state_.destination == Destination::Body) {
+  if (state_.destination == Destination::StyleSheet && handleStyleWord(keyword, token)) {
+    return;
+  }
+  if (state_.destination == Destination::Body || state_.destination == Destination::StyleSheet) {
+    if (state_.destination == Destination::Body && applyStyle(keyword, token)) {
+      return;
+    }
     handleCharacterWord(keyword, token);
     handleParagraphWord(keyword, token);
     handleTableWord(keyword, token);
@@ -306,6 +314,7 @@ bool RtfParser::handleDestination(RtfKeyword keyword, bool ignorable) {
   };
   switch (keyword) {
     case K::FontTable: return enter(Destination::FontTable);
+    case K::StyleSheet: return enter(Destination::StyleSheet);
     case K::ColorTable:
       tables_.colors.clear();
       red_ = green_ = blue_ = -1;
@@ -372,12 +381,18 @@ void RtfParser::handleCharacterWord(RtfKeyword keyword, const RtfToken& token) {
     case K::UnderlineDashed: style.underline = toggleValue(token) ? UnderlineKind::Dashed : UnderlineKind::None; break;
     case K::UnderlineWave: style.underline = toggleValue(token) ? UnderlineKind::Wave : UnderlineKind::None; break;
     case K::Font: style.font = token.parameter; break;
-    case K::FontSize: style.sizeHalfPoints = token.parameter > 0 ? std::min(token.parameter, kMaxHalfPoints) : 0; break;
+    case K::FontSize: style.sizeHalfPoints = token.parameter > 0 ? std::min(token.parameter, kMaxHalfPoints) : 24; break;
     case K::Foreground: style.foreground = std::max(0, token.parameter); break;
     case K::Background: style.background = std::max(0, token.parameter); break;
     case K::Super: style.vertical = VerticalPosition::Superscript; break;
     case K::Sub: style.vertical = VerticalPosition::Subscript; break;
     case K::NoSuperSub: style.vertical = VerticalPosition::Normal; break;
+    default: break;
+  }
+  if (state_.destination != Destination::Body) {
+    return;
+  }
+  switch (keyword) {
     case K::Line: appendCharacter(QChar::LineSeparator); break;
     case K::Tab: appendCharacter(u'\t'); break;
     case K::LeftQuote: appendCharacter(u'\u2018'); break;
@@ -416,20 +431,24 @@ void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token) {
     case K::Ls: style.listOverride = std::max(0, token.parameter); break;
     case K::Ilvl: style.listLevel = std::clamp(token.parameter, 0, 8); break;
     case K::PageBreakBefore: style.pageBreakBefore = toggleValue(token); break;
-    case K::Par:
-    case K::Sect:
-      endParagraph();
-      break;
-    case K::Page:
-      endParagraph();
-      breakBeforeNext_ = true;
-      break;
     default: break;
+  }
+  if (state_.destination != Destination::Body) {
+    return;
+  }
+  if (keyword == K::Par || keyword == K::Sect) {
+    endParagraph();
+  } else if (keyword == K::Page) {
+    endParagraph();
+    breakBeforeNext_ = true;
   }
 }
 
 void RtfParser::handleTableWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
+  if (state_.destination != Destination::Body) {
+    return;
+  }
   switch (keyword) {
     case K::Trowd: cellEdges_.clear(); break;
     case K::Cellx:
@@ -443,6 +462,40 @@ void RtfParser::handleTableWord(RtfKeyword keyword, const RtfToken& token) {
     case K::NestRow: appendCharacter(QChar::LineSeparator); break;
     default: break;
   }
+}
+
+// Style sheet entries are read like body text; their state at the closing
+// ";" becomes the style.
+bool RtfParser::handleStyleWord(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  if (keyword == K::Style || keyword == K::CharacterStyleReference) {
+    styleNumber_ = token.parameter;
+    return true;
+  }
+  if (keyword == K::BasedOn) {
+    if (const auto base = styles_.constFind(token.parameter); base != styles_.constEnd()) {
+      state_.character = base->character;
+      state_.paragraph = base->paragraph;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool RtfParser::applyStyle(RtfKeyword keyword, const RtfToken& token) {
+  using K = RtfKeyword;
+  if (keyword != K::Style && keyword != K::CharacterStyleReference) {
+    return false;
+  }
+  if (const auto style = styles_.constFind(token.parameter); style != styles_.constEnd()) {
+    state_.character = style->character;
+    if (keyword == K::Style) {
+      const bool inTable = state_.paragraph.inTable;
+      state_.paragraph = style->paragraph;
+      state_.paragraph.inTable = inTable;
+    }
+  }
+  return true;
 }
 
 void RtfParser::handleDefinitionWord(RtfKeyword keyword, const RtfToken& token) {
@@ -603,6 +656,12 @@ void RtfParser::appendText(const QString& text) {
       break;
     case Destination::ColorTable:
       for (int index = 0; index < text.count(QLatin1Char(';')); ++index) commitColor();
+      break;
+    case Destination::StyleSheet:
+      if (text.contains(QLatin1Char(';')) && styleNumber_ >= 0 && styles_.size() < kMaxFonts) {
+        styles_.insert(styleNumber_, NamedStyle{state_.character, state_.paragraph});
+        styleNumber_ = -1;
+      }
       break;
     case Destination::LevelText: listLevel_.text += text; break;
     case Destination::NumberingTextBefore: state_.paragraph.numbering.textBefore += text; break;

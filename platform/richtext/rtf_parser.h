@@ -30,7 +30,7 @@ public:
 
 private:
   enum class Destination : quint8 {
-    Body, FontTable, ColorTable, Picture, ListTable, List, ListLevel, LevelText,
+    Body, FontTable, ColorTable, StyleSheet, Picture, ListTable, List, ListLevel, LevelText,
     ListOverrideTable, ListOverride, Numbering, NumberingTextBefore, NumberingTextAfter
   };
   struct GroupState {
@@ -38,6 +38,10 @@ private:
     ParagraphStyle paragraph;
     Destination destination = Destination::Body;
     int unicodeSkip = 1;
+  };
+  struct NamedStyle {
+    CharacterStyle character;
+    ParagraphStyle paragraph;
   };
   struct ListLevelDefinition {
     int numberFormat = 0;  // \levelnfc
@@ -51,6 +55,8 @@ private:
   void handleCharacterWord(RtfKeyword keyword, const RtfToken& token);
   void handleParagraphWord(RtfKeyword keyword, const RtfToken& token);
   void handleTableWord(RtfKeyword keyword, const RtfToken& token);
+  bool handleStyleWord(RtfKeyword keyword, const RtfToken& token);
+  bool applyStyle(RtfKeyword keyword, const RtfToken& token);
   void handleDefinitionWord(RtfKeyword keyword, const RtfToken& token);
   void handleControlSymbol(char symbol);
   void handleBytes(std::string_view bytes, bool escaped);
@@ -111,6 +117,8 @@ private:
   int overrideNumber_ = 0;
   QHash<int, std::vector<ListLevelDefinition>> listDefinitions_;
   QHash<int, int> listOverrides_;  // \ls number -> \listid
+  int styleNumber_ = -1;
+  QHash<int, NamedStyle> styles_;
 };
 
 }  // namespace richtext
