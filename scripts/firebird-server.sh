@@ -26,9 +26,13 @@ stop_server() {
 start_server() {
   mkdir -p "$dir/root" "$dir/lock" "$dir/data"
   chmod 700 "$dir"
-  for item in plugins intl lib UDF firebird.msg plugins.conf fbtrace.conf; do
+  for item in plugins lib UDF firebird.msg plugins.conf fbtrace.conf; do
     ln -sfn "$fb_root/$item" "$dir/root/$item"
   done
+  # The character-set module must be a real copy: reached through a link the
+  # engine loads it but finds none of its character sets.
+  rm -rf "$dir/root/intl"
+  cp -rL "$fb_root/intl" "$dir/root/intl"
   cat > "$dir/root/firebird.conf" <<CONF
 RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
