@@ -45,6 +45,7 @@ ServerMode = Super
 IpcName = TAMRO_TEST_$port
 CONF
   : > "$dir/root/databases.conf"
+  rm -f "$dir/root/security3.fdb"
   local password
   password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16)
   # The security database is made through the embedded engine of the instance.
