@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <array>
+#include <future>
 #include <vector>
 
 namespace crypto {
@@ -27,30 +29,45 @@ qint64 readFully(QFile& file, char* buffer, qint64 size)
     return total;
 }
 
+void writeAll(QFile& target, const std::vector<char>& buffer, qint64 count)
+{
+    if (count > 0 && target.write(buffer.data(), count) != count)
+        throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
+}
+
+// Two buffers: while one chunk is ciphered the previous one is being written,
+// so the disk does not slow the cipher down. The chaining value runs through
+// the chunks in order, so the result does not depend on the chunk size.
 void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
 {
-    std::vector<char> buffer(static_cast<std::size_t>(FileCipher::ChunkSize));
+    std::array<std::vector<char>, 2> buffers{std::vector<char>(static_cast<std::size_t>(FileCipher::ChunkSize)),
+                                             std::vector<char>(static_cast<std::size_t>(FileCipher::ChunkSize))};
+    std::future<void> pendingWrite;
     const qint64 totalSize = source.size();
     qint64 done = 0;
-    for (;;) {
+    for (int current = 0;; current ^= 1) {
+        std::vector<char>& buffer = buffers[static_cast<std::size_t>(current)];
         const qint64 count = readFully(source, buffer.data(), FileCipher::ChunkSize);
         done += count;
         const bool last = count < FileCipher::ChunkSize || done >= totalSize;
         auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
         cipher.process(bytes, bytes, static_cast<std::size_t>(count), last);
-        if (count > 0 && target.write(buffer.data(), count) != count)
-            throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
+        if (pendingWrite.valid())
+            pendingWrite.get();  // rethrows a write error
+        pendingWrite = std::async(std::launch::async, writeAll, std::ref(target), std::cref(buffer), count);
         if (last)
             break;
     }
-    std::fill(buffer.begin(), buffer.end(), '\0');
+    pendingWrite.get();
+    for (auto& buffer : buffers)
+        std::fill(buffer.begin(), buffer.end(), '\0');
 }
 
 void openTarget(QFile& target)
 {
     if (target.exists() && !target.remove())
         throw CryptoError(QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
 }
 
@@ -65,7 +82,7 @@ bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPat
     QFile source(sourcePath);
     if (!source.exists())
         return false;
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);
@@ -79,7 +96,7 @@ bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPat
 void FileCipher::decryptFile(const QString& sourcePath, const QString& targetPath) const
 {
     QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);

@@ -1,7 +1,8 @@
 #pragma once
 // Enciphers and deciphers whole files with the chunked CBC mode under the file
-// pass phrase, in 8192-byte chunks so that large files never sit in memory.
-// The enciphered file has the source's length and no header.
+// pass phrase, chunk by chunk so that large files (the database copy of a
+// backup) never sit in memory. The enciphered file has the source's length and
+// no header.
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +11,8 @@ namespace crypto {
 
 class FileCipher {
 public:
-    static constexpr qint64 ChunkSize = 8192;
+    // A multiple of 8192, the chunk of the earlier versions (the output is the same).
+    static constexpr qint64 ChunkSize = 256 * 1024;
 
     explicit FileCipher(QByteArray passPhrase);
     ~FileCipher();

@@ -30,7 +30,8 @@ protected:
 
 TEST_F(FileCipherTest, RoundTripKeepsBytesAndLength)
 {
-    for (int length : {1, 15, 16, 17, 8192, 8193, 3 * 8192 + 9}) {
+    const int chunk = static_cast<int>(crypto::FileCipher::ChunkSize);
+    for (int length : {1, 15, 16, 17, 8192, 8193, chunk, chunk + 1, 2 * chunk + 17}) {
         QByteArray content(length, '\0');
         for (int index = 0; index < length; ++index)
             content[index] = static_cast<char>(index * 7);

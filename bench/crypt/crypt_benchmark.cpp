@@ -1,0 +1,89 @@
+#include "crypt_benchmark.h"
+
+#include "platform/crypto/file_cipher.h"
+#include "platform/crypto/pass_phrase_key.h"
+
+#include <cryptopp/cast.h>
+#include <cryptopp/modes.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+CryptBenchmark::CryptBenchmark(qint64 sizeBytes, int rounds) : size_(sizeBytes), rounds_(rounds) {}
+
+double CryptBenchmark::secondsFor(const std::function<void()>& work) const
+{
+    double best = 1e30;
+    for (int round = 0; round < rounds_; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+double CryptBenchmark::megabytesPerSecond(double seconds) const
+{
+    return static_cast<double>(size_) / (1024.0 * 1024.0) / seconds;
+}
+
+int CryptBenchmark::run()
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath("source.bin");
+    const QString enciphered = source + ".crypt";
+    const QString deciphered = folder.filePath("back.bin");
+
+    // Random content, and a length that ends in a partial block like most files.
+    QByteArray buffer(static_cast<int>(size_ + 5), '\0');
+    QRandomGenerator generator(42);
+    generator.fillRange(reinterpret_cast<quint32*>(buffer.data()), static_cast<qsizetype>(size_ / 4));
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(buffer);
+    }
+    const QByteArray passPhrase = "benchmark pass phrase";
+    const crypto::FileCipher cipher(passPhrase);
+
+    const double encryptSeconds = secondsFor([&] { cipher.encryptFile(source, enciphered); });
+    const double decryptSeconds = secondsFor([&] { cipher.decryptFile(enciphered, deciphered); });
+
+    QFile back(deciphered);
+    back.open(QIODevice::ReadOnly);
+    const bool roundTripOk = back.readAll() == buffer;
+
+    // Crypto++'s CBC over the same bytes in memory, with the same key setup.
+    crypto::PassPhraseKey key(passPhrase);
+    QByteArray output(static_cast<int>(size_), '\0');
+    const double referenceEncrypt = secondsFor([&] {
+        CryptoPP::CBC_Mode<CryptoPP::CAST256>::Encryption cbc(
+            reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData()), 32, key.initialValue().data());
+        cbc.ProcessData(reinterpret_cast<CryptoPP::byte*>(output.data()),
+                        reinterpret_cast<const CryptoPP::byte*>(buffer.constData()), static_cast<std::size_t>(size_));
+    });
+    const double referenceDecrypt = secondsFor([&] {
+        CryptoPP::CBC_Mode<CryptoPP::CAST256>::Decryption cbc(
+            reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData()), 32, key.initialValue().data());
+        cbc.ProcessData(reinterpret_cast<CryptoPP::byte*>(output.data()),
+                        reinterpret_cast<const CryptoPP::byte*>(buffer.constData()), static_cast<std::size_t>(size_));
+    });
+
+    std::printf("CAST-256, %lld MB, best of %d rounds\n", static_cast<long long>(size_ / (1024 * 1024)), rounds_);
+    std::printf("  file mode, encipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(encryptSeconds));
+    std::printf("  file mode, decipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(decryptSeconds));
+    std::printf("  Crypto++ CBC encipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(referenceEncrypt));
+    std::printf("  Crypto++ CBC decipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(referenceDecrypt));
+    std::printf("  ratio encipher %.2f, decipher %.2f (target 0.90)\n", referenceEncrypt / encryptSeconds,
+                referenceDecrypt / decryptSeconds);
+    std::printf("  round trip %s\n", roundTripOk ? "identical" : "DIFFERENT");
+    return roundTripOk ? 0 : 2;
+}

@@ -1,0 +1,6 @@
+#include "crypt_benchmark.h"
+
+int main()
+{
+    return CryptBenchmark().run();
+}
