@@ -791,7 +791,8 @@ ListMarker RtfParser::resolveListMarker(const ParagraphStyle& style) {
         marker.style == QTextListFormat::ListUpperAlpha || marker.style == QTextListFormat::ListLowerRoman ||
         marker.style == QTextListFormat::ListUpperRoman) {
       // \leveltext: a length, then the text with the level numbers as characters 0 to 8.
-      const QString text = definition.text.mid(1);
+      const qsizetype length = definition.text.isEmpty() ? 0 : definition.text.front().unicode();
+      const QString text = definition.text.mid(1, length);
       qsizetype first = -1, last = -1;
       for (qsizetype index = 0; index < text.size(); ++index) {
         if (text[index].unicode() < 9) {
