@@ -95,6 +95,8 @@ NamedParams NamedParams::parse(const QString& sql)
             next = skipQuoted(sql, i, c);
         } else if (commentStarts(sql, i)) {
             next = skipComment(sql, i);
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            next = i + 2;   // "::" is never a parameter
         } else if (c == u'?') {
             result.positionNames.emplace_back();
         } else if (c == u':' && namesAllowed && i + 1 < sql.size() && isNameStart(sql[i + 1])) {

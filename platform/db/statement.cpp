@@ -94,6 +94,7 @@ struct Statement::Private {
     bool hasRow = false;
     bool singletonPending = false;
     bool transactionClient = false;
+    std::vector<QVariant> valuesBeforeDisconnect;   // restored when execute() prepares again
 };
 
 Statement::Statement(Database* database, Transaction* transaction)
@@ -290,9 +291,16 @@ void Statement::setParam(int index, const QVariant& value)
     InputSlot& slot = d->inputSlots[size_t(index)];
     if (converted.typeId() == QMetaType::QByteArray && (slot.sqlType == SQL_VARYING || slot.sqlType == SQL_NULL)) {
         const unsigned needed = unsigned(converted.toByteArray().size());
+        // Firebird 3 takes no longer text than the parameter it described; say
+        // so as the server would rather than cutting the value.
+        if (param.sqlType != SQL_NULL && needed > param.length)
+            throw DatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                                               "string right truncation\nexpected length %1, actual %2")
+                                    .arg(param.length).arg(needed),
+                                335544321, -802);
         if (needed > maximumTextParam)
-            throw DatabaseError(QStringLiteral("Texte trop long pour un paramètre (%1 octets)").arg(needed), 335544321);
-        if (slot.sqlType == SQL_NULL || needed > slot.length) {
+            throw DatabaseError(QStringLiteral("Texte trop long pour un paramètre (%1 octets)").arg(needed), 335544321, -802);
+        if (param.sqlType == SQL_NULL && (slot.sqlType == SQL_NULL || needed > slot.length)) {
             slot.sqlType = SQL_VARYING;
             slot.length = std::max(needed, std::min(maximumTextParam, std::max(slot.length * 2, 32u)));
             d->inputDirty = true;
@@ -431,7 +439,8 @@ void Statement::execute()
 
 void Statement::reprepareKeepingValues()
 {
-    const std::vector<QVariant> values = d->values;
+    const std::vector<QVariant> values = std::move(d->valuesBeforeDisconnect);
+    d->valuesBeforeDisconnect.clear();
     prepare(m_sql);
     if (values.size() == d->values.size())
         for (size_t i = 0; i < values.size(); ++i)
@@ -590,7 +599,9 @@ void Statement::detachFromTransaction()
 
 void Statement::databaseDisconnecting()
 {
+    std::vector<QVariant> values = d->values;
     unprepare();
+    d->valuesBeforeDisconnect = std::move(values);
 }
 
 void Statement::transactionEnding(bool)
