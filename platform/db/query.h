@@ -15,6 +15,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/row_layout.h"
 #include "platform/db/transaction_client.h"
+#include "platform/db/update_sql.h"
 
 #include <QHash>
 #include <QPointer>
