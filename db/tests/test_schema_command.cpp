@@ -1,5 +1,7 @@
 // The tamro-db command line: exit codes and French messages.
 
+#include "db/testing/server_settings.h"
+#include "db/testing/server_test_database.h"
 #include "db/testing/test_database_template.h"
 #include "db/tool/schema_command.h"
 #include "db/tool/schema_scripts.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -61,6 +64,31 @@ TEST(SchemaCommand, FailuresAnswerOneWithAFrenchMessage)
         EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.message))) << run.err.toStdString();
     }
+}
+
+// A server database is created under the administrator account of the
+// environment, and refused without its password.
+TEST(SchemaCommand, CreatesAServerDatabaseWithTheAccountOfTheEnvironment)
+{
+    TAMRO_SKIP_WITHOUT_SERVER();
+    const testdb::ServerSettings server = *testdb::ServerSettings::fromEnvironment();
+    const QString file = QDir(server.dataFolder).filePath(testdb::ServerTestDatabase::uniqueName(QStringLiteral("command")) + QStringLiteral(".fdb"));
+    const QString path = server.server + QLatin1Char(':') + file;
+    qputenv("ISC_USER", server.adminUser.toUtf8());
+    qputenv("ISC_PASSWORD", "not the password");
+    const CommandRun refused = runCommand({QStringLiteral("create"), path});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Erreur : Impossible de créer la base de données"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("not the password")));
+
+    qputenv("ISC_PASSWORD", server.adminPassword.toUtf8());
+    const CommandRun created = runCommand({QStringLiteral("create"), path});
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    const CommandRun version = runCommand({QStringLiteral("version"), path});
+    EXPECT_TRUE(version.out.contains(QStringLiteral("Version de la base : 420"))) << version.err.toStdString();
+    qunsetenv("ISC_USER");
+    qunsetenv("ISC_PASSWORD");
+    QFile::remove(file);
 }
 
 } // namespace
