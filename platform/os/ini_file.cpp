@@ -164,8 +164,9 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']'))
-        || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+    auto hasLineBreak = [](const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
+    if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.trimmed().isEmpty()
+        || section.contains(QLatin1Char(']')) || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(path_));
     load();  // start from what is on disk now
     const QString newText = key + QLatin1Char('=') + value;
