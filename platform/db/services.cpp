@@ -11,7 +11,8 @@ namespace db {
 
 namespace {
 
-constexpr int answerSize = 64 * 1024;
+// The wire protocol carries the answer length in 16 bits.
+constexpr int answerSize = 32000;
 
 // An SPB under construction; disposed with the scope.
 class SpbBuilder {

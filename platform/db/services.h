@@ -30,6 +30,7 @@ public:
         KillShadows = 0x10,
         ReadOnly = 0x20              // report only (isc_spb_rpr_check_db)
     };
+    // HeaderPages goes alone; the others combine.
     enum StatisticsOption {
         HeaderPages = 0x01,
         DataPages = 0x02,
