@@ -2,9 +2,11 @@
 
 #include "platform/db/charset_codec.h"
 #include "platform/db/database.h"
+#include "platform/db/trace.h"
 #include "platform/db/transaction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <firebird/Interface.h>
@@ -68,6 +70,16 @@ bool isDisplaySetting(const QString& word)
     return words.contains(word);
 }
 
+// Scripts create accounts: their passwords stay out of the trace.
+QString traceText(const QString& sql)
+{
+    static const QRegularExpression password(QStringLiteral("(PASSWORD\\s+)'(?:[^']|'')*'"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    text.replace(password, QStringLiteral("\\1'*****'"));
+    return text;
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Database* database, Transaction* transaction, QObject* parent)
@@ -103,6 +115,8 @@ ScriptResult ScriptRunner::run(const QString& script)
                 runLocal(command);
             ++result.executed;
         } catch (const DatabaseError& error) {
+            if (Trace::enabled(Trace::Error))
+                Trace::log(Trace::Error, QStringLiteral("script, ligne %1 : %2").arg(statement.line).arg(error.message()));
             if (!handleFailure(statement, error, result))
                 return result;
         }
@@ -202,6 +216,8 @@ void ScriptRunner::execute(const QString& sql)
     if (!m_database->connected())
         throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
     m_transaction->ensureStarted();
+    if (Trace::enabled(Trace::Prepare))
+        Trace::log(Trace::Prepare, QStringLiteral("script : %1").arg(traceText(sql)));
     const QByteArray text = m_database->codec().encode(sql);
     CallStatus status;
     StatementHandle handle;

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
+#include "platform/db/trace.h"
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,19 @@ TEST_F(ScriptRunnerTest, RefusesWhatAScriptCannotDoHere)
     EXPECT_EQ(failures[0].line, 1);
     EXPECT_EQ(failures[1].line, 2);
     EXPECT_EQ(failures[2].line, 3);
+}
+
+TEST_F(ScriptRunnerTest, TraceShowsStatementsWithoutTheirPasswords)
+{
+    QStringList lines;
+    db::Trace::setSink([&lines](db::Trace::Category, const QString& text) { lines << text; });
+    db::Trace::setCategories(db::Trace::Prepare);
+    run(QStringLiteral("SELECT 1 FROM RDB$DATABASE /* ALTER USER X PASSWORD 'it''s secret' */;"));
+    db::Trace::setCategories(0);
+    db::Trace::setSink({});
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("PASSWORD '*****'")));
 }
 
 } // namespace
