@@ -1,11 +1,13 @@
 #include "platform/crypto/zip_archive.h"
 
 #include "platform/crypto/crypto_error.h"
+#include "platform/text/code_page.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <zip.h>
 
@@ -33,6 +35,21 @@ zip_t* openArchive(const QString& path, int flags)
     if (!archive)
         throw CryptoError(QStringLiteral("Impossible d'ouvrir l'archive %1 : %2").arg(path, libzipError(code)));
     return archive;
+}
+
+// Names written by older Windows archivers are in the ANSI code page, without
+// the UTF-8 flag; libzip would read them as CP437 and garble the accents.
+QString entryNameAt(zip_t* archive, zip_uint64_t index)
+{
+    const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_strerror(archive))));
+    const QByteArray bytes(raw);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
+    return text::CodePage::fromWindows1252(bytes);
 }
 
 struct ReadArchive {
@@ -186,7 +203,7 @@ QStringList ZipArchive::entryNames(const QString& archivePath)
     QStringList names;
     const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
     for (zip_int64_t index = 0; index < count; ++index)
-        names << QString::fromUtf8(zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0));
+        names << entryNameAt(archive.handle, static_cast<zip_uint64_t>(index));
     return names;
 }
 
@@ -196,17 +213,16 @@ QStringList ZipArchive::extractAll(const QString& archivePath, const QString& ta
     const QString root = QDir::cleanPath(QDir(targetFolder).absolutePath());
     const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
     // Check every name before writing anything, so a bad archive leaves no trace.
+    std::vector<QString> names;
     std::vector<QString> targets;
     for (zip_int64_t index = 0; index < count; ++index) {
-        const char* name = zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0);
-        if (!name)
-            throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(archivePath));
-        targets.push_back(safeTargetPath(root, QString::fromUtf8(name)));
+        names.push_back(entryNameAt(archive.handle, static_cast<zip_uint64_t>(index)));
+        targets.push_back(safeTargetPath(root, names.back()));
     }
     QDir().mkpath(root);
     QStringList written;
     for (zip_int64_t index = 0; index < count; ++index) {
-        const QString name = QString::fromUtf8(zip_get_name(archive.handle, static_cast<zip_uint64_t>(index), 0));
+        const QString& name = names[static_cast<std::size_t>(index)];
         const QString& target = targets[static_cast<std::size_t>(index)];
         if (name.endsWith('/') || name.endsWith('\\')) {
             QDir().mkpath(target);

@@ -33,7 +33,7 @@ void writeRawArchive(const QString& path, const char* entryName)
     static const char fine[] = "fine";
     static const char evil[] = "evil";
     zip_file_add(archive, "first.txt", zip_source_buffer(archive, fine, 4, 0), 0);
-    zip_file_add(archive, entryName, zip_source_buffer(archive, evil, 4, 0), 0);
+    zip_file_add(archive, entryName, zip_source_buffer(archive, evil, 4, 0), ZIP_FL_ENC_RAW);
     ASSERT_EQ(zip_close(archive), 0);
 }
 
@@ -81,6 +81,19 @@ TEST(ZipArchive, RefusesEntriesLeavingTheTarget)
         EXPECT_FALSE(QFile::exists(target + "/first.txt")) << "nothing written before the refusal";
         EXPECT_FALSE(QFile::exists(folder.filePath("target/escape.txt")));
     }
+}
+
+TEST(ZipArchive, AnsiEntryNamesOfOlderArchivers)
+{
+    QTemporaryDir folder;
+    const QString archive = folder.filePath("old.zip");
+    writeRawArchive(archive, "compte rendu r\xE9union.txt");  // Windows-1252, no UTF-8 flag
+    const QString target = folder.filePath("out");
+    crypto::ZipArchive::extractAll(archive, target);
+    EXPECT_TRUE(QFile::exists(target + QString::fromUtf8("/compte rendu réunion.txt")));
+
+    crypto::ZipArchive::create(folder.filePath("new.zip"), {target + QString::fromUtf8("/compte rendu réunion.txt")});
+    EXPECT_TRUE(crypto::ZipArchive::entryNames(folder.filePath("new.zip")).contains(QString::fromUtf8("compte rendu réunion.txt")));
 }
 
 TEST(ZipArchive, MissingArchiveRaises)
