@@ -1,0 +1,97 @@
+#include "tools/fenwa/UFenwa.h"
+
+#include "platform/db/database.h"
+#include "platform/db/database_error.h"
+#include "platform/db/services.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString kAccountPrefix = QStringLiteral("TAM_");
+
+// Server account names are identifiers: quoted, inner quotes doubled.
+QString quotedName(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+}  // namespace
+
+TFenwaRemover::TFenwaRemover(QString database0Name, QString serverAddress, QStringList adminParams)
+    : mDatabase0Name(std::move(database0Name)),
+      mServerAddress(std::move(serverAddress)),
+      mAdminParams(std::move(adminParams))
+{
+}
+
+bool TFenwaRemover::IsApplicationAccount(const QString &userName)
+{
+    return userName.startsWith(kAccountPrefix, Qt::CaseSensitive);
+}
+
+QList<TUtilisateur> TFenwaRemover::ListServerUsers() const
+{
+    db::Services services;
+    services.setServer(mServerAddress);
+    services.setParams(mAdminParams);
+    services.attach();
+    QList<TUtilisateur> users;
+    for (const db::ServerUser &user : services.users())
+        users.append({user.userId, user.userName, user.firstName, user.lastName});
+    return users;
+}
+
+void TFenwaRemover::RevokeRole(const QString &userName) const
+{
+    if (mDatabase0Name.isEmpty())
+        throw db::DatabaseError(QStringLiteral("Base de données 0 absente de RUO_Server.ini"));
+    db::Database database;
+    database.setDatabaseName(mDatabase0Name);
+    database.setParams(mAdminParams);
+    database.connect();
+    db::Transaction transaction(&database);
+    db::Statement statement(&database, &transaction);
+    statement.prepare(QStringLiteral("REVOKE USERRUO FROM ") + quotedName(userName));
+    statement.execute();
+    transaction.commit();
+}
+
+void TFenwaRemover::DropUser(const QString &userName) const
+{
+    RevokeRole(userName);
+    db::Services services;
+    services.setServer(mServerAddress);
+    services.setParams(mAdminParams);
+    services.attach();
+    services.deleteUser(userName);
+}
+
+int TFenwaRemover::Run() const
+{
+    try {
+        for (const TUtilisateur &user : ListServerUsers()) {
+            if (IsApplicationAccount(user.UserName))
+                DropUser(user.UserName);
+        }
+    } catch (const db::DatabaseError &) {
+        return 1;
+    }
+    return 0;
+}
+
+TFFenwa::TFFenwa(const TFenwaRemover &remover, QWidget *parent) : QDialog(parent), mRemover(remover)
+{
+    setObjectName(QStringLiteral("FFenwa"));
+    setWindowTitle(QStringLiteral("Drop Firebird Users"));
+}
+
+void TFFenwa::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { done(mRemover.Run()); });
+}

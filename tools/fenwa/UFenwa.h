@@ -1,0 +1,49 @@
+#pragma once
+// Fenwa removes from the database server every account the main application
+// made for its users ("TAM_" accounts): the role USERRUO is revoked in
+// database 0, then the account is deleted. Exit code 0 done, 1 failure.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TUtilisateur {
+    int UserId = 0;
+    QString UserName;
+    QString FirstName;
+    QString LastName;
+};
+
+class TFenwaRemover {
+public:
+    TFenwaRemover(QString database0Name, QString serverAddress, QStringList adminParams);
+
+    // Raise db::DatabaseError on any failure.
+    QList<TUtilisateur> ListServerUsers() const;
+    void DropUser(const QString &userName) const;
+
+    // Stops at the first failure; accounts after it stay in place.
+    int Run() const;
+
+    static bool IsApplicationAccount(const QString &userName);
+
+private:
+    void RevokeRole(const QString &userName) const;
+
+    QString mDatabase0Name;
+    QString mServerAddress;
+    QStringList mAdminParams;
+};
+
+class TFFenwa : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFFenwa(const TFenwaRemover &remover, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    const TFenwaRemover &mRemover;
+};

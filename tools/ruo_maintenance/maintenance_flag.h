@@ -1,0 +1,25 @@
+#pragma once
+// The maintenance flag of one database (APP_MAINTENANCE.MAINTENANCE), read and
+// switched in one transaction that is committed after each change.
+
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
+
+#include <QString>
+#include <QStringList>
+
+class TMaintenanceFlag {
+public:
+    // Raise db::DatabaseError when the database or the table cannot be reached.
+    void Open(const QString &databaseName, const QStringList &params);
+    int Read();
+    // Finds the row by the value it had, as the row was read; commits at once.
+    void Write(int newValue);
+
+    QString databaseName() const { return mDatabase.databaseName(); }
+
+private:
+    db::Database mDatabase;
+    db::Transaction mTransaction{&mDatabase};
+    int mLastRead = 0;
+};

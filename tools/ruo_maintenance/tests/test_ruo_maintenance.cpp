@@ -1,0 +1,148 @@
+#include "tools/common/testing/tool_test_support.h"
+#include "tools/ruo_maintenance/UMainMaintenance.h"
+
+#include "platform/db/database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "ruo_maintenance_tests";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+class MaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        server = TestServer::fromEnvironment();
+        if (!server)
+            GTEST_SKIP() << "no loopback server";
+        databaseName = server->databaseName(QStringLiteral("ruo_maintenance.fdb"));
+        createServerDatabase(*server, databaseName,
+                             {QStringLiteral("CREATE TABLE APP_MAINTENANCE (MAINTENANCE INTEGER)"),
+                              QStringLiteral("INSERT INTO APP_MAINTENANCE VALUES (0)")});
+        coreFolder = folder.filePath(QStringLiteral("Appli/System/Core"));
+        writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"), databaseName);
+        writeInstallationFile(coreFolder, *server);
+    }
+
+    // Read through an attachment of its own, so only committed values count.
+    int storedFlag()
+    {
+        db::Database database;
+        database.setDatabaseName(databaseName);
+        database.setParams(server->adminParams());
+        database.connect();
+        db::Transaction transaction(&database);
+        db::Statement statement(&database, &transaction);
+        statement.prepare(QStringLiteral("SELECT MAINTENANCE FROM APP_MAINTENANCE"));
+        statement.execute();
+        statement.fetch();
+        return statement.value(0).toInt();
+    }
+
+    QString copyProgram()
+    {
+        const QString program = folder.filePath(QStringLiteral("RUO_Maintenance"));
+        QFile::copy(QStringLiteral(RUO_MAINTENANCE_PROGRAM), program);
+        return program;
+    }
+
+    std::optional<TestServer> server;
+    QString databaseName;
+    QTemporaryDir folder;
+    QString coreFolder;
+};
+
+TEST_F(MaintenanceTest, CommandLineSwitchesTheFlagAndEnds)
+{
+    const QString program = copyProgram();
+    const ProgramResult on = runProgram(program, {QStringLiteral("ACTIF")});
+    EXPECT_EQ(on.exitCode, 0) << on.output.toStdString();
+    EXPECT_EQ(storedFlag(), 1);
+    EXPECT_EQ(runProgram(program, {QStringLiteral("inactif")}).exitCode, 0);
+    EXPECT_EQ(storedFlag(), 0);
+    EXPECT_EQ(runProgram(program, {QStringLiteral("Inactif")}).exitCode, 0) << "writing 0 again is fine";
+    EXPECT_EQ(storedFlag(), 0);
+}
+
+TEST_F(MaintenanceTest, CommandLineFailuresGiveExitCodeOneWithoutWindow)
+{
+    const QString program = copyProgram();
+    writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"),
+                   server->databaseName(QStringLiteral("absent.fdb")));
+    const ProgramResult unreachable = runProgram(program, {QStringLiteral("ACTIF")}, 20000);
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_TRUE(unreachable.output.contains(QStringLiteral("Erreur de connexion à la base de données.")))
+        << unreachable.output.toStdString();
+
+    QFile::remove(coreFolder + QStringLiteral("/RUO_Server.ini"));
+    const ProgramResult missing = runProgram(program, {QStringLiteral("ACTIF")}, 20000);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.output.contains(QStringLiteral("Base de données introuvable.")));
+    EXPECT_EQ(storedFlag(), 0);
+}
+
+TEST_F(MaintenanceTest, OnlyTheTwoWordsAreCommands)
+{
+    for (const char *word : {"ACTIF", "actif", "INACTIF", "InActif"})
+        EXPECT_TRUE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
+    for (const char *word : {"ACTIVE", "ON", "", "INACTIVE"})
+        EXPECT_FALSE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
+}
+
+TEST_F(MaintenanceTest, WindowToggleCommitsEachClick)
+{
+    ui::MessageRecorder recorder;
+    TFMainMaintenance window(folder.path());
+    ASSERT_TRUE(window.Start());
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("btActive"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Activer le mode maintenance"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Désactiver le mode maintenance"));
+    EXPECT_EQ(storedFlag(), 1);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(storedFlag(), 0);
+    EXPECT_TRUE(recorder.shown.isEmpty());
+}
+
+TEST_F(MaintenanceTest, WindowStartMessages)
+{
+    ui::MessageRecorder recorder;
+    writeInstallationFile(coreFolder, *server, QStringLiteral("wrong"));
+    TFMainMaintenance refused(folder.path());
+    EXPECT_FALSE(refused.Start());
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.lastText(), QStringLiteral("Erreur de connexion à la base de données."));
+    EXPECT_EQ(recorder.shown.last().kind, ui::MessageKind::Error);
+
+    QTemporaryDir empty;
+    TFMainMaintenance unconfigured(empty.path());
+    EXPECT_FALSE(unconfigured.Start());
+    EXPECT_EQ(recorder.lastText(), QStringLiteral("Base de données introuvable."));
+}
+
+}  // namespace
