@@ -1,0 +1,1811 @@
+#include "grid/CustomMDBGrid.h"
+
+#include "grid/AutoFitWidths.h"
+#include "grid/ColumnCheckbox.h"
+#include "grid/ColumnEditStyle.h"
+#include "grid/ColumnFooter.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "grid/DBGridInplaceEdit.h"
+#include "grid/GridDataLink.h"
+#include "grid/RecordmarkList.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+const QString kDeleteRecordQuestion = QStringLiteral("Supprimer l'enregistrement ?");
+const QString kDeleteSelectedQuestion = QStringLiteral("Supprimer tous les enregistrements sélectionnés ?");
+
+enum IndicatorImage { kArrow, kEdit, kInsert, kMultiDot, kMultiArrow };
+
+bool bothLines(TDBGridOptions options) { return options.contains(dgRowLines) && options.contains(dgColLines); }
+
+}  // namespace
+
+TCustomMDBGrid::TCustomMDBGrid(QWidget* parent) : ui::CellGrid(parent) {
+  setVirtualView(true);
+  color_ = palette().color(QPalette::Base);
+  fixedColor_ = palette().color(QPalette::Button);
+  titleFont_ = font();
+  buttonWidth_ = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  columns_ = CreateColumns();
+  dataLink_ = std::make_unique<TGridDataLink>(this);
+  selectedRows_ = std::make_unique<TRecordmarkList>(this);
+  headTree_ = std::make_unique<THeadTreeNode>(QStringLiteral("root"), 10, 0);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setColCount(2);
+  setRowCount(2);
+  applyCellGridOptions();
+  LayoutChanged();
+}
+
+TCustomMDBGrid::~TCustomMDBGrid() {
+  dataLink_->setDataSource(nullptr);
+  leaves_.clear();
+}
+
+std::unique_ptr<TDBGGridColumns> TCustomMDBGrid::CreateColumns() {
+  return std::make_unique<TDBGGridColumns>(this, [](TDBGGridColumns* owner) { return std::make_unique<TDBGColumn>(owner); });
+}
+
+// ---------------------------------------------------------------- properties
+
+void TCustomMDBGrid::applyCellGridOptions() {
+  ui::CellGrid::Options cell;
+  if (options_.contains(dgColLines))
+    cell |= FixedVertLine | VertLine;
+  if (options_.contains(dgRowLines))
+    cell |= FixedHorzLine | HorzLine;
+  if (options_.contains(dgColumnResize))
+    cell |= ColSizing | ColMoving;
+  if (options_.contains(dgTabs))
+    cell |= Tabs;
+  if (options_.contains(dgRowSelect))
+    cell |= RowSelect;
+  if (options_.contains(dgEditing))
+    cell |= Editing;
+  if (options_.contains(dgAlwaysShowEditor))
+    cell |= AlwaysShowEditor;
+  if (options_.contains(dgFlat))
+    cell &= ~ui::CellGrid::Options(FixedVertLine | FixedHorzLine);
+  if (options_.contains(dgRowSizing))
+    cell |= RowSizing;
+  setOptions(cell);
+  setFrameShape(options_.contains(dgFlat) ? QFrame::Box : QFrame::StyledPanel);
+}
+
+void TCustomMDBGrid::SetOptions(TDBGridOptions value) {
+  if (value.contains(dgRowSelect)) {
+    value -= dgEditing;
+    value -= dgAlwaysShowEditor;
+  }
+  if (value == options_)
+    return;
+  const TDBGridOptions changed = value ^ options_;
+  const TDBGridOptions old = options_;
+  options_ = value;
+  applyCellGridOptions();
+  if (value.contains(dgAutoFitColumns) && !old.contains(dgAutoFitColumns) && !loading_) {
+    for (int i = 0; i < columns_->Count(); ++i)
+      columns_->Items(i)->setReferenceWidth(columns_->Items(i)->Width());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  if (old.contains(dgMultiSelect) && !value.contains(dgMultiSelect))
+    selectedRows_->Clear();
+  const TDBGridOptions layoutOptions{dgEditing,   dgAlwaysShowEditor, dgTitles,       dgIndicator,   dgColLines,
+                                     dgRowLines,  dgRowSelect,        dgAlwaysShowSelection, dgMultilineTitle,
+                                     dgDrawMemoText, dgDrawGraphic,   dgFooters,      dgAutoFitColumns, dgFlat};
+  if (TDBGridOptions::fromBits(changed.bits() & layoutOptions.bits()).empty())
+    return;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  invalidateEditor();
+}
+
+void TCustomMDBGrid::SetColor(const QColor& color) {
+  color_ = color;
+  invalidateGrid();
+}
+
+void TCustomMDBGrid::SetFixedColor(const QColor& color) {
+  fixedColor_ = color;
+  invalidateGrid();
+}
+
+void TCustomMDBGrid::SetTitleFont(const QFont& font) {
+  titleFont_ = font;
+  if (options_.contains(dgTitles))
+    LayoutChanged();
+}
+
+void TCustomMDBGrid::SetRowsHeight(int height) {
+  height = qMax(0, height);
+  if (height == rowsHeight_)
+    return;
+  rowsHeight_ = height;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::SetFrozenCols(int count) {
+  if (count < 0 && count == frozenCols_)
+    return;
+  // Checked here rather than at the next layout: the cell grid would refuse
+  // it then, from inside a paint or resize handler.
+  const int dataColumns = qMax(1, columns_->Count());
+  if (count < 0 || count >= dataColumns)
+    throw std::invalid_argument("FrozenCols must leave at least one data column to scroll");
+  frozenCols_ = count;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::SetColumns(const TDBGGridColumns& columns) { columns_->Assign(columns); }
+
+db::DataSource* TCustomMDBGrid::DataSource() const { return dataLink_->dataSource(); }
+
+void TCustomMDBGrid::SetDataSource(db::DataSource* source) {
+  if (source == dataLink_->dataSource())
+    return;
+  selectedRows_->Clear();
+  dataLink_->setDataSource(source);
+  if (source)
+    connect(source, &QObject::destroyed, this, [this] { dataLink_->setDataSource(nullptr); LinkActive(false); }, Qt::UniqueConnection);
+  LinkActive(dataLink_->active());
+}
+
+void TCustomMDBGrid::WriteVTitleMargin(int margin) {
+  vTitleMargin_ = margin;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::WriteHTitleMargin(int margin) {
+  hTitleMargin_ = margin;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::WriteMarginText(bool on) {
+  marginText_ = on;
+  LayoutChanged();
+}
+
+void TCustomMDBGrid::SetLoading(bool loading) {
+  if (loading_ == loading)
+    return;
+  loading_ = loading;
+  if (loading)
+    return;
+  if (options_.contains(dgAutoFitColumns)) {
+    for (int i = 0; i < columns_->Count(); ++i)
+      columns_->Items(i)->setReferenceWidth(columns_->Items(i)->Width());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  LayoutChanged();
+}
+
+db::DataSet* TCustomMDBGrid::DataSet() const { return dataLink_->dataSet(); }
+
+bool TCustomMDBGrid::LinkIsActive() const { return dataLink_->active(); }
+
+int TCustomMDBGrid::FieldCount() const { return dataLink_->FieldCount(); }
+
+db::Field* TCustomMDBGrid::Fields(int index) const {
+  const int fieldIndex = dataLink_->MappedIndex(index);
+  db::DataSet* set = DataSet();
+  if (fieldIndex < 0 || !set || fieldIndex >= set->fieldCount())
+    return nullptr;
+  return set->field(fieldIndex);
+}
+
+bool TCustomMDBGrid::ValidFieldIndex(int fieldIndex) const { return dataLink_->MappedIndex(fieldIndex) >= 0; }
+
+int TCustomMDBGrid::SelectedIndex() const { return RawToDataColumn(col()); }
+
+void TCustomMDBGrid::SetSelectedIndex(int index) { MoveCol(DataToRawColumn(index)); }
+
+TDBGColumn* TCustomMDBGrid::CurrentColumn() const { return columns_->Items(SelectedIndex()); }
+
+db::Field* TCustomMDBGrid::SelectedField() const {
+  const int index = SelectedIndex();
+  return index < 0 ? nullptr : GetColField(index);
+}
+
+void TCustomMDBGrid::SetSelectedField(db::Field* field) {
+  if (!field)
+    return;
+  for (int i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i)->Field() == field)
+      MoveCol(DataToRawColumn(i));
+}
+
+db::Field* TCustomMDBGrid::GetColField(int dataCol) const {
+  if (dataCol < 0 || dataCol >= columns_->Count() || !LinkIsActive())
+    return nullptr;
+  return columns_->Items(dataCol)->Field();
+}
+
+QString TCustomMDBGrid::GetFieldValue(int dataCol) const {
+  db::Field* field = GetColField(dataCol);
+  return field ? field->displayText() : QString();
+}
+
+TDBGridInplaceEdit* TCustomMDBGrid::InplaceEditor() const { return static_cast<TDBGridInplaceEdit*>(inplaceEditor()); }
+
+int TCustomMDBGrid::DrawingRecNo() const {
+  db::DataSet* set = DataSet();
+  if (!set || !LinkIsActive() || set->isEmpty())
+    return 0;
+  return (set->readIndex() >= 0 ? set->readIndex() : set->currentIndex()) + 1;
+}
+
+// ---------------------------------------------------------------- locks and layout
+
+void TCustomMDBGrid::BeginUpdate() {
+  if (updateLock_ < 255)
+    ++updateLock_;
+}
+
+void TCustomMDBGrid::EndUpdate() {
+  if (updateLock_ > 0)
+    --updateLock_;
+}
+
+void TCustomMDBGrid::BeginLayout() {
+  BeginUpdate();
+  if (layoutLock_ == 0)
+    columns_->BeginUpdate();
+  ++layoutLock_;
+}
+
+void TCustomMDBGrid::EndLayout() {
+  if (layoutLock_ <= 0)
+    return;
+  try {
+    if (layoutLock_ == 1)
+      InternalLayout();
+  } catch (...) {
+    if (layoutLock_ == 1)
+      columns_->EndUpdate();
+    --layoutLock_;
+    EndUpdate();
+    throw;
+  }
+  if (layoutLock_ == 1)
+    columns_->EndUpdate();
+  --layoutLock_;
+  EndUpdate();
+}
+
+void TCustomMDBGrid::CancelLayout() {
+  if (layoutLock_ <= 0)
+    return;
+  if (layoutLock_ == 1)
+    columns_->EndUpdate();
+  --layoutLock_;
+  EndUpdate();
+}
+
+bool TCustomMDBGrid::AcquireLayoutLock() {
+  if (updateLock_ != 0 || layoutLock_ != 0)
+    return false;
+  BeginLayout();
+  return true;
+}
+
+void TCustomMDBGrid::LayoutChanged() {
+  if (AcquireLayoutLock())
+    EndLayout();
+}
+
+void TCustomMDBGrid::DeferLayout() {
+  if (!deferredLayoutQueued_) {
+    deferredLayoutQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (!deferredLayoutQueued_)
+        return;
+      deferredLayoutQueued_ = false;
+      if (AcquireLayoutLock())
+        EndLayout();
+      else
+        DeferLayout();
+    });
+  }
+  CancelLayout();
+}
+
+void TCustomMDBGrid::InternalLayout() {
+  if (loading_)
+    return;
+  deferredLayoutQueued_ = false;
+  ReconcileColumns();
+  const int dataColumns = qMax(1, columns_->Count());
+  setColCount(dataColumns + IndicatorOffset());
+  if (frozenCols_ >= dataColumns)
+    frozenCols_ = dataColumns - 1;
+  if (rowCount() < TitleOffset() + 1)
+    setRowCount(TitleOffset() + 1);
+  setFixedRows(TitleOffset());
+  setFixedCols(IndicatorOffset() + frozenCols_);
+  MeasureRows();
+  ApplyAutoFit();
+  BuildTitleTree();
+  UpdateRowCount();
+  SetColumnAttributes();
+  UpdateActive();
+  UpdateScrollBar();
+  invalidateGrid();
+}
+
+void TCustomMDBGrid::ReconcileColumns() {
+  for (int i = 1; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->IsPassthrough() && columns_->Items(i - 1)->IsPassthrough()) {
+      for (int j = columns_->Count() - 1; j >= 0; --j)
+        if (columns_->Items(j)->IsPassthrough())
+          columns_->Delete(j);
+      break;
+    }
+  }
+  dataLink_->ClearMapping();
+  if (LinkIsActive())
+    DefineFieldMap();
+  if (columns_->State() == csCustomized) {
+    for (int i = 0; i < columns_->Count(); ++i)
+      columns_->Items(i)->ForgetField();
+    return;
+  }
+  db::DataSet* set = DataSet();
+  if (LinkIsActive() || (set && set->hasPersistentFields())) {
+    for (int i = columns_->Count() - 1; i >= 0; --i) {
+      db::Field* field = columns_->Items(i)->Field();
+      bool mapped = false;
+      for (int m = 0; field && m < dataLink_->FieldCount() && !mapped; ++m)
+        mapped = dataLink_->MappedIndex(m) == field->index();
+      if (!mapped)
+        columns_->Delete(i);
+    }
+  } else {
+    columns_->Clear();
+  }
+  int count = dataLink_->FieldCount();
+  if (count == 0 && columns_->Count() == 0)
+    count = 1;
+  for (int i = 0; i < count; ++i) {
+    db::Field* field = Fields(i);
+    int found = -1;
+    if (field)
+      for (int j = i; j < columns_->Count() && found < 0; ++j)
+        if (columns_->Items(j)->Field() == field)
+          found = j;
+    if (found < 0) {
+      TDBGColumn* column = columns_->AddPassthrough();
+      if (field)
+        column->SetField(field);
+      found = columns_->Count() - 1;
+    }
+    columns_->Move(found, i);
+  }
+}
+
+void TCustomMDBGrid::DefineFieldMap() {
+  if (columns_->State() == csCustomized) {
+    dataLink_->SetSparseMap(true);
+    for (int i = 0; i < columns_->Count(); ++i)
+      dataLink_->AddMapping(columns_->Items(i)->FieldName());
+    return;
+  }
+  dataLink_->SetSparseMap(false);
+  if (db::DataSet* set = DataSet())
+    for (db::Field* field : set->fields())
+      if (field->visible())
+        dataLink_->AddMapping(field->fieldName());
+}
+
+void TCustomMDBGrid::WatchField(db::Field* field) {
+  connect(field, &QObject::destroyed, this, [this](QObject*) {
+    // The field's columns lost it; lay out now unless the dataset is busy.
+    BeginLayout();
+    db::DataSet* set = DataSet();
+    if (set && set->controlsDisabled())
+      DeferLayout();
+    else
+      EndLayout();
+  }, Qt::UniqueConnection);
+}
+
+void TCustomMDBGrid::MoveFieldToColumn(db::Field* field, int columnIndex) {
+  Q_UNUSED(field);
+  Q_UNUSED(columnIndex);
+  // Field order belongs to the dataset; the column order alone is kept here.
+}
+
+void TCustomMDBGrid::MeasureRows() {
+  const QFontMetrics metrics(font());
+  standardRowHeight_ = metrics.height() + 3 + (options_.contains(dgRowLines) ? gridLineWidth() : 0);
+  const int defaultHeight = rowsHeight_ >= 1 ? rowsHeight_ : standardRowHeight_;
+  const int titleHeight = TitleOffset() ? rowHeight(0) : 0;
+  setDefaultRowHeight(defaultHeight);
+  if (TitleOffset())
+    setRowHeight(0, titleHeight);
+  allowWordWrap_ = metrics.height() + metrics.leading() + 4 < defaultHeight;
+  if (options_.contains(dgTitles)) {
+    int height = QFontMetrics(titleFont_).height() + 4;
+    for (int i = 0; i < columns_->Count(); ++i)
+      height = qMax(height, QFontMetrics(columns_->Items(i)->Title()->Font()).height() + 4);
+    setRowHeight(0, height);
+  }
+}
+
+void TCustomMDBGrid::ApplyAutoFit() {
+  if (!AutoFitting() || columns_->Count() == 0)
+    return;
+  QVector<TAutoFitWidths::Column> input;
+  for (int i = 0; i < columns_->Count(); ++i) {
+    TDBGColumn* column = columns_->Items(i);
+    input.push_back({column->Width(), column->ReferenceWidth(), column->AutoFit()});
+  }
+  const QVector<int> widths = TAutoFitWidths::share(input, viewport()->width(), IndicatorOffset() ? kIndicatorWidth : 0, colCount(),
+                                                    options_.contains(dgColLines) ? gridLineWidth() : 0);
+  for (int i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i)->AutoFit())
+      columns_->Items(i)->SetWidth(widths[i]);
+}
+
+void TCustomMDBGrid::BuildTitleTree() {
+  if (!options_.contains(dgTitles) || !options_.contains(dgMultilineTitle))
+    return;
+  QVector<THeadTreeNode::LeafSpec> specs;
+  for (int i = 0; i < columns_->Count(); ++i) {
+    TDBGColumn* column = columns_->Items(i);
+    specs.push_back({column->Title()->Caption(), column->Width(), column->Title()->SortMarker() != smNone});
+  }
+  try {
+    leaves_ = headTree_->CreateFieldTree(specs, rowHeight(0));
+    const QFontMetrics metrics(titleFont_);
+    const auto measure = [&metrics](const QString& text, int width) {
+      return text.isEmpty() ? 0 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+    };
+    const int height = THeadTreeNode::SetChildTreeHeight(headTree_.get(), measure, vTitleMargin_);
+    setRowHeight(0, qMax(1, height - 1));
+    flatTitles_ = false;
+  } catch (const EHeadTreeError&) {
+    // Captions the tree refuses show as plain one-level titles instead.
+    headTree_->FreeAllChild();
+    leaves_.clear();
+    flatTitles_ = true;
+  }
+}
+
+void TCustomMDBGrid::PlaceRowHeights() {
+  for (int r = TitleOffset(); r < rowCount(); ++r)
+    setRowHeight(r, IsFooterRow(r) ? standardRowHeight_ : defaultRowHeight());
+}
+
+void TCustomMDBGrid::UpdateRowCount() {
+  const int footers = FooterRowCount();
+  const int lines = horizontalLineWidth();
+  int records = 0;
+  if (LinkIsActive() && DataSet() && !DataSet()->isEmpty()) {
+    const int titleHeight = TitleOffset() ? rowHeight(0) + lines : 0;
+    const int footerHeight = footers * (standardRowHeight_ + lines);
+    const int step = qMax(1, defaultRowHeight() + lines);
+    const int rows = qBound(1, (viewport()->height() - titleHeight - footerHeight) / step, kMaxBufferRows);
+    dataLink_->setBufferCount(rows);
+    records = dataLink_->recordCount();
+  }
+  setFooterRows(0);
+  setRowCount(TitleOffset() + qMax(1, records) + footers);
+  setFooterRows(footers);
+  setFixedRows(TitleOffset());
+  PlaceRowHeights();
+}
+
+void TCustomMDBGrid::UpdateActive() {
+  if (!LinkIsActive() || loading_)
+    return;
+  const int target = dataLink_->activeRecord() + TitleOffset();
+  if (target != row()) {
+    if (!options_.contains(dgAlwaysShowEditor))
+      hideEditor();
+    moveCurrent(col(), target, false);
+    invalidateEditor();
+  }
+  if (db::Field* field = SelectedField(); field && field->editText() != editText_)
+    invalidateEditor();
+}
+
+void TCustomMDBGrid::UpdateScrollBar() {
+  QScrollBar* bar = verticalScrollBar();
+  db::DataSet* set = DataSet();
+  if (!LinkIsActive() || !set) {
+    bar->setRange(0, 0);
+    return;
+  }
+  const int page = qMax(1, dataLink_->bufferCount());
+  const int count = qMax(1, set->recordCount());
+  if (bar->minimum() != 1 || bar->maximum() != count)
+    bar->setRange(1, count);
+  if (bar->pageStep() != page)
+    bar->setPageStep(page);
+  if (set->state() != db::DataSetState::Insert && bar->value() != set->recNo() && !bar->isSliderDown())
+    bar->setValue(set->recNo());
+}
+
+void TCustomMDBGrid::verticalScrollAction(int action) {
+  db::DataSet* set = DataSet();
+  if (!LinkIsActive() || !set)
+    return;
+  setFocus();
+  const int page = qMax(1, dataLink_->bufferCount());
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: set->moveBy(-dataLink_->activeRecord() - 1); break;
+    case QAbstractSlider::SliderSingleStepAdd: set->moveBy(dataLink_->recordCount() - dataLink_->activeRecord()); break;
+    case QAbstractSlider::SliderPageStepSub: set->moveBy(-page); break;
+    case QAbstractSlider::SliderPageStepAdd: set->moveBy(page); break;
+    case QAbstractSlider::SliderToMinimum: set->first(); break;
+    case QAbstractSlider::SliderToMaximum: set->last(); break;
+    case QAbstractSlider::SliderMove: {
+      const int position = verticalScrollBar()->sliderPosition();
+      if (position <= 1)
+        set->first();
+      else if (position >= set->recordCount() && set->allRowsFetched())
+        set->last();
+      else
+        set->setRecNo(position);
+      break;
+    }
+    default: break;
+  }
+  // The bar shows the record number, not where the slider was pushed.
+  QTimer::singleShot(0, this, [this] { UpdateScrollBar(); });
+}
+
+void TCustomMDBGrid::SetColumnAttributes() {
+  for (int i = 0; i < columns_->Count(); ++i) {
+    TDBGColumn* column = columns_->Items(i);
+    db::Field* field = column->Field();
+    bool stop = !column->ReadOnly() && LinkIsActive() && field && !field->isCalculated() && !field->readOnly();
+    if (stop && field->isLookup()) {
+      db::Field* key = DataSet() ? DataSet()->findField(db::splitFieldNames(field->keyFields()).value(0)) : nullptr;
+      stop = key && !key->readOnly();
+    }
+    setTabStop(DataToRawColumn(i), stop);
+    setColWidth(DataToRawColumn(i), column->Width());
+  }
+  if (IndicatorOffset())
+    setColWidth(0, kIndicatorWidth);
+}
+
+void TCustomMDBGrid::ColumnChanged(TDBGColumn* column) {
+  const int raw = DataToRawColumn(column->Index());
+  invalidateCol(raw);
+  if (!AutoFitting())
+    setColWidth(raw, column->Width());
+  if (options_.contains(dgMultilineTitle))
+    LayoutChanged();
+}
+
+// ---------------------------------------------------------------- data events
+
+void TCustomMDBGrid::LinkActive(bool active) {
+  if (!active)
+    hideEditor();
+  selectedRows_->LinkActive(active);
+  selecting_ = false;
+  LayoutChanged();
+  UpdateScrollBar();
+  if (active && options_.contains(dgAlwaysShowEditor))
+    showEditor();
+}
+
+void TCustomMDBGrid::DataChanged() {
+  UpdateRowCount();
+  UpdateScrollBar();
+  UpdateActive();
+  invalidateEditor();
+  invalidateGrid();
+}
+
+void TCustomMDBGrid::Scroll(int distance) {
+  if (dataLink_->activeRecord() >= rowCount() - TitleOffset() - FooterRowCount() - 1 || dataLink_->recordCount() + TitleOffset() + FooterRowCount() != rowCount())
+    UpdateRowCount();
+  UpdateScrollBar();
+  UpdateActive();
+  if (distance != 0) {
+    if (!options_.contains(dgAlwaysShowEditor))
+      hideEditor();
+    invalidateGrid();
+    if (options_.contains(dgAlwaysShowEditor))
+      showEditor();
+  } else {
+    invalidateGrid();
+  }
+}
+
+void TCustomMDBGrid::RecordChanged(db::Field* field) {
+  if (!field) {
+    invalidateGrid();
+  } else {
+    for (int i = 0; i < columns_->Count(); ++i)
+      if (columns_->Items(i)->Field() == field)
+        invalidateCol(DataToRawColumn(i));
+  }
+  db::Field* selected = SelectedField();
+  if ((!field || field == selected) && selected && selected->editText() != editText_) {
+    invalidateEditor();
+    if (InplaceEditor())
+      InplaceEditor()->deselect();
+  }
+}
+
+void TCustomMDBGrid::EditingChanged() {
+  if (IndicatorOffset())
+    invalidateCell(0, row());
+}
+
+void TCustomMDBGrid::UpdateData() {
+  if (db::Field* field = SelectedField())
+    field->setEditText(editText_);
+}
+
+void TCustomMDBGrid::FocusField(db::Field* field) {
+  if (!field)
+    return;
+  SetSelectedField(field);
+  if (SelectedField() == field && AcquireFocus())
+    showEditor();
+}
+
+void TCustomMDBGrid::InvalidateCurrentRow() { invalidateRow(row()); }
+
+// ---------------------------------------------------------------- editor
+
+ui::InplaceEditor* TCustomMDBGrid::createEditor() {
+  auto* editor = new TDBGridInplaceEdit(this);
+  return editor;
+}
+
+bool TCustomMDBGrid::canEditShow() const {
+  if (layoutLock_ != 0 || !LinkIsActive())
+    return false;
+  TDBGColumn* column = CurrentColumn();
+  if (column && column->Checkbox()->Active())
+    return false;
+  return ui::CellGrid::canEditShow();
+}
+
+bool TCustomMDBGrid::canEditModify() {
+  TDBGColumn* column = CurrentColumn();
+  db::Field* field = SelectedField();
+  if (readOnly_ || !LinkIsActive() || dataLink_->readOnly() || !column || column->ReadOnly() || !field || !field->canModify())
+    return false;
+  if ((field->dataType() == db::FieldType::Blob || field->dataType() == db::FieldType::Memo) && !field->hasSetTextHandler())
+    return false;
+  dataLink_->edit();
+  const bool editing = dataLink_->editing();
+  if (editing)
+    dataLink_->Modified();
+  return editing;
+}
+
+QString TCustomMDBGrid::getEditText(int col, int row) {
+  db::Field* field = GetColField(RawToDataColumn(col));
+  editText_ = field && LinkIsActive() ? field->editText() : QString();
+  return editText_;
+}
+
+void TCustomMDBGrid::setEditText(int col, int row, const QString& text) {
+  editText_ = text;
+  dataLink_->Modified();
+}
+
+void TCustomMDBGrid::updateEditor(ui::InplaceEditor* editor) { static_cast<TDBGridInplaceEdit*>(editor)->UpdateContents(); }
+
+bool TCustomMDBGrid::selectCell(int col, int row) { return true; }
+
+TEditStyle TCustomMDBGrid::ColumnEditStyle(TDBGColumn* column) const {
+  TColumnEditStyleInput input;
+  if (!column)
+    return esSimple;
+  db::Field* field = column->Field();
+  input.buttonStyle = column->ButtonStyle();
+  input.hasField = field != nullptr;
+  input.lookupField = field && field->isLookup();
+  if (input.lookupField && DataSet()) {
+    db::Field* key = DataSet()->findField(db::splitFieldNames(field->keyFields()).value(0));
+    input.keyFieldCanModify = key && key->canModify();
+  }
+  input.designMode = DesignMode();
+  input.columnExplicitlyReadOnly = column->IsAssigned(cvReadOnly) && column->ReadOnly();
+  input.columnReadOnly = column->ReadOnly();
+  input.gridReadOnly = readOnly_;
+  input.linkActive = LinkIsActive();
+  input.linkReadOnly = dataLink_->readOnly();
+  input.pickListCount = column->PickListCount();
+  return TColumnEditStyle::of(input);
+}
+
+void TCustomMDBGrid::ShowEditorList() {
+  showEditor();
+  if (TDBGridInplaceEdit* editor = InplaceEditor(); editor && editor->isVisible())
+    editor->DropDown();
+}
+
+void TCustomMDBGrid::EditButtonClick() {
+  if (OnEditButtonClick)
+    OnEditButtonClick(this);
+}
+
+// ---------------------------------------------------------------- events for owners
+
+void TCustomMDBGrid::GetCellParams(TDBGColumn* Column, TCellFont& AFont, QColor& Background, DrawState State) {
+  if (OnGetCellParams)
+    OnGetCellParams(this, Column, AFont, Background, State);
+}
+
+void TCustomMDBGrid::DrawDataCell(const QRect& Rect, db::Field* Field, DrawState State) {
+  if (OnDrawDataCell && canvas_)
+    OnDrawDataCell(this, *canvas_, Rect, Field, State);
+}
+
+void TCustomMDBGrid::DrawColumnCell(const QRect& Rect, int DataCol, TDBGColumn* Column, DrawState State) {
+  if (OnDrawColumnCell && canvas_)
+    OnDrawColumnCell(this, *canvas_, Rect, DataCol, Column, State);
+}
+
+void TCustomMDBGrid::DoTitleClick(int ACol, TDBGColumn* Column) {
+  if (OnTitleBtnClick)
+    OnTitleBtnClick(this, ACol, Column);
+}
+
+void TCustomMDBGrid::CheckTitleButton(int ACol, bool& Enabled) {
+  if (ACol < 0 || ACol >= columns_->Count()) {
+    Enabled = false;
+    return;
+  }
+  if (OnCheckButton)
+    OnCheckButton(this, ACol, columns_->Items(ACol), Enabled);
+}
+
+void TCustomMDBGrid::TitleClick(TDBGColumn* Column) {
+  if (OnTitleClick)
+    OnTitleClick(Column);
+}
+
+void TCustomMDBGrid::CellClick(TDBGColumn* Column) {
+  if (OnCellClick)
+    OnCellClick(Column);
+}
+
+void TCustomMDBGrid::ColEnter() {
+  if (OnColEnter)
+    OnColEnter(this);
+}
+
+void TCustomMDBGrid::ColExit() {
+  if (OnColExit)
+    OnColExit(this);
+}
+
+void TCustomMDBGrid::DblClick() {
+  if (OnDblClick)
+    OnDblClick(this);
+}
+
+void TCustomMDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  TDBGColumn* column = columns_->Items(FromIndex);
+  if (column)
+    column->SetIndex(ToIndex);
+  if (OnColumnMoved)
+    OnColumnMoved(this, FromIndex, ToIndex);
+}
+
+void TCustomMDBGrid::columnMoved(int from, int to) { ColumnMoved(RawToDataColumn(from), RawToDataColumn(to)); }
+
+void TCustomMDBGrid::colWidthsChanged() {
+  if (!(LinkIsActive() || columns_->State() == csCustomized) || !AcquireLayoutLock())
+    return;
+  try {
+    for (int i = 0; i < columns_->Count(); ++i) {
+      TDBGColumn* column = columns_->Items(i);
+      const int cellWidth = colWidth(DataToRawColumn(i));
+      if (!AutoFitting()) {
+        column->SetWidth(cellWidth);
+        continue;
+      }
+      const int oldWidth = column->Width();
+      if (cellWidth == oldWidth)
+        continue;
+      if (column->AutoFit()) {
+        const int oldReference = column->ReferenceWidth();
+        const int newReference = oldWidth > 0 ? TAutoFitWidths::mulDiv(cellWidth, oldReference, oldWidth) : cellWidth;
+        column->setReferenceWidth(newReference);
+        if (TDBGColumn* next = columns_->Items(i + 1))
+          next->setReferenceWidth(qMax(0, next->ReferenceWidth() - (newReference - oldReference)));
+      } else {
+        column->SetWidth(cellWidth);
+      }
+    }
+  } catch (...) {
+    EndLayout();
+    throw;
+  }
+  EndLayout();
+}
+
+void TCustomMDBGrid::rowHeightsChanged() {
+  for (int r = TitleOffset(); r < rowCount() - FooterRowCount(); ++r)
+    if (rowHeight(r) != defaultRowHeight()) {
+      SetRowsHeight(rowHeight(r));
+      return;
+    }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool TCustomMDBGrid::CanModifyDataSet() const {
+  db::DataSet* set = DataSet();
+  return set && set->canModify() && !readOnly_ && !dataLink_->readOnly();
+}
+
+bool TCustomMDBGrid::InsertUnchanged() const {
+  db::DataSet* set = DataSet();
+  return set && set->state() == db::DataSetState::Insert && !set->modified() && !dataLink_->IsModified();
+}
+
+void TCustomMDBGrid::ClearSelection() {
+  if (options_.contains(dgMultiSelect)) {
+    selectedRows_->Clear();
+    selecting_ = false;
+  }
+}
+
+void TCustomMDBGrid::StepWithSelection(bool select, int distance, bool shift) {
+  db::DataSet* set = DataSet();
+  if (!set)
+    return;
+  BeginUpdate();
+  try {
+    bool selectAfter = false;
+    if (options_.contains(dgMultiSelect) && LinkIsActive()) {
+      if (select && shift) {
+        if (!selecting_) {
+          anchor_ = set->bookmark();
+          selectedRows_->SetCurrentRowSelected(true);
+          selecting_ = true;
+          selectAfter = true;
+        } else {
+          const int order = set->compareBookmarks(anchor_, set->bookmark());
+          if (order == -distance)
+            selectedRows_->SetCurrentRowSelected(false);
+          else
+            selectAfter = true;
+        }
+      } else {
+        ClearSelection();
+      }
+    }
+    set->moveBy(distance);
+    if (selectAfter)
+      selectedRows_->SetCurrentRowSelected(true);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCustomMDBGrid::NextRow(bool select, bool shift) {
+  db::DataSet* set = DataSet();
+  if (!set)
+    return;
+  if (InsertUnchanged()) {
+    if (set->eof())
+      return;
+    set->cancel();
+  } else {
+    StepWithSelection(select, 1, shift);
+  }
+  if (set->eof() && CanModifyDataSet() && options_.contains(dgEditing))
+    set->append();
+}
+
+void TCustomMDBGrid::PriorRow(bool select, bool shift) {
+  db::DataSet* set = DataSet();
+  if (!set)
+    return;
+  if (InsertUnchanged() && set->recNo() == set->recordCount())
+    set->cancel();
+  else
+    StepWithSelection(select, -1, shift);
+}
+
+void TCustomMDBGrid::Tab(bool goForward) {
+  BeginUpdate();
+  try {
+    const int firstColumn = IndicatorOffset() + frozenCols_;
+    const int start = col();
+    int column = start;
+    for (;;) {
+      if (goForward) {
+        ++column;
+        if (column >= colCount()) {
+          NextRow(false, false);
+          column = firstColumn;
+        }
+      } else {
+        --column;
+        if (column < firstColumn) {
+          PriorRow(false, false);
+          column = colCount() - 1;
+        }
+      }
+      if (column == start || tabStop(column))
+        break;
+    }
+    EndUpdate();
+    MoveCol(column);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+}
+
+void TCustomMDBGrid::DeleteRecords() {
+  db::DataSet* set = DataSet();
+  if (readOnly_ || !set || set->isEmpty() || !CanModifyDataSet())
+    return;
+  if (options_.contains(dgConfirmDelete)) {
+    const QString question = selectedRows_->Count() < 2 ? kDeleteRecordQuestion : kDeleteSelectedQuestion;
+    if (ui::messages().show(ui::MessageKind::Confirmation, question, ui::MessageButtons::OkCancel) != ui::MessageAnswer::Ok)
+      return;
+  }
+  if (selectedRows_->Count() == 0)
+    set->remove();
+  else
+    selectedRows_->Delete();
+}
+
+void TCustomMDBGrid::MoveCol(int rawCol) {
+  dataLink_->updateRecord();
+  rawCol = qBound(IndicatorOffset() + frozenCols_, rawCol, colCount() - 1);
+  if (rawCol == col())
+    return;
+  if (!inColExit_) {
+    const int before = col();
+    inColExit_ = true;
+    try {
+      ColExit();
+    } catch (...) {
+      inColExit_ = false;
+      throw;
+    }
+    inColExit_ = false;
+    if (col() != before)
+      return;
+  }
+  if (!options_.contains(dgAlwaysShowEditor))
+    hideEditor();
+  moveCurrent(rawCol, row(), true);
+  ColEnter();
+}
+
+bool TCustomMDBGrid::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      if (options_.contains(dgTabs)) {
+        keyPressEvent(key);
+        return true;
+      }
+    }
+  }
+  return ui::CellGrid::event(event);
+}
+
+void TCustomMDBGrid::keyPressEvent(QKeyEvent* event) { KeyDown(event); }
+
+void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
+  if (OnKeyDown)
+    OnKeyDown(this, event);
+  db::DataSet* set = DataSet();
+  if (!LinkIsActive() || !set)
+    return;
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool alt = event->modifiers() & Qt::AltModifier;
+  const int visibleRows = qMax(1, dataLink_->bufferCount());
+  const int firstDataColumn = IndicatorOffset() + frozenCols_;
+  event->accept();
+  if (ctrl && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+    switch (event->key()) {
+      case Qt::Key_PageUp:
+      case Qt::Key_Up: ClearSelection(); set->moveBy(-dataLink_->activeRecord()); return;
+      case Qt::Key_PageDown:
+      case Qt::Key_Down: ClearSelection(); set->moveBy(dataLink_->recordCount() - dataLink_->activeRecord() - 1); return;
+      case Qt::Key_Home: ClearSelection(); set->first(); return;
+      case Qt::Key_End: ClearSelection(); set->last(); return;
+      case Qt::Key_Left: MoveCol(firstDataColumn); return;
+      case Qt::Key_Right: MoveCol(colCount() - 1); return;
+      case Qt::Key_Delete: DeleteRecords(); return;
+      default: ui::CellGrid::keyPressEvent(event); return;
+    }
+  }
+  const bool moreThanOneColumn = colCount() - IndicatorOffset() > 1;
+  switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      if (!alt)
+        Tab(event->key() == Qt::Key_Tab && !shift);
+      return;
+    case Qt::Key_Escape:
+      dataLink_->Reset();
+      ClearSelection();
+      if (!options_.contains(dgAlwaysShowEditor))
+        hideEditor();
+      return;
+    case Qt::Key_PageUp: ClearSelection(); set->moveBy(-visibleRows); return;
+    case Qt::Key_PageDown: ClearSelection(); set->moveBy(visibleRows); return;
+    case Qt::Key_Home:
+      if (moreThanOneColumn && !options_.contains(dgRowSelect)) {
+        MoveCol(IndicatorOffset());
+      } else {
+        ClearSelection();
+        set->first();
+      }
+      return;
+    case Qt::Key_End:
+      if (moreThanOneColumn && !options_.contains(dgRowSelect)) {
+        MoveCol(colCount() - 1);
+      } else {
+        ClearSelection();
+        set->last();
+      }
+      return;
+    case Qt::Key_Left:
+      if (options_.contains(dgRowSelect)) {
+        if (leftCol() > firstDataColumn)
+          setLeftCol(leftCol() - 1);
+      } else {
+        MoveCol(col() - 1);
+      }
+      return;
+    case Qt::Key_Right:
+      if (options_.contains(dgRowSelect)) {
+        if (leftCol() + visibleColCount() < colCount())
+          setLeftCol(leftCol() + 1);
+      } else {
+        MoveCol(col() + 1);
+      }
+      return;
+    case Qt::Key_Up: PriorRow(true, shift); return;
+    case Qt::Key_Down: NextRow(true, shift); return;
+    case Qt::Key_Insert:
+      if (CanModifyDataSet() && options_.contains(dgEditing)) {
+        ClearSelection();
+        set->insert();
+      }
+      return;
+    case Qt::Key_F2: setEditorMode(true); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!options_.contains(dgAlwaysShowEditor) && editorMode())
+        dataLink_->updateRecord();
+      ui::CellGrid::keyPressEvent(event);
+      return;
+    default: ui::CellGrid::keyPressEvent(event); return;
+  }
+}
+
+void TCustomMDBGrid::focusOutEvent(QFocusEvent* event) {
+  QWidget* next = QApplication::focusWidget();
+  const bool toEditor = next && inplaceEditor() && next == inplaceEditor();
+  if (!toEditor && LinkIsActive() && DataSet()) {
+    try {
+      if (options_.contains(dgCancelOnExit) && InsertUnchanged())
+        DataSet()->cancel();
+      else
+        dataLink_->updateRecord();
+    } catch (...) {
+      // The value the user typed is refused: keep him in the grid.
+      QTimer::singleShot(0, this, [this] { setFocus(); });
+    }
+  }
+  ui::CellGrid::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------- mouse
+
+bool TCustomMDBGrid::AcquireFocus() {
+  if (!hasFocus() && isEnabled() && focusPolicy() != Qt::NoFocus)
+    setFocus(Qt::MouseFocusReason);
+  return true;
+}
+
+bool TCustomMDBGrid::PointInLeafBand(int col, const QPoint& pos) const {
+  if (flatTitles_ || !options_.contains(dgMultilineTitle))
+    return true;
+  const int dataCol = RawToDataColumn(col);
+  if (dataCol < 0 || dataCol >= leaves_.size())
+    return true;
+  const QRect cell = cellRect(col, 0);
+  return pos.y() >= cell.bottom() - leaves_[dataCol]->Height + 3;
+}
+
+void TCustomMDBGrid::UpdateTitlePressed(const QPoint& pos) {
+  const Coord hit = cellAt(pos);
+  const bool now = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == pressedCol_;
+  if (now != pressed_) {
+    pressed_ = now;
+    invalidateRow(0);
+  }
+}
+
+void TCustomMDBGrid::StopTracking() {
+  if (!tracking_)
+    return;
+  tracking_ = false;
+  pressed_ = false;
+  pressedCol_ = -1;
+  invalidateRow(0);
+}
+
+void TCustomMDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    DblClick();
+    return;
+  }
+  ui::CellGrid::mouseDoubleClickEvent(event);
+}
+
+void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
+  if (!AcquireFocus())
+    return;
+  const QPoint pos = event->position().toPoint();
+  const Coord hit = cellAt(pos);
+  if (event->button() == Qt::LeftButton && inSizingZone(pos)) {
+    dataLink_->updateRecord();
+    ui::CellGrid::mousePressEvent(event);
+    return;
+  }
+  const bool onTitle = hit.row >= 0 && hit.row < TitleOffset() && hit.col >= IndicatorOffset();
+  if (onTitle && LinkIsActive() && !DesignMode() && PointInLeafBand(hit.col, pos)) {
+    if (options_.contains(dgColumnResize) && event->button() == Qt::RightButton) {
+      swappedButtons_ = true;
+      QMouseEvent left(QEvent::MouseButtonPress, event->position(), event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
+                       event->modifiers());
+      dataLink_->updateRecord();
+      ui::CellGrid::mousePressEvent(&left);
+      return;
+    }
+    if (event->button() == Qt::LeftButton) {
+      TDBGColumn* column = columns_->Items(RawToDataColumn(hit.col));
+      bool enabled = column && column->Title()->TitleButton();
+      CheckTitleButton(RawToDataColumn(hit.col), enabled);
+      if (enabled) {
+        tracking_ = true;
+        pressedCol_ = hit.col;
+        UpdateTitlePressed(pos);
+        return;
+      }
+    }
+  }
+  if (onTitle && options_.contains(dgColumnResize)) {
+    dataLink_->updateRecord();
+    ui::CellGrid::mousePressEvent(event);
+    return;
+  }
+  db::DataSet* set = DataSet();
+  if (LinkIsActive() && set) {
+    BeginUpdate();
+    try {
+      hideEditor();
+      const Coord before{col(), row()};
+      const bool dataRow = hit.row >= TitleOffset() && !IsFooterRow(hit.row) && RawToDataColumn(hit.col) >= -1 &&
+                           DataRowOf(hit.row) < dataLink_->recordCount();
+      if (dataRow && hit.row != row())
+        set->moveBy(hit.row - row());
+      if (hit.col >= IndicatorOffset())
+        MoveCol(hit.col);
+      if (options_.contains(dgMultiSelect) && dataRow) {
+        selecting_ = false;
+        if (event->modifiers() & Qt::ControlModifier)
+          selectedRows_->SetCurrentRowSelected(!selectedRows_->CurrentRowSelected());
+        else if (!(event->button() == Qt::RightButton && selectedRows_->CurrentRowSelected())) {
+          selectedRows_->Clear();
+          selectedRows_->SetCurrentRowSelected(true);
+        }
+      }
+      EndUpdate();
+      if (event->button() == Qt::LeftButton && dataRow && hit.col >= IndicatorOffset()) {
+        TDBGColumn* column = CurrentColumn();
+        const QRect cell = cellRect(hit.col, hit.row);
+        const bool inButton = pos.x() >= cell.right() - buttonWidth_;
+        const bool alwaysButton = column && column->AlwaysShowEditButton() && ColumnEditStyle(column) != esSimple && inButton;
+        if (options_.contains(dgAlwaysShowEditor) || alwaysButton || before == Coord{hit.col, hit.row})
+          showEditor();
+        TDBGridInplaceEdit* editor = InplaceEditor();
+        if (editor && editor->isVisible() && inButton && editor->EditStyle() != esSimple) {
+          const QPoint local = editor->mapFrom(viewport(), pos);
+          QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+          QApplication::sendEvent(editor, &press);
+        }
+      } else {
+        invalidateEditor();
+      }
+    } catch (...) {
+      if (updateLock_ > 0)
+        EndUpdate();
+      throw;
+    }
+  }
+  if (OnMouseDown)
+    OnMouseDown(this, event);
+}
+
+void TCustomMDBGrid::mouseMoveEvent(QMouseEvent* event) {
+  if (tracking_) {
+    UpdateTitlePressed(event->position().toPoint());
+    return;
+  }
+  ui::CellGrid::mouseMoveEvent(event);
+}
+
+void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (tracking_ && pressedCol_ >= 0) {
+    const Coord hit = cellAt(pos);
+    const bool counts = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == pressedCol_;
+    const int dataCol = RawToDataColumn(pressedCol_);
+    StopTracking();
+    if (counts && LinkIsActive() && dataCol >= 0 && dataCol < columns_->Count())
+      DoTitleClick(dataCol, columns_->Items(dataCol));
+  }
+  if (swappedButtons_) {
+    swappedButtons_ = false;
+    if (event->button() == Qt::RightButton) {
+      QMouseEvent left(QEvent::MouseButtonRelease, event->position(), event->globalPosition(), Qt::LeftButton, Qt::NoButton,
+                       event->modifiers());
+      ui::CellGrid::mouseReleaseEvent(&left);
+      return;
+    }
+  }
+  const bool wasSizing = gridState() == GridState::ColSizing || gridState() == GridState::RowSizing || gridState() == GridState::ColMoving;
+  ui::CellGrid::mouseReleaseEvent(event);
+  if (wasSizing)
+    return;
+  if (inplaceEditor() && inplaceEditor()->isVisible() && inplaceEditor()->geometry().contains(pos))
+    return;
+  const Coord hit = cellAt(pos);
+  if (event->button() != Qt::LeftButton || hit.col < IndicatorOffset() || hit.row < 0)
+    return;
+  if (hit.row < TitleOffset())
+    TitleClick(columns_->Items(RawToDataColumn(hit.col)));
+  else if (!IsFooterRow(hit.row))
+    CellClick(CurrentColumn());
+}
+
+void TCustomMDBGrid::wheelEvent(QWheelEvent* event) { ui::CellGrid::wheelEvent(event); }
+
+void TCustomMDBGrid::resizeEvent(QResizeEvent* event) {
+  ui::CellGrid::resizeEvent(event);
+  if (updateLock_ != 0)
+    return;
+  if (options_.contains(dgAutoFitColumns))
+    LayoutChanged();
+  else
+    UpdateRowCount();
+  UpdateScrollBar();
+}
+
+void TCustomMDBGrid::changeEvent(QEvent* event) {
+  ui::CellGrid::changeEvent(event);
+  if (event->type() == QEvent::FontChange && columns_) {
+    BeginLayout();
+    EndLayout();
+  }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TCustomMDBGrid::WriteTextEx(QPainter& painter, QRect rect, bool fill, int dx, int dy, const QString& text, Qt::Alignment alignment,
+                                 Qt::Alignment layout, bool wordWrap, bool endEllipsis, int leftMargin, int rightMargin) {
+  if (fill)
+    painter.fillRect(rect, painter.brush());
+  const QFontMetrics metrics(painter.font());
+  const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask ? alignment & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+  if (!wordWrap && !endEllipsis) {
+    const int width = metrics.horizontalAdvance(text);
+    int x = rect.left() + dx;
+    if (horizontal & Qt::AlignRight)
+      x = rect.right() + 1 - width - 3;
+    else if (horizontal & Qt::AlignHCenter)
+      x = rect.left() + rect.width() / 2 - width / 2;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawText(QPoint(x, rect.top() + dy + metrics.ascent()), text);
+    painter.restore();
+    return;
+  }
+  QRect area = rect.adjusted(dx + leftMargin, dy, -dx - rightMargin, -dy);
+  int flags = int(horizontal) | Qt::TextExpandTabs;
+  if (wordWrap)
+    flags |= Qt::TextWordWrap;
+  QString shown = text;
+  if (endEllipsis && !wordWrap)
+    shown = metrics.elidedText(text, Qt::ElideRight, area.width());
+  if (wordWrap && layout != Qt::AlignTop) {
+    const int height = metrics.boundingRect(area, flags, shown).height();
+    if (layout & Qt::AlignVCenter)
+      area.setTop(area.top() + area.height() / 2 - height / 2);
+    else if (layout & Qt::AlignBottom)
+      area.setTop(area.bottom() - height);
+  }
+  flags |= layout & Qt::AlignVertical_Mask ? int(layout & Qt::AlignVertical_Mask) : int(Qt::AlignTop);
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  painter.drawText(area, flags, shown);
+  painter.restore();
+}
+
+void TCustomMDBGrid::DefaultDrawColumnCell(const QRect& Rect, int DataCol, TDBGColumn* Column, DrawState State) {
+  if (!canvas_)
+    return;
+  db::Field* field = GetColField(DataCol);
+  const QString text = field ? field->displayText() : QString();
+  WriteTextEx(*canvas_, Rect, true, 2, 2, text, Column ? Column->Alignment() : Qt::AlignLeft, Qt::AlignTop, false, false, 0, 0);
+}
+
+void TCustomMDBGrid::DefaultDrawDataCell(const QRect& Rect, db::Field* Field, DrawState State) {
+  if (!canvas_)
+    return;
+  WriteTextEx(*canvas_, Rect, true, 2, 2, Field ? Field->displayText() : QString(), Field ? Field->alignment() : Qt::AlignLeft,
+              Qt::AlignTop, false, false, 0, 0);
+}
+
+bool TCustomMDBGrid::HighlightCell(int DataCol, int DataRow, const QString& Value, DrawState State) {
+  if (options_.contains(dgMultiSelect) && LinkIsActive() && DataSet() && selectedRows_->Count() > 0) {
+    db::DataSet* set = DataSet();
+    const int current = set->currentIndex();
+    // The bookmark of the row being read: borrow the current row for a moment.
+    if (set->readIndex() == current)
+      return selectedRows_->RowSelected(set->bookmark());
+  }
+  return (State & Selected) && (hasFocus() || (inplaceEditor() && inplaceEditor()->hasFocus()) || options_.contains(dgAlwaysShowSelection)) &&
+         (updateLock_ == 0 || options_.contains(dgRowSelect));
+}
+
+QPixmap TCustomMDBGrid::IndicatorImage(int index) const {
+  static QPixmap images[5];
+  if (images[index].isNull()) {
+    QPixmap image(6, 11);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    switch (index) {
+      case kArrow: painter.drawPolygon(QPolygon({QPoint(1, 1), QPoint(5, 5), QPoint(1, 9)})); break;
+      case kEdit:
+        painter.drawLine(3, 1, 3, 9);
+        painter.drawLine(1, 1, 5, 1);
+        painter.drawLine(1, 9, 5, 9);
+        break;
+      case kInsert:
+        painter.drawLine(3, 2, 3, 8);
+        painter.drawLine(0, 5, 5, 5);
+        painter.drawLine(1, 3, 5, 7);
+        painter.drawLine(1, 7, 5, 3);
+        break;
+      case kMultiDot: painter.drawEllipse(QRect(1, 4, 3, 3)); break;
+      case kMultiArrow:
+        painter.drawPolygon(QPolygon({QPoint(0, 1), QPoint(3, 5), QPoint(0, 9)}));
+        painter.drawPolygon(QPolygon({QPoint(3, 1), QPoint(5, 5), QPoint(3, 9)}));
+        break;
+    }
+    images[index] = image;
+  }
+  return images[index];
+}
+
+QPixmap TCustomMDBGrid::SortMarkerImage(TSortMarker marker) const {
+  static QPixmap images[2];
+  const int index = marker == smUp ? 1 : 0;
+  if (images[index].isNull()) {
+    QPixmap image(10, 9);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QPolygon down({QPoint(0, 1), QPoint(9, 1), QPoint(5, 8), QPoint(4, 8)});
+    const QPolygon up({QPoint(4, 0), QPoint(5, 0), QPoint(9, 7), QPoint(0, 7)});
+    painter.setBrush(QColor(160, 160, 160));
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawPolygon(index == 0 ? down : up);
+    painter.setPen(Qt::white);
+    if (index == 0)
+      painter.drawLine(9, 1, 5, 8);
+    else
+      painter.drawLine(0, 7, 9, 7);
+    images[index] = image;
+  }
+  return images[index];
+}
+
+void TCustomMDBGrid::DrawRaisedEdges(QPainter& painter, const QRect& rect, bool sunken) {
+  const QColor light = Qt::white;
+  const QColor dark = palette().color(QPalette::Dark);
+  painter.save();
+  painter.setPen(sunken ? dark : light);
+  painter.drawLine(rect.topLeft(), rect.topRight());
+  painter.drawLine(rect.topLeft(), rect.bottomLeft());
+  painter.setPen(sunken ? light : dark);
+  painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter.drawLine(rect.topRight(), rect.bottomRight());
+  painter.restore();
+}
+
+void TCustomMDBGrid::drawCell(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
+  if (loading_) {
+    painter.fillRect(rect, color_);
+    return;
+  }
+  canvas_ = &painter;
+  const int dataRow = DataRowOf(row);
+  const int dataCol = RawToDataColumn(col);
+  const bool edged = (state & Fixed) && (bothLines(options_) || options_.contains(dgFlat)) && (dataCol < 0 || dataRow < 0);
+  QRect cell = rect;
+  if (edged && !IsFooterRow(row))
+    cell.adjust(1, 1, -1, -1);
+  if (dataCol < 0)
+    DrawIndicatorCell(painter, row, rect);
+  else if (IsFooterRow(row))
+    DrawFooterRowCell(painter, col, row, rect);
+  else if (dataRow < 0)
+    DrawTitleCell(painter, col, rect, state);
+  else
+    DrawDataCellContent(painter, col, row, rect, state);
+  if (edged && !IsFooterRow(row) && !(dataRow < 0 && dataCol >= 0 && options_.contains(dgMultilineTitle) && !flatTitles_))
+    DrawRaisedEdges(painter, rect, dataRow < 0 && pressed_ && col == pressedCol_);
+  canvas_ = nullptr;
+}
+
+void TCustomMDBGrid::DrawIndicatorCell(QPainter& painter, int row, const QRect& rect) {
+  painter.fillRect(rect, fixedColor_);
+  const int dataRow = DataRowOf(row);
+  if (!LinkIsActive() || dataRow < 0 || IsFooterRow(row) || dataRow >= dataLink_->recordCount())
+    return;
+  db::DataSet* set = DataSet();
+  const int active = dataLink_->activeRecord();
+  bool multiSelected = false;
+  if (options_.contains(dgMultiSelect) && selectedRows_->Count() > 0) {
+    // Bookmarks come from the current row, so look at the row by moving there quietly.
+    const int current = set->currentIndex();
+    const int wanted = dataLink_->firstRow() + dataRow;
+    if (wanted == current) {
+      multiSelected = selectedRows_->RowSelected(set->bookmark());
+    } else if (!set->isEditing()) {
+      set->disableControls();
+      const db::Bookmark back = set->bookmark();
+      set->setRecNo(wanted + 1);
+      multiSelected = selectedRows_->RowSelected(set->bookmark());
+      set->gotoBookmark(back);
+      set->enableControls();
+    }
+  }
+  if (dataRow != active && !multiSelected)
+    return;
+  int image = kArrow;
+  if (dataRow == active) {
+    selectedRow_ = row;
+    if (set->state() == db::DataSetState::Edit)
+      image = kEdit;
+    else if (set->state() == db::DataSetState::Insert)
+      image = kInsert;
+    else
+      image = multiSelected ? kMultiArrow : kArrow;
+  } else {
+    image = kMultiDot;
+  }
+  const QPixmap pixmap = IndicatorImage(image);
+  const int frame = bothLines(options_) ? 1 : 2;
+  painter.drawPixmap(rect.right() + 1 - pixmap.width() - frame, (rect.top() + rect.bottom() + 1 - pixmap.height()) / 2, pixmap);
+}
+
+void TCustomMDBGrid::DrawTitleCell(QPainter& painter, int col, const QRect& rect, DrawState state) {
+  const int dataCol = RawToDataColumn(col);
+  TDBGColumn* column = columns_->Items(dataCol);
+  if (!column) {
+    painter.fillRect(rect, fixedColor_);
+    return;
+  }
+  const bool multiline = options_.contains(dgMultilineTitle) && !flatTitles_ && dataCol < leaves_.size();
+  TCellFont font(multiline ? titleFont_ : column->Title()->Font(), palette().color(QPalette::ButtonText));
+  QColor background = column->Title()->Color();
+  TSortMarker marker = column->Title()->SortMarker();
+  const bool isDown = pressed_ && col == pressedCol_;
+  if (OnGetBtnParams && column->Field())
+    OnGetBtnParams(this, column, font, background, marker, isDown);
+  const int frame = bothLines(options_) || options_.contains(dgFlat) ? 1 : 2;
+  const int pressOffset = isDown ? (multiline ? 2 : 1) : 0;
+  QRect band = rect;
+  if (multiline)
+    band.setTop(qMax(rect.top(), rect.bottom() - leaves_[dataCol]->Height + 3));
+  painter.fillRect(multiline ? band : rect, background);
+  QRect captionRect = band.adjusted(frame, frame + pressOffset, -frame, -frame);
+  if (!multiline)
+    captionRect.translate(pressOffset, 0);
+  if (marker != smNone)
+    captionRect.setRight(captionRect.right() - kSortMarkerRoom);
+  painter.setFont(font);
+  painter.setPen(font.Color);
+  painter.setBrush(background);
+  const QString caption = multiline ? leaves_[dataCol]->Text : column->Title()->Caption();
+  if (multiline)
+    WriteTextEx(painter, captionRect, false, 0, 0, caption, column->Title()->Alignment(), Qt::AlignVCenter, true,
+                column->Title()->EndEllipsis(), pressOffset, -pressOffset);
+  else
+    WriteTextEx(painter, captionRect, false, 0, 0, caption, column->Title()->Alignment(), Qt::AlignVCenter, false, true, pressOffset,
+                -pressOffset);
+  if (marker != smNone) {
+    const QPixmap image = SortMarkerImage(marker);
+    painter.drawPixmap(rect.right() + 1 - image.width() - 4 + pressOffset,
+                       (band.top() + band.bottom() + 1 - image.height()) / 2 + pressOffset, image);
+  }
+  if (multiline && (state & Fixed) && bothLines(options_))
+    DrawRaisedEdges(painter, band, isDown);
+}
+
+void TCustomMDBGrid::DrawFooterRowCell(QPainter& painter, int col, int row, const QRect& rect) {
+  const int dataCol = RawToDataColumn(col);
+  TDBGColumn* column = columns_->Items(dataCol);
+  if (!column) {
+    painter.fillRect(rect, fixedColor_);
+    return;
+  }
+  QColor background = column->Title()->Color();
+  TCellFont font(column->Footer()->Font(), palette().color(QPalette::ButtonText));
+  TSortMarker marker = column->Title()->SortMarker();
+  if (OnGetBtnParams && column->Field())
+    OnGetBtnParams(this, column, font, background, marker, false);
+  painter.fillRect(rect, background);
+  DrawRaisedEdges(painter, rect, false);
+  painter.setBrush(background);
+  painter.setPen(font.Color);
+  painter.setFont(font);
+  DrawFooterCell(dataCol, row - (rowCount() - FooterRowCount()), column->Footer()->Text(), column->Footer()->Alignment(), font);
+}
+
+void TCustomMDBGrid::DrawFooterCell(int ACol, int ARow, const QString& AText, Qt::Alignment AAlignment, const QFont& AFont) {
+  if (!canvas_)
+    return;
+  const QRect cell = cellRect(DataToRawColumn(ACol), rowCount() - FooterRowCount() + ARow);
+  if (cell.isEmpty())
+    return;
+  const int top = viewport()->height() - (FooterRowCount() - ARow) * (standardRowHeight_ + horizontalLineWidth());
+  const QRect area(cell.left() + 3, top, cell.width() - 5, standardRowHeight_ - 4 + 2);
+  canvas_->save();
+  canvas_->setFont(AFont);
+  WriteTextEx(*canvas_, area, false, 0, 0, AText, AAlignment, Qt::AlignVCenter, false, true, 0, 0);
+  canvas_->restore();
+}
+
+void TCustomMDBGrid::DrawEditButton(QPainter& painter, const QRect& rect, TEditStyle editStyle) {
+  QStyleOptionButton option;
+  option.rect = rect;
+  option.state = QStyle::State_Raised | (LinkIsActive() ? QStyle::State_Enabled : QStyle::State_None);
+  if (editStyle == esEllipsis) {
+    painter.fillRect(rect, palette().color(QPalette::Button));
+    DrawRaisedEdges(painter, rect, false);
+    const int dot = qBound(1, rect.width() / 8, 2);
+    const int dotHeight = qBound(1, rect.height() / 8, 2);
+    const int spread = dot * 2;
+    const int total = dot * 3 + spread * 2;
+    const int x = rect.left() + (rect.width() - total) / 2;
+    const int y = rect.top() + (rect.height() - dotHeight) / 2;
+    for (int i = 0; i < 3; ++i)
+      painter.fillRect(QRect(x + i * (dot + spread), y, dot, dotHeight), Qt::black);
+    return;
+  }
+  QStyleOptionComboBox combo;
+  combo.rect = rect;
+  combo.state = option.state;
+  combo.subControls = QStyle::SC_ComboBoxArrow;
+  painter.fillRect(rect, palette().color(QPalette::Button));
+  DrawRaisedEdges(painter, rect, false);
+  QStyleOption arrow;
+  arrow.rect = rect.adjusted(3, 3, -3, -3);
+  arrow.state = option.state;
+  arrow.palette = palette();
+  if (!LinkIsActive())
+    arrow.palette.setCurrentColorGroup(QPalette::Disabled);
+  style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+}
+
+void TCustomMDBGrid::DrawDataCellContent(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
+  const int dataCol = RawToDataColumn(col);
+  const int dataRow = DataRowOf(row);
+  TDBGColumn* column = columns_->Items(dataCol);
+  QColor background = column ? column->Color() : color_;
+  if (!LinkIsActive() || !column || dataRow >= dataLink_->recordCount()) {
+    painter.fillRect(rect, background);
+    return;
+  }
+  const int savedActive = dataLink_->activeRecord();
+  dataLink_->setActiveRecord(dataRow);
+  try {
+    db::Field* field = column->Field();
+    TCellFont font(column->Font(), palette().color(QPalette::Text));
+    QRect textRect = rect;
+    const TEditStyle buttonStyle = column->AlwaysShowEditButton() ? ColumnEditStyle(column) : esSimple;
+    if (buttonStyle != esSimple)
+      textRect.setRight(rect.right() - buttonWidth_);
+    QString text;
+    if (field)
+      text = options_.contains(dgDrawMemoText) && (field->dataType() == db::FieldType::Memo || field->dataType() == db::FieldType::Blob)
+                 ? field->asString()
+                 : field->displayText();
+    if (HighlightCell(dataCol, dataRow, text, state)) {
+      background = palette().color(QPalette::Highlight);
+      font.Color = palette().color(QPalette::HighlightedText);
+    }
+    GetCellParams(column, font, background, state);
+    painter.setFont(font);
+    painter.setPen(font.Color);
+    painter.setBrush(background);
+    if (defaultDrawing_)
+      WriteTextEx(painter, textRect, true, 2, 1, text, column->Alignment(), Qt::AlignTop, column->WordWrap() && allowWordWrap_,
+                  column->EndEllipsis(), 0, 0);
+    const bool graphic = options_.contains(dgDrawGraphic) && field && field->dataType() == db::FieldType::Blob;
+    if (graphic) {
+      QPixmap picture;
+      picture.loadFromData(field->value().toByteArray());
+      painter.fillRect(rect, background);
+      if (!picture.isNull())
+        painter.drawPixmap(rect, picture);
+    } else if (column->Checkbox()->Active()) {
+      DrawCheckBox(rect, field, column->Checkbox()->Color(), column->Checkbox()->CheckType(), state, column->Checkbox()->ValueTrue());
+    }
+    if (buttonStyle != esSimple)
+      DrawEditButton(painter, QRect(textRect.right() + 1, rect.top(), buttonWidth_, rect.height()), buttonStyle);
+    if (columns_->State() == csDefault)
+      DrawDataCell(rect, field, state);
+    DrawColumnCell(rect, dataCol, column, state);
+    if (defaultDrawing_ && (state & Selected) && (hasFocus() || options_.contains(dgAlwaysShowSelection)) && !options_.contains(dgRowSelect) &&
+        updateLock_ == 0) {
+      QStyleOptionFocusRect focus;
+      focus.rect = rect;
+      focus.palette = palette();
+      focus.backgroundColor = background;
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+  } catch (...) {
+    dataLink_->setActiveRecord(savedActive);
+    throw;
+  }
+  dataLink_->setActiveRecord(savedActive);
+}
+
+void TCustomMDBGrid::DrawCheckBox(const QRect& Rect, db::Field* Field, const QColor& Color, TCheckType CheckType, DrawState State,
+                                  const QVariant& TrueValue) {
+  if (!canvas_)
+    return;
+  QPainter& painter = *canvas_;
+  painter.fillRect(Rect, painter.brush());
+  const int x = Rect.left() + (Rect.width() - 11) / 2;
+  const int y = Rect.top() + (Rect.height() - 11) / 2;
+  const bool selectedLook = (State & Selected) && (hasFocus() || options_.contains(dgAlwaysShowSelection));
+  const QColor pen = selectedLook ? QColor(Qt::white) : Color;
+  painter.save();
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(x, y, 10, 10));
+  if (Field && TColumnCheckbox::SameValue(Field->value(), TrueValue)) {
+    struct Stroke {
+      int dx, from, to;
+    };
+    static const Stroke check[] = {{2, 4, 7}, {3, 5, 8}, {4, 6, 9}, {5, 5, 8}, {6, 4, 7}, {7, 3, 6}, {8, 2, 5}};
+    static const Stroke cross[] = {{8, 7, 9}, {7, 6, 9}, {6, 5, 8}, {5, 4, 7}, {4, 3, 6}, {3, 2, 5},
+                                   {3, 7, 9}, {4, 6, 9}, {5, 5, 8}, {6, 4, 7}, {7, 3, 6}, {8, 2, 5}};
+    auto draw = [&](const Stroke* strokes, int count) {
+      for (int i = 0; i < count; ++i)
+        painter.fillRect(QRect(x + strokes[i].dx, y + strokes[i].from, 1, strokes[i].to - strokes[i].from), pen);
+    };
+    if (CheckType == ctCheck)
+      draw(check, int(std::size(check)));
+    else
+      draw(cross, int(std::size(cross)));
+  }
+  painter.restore();
+}
+
+void TCustomMDBGrid::DrawBitmap(const QRect& Rect, db::Field* Field, const QPixmap& Bitmap, bool Stretch, bool DrawText) {
+  if (!canvas_)
+    return;
+  QPainter& painter = *canvas_;
+  painter.fillRect(Rect, painter.brush());
+  const int side = defaultRowHeight();
+  const QRect square(Rect.left(), Rect.top() + (Rect.height() - side) / 2, side, side);
+  if (Stretch)
+    painter.drawPixmap(square, Bitmap);
+  else
+    painter.drawPixmap(square.topLeft(), Bitmap);
+  if (DrawText && Field)
+    painter.drawText(QPoint(square.right() + 5, Rect.top() + 2 + painter.fontMetrics().ascent()), Field->asString());
+}
+
+void TCustomMDBGrid::DrawParentCaptions(QPainter& painter, THeadTreeNode* leaf, const QRect& leafBand, TDBGColumn* column, int frameOffset) {
+  THeadTreeNode* node = leaf;
+  QRect nodeBand = leafBand;
+  const int lineExtra = options_.contains(dgColLines) ? 1 : 0;
+  int fixedRight = 0;
+  if (fixedCols() > 0) {
+    const QRect lastFixed = cellRect(fixedCols() - 1, 0);
+    fixedRight = lastFixed.right() + 1 + verticalLineWidth();
+  }
+  while (node->Host && node->Host->Host) {
+    THeadTreeNode* host = node->Host;
+    int left = nodeBand.left();
+    for (THeadTreeNode* sibling = host->Child; sibling != node; sibling = sibling->Next)
+      left -= sibling->Width + lineExtra;
+    const QRect band(left, nodeBand.top() - host->Height, host->Width, host->Height);
+    if (!host->Drawed) {
+      host->Drawed = true;
+      QRect visible = band;
+      const bool ownColumnFixed = column && DataToRawColumn(column->Index()) < fixedCols();
+      if (!ownColumnFixed && visible.left() < fixedRight && visible.right() >= fixedRight)
+        visible.setLeft(fixedRight);
+      painter.save();
+      painter.setClipRect(visible);
+      painter.fillRect(visible, column ? column->Title()->Color() : fixedColor_);
+      painter.setFont(titleFont_);
+      painter.setPen(palette().color(QPalette::ButtonText));
+      // Centred on the whole band, so that a partly hidden caption stays put.
+      WriteTextEx(painter, band.adjusted(frameOffset, frameOffset, -frameOffset, -frameOffset), false, 0, 0, host->Text, Qt::AlignHCenter,
+                  Qt::AlignVCenter, true, column && column->Title()->EndEllipsis(), 0, 0);
+      if (bothLines(options_))
+        DrawRaisedEdges(painter, visible.adjusted(0, 0, -1, -1), false);
+      painter.setPen(Qt::black);
+      painter.drawLine(visible.left(), band.bottom(), visible.right(), band.bottom());
+      painter.restore();
+    }
+    node = host;
+    nodeBand = band;
+  }
+}
+
+void TCustomMDBGrid::paintFinished(QPainter& painter) {
+  if (options_.contains(dgTitles) && options_.contains(dgMultilineTitle) && !flatTitles_) {
+    headTree_->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
+    const int frame = bothLines(options_) ? 1 : 2;
+    for (int dataCol = 0; dataCol < leaves_.size() && dataCol < columns_->Count(); ++dataCol) {
+      const QRect cell = cellRect(DataToRawColumn(dataCol), 0);
+      if (cell.isEmpty())
+        continue;
+      QRect band = cell;
+      band.setTop(qMax(cell.top(), cell.bottom() - leaves_[dataCol]->Height + 3));
+      DrawParentCaptions(painter, leaves_[dataCol], band, columns_->Items(dataCol), frame);
+    }
+    headTree_->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
+  }
+  if (options_.contains(dgRowSelect) && defaultDrawing_ && hasFocus()) {
+    const QRect box = boxRect(fixedCols(), row(), colCount() - 1, row());
+    painter.save();
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.restore();
+  }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The grid's cell editor: a single-line edit with a button at its right edge
+// for the ellipsis, pick-list and lookup-list styles, and the drop-down lists.
+
+#include "grid/GridTypes.h"
+#include "grid/PickListSearch.h"
+#include "platform/ui/inplace_editor.h"
+
+class TCustomMDBGrid;
+class TPopupListbox;
+
+class TDBGridInplaceEdit : public ui::InplaceEditor {
+  Q_OBJECT
+public:
+  explicit TDBGridInplaceEdit(TCustomMDBGrid* grid);
+  ~TDBGridInplaceEdit() override;
+
+  TEditStyle EditStyle() const { return editStyle_; }
+  void SetEditStyle(TEditStyle style);
+  // Takes the style, font and colours of the current column.
+  void UpdateContents();
+  bool ListVisible() const { return listVisible_; }
+  TPopupListbox* ActiveList() const { return activeList_; }
+  TPopupListbox* PickList() const { return pickList_; }
+  TPopupListbox* DataList() const { return dataList_; }
+  void DropDown();
+  void CloseUp(bool accept);
+  // The type-ahead clock of the lists (tests inject their own).
+  void SetListClock(TPickListSearch::Clock clock) { listClock_ = std::move(clock); }
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool isGridKey(const QKeyEvent* event) const override;
+
+private:
+  bool HandleDropDownKey(QKeyEvent* event);
+  void FillPickList();
+  void FillDataList();
+  void PlaceList();
+  void AcceptDataList(const QVariant& key);
+  void ClearLookup();
+
+  TCustomMDBGrid* dbGrid_;
+  TEditStyle editStyle_ = esSimple;
+  TPopupListbox* pickList_ = nullptr;
+  TPopupListbox* dataList_ = nullptr;
+  TPopupListbox* activeList_ = nullptr;
+  bool listVisible_ = false;
+  bool tracking_ = false;
+  bool pressed_ = false;
+  TPickListSearch::Clock listClock_;
+};

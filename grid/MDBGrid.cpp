@@ -1,0 +1,3 @@
+#include "grid/MDBGrid.h"
+
+TMDBGrid::TMDBGrid(QWidget* parent) : TCustomMDBGrid(parent) {}

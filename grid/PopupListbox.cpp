@@ -1,0 +1,39 @@
+#include "grid/PopupListbox.h"
+
+#include "grid/DBGridInplaceEdit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TPopupListbox::TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock clock)
+    : QListWidget(nullptr), editor_(editor), search_(std::move(clock)) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
+  setFrameShape(QFrame::Box);
+  setUniformItemSizes(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TPopupListbox::HandleKey(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape) {
+    search_.clear();
+    return;
+  }
+  const QString text = event->text();
+  if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() <= 255 && text.at(0).isPrint()) {
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+      items << item(i)->text();
+    const int found = search_.type(text.at(0), items);
+    if (found >= 0)
+      setCurrentRow(found);
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void TPopupListbox::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);
+  editor_->CloseUp(rect().contains(event->position().toPoint()));
+}

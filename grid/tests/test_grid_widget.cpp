@@ -1,0 +1,363 @@
+// The grid driven for real, offscreen, on an in-memory table.
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnCheckbox.h"
+#include "grid/ColumnFooter.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "grid/DBGridInplaceEdit.h"
+#include "grid/GridDataLink.h"
+#include "grid/PopupListbox.h"
+#include "grid/RecordmarkList.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memtable.h"
+#include "platform/ui/inplace_editor.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace {
+
+int argc = 1;
+char programName[] = "grid_tests";
+char* argv[] = {programName, nullptr};
+void ensureApplication() {
+  static QApplication* application = new QApplication(argc, argv);
+  Q_UNUSED(application);
+}
+
+void moveWithButton(QWidget* widget, QPoint pos, Qt::MouseButtons buttons = Qt::LeftButton) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::NoButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+struct ApplicationFirst {
+  ApplicationFirst() { ensureApplication(); }
+};
+
+class GridTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    table.addField("NUM_ADR", db::FieldType::Integer);
+    table.addField("NOM_ADR", db::FieldType::String, 30);
+    table.addField("VILLE", db::FieldType::String, 20);
+    table.addField("CP", db::FieldType::String, 5);
+    table.addField("ACTIF", db::FieldType::SmallInt);
+    table.open();
+    for (int i = 1; i <= rows; ++i) {
+      table.append();
+      table.fieldByName("NUM_ADR")->setValue(i);
+      table.fieldByName("NOM_ADR")->setValue(QString("Nom %1").arg(i));
+      table.fieldByName("VILLE")->setValue(i % 2 ? "Rennes" : "Vannes");
+      table.fieldByName("CP")->setValue(QString::number(35000 + i));
+      table.fieldByName("ACTIF")->setValue(i % 3 == 0 ? 1 : 0);
+      table.post();
+    }
+    table.first();
+    source.setDataSet(&table);
+    grid.resize(500, 320);
+  }
+
+  void bind() {
+    grid.SetDataSource(&source);
+    grid.show();
+    QApplication::processEvents();
+  }
+
+  TDBGColumn* addColumn(const QString& field, const QString& caption = {}) {
+    TDBGColumn* column = grid.Columns().Add();
+    column->setFieldName(field);
+    if (!caption.isEmpty())
+      column->Title()->SetCaption(caption);
+    return column;
+  }
+
+  QPoint titleCenter(int dataCol) { return grid.cellRect(dataCol + grid.IndicatorOffset(), 0).center(); }
+  QPoint dataCellCenter(int dataCol, int dataRow) {
+    return grid.cellRect(dataCol + grid.IndicatorOffset(), dataRow + grid.TitleOffset()).center();
+  }
+
+  ApplicationFirst application;
+  int rows = 30;
+  db::MemTable table;
+  db::DataSource source;
+  TBMDBGrid grid;
+};
+
+TEST_F(GridTest, DefaultColumnsFollowTheVisibleFields) {
+  table.fieldByName("CP")->setVisible(false);
+  bind();
+  ASSERT_EQ(grid.Columns().Count(), 4);
+  EXPECT_EQ(grid.Columns().State(), csDefault);
+  EXPECT_EQ(grid.Columns()[2]->FieldName(), "VILLE");
+  EXPECT_EQ(grid.colCount(), 5);
+  EXPECT_EQ(grid.colWidth(0), TCustomMDBGrid::kIndicatorWidth);
+  EXPECT_EQ(grid.Options().bits(), 6397u);
+}
+
+TEST_F(GridTest, EmptyGridShowsOneEmptyColumnAndTheTitleRow) {
+  grid.show();
+  EXPECT_EQ(grid.Columns().Count(), 1);
+  EXPECT_EQ(grid.rowCount(), 2);
+}
+
+TEST_F(GridTest, OnlyTheVisibleRowsAreInTheLinkWindow) {
+  bind();
+  const int window = grid.DataLink().bufferCount();
+  EXPECT_GT(window, 3);
+  EXPECT_LT(window, rows);
+  EXPECT_EQ(grid.rowCount(), grid.TitleOffset() + window);
+}
+
+TEST_F(GridTest, CaptionsBuildTheTitleTreeAndRefusedCaptionsFallBackToFlatTitles) {
+  addColumn("NOM_ADR", "Nom");
+  addColumn("VILLE", "Adresse|Ville");
+  addColumn("CP", "Adresse|CP");
+  grid.SetOptions(grid.Options() + dgMultilineTitle);
+  bind();
+  ASSERT_EQ(grid.TitleLeaves().size(), 3);
+  EXPECT_FALSE(grid.TitlesAreFlat());
+  EXPECT_EQ(grid.TitleLeaves()[1]->Host, grid.TitleLeaves()[2]->Host);
+  EXPECT_EQ(grid.TitleLeaves()[1]->Host->Text, "Adresse");
+  EXPECT_EQ(grid.TitleLeaves()[2]->Text, "CP");
+  EXPECT_GT(grid.rowHeight(0), 2 * QFontMetrics(grid.TitleFont()).height());
+
+  grid.Columns()[1]->Title()->SetCaption("A|X|1");
+  grid.Columns()[2]->Title()->SetCaption("X|2");
+  EXPECT_TRUE(grid.TitlesAreFlat());
+  grid.grab();  // paints without the tree
+}
+
+TEST_F(GridTest, AutoFitColumnsFillTheClientWidthExactly) {
+  addColumn("NUM_ADR");
+  addColumn("NOM_ADR");
+  addColumn("VILLE")->setAutoFit(false);
+  addColumn("CP");
+  grid.SetOptions(grid.Options() + dgAutoFitColumns);
+  bind();
+  for (int width : {500, 437, 613}) {
+    grid.resize(width, 300);
+    QApplication::processEvents();
+    int total = 0;
+    for (int c = 0; c < grid.colCount(); ++c)
+      total += grid.colWidth(c) + grid.verticalLineWidth();
+    EXPECT_EQ(total, grid.viewport()->width()) << width;
+  }
+}
+
+TEST_F(GridTest, FrozenColumnsAreCheckedWhenSet) {
+  bind();
+  EXPECT_THROW(grid.SetFrozenCols(5), std::invalid_argument);
+  EXPECT_THROW(grid.SetFrozenCols(-1), std::invalid_argument);
+  grid.SetFrozenCols(2);
+  EXPECT_EQ(grid.fixedCols(), 3);
+}
+
+TEST_F(GridTest, TitleButtonClicksOnlyWhenReleasedOnItsOwnTitle) {
+  bind();
+  for (int i = 0; i < grid.Columns().Count(); ++i)
+    grid.Columns()[i]->Title()->setTitleButton(true);
+  QStringList calls;
+  grid.OnTitleBtnClick = [&](TCustomMDBGrid*, int col, TDBGColumn*) { calls << QString("button %1").arg(col); };
+  grid.OnTitleClick = [&](TDBGColumn* column) { calls << "title " + column->FieldName(); };
+  QWidget* viewport = grid.viewport();
+
+  QTest::mousePress(viewport, Qt::LeftButton, {}, titleCenter(1));
+  moveWithButton(viewport, dataCellCenter(1, 3));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, dataCellCenter(1, 3));
+  EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+
+  QTest::mousePress(viewport, Qt::LeftButton, {}, titleCenter(1));
+  moveWithButton(viewport, dataCellCenter(1, 3));
+  moveWithButton(viewport, titleCenter(1));
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, titleCenter(1));
+  EXPECT_EQ(calls, QStringList({"button 1", "title NOM_ADR"}));
+}
+
+TEST_F(GridTest, PickListEditorShowsAtMostTheDropDownRows) {
+  TDBGColumn* column = addColumn("VILLE");
+  addColumn("CP");
+  bind();
+  EXPECT_EQ(grid.ColumnEditStyle(column), esSimple);
+  struct Case {
+    int items;
+    int expectedHeight;
+  } cases[] = {{3, 3 * TPopupListbox::kItemHeight + 4}, {20, 7 * TPopupListbox::kItemHeight + 4}};
+  for (const Case& c : cases) {
+    QStringList items;
+    for (int i = 0; i < c.items; ++i)
+      items << QString("Ville %1").arg(i);
+    column->setPickList(&items);
+    EXPECT_EQ(grid.ColumnEditStyle(column), esPickList);
+    grid.setFocus();
+    grid.SetSelectedIndex(0);
+    grid.ShowEditorList();
+    TDBGridInplaceEdit* editor = grid.InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->ListVisible());
+    EXPECT_EQ(editor->ActiveList()->height(), c.expectedHeight);
+    editor->CloseUp(false);
+    grid.hideEditor();
+  }
+}
+
+TEST_F(GridTest, TypingInAnOpenPickListSearchesWithAPauseStartingAgain) {
+  TDBGColumn* column = addColumn("VILLE");
+  const QStringList items{"Brest", "Bruz", "Rennes", "Redon"};
+  column->setPickList(&items);
+  bind();
+  qint64 now = 50000;
+  grid.setFocus();
+  grid.showEditor();
+  TDBGridInplaceEdit* editor = grid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->SetListClock([&] { return now; });
+  grid.hideEditor();
+  grid.ShowEditorList();
+  ASSERT_TRUE(editor->ListVisible());
+  QTest::keyClick(editor, 'b');
+  now += 300;
+  QTest::keyClick(editor, 'r');
+  now += 300;
+  QTest::keyClick(editor, 'u');
+  EXPECT_EQ(editor->ActiveList()->currentRow(), 1);
+  now += 2500;
+  QTest::keyClick(editor, 'r');
+  EXPECT_EQ(editor->ActiveList()->currentRow(), 2);
+  now += 100;
+  QTest::keyClick(editor, 'e');
+  QTest::keyClick(editor, 'd');
+  EXPECT_EQ(editor->ActiveList()->currentRow(), 3);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(table.fieldByName("VILLE")->asString(), "Redon");
+}
+
+TEST_F(GridTest, DownOnTheLastRecordAppendsAndUpCancelsTheUntouchedInsert) {
+  bind();
+  grid.setFocus();
+  table.last();
+  const int count = table.recordCount();
+  QTest::keyClick(&grid, Qt::Key_Down);
+  EXPECT_EQ(table.state(), db::DataSetState::Insert);
+  EXPECT_EQ(table.recordCount(), count + 1);
+  QTest::keyClick(&grid, Qt::Key_Up);
+  EXPECT_EQ(table.state(), db::DataSetState::Browse);
+  EXPECT_EQ(table.recordCount(), count);
+  EXPECT_EQ(table.recNo(), count);
+}
+
+TEST_F(GridTest, ShiftDownSelectsAndCtrlDeleteAsksOnceForAll) {
+  grid.SetOptions(grid.Options() + dgMultiSelect);
+  bind();
+  grid.setFocus();
+  table.setRecNo(5);
+  for (int i = 0; i < 3; ++i)
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(grid.SelectedRows().Count(), 4);
+  QTest::keyClick(&grid, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(grid.SelectedRows().Count(), 3);
+
+  ui::MessageRecorder recorder;
+  recorder.answers << ui::MessageAnswer::Ok;
+  const int before = table.recordCount();
+  QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+  ASSERT_EQ(recorder.shown.size(), 1);
+  EXPECT_EQ(recorder.shown[0].buttons, ui::MessageButtons::OkCancel);
+  EXPECT_EQ(table.recordCount(), before - 3);
+  EXPECT_EQ(grid.SelectedRows().Count(), 0);
+  table.first();
+  QStringList left;
+  for (int i = 0; i < 8; ++i, table.next())
+    left << table.fieldByName("NUM_ADR")->asString();
+  EXPECT_EQ(left.join(','), "1,2,3,4,8,9,10,11");
+}
+
+TEST_F(GridTest, CancelledDeleteKeepsTheRecords) {
+  bind();
+  grid.setFocus();
+  ui::MessageRecorder recorder;  // answers like a closed box: Cancel
+  QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(recorder.shown.size(), 1);
+  EXPECT_EQ(table.recordCount(), rows);
+}
+
+TEST_F(GridTest, StripesFollowTheRecordNumber) {
+  addColumn("NUM_ADR");
+  addColumn("CP");
+  TDBGColumn* coloured = addColumn("VILLE");
+  coloured->setColor(QColor(200, 230, 200));
+  bind();
+  grid.SetRowColored(3);
+  grid.OnGetCellParams = [&](TCustomMDBGrid* sender, TDBGColumn* column, TCellFont&, QColor& background, TCustomMDBGrid::DrawState) {
+    background = Qt::red;  // striping replaces what the owner chose for plain columns
+  };
+  const QImage image = grid.grab().toImage();
+  const auto pixelAt = [&](int dataCol, int dataRow) {
+    const QRect cell = grid.cellRect(dataCol + 1, dataRow + 1);
+    return image.pixelColor(grid.viewport()->mapTo(&grid, QPoint(cell.right() - 2, cell.bottom() - 1)));
+  };
+  EXPECT_EQ(pixelAt(1, 2), TBMDBGrid::DefaultRowColor1());  // record 3
+  EXPECT_EQ(pixelAt(1, 5), TBMDBGrid::DefaultRowColor1());  // record 6
+  EXPECT_EQ(pixelAt(1, 3), QColor(Qt::white));              // record 4
+  EXPECT_EQ(pixelAt(2, 3), QColor(Qt::red));                // own colour: not striped
+  grid.SetRowColorForce(true);
+  const QImage forced = grid.grab().toImage();
+  const QRect cell = grid.cellRect(3, 3);
+  EXPECT_EQ(forced.pixelColor(grid.viewport()->mapTo(&grid, QPoint(cell.right() - 2, cell.bottom() - 1))), TBMDBGrid::DefaultRowColor1());
+}
+
+TEST_F(GridTest, ClickOnACheckBoxCellTogglesItAndEditingIsOffInside) {
+  addColumn("NUM_ADR");
+  TDBGColumn* check = addColumn("ACTIF");
+  check->Checkbox()->setActive(true);
+  bind();
+  grid.setFocus();
+  table.setRecNo(2);
+  EXPECT_EQ(table.fieldByName("ACTIF")->asInteger(), 0);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, dataCellCenter(1, 1));
+  EXPECT_EQ(table.recNo(), 2);
+  EXPECT_FALSE(grid.Options().contains(dgEditing));
+  EXPECT_EQ(table.fieldByName("ACTIF")->asInteger(), 1);
+  QTest::keyClick(&grid, Qt::Key_Space);
+  EXPECT_EQ(table.fieldByName("ACTIF")->asInteger(), 0);
+  grid.SetSelectedIndex(0);
+  EXPECT_TRUE(grid.Options().contains(dgEditing));
+}
+
+TEST_F(GridTest, OneWheelNotchMovesOneRecord) {
+  bind();
+  table.setRecNo(4);
+  QWheelEvent down(QPointF(50, 50), grid.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(grid.viewport(), &down);
+  EXPECT_EQ(table.recNo(), 5);
+}
+
+TEST_F(GridTest, ScreenshotOfMultiLevelTitlesFooterCheckBoxesAndStripes) {
+  addColumn("NUM_ADR", "N°");
+  addColumn("NOM_ADR", "Nom");
+  addColumn("VILLE", "Adresse|Ville");
+  addColumn("CP", "Adresse|Code postal")->Title()->setSortMarker(smDown);
+  TDBGColumn* check = addColumn("ACTIF", "Actif");
+  check->Checkbox()->setActive(true);
+  grid.Columns()[1]->Footer()->setText("30 contacts");
+  grid.SetOptions(grid.Options() + dgMultilineTitle + dgFooters);
+  grid.SetFrozenCols(1);
+  grid.SetRowColored(2);
+  bind();
+  const QImage image = grid.grab().toImage();
+  const QString folder = QString::fromLocal8Bit(qgetenv("TAMRO_BINARY_DIR"));
+  const QString path = QDir(folder.isEmpty() ? QDir::tempPath() : folder + "/grid").filePath("grid_screenshot.png");
+  ASSERT_TRUE(image.save(path)) << path.toStdString();
+  // The footer row lies against the bottom edge.
+  const QRect footer = grid.cellRect(2, grid.rowCount() - 1);
+  EXPECT_EQ(footer.bottom() + grid.horizontalLineWidth(), grid.viewport()->height() - 1);
+}
+
+}  // namespace
