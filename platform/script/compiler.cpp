@@ -1,0 +1,1402 @@
+#include "platform/script/compiler.h"
+
+#include "platform/script/lexer.h"
+#include "platform/script/limits.h"
+#include "platform/script/scriptexception.h"
+
+#include <optional>
+
+namespace script {
+
+namespace {
+QString describe(TokenKind kind)
+{
+    switch (kind) {
+    case TokenKind::Semicolon: return QStringLiteral("';'");
+    case TokenKind::Colon: return QStringLiteral("':'");
+    case TokenKind::Comma: return QStringLiteral("','");
+    case TokenKind::Dot: return QStringLiteral("'.'");
+    case TokenKind::Assign: return QStringLiteral("':='");
+    case TokenKind::Equal: return QStringLiteral("'='");
+    case TokenKind::LeftParen: return QStringLiteral("'('");
+    case TokenKind::RightParen: return QStringLiteral("')'");
+    case TokenKind::LeftBracket: return QStringLiteral("'['");
+    case TokenKind::RightBracket: return QStringLiteral("']'");
+    case TokenKind::DotDot: return QStringLiteral("'..'");
+    case TokenKind::Identifier: return QStringLiteral("Identificateur");
+    case TokenKind::Begin: return QStringLiteral("'begin'");
+    case TokenKind::End: return QStringLiteral("'end'");
+    case TokenKind::Then: return QStringLiteral("'then'");
+    case TokenKind::Do: return QStringLiteral("'do'");
+    case TokenKind::Of: return QStringLiteral("'of'");
+    case TokenKind::To: return QStringLiteral("'to'");
+    case TokenKind::Until: return QStringLiteral("'until'");
+    default: return QStringLiteral("Symbole");
+    }
+}
+
+bool sameVariable(const Expression &left, const Expression &right)
+{
+    if (auto *a = dynamic_cast<const GlobalVariableExpression *>(&left))
+        if (auto *b = dynamic_cast<const GlobalVariableExpression *>(&right))
+            return a->slot == b->slot;
+    if (auto *a = dynamic_cast<const LocalVariableExpression *>(&left))
+        if (auto *b = dynamic_cast<const LocalVariableExpression *>(&right))
+            return a->slot == b->slot;
+    if (auto *a = dynamic_cast<const VarParameterExpression *>(&left))
+        if (auto *b = dynamic_cast<const VarParameterExpression *>(&right))
+            return a->slot == b->slot;
+    return false;
+}
+
+const TypeInfo *arithmeticType(const TypeInfo *left, const TypeInfo *right, BinaryOperator op)
+{
+    if (op == BinaryOperator::Divide)
+        return TypeInfo::floating();
+    if (op == BinaryOperator::Add && left->isText() && right->isText())
+        return TypeInfo::string();
+    if (left->isNumeric() && right->isNumeric()) {
+        if (left->kind == TypeKind::DateTime || right->kind == TypeKind::DateTime)
+            return TypeInfo::variant();
+        return TypeInfo::floating();
+    }
+    return TypeInfo::variant();
+}
+} // namespace
+
+class Compiler::NestingGuard {
+public:
+    explicit NestingGuard(Compiler &compiler) : compiler_(compiler)
+    {
+        if (++compiler_.nesting_ > limits::maximumNesting)
+            compiler_.fail(QStringLiteral("Imbrication trop profonde"));
+    }
+    ~NestingGuard() { --compiler_.nesting_; }
+
+private:
+    Compiler &compiler_;
+};
+
+Compiler::Compiler(const Unit &unit, std::vector<ExternalSymbol> externals)
+    : unit_(unit), externals_(std::move(externals))
+{
+}
+
+void Compiler::tokenize(const QString &text)
+{
+    Lexer lexer(text);
+    tokens_.clear();
+    for (;;) {
+        tokens_.push_back(lexer.next());
+        if (tokens_.back().kind == TokenKind::EndOfText)
+            break;
+    }
+    position_ = 0;
+}
+
+const Token &Compiler::lookAhead(int ahead) const
+{
+    return tokens_[std::min(position_ + size_t(ahead), tokens_.size() - 1)];
+}
+
+bool Compiler::atIdentifier(const char *word) const
+{
+    return at(TokenKind::Identifier) && current().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+Token Compiler::take()
+{
+    Token token = current();
+    if (position_ + 1 < tokens_.size())
+        ++position_;
+    return token;
+}
+
+Token Compiler::expect(TokenKind kind)
+{
+    if (!at(kind))
+        fail(QStringLiteral("%1 attendu").arg(describe(kind)));
+    return take();
+}
+
+bool Compiler::accept(TokenKind kind)
+{
+    if (!at(kind))
+        return false;
+    take();
+    return true;
+}
+
+QString Compiler::expectIdentifier()
+{
+    if (!at(TokenKind::Identifier))
+        fail(QStringLiteral("Identificateur attendu"));
+    return take().text;
+}
+
+void Compiler::fail(const QString &message) const
+{
+    failAt(message, current());
+}
+
+void Compiler::failAt(const QString &message, const Token &token) const
+{
+    throw CompileError(message, token.line, token.column);
+}
+
+void Compiler::failUnknown(const Token &token) const
+{
+    failAt(QStringLiteral("Identificateur inconnu : %1").arg(token.text), token);
+}
+
+template <typename NodeType> NodeType *Compiler::placed(NodeType *node, const Token &token) const
+{
+    node->line = token.line;
+    node->column = token.column;
+    return node;
+}
+
+ExpressionPointer Compiler::checked(ExpressionPointer expression, const Token &token) const
+{
+    if (expression->depth > limits::maximumExpressionDepth)
+        failAt(QStringLiteral("Expression trop complexe"), token);
+    if (expression->line == 0) {
+        expression->line = token.line;
+        expression->column = token.column;
+    }
+    return expression;
+}
+
+// ---------------------------------------------------------------- program
+
+std::unique_ptr<Program> Compiler::compile(const QString &text)
+{
+    tokenize(text);
+    program_ = std::make_unique<Program>();
+    for (const ExternalSymbol &external : externals_) {
+        Symbol symbol;
+        symbol.kind = SymbolKind::GlobalVariable;
+        symbol.type = external.type;
+        symbol.slot = addSlot(external.type);
+        globals_.insert(external.name.toUpper(), symbol);
+    }
+    program_->externalCount = int(externals_.size());
+    parseProgramHeader();
+    parseDeclarations(true);
+    for (const Routine &routine : program_->routines)
+        if (!routine.isDefined)
+            failAt(QStringLiteral("Déclaration forward non résolue : %1").arg(routine.signature.name),
+                   Token{TokenKind::Identifier, routine.signature.name, 0, 0, routine.line, routine.column});
+    if (at(TokenKind::Begin)) {
+        take();
+        parseStatementList(program_->main, {TokenKind::End});
+        expect(TokenKind::End);
+        if (!at(TokenKind::EndOfText))
+            expect(TokenKind::Dot);
+    } else if (!at(TokenKind::EndOfText)) {
+        fail(QStringLiteral("'begin' attendu"));
+    }
+    for (auto it = globals_.cbegin(); it != globals_.cend(); ++it)
+        if (it->kind == SymbolKind::GlobalVariable)
+            program_->globalSlots.insert(it.key(), it->slot);
+    return std::move(program_);
+}
+
+void Compiler::parseProgramHeader()
+{
+    if (accept(TokenKind::Program)) {
+        expectIdentifier();
+        expect(TokenKind::Semicolon);
+    }
+    if (accept(TokenKind::Uses)) {
+        do {
+            if (at(TokenKind::String))
+                take();
+            else
+                expectIdentifier();
+            while (accept(TokenKind::Dot))
+                expectIdentifier();
+        } while (accept(TokenKind::Comma));
+        expect(TokenKind::Semicolon);
+    }
+}
+
+void Compiler::parseDeclarations(bool global)
+{
+    for (;;) {
+        switch (current().kind) {
+        case TokenKind::Const: take(); parseConstSection(); break;
+        case TokenKind::Var: take(); parseVarSection(global); break;
+        case TokenKind::Type: take(); parseTypeSection(); break;
+        case TokenKind::Procedure:
+        case TokenKind::Function:
+            if (!global)
+                fail(QStringLiteral("Les routines imbriquées ne sont pas prises en charge"));
+            parseRoutine();
+            break;
+        case TokenKind::Label: fail(QStringLiteral("Les étiquettes ne sont pas prises en charge"));
+        default: return;
+        }
+    }
+}
+
+int Compiler::addSlot(const TypeInfo *type)
+{
+    if (routine_) {
+        routine_->slotTypes.push_back(type);
+        return routine_->frameSize() - 1;
+    }
+    program_->globalTypes.push_back(type);
+    program_->globalInitialValues.emplace_back();
+    program_->globalHasInitialValue.push_back(false);
+    return int(program_->globalTypes.size()) - 1;
+}
+
+void Compiler::declare(const Token &nameToken, const Symbol &symbol)
+{
+    QHash<QString, Symbol> &scope = routine_ ? locals_ : globals_;
+    const QString key = nameToken.text.toUpper();
+    if (scope.contains(key))
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(nameToken.text), nameToken);
+    scope.insert(key, symbol);
+}
+
+const Compiler::Symbol *Compiler::findSymbol(const QString &key) const
+{
+    if (routine_) {
+        auto local = locals_.constFind(key);
+        if (local != locals_.cend())
+            return &local.value();
+    }
+    auto global = globals_.constFind(key);
+    return global != globals_.cend() ? &global.value() : nullptr;
+}
+
+Value Compiler::constantValue(ExpressionPointer expression, const Token &token)
+{
+    if (!expression->isConstant)
+        failAt(QStringLiteral("Expression constante attendue"), token);
+    Runtime runtime;
+    try {
+        return expression->evaluate(runtime);
+    } catch (const ScriptException &error) {
+        failAt(error.object()->message(), token);
+    }
+}
+
+void Compiler::parseConstSection()
+{
+    while (at(TokenKind::Identifier)) {
+        const Token nameToken = take();
+        const TypeInfo *declared = nullptr;
+        if (accept(TokenKind::Colon))
+            declared = parseType();
+        if (!accept(TokenKind::Equal))
+            fail(QStringLiteral("'=' attendu"));
+        const Token valueToken = current();
+        Value value = constantValue(parseExpression(), valueToken);
+        expect(TokenKind::Semicolon);
+        Symbol symbol;
+        if (declared) {   // a typed constant is an initialised variable
+            symbol.kind = routine_ ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
+            symbol.type = declared;
+            symbol.slot = addSlot(declared);
+            if (routine_)
+                failAt(QStringLiteral("Constante typée locale non prise en charge"), nameToken);
+            program_->globalInitialValues[size_t(symbol.slot)] = operations::coerce(value, declared);
+            program_->globalHasInitialValue[size_t(symbol.slot)] = true;
+        } else {
+            symbol.kind = SymbolKind::Constant;
+            symbol.constant = value;
+            symbol.type = value.kind() == ValueKind::Integer ? TypeInfo::integer()
+                : value.kind() == ValueKind::Double          ? TypeInfo::floating()
+                : value.kind() == ValueKind::String          ? TypeInfo::string()
+                : value.kind() == ValueKind::Boolean         ? TypeInfo::boolean()
+                                                             : TypeInfo::variant();
+            if (value.kind() == ValueKind::Integer && (value.rawInteger() > 2147483647LL || value.rawInteger() < -2147483648LL))
+                symbol.type = TypeInfo::int64();
+        }
+        declare(nameToken, symbol);
+    }
+}
+
+void Compiler::parseVarSection(bool global)
+{
+    while (at(TokenKind::Identifier)) {
+        std::vector<Token> names{take()};
+        while (accept(TokenKind::Comma)) {
+            if (!at(TokenKind::Identifier))
+                fail(QStringLiteral("Identificateur attendu"));
+            names.push_back(take());
+        }
+        expect(TokenKind::Colon);
+        const TypeInfo *type = parseType();
+        Value initial;
+        bool hasInitial = false;
+        if (accept(TokenKind::Equal)) {
+            const Token valueToken = current();
+            initial = operations::coerce(constantValue(parseExpression(), valueToken), type);
+            hasInitial = true;
+            if (!global)
+                failAt(QStringLiteral("Initialisation de variable locale non prise en charge"), valueToken);
+        }
+        expect(TokenKind::Semicolon);
+        for (const Token &name : names) {
+            Symbol symbol;
+            symbol.kind = global ? SymbolKind::GlobalVariable : SymbolKind::LocalVariable;
+            symbol.type = type;
+            symbol.slot = addSlot(type);
+            if (hasInitial) {
+                program_->globalInitialValues[size_t(symbol.slot)] = initial;
+                program_->globalHasInitialValue[size_t(symbol.slot)] = true;
+            }
+            declare(name, symbol);
+        }
+    }
+}
+
+void Compiler::parseTypeSection()
+{
+    while (at(TokenKind::Identifier)) {
+        const Token nameToken = take();
+        if (!accept(TokenKind::Equal))
+            fail(QStringLiteral("'=' attendu"));
+        const TypeInfo *type = nullptr;
+        if (at(TokenKind::LeftParen)) {   // enumeration: its values are Integer constants
+            take();
+            qint64 ordinal = 0;
+            do {
+                const Token valueToken = current();
+                expectIdentifier();
+                Symbol symbol;
+                symbol.kind = SymbolKind::Constant;
+                symbol.constant = Value(ordinal++);
+                symbol.type = TypeInfo::integer();
+                declare(valueToken, symbol);
+            } while (accept(TokenKind::Comma));
+            expect(TokenKind::RightParen);
+            TypeInfo enumeration = *TypeInfo::integer();
+            enumeration.name = nameToken.text;
+            type = ownType(enumeration);
+        } else {
+            type = parseType();
+        }
+        expect(TokenKind::Semicolon);
+        types_.insert(nameToken.text.toUpper(), type);
+    }
+}
+
+const TypeInfo *Compiler::ownType(const TypeInfo &type)
+{
+    if (hostUnit_)
+        return hostUnit_->ownType(type);
+    return &program_->types.emplace_back(type);
+}
+
+const TypeInfo *Compiler::findTypeName(const QString &name) const
+{
+    if (const TypeInfo *type = types_.value(name.toUpper(), nullptr))
+        return type;
+    return unit_.findType(name);
+}
+
+const TypeInfo *Compiler::parseType()
+{
+    NestingGuard guard(*this);
+    const Token token = current();
+    switch (token.kind) {
+    case TokenKind::Array: {
+        take();
+        std::vector<std::pair<qint64, qint64>> ranges;
+        if (accept(TokenKind::LeftBracket)) {
+            do {
+                const Token lowToken = current();
+                const qint64 low = constantValue(parseSimpleExpression(), lowToken).toInteger();
+                expect(TokenKind::DotDot);
+                const Token highToken = current();
+                const qint64 high = constantValue(parseSimpleExpression(), highToken).toInteger();
+                if (high < low || high - low >= limits::maximumArrayLength)
+                    failAt(QStringLiteral("Bornes de tableau incorrectes"), highToken);
+                ranges.emplace_back(low, high);
+            } while (accept(TokenKind::Comma));
+            expect(TokenKind::RightBracket);
+        }
+        expect(TokenKind::Of);
+        const TypeInfo *element = nullptr;
+        if (at(TokenKind::Const)) {   // "array of const": the open arrays of Format
+            take();
+            element = TypeInfo::variant();
+        } else {
+            element = parseType();
+        }
+        qint64 total = 1;
+        for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+            total *= range->second - range->first + 1;
+            if (total > limits::maximumArrayLength)
+                failAt(QStringLiteral("Tableau trop grand"), token);
+            TypeInfo array;
+            array.kind = TypeKind::Array;
+            array.name = QStringLiteral("array");
+            array.element = element;
+            array.isStaticArray = true;
+            array.low = range->first;
+            array.high = range->second;
+            element = ownType(array);
+        }
+        if (!ranges.empty())
+            return element;
+        TypeInfo array;
+        array.kind = TypeKind::Array;
+        array.name = QStringLiteral("array of ") + element->name;
+        array.element = element;
+        return ownType(array);
+    }
+    case TokenKind::Identifier: {
+        take();
+        if (token.text.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0 && accept(TokenKind::LeftBracket)) {
+            expect(TokenKind::Integer);   // short string length: no effect here
+            expect(TokenKind::RightBracket);
+            return TypeInfo::string();
+        }
+        if (const TypeInfo *type = findTypeName(token.text))
+            return type;
+        if (hostUnit_)
+            return hostUnit_->resolveTypeName(token.text);
+        failUnknown(token);
+    }
+    case TokenKind::Record: fail(QStringLiteral("Les enregistrements (record) ne sont pas pris en charge"));
+    case TokenKind::Set: fail(QStringLiteral("Les types ensemble (set of) ne sont pas pris en charge"));
+    case TokenKind::Class: fail(QStringLiteral("La déclaration de classes n'est pas prise en charge"));
+    default: fail(QStringLiteral("Type attendu"));
+    }
+}
+
+const TypeInfo *Compiler::parseParameterType()
+{
+    if (at(TokenKind::Array)) {
+        take();
+        expect(TokenKind::Of);
+        TypeInfo array;
+        array.kind = TypeKind::Array;
+        if (accept(TokenKind::Const)) {
+            array.element = TypeInfo::variant();
+        } else {
+            array.element = parseType();
+        }
+        array.name = QStringLiteral("array of ") + array.element->name;
+        return ownType(array);
+    }
+    return parseType();
+}
+
+void Compiler::parseParameters(Signature &signature)
+{
+    if (!accept(TokenKind::LeftParen))
+        return;
+    if (accept(TokenKind::RightParen))
+        return;
+    do {
+        ParameterMode mode = ParameterMode::Value;
+        if (accept(TokenKind::Var) || accept(TokenKind::Out))
+            mode = ParameterMode::Var;
+        else if (accept(TokenKind::Const))
+            mode = ParameterMode::Const;
+        std::vector<Token> names;
+        do {
+            if (!at(TokenKind::Identifier))
+                fail(QStringLiteral("Identificateur attendu"));
+            names.push_back(take());
+        } while (accept(TokenKind::Comma));
+        const TypeInfo *type = TypeInfo::variant();
+        if (accept(TokenKind::Colon))
+            type = parseParameterType();
+        bool hasDefault = false;
+        Value defaultValue;
+        if (accept(TokenKind::Equal)) {
+            const Token valueToken = current();
+            defaultValue = operations::coerce(constantValue(parseExpression(), valueToken), type);
+            hasDefault = true;
+        } else if (!signature.parameters.empty() && signature.parameters.back().hasDefault) {
+            fail(QStringLiteral("Valeur par défaut attendue"));
+        }
+        for (const Token &name : names) {
+            Parameter parameter;
+            parameter.name = name.text;
+            parameter.type = type;
+            parameter.mode = mode;
+            parameter.hasDefault = hasDefault;
+            parameter.defaultValue = defaultValue;
+            signature.parameters.push_back(parameter);
+        }
+    } while (accept(TokenKind::Semicolon) && !at(TokenKind::RightParen));
+    expect(TokenKind::RightParen);
+}
+
+Signature Compiler::parseHeading()
+{
+    Signature signature;
+    const Token kind = take();
+    signature.name = expectIdentifier();
+    parseParameters(signature);
+    if (kind.kind == TokenKind::Function) {
+        expect(TokenKind::Colon);
+        signature.resultType = parseType();
+    } else if (kind.kind == TokenKind::Constructor) {
+        signature.isConstructor = true;
+    }
+    return signature;
+}
+
+void Compiler::parseRoutine()
+{
+    const Token headingToken = current();
+    const int start = int(position_);
+    Signature signature = parseHeading();
+    expect(TokenKind::Semicolon);
+    signature.declaration = signature.name;   // the editor's tree uses the host's declarations
+    Q_UNUSED(start);
+    const QString key = signature.name.toUpper();
+    Routine *routine = program_->routineIndex.value(key, nullptr);
+    if (routine && routine->isDefined)
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(signature.name), lookAhead(-1));
+    if (!routine) {
+        if (globals_.contains(key))
+            failAt(QStringLiteral("Identificateur redéclaré : %1").arg(signature.name), headingToken);
+        routine = &program_->routines.emplace_back();
+        routine->signature = signature;
+        routine->line = headingToken.line;
+        routine->column = headingToken.column;
+        program_->routineIndex.insert(key, routine);
+        Symbol symbol;
+        symbol.kind = SymbolKind::Routine;
+        symbol.routine = routine;
+        globals_.insert(key, symbol);
+    }
+    if (at(TokenKind::Forward)) {
+        take();
+        expect(TokenKind::Semicolon);
+        return;
+    }
+    routine->signature = signature;
+    routine->slotTypes.clear();
+    routine->slotTypes.push_back(signature.resultType ? signature.resultType : TypeInfo::variant());
+    locals_.clear();
+    routine_ = routine;
+    if (signature.resultType) {
+        Symbol result;
+        result.kind = SymbolKind::LocalVariable;
+        result.slot = Routine::resultSlot;
+        result.type = signature.resultType;
+        locals_.insert(QStringLiteral("RESULT"), result);
+    }
+    for (const Parameter &parameter : signature.parameters) {
+        Symbol symbol;
+        symbol.kind = parameter.mode == ParameterMode::Var ? SymbolKind::VarParameter : SymbolKind::LocalVariable;
+        symbol.type = parameter.type;
+        symbol.slot = addSlot(parameter.type);
+        Token nameToken = headingToken;
+        nameToken.text = parameter.name;
+        declare(nameToken, symbol);
+    }
+    parseDeclarations(false);
+    if (!at(TokenKind::Begin))
+        fail(QStringLiteral("'begin' attendu"));
+    routine->body = parseCompound();
+    expect(TokenKind::Semicolon);
+    routine->isDefined = true;
+    routine_ = nullptr;
+    locals_.clear();
+}
+
+Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
+{
+    Compiler compiler(unit, {});
+    compiler.hostUnit_ = &unit;
+    compiler.tokenize(declaration);
+    if (!compiler.at(TokenKind::Function) && !compiler.at(TokenKind::Procedure) && !compiler.at(TokenKind::Constructor))
+        compiler.fail(QStringLiteral("'function' ou 'procedure' attendu"));
+    Signature signature = compiler.parseHeading();
+    signature.declaration = declaration.trimmed();
+    return signature;
+}
+
+const TypeInfo *Compiler::parseTypeText(const QString &text, Unit &unit)
+{
+    Compiler compiler(unit, {});
+    compiler.hostUnit_ = &unit;
+    compiler.tokenize(text);
+    return compiler.parseParameterType();
+}
+
+// ---------------------------------------------------------------- statements
+
+std::unique_ptr<BlockStatement> Compiler::parseCompound()
+{
+    const Token beginToken = expect(TokenKind::Begin);
+    auto block = std::make_unique<BlockStatement>();
+    placed(block.get(), beginToken);
+    parseStatementList(*block, {TokenKind::End});
+    expect(TokenKind::End);
+    return block;
+}
+
+void Compiler::parseStatementList(BlockStatement &block, std::initializer_list<TokenKind> terminators)
+{
+    auto atTerminator = [&] {
+        for (TokenKind kind : terminators)
+            if (at(kind))
+                return true;
+        return false;
+    };
+    for (;;) {
+        if (atTerminator())
+            return;
+        if (at(TokenKind::EndOfText))
+            fail(QStringLiteral("Fin de texte inattendue"));
+        block.statements.push_back(parseStatement());
+        if (atTerminator())
+            return;
+        expect(TokenKind::Semicolon);
+    }
+}
+
+StatementPointer Compiler::parseStatement()
+{
+    NestingGuard guard(*this);
+    const Token token = current();
+    switch (token.kind) {
+    case TokenKind::Begin: return parseCompound();
+    case TokenKind::If: return parseIf();
+    case TokenKind::While: return parseWhile();
+    case TokenKind::Repeat: return parseRepeat();
+    case TokenKind::For: return parseFor();
+    case TokenKind::Case: return parseCase();
+    case TokenKind::Try: return parseTry();
+    case TokenKind::Raise: return parseRaise();
+    case TokenKind::Exit: return parseExit();
+    case TokenKind::With: fail(QStringLiteral("L'instruction with n'est pas prise en charge"));
+    case TokenKind::Goto: fail(QStringLiteral("L'instruction goto n'est pas prise en charge"));
+    case TokenKind::Semicolon:
+    case TokenKind::End:
+    case TokenKind::Else:
+    case TokenKind::Until:
+    case TokenKind::Except:
+    case TokenKind::Finally: return StatementPointer(placed(new EmptyStatement, token));
+    case TokenKind::Identifier: {
+        const QString key = token.text.toUpper();
+        const bool shadowed = findSymbol(key) != nullptr;
+        if (!shadowed && (key == QLatin1String("BREAK") || key == QLatin1String("CONTINUE"))) {
+            take();
+            return StatementPointer(placed(new FlowStatement(key == QLatin1String("BREAK") ? Flow::Break : Flow::Continue), token));
+        }
+        if (!shadowed && key == QLatin1String("SETLENGTH"))
+            return parseSetLength(take());
+        return parseAssignmentOrCall();
+    }
+    case TokenKind::LeftParen: return parseAssignmentOrCall();
+    default: fail(QStringLiteral("Instruction attendue"));
+    }
+}
+
+StatementPointer Compiler::parseIf()
+{
+    const Token token = take();
+    auto statement = std::make_unique<IfStatement>();
+    placed(statement.get(), token);
+    statement->condition = parseExpression();
+    expect(TokenKind::Then);
+    statement->thenBranch = parseStatement();
+    if (accept(TokenKind::Else))
+        statement->elseBranch = parseStatement();
+    return statement;
+}
+
+StatementPointer Compiler::parseWhile()
+{
+    const Token token = take();
+    auto statement = std::make_unique<WhileStatement>();
+    placed(statement.get(), token);
+    statement->condition = parseExpression();
+    expect(TokenKind::Do);
+    statement->body = parseStatement();
+    return statement;
+}
+
+StatementPointer Compiler::parseRepeat()
+{
+    const Token token = take();
+    auto statement = std::make_unique<RepeatStatement>();
+    placed(statement.get(), token);
+    placed(&statement->body, token);
+    parseStatementList(statement->body, {TokenKind::Until});
+    expect(TokenKind::Until);
+    statement->condition = parseExpression();
+    return statement;
+}
+
+StatementPointer Compiler::parseFor()
+{
+    const Token token = take();
+    auto statement = std::make_unique<ForStatement>();
+    placed(statement.get(), token);
+    const Token variableToken = current();
+    statement->variable = parseDesignator(true);
+    if (!dynamic_cast<GlobalVariableExpression *>(statement->variable.get())
+        && !dynamic_cast<LocalVariableExpression *>(statement->variable.get()))
+        failAt(QStringLiteral("Variable de boucle attendue"), variableToken);
+    statement->variableType = statement->variable->type;
+    if (!statement->variableType->isInteger() && statement->variableType->kind != TypeKind::Char
+        && statement->variableType->kind != TypeKind::Variant)
+        failAt(QStringLiteral("Types incompatibles : variable de boucle ordinale attendue"), variableToken);
+    expect(TokenKind::Assign);
+    statement->from = parseExpression();
+    if (accept(TokenKind::Downto))
+        statement->downTo = true;
+    else
+        expect(TokenKind::To);
+    statement->to = parseExpression();
+    expect(TokenKind::Do);
+    statement->body = parseStatement();
+    return statement;
+}
+
+StatementPointer Compiler::parseCase()
+{
+    const Token token = take();
+    auto statement = std::make_unique<CaseStatement>();
+    placed(statement.get(), token);
+    statement->selector = parseExpression();
+    expect(TokenKind::Of);
+    while (!at(TokenKind::End) && !at(TokenKind::Else)) {
+        CaseStatement::Branch branch;
+        do {
+            CaseStatement::Label label;
+            const Token labelToken = current();
+            label.low = parseExpression();
+            if (!label.low->isConstant)
+                failAt(QStringLiteral("Expression constante attendue"), labelToken);
+            if (accept(TokenKind::DotDot)) {
+                const Token highToken = current();
+                label.high = parseExpression();
+                if (!label.high->isConstant)
+                    failAt(QStringLiteral("Expression constante attendue"), highToken);
+            }
+            branch.labels.push_back(std::move(label));
+        } while (accept(TokenKind::Comma));
+        expect(TokenKind::Colon);
+        branch.body = parseStatement();
+        statement->branches.push_back(std::move(branch));
+        if (!accept(TokenKind::Semicolon))
+            break;
+    }
+    if (accept(TokenKind::Else)) {
+        auto block = std::make_unique<BlockStatement>();
+        placed(block.get(), current());
+        parseStatementList(*block, {TokenKind::End});
+        statement->elseBranch = std::move(block);
+    }
+    expect(TokenKind::End);
+    return statement;
+}
+
+const ClassInfo *Compiler::parseClassName()
+{
+    const Token nameToken = current();
+    expectIdentifier();
+    const ClassInfo *classInfo = unit_.findClass(nameToken.text);
+    if (!classInfo)
+        failUnknown(nameToken);
+    return classInfo;
+}
+
+StatementPointer Compiler::parseTry()
+{
+    const Token token = take();
+    auto body = std::make_unique<BlockStatement>();
+    parseStatementList(*body, {TokenKind::Except, TokenKind::Finally});
+    if (accept(TokenKind::Finally)) {
+        auto statement = std::make_unique<TryFinallyStatement>();
+        placed(statement.get(), token);
+        statement->body.statements = std::move(body->statements);
+        parseStatementList(statement->finallyBlock, {TokenKind::End});
+        expect(TokenKind::End);
+        return statement;
+    }
+    expect(TokenKind::Except);
+    auto statement = std::make_unique<TryExceptStatement>();
+    placed(statement.get(), token);
+    statement->body.statements = std::move(body->statements);
+    if (atIdentifier("on")) {
+        while (atIdentifier("on")) {
+            take();
+            TryExceptStatement::Handler handler;
+            std::optional<Token> variableToken;
+            if (lookAhead(1).kind == TokenKind::Colon) {
+                variableToken = take();
+                if (variableToken->kind != TokenKind::Identifier)
+                    failAt(QStringLiteral("Identificateur attendu"), *variableToken);
+                take();
+            }
+            handler.classInfo = parseClassName();
+            expect(TokenKind::Do);
+            QHash<QString, Symbol> &scope = routine_ ? locals_ : globals_;
+            std::optional<Symbol> hidden;
+            QString key;
+            if (variableToken) {
+                key = variableToken->text.toUpper();
+                if (scope.contains(key))
+                    hidden = scope.value(key);
+                Symbol symbol;
+                symbol.kind = routine_ ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
+                symbol.type = handler.classInfo->type();
+                symbol.slot = addSlot(symbol.type);
+                scope.insert(key, symbol);
+                if (routine_)
+                    handler.variable = std::make_unique<LocalVariableExpression>(symbol.slot);
+                else
+                    handler.variable = std::make_unique<GlobalVariableExpression>(symbol.slot);
+            }
+            handler.body = parseStatement();
+            if (variableToken) {
+                if (hidden)
+                    scope.insert(key, *hidden);
+                else
+                    scope.remove(key);
+            }
+            statement->handlers.push_back(std::move(handler));
+            if (!accept(TokenKind::Semicolon))
+                break;
+        }
+        if (accept(TokenKind::Else)) {
+            auto block = std::make_unique<BlockStatement>();
+            parseStatementList(*block, {TokenKind::End});
+            statement->defaultBlock = std::move(block);
+        }
+    } else {
+        auto block = std::make_unique<BlockStatement>();
+        parseStatementList(*block, {TokenKind::End});
+        statement->defaultBlock = std::move(block);
+    }
+    expect(TokenKind::End);
+    return statement;
+}
+
+StatementPointer Compiler::parseRaise()
+{
+    const Token token = take();
+    auto statement = std::make_unique<RaiseStatement>();
+    placed(statement.get(), token);
+    if (!at(TokenKind::Semicolon) && !at(TokenKind::End) && !at(TokenKind::Else) && !at(TokenKind::Until)
+        && !at(TokenKind::Except) && !at(TokenKind::Finally))
+        statement->exception = parseExpression();
+    return statement;
+}
+
+StatementPointer Compiler::parseExit()
+{
+    const Token token = take();
+    auto statement = std::make_unique<ExitStatement>();
+    placed(statement.get(), token);
+    if (accept(TokenKind::LeftParen)) {
+        if (!accept(TokenKind::RightParen)) {
+            if (!routine_ || !routine_->signature.resultType)
+                failAt(QStringLiteral("Exit avec une valeur hors d'une fonction"), token);
+            statement->result = parseExpression();
+            statement->resultSlot = std::make_unique<LocalVariableExpression>(Routine::resultSlot);
+            statement->resultType = routine_->signature.resultType;
+            expect(TokenKind::RightParen);
+        }
+    }
+    return statement;
+}
+
+StatementPointer Compiler::parseSetLength(const Token &nameToken)
+{
+    auto statement = std::make_unique<SetLengthStatement>();
+    placed(statement.get(), nameToken);
+    expect(TokenKind::LeftParen);
+    const Token targetToken = current();
+    statement->target = parseDesignator(true);
+    if (!statement->target->isAddressable())
+        failAt(QStringLiteral("Variable attendue"), targetToken);
+    statement->type = statement->target->type;
+    if (!statement->type->isText() && statement->type->kind != TypeKind::Array && statement->type->kind != TypeKind::Variant)
+        failAt(QStringLiteral("Types incompatibles"), targetToken);
+    while (accept(TokenKind::Comma))
+        statement->lengths.push_back(parseExpression());
+    if (statement->lengths.empty() || (statement->type->isText() && statement->lengths.size() != 1))
+        fail(QStringLiteral("Nombre de paramètres incorrect : SetLength"));
+    expect(TokenKind::RightParen);
+    return statement;
+}
+
+StatementPointer Compiler::parseAssignmentOrCall()
+{
+    const Token token = current();
+    ExpressionPointer target = parseDesignator(true);
+    if (accept(TokenKind::Assign)) {
+        ExpressionPointer value = parseExpression();
+        return makeAssignment(std::move(target), std::move(value), token);
+    }
+    if (!target->isCall())
+        failAt(QStringLiteral("Instruction attendue"), token);
+    return StatementPointer(placed(new CallStatement(std::move(target)), token));
+}
+
+StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token &token)
+{
+    if (auto *property = dynamic_cast<PropertyExpression *>(target.get())) {
+        if (!property->property->setter)
+            failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(property->property->name), token);
+        auto statement = std::make_unique<PropertyAssignStatement>();
+        placed(statement.get(), token);
+        target.release();
+        statement->target.reset(property);
+        statement->value = std::move(value);
+        return statement;
+    }
+    if (auto *member = dynamic_cast<DynamicMemberExpression *>(target.get()); member && !member->hasArgumentList) {
+        auto statement = std::make_unique<DynamicMemberAssignStatement>();
+        placed(statement.get(), token);
+        target.release();
+        statement->target.reset(member);
+        statement->value = std::move(value);
+        return statement;
+    }
+    if (auto *character = dynamic_cast<StringCharExpression *>(target.get())) {
+        if (!character->text->isAddressable())
+            failAt(QStringLiteral("Affectation impossible"), token);
+        auto statement = std::make_unique<StringCharAssignStatement>();
+        placed(statement.get(), token);
+        statement->target = std::move(character->text);
+        statement->index = std::move(character->index);
+        statement->value = std::move(value);
+        return statement;
+    }
+    if (!target->isAddressable() || dynamic_cast<DynamicIndexExpression *>(target.get()))
+        failAt(QStringLiteral("Affectation impossible"), token);
+    if (target->type->kind == TypeKind::String) {
+        auto *sum = dynamic_cast<BinaryExpression *>(value.get());
+        if (sum && sum->op == BinaryOperator::Add && sum->right->type->isText() && sameVariable(*target, *sum->left))
+            return StatementPointer(placed(new AppendStatement(std::move(target), std::move(sum->right)), token));
+    }
+    const TypeInfo *type = target->type;
+    return StatementPointer(placed(new AssignStatement(std::move(target), std::move(value), type), token));
+}
+
+// ---------------------------------------------------------------- expressions
+
+ExpressionPointer Compiler::makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right,
+                                       const Token &token)
+{
+    const TypeInfo *leftType = left->type;
+    const TypeInfo *rightType = right->type;
+    const bool integers = leftType->isInteger() && rightType->isInteger();
+    const bool bothInteger32 = leftType->kind == TypeKind::Integer && rightType->kind == TypeKind::Integer;
+    ExpressionPointer result;
+    switch (op) {
+    case BinaryOperator::Equal:
+    case BinaryOperator::NotEqual:
+    case BinaryOperator::Less:
+    case BinaryOperator::LessEqual:
+    case BinaryOperator::Greater:
+    case BinaryOperator::GreaterEqual:
+        if (integers)
+            result = std::make_unique<IntegerComparisonExpression>(op, std::move(left), std::move(right));
+        else
+            result = std::make_unique<ComparisonExpression>(op, std::move(left), std::move(right));
+        break;
+    case BinaryOperator::And:
+    case BinaryOperator::Or:
+        if (integers)
+            result = std::make_unique<IntegerBinaryExpression>(op, std::move(left), std::move(right), bothInteger32);
+        else
+            result = std::make_unique<LogicalExpression>(op == BinaryOperator::And, std::move(left), std::move(right));
+        break;
+    case BinaryOperator::Divide: {
+        auto binary = std::make_unique<BinaryExpression>(op, std::move(left), std::move(right));
+        binary->type = TypeInfo::floating();
+        result = std::move(binary);
+        break;
+    }
+    default:
+        if (integers) {
+            result = std::make_unique<IntegerBinaryExpression>(op, std::move(left), std::move(right), bothInteger32);
+        } else {
+            auto binary = std::make_unique<BinaryExpression>(op, std::move(left), std::move(right));
+            if (op == BinaryOperator::Xor && leftType->kind == TypeKind::Boolean && rightType->kind == TypeKind::Boolean)
+                binary->type = TypeInfo::boolean();
+            else if (op == BinaryOperator::IntDiv || op == BinaryOperator::Modulo || op == BinaryOperator::Shl
+                     || op == BinaryOperator::Shr || op == BinaryOperator::Xor)
+                binary->type = TypeInfo::variant();
+            else
+                binary->type = arithmeticType(leftType, rightType, op);
+            result = std::move(binary);
+        }
+        break;
+    }
+    return checked(std::move(result), token);
+}
+
+ExpressionPointer Compiler::parseExpression()
+{
+    NestingGuard guard(*this);
+    ExpressionPointer left = parseSimpleExpression();
+    const Token token = current();
+    BinaryOperator op;
+    switch (token.kind) {
+    case TokenKind::Equal: op = BinaryOperator::Equal; break;
+    case TokenKind::NotEqual: op = BinaryOperator::NotEqual; break;
+    case TokenKind::Less: op = BinaryOperator::Less; break;
+    case TokenKind::LessEqual: op = BinaryOperator::LessEqual; break;
+    case TokenKind::Greater: op = BinaryOperator::Greater; break;
+    case TokenKind::GreaterEqual: op = BinaryOperator::GreaterEqual; break;
+    case TokenKind::In: {
+        take();
+        ExpressionPointer container = parseSimpleExpression();
+        return checked(ExpressionPointer(placed(new InExpression(std::move(left), std::move(container)), token)), token);
+    }
+    case TokenKind::Is: {
+        take();
+        const ClassInfo *classInfo = parseClassName();
+        return checked(ExpressionPointer(placed(new IsExpression(std::move(left), classInfo), token)), token);
+    }
+    default: return left;
+    }
+    take();
+    ExpressionPointer right = parseSimpleExpression();
+    return makeBinary(op, std::move(left), std::move(right), token);
+}
+
+ExpressionPointer Compiler::parseSimpleExpression()
+{
+    ExpressionPointer left = parseTerm();
+    for (;;) {
+        const Token token = current();
+        BinaryOperator op;
+        switch (token.kind) {
+        case TokenKind::Plus: op = BinaryOperator::Add; break;
+        case TokenKind::Minus: op = BinaryOperator::Subtract; break;
+        case TokenKind::Or: op = BinaryOperator::Or; break;
+        case TokenKind::Xor: op = BinaryOperator::Xor; break;
+        default: return left;
+        }
+        take();
+        ExpressionPointer right = parseTerm();
+        left = makeBinary(op, std::move(left), std::move(right), token);
+    }
+}
+
+ExpressionPointer Compiler::parseTerm()
+{
+    ExpressionPointer left = parseFactor();
+    for (;;) {
+        const Token token = current();
+        BinaryOperator op;
+        switch (token.kind) {
+        case TokenKind::Star: op = BinaryOperator::Multiply; break;
+        case TokenKind::Slash: op = BinaryOperator::Divide; break;
+        case TokenKind::Div: op = BinaryOperator::IntDiv; break;
+        case TokenKind::Mod: op = BinaryOperator::Modulo; break;
+        case TokenKind::And: op = BinaryOperator::And; break;
+        case TokenKind::Shl: op = BinaryOperator::Shl; break;
+        case TokenKind::Shr: op = BinaryOperator::Shr; break;
+        case TokenKind::As: {
+            take();
+            const ClassInfo *classInfo = parseClassName();
+            left = checked(ExpressionPointer(placed(new AsExpression(std::move(left), classInfo), token)), token);
+            left = parseSuffixes(std::move(left), false);
+            continue;
+        }
+        default: return left;
+        }
+        take();
+        ExpressionPointer right = parseFactor();
+        left = makeBinary(op, std::move(left), std::move(right), token);
+    }
+}
+
+ExpressionPointer Compiler::parseFactor()
+{
+    NestingGuard guard(*this);
+    const Token token = current();
+    switch (token.kind) {
+    case TokenKind::Integer: {
+        take();
+        const bool fits32 = token.integer <= 2147483647LL;
+        return ExpressionPointer(placed(new LiteralExpression(Value(token.integer), fits32 ? TypeInfo::integer() : TypeInfo::int64()), token));
+    }
+    case TokenKind::Float:
+        take();
+        return ExpressionPointer(placed(new LiteralExpression(Value(token.floating), TypeInfo::floating()), token));
+    case TokenKind::String: {
+        take();
+        ExpressionPointer literal(placed(new LiteralExpression(Value(token.text), token.text.size() == 1 ? TypeInfo::character() : TypeInfo::string()), token));
+        return parseSuffixes(std::move(literal), false);
+    }
+    case TokenKind::Nil:
+        take();
+        return ExpressionPointer(placed(new LiteralExpression(Value::nil(), TypeInfo::anyObject()), token));
+    case TokenKind::LeftParen: {
+        take();
+        ExpressionPointer inner = parseExpression();
+        expect(TokenKind::RightParen);
+        return parseSuffixes(std::move(inner), false);
+    }
+    case TokenKind::Not: {
+        take();
+        ExpressionPointer operand = parseFactor();
+        return checked(ExpressionPointer(placed(new NotExpression(std::move(operand)), token)), token);
+    }
+    case TokenKind::Minus: {
+        take();
+        ExpressionPointer operand = parseFactor();
+        if (auto *literal = dynamic_cast<LiteralExpression *>(operand.get()); literal && literal->value.isNumber()) {
+            literal->value = operations::negate(literal->value);
+            if (literal->value.kind() == ValueKind::Integer && literal->value.rawInteger() >= -2147483648LL)
+                literal->type = TypeInfo::integer();
+            return operand;
+        }
+        return checked(ExpressionPointer(placed(new NegateExpression(std::move(operand)), token)), token);
+    }
+    case TokenKind::Plus:
+        take();
+        return parseFactor();
+    case TokenKind::LeftBracket: return parseBracketList();
+    case TokenKind::Identifier: return parseDesignator(false);
+    case TokenKind::At: fail(QStringLiteral("L'opérateur @ n'est pas pris en charge"));
+    case TokenKind::EndOfText: fail(QStringLiteral("Fin de texte inattendue"));
+    default: fail(QStringLiteral("Expression attendue"));
+    }
+}
+
+ExpressionPointer Compiler::parseBracketList()
+{
+    const Token token = take();
+    auto list = std::make_unique<BracketListExpression>();
+    placed(list.get(), token);
+    bool constant = true;
+    int height = 0;
+    if (!at(TokenKind::RightBracket)) {
+        do {
+            BracketListExpression::Item item;
+            item.low = parseExpression();
+            if (accept(TokenKind::DotDot))
+                item.high = parseExpression();
+            constant = constant && item.low->isConstant && (!item.high || item.high->isConstant);
+            height = std::max({height, item.low->depth, item.high ? item.high->depth : 0});
+            list->items.push_back(std::move(item));
+        } while (accept(TokenKind::Comma));
+    }
+    expect(TokenKind::RightBracket);
+    list->isConstant = constant;
+    list->depth = height + 1;
+    TypeInfo arrayType;
+    list->type = TypeInfo::variant();
+    return checked(std::move(list), token);
+}
+
+ExpressionPointer Compiler::parseDesignator(bool forAssignment)
+{
+    const Token nameToken = current();
+    if (at(TokenKind::LeftParen)) {
+        take();
+        ExpressionPointer inner = parseExpression();
+        expect(TokenKind::RightParen);
+        return parseSuffixes(std::move(inner), forAssignment);
+    }
+    expectIdentifier();
+    ExpressionPointer expression = parseIdentifier(nameToken, forAssignment);
+    return parseSuffixes(std::move(expression), forAssignment);
+}
+
+ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssignment)
+{
+    const QString key = nameToken.text.toUpper();
+    if (const Symbol *symbol = findSymbol(key)) {
+        switch (symbol->kind) {
+        case SymbolKind::GlobalVariable: {
+            auto variable = std::make_unique<GlobalVariableExpression>(symbol->slot);
+            variable->type = symbol->type;
+            return ExpressionPointer(placed(variable.release(), nameToken));
+        }
+        case SymbolKind::LocalVariable: {
+            auto variable = std::make_unique<LocalVariableExpression>(symbol->slot);
+            variable->type = symbol->type;
+            return ExpressionPointer(placed(variable.release(), nameToken));
+        }
+        case SymbolKind::VarParameter: {
+            auto variable = std::make_unique<VarParameterExpression>(symbol->slot);
+            variable->type = symbol->type;
+            return ExpressionPointer(placed(variable.release(), nameToken));
+        }
+        case SymbolKind::Constant:
+            return ExpressionPointer(placed(new LiteralExpression(symbol->constant, symbol->type), nameToken));
+        case SymbolKind::Type: failAt(QStringLiteral("Expression attendue"), nameToken);
+        case SymbolKind::Routine: {
+            Routine *routine = symbol->routine;
+            // Inside a function, assigning to its name sets its result.
+            if (forAssignment && routine == routine_ && routine->signature.resultType && at(TokenKind::Assign)) {
+                auto result = std::make_unique<LocalVariableExpression>(Routine::resultSlot);
+                result->type = routine->signature.resultType;
+                return ExpressionPointer(placed(result.release(), nameToken));
+            }
+            auto call = std::make_unique<RoutineCallExpression>(routine);
+            placed(call.get(), nameToken);
+            parseCallArguments(routine->signature, call->arguments, nameToken, true);
+            int height = 0;
+            for (const ExpressionPointer &argument : call->arguments)
+                height = std::max(height, argument->depth);
+            call->depth = height + 1;
+            return checked(std::move(call), nameToken);
+        }
+        }
+    }
+    if (types_.contains(key))
+        failAt(QStringLiteral("Expression attendue"), nameToken);
+    if (const ClassInfo *classInfo = unit_.findClass(nameToken.text)) {
+        expect(TokenKind::Dot);
+        return parseConstructor(classInfo, nameToken);
+    }
+    if (const FunctionInfo *function = unit_.findFunction(nameToken.text)) {
+        auto call = std::make_unique<HostFunctionCallExpression>(function);
+        placed(call.get(), nameToken);
+        parseCallArguments(function->signature, call->arguments.expressions, nameToken, true);
+        call->depth = call->arguments.maximumDepth() + 1;
+        return checked(std::move(call), nameToken);
+    }
+    if (const ConstantInfo *constant = unit_.findConstant(nameToken.text))
+        return ExpressionPointer(placed(new LiteralExpression(constant->value, constant->type), nameToken));
+    if (VariableInfo *variable = unit_.findVariable(nameToken.text)) {
+        auto expression = std::make_unique<UnitVariableExpression>(variable);
+        expression->type = variable->type;
+        return ExpressionPointer(placed(expression.release(), nameToken));
+    }
+    failUnknown(nameToken);
+}
+
+ExpressionPointer Compiler::parseConstructor(const ClassInfo *classInfo, const Token &nameToken)
+{
+    const Token memberToken = current();
+    expectIdentifier();
+    const MethodInfo *method = classInfo->findMethod(memberToken.text);
+    if (!method || !method->constructor)
+        failUnknown(memberToken);
+    auto call = std::make_unique<MethodCallExpression>(nullptr, classInfo, method);
+    placed(call.get(), memberToken);
+    call->type = classInfo->type();
+    parseCallArguments(method->signature, call->arguments.expressions, memberToken, true);
+    call->depth = call->arguments.maximumDepth() + 1;
+    return checked(std::move(call), nameToken);
+}
+
+void Compiler::parseCallArguments(const Signature &signature, std::vector<ExpressionPointer> &arguments,
+                                  const Token &nameToken, bool requireAddressForVar)
+{
+    const std::vector<Parameter> &parameters = signature.parameters;
+    if (accept(TokenKind::LeftParen)) {
+        if (!at(TokenKind::RightParen)) {
+            do {
+                const Token argumentToken = current();
+                if (arguments.size() >= parameters.size())
+                    failAt(QStringLiteral("Trop de paramètres : %1").arg(signature.name), argumentToken);
+                ExpressionPointer argument = parseExpression();
+                if (parameters[arguments.size()].mode == ParameterMode::Var && requireAddressForVar
+                    && !argument->isAddressable())
+                    failAt(QStringLiteral("Variable attendue"), argumentToken);
+                arguments.push_back(std::move(argument));
+            } while (accept(TokenKind::Comma));
+        }
+        expect(TokenKind::RightParen);
+    }
+    if (int(arguments.size()) < signature.requiredCount())
+        failAt(QStringLiteral("Paramètres insuffisants : %1").arg(signature.name), nameToken);
+    for (size_t position = arguments.size(); position < parameters.size(); ++position)
+        arguments.push_back(std::make_unique<LiteralExpression>(parameters[position].defaultValue, parameters[position].type));
+}
+
+ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool forAssignment)
+{
+    for (;;) {
+        const Token token = current();
+        if (accept(TokenKind::Dot)) {
+            const Token memberToken = current();
+            expectIdentifier();
+            expression = checked(parseMember(std::move(expression), memberToken), memberToken);
+        } else if (at(TokenKind::LeftBracket)) {
+            take();
+            do {
+                expression = checked(parseIndex(std::move(expression), token), token);
+            } while (accept(TokenKind::Comma));
+            expect(TokenKind::RightBracket);
+        } else if (at(TokenKind::LeftParen) && dynamic_cast<DynamicMemberExpression *>(expression.get())) {
+            fail(QStringLiteral("';' attendu"));
+        } else {
+            return expression;
+        }
+    }
+}
+
+ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token &memberToken)
+{
+    const TypeInfo *type = object->type;
+    if (type->kind == TypeKind::Class && type->classInfo) {
+        const ClassInfo *classInfo = type->classInfo;
+        if (const PropertyInfo *property = classInfo->findProperty(memberToken.text)) {
+            ExpressionPointer index;
+            if (property->indexType) {
+                expect(TokenKind::LeftBracket);
+                index = parseExpression();
+                expect(TokenKind::RightBracket);
+            }
+            return ExpressionPointer(placed(new PropertyExpression(std::move(object), property, std::move(index)), memberToken));
+        }
+        if (const MethodInfo *method = classInfo->findMethod(memberToken.text)) {
+            if (method->constructor)
+                failAt(QStringLiteral("Constructeur appelé sur une instance : %1").arg(memberToken.text), memberToken);
+            auto call = std::make_unique<MethodCallExpression>(std::move(object), classInfo, method);
+            placed(call.get(), memberToken);
+            parseCallArguments(method->signature, call->arguments.expressions, memberToken, true);
+            call->depth = std::max(call->depth, call->arguments.maximumDepth() + 1);
+            return call;
+        }
+        failUnknown(memberToken);
+    }
+    if (type->kind == TypeKind::Variant || type->kind == TypeKind::Opaque) {
+        auto member = std::make_unique<DynamicMemberExpression>(std::move(object), memberToken.text);
+        placed(member.get(), memberToken);
+        if (accept(TokenKind::LeftParen)) {
+            member->hasArgumentList = true;
+            if (!at(TokenKind::RightParen)) {
+                do {
+                    member->arguments.push_back(parseExpression());
+                    member->depth = std::max(member->depth, member->arguments.back()->depth + 1);
+                } while (accept(TokenKind::Comma));
+            }
+            expect(TokenKind::RightParen);
+        }
+        return member;
+    }
+    failAt(QStringLiteral("Identificateur inconnu : %1").arg(memberToken.text), memberToken);
+}
+
+ExpressionPointer Compiler::parseIndex(ExpressionPointer indexed, const Token &token)
+{
+    const TypeInfo *type = indexed->type;
+    ExpressionPointer index = parseExpression();
+    if (type->kind == TypeKind::Array)
+        return ExpressionPointer(placed(new ArrayElementExpression(std::move(indexed), std::move(index)), token));
+    if (type->isText())
+        return ExpressionPointer(placed(new StringCharExpression(std::move(indexed), std::move(index)), token));
+    if (type->kind == TypeKind::Class && type->classInfo) {
+        const PropertyInfo *property = type->classInfo->defaultProperty();
+        if (!property)
+            failAt(QStringLiteral("La classe %1 n'a pas de propriété par défaut").arg(type->classInfo->name()), token);
+        return ExpressionPointer(placed(new PropertyExpression(std::move(indexed), property, std::move(index)), token));
+    }
+    if (type->kind == TypeKind::Variant || type->kind == TypeKind::Opaque)
+        return ExpressionPointer(placed(new DynamicIndexExpression(std::move(indexed), std::move(index)), token));
+    failAt(QStringLiteral("Types incompatibles : tableau attendu"), token);
+}
+
+} // namespace script

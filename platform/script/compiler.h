@@ -1,0 +1,118 @@
+#pragma once
+// Turns script text into a resolved Program in one pass (Pascal declares
+// before use): every identifier becomes a slot, a member description or a
+// callback, and the first error is thrown as a CompileError. It also parses
+// the host's declaration texts, where unknown type names are opaque classes.
+
+#include "platform/script/compileerror.h"
+#include "platform/script/program.h"
+#include "platform/script/token.h"
+#include "platform/script/unit.h"
+
+namespace script {
+
+struct ExternalSymbol {
+    QString name;
+    const TypeInfo *type;
+};
+
+class Compiler {
+public:
+    Compiler(const Unit &unit, std::vector<ExternalSymbol> externals);
+
+    std::unique_ptr<Program> compile(const QString &text);
+
+    static Signature parseHeadingText(const QString &declaration, Unit &unit);
+    static const TypeInfo *parseTypeText(const QString &text, Unit &unit);
+
+private:
+    enum class SymbolKind { GlobalVariable, LocalVariable, VarParameter, Constant, Type, Routine };
+    struct Symbol {
+        SymbolKind kind = SymbolKind::Constant;
+        int slot = 0;
+        const TypeInfo *type = TypeInfo::variant();
+        Value constant;
+        Routine *routine = nullptr;
+    };
+    class NestingGuard;
+
+    void tokenize(const QString &text);
+    const Token &current() const { return tokens_[position_]; }
+    const Token &lookAhead(int ahead) const;
+    bool at(TokenKind kind) const { return current().kind == kind; }
+    bool atIdentifier(const char *word) const;
+    Token take();
+    Token expect(TokenKind kind);
+    bool accept(TokenKind kind);
+    QString expectIdentifier();
+    [[noreturn]] void fail(const QString &message) const;
+    [[noreturn]] void failAt(const QString &message, const Token &token) const;
+    [[noreturn]] void failUnknown(const Token &token) const;
+    template <typename NodeType> NodeType *placed(NodeType *node, const Token &token) const;
+
+    // declarations
+    void parseProgramHeader();
+    void parseDeclarations(bool global);
+    void parseConstSection();
+    void parseVarSection(bool global);
+    void parseTypeSection();
+    const TypeInfo *parseType();
+    const TypeInfo *ownType(const TypeInfo &type);
+    void parseRoutine();
+    void parseParameters(Signature &signature);
+    const TypeInfo *parseParameterType();
+    Signature parseHeading();
+    void declare(const Token &nameToken, const Symbol &symbol);
+    int addSlot(const TypeInfo *type);
+    const Symbol *findSymbol(const QString &key) const;
+    const TypeInfo *findTypeName(const QString &name) const;
+    Value constantValue(ExpressionPointer expression, const Token &token);
+
+    // statements
+    StatementPointer parseStatement();
+    std::unique_ptr<BlockStatement> parseCompound();
+    void parseStatementList(BlockStatement &block, std::initializer_list<TokenKind> terminators);
+    StatementPointer parseIf();
+    StatementPointer parseWhile();
+    StatementPointer parseRepeat();
+    StatementPointer parseFor();
+    StatementPointer parseCase();
+    StatementPointer parseTry();
+    StatementPointer parseRaise();
+    StatementPointer parseExit();
+    StatementPointer parseSetLength(const Token &nameToken);
+    StatementPointer parseAssignmentOrCall();
+    StatementPointer makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token &token);
+
+    // expressions
+    ExpressionPointer parseExpression();
+    ExpressionPointer parseSimpleExpression();
+    ExpressionPointer parseTerm();
+    ExpressionPointer parseFactor();
+    ExpressionPointer parseBracketList();
+    ExpressionPointer parseDesignator(bool forAssignment);
+    ExpressionPointer parseIdentifier(const Token &nameToken, bool forAssignment);
+    ExpressionPointer parseSuffixes(ExpressionPointer expression, bool forAssignment);
+    ExpressionPointer parseMember(ExpressionPointer object, const Token &memberToken);
+    ExpressionPointer parseIndex(ExpressionPointer indexed, const Token &token);
+    ExpressionPointer parseConstructor(const ClassInfo *classInfo, const Token &nameToken);
+    void parseCallArguments(const Signature &signature, std::vector<ExpressionPointer> &arguments,
+                            const Token &nameToken, bool requireAddressForVar);
+    ExpressionPointer makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right, const Token &token);
+    ExpressionPointer checked(ExpressionPointer expression, const Token &token) const;
+    const ClassInfo *parseClassName();
+
+    const Unit &unit_;
+    Unit *hostUnit_ = nullptr;   // set while parsing host declarations
+    std::vector<ExternalSymbol> externals_;
+    std::vector<Token> tokens_;
+    size_t position_ = 0;
+    int nesting_ = 0;
+    std::unique_ptr<Program> program_;
+    QHash<QString, Symbol> globals_;
+    QHash<QString, Symbol> locals_;
+    QHash<QString, const TypeInfo *> types_;
+    Routine *routine_ = nullptr;   // the routine being compiled, null in the main block
+};
+
+} // namespace script

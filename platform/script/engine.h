@@ -1,0 +1,86 @@
+#pragma once
+// One script engine: takes a script text, compiles it against its parent unit
+// (the process-wide global unit unless told otherwise) and the objects and
+// variables added for this run, and executes it. A run that fails stops with
+// one RuntimeError; a script that does not compile runs nothing.
+
+#include "platform/script/compileerror.h"
+#include "platform/script/formatsettings.h"
+#include "platform/script/runtimeerror.h"
+#include "platform/script/unit.h"
+
+#include <memory>
+#include <functional>
+#include <optional>
+
+namespace script {
+
+class MessageService;
+struct Program;
+struct Runtime;
+
+class Engine {
+public:
+    explicit Engine(Unit *parent = &Unit::global());
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    // The process-wide message service (the application's message boxes); an
+    // engine without its own uses it.
+    static void setDefaultMessageService(MessageService *service);
+    void setMessageService(MessageService *service) { messages_ = service; }
+
+    void setParent(Unit *parent);
+    Unit *parent() const { return parent_; }
+
+    // Forgets the text, the compiled program, and the objects and variables of the previous run.
+    void clear();
+    void setText(const QString &text);
+    const QString &text() const { return text_; }
+
+    // Named for the scripts of this engine until clear(); its class must be registered
+    // (or the object is reached by name at run time only).
+    void addObject(const QString &name, std::shared_ptr<Object> object);
+    void addVariable(const QString &name, const QString &typeName, const Value &value);
+
+    // Compiles the text; on failure the first error is kept and nothing can run.
+    bool compile();
+    const std::optional<CompileError> &compileError() const { return compileError_; }
+    QString errorMessage() const;
+    QString errorPosition() const;   // "line:column"
+
+    // Compiles when needed, then runs the main block. Returns false (running
+    // nothing) when the script does not compile; throws RuntimeError when the run fails.
+    bool execute();
+    // Calls a function or procedure of the compiled script (after execute()).
+    Value callFunction(const QString &name, const std::vector<Value> &arguments = {});
+    // A global variable of the script after a run (Empty when there is none).
+    Value variable(const QString &name) const;
+
+    FormatSettings &formatSettings() { return formats_; }
+    void setStepLimit(qint64 steps) { stepLimit_ = steps; }
+    void setRecursionLimit(int depth) { recursionLimit_ = depth; }
+
+private:
+    struct External {
+        QString name;
+        const TypeInfo *type;
+        Value value;
+    };
+    void prepareGlobals();
+    Value run(const std::function<Value(Runtime &)> &body);
+
+    Unit *parent_;
+    QString text_;
+    std::vector<External> externals_;
+    std::unique_ptr<Program> program_;
+    std::vector<Value> globals_;
+    std::optional<CompileError> compileError_;
+    FormatSettings formats_;
+    MessageService *messages_ = nullptr;
+    qint64 stepLimit_ = 500'000'000;
+    int recursionLimit_ = 400;
+};
+
+} // namespace script

@@ -1,0 +1,615 @@
+#include "platform/script/expressions.h"
+
+#include "platform/script/limits.h"
+#include "platform/script/routine.h"
+#include "platform/script/runtimeerror.h"
+#include "platform/script/scriptexception.h"
+
+#include <algorithm>
+
+namespace script {
+
+namespace {
+int heightOf(const ExpressionPointer &expression)
+{
+    return expression ? expression->depth : 0;
+}
+
+[[noreturn]] void raiseNilObject()
+{
+    throw ScriptException(QStringLiteral("EAccessViolation"),
+                          QStringLiteral("Violation d'accès : l'objet n'est pas créé (nil)"));
+}
+
+std::shared_ptr<Object> objectOf(Runtime &runtime, const Expression &expression)
+{
+    std::shared_ptr<Object> object = expression.evaluate(runtime).toObject();
+    if (!object)
+        raiseNilObject();
+    return object;
+}
+
+Value coerceResult(Value value, const TypeInfo *type)
+{
+    return type ? operations::coerce(std::move(value), type) : Value();
+}
+} // namespace
+
+void rethrowAsScriptException()
+{
+    try {
+        throw;
+    } catch (const ScriptException &) {
+        throw;
+    } catch (const ScriptAbort &) {
+        throw;
+    } catch (const RuntimeError &error) {
+        throw ScriptException(error.className(), error.message());
+    } catch (const std::bad_alloc &) {
+        throw ScriptException(QStringLiteral("EOutOfMemory"), QStringLiteral("Mémoire insuffisante"));
+    } catch (const std::exception &error) {
+        throw ScriptException(QStringLiteral("Exception"), QString::fromUtf8(error.what()));
+    }
+}
+
+LiteralExpression::LiteralExpression(Value literal, const TypeInfo *literalType) : value(std::move(literal))
+{
+    type = literalType;
+    isConstant = true;
+}
+
+qint64 LiteralExpression::evaluateInteger(Runtime &) const
+{
+    return operations::asInteger(value);
+}
+
+IntegerBinaryExpression::IntegerBinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r,
+                                                 bool check32)
+    : op(oper), left(std::move(l)), right(std::move(r)), checkInteger32(check32)
+{
+    type = check32 ? TypeInfo::integer() : TypeInfo::int64();
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+    isConstant = left->isConstant && right->isConstant;
+}
+
+qint64 IntegerBinaryExpression::evaluateInteger(Runtime &runtime) const
+{
+    const qint64 leftValue = left->evaluateInteger(runtime);
+    const qint64 rightValue = right->evaluateInteger(runtime);
+    return operations::integerOperation(op, leftValue, rightValue, checkInteger32);
+}
+
+IntegerComparisonExpression::IntegerComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper), left(std::move(l)), right(std::move(r))
+{
+    type = TypeInfo::boolean();
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+    isConstant = left->isConstant && right->isConstant;
+}
+
+bool IntegerComparisonExpression::evaluateBoolean(Runtime &runtime) const
+{
+    const qint64 leftValue = left->evaluateInteger(runtime);
+    const qint64 rightValue = right->evaluateInteger(runtime);
+    return operations::integerComparison(op, leftValue, rightValue);
+}
+
+BinaryExpression::BinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper), left(std::move(l)), right(std::move(r))
+{
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+    isConstant = left->isConstant && right->isConstant;
+}
+
+Value BinaryExpression::evaluate(Runtime &runtime) const
+{
+    const Value leftValue = left->evaluate(runtime);
+    const Value rightValue = right->evaluate(runtime);
+    if (op == BinaryOperator::Add && leftValue.kind() == ValueKind::String && rightValue.kind() == ValueKind::String
+        && qint64(leftValue.rawString().size()) + rightValue.rawString().size() > limits::maximumStringLength)
+        limits::raiseOutOfMemory();
+    return operations::binary(op, leftValue, rightValue);
+}
+
+ComparisonExpression::ComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper), left(std::move(l)), right(std::move(r))
+{
+    type = TypeInfo::boolean();
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+    isConstant = left->isConstant && right->isConstant;
+}
+
+bool ComparisonExpression::evaluateBoolean(Runtime &runtime) const
+{
+    const Value leftValue = left->evaluate(runtime);
+    const Value rightValue = right->evaluate(runtime);
+    return operations::compare(op, leftValue, rightValue);
+}
+
+LogicalExpression::LogicalExpression(bool andOperator, ExpressionPointer l, ExpressionPointer r)
+    : isAnd(andOperator), left(std::move(l)), right(std::move(r))
+{
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+    isConstant = left->isConstant && right->isConstant;
+    if (left->type->kind == TypeKind::Boolean && right->type->kind == TypeKind::Boolean)
+        type = TypeInfo::boolean();
+}
+
+Value LogicalExpression::evaluate(Runtime &runtime) const
+{
+    const Value leftValue = left->evaluate(runtime);
+    if (leftValue.kind() == ValueKind::Boolean) {
+        const bool leftFlag = leftValue.rawInteger() != 0;
+        if (isAnd && !leftFlag)
+            return Value(false);
+        if (!isAnd && leftFlag)
+            return Value(true);
+        const Value rightValue = right->evaluate(runtime);
+        if (rightValue.kind() == ValueKind::Boolean)
+            return rightValue;
+        return operations::binary(isAnd ? BinaryOperator::And : BinaryOperator::Or, leftValue, rightValue);
+    }
+    return operations::binary(isAnd ? BinaryOperator::And : BinaryOperator::Or, leftValue, right->evaluate(runtime));
+}
+
+NegateExpression::NegateExpression(ExpressionPointer inner) : operand(std::move(inner))
+{
+    type = operand->type->isNumeric() ? operand->type : TypeInfo::variant();
+    if (type->kind == TypeKind::Integer)
+        type = TypeInfo::int64();
+    depth = operand->depth + 1;
+    isConstant = operand->isConstant;
+}
+
+NotExpression::NotExpression(ExpressionPointer inner) : operand(std::move(inner))
+{
+    type = operand->type->kind == TypeKind::Boolean ? TypeInfo::boolean() : operand->type;
+    depth = operand->depth + 1;
+    isConstant = operand->isConstant;
+}
+
+ArrayElementExpression::ArrayElementExpression(ExpressionPointer arrayExpression, ExpressionPointer indexExpression)
+    : array(std::move(arrayExpression)), index(std::move(indexExpression))
+{
+    type = array->type->element ? array->type->element : TypeInfo::variant();
+    depth = std::max(heightOf(array), heightOf(index)) + 1;
+}
+
+ArrayObject &ArrayElementExpression::arrayOf(Runtime &runtime, std::shared_ptr<ArrayObject> *owner) const
+{
+    std::shared_ptr<ArrayObject> found;
+    if (array->isAddressable()) {
+        Value *slot = array->address(runtime);
+        if (slot->kind() == ValueKind::Array && !owner)
+            return *static_cast<ArrayObject *>(slot->objectPointer());
+        found = slot->toArray();
+    } else {
+        runtime.temporary = array->evaluate(runtime);
+        found = runtime.temporary.toArray();
+    }
+    if (!found)
+        throw ScriptException(QStringLiteral("ERangeError"), QStringLiteral("Erreur de limites (tableau vide)"));
+    if (owner)
+        *owner = found;
+    return *found;
+}
+
+Value *ArrayElementExpression::address(Runtime &runtime) const
+{
+    ArrayObject &target = arrayOf(runtime, nullptr);
+    return &target.at(index->evaluateInteger(runtime));
+}
+
+Value ArrayElementExpression::evaluate(Runtime &runtime) const
+{
+    return *address(runtime);
+}
+
+qint64 ArrayElementExpression::evaluateInteger(Runtime &runtime) const
+{
+    return operations::asInteger(*address(runtime));
+}
+
+Value ArrayElementExpression::reference(Runtime &runtime) const
+{
+    std::shared_ptr<ArrayObject> owner;
+    ArrayObject &target = arrayOf(runtime, &owner);
+    Value *element = &target.at(index->evaluateInteger(runtime));
+    return Value::reference(element, std::move(owner));
+}
+
+StringCharExpression::StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression)
+    : text(std::move(textExpression)), index(std::move(indexExpression))
+{
+    type = TypeInfo::character();
+    depth = std::max(heightOf(text), heightOf(index)) + 1;
+}
+
+namespace {
+Value characterAt(const QString &text, qint64 position)
+{
+    if (position < 1 || position > text.size())
+        throw ScriptException(QStringLiteral("ERangeError"),
+                              QStringLiteral("Erreur de limites (indice %1)").arg(position));
+    return Value(QString(text.at(int(position - 1))));
+}
+} // namespace
+
+Value StringCharExpression::evaluate(Runtime &runtime) const
+{
+    if (text->isAddressable()) {
+        const Value *slot = text->address(runtime);
+        const qint64 position = index->evaluateInteger(runtime);
+        return characterAt(slot->kind() == ValueKind::String ? slot->rawString() : slot->toString(), position);
+    }
+    const QString value = text->evaluate(runtime).toString();
+    return characterAt(value, index->evaluateInteger(runtime));
+}
+
+DynamicIndexExpression::DynamicIndexExpression(ExpressionPointer targetExpression, ExpressionPointer indexExpression)
+    : target(std::move(targetExpression)), index(std::move(indexExpression))
+{
+    depth = std::max(heightOf(target), heightOf(index)) + 1;
+}
+
+Value DynamicIndexExpression::evaluate(Runtime &runtime) const
+{
+    const Value indexed = target->evaluate(runtime);
+    const Value position = index->evaluate(runtime);
+    switch (indexed.kind()) {
+    case ValueKind::Array: return indexed.toArray()->at(position.toInteger());
+    case ValueKind::String: return characterAt(indexed.rawString(), position.toInteger());
+    case ValueKind::Object: {
+        const std::shared_ptr<Object> object = indexed.toObject();
+        if (!object)
+            raiseNilObject();
+        const PropertyInfo *property = object->classInfo() ? object->classInfo()->defaultProperty() : nullptr;
+        if (!property || !property->getter)
+            break;
+        return property->getter(*object, &position);
+    }
+    default: break;
+    }
+    throw ScriptException(QStringLiteral("EVariantInvalidOpError"), QStringLiteral("Cette valeur ne peut pas être indexée"));
+}
+
+PropertyExpression::PropertyExpression(ExpressionPointer objectExpression, const PropertyInfo *info,
+                                       ExpressionPointer indexExpression)
+    : object(std::move(objectExpression)), property(info), index(std::move(indexExpression))
+{
+    type = property->type;
+    depth = std::max(heightOf(object), heightOf(index)) + 1;
+}
+
+Value PropertyExpression::evaluate(Runtime &runtime) const
+{
+    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const Value position = index ? index->evaluate(runtime) : Value();
+    if (!property->getter)
+        throw ScriptException(QStringLiteral("Exception"),
+                              QStringLiteral("La propriété %1 ne peut pas être lue").arg(property->name));
+    try {
+        return operations::coerce(property->getter(*instance, index ? &position : nullptr), property->type);
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+}
+
+void PropertyExpression::assign(Runtime &runtime, const Value &value) const
+{
+    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const Value position = index ? index->evaluate(runtime) : Value();
+    if (!property->setter)
+        throw ScriptException(QStringLiteral("Exception"),
+                              QStringLiteral("La propriété %1 est en lecture seule").arg(property->name));
+    try {
+        property->setter(*instance, index ? &position : nullptr, operations::coerce(value, property->type));
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+}
+
+DynamicMemberExpression::DynamicMemberExpression(ExpressionPointer objectExpression, QString memberName)
+    : object(std::move(objectExpression)), name(std::move(memberName)), hasArgumentList(false)
+{
+    depth = heightOf(object) + 1;
+}
+
+namespace {
+[[noreturn]] void raiseUnknownMember(const QString &name, const Object &object)
+{
+    const QString className = object.classInfo() ? object.classInfo()->name() : QStringLiteral("TObject");
+    throw ScriptException(QStringLiteral("Exception"),
+                          QStringLiteral("Identificateur inconnu : %1.%2").arg(className, name));
+}
+} // namespace
+
+Value DynamicMemberExpression::evaluate(Runtime &runtime) const
+{
+    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ClassInfo *classInfo = instance->classInfo();
+    if (!classInfo)
+        raiseUnknownMember(name, *instance);
+    if (!hasArgumentList) {
+        if (const PropertyInfo *property = classInfo->findProperty(name); property && !property->indexType) {
+            if (!property->getter)
+                raiseUnknownMember(name, *instance);
+            try {
+                return operations::coerce(property->getter(*instance, nullptr), property->type);
+            } catch (...) {
+                rethrowAsScriptException();
+            }
+        }
+    }
+    const MethodInfo *method = classInfo->findMethod(name);
+    if (!method || !method->callback)
+        raiseUnknownMember(name, *instance);
+    const std::vector<Parameter> &parameters = method->signature.parameters;
+    if (arguments.size() > parameters.size() || int(arguments.size()) < method->signature.requiredCount())
+        throw ScriptException(QStringLiteral("Exception"),
+                              QStringLiteral("Nombre de paramètres incorrect : %1").arg(name));
+    CallArguments values;
+    values.reserve(parameters.size());
+    for (size_t position = 0; position < parameters.size(); ++position) {
+        if (position < arguments.size())
+            values.push_back(operations::coerce(arguments[position]->evaluate(runtime), parameters[position].type));
+        else
+            values.push_back(parameters[position].defaultValue);
+    }
+    try {
+        return coerceResult(method->callback(*instance, *classInfo, method->upperName, values, *runtime.context),
+                            method->signature.resultType);
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+}
+
+void DynamicMemberExpression::assign(Runtime &runtime, const Value &value) const
+{
+    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ClassInfo *classInfo = instance->classInfo();
+    const PropertyInfo *property = classInfo ? classInfo->findProperty(name) : nullptr;
+    if (!property || property->indexType || !property->setter)
+        raiseUnknownMember(name, *instance);
+    try {
+        property->setter(*instance, nullptr, operations::coerce(value, property->type));
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+}
+
+void HostArguments::evaluate(Runtime &runtime, CallArguments &values, std::vector<Value> &references) const
+{
+    const std::vector<Parameter> &parameters = signature->parameters;
+    values.resize(expressions.size());
+    references.resize(expressions.size());
+    // Values first, then the addresses of var arguments, so that no later
+    // evaluation can move what an address points into.
+    for (size_t position = 0; position < expressions.size(); ++position) {
+        const Parameter &parameter = parameters[position];
+        if (parameter.mode != ParameterMode::Var)
+            values[position] = operations::coerce(expressions[position]->evaluate(runtime), parameter.type);
+    }
+    for (size_t position = 0; position < expressions.size(); ++position) {
+        if (parameters[position].mode == ParameterMode::Var) {
+            references[position] = expressions[position]->reference(runtime);
+            values[position] = *references[position].rawReference();
+        }
+    }
+}
+
+void HostArguments::writeBack(const CallArguments &values, const std::vector<Value> &references) const
+{
+    for (size_t position = 0; position < references.size(); ++position)
+        if (references[position].kind() == ValueKind::Reference)
+            *references[position].rawReference() = operations::coerce(values[position], expressions[position]->type);
+}
+
+int HostArguments::maximumDepth() const
+{
+    int height = 0;
+    for (const ExpressionPointer &expression : expressions)
+        height = std::max(height, expression->depth);
+    return height;
+}
+
+HostFunctionCallExpression::HostFunctionCallExpression(const FunctionInfo *info) : function(info)
+{
+    type = info->signature.resultType ? info->signature.resultType : TypeInfo::variant();
+    arguments.signature = &info->signature;
+}
+
+Value HostFunctionCallExpression::evaluate(Runtime &runtime) const
+{
+    CallArguments values;
+    std::vector<Value> references;
+    arguments.evaluate(runtime, values, references);
+    Value result;
+    try {
+        result = function->callback(values, *runtime.context);
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+    arguments.writeBack(values, references);
+    return coerceResult(std::move(result), function->signature.resultType);
+}
+
+MethodCallExpression::MethodCallExpression(ExpressionPointer objectExpression, const ClassInfo *owner,
+                                           const MethodInfo *info)
+    : object(std::move(objectExpression)), classInfo(owner), method(info)
+{
+    type = info->signature.resultType ? info->signature.resultType : TypeInfo::variant();
+    arguments.signature = &info->signature;
+    depth = heightOf(object) + 1;
+}
+
+Value MethodCallExpression::evaluate(Runtime &runtime) const
+{
+    CallArguments values;
+    std::vector<Value> references;
+    if (!object) {
+        arguments.evaluate(runtime, values, references);
+        std::shared_ptr<Object> created;
+        try {
+            created = method->constructor(*classInfo, values, *runtime.context);
+        } catch (...) {
+            rethrowAsScriptException();
+        }
+        if (created && !created->classInfo())
+            created->setClassInfo(classInfo);
+        return Value(std::move(created));
+    }
+    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    arguments.evaluate(runtime, values, references);
+    const ClassInfo &actualClass = instance->classInfo() ? *instance->classInfo() : *classInfo;
+    Value result;
+    try {
+        result = method->callback(*instance, actualClass, method->upperName, values, *runtime.context);
+    } catch (...) {
+        rethrowAsScriptException();
+    }
+    arguments.writeBack(values, references);
+    return coerceResult(std::move(result), method->signature.resultType);
+}
+
+RoutineCallExpression::RoutineCallExpression(const Routine *callee) : routine(callee)
+{
+    type = callee->signature.resultType ? callee->signature.resultType : TypeInfo::variant();
+}
+
+namespace {
+// Restores the caller's frame however the callee ends.
+class FrameGuard {
+public:
+    FrameGuard(Runtime &runtime, Value *frame) : runtime_(runtime), savedLocals_(runtime.locals)
+    {
+        runtime.locals = frame;
+    }
+    ~FrameGuard()
+    {
+        runtime_.locals = savedLocals_;
+        --runtime_.depth;
+    }
+
+private:
+    Runtime &runtime_;
+    Value *savedLocals_;
+};
+} // namespace
+
+Value RoutineCallExpression::evaluate(Runtime &runtime) const
+{
+    if (runtime.depth >= runtime.depthLimit)
+        throw ScriptAbort(QStringLiteral("Trop d'appels imbriqués (limite de %1 atteinte)").arg(runtime.depthLimit));
+    const std::vector<Parameter> &parameters = routine->signature.parameters;
+    std::vector<Value> frame(size_t(routine->frameSize()));
+    if (routine->signature.resultType)
+        frame[Routine::resultSlot] = operations::defaultValue(routine->signature.resultType);
+    for (size_t position = 0; position < parameters.size(); ++position) {
+        const int slot = Routine::parameterSlot(int(position));
+        if (parameters[position].mode != ParameterMode::Var)
+            frame[slot] = operations::coerce(arguments[position]->evaluate(runtime), parameters[position].type);
+    }
+    for (size_t position = 0; position < parameters.size(); ++position)
+        if (parameters[position].mode == ParameterMode::Var)
+            frame[Routine::parameterSlot(int(position))] = arguments[position]->reference(runtime);
+    for (int slot = Routine::parameterSlot(int(parameters.size())); slot < routine->frameSize(); ++slot)
+        frame[slot] = operations::defaultValue(routine->slotTypes[slot]);
+    const Node *caller = runtime.current;
+    ++runtime.depth;
+    {
+        FrameGuard guard(runtime, frame.data());
+        runStatement(runtime, *routine->body);
+    }
+    runtime.current = caller;
+    return std::move(frame[Routine::resultSlot]);
+}
+
+Value BracketListExpression::evaluate(Runtime &runtime) const
+{
+    auto array = std::make_shared<ArrayObject>(0);
+    for (const Item &item : items) {
+        if (!item.high) {
+            array->items().push_back(item.low->evaluate(runtime));
+            continue;
+        }
+        const Value low = item.low->evaluate(runtime);
+        const Value high = item.high->evaluate(runtime);
+        const bool characters = low.kind() == ValueKind::String;
+        const qint64 first = characters ? (low.rawString().isEmpty() ? 0 : low.rawString().at(0).unicode()) : low.toInteger();
+        const qint64 last = characters ? (high.toString().isEmpty() ? 0 : high.toString().at(0).unicode()) : high.toInteger();
+        if (last - first > limits::maximumSetRange)
+            limits::raiseOutOfMemory();
+        for (qint64 element = first; element <= last; ++element)
+            array->items().push_back(characters ? Value(QString(QChar(char16_t(element)))) : Value(element));
+    }
+    return Value(std::move(array));
+}
+
+bool BracketListExpression::contains(Runtime &runtime, const Value &element) const
+{
+    for (const Item &item : items) {
+        const Value low = item.low->evaluate(runtime);
+        if (!item.high) {
+            if (operations::compare(BinaryOperator::Equal, element, low))
+                return true;
+            continue;
+        }
+        const Value high = item.high->evaluate(runtime);
+        if (operations::compare(BinaryOperator::GreaterEqual, element, low)
+            && operations::compare(BinaryOperator::LessEqual, element, high))
+            return true;
+    }
+    return false;
+}
+
+InExpression::InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression)
+    : element(std::move(elementExpression)), container(std::move(containerExpression))
+{
+    type = TypeInfo::boolean();
+    depth = std::max(heightOf(element), heightOf(container)) + 1;
+}
+
+bool InExpression::evaluateBoolean(Runtime &runtime) const
+{
+    const Value value = element->evaluate(runtime);
+    if (const auto *list = dynamic_cast<const BracketListExpression *>(container.get()))
+        return list->contains(runtime, value);
+    const std::shared_ptr<ArrayObject> array = container->evaluate(runtime).toArray();
+    if (!array)
+        return false;
+    for (const Value &item : array->items())
+        if (operations::compare(BinaryOperator::Equal, value, item))
+            return true;
+    return false;
+}
+
+IsExpression::IsExpression(ExpressionPointer objectExpression, const ClassInfo *target)
+    : object(std::move(objectExpression)), classInfo(target)
+{
+    type = TypeInfo::boolean();
+    depth = heightOf(object) + 1;
+}
+
+Value IsExpression::evaluate(Runtime &runtime) const
+{
+    const std::shared_ptr<Object> instance = object->evaluate(runtime).toObject();
+    return Value(instance && instance->classInfo() && instance->classInfo()->inheritsFrom(classInfo));
+}
+
+AsExpression::AsExpression(ExpressionPointer objectExpression, const ClassInfo *target)
+    : object(std::move(objectExpression)), classInfo(target)
+{
+    type = target->type();
+    depth = heightOf(object) + 1;
+}
+
+Value AsExpression::evaluate(Runtime &runtime) const
+{
+    const std::shared_ptr<Object> instance = object->evaluate(runtime).toObject();
+    if (instance && !(instance->classInfo() && instance->classInfo()->inheritsFrom(classInfo)))
+        throw ScriptException(QStringLiteral("EInvalidCast"), QStringLiteral("Transtypage incorrect"));
+    return Value(instance);
+}
+
+} // namespace script

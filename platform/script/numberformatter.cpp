@@ -1,0 +1,417 @@
+#include "platform/script/numberformatter.h"
+
+#include "platform/script/arrayobject.h"
+#include "platform/script/scriptexception.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+namespace script {
+
+namespace {
+// The significant digits of a value rounded to a number of digits, and the
+// position of the decimal point relative to them (value = 0.digits * 10^point).
+struct DecimalDigits {
+    QString digits;
+    int point = 0;
+    bool negative = false;
+};
+
+DecimalDigits significantDigits(double value, int precision)
+{
+    DecimalDigits result;
+    result.negative = std::signbit(value) && value != 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, std::fabs(value));
+    const QString text = QString::fromLatin1(buffer);
+    const int exponentAt = text.indexOf(QLatin1Char('e'));
+    QString mantissa = text.left(exponentAt);
+    mantissa.remove(QLatin1Char('.'));
+    result.point = text.mid(exponentAt + 1).toInt() + 1;
+    while (mantissa.size() > 1 && mantissa.endsWith(QLatin1Char('0')))
+        mantissa.chop(1);
+    result.digits = mantissa;
+    if (result.digits == QLatin1String("0"))
+        result.point = 1;
+    return result;
+}
+
+QString groupThousands(const QString &integerPart, QChar separator)
+{
+    QString grouped;
+    const int length = int(integerPart.size());
+    for (int index = 0; index < length; ++index) {
+        if (index > 0 && (length - index) % 3 == 0)
+            grouped.append(separator);
+        grouped.append(integerPart.at(index));
+    }
+    return grouped;
+}
+
+[[noreturn]] void raiseFormatError(const QString &pattern)
+{
+    throw ScriptException(QStringLiteral("EConvertError"),
+                          QStringLiteral("Format '%1' incorrect ou incompatible avec l'argument").arg(pattern));
+}
+} // namespace
+
+QString NumberFormatter::floatToString(double value, const FormatSettings &settings)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+    const DecimalDigits number = significantDigits(value, 15);
+    QString text = number.negative ? QStringLiteral("-") : QString();
+    if (number.point > 15 || number.point < -3) {
+        text += number.digits.left(1);
+        if (number.digits.size() > 1)
+            text += settings.decimalSeparator + number.digits.mid(1);
+        text += QStringLiteral("E") + QString::number(number.point - 1);
+        return text;
+    }
+    if (number.point <= 0)
+        return text + QStringLiteral("0") + settings.decimalSeparator + QString(-number.point, QLatin1Char('0')) + number.digits;
+    QString integerPart = number.digits.left(number.point);
+    integerPart += QString(std::max(0, number.point - int(number.digits.size())), QLatin1Char('0'));
+    text += integerPart;
+    if (number.digits.size() > number.point)
+        text += settings.decimalSeparator + number.digits.mid(number.point);
+    return text;
+}
+
+QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings &settings)
+{
+    decimals = std::clamp(decimals, 0, 18);
+    if (!std::isfinite(value))
+        return floatToString(value, settings);
+    // Rounded half away from zero on the decimal digits, as the old platform did.
+    DecimalDigits number = significantDigits(value, 15);
+    QString digits = number.digits == QLatin1String("0") ? QString() : number.digits;
+    int point = number.point;
+    const int kept = point + decimals;
+    if (kept < 0) {
+        digits.clear();
+    } else if (kept < digits.size()) {
+        const bool roundUp = digits.at(kept) >= QLatin1Char('5');
+        digits.truncate(kept);
+        if (roundUp) {
+            int index = kept - 1;
+            while (index >= 0 && digits.at(index) == QLatin1Char('9'))
+                digits[index--] = QLatin1Char('0');
+            if (index >= 0) {
+                digits[index] = QChar(digits.at(index).unicode() + 1);
+            } else {
+                digits.prepend(QLatin1Char('1'));
+                ++point;
+            }
+        }
+    }
+    // Lay the digits out around the decimal point.
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    const int wanted = point + decimals;
+    if (digits.size() < wanted)
+        digits.append(QString(wanted - int(digits.size()), QLatin1Char('0')));
+    QString integerPart = point > 0 ? digits.left(point) : QStringLiteral("0");
+    const QString fraction = digits.mid(point, decimals);
+    if (thousands)
+        integerPart = groupThousands(integerPart, settings.thousandSeparator);
+    QString result = integerPart;
+    if (decimals > 0)
+        result += settings.decimalSeparator + fraction;
+    const bool allZero = !digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (number.negative && !allZero)
+        result.prepend(QLatin1Char('-'));
+    return result;
+}
+
+QString NumberFormatter::scientific(double value, int precision, int exponentDigits, bool alwaysSign,
+                                    const FormatSettings &settings)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(precision - 1, 0, 17), value);
+    QString text = QString::fromLatin1(buffer);
+    const int exponentAt = text.indexOf(QLatin1Char('e'));
+    QString mantissa = text.left(exponentAt);
+    mantissa.replace(QLatin1Char('.'), settings.decimalSeparator);
+    const int exponent = text.mid(exponentAt + 1).toInt();
+    QString exponentText = QString::number(std::abs(exponent)).rightJustified(exponentDigits, QLatin1Char('0'));
+    const QString sign = exponent < 0 ? QStringLiteral("-") : (alwaysSign ? QStringLiteral("+") : QString());
+    return mantissa + QStringLiteral("E") + sign + exponentText;
+}
+
+QString NumberFormatter::formatFloat(const QString &pattern, double value, const FormatSettings &settings)
+{
+    if (pattern.isEmpty())
+        return floatToString(value, settings);
+    // Sections "positive;negative;zero", split outside quotes.
+    QStringList sections;
+    QString section;
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections.append(section);
+            section.clear();
+            continue;
+        }
+        section.append(c);
+    }
+    sections.append(section);
+    QString chosen = sections.first();
+    bool ownSign = false;
+    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
+        chosen = sections.at(1);
+        ownSign = true;
+    } else if (value == 0 && sections.size() > 2 && !sections.at(2).isEmpty()) {
+        chosen = sections.at(2);
+    }
+
+    QString prefix, suffix;
+    int firstPlaceholder = -1, lastPlaceholder = -1;
+    int requiredIntegerDigits = 0, requiredDecimals = 0, optionalDecimals = 0, exponentDigits = 0;
+    bool afterPoint = false, thousands = false, inExponent = false, exponentAlwaysSign = false, isScientific = false;
+    for (int index = 0; index < chosen.size(); ++index) {
+        const QChar c = chosen.at(index);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = chosen.indexOf(c, index + 1);
+            const QString quoted = chosen.mid(index + 1, end < 0 ? -1 : end - index - 1);
+            (firstPlaceholder < 0 ? prefix : suffix) += quoted;
+            index = end < 0 ? int(chosen.size()) : end;
+            continue;
+        }
+        if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && index + 1 < chosen.size()
+            && (chosen.at(index + 1) == QLatin1Char('+') || chosen.at(index + 1) == QLatin1Char('-'))
+            && firstPlaceholder >= 0) {
+            isScientific = true;
+            inExponent = true;
+            exponentAlwaysSign = chosen.at(index + 1) == QLatin1Char('+');
+            ++index;
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (inExponent) {
+                ++exponentDigits;
+            } else if (afterPoint) {
+                if (c == QLatin1Char('0'))
+                    requiredDecimals = optionalDecimals + 1;
+                ++optionalDecimals;
+            } else if (c == QLatin1Char('0') || requiredIntegerDigits > 0) {
+                if (c == QLatin1Char('0'))
+                    ++requiredIntegerDigits;
+            }
+            if (firstPlaceholder < 0)
+                firstPlaceholder = index;
+            lastPlaceholder = index;
+            suffix.clear();
+            continue;
+        }
+        if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
+            afterPoint = true;
+            if (firstPlaceholder < 0)
+                firstPlaceholder = index;
+            lastPlaceholder = index;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !afterPoint && !inExponent) {
+            thousands = true;
+            continue;
+        }
+        if (firstPlaceholder < 0)
+            prefix += c;
+        else
+            suffix += c;
+    }
+    Q_UNUSED(lastPlaceholder);
+    if (firstPlaceholder < 0)
+        return prefix + suffix;
+
+    const double magnitude = ownSign ? std::fabs(value) : value;
+    QString number;
+    if (isScientific) {
+        number = scientific(magnitude, std::max(1, requiredIntegerDigits) + optionalDecimals, exponentDigits,
+                            exponentAlwaysSign, settings);
+    } else {
+        number = fixed(magnitude, optionalDecimals, false, settings);
+        const bool negative = number.startsWith(QLatin1Char('-'));
+        if (negative)
+            number.remove(0, 1);
+        const int pointAt = int(number.indexOf(settings.decimalSeparator));
+        QString integerDigits = pointAt >= 0 ? number.left(pointAt) : number;
+        QString fraction = pointAt >= 0 ? number.mid(pointAt + 1) : QString();
+        // Optional decimals ('#') are dropped when they are trailing zeros.
+        while (int(fraction.size()) > requiredDecimals && fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        if (integerDigits == QLatin1String("0") && requiredIntegerDigits == 0)
+            integerDigits.clear();
+        if (int(integerDigits.size()) < requiredIntegerDigits)
+            integerDigits = integerDigits.rightJustified(requiredIntegerDigits, QLatin1Char('0'));
+        if (thousands)
+            integerDigits = groupThousands(integerDigits, settings.thousandSeparator);
+        number = integerDigits + (fraction.isEmpty() ? QString() : settings.decimalSeparator + fraction);
+        if (negative)
+            number.prepend(QLatin1Char('-'));
+    }
+    if (number.startsWith(QLatin1Char('-')))
+        return QStringLiteral("-") + prefix + number.mid(1) + suffix;
+    return prefix + number + suffix;
+}
+
+QString NumberFormatter::format(const QString &pattern, const std::vector<Value> &arguments,
+                                const FormatSettings &settings)
+{
+    QString result;
+    size_t nextArgument = 0;
+    auto argumentAt = [&](size_t index) -> const Value & {
+        if (index >= arguments.size())
+            raiseFormatError(pattern);
+        return arguments[index];
+    };
+    for (int index = 0; index < pattern.size(); ++index) {
+        const QChar c = pattern.at(index);
+        if (c != QLatin1Char('%')) {
+            result += c;
+            continue;
+        }
+        if (++index >= pattern.size())
+            raiseFormatError(pattern);
+        if (pattern.at(index) == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            continue;
+        }
+        auto readNumber = [&]() -> int {
+            if (pattern.at(index) == QLatin1Char('*')) {
+                ++index;
+                return int(argumentAt(nextArgument++).toInteger());
+            }
+            int number = 0;
+            while (index < pattern.size() && pattern.at(index).isDigit() && number < 10000)
+                number = number * 10 + pattern.at(index++).digitValue();
+            return number;
+        };
+        int width = -1;
+        int precision = -1;
+        bool leftAlign = false;
+        const int numberStart = index;
+        int number = readNumber();
+        if (index < pattern.size() && pattern.at(index) == QLatin1Char(':')) {
+            nextArgument = size_t(number);
+            ++index;
+        } else {
+            index = numberStart;
+        }
+        if (index < pattern.size() && pattern.at(index) == QLatin1Char('-')) {
+            leftAlign = true;
+            ++index;
+        }
+        if (index < pattern.size() && (pattern.at(index).isDigit() || pattern.at(index) == QLatin1Char('*')))
+            width = readNumber();
+        if (index < pattern.size() && pattern.at(index) == QLatin1Char('.')) {
+            ++index;
+            precision = index < pattern.size() ? readNumber() : 0;
+        }
+        if (index >= pattern.size())
+            raiseFormatError(pattern);
+        const QChar directive = pattern.at(index).toLower();
+        const Value &argument = argumentAt(nextArgument++);
+        QString text;
+        switch (directive.unicode()) {
+        case 'd':
+        case 'u': {
+            if (argument.kind() != ValueKind::Integer)
+                raiseFormatError(pattern);
+            const qint64 integer = argument.rawInteger();
+            text = QString::number(std::abs(integer));
+            if (precision > 0)
+                text = text.rightJustified(precision, QLatin1Char('0'));
+            if (integer < 0)
+                text.prepend(QLatin1Char('-'));
+            break;
+        }
+        case 'x':
+            if (argument.kind() != ValueKind::Integer)
+                raiseFormatError(pattern);
+            text = QString::number(quint64(argument.rawInteger()), 16).toUpper();
+            if (precision > 0)
+                text = text.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'f':
+        case 'n':
+        case 'm':
+        case 'e':
+        case 'g': {
+            if (!argument.isNumber())
+                raiseFormatError(pattern);
+            const double floating = argument.toDouble();
+            if (directive == QLatin1Char('f'))
+                text = fixed(floating, precision < 0 ? 2 : precision, false, settings);
+            else if (directive == QLatin1Char('n'))
+                text = fixed(floating, precision < 0 ? 2 : precision, true, settings);
+            else if (directive == QLatin1Char('m')) {
+                text = fixed(std::fabs(floating), precision < 0 ? settings.currencyDecimals : precision, true, settings);
+                text = (floating < 0 ? QStringLiteral("-") : QString()) + text + QLatin1Char(' ') + settings.currencyString;
+            } else if (directive == QLatin1Char('e'))
+                text = scientific(floating, precision < 0 ? 15 : std::max(precision, 1), 3, true, settings);
+            else
+                text = floatToString(floating, settings);
+            break;
+        }
+        case 's':
+            if (argument.kind() == ValueKind::Object || argument.kind() == ValueKind::Array)
+                raiseFormatError(pattern);
+            text = argument.toString();
+            if (precision >= 0)
+                text = text.left(precision);
+            break;
+        default: raiseFormatError(pattern);
+        }
+        if (width > int(text.size()))
+            text = leftAlign ? text.leftJustified(width) : text.rightJustified(width);
+        result += text;
+    }
+    return result;
+}
+
+bool NumberFormatter::parseInteger(const QString &text, qint64 &number)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    if (trimmed.startsWith(QLatin1Char('$')))
+        number = trimmed.mid(1).toLongLong(&ok, 16);
+    else if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        number = trimmed.mid(2).toLongLong(&ok, 16);
+    else
+        number = trimmed.toLongLong(&ok, 10);
+    return ok;
+}
+
+bool NumberFormatter::parseFloat(const QString &text, const FormatSettings &settings, double &number)
+{
+    QString normalised = text.trimmed();
+    if (normalised.isEmpty())
+        return false;
+    if (settings.decimalSeparator != QLatin1Char('.')) {
+        if (normalised.contains(QLatin1Char('.')) && normalised.contains(settings.decimalSeparator))
+            return false;
+        normalised.replace(settings.decimalSeparator, QLatin1Char('.'));
+    }
+    for (QChar c : normalised)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e')
+              || c == QLatin1Char('E')))
+            return false;
+    bool ok = false;
+    number = normalised.toDouble(&ok);
+    return ok && std::isfinite(number);
+}
+
+} // namespace script

@@ -1,0 +1,25 @@
+#pragma once
+// A compiled script: the layout of its global slots, its routines and the
+// main block, ready to run any number of times.
+
+#include "platform/script/routine.h"
+#include "platform/script/statements.h"
+
+#include <QHash>
+#include <deque>
+
+namespace script {
+
+struct Program {
+    std::vector<const TypeInfo *> globalTypes;
+    std::vector<Value> globalInitialValues;   // Empty: the type's default
+    std::vector<bool> globalHasInitialValue;
+    QHash<QString, int> globalSlots;          // upper-cased name -> slot (script variables)
+    std::deque<Routine> routines;
+    QHash<QString, Routine *> routineIndex;   // upper-cased name
+    std::deque<TypeInfo> types;
+    BlockStatement main;
+    int externalCount = 0;                    // slots 0..externalCount-1: the engine's objects and variables
+};
+
+} // namespace script

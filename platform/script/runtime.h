@@ -1,0 +1,29 @@
+#pragma once
+// The state of one run: the frames of slots the resolved tree reads and
+// writes, the step and depth counters that stop runaway scripts, and the
+// statement being run (for error positions).
+
+#include "platform/script/callcontext.h"
+#include "platform/script/exceptionobject.h"
+#include "platform/script/value.h"
+
+#include <memory>
+
+namespace script {
+
+struct Node;
+
+struct Runtime {
+    Value *globals = nullptr;
+    Value *locals = nullptr;
+    qint64 steps = 0;
+    qint64 stepLimit = 0;
+    int depth = 0;
+    int depthLimit = 0;
+    const Node *current = nullptr;
+    const CallContext *context = nullptr;
+    std::shared_ptr<ExceptionObject> handledException;
+    Value temporary;   // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a handler
+};
+
+} // namespace script

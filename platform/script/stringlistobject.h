@@ -1,0 +1,51 @@
+#pragma once
+// The TStringList that scripts create: lines with the old platform's rules
+// (case-insensitive IndexOf, sorted insertion, Text with CR LF line ends).
+
+#include "platform/script/object.h"
+
+#include <QStringList>
+
+namespace script {
+
+class Unit;
+
+class StringListObject : public Object {
+public:
+    StringListObject() = default;
+
+    int add(const QString &line);
+    void insert(int index, const QString &line);
+    void remove(int index);
+    void clear() { lines_.clear(); }
+    int indexOf(const QString &line) const;
+    int indexOfName(const QString &name) const;
+    const QString &at(int index) const;
+    void set(int index, const QString &line);
+    int count() const { return int(lines_.size()); }
+    QString text() const;
+    void setText(const QString &text);
+    QString commaText() const;
+    void setCommaText(const QString &text);
+    QString value(const QString &name) const;
+    void setValue(const QString &name, const QString &value);
+    bool sorted() const { return sorted_; }
+    void setSorted(bool sorted);
+    bool caseSensitive() const { return caseSensitive_; }
+    void setCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
+    void sort();
+    const QStringList &lines() const { return lines_; }
+
+    // Declares TStrings and TStringList to a unit.
+    static void registerClass(Unit &unit);
+
+private:
+    void checkIndex(int index, bool allowEnd) const;
+    int compare(const QString &left, const QString &right) const;
+
+    QStringList lines_;
+    bool sorted_ = false;
+    bool caseSensitive_ = false;
+};
+
+} // namespace script
