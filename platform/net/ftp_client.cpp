@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -94,7 +95,7 @@ QByteArray FtpClient::downloadToMemory(const QString& remotePath)
     return content;
 }
 
-QStringList FtpClient::list(const QString& remoteFolder)
+QByteArray FtpClient::listing(const QString& remoteFolder, const char* customCommand)
 {
     QByteArray content;
     QBuffer buffer(&content);
@@ -103,21 +104,78 @@ QStringList FtpClient::list(const QString& remoteFolder)
     CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
     session.setUrl(urlOf(remoteFolder, true));
     session.setCredentials(user_, password_);
-    curl_easy_setopt(session.handle(), CURLOPT_DIRLISTONLY, 1L);
+    if (customCommand)
+        curl_easy_setopt(session.handle(), CURLOPT_CUSTOMREQUEST, customCommand);
+    else
+        curl_easy_setopt(session.handle(), CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&buffer));
     session.perform(host_, remoteFolder);
-    QStringList names;
+    return content;
+}
+
+namespace {
+
+QList<QByteArray> listingLines(const QByteArray& content)
+{
+    QList<QByteArray> lines;
     for (QByteArray line : content.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.isEmpty())
-            continue;
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+bool isDotEntry(const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); }
+
+} // namespace
+
+QStringList FtpClient::list(const QString& remoteFolder)
+{
+    QStringList names;
+    for (const QByteArray& line : listingLines(listing(remoteFolder, nullptr))) {
         const QString name = QString::fromUtf8(line).section(QLatin1Char('/'), -1);  // some servers answer with paths
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
+        if (!isDotEntry(name))
             names << name;
     }
     return names;
+}
+
+std::vector<FtpClient::Entry> FtpClient::listDetailed(const QString& remoteFolder)
+{
+    std::vector<Entry> entries;
+    for (const QByteArray& line : listingLines(listing(remoteFolder, "MLSD"))) {
+        // "type=file;size=123;modify=20261221153000; name": facts, a blank, the name.
+        const int blank = line.indexOf(' ');
+        if (blank < 0)
+            continue;
+        Entry entry;
+        entry.name = QString::fromUtf8(line.mid(blank + 1));
+        for (const QByteArray& fact : line.left(blank).split(';')) {
+            const int equals = fact.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QByteArray name = fact.left(equals).toLower();
+            const QByteArray value = fact.mid(equals + 1);
+            if (name == "type") {
+                const QByteArray type = value.toLower();
+                if (type == "cdir" || type == "pdir")
+                    entry.name = QStringLiteral(".");
+                entry.isFolder = type == "dir" || type == "cdir" || type == "pdir";
+            } else if (name == "size") {
+                entry.size = value.toLongLong();
+            } else if (name == "modify") {
+                QDateTime modified = QDateTime::fromString(QString::fromLatin1(value.left(14)), QStringLiteral("yyyyMMddHHmmss"));
+                modified.setTimeZone(QTimeZone::utc());
+                entry.modified = modified;
+            }
+        }
+        if (!isDotEntry(entry.name))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 FtpClient::FileInfo FtpClient::fileInfo(const QString& remotePath)

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 namespace net {
 
@@ -29,8 +30,17 @@ public:
     // Replaces the target; on failure no partial file is left.
     void download(const QString& remotePath, const QString& localPath);
     QByteArray downloadToMemory(const QString& remotePath);
+    struct Entry {
+        QString name;
+        bool isFolder = false;
+        qint64 size = -1;
+        QDateTime modified;  // UTC; invalid when the server does not tell
+    };
+
     // Names of the folder's entries (without their folder).
     QStringList list(const QString& remoteFolder);
+    // Entries with size and date in one exchange (MLSD, RFC 3659).
+    std::vector<Entry> listDetailed(const QString& remoteFolder);
     FileInfo fileInfo(const QString& remotePath);
     void makeFolder(const QString& remoteFolder);
     void removeFile(const QString& remotePath);
@@ -40,6 +50,7 @@ public:
     void cancel() { cancelled_ = true; }
 
 private:
+    QByteArray listing(const QString& remoteFolder, const char* customCommand);
     QByteArray urlOf(const QString& remotePath, bool folder) const;
     void runCommand(const QByteArray& command, const QString& remotePath);
     static void checkPath(const QString& remotePath);

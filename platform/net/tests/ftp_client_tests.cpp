@@ -83,6 +83,21 @@ TEST_F(FtpClientTest, UploadListDownloadDelete)
     EXPECT_EQ(readFile(remote("base/1/F0000042.bz2.crypt")), content);  // binary, byte for byte
     EXPECT_EQ(ftp.list("base/1"), QStringList{"F0000042.bz2.crypt"});
 
+    ftp.makeFolder("base/1/sub");
+    const auto entries = ftp.listDetailed("base/1");
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        if (entry.name == QLatin1String("sub")) {
+            EXPECT_TRUE(entry.isFolder);
+        } else {
+            EXPECT_EQ(entry.name, QStringLiteral("F0000042.bz2.crypt"));
+            EXPECT_FALSE(entry.isFolder);
+            EXPECT_EQ(entry.size, content.size());
+            EXPECT_LT(std::abs(entry.modified.secsTo(QDateTime::currentDateTimeUtc())), 3600);
+        }
+    }
+    ftp.removeFolder("base/1/sub");
+
     const auto info = ftp.fileInfo("base/1/F0000042.bz2.crypt");
     EXPECT_EQ(info.size, content.size());
     EXPECT_TRUE(info.modified.isValid());
