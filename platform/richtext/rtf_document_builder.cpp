@@ -46,7 +46,10 @@ QTextCharFormat::UnderlineStyle qtUnderline(UnderlineKind kind) {
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document, const RtfTables& tables)
     : document_(document), tables_(tables), cursor_(&document) {
   cursor_.movePosition(QTextCursor::End);
+  cursor_.beginEditBlock();
 }
+
+RtfDocumentBuilder::~RtfDocumentBuilder() { cursor_.endEditBlock(); }
 
 int RtfDocumentBuilder::listIndentTwips() const {
   return static_cast<int>(document_.indentWidth() * kTwipsPerPixel);

@@ -16,7 +16,11 @@ namespace richtext {
 // so that a long letter builds in one pass.
 class RtfDocumentBuilder {
 public:
+  // The whole build is one edit block: the document signals its change once.
   RtfDocumentBuilder(QTextDocument& document, const RtfTables& tables);
+  ~RtfDocumentBuilder();
+  RtfDocumentBuilder(const RtfDocumentBuilder&) = delete;
+  RtfDocumentBuilder& operator=(const RtfDocumentBuilder&) = delete;
 
   void addParagraph(const RtfParagraph& paragraph);
   void addTable(const RtfTable& table);

@@ -6,7 +6,6 @@
 #include "platform/richtext/rtf_parser.h"
 
 #include <QStringDecoder>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -50,12 +49,9 @@ void RtfReader::readRtf(const QByteArray& data, bool rawTextIsUtf8, QTextDocumen
   document.setUndoRedoEnabled(false);  // loading is not an edit the user could undo
   document.clear();
   RtfParser parser(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), rawTextIsUtf8);
-  RtfDocumentBuilder builder(document, parser.tables());
   {
-    QTextCursor editBlock(&document);
-    editBlock.beginEditBlock();
+    RtfDocumentBuilder builder(document, parser.tables());
     parser.parse(builder);
-    editBlock.endEditBlock();
   }
   document.setUndoRedoEnabled(undoWasEnabled);
   document.setModified(false);
