@@ -147,6 +147,12 @@ int DataLink::moveBy(int distance)
     return set ? set->moveBy(distance) : 0;
 }
 
+void DataLink::focusRequest(Field*& field)
+{
+    if (m_active && field)
+        focusControl(field);
+}
+
 void DataLink::dataEvent(DataEvent event, Field* field)
 {
     if (!m_active)
@@ -173,9 +179,11 @@ void DataLink::dataEvent(DataEvent event, Field* field)
     case DataEvent::CheckBrowseMode:
         checkBrowseMode();
         break;
-    case DataEvent::FocusControl:
-        focusControl(field);
+    case DataEvent::FocusControl: {
+        Field* request = field;
+        focusRequest(request);
         break;
+    }
     case DataEvent::StateChanged:
         updateState();
         break;

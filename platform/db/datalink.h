@@ -46,6 +46,7 @@ public:
 
     // For DataSource.
     void dataEvent(DataEvent event, Field* field);
+    void focusRequest(Field*& field);
     void updateState();
 
 protected:
@@ -56,7 +57,9 @@ protected:
     virtual void layoutChanged() { dataSetChanged(); }
     virtual void recordChanged(Field* field) {}
     virtual void updateData() {}
-    virtual void focusControl(Field* field) {}
+    // A control that takes the focus for the field sets it to nullptr, so that
+    // the other links leave the request alone.
+    virtual void focusControl(Field*& field) {}
     virtual void checkBrowseMode() {}
 
 private:

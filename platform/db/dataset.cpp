@@ -185,6 +185,7 @@ void DataSet::destroyDynamicFields()
     if (dropped.empty())
         return;
     m_fields = kept;
+    renumberFields();
     for (Field* field : dropped)
         delete field;
     notify(DataEvent::LayoutChanged);
@@ -207,6 +208,7 @@ void DataSet::bindFields(const std::vector<ColumnDescription>& columns)
             created.push_back(field);
         }
         m_fields.insert(m_fields.begin(), created.begin(), created.end());
+        renumberFields();
     }
     for (Field* field : m_fields) {
         if (field->kind() != FieldKind::Data)
@@ -819,6 +821,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size, FieldKin
     auto* field = new Field(this, name, type, size, kind);
     field->setPersistent(true);
     m_fields.push_back(field);
+    renumberFields();
     return field;
 }
 
@@ -830,6 +833,8 @@ void DataSet::removeField(Field* field)
     if (found == m_fields.end())
         return;
     m_fields.erase(found);
+    renumberFields();
+    field->setIndex(-1);
     delete field;
     notify(DataEvent::LayoutChanged);
 }
@@ -843,6 +848,12 @@ QVariant DataSet::fieldValues(const QString& names)
     for (Field* field : list)
         values << field->value();
     return values;
+}
+
+void DataSet::renumberFields()
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->setIndex(int(i));
 }
 
 void DataSet::fieldLayoutChanged()

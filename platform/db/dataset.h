@@ -259,6 +259,7 @@ private:
     int findRow(const QList<Field*>& fields, const QVariantList& values, LocateOptions options);
     int rowOfSerial(quint32 serial, int hint) const;
     void destroyDynamicFields();
+    void renumberFields();
     void clearRows();
     void showDeletedRows();
     void hideDeletedRows();

@@ -87,6 +87,13 @@ void DataSource::dataEvent(DataEvent event, Field* field)
     // A link may leave the source while it is told (a detail closing, a
     // control being destroyed): tell only those still attached.
     const std::vector<DataLink*> links = m_links;
+    if (event == DataEvent::FocusControl) {
+        Field* request = field;
+        for (DataLink* link : links)
+            if (request && std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+                link->focusRequest(request);
+        return;
+    }
     for (DataLink* link : links)
         if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
             link->dataEvent(event, field);

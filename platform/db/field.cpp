@@ -66,15 +66,10 @@ Field::Field(DataSet* dataSet, const QString& fieldName, FieldType type, int siz
 
 Field::~Field() = default;
 
-int Field::index() const
+void Field::focusControl()
 {
-    if (!m_dataSet)
-        return -1;
-    const auto& fields = m_dataSet->fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i] == this)
-            return int(i);
-    return -1;
+    if (m_dataSet)
+        m_dataSet->notify(DataEvent::FocusControl, this);
 }
 
 void Field::setDisplayLabel(const QString& label)
@@ -277,18 +272,21 @@ QVariant Field::coerce(const QVariant& value) const
         return number;
     }
     case FieldType::Decimal: {
+        // A field made without precision keeps the scale of the value it gets.
+        const bool scaleGiven = m_precision > 0 || m_scale > 0;
         if (typeId == qMetaTypeId<Decimal>())
-            return QVariant::fromValue(value.value<Decimal>().rescaled(m_scale));
+            return QVariant::fromValue(scaleGiven ? value.value<Decimal>().rescaled(m_scale) : value.value<Decimal>());
         if (isText) {
             if (value.toString().trimmed().isEmpty())
                 return {};
-            Decimal number;
-            if (!ValueFormatter::parseDecimal(value.toString(), m_scale, &number))
+            bool ok = false;
+            Decimal number = Decimal::fromString(QString(value.toString()).remove(' '), &ok);
+            if (!ok)
                 conversionError(*this, value.toString());
-            return QVariant::fromValue(number);
+            return QVariant::fromValue(scaleGiven ? number.rescaled(m_scale) : number);
         }
         if (typeId == QMetaType::Double || typeId == QMetaType::Float)
-            return QVariant::fromValue(Decimal::fromDouble(value.toDouble(), m_scale));
+            return QVariant::fromValue(Decimal::fromDouble(value.toDouble(), scaleGiven ? m_scale : 4));
         bool ok = false;
         const qint64 number = value.toLongLong(&ok);
         if (!ok)

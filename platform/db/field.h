@@ -58,7 +58,7 @@ public:
     bool isCalculated() const { return m_kind == FieldKind::Calculated; }
     bool isLookup() const { return m_kind == FieldKind::Lookup; }
     // Position in the dataset's field list.
-    int index() const;
+    int index() const { return m_index; }
     // Created by the program rather than from the result columns at open.
     bool isPersistent() const { return m_persistent; }
 
@@ -144,6 +144,9 @@ public:
     void setColumnIndex(int column) { m_columnIndex = column; }
     void setPersistent(bool persistent) { m_persistent = persistent; }
     void setSize(int size) { m_size = size; }
+    void setIndex(int index) { m_index = index; }
+    // Asks the controls showing the field to take the focus.
+    void focusControl();
 
 private:
     QString textOf(const QVariant& value, bool display) const;
@@ -157,6 +160,7 @@ private:
     int m_precision = 0;
     int m_scale = 0;
     int m_columnIndex = -1;
+    int m_index = -1;
     bool m_persistent = false;
 
     QString m_displayLabel;

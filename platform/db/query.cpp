@@ -190,7 +190,10 @@ bool Query::hasParam(const QString& name) const
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    m_params.insert(name.toUpper(), value);
+    const QString key = name.toUpper();
+    if (!paramNames().contains(key))
+        raise(QStringLiteral("%1 : paramètre '%2' introuvable").arg(objectName(), name));
+    m_params.insert(key, value);
 }
 
 void Query::setParam(int index, const QVariant& value)

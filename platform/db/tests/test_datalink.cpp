@@ -13,6 +13,7 @@ class RecordingLink : public DataLink {
 public:
     std::vector<std::string> calls;
     std::function<void()> onUpdateData;
+    bool takesFocus = false;
 
 protected:
     void activeChanged() override { calls.push_back(active() ? "active" : "inactive"); }
@@ -23,6 +24,12 @@ protected:
     void recordChanged(Field* field) override
     {
         calls.push_back("record " + (field ? field->fieldName().toStdString() : std::string("*")));
+    }
+    void focusControl(Field*& field) override
+    {
+        calls.push_back("focus " + field->fieldName().toStdString());
+        if (takesFocus)
+            field = nullptr;
     }
     void updateData() override
     {
@@ -155,6 +162,17 @@ TEST_F(DataLinkTest, DataSourceEventsAndReadOnlyLinks)
     source.setAutoEdit(false);
     link.setReadOnly(false);
     EXPECT_FALSE(link.edit());
+}
+
+TEST_F(DataLinkTest, OneControlTakesAFocusRequest)
+{
+    RecordingLink second;
+    second.setDataSource(&source);
+    link.takesFocus = true;
+    second.calls.clear();
+    table.fieldByName("NOM")->focusControl();
+    EXPECT_EQ(link.calls, (std::vector<std::string>{"focus NOM"}));
+    EXPECT_TRUE(second.calls.empty());
 }
 
 } // namespace
