@@ -37,6 +37,13 @@ Wide divideRounded(Wide value, Wide divisor)
     return quotient;
 }
 
+// So QVariant::toString() and toDouble() work on amounts held in a QVariant.
+const bool convertersRegistered = [] {
+    QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+    QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+    return true;
+}();
+
 Wide unitsAtScale(const Decimal& decimal, int scale)
 {
     return Wide(decimal.units()) * powerOfTen(scale - decimal.scale());

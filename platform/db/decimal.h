@@ -2,6 +2,7 @@
 // An exact NUMERIC/DECIMAL value: integer units and a scale (number of decimal
 // places, 0..18). 1234.50 is units 123450, scale 2. It travels in a QVariant so
 // amounts never go through double on their way to and from the database.
+// QVariant::toString() and toDouble() convert it.
 
 #include <QMetaType>
 #include <QString>

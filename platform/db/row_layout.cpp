@@ -3,6 +3,7 @@
 #include "platform/db/blob.h"
 #include "platform/db/charset_codec.h"
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 #include "platform/db/decimal.h"
 #include "platform/db/fb_time.h"
 #include "platform/db/transaction.h"
@@ -59,14 +60,22 @@ void RowLayout::setContext(Database* database, Transaction* transaction)
     m_transaction = transaction;
 }
 
+void RowLayout::check(const char* buffer, int index) const
+{
+    if (!buffer || index < 0 || index >= columnCount())
+        throw DatabaseError(QStringLiteral("Colonne %1 hors limites").arg(index));
+}
+
 bool RowLayout::isNull(const char* buffer, int index) const
 {
+    check(buffer, index);
     const ColumnInfo& info = m_columns[size_t(index)];
     return readRaw<short>(buffer + info.nullOffset) != 0 || info.sqlType == SQL_NULL;
 }
 
 BlobId RowLayout::blobId(const char* buffer, int index) const
 {
+    check(buffer, index);
     const ColumnInfo& info = m_columns[size_t(index)];
     if (isNull(buffer, index) || (info.sqlType != SQL_BLOB && info.sqlType != SQL_ARRAY))
         return {};
@@ -76,6 +85,7 @@ BlobId RowLayout::blobId(const char* buffer, int index) const
 
 QVariant RowLayout::value(const char* buffer, int index) const
 {
+    check(buffer, index);
     const ColumnInfo& info = m_columns[size_t(index)];
     if (readRaw<short>(buffer + info.nullOffset) != 0)
         return {};

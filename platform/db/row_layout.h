@@ -30,8 +30,12 @@ public:
     int indexOf(const QString& name) const;
 
     bool isNull(const char* buffer, int index) const;
-    // Null QVariant for NULL; types as the layer's value contract says. Text is
-    // returned as Firebird gives it (CHAR values keep their trailing blanks).
+    // Null QVariant for NULL; otherwise SMALLINT/INTEGER int, BIGINT qlonglong,
+    // NUMERIC/DECIMAL with a scale Decimal, FLOAT/DOUBLE double, DATE QDate, TIME
+    // QTime, TIMESTAMP QDateTime (local time), BOOLEAN bool, CHAR/VARCHAR QString
+    // (QByteArray for OCTETS columns), text BLOB QString, other BLOB QByteArray
+    // (a BlobId when the layout has no transaction). CHAR values keep the
+    // trailing blanks Firebird pads them with: callers trim where they need to.
     QVariant value(const char* buffer, int index) const;
     BlobId blobId(const char* buffer, int index) const;
 
@@ -41,6 +45,7 @@ public:
     Transaction* transaction() const { return m_transaction; }
 
 private:
+    void check(const char* buffer, int index) const;   // raises for a bad index or no buffer
     QVariant decodeText(const char* data, unsigned length, const ColumnInfo& column) const;
     QVariant readBlob(const BlobId& id, const ColumnInfo& column) const;
 

@@ -11,7 +11,11 @@
 // for numbers, dates ("yyyy-MM-dd", "dd.MM.yyyy", "dd/MM/yyyy"), times and
 // timestamps; a Decimal or double given to a NUMERIC/DECIMAL is rounded half away
 // from zero to the column's scale; a value that cannot be converted raises
-// DatabaseError before anything runs.
+// DatabaseError before anything runs. Firebird 3 takes no longer text than the
+// parameter it describes (a LIKE pattern gets the column's length): a longer
+// one raises the string-truncation error (335544321), it is never cut; cast
+// such a parameter in the SQL (like cast(:P as varchar(200))) to widen it.
+// Parameters whose type the server cannot tell (":P is null") go as text.
 
 #include "platform/db/affected_rows.h"
 #include "platform/db/column_info.h"

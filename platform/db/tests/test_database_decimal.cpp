@@ -45,3 +45,10 @@ TEST(Decimal, ComparesValuesAcrossScalesAndTravelsInAVariant)
     EXPECT_THROW(Decimal(1, 0).rescaled(19), db::DatabaseError);
     EXPECT_THROW(Decimal(std::numeric_limits<qint64>::max(), 0).rescaled(1), db::DatabaseError);
 }
+
+TEST(Decimal, VariantConvertsToTextAndDouble)
+{
+    const QVariant amount = QVariant::fromValue(Decimal(-123450, 2));
+    EXPECT_EQ(amount.toString(), "-1234.50");
+    EXPECT_DOUBLE_EQ(amount.toDouble(), -1234.5);
+}

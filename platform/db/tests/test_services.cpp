@@ -193,3 +193,18 @@ TEST(Services, BackupDeliversVerboseLinesAndRestoreMakesAWorkingCopy)
     EXPECT_THROW(services->restore(backupFile, server.path(), false), DatabaseError);   // exists, no replace
     QFile::remove(backupFile);
 }
+
+TEST(Services, EmbeddedEngineServesALocalDatabase)
+{
+    db::test::TempDatabase temp;
+    Services services;
+    services.setServer(temp.path());
+    EXPECT_TRUE(services.server().isEmpty());
+    services.setParams({"user_name=SYSDBA"});
+    services.attach();
+    EXPECT_TRUE(services.serverVersion().contains("Firebird")) << services.serverVersion().toStdString();
+    const QString header = services.databaseStatistics(temp.path(), Services::HeaderPages);
+    EXPECT_TRUE(header.contains("Database header page information")) << header.left(300).toStdString();
+    services.setSweepInterval(temp.path(), 777);
+    EXPECT_EQ(temp.database().info().sweepInterval, 777);
+}
