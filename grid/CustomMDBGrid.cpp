@@ -164,8 +164,9 @@ void TCustomMDBGrid::SetDataSource(db::DataSource* source) {
     return;
   selectedRows_->Clear();
   dataLink_->setDataSource(source);
+  disconnect(sourceDestroyed_);
   if (source)
-    connect(source, &QObject::destroyed, this, [this] { dataLink_->setDataSource(nullptr); LinkActive(false); }, Qt::UniqueConnection);
+    sourceDestroyed_ = connect(source, &QObject::destroyed, this, [this] { LinkActive(false); });
   LinkActive(dataLink_->active());
 }
 
@@ -416,7 +417,11 @@ void TCustomMDBGrid::DefineFieldMap() {
 }
 
 void TCustomMDBGrid::WatchField(db::Field* field) {
-  connect(field, &QObject::destroyed, this, [this](QObject*) {
+  if (watchedFields_.contains(field))
+    return;
+  watchedFields_.insert(field);
+  connect(field, &QObject::destroyed, this, [this, field](QObject*) {
+    watchedFields_.remove(field);
     // The field's columns lost it; lay out now unless the dataset is busy.
     BeginLayout();
     db::DataSet* set = DataSet();
@@ -424,7 +429,7 @@ void TCustomMDBGrid::WatchField(db::Field* field) {
       DeferLayout();
     else
       EndLayout();
-  }, Qt::UniqueConnection);
+  });
 }
 
 void TCustomMDBGrid::MoveFieldToColumn(db::Field* field, int columnIndex) {
@@ -662,12 +667,14 @@ void TCustomMDBGrid::UpdateData() {
     field->setEditText(editText_);
 }
 
-void TCustomMDBGrid::FocusField(db::Field* field) {
+void TCustomMDBGrid::FocusField(db::Field*& field) {
   if (!field)
     return;
   SetSelectedField(field);
-  if (SelectedField() == field && AcquireFocus())
+  if (SelectedField() == field && AcquireFocus()) {
+    field = nullptr;
     showEditor();
+  }
 }
 
 void TCustomMDBGrid::InvalidateCurrentRow() { invalidateRow(row()); }
@@ -889,7 +896,7 @@ void TCustomMDBGrid::StepWithSelection(bool select, int distance, bool shift) {
           selecting_ = true;
           selectAfter = true;
         } else {
-          const int order = set->compareBookmarks(anchor_, set->bookmark());
+          const int order = set->compareBookmarks(set->bookmark(), anchor_);
           if (order == -distance)
             selectedRows_->SetCurrentRowSelected(false);
           else
@@ -1379,13 +1386,10 @@ void TCustomMDBGrid::DefaultDrawDataCell(const QRect& Rect, db::Field* Field, Dr
 }
 
 bool TCustomMDBGrid::HighlightCell(int DataCol, int DataRow, const QString& Value, DrawState State) {
-  if (options_.contains(dgMultiSelect) && LinkIsActive() && DataSet() && selectedRows_->Count() > 0) {
-    db::DataSet* set = DataSet();
-    const int current = set->currentIndex();
-    // The bookmark of the row being read: borrow the current row for a moment.
-    if (set->readIndex() == current)
-      return selectedRows_->RowSelected(set->bookmark());
-  }
+  // The link reads the drawn row here, so the bookmark is that row's.
+  if (options_.contains(dgMultiSelect) && LinkIsActive() && DataSet() && selectedRows_->Count() > 0 &&
+      selectedRows_->RowSelected(DataSet()->bookmark()))
+    return true;
   return (State & Selected) && (hasFocus() || (inplaceEditor() && inplaceEditor()->hasFocus()) || options_.contains(dgAlwaysShowSelection)) &&
          (updateLock_ == 0 || options_.contains(dgRowSelect));
 }
@@ -1491,19 +1495,10 @@ void TCustomMDBGrid::DrawIndicatorCell(QPainter& painter, int row, const QRect& 
   const int active = dataLink_->activeRecord();
   bool multiSelected = false;
   if (options_.contains(dgMultiSelect) && selectedRows_->Count() > 0) {
-    // Bookmarks come from the current row, so look at the row by moving there quietly.
-    const int current = set->currentIndex();
-    const int wanted = dataLink_->firstRow() + dataRow;
-    if (wanted == current) {
-      multiSelected = selectedRows_->RowSelected(set->bookmark());
-    } else if (!set->isEditing()) {
-      set->disableControls();
-      const db::Bookmark back = set->bookmark();
-      set->setRecNo(wanted + 1);
-      multiSelected = selectedRows_->RowSelected(set->bookmark());
-      set->gotoBookmark(back);
-      set->enableControls();
-    }
+    // A bookmark is taken from the row the link reads, so read the drawn row.
+    dataLink_->setActiveRecord(dataRow);
+    multiSelected = selectedRows_->RowSelected(set->bookmark());
+    dataLink_->setActiveRecord(active);
   }
   if (dataRow != active && !multiSelected)
     return;

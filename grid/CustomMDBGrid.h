@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -150,7 +151,8 @@ public:
   void RecordChanged(db::Field* field);
   void EditingChanged();
   void UpdateData();
-  void FocusField(db::Field* field);
+  // Makes the field's column current; clears the request when the grid took it.
+  void FocusField(db::Field*& field);
   void ColumnChanged(TDBGColumn* column);
   void WatchField(db::Field* field);
   void MoveFieldToColumn(db::Field* field, int columnIndex);
@@ -316,4 +318,6 @@ private:
   db::Bookmark anchor_;
   bool selecting_ = false;
   bool inColExit_ = false;
+  QMetaObject::Connection sourceDestroyed_;
+  QSet<const void*> watchedFields_;
 };

@@ -21,6 +21,13 @@ TDBGridInplaceEdit::~TDBGridInplaceEdit() {
   delete dataList_;
 }
 
+void TDBGridInplaceEdit::SetListClock(TPickListSearch::Clock clock) {
+  listClock_ = std::move(clock);
+  for (TPopupListbox* list : {pickList_, dataList_})
+    if (list)
+      list->Search() = TPickListSearch(listClock_);
+}
+
 void TDBGridInplaceEdit::SetEditStyle(TEditStyle style) {
   if (style != editStyle_) {
     editStyle_ = style;

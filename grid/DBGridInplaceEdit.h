@@ -26,7 +26,7 @@ public:
   void DropDown();
   void CloseUp(bool accept);
   // The type-ahead clock of the lists (tests inject their own).
-  void SetListClock(TPickListSearch::Clock clock) { listClock_ = std::move(clock); }
+  void SetListClock(TPickListSearch::Clock clock);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;

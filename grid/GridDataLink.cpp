@@ -109,7 +109,7 @@ void TGridDataLink::updateData() {
   inUpdateData_ = false;
 }
 
-void TGridDataLink::focusControl(db::Field* field) {
+void TGridDataLink::focusControl(db::Field*& field) {
   if (grid_)
     grid_->FocusField(field);
 }

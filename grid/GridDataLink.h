@@ -41,7 +41,7 @@ protected:
   void layoutChanged() override;
   void recordChanged(db::Field* field) override;
   void updateData() override;
-  void focusControl(db::Field* field) override;
+  void focusControl(db::Field*& field) override;
 
 private:
   TCustomMDBGrid* grid_;
