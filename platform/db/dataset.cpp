@@ -399,6 +399,7 @@ void DataSet::edit()
     m_state = DataSetState::Edit;
     m_modified = false;
     notify(DataEvent::StateChanged);
+    notify(DataEvent::RecordChanged);
     run(events.afterEdit);
 }
 
@@ -602,10 +603,17 @@ QVariant DataSet::storedValue(const DataRow& row, int fieldIndex, bool withPendi
         if (size_t(fieldIndex) < overlay.written.size() && overlay.written[size_t(fieldIndex)])
             return *overlay.written[size_t(fieldIndex)];
     }
-    const int column = m_fields[size_t(fieldIndex)]->columnIndex();
-    if (row.raw && column >= 0)
-        return rawValue(row.raw, column);
-    return {};
+    const Field& field = *m_fields[size_t(fieldIndex)];
+    const int column = field.columnIndex();
+    if (!row.raw || column < 0)
+        return {};
+    QVariant value = rawValue(row.raw, column);
+    if (field.dataType() == FieldType::Memo || field.dataType() == FieldType::Blob) {
+        // A BLOB is read from the server once per row, not at every repaint.
+        auto& mutableRow = const_cast<DataRow&>(row);
+        mutableRow.ensureOverlay(m_fields.size()).written[size_t(fieldIndex)] = value;
+    }
+    return value;
 }
 
 QVariant DataSet::storedValue(int rowIndex, int fieldIndex) const

@@ -72,7 +72,7 @@ TEST_F(DataLinkTest, NotificationsOnEditPostAndScroll)
     table.next();
     table.moveBy(-1);
     EXPECT_EQ(link.calls, (std::vector<std::string>{
-                              "editing", "record NUM",
+                              "editing", "record *", "record NUM",
                               "update data",   // the link writes its pending text on post; its own change is not echoed
                               "not editing", "changed",
                               "scrolled 1", "scrolled -1"}));   // a one-row window moves with the row
@@ -152,9 +152,7 @@ TEST_F(DataLinkTest, DataSourceEventsAndReadOnlyLinks)
     table.fieldByName("NUM")->setValue(5);
     table.cancel();
     EXPECT_EQ(stateChanges, 2);
-    ASSERT_EQ(dataChanges.size(), 2u);
-    EXPECT_EQ(dataChanges[0], table.fieldByName("NUM"));
-    EXPECT_EQ(dataChanges[1], nullptr);
+    EXPECT_EQ(dataChanges, (std::vector<Field*>{nullptr, table.fieldByName("NUM"), nullptr}));
 
     link.setReadOnly(true);
     EXPECT_FALSE(link.edit());

@@ -32,6 +32,7 @@ protected:
             "create trigger PERSON_BD for PERSON before delete as begin"
             " if (old.NOM = 'GARDE') then exception E_REFUS; end",
             "create table ORDERS (NUM_ORDER integer not null primary key, NUM integer, LIB varchar(20))",
+            "create table NOTE (NUM integer not null primary key, TEXTE blob sub_type text)",
         });
     }
     static void TearDownTestSuite()
@@ -413,6 +414,27 @@ TEST_F(QueryTest, RefreshStatementReadsBackWhatTheServerComputed)
     query->fieldByName("VILLE")->setValue("quimper");
     query->post();
     EXPECT_EQ(query->fieldByName("VILLE")->asString(), "QUIMPER");
+}
+
+TEST_F(QueryTest, TextBlobsAreReadAndWrittenAsText)
+{
+    database->execute({"delete from NOTE", "insert into NOTE values (1, 'première note')"});
+    UpdateSQL notes;
+    notes.setModifySQL("update NOTE set TEXTE = :TEXTE where NUM = :OLD_NUM");
+    Query note(&database->database(), transaction.get());
+    note.setSql("select NUM, TEXTE from NOTE");
+    note.setUpdateObject(&notes);
+    note.open();
+    Field* text = note.fieldByName("TEXTE");
+    EXPECT_EQ(text->dataType(), FieldType::Memo);
+    EXPECT_EQ(text->asString(), QString::fromUtf8("première note"));
+    const QString longText = QString(70000, QChar('x')) + QString::fromUtf8("é");
+    note.edit();
+    text->setValue(longText);
+    note.post();
+    EXPECT_EQ(text->asString(), longText);
+    transaction->commit();
+    EXPECT_EQ(scalar("select char_length(TEXTE) from NOTE where NUM = 1").toInt(), 70001);
 }
 
 } // namespace
