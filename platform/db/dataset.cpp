@@ -150,6 +150,25 @@ void DataSet::close()
     run(events.afterClose);
 }
 
+void DataSet::refresh()
+{
+    requireBrowsable();
+    if (updatesPending())
+        raise(QStringLiteral("%1 : des mises à jour sont en attente").arg(objectName()));
+    const Bookmark mark = bookmark();
+    disableControls();
+    try {
+        close();
+        open();
+        if (!mark.isNull())
+            gotoBookmark(mark);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
 void DataSet::abandon()
 {
     if (!active())

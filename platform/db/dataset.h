@@ -66,6 +66,9 @@ public:
     void open();
     void close();
     void setActive(bool active) { active ? open() : close(); }
+    // Reads the rows again and comes back to the current row (found by its key
+    // fields); refused while cached updates are pending, which it would lose.
+    void refresh();
     bool active() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }

@@ -282,4 +282,19 @@ TEST_F(MemTableTest, FieldsMadeAtRunTimeOnlyWhileClosed)
     EXPECT_EQ(table.state(), DataSetState::Insert);
 }
 
+TEST_F(MemTableTest, OpeningRunsItsHandlersInOrderAndAnAbortKeepsItClosed)
+{
+    table.close();
+    std::vector<std::string> order;
+    table.events.beforeOpen = [&](DataSet&) { order.push_back("beforeOpen"); };
+    table.events.afterOpen = [&](DataSet&) { order.push_back("afterOpen"); };
+    table.events.afterScroll = [&](DataSet&) { order.push_back("afterScroll"); };
+    table.open();
+    EXPECT_EQ(order, (std::vector<std::string>{"beforeOpen", "afterOpen", "afterScroll"}));
+    table.close();
+    table.events.beforeOpen = [](DataSet&) { throw Abort(); };
+    EXPECT_THROW(table.open(), Abort);
+    EXPECT_FALSE(table.active());
+}
+
 } // namespace

@@ -388,6 +388,27 @@ TEST_F(QueryTest, BookmarkIsRestoredAfterAReopenByKey)
     }
 }
 
+TEST_F(QueryTest, RefreshReadsAgainAndStaysOnTheRow)
+{
+    transaction->setParams({"read_committed", "rec_version", "nowait"});
+    query->setKeyFields("NUM");
+    query->open();
+    ASSERT_TRUE(query->locate("NUM", 3));
+    EXPECT_EQ(query->fieldByName("VILLE")->asString(), "Brest");
+    {
+        auto other = database->openAnother();
+        Transaction writer(other.get());
+        writer.start();
+        Statement change(other.get(), &writer);
+        change.prepare("update PERSON set VILLE = 'Lorient' where NUM = 3");
+        change.execute();
+        writer.commit();
+    }
+    query->refresh();
+    EXPECT_EQ(num(), 3);
+    EXPECT_EQ(query->fieldByName("VILLE")->asString(), "Lorient");
+}
+
 TEST_F(QueryTest, LocateOnTwoFieldsAndParametersByNameAndIndex)
 {
     query->setSql(QStringList{"select NUM, NOM, VILLE from PERSON", "where VILLE = :VILLE or NOM = :NOM",
