@@ -103,7 +103,7 @@ TEST(Database, BadConnectionsRaiseAndStayDisconnected)
         {temp.path() + QStringLiteral(".missing"), {QStringLiteral("user_name=SYSDBA")}},
         {temp.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("no_such_item=1")}},
         {temp.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("page_size=many")}},
-        {temp.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=KOI8R")}},
+        {temp.path(), {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=NO_SUCH_SET")}},
         {QString(), {QStringLiteral("user_name=SYSDBA")}},
     };
     for (const Case& item : cases) {

@@ -259,18 +259,22 @@ TEST(Statement, Iso8859RoundTripAndClearErrorForCharactersItCannotHold)
     EXPECT_THROW(f.statement(QStringLiteral("select 'œ' from rdb$database")), DatabaseError);
 }
 
-TEST(Statement, Utf8AndWin1252AttachmentsConvertText)
+TEST(Statement, OtherAttachmentCharactersSetsConvertText)
 {
-    for (const QString& charset : {QStringLiteral("UTF8"), QStringLiteral("WIN1252")}) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"UTF8", QStringLiteral("cœur € é 日本")},
+        {"WIN1252", QStringLiteral("cœur € é")},
+        {"WIN1251", QStringLiteral("Привет")},
+    };
+    for (const auto& [charset, text] : cases) {
         TempDatabase temp(charset);
         temp.execute({"create table T (V varchar(20))"});
         Transaction transaction(&temp.database());
         Statement insert(&temp.database(), &transaction);
         insert.prepare("insert into T values (?)");
-        insert.setParam(0, QStringLiteral("cœur € é"));
+        insert.setParam(0, text);
         insert.execute();
-        EXPECT_EQ(singleValue(temp.database(), transaction, "select V from T"), QVariant(QStringLiteral("cœur € é")))
-            << charset.toStdString();
+        EXPECT_EQ(singleValue(temp.database(), transaction, "select V from T"), QVariant(text)) << charset.toStdString();
     }
 }
 
