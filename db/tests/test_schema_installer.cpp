@@ -157,9 +157,15 @@ TEST(ApplicationSchema, ReferenceRowsAreNumberedByCategory)
         EXPECT_EQ(insert.value(0).toInt(), c.expected);
     }
     transaction.commit();
-    // Each follow-up type is a right of its own, in every group.
+    // Each follow-up type is a right of its own, in every group, while the type exists.
     EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'")).toLongLong(),
               scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GROUP")).toLongLong());
+    db::Transaction removal(database.get());
+    db::Statement remove(database.get(), &removal);
+    remove.prepare(QStringLiteral("delete from REF_SP where NUM_REF_SP = 900001"));
+    remove.execute();
+    removal.commit();
+    EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'")).toLongLong(), 0);
 }
 
 } // namespace
