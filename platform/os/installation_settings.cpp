@@ -5,7 +5,9 @@
 #include "platform/text/code_page.h"
 #include "platform/text/text_error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace os {
@@ -40,6 +42,11 @@ const Entry entries[] = {
 };
 
 } // namespace
+
+QString InstallationSettings::pathBeside(const QString& serverIniPath)
+{
+    return QFileInfo(serverIniPath).absoluteDir().filePath(FileName);
+}
 
 InstallationSettings InstallationSettings::load(const QString& path)
 {

@@ -13,6 +13,8 @@ class InstallationSettings {
 public:
     static inline const QString FileName = QStringLiteral("Tamro_Install.ini");
 
+    // The file beside the server ini file (Tamro_Server.ini).
+    static QString pathBeside(const QString& serverIniPath);
     // Raises OsError when the file does not exist.
     static InstallationSettings load(const QString& path);
     // Writes a complete file (replacing any existing one) readable by its owner only.

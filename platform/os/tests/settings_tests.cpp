@@ -67,6 +67,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     settings.backupPassword = "line\nbreak";
     EXPECT_THROW(os::InstallationSettings::writeFile(path, settings), os::OsError);
     EXPECT_THROW(os::InstallationSettings::load(folder.filePath("absent.ini")), os::OsError);
+    EXPECT_EQ(os::InstallationSettings::pathBeside(folder.filePath("Tamro_Server.ini")), path);
 }
 
 } // namespace
