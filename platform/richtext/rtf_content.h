@@ -90,13 +90,14 @@ struct RtfParagraph {
   ListMarker marker;
   std::vector<RtfRun> runs;
 
-  void appendText(const CharacterStyle& runStyle, const QString& text) {
+  // The text of the run that continues with this style, a new run when the style changed.
+  QString& textFor(const CharacterStyle& runStyle) {
     if (runs.empty() || !runs.back().imageData.isEmpty() || !(runs.back().style == runStyle)) {
-      runs.push_back(RtfRun{runStyle, text, {}, {}, 0, 0});
-    } else {
-      runs.back().text += text;
+      runs.push_back(RtfRun{runStyle, {}, {}, {}, 0, 0});
     }
+    return runs.back().text;
   }
+  void appendText(const CharacterStyle& runStyle, const QString& text) { textFor(runStyle) += text; }
 };
 
 struct RtfTableRow {

@@ -624,8 +624,17 @@ void RtfParser::flushBytes() {
     return;
   }
   const std::string_view bytes(pendingBytes_.constData(), static_cast<std::size_t>(pendingBytes_.size()));
+  const bool ascii = isAscii(bytes);
+  if (ascii && state_.destination == Destination::Body) {
+    // The common case, straight into the run: no text object in between.
+    if (!state_.character.hidden) {
+      paragraph_.textFor(state_.character).append(QLatin1StringView(pendingBytes_));
+    }
+    pendingBytes_.resize(0);
+    return;
+  }
   QString text;
-  if (isAscii(bytes)) {
+  if (ascii) {
     text = QString::fromLatin1(pendingBytes_);
   } else if (rawTextIsUtf8_ && !pendingEscaped_) {
     text = QString::fromUtf8(pendingBytes_);
