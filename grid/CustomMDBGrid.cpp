@@ -1362,8 +1362,10 @@ void TCustomMDBGrid::WriteTextEx(QPainter& painter, QRect rect, bool fill, int d
       area.setTop(area.top() + area.height() / 2 - height / 2);
     else if (layout & Qt::AlignBottom)
       area.setTop(area.bottom() - height);
+    flags |= Qt::AlignTop;
+  } else {
+    flags |= layout & Qt::AlignVertical_Mask ? int(layout & Qt::AlignVertical_Mask) : int(Qt::AlignTop);
   }
-  flags |= layout & Qt::AlignVertical_Mask ? int(layout & Qt::AlignVertical_Mask) : int(Qt::AlignTop);
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
   painter.drawText(area, flags, shown);
