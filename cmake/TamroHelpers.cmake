@@ -9,15 +9,22 @@ function(tamro_add_areas)
   endforeach()
 endfunction()
 
-# tamro_test(NAME name SOURCES ... LIBRARIES ... [LABELS ...] [NEEDS_SERVER])
+# tamro_test(NAME name SOURCES ... LIBRARIES ... [LABELS ...] [NEEDS_SERVER] [QT_APPLICATION])
 # One GoogleTest program, registered with CTest as one test. Widget tests run
 # offscreen; TAMRO_SOURCE_DIR lets a test find db/schema and its data files.
+# QT_APPLICATION gives the program a main() that makes the QApplication
+# (tests then use qApp and never make one of their own).
 # NEEDS_SERVER marks tests that use the loopback Firebird server started by
 # scripts/test.sh; they skip themselves when no server is configured.
 function(tamro_test)
-  cmake_parse_arguments(T "NEEDS_SERVER" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_SERVER;QT_APPLICATION" "NAME" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_QT_APPLICATION)
+    set(test_main tamro_qt_test_main)
+  else()
+    set(test_main GTest::gtest_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} GTest::gtest ${test_main} GTest::gmock Threads::Threads)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(labels ${T_LABELS})
   if(T_NEEDS_SERVER)

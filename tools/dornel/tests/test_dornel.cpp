@@ -15,15 +15,6 @@
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "dornel_tests";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -42,8 +33,7 @@ class DornelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
-        writeFile(installers.filePath(QStringLiteral("Firebird.exe")), QByteArray(3 << 20, 'F'));
+            writeFile(installers.filePath(QStringLiteral("Firebird.exe")), QByteArray(3 << 20, 'F'));
         writeFile(installers.filePath(QStringLiteral("ClientSetup.exe")), "client installer");
     }
 

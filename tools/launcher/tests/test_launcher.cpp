@@ -15,15 +15,6 @@
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "launcher_tests";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A process list that says "running" for a given number of searches, and
 // records every search, kill, wait and start in order.
 class FakeProcesses : public CoreProcessControl {
@@ -130,7 +121,6 @@ TEST(LauncherRestart, PlainStartNeitherSearchesNorWaits)
 
 TEST(LauncherWindow, ShowingStartsTheTimerWhoseTickLaunchesOnce)
 {
-    application();
     FakeProcesses processes;
     TFLaunch window(processes, QStringLiteral("/opt/Appli"), {"NOLDAP"});
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lancement de Tamro"));
@@ -147,7 +137,6 @@ TEST(LauncherWindow, ShowingStartsTheTimerWhoseTickLaunchesOnce)
 
 TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
 {
-    application();
     QTemporaryDir folder;
     const QString coreName = QStringLiteral("Tamro_Core_t%1").arg(QCoreApplication::applicationPid());
     const QString fakeCore = folder.filePath(coreName);

@@ -17,21 +17,11 @@
 
 namespace {
 
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "ruo_maintenance_tests";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class MaintenanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application();
-        server = TestServer::fromEnvironment();
+            server = TestServer::fromEnvironment();
         if (!server)
             GTEST_SKIP() << "no loopback server";
         databaseName = server->databaseName(QStringLiteral("ruo_maintenance.fdb"));
