@@ -172,6 +172,15 @@ ExpressionPointer Compiler::checked(ExpressionPointer expression, const Token &t
 std::unique_ptr<Program> Compiler::compile(const QString &text)
 {
     tokenize(text);
+    try {
+        return compileTokens();
+    } catch (const ScriptException &error) {   // a constant that does not convert
+        failAt(error.object()->message(), current());
+    }
+}
+
+std::unique_ptr<Program> Compiler::compileTokens()
+{
     program_ = std::make_unique<Program>();
     for (const ExternalSymbol &external : externals_) {
         Symbol symbol;
@@ -615,9 +624,13 @@ Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
     compiler.tokenize(declaration);
     if (!compiler.at(TokenKind::Function) && !compiler.at(TokenKind::Procedure) && !compiler.at(TokenKind::Constructor))
         compiler.fail(QStringLiteral("'function' ou 'procedure' attendu"));
-    Signature signature = compiler.parseHeading();
-    signature.declaration = declaration.trimmed();
-    return signature;
+    try {
+        Signature signature = compiler.parseHeading();
+        signature.declaration = declaration.trimmed();
+        return signature;
+    } catch (const ScriptException &error) {
+        compiler.failAt(error.object()->message(), compiler.current());
+    }
 }
 
 const TypeInfo *Compiler::parseTypeText(const QString &text, Unit &unit)

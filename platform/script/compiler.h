@@ -37,6 +37,7 @@ private:
     class NestingGuard;
 
     void tokenize(const QString &text);
+    std::unique_ptr<Program> compileTokens();
     const Token &current() const { return tokens_[position_]; }
     const Token &lookAhead(int ahead) const;
     bool at(TokenKind kind) const { return current().kind == kind; }

@@ -118,6 +118,11 @@ Value Engine::run(const std::function<Value(Runtime &)> &body)
     runtime.depthLimit = recursionLimit_;
     runtime.context = &context;
     ActiveFormatsScope formats(formats_);
+    struct StepRecorder {
+        Runtime &runtime;
+        qint64 &steps;
+        ~StepRecorder() { steps = runtime.steps; }
+    } recorder{runtime, lastStepCount_};
     auto position = [&runtime](int &line, int &column) {
         line = runtime.current ? runtime.current->line : 0;
         column = runtime.current ? runtime.current->column : 0;

@@ -61,6 +61,8 @@ public:
     FormatSettings &formatSettings() { return formats_; }
     void setStepLimit(qint64 steps) { stepLimit_ = steps; }
     void setRecursionLimit(int depth) { recursionLimit_ = depth; }
+    // Statements the last run executed (for benchmarks and diagnostics).
+    qint64 lastStepCount() const { return lastStepCount_; }
 
 private:
     struct External {
@@ -81,6 +83,7 @@ private:
     MessageService *messages_ = nullptr;
     qint64 stepLimit_ = 500'000'000;
     int recursionLimit_ = 400;
+    qint64 lastStepCount_ = 0;
 };
 
 } // namespace script

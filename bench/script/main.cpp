@@ -1,0 +1,104 @@
+// Prints the script engine's throughput on two loops: integer work over an
+// array filled at run time, and string appends (reset every 1,000 appends,
+// then without reset to show that appending stays amortised constant time).
+
+#include "platform/script/engine.h"
+#include "platform/script/unit.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace {
+
+const char *const statementLoop = R"(
+var donnees: array of Integer; i, n, somme: Integer;
+begin
+  n := TailleDonnees;
+  SetLength(donnees, n);
+  for i := 0 to n - 1 do
+    donnees[i] := LireDonnee(i);
+  somme := 0;
+  for i := 0 to 9999999 do
+  begin
+    somme := somme + donnees[i mod n];
+    if somme > 1000000 then
+      somme := somme - 1000000;
+  end;
+  Resultat := somme;
+end.
+)";
+
+const char *const appendLoopWithReset = R"(
+var s: string; i, total: Integer;
+begin
+  for i := 1 to 1000000 do
+  begin
+    s := s + 'abc';
+    if i mod 1000 = 0 then
+    begin
+      total := total + Length(s);
+      s := '';
+    end;
+  end;
+  Resultat := total;
+end.
+)";
+
+const char *const appendLoopWithoutReset = R"(
+var s: string; i: Integer;
+begin
+  for i := 1 to 1000000 do
+    s := s + 'abc';
+  Resultat := Length(s);
+end.
+)";
+
+struct Measure {
+    double seconds;
+    qint64 steps;
+    qint64 result;
+};
+
+Measure runScript(script::Unit &unit, const char *source)
+{
+    script::Engine engine(&unit);
+    engine.setStepLimit(1'000'000'000);
+    engine.setText(QString::fromUtf8(source));
+    if (!engine.compile()) {
+        std::fprintf(stderr, "compile error %s: %s\n", qPrintable(engine.errorPosition()), qPrintable(engine.errorMessage()));
+        std::exit(1);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    engine.execute();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return {seconds, engine.lastStepCount(), unit.findVariable(QStringLiteral("Resultat"))->value.toInteger()};
+}
+
+} // namespace
+
+int main()
+{
+    script::Unit unit(&script::Unit::system());
+    unit.addVariable(QStringLiteral("TailleDonnees"), QStringLiteral("Integer"), script::Value(997));
+    unit.addVariable(QStringLiteral("Resultat"), QStringLiteral("Int64"), script::Value(0));
+    unit.addFunction(QStringLiteral("function LireDonnee(Index: Integer): Integer;"),
+                     [](script::CallArguments &arguments, const script::CallContext &) {
+                         return script::Value((arguments.at(0).toInteger() * 7919) % 1000);
+                     });
+
+    const Measure statements = runScript(unit, statementLoop);
+    std::printf("statement loop: 10,000,000 iterations, %lld statements in %.3f s: %.1f million statements/s (result %lld)\n",
+                static_cast<long long>(statements.steps), statements.seconds, double(statements.steps) / statements.seconds / 1e6,
+                static_cast<long long>(statements.result));
+
+    const Measure appends = runScript(unit, appendLoopWithReset);
+    std::printf("append loop, reset every 1,000: 1,000,000 appends in %.3f s: %.1f million appends/s (total length %lld)\n",
+                appends.seconds, 1.0 / appends.seconds, static_cast<long long>(appends.result));
+
+    const Measure growing = runScript(unit, appendLoopWithoutReset);
+    std::printf("append loop, no reset (3,000,000 characters at the end): 1,000,000 appends in %.3f s: %.1f million appends/s\n",
+                growing.seconds, 1.0 / growing.seconds);
+    return 0;
+}
