@@ -560,8 +560,7 @@ void DataSet::remove()
     if (m_rows.empty())
         raise(QStringLiteral("%1 : opération impossible sur un jeu de données vide").arg(objectName()));
     requireModifiable();
-    DataRow& row = *currentRow();
-    if (row.status == UpdateStatus::Deleted)
+    if (currentRow()->status == UpdateStatus::Deleted)
         raise(QStringLiteral("%1 : cette ligne est déjà supprimée").arg(objectName()));
     if (m_state == DataSetState::Edit) {
         m_edits.clear();
@@ -571,6 +570,7 @@ void DataSet::remove()
     }
     run(events.beforeDelete);
     run(events.beforeScroll);
+    DataRow& row = *currentRow();
     if (m_cachedUpdates) {
         if (row.status == UpdateStatus::Inserted) {
             m_rows.erase(m_rows.begin() + m_current);

@@ -507,7 +507,14 @@ bool Field::asBoolean() const
 
 QString Field::displayText() const
 {
-    QString text = textOf(value(), true);
+    // Grids show a marker for BLOB contents; their text is asString().
+    QString text;
+    if (m_type == FieldType::Memo)
+        text = isNull() ? QStringLiteral("(memo)") : QStringLiteral("(MEMO)");
+    else if (m_type == FieldType::Blob)
+        text = isNull() ? QStringLiteral("(blob)") : QStringLiteral("(BLOB)");
+    else
+        text = textOf(value(), true);
     if (onGetText)
         onGetText(const_cast<Field&>(*this), text, true);
     return text;

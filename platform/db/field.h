@@ -125,6 +125,8 @@ public:
     QDate asDate() const;
     bool asBoolean() const;
 
+    // Formatted with displayFormat; "(MEMO)"/"(memo)" and "(BLOB)"/"(blob)" for
+    // BLOB fields (filled or empty), whose text is asString().
     QString displayText() const;
     QString editText() const;
     // Parses the text the user typed (French separators) into the value.

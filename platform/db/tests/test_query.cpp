@@ -449,6 +449,7 @@ TEST_F(QueryTest, TextBlobsAreReadAndWrittenAsText)
     Field* text = note.fieldByName("TEXTE");
     EXPECT_EQ(text->dataType(), FieldType::Memo);
     EXPECT_EQ(text->asString(), QString::fromUtf8("première note"));
+    EXPECT_EQ(text->displayText(), "(MEMO)");
     const QString longText = QString(70000, QChar('x')) + QString::fromUtf8("é");
     note.edit();
     text->setValue(longText);
