@@ -3,6 +3,7 @@
 #include "admintool/common/ini_file.h"
 #include "admintool/common/password_cipher.h"
 #include "admintool/common/system_info.h"
+#include "admintool/common/wyn_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,8 @@ TIBConnections::TIBConnections(const QString &dataPath, const QString &legacyFol
 
 TIBConnections::~TIBConnections()
 {
+    if (!m_loadedCompletely)
+        return;
     try {
         Save();
     } catch (...) {
@@ -74,16 +77,20 @@ QString TIBConnections::defaultLegacyFolder()
 void TIBConnections::Load()
 {
     m_items.clear();
+    m_loadedCompletely = false;
     const QString source = QFileInfo::exists(m_fileName) || m_legacyFileName.isEmpty() ? m_fileName : m_legacyFileName;
     IniFile ini;
     ini.load(source);
     const int count = ini.readInteger(QString::fromLatin1(kSection), QStringLiteral("Count"), 0);
     for (int number = 1; number <= count; ++number)
         m_items.append(readConnection(ini, number));
+    m_loadedCompletely = true;
 }
 
 void TIBConnections::Save() const
 {
+    if (!m_loadedCompletely)
+        throw WynError(QStringLiteral("\"%1\" could not be read completely; it is not overwritten.").arg(m_fileName));
     IniFile ini;
     ini.load(m_fileName); // other sections of the file are kept
     ini.eraseSection(QString::fromLatin1(kSection));

@@ -19,7 +19,9 @@ public:
 
     // Loads at once; legacyFolder is where earlier versions kept the file.
     explicit TIBConnections(const QString &dataPath, const QString &legacyFolder = defaultLegacyFolder());
-    // Saves; a failure to write is dropped here, as nothing can report it.
+    // Saves, unless the last Load stopped early (the file then still holds
+    // connections the store lacks); a failure to write is dropped here, as
+    // nothing can report it.
     ~TIBConnections();
     TIBConnections(const TIBConnections &) = delete;
     TIBConnections &operator=(const TIBConnections &) = delete;
@@ -27,8 +29,10 @@ public:
     // Raises StringFormatError for a password that is not hexadecimal text,
     // keeping the connections read before it.
     void Load();
-    // Raises WynError when the file cannot be written.
+    // Raises WynError when the file cannot be written, and rather than
+    // overwrite it after a Load that stopped early.
     void Save() const;
+    bool loadedCompletely() const { return m_loadedCompletely; }
 
     void Add(const TIBConnection &item);
     void Delete(int index);
@@ -46,6 +50,7 @@ private:
     QString m_fileName;
     QString m_legacyFileName;
     QList<TIBConnection> m_items;
+    bool m_loadedCompletely = true;
 };
 
 } // namespace wyn

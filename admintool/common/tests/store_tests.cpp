@@ -151,12 +151,25 @@ TEST(TIBConnections, FallsBackToTheApplicationDataFileAndSavesIntoTheDataFolder)
     EXPECT_TRUE(readFile(data.filePath(QStringLiteral("IBConnections.ini"))).contains("Password1=EEA481BEE97A45AB61"));
 }
 
-TEST(TIBConnections, AnInvalidPasswordStopsTheLoadAfterTheConnectionsBeforeIt)
+TEST(TIBConnections, AnInvalidPasswordStopsTheLoadAndKeepsTheFile)
 {
     QTemporaryDir data;
-    writeFile(data.filePath(QStringLiteral("IBConnections.ini")),
-              "[Connections]\r\nCount=3\r\nAlias1=Good\r\nAlias2=Bad\r\nPassword2=ZZ\r\nAlias3=Never\r\n");
+    const QString fileName = data.filePath(QStringLiteral("IBConnections.ini"));
+    const QByteArray broken = "[Connections]\r\nCount=3\r\nAlias1=Good\r\nAlias2=Bad\r\nPassword2=ZZ\r\nAlias3=Never\r\n";
+    writeFile(fileName, broken);
     EXPECT_THROW(TIBConnections(data.path(), QString()), StringFormatError);
+    writeFile(fileName, "[Connections]\r\nCount=0\r\n");
+    {
+        TIBConnections store(data.path(), QString());
+        writeFile(fileName, broken);
+        EXPECT_THROW(store.Load(), StringFormatError);
+        EXPECT_EQ(store.Count(), 1);
+        EXPECT_EQ(store.GetConnection(0).Alias, QStringLiteral("Good"));
+        EXPECT_FALSE(store.loadedCompletely());
+        EXPECT_THROW(store.Save(), WynError);
+    }
+    // Neither the failed save nor the end of the store wrote over the connections it could not read.
+    EXPECT_EQ(readFile(fileName), broken);
 }
 
 TEST(ConnectionHelpers, BuildsThePathOfEachProtocol)
