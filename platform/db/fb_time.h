@@ -25,7 +25,14 @@ inline QTime toTime(ISC_TIME time)
 
 inline QDateTime toDateTime(ISC_DATE date, ISC_TIME time)
 {
-    return QDateTime(toDate(date), toTime(time));
+    const QDate day = toDate(date);
+    const QTime clock = toTime(time);
+    QDateTime local(day, clock);
+    // A stored time inside a daylight-saving gap has no local time; keep the
+    // stored fields (as UTC) rather than a shifted value that would be written back.
+    if (!local.isValid() || local.date() != day || local.time() != clock)
+        return QDateTime(day, clock, Qt::UTC);
+    return local;
 }
 
 inline ISC_DATE fromDate(const QDate& date)

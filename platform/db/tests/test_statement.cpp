@@ -11,6 +11,8 @@
 
 #include <ibase.h>
 
+#include <ctime>
+
 using namespace db;
 using db::test::TempDatabase;
 
@@ -441,4 +443,28 @@ TEST(Statement, MisuseRaisesInsteadOfCrashing)
     EXPECT_THROW(select->setParam(0, 1), DatabaseError);
     Statement noTransaction(&f.temp.database(), nullptr);
     EXPECT_THROW(noTransaction.prepare("select 1 from rdb$database"), DatabaseError);
+}
+
+TEST(Statement, TimestampInADaylightSavingGapKeepsItsStoredFields)
+{
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    {
+        Fixture f;
+        f.temp.execute({"create table GAP (TS timestamp)", "insert into GAP values ('2026-03-29 02:30:00')"});
+        const QDateTime read = singleValue(f.temp.database(), f.transaction, "select TS from GAP").toDateTime();
+        EXPECT_TRUE(read.isValid());
+        EXPECT_EQ(read.date(), QDate(2026, 3, 29));
+        EXPECT_EQ(read.time(), QTime(2, 30));
+        auto update = f.statement("update GAP set TS = :TS");
+        update->setParam("TS", read);
+        update->execute();
+        EXPECT_EQ(singleValue(f.temp.database(), f.transaction, "select TS from GAP").toDateTime().time(), QTime(2, 30));
+    }
+    if (previous.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
 }
