@@ -282,6 +282,37 @@ TEST_F(MemTableTest, FieldsMadeAtRunTimeOnlyWhileClosed)
     EXPECT_EQ(table.state(), DataSetState::Insert);
 }
 
+TEST_F(MemTableTest, FieldRulesChangeAndValidation)
+{
+    Field* name = table.fieldByName("NOM");
+    Field* town = table.fieldByName("VILLE");
+    std::vector<QString> changes;
+    name->onChange = [&](Field& field) { changes.push_back(field.asString()); };
+    name->onValidate = [](Field& field) {
+        if (field.asString().contains('!'))
+            throw DatabaseError("Caractère interdit");
+    };
+    table.edit();
+    name->setValue("Leroy");
+    EXPECT_THROW(name->setValue("Le!roy"), DatabaseError);
+    EXPECT_EQ(name->asString(), "Leroy");   // the refused value is not kept
+    EXPECT_EQ(changes, (std::vector<QString>{"Leroy"}));
+
+    town->setReadOnly(true);
+    EXPECT_FALSE(town->canModify());
+    EXPECT_THROW(town->setValue("Dinan"), DatabaseError);
+    town->setReadOnly(false);
+
+    town->setRequired(true);
+    town->clear();
+    EXPECT_TRUE(town->isNull());
+    EXPECT_THROW(table.post(), DatabaseError);
+    EXPECT_EQ(table.state(), DataSetState::Edit);
+    town->setValue("Dinan");
+    table.post();
+    EXPECT_EQ(town->oldValue().toString(), "Dinan");
+}
+
 TEST_F(MemTableTest, OpeningRunsItsHandlersInOrderAndAnAbortKeepsItClosed)
 {
     table.close();
