@@ -6,7 +6,6 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -82,16 +81,4 @@ int TFenwaRemover::Run() const
         return 1;
     }
     return 0;
-}
-
-TFFenwa::TFFenwa(const TFenwaRemover &remover, QWidget *parent) : QDialog(parent), mRemover(remover)
-{
-    setObjectName(QStringLiteral("FFenwa"));
-    setWindowTitle(QStringLiteral("Drop Firebird Users"));
-}
-
-void TFFenwa::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { done(mRemover.Run()); });
 }

@@ -3,7 +3,6 @@
 // made for its users ("TAM_" accounts): the role USERRUO is revoked in
 // database 0, then the account is deleted. Exit code 0 done, 1 failure.
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,14 +35,3 @@ private:
     QStringList mAdminParams;
 };
 
-class TFFenwa : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFFenwa(const TFenwaRemover &remover, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    const TFenwaRemover &mRemover;
-};

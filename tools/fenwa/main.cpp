@@ -1,3 +1,4 @@
+#include "tools/common/run_on_show_dialog.h"
 #include "tools/common/utility_settings.h"
 #include "tools/fenwa/UFenwa.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     const QString database0 =
         UtilitySettings::ReadServerKey(QDir(folder).filePath(QStringLiteral("RUO_Server.ini")), QStringLiteral("Pathperso0"));
     const TFenwaRemover remover(database0, settings.serverAddress(), settings.adminParams(false));
-    TFFenwa window(remover);
+    TRunOnShowDialog window(QStringLiteral("FFenwa"), QStringLiteral("Drop Firebird Users"),
+                            [&remover] { return remover.Run(); });
     return window.exec();
 }

@@ -4,7 +4,6 @@
 #include "platform/db/services.h"
 
 #include <QFileInfo>
-#include <QTimer>
 
 TGalvoProbe::TGalvoProbe(Location location, QString serverAddress, QStringList adminParams)
     : mLocation(std::move(location)), mServerAddress(std::move(serverAddress)), mAdminParams(std::move(adminParams))
@@ -45,19 +44,4 @@ int TGalvoProbe::Run() const
     if (!IsServerInstalled())
         return 0;
     return CanAttachServiceManager() ? 1 : 2;
-}
-
-TFGalvo::TFGalvo(const TGalvoProbe &probe, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mProbe(probe)
-{
-    setObjectName(QStringLiteral("FGalvo"));
-    setWindowTitle(QStringLiteral("FireBird installation Tester"));
-    setFixedSize(160, 35);
-}
-
-void TFGalvo::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // The work starts once the window is up; its answer is the exit code.
-    QTimer::singleShot(0, this, [this] { done(mProbe.Run()); });
 }

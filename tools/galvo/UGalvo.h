@@ -3,7 +3,6 @@
 // and whether the installation's administrator can log in to it: exit code 0
 // (not installed), 1 (installed, login works) or 2 (installed, login refused).
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -32,14 +31,3 @@ private:
     QStringList mAdminParams;
 };
 
-class TFGalvo : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFGalvo(const TGalvoProbe &probe, QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    const TGalvoProbe &mProbe;
-};

@@ -1,3 +1,4 @@
+#include "tools/common/run_on_show_dialog.h"
 #include "tools/common/utility_settings.h"
 #include "tools/galvo/UGalvo.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const UtilitySettings settings(QCoreApplication::applicationDirPath());
     const TGalvoProbe probe(TGalvoProbe::SystemLocation(), settings.serverAddress(), settings.adminParams(false));
-    TFGalvo window(probe);
+    TRunOnShowDialog window(QStringLiteral("FGalvo"), QStringLiteral("FireBird installation Tester"),
+                            [&probe] { return probe.Run(); }, nullptr,
+                            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window.setFixedSize(160, 35);
     return window.exec();
 }
