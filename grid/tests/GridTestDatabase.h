@@ -1,0 +1,24 @@
+#pragma once
+// An embedded database file of its own with one table of generated rows, for
+// the grid's tests and benchmark: an integer key, two VARCHAR(40), a date, a
+// NUMERIC(15,2) and a SMALLINT flag.
+
+#include "platform/db/database.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class GridTestDatabase {
+public:
+  explicit GridTestDatabase(int rowCount);
+  ~GridTestDatabase();
+
+  db::Database& database() { return *database_; }
+  QString path() const { return path_; }
+  static QString SelectAll() { return QStringLiteral("select NUM_ROW, NOM, VILLE, DATE_ROW, MONTANT, ACTIF from GRID_ROWS order by NUM_ROW"); }
+
+private:
+  QTemporaryDir folder_;
+  QString path_;
+  std::unique_ptr<db::Database> database_;
+};
