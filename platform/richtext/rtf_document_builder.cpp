@@ -169,8 +169,12 @@ void RtfDocumentBuilder::attachToList(QTextCursor& cursor, const ListMarker& mar
   QTextListFormat format;
   format.setStyle(marker.style);
   format.setIndent(marker.level + 1);
-  format.setNumberPrefix(marker.prefix);
-  format.setNumberSuffix(marker.suffix);
+  const bool numbered = marker.style != QTextListFormat::ListDisc && marker.style != QTextListFormat::ListCircle &&
+                        marker.style != QTextListFormat::ListSquare;
+  if (numbered) {
+    format.setNumberPrefix(marker.prefix);
+    format.setNumberSuffix(marker.suffix);
+  }
   lists_.insert(marker.key, cursor.createList(format));
 }
 

@@ -359,7 +359,8 @@ void RtfDocumentWriter::writeListMarker(const QTextBlock& block) {
     }
     body_ += "{\\pntxta ";
     needsDelimiter_ = false;
-    text(format.numberSuffix());
+    // Qt numbers "1." when a list states no suffix of its own.
+    text(format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral("."));
     body_ += "}}";
   }
   needsDelimiter_ = false;

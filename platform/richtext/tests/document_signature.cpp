@@ -54,7 +54,12 @@ QString blockSignature(const QTextDocument& document, const QTextBlock& block, c
                           number(format.textIndent()), number(format.rightMargin()), number(format.topMargin()),
                           number(format.bottomMargin()));
   if (const QTextList* list = block.textList()) {
-    line += QStringLiteral(" list=%1/%2 item=%3").arg(int(list->format().style())).arg(list->format().indent()).arg(list->itemText(block));
+    // A bullet's item text is never shown: only numbers are compared.
+    const bool numbered = list->format().style() <= QTextListFormat::ListDecimal;
+    line += QStringLiteral(" list=%1/%2 item=%3")
+                .arg(int(list->format().style()))
+                .arg(list->format().indent())
+                .arg(numbered ? list->itemText(block) : QString());
   }
   line += QStringLiteral(" |");
   for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {

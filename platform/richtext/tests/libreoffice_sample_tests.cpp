@@ -6,6 +6,10 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -78,6 +82,53 @@ TEST_F(LibreOfficeSample, WrittenAgainTheLetterReadsTheSame) {
   QTextDocument again;
   RtfReader::read(written, again);
   EXPECT_EQ(signature.toStdString(), testing::documentSignature(again).toStdString());
+}
+
+}  // namespace
+}  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// Only where LibreOffice is installed (it is not needed to build or test):
+// LibreOffice reads back what the writer stores, bullets and numbers included.
+TEST(LibreOfficeReading, ReadsWhatTheWriterStores) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) {
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
+  QTextDocument document;
+  document.setHtml(QStringLiteral(
+      "<p align=center><b>Objet : r\u00E9union</b></p><ul><li>Premier</li><li>Second</li></ul>"
+      "<ol><li>Un</li><li>Deux</li></ol><p>\u20AC \u0153 \u03A9 \u65E5\u672C</p>"
+      "<table><tr><td>A1</td><td>B1</td></tr></table><p>Fin</p>"));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile rtf(folder.filePath(QStringLiteral("written.rtf")));
+  ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+  rtf.write(RtfWriter::write(document));
+  rtf.close();
+
+  QProcess process;
+  process.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), folder.path(), rtf.fileName()});
+  ASSERT_TRUE(process.waitForFinished(120000));
+  QFile text(folder.filePath(QStringLiteral("written.txt")));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  QString converted = QString::fromUtf8(text.readAll());
+  converted.remove(QChar(0xFEFF));
+  const QStringList lines = converted.split(QLatin1Char('\n'));
+  QStringList trimmed;
+  for (const QString& line : lines) trimmed << line.trimmed();
+  const QStringList expected = {QStringLiteral("Objet : r\u00E9union"), QStringLiteral("\u2022 Premier"),
+                                QStringLiteral("\u2022 Second"),        QStringLiteral("1. Un"),
+                                QStringLiteral("2. Deux"),              QStringLiteral("\u20AC \u0153 \u03A9 \u65E5\u672C"),
+                                QStringLiteral("A1"),                   QStringLiteral("B1"),
+                                QStringLiteral("Fin")};
+  for (const QString& line : expected) {
+    EXPECT_TRUE(trimmed.contains(line)) << line.toStdString() << "\nin:\n" << converted.toStdString();
+  }
 }
 
 }  // namespace

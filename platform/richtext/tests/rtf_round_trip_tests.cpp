@@ -7,6 +7,7 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
+#include <QFont>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,28 @@ TEST(RoundTrip, StoredTextSurvivesAnEightBitColumn) {
   QTextDocument read;
   RtfReader::read(stored, read);
   EXPECT_EQ(document.toPlainText().toStdString(), read.toPlainText().toStdString());
+}
+
+}  // namespace
+}  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A document edited in Qt (here made from HTML) survives being stored as RTF.
+TEST(RoundTrip, DocumentMadeInQtReadsBackTheSame) {
+  QTextDocument document;
+  document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+  document.setHtml(QStringLiteral(
+      "<p align=center style=\"margin-top:6px\"><b>Titre</b> <i>italique</i> <u>soulign\u00E9</u></p>"
+      "<p align=justify style=\"margin-left:20px; text-indent:-10px\"><span style=\"font-family:'Times New Roman'; "
+      "font-size:14pt; color:#0000ff; background-color:#ffff00\">bleu sur jaune</span></p>"
+      "<ul><li>puce</li><li>puce<ul><li>sous-puce</li></ul></li></ul><ol><li>un</li><li>deux</li></ol>"
+      "<table><tr><td>A</td><td>B</td></tr><tr><td>C</td><td>D</td></tr></table>"
+      "<p align=right>fin \u20AC \u03A9</p>"));
+  QTextDocument read;
+  RtfReader::read(RtfWriter::write(document), read);
+  EXPECT_EQ(documentSignature(document).toStdString(), documentSignature(read).toStdString());
 }
 
 }  // namespace
