@@ -220,8 +220,13 @@ void Database::disconnect()
     m_attachment = nullptr;
     attachment->detach(status.get());
     if (status.failed()) {
+        // A lost or killed attachment cannot detach; it is released all the
+        // same, so the caller's goal (disconnected) is reached: nothing to raise.
         attachment->release();
-        status.raise("disconnect");
+        try {
+            status.raise("disconnect");
+        } catch (const DatabaseError&) {
+        }
     }
 }
 

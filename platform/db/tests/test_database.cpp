@@ -350,3 +350,37 @@ TEST(Database, CancelOperationStopsARunningStatementFromAnotherThread)
     canceller.join();
     EXPECT_TRUE(database.testConnection());
 }
+
+TEST(Database, KilledAttachmentRaisesThenDisconnectsQuietlyAndReconnects)
+{
+    TempDatabase temp;
+    temp.execute({"create table T (ID integer)"});
+    auto victim = temp.openAnother();
+    Transaction victimTransaction(victim.get());
+    Statement victimSelect(victim.get(), &victimTransaction);
+    victimSelect.prepare("select current_connection from rdb$database");
+    victimSelect.execute();
+    ASSERT_TRUE(victimSelect.fetch());
+    const qlonglong attachmentId = victimSelect.value(0).toLongLong();
+    victimSelect.close();
+
+    {
+        Transaction killer(&temp.database());
+        Statement kill(&temp.database(), &killer);
+        kill.prepare("delete from mon$attachments where mon$attachment_id = :ID");
+        kill.setParam("ID", attachmentId);
+        kill.execute();
+        killer.commit();
+    }
+    Statement afterKill(victim.get(), &victimTransaction);
+    EXPECT_THROW({
+        afterKill.prepare("select count(*) from T");
+        afterKill.execute();
+    }, DatabaseError);
+    EXPECT_FALSE(victim->testConnection());
+    EXPECT_NO_THROW(victim->disconnect());
+    EXPECT_FALSE(victim->connected());
+    EXPECT_FALSE(victimTransaction.active());
+    victim->connect();
+    EXPECT_EQ(countRows(*victim, "T"), 0);
+}
