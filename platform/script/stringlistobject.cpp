@@ -7,6 +7,13 @@
 
 namespace script {
 
+std::shared_ptr<StringListObject> StringListObject::create()
+{
+    auto list = std::make_shared<StringListObject>();
+    list->setClassInfo(Unit::system().findClass(QStringLiteral("TStringList")));
+    return list;
+}
+
 void StringListObject::checkIndex(int index, bool allowEnd) const
 {
     if (index < 0 || index > count() || (!allowEnd && index == count()))

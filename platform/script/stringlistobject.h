@@ -5,6 +5,7 @@
 #include "platform/script/object.h"
 
 #include <QStringList>
+#include <memory>
 
 namespace script {
 
@@ -13,6 +14,8 @@ class Unit;
 class StringListObject : public Object {
 public:
     StringListObject() = default;
+    // A list for the host to hand to scripts (typed as the system unit's TStringList).
+    static std::shared_ptr<StringListObject> create();
 
     int add(const QString &line);
     void insert(int index, const QString &line);

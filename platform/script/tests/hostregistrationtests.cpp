@@ -2,6 +2,7 @@
 
 #include "platform/script/messageservice.h"
 #include "platform/script/object.h"
+#include "platform/script/stringlistobject.h"
 
 #include <stdexcept>
 
@@ -14,6 +15,7 @@ class RecordingHostObject : public Object {
 public:
     using Object::Object;
     QString lineProperty;
+    std::shared_ptr<StringListObject> pieces = StringListObject::create();
     QStringList calls;
     std::vector<CallArguments> arguments;
 };
@@ -48,6 +50,9 @@ protected:
             [](Object &instance, const Value *, const Value &value) {
                 dynamic_cast<RecordingHostObject &>(instance).lineProperty = value.toString();
             });
+        host.addProperty(QStringLiteral("TelIpParams"), QStringLiteral("TStrings"), [](Object &instance, const Value *) {
+            return Value(std::shared_ptr<Object>(dynamic_cast<RecordingHostObject &>(instance).pieces));
+        });
         host.addProperty(QStringLiteral("Version"), QStringLiteral("string"),
                          [](Object &, const Value *) { return Value(QStringLiteral("1.1")); });
         hostObject_ = std::make_shared<RecordingHostObject>(&host);
@@ -174,6 +179,27 @@ TEST_F(HostRegistrationTest, FunctionsConstantsAndVariablesOfTheUnit)
     EXPECT_EQ(unit_.findVariable(QStringLiteral("COMPTEUR"))->value.toInteger(), 6);
 }
 
+TEST_F(HostRegistrationTest, AStoredTelephonyScriptRunsAgainstTheHostObject)
+{
+    hostObject_->pieces->setText(QStringLiteral("ruo\nappel\n 0102030405 "));
+    prepare(QString::fromUtf8(
+        "program FS_TEL_ENTRANT;\n"
+        "var num: string; l: TStrings;\n"
+        "begin\n"
+        "  l := RUO.TelIpParams;\n"
+        "  if Assigned(l) and (RUO.TelIpParams.Count > 2) then\n"
+        "  begin\n"
+        "    num := Trim(RUO.TelIpParams[2]);\n"
+        "    if (l is TStringList) and not RUO.OpenIncommingCall(num) then\n"
+        "      Print('Numéro inconnu : ' + num + ' (' + l.ClassName + ')');\n"
+        "  end;\n"
+        "end."));
+    ASSERT_TRUE(engine_.execute()) << engine_.errorMessage().toStdString();
+    EXPECT_EQ(hostObject_->calls, QStringList({"TRuo.OPENINCOMMINGCALL"}));
+    EXPECT_EQ(hostObject_->arguments.at(0).at(0).toString(), QStringLiteral("0102030405"));
+    EXPECT_EQ(output_, QStringList({"Numéro inconnu : 0102030405 (TStringList)"}));
+}
+
 TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
 {
     const ClassInfo *host = unit_.findClass(QStringLiteral("truo"));
@@ -185,6 +211,7 @@ TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
     EXPECT_EQ(host->methods()[3].signature.resultType->kind, TypeKind::Opaque);
     EXPECT_EQ(host->methods()[3].signature.resultType->name, QStringLiteral("TFMainMDI"));
     EXPECT_EQ(host->properties().front().name, QStringLiteral("TelIpParamLine"));
+    EXPECT_EQ(host->findProperty(QStringLiteral("TELIPPARAMS"))->type->classInfo, unit_.findClass(QStringLiteral("TStrings")));
     bool hasFormat = false;
     for (const FunctionInfo &function : Unit::system().functions())
         hasFormat = hasFormat || function.signature.name == QLatin1String("FormatFloat");

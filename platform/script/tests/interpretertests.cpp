@@ -78,6 +78,13 @@ TEST_F(InterpreterTest, ProgramsPrintTheirResults)
         {"hexadecimal numbers", "begin Print($FF); Print($10 + 1) end.", "255|17"},
         {"variants", "var v: Variant; begin v := 3; v := v + 1; Print(v); v := 'texte'; Print(v + '!') end.", "4|texte!"},
         {"dates are numbers of days", "var d: TDateTime; begin d := EncodeDate(2024, 2, 28); d := d + 1; Print(DateToStr(d)) end.", "29/02/2024"},
+        {"objects, nil and class tests",
+         "var l: TStringList; o: TObject; begin Print(l = nil); l := TStringList.Create; o := l; Print(o <> nil); Print(o is TStringList); "
+         "Print((o as TStringList).Count); Print(o.ClassName); Print(Assigned(o)) end.",
+         "True|True|True|0|TStringList|True"},
+        {"a local hides a global", "var x: Integer; procedure P; var x: Integer; begin x := 5; Print(x) end; begin x := 1; P; Print(x) end.", "5|1"},
+        {"short-circuit evaluation", "var l: TStringList; begin if (l <> nil) and (l.Count > 0) then Print('non') else Print('court-circuit') end.",
+         "court-circuit"},
         {"nested begin and empty statements", "begin ; begin ; Print(1); ; end; ; end.", "1"},
     };
     for (const ProgramCase &testCase : cases)
