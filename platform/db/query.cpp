@@ -584,8 +584,15 @@ void Query::writeRow(WriteKind kind, RowImage& image)
         Statement& statement = writeStatement(slot, sql);
         bindParams(statement, &image);
         statement.execute();
+        // An UPDATE that found no row stored nothing: saying so beats showing
+        // the user values the database does not hold.
+        const bool rowMissing = kind == WriteKind::Modify && statement.kind() == StatementKind::Update
+                                && statement.rowsAffected() == 0;
         if (statement.isOpen())
             statement.close();
+        if (rowMissing)
+            raise(QStringLiteral("%1 : la ligne n'a pas été trouvée, elle a été modifiée ou supprimée par un autre "
+                                 "utilisateur").arg(objectName()));
         if (withRefresh)
             refreshRow(image);
     } catch (...) {

@@ -163,6 +163,27 @@ TEST_F(QueryTest, ARefusedDeleteKeepsTheRow)
     EXPECT_EQ(num(), 2);
 }
 
+TEST_F(QueryTest, AnUpdateThatFindsNoRowIsAnError)
+{
+    transaction->setParams({"read_committed", "rec_version", "nowait"});
+    query->open();
+    ASSERT_TRUE(query->locate("NUM", 3));
+    {
+        auto other = database->openAnother();
+        Transaction writer(other.get());
+        writer.start();
+        Statement change(other.get(), &writer);
+        change.prepare("delete from PERSON where NUM = 3");
+        change.execute();
+        writer.commit();
+    }
+    query->edit();
+    query->fieldByName("NOM")->setValue("Leroy");
+    EXPECT_THROW(query->post(), DatabaseError);
+    EXPECT_EQ(query->state(), DataSetState::Edit);
+    query->cancel();
+}
+
 TEST_F(QueryTest, HardCommitClosesTheQueryAndCommitRetainingDoesNot)
 {
     query->open();
