@@ -71,6 +71,19 @@ struct InputSlot {
     unsigned length = 0;
 };
 
+// The statement's transaction, started when needed, after checking it belongs to the database.
+Transaction* startedTransaction(Database* database, Transaction* transaction)
+{
+    if (!database || !database->connected())
+        throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
+    if (!transaction)
+        throw DatabaseError(QStringLiteral("Aucune transaction n'est associée à la requête"));
+    if (transaction->database() != database)
+        throw DatabaseError(QStringLiteral("La transaction appartient à une autre base de données"));
+    transaction->ensureStarted();
+    return transaction;
+}
+
 } // namespace
 
 struct Statement::Private {
@@ -154,18 +167,6 @@ void Statement::requirePrepared() const
 {
     if (!d->statement)
         throw DatabaseError(QStringLiteral("La requête n'est pas préparée"));
-}
-
-static Transaction* startedTransaction(Database* database, Transaction* transaction)
-{
-    if (!database || !database->connected())
-        throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
-    if (!transaction)
-        throw DatabaseError(QStringLiteral("Aucune transaction n'est associée à la requête"));
-    if (transaction->database() != database)
-        throw DatabaseError(QStringLiteral("La transaction appartient à une autre base de données"));
-    transaction->ensureStarted();
-    return transaction;
 }
 
 void Statement::prepare(const QString& sql)
@@ -391,7 +392,7 @@ void Statement::fillInput(Transaction* transaction)
         case SQL_BOOLEAN: writeRaw<FB_BOOLEAN>(data, value.toBool() ? FB_TRUE : FB_FALSE); break;
         case SQL_BLOB: {
             // The content is written as a new BLOB of this transaction each time.
-            const BlobId id = value.canConvert<BlobId>() && value.typeId() == qMetaTypeId<BlobId>()
+            const BlobId id = value.typeId() == qMetaTypeId<BlobId>()
                 ? value.value<BlobId>()
                 : Blob::write(m_database, transaction, value.toByteArray());
             ISC_QUAD quad{ISC_LONG(id.high), ISC_ULONG(id.low)};
