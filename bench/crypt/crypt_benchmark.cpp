@@ -14,19 +14,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 CryptBenchmark::CryptBenchmark(qint64 sizeBytes, int rounds) : size_(sizeBytes), rounds_(rounds) {}
 
-double CryptBenchmark::secondsFor(const std::function<void()>& work) const
+double CryptBenchmark::secondsFor(const std::function<void()>& work)
 {
-    double best = 1e30;
-    for (int round = 0; round < rounds_; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    }
-    return best;
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
 double CryptBenchmark::megabytesPerSecond(double seconds) const
@@ -54,36 +51,46 @@ int CryptBenchmark::run()
     const QByteArray passPhrase = "benchmark pass phrase";
     const crypto::FileCipher cipher(passPhrase);
 
-    const double encryptSeconds = secondsFor([&] { cipher.encryptFile(source, enciphered); });
-    const double decryptSeconds = secondsFor([&] { cipher.decryptFile(enciphered, deciphered); });
+    crypto::PassPhraseKey key(passPhrase);
+    QByteArray output(static_cast<int>(size_), '\0');
+    const auto* keyBytes = reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData());
+    const auto* input = reinterpret_cast<const CryptoPP::byte*>(buffer.constData());
+    auto* out = reinterpret_cast<CryptoPP::byte*>(output.data());
+    const auto length = static_cast<std::size_t>(size_);
+
+    std::vector<double> fileEncrypt, fileDecrypt, referenceEncrypt, referenceDecrypt, encryptRatio, decryptRatio;
+    for (int round = 0; round < rounds_; ++round) {
+        fileEncrypt.push_back(secondsFor([&] { cipher.encryptFile(source, enciphered); }));
+        referenceEncrypt.push_back(secondsFor([&] {
+            CryptoPP::CBC_Mode<CryptoPP::CAST256>::Encryption cbc(keyBytes, 32, key.initialValue().data());
+            cbc.ProcessData(out, input, length);
+        }));
+        fileDecrypt.push_back(secondsFor([&] { cipher.decryptFile(enciphered, deciphered); }));
+        referenceDecrypt.push_back(secondsFor([&] {
+            CryptoPP::CBC_Mode<CryptoPP::CAST256>::Decryption cbc(keyBytes, 32, key.initialValue().data());
+            cbc.ProcessData(out, input, length);
+        }));
+        encryptRatio.push_back(referenceEncrypt.back() / fileEncrypt.back());
+        decryptRatio.push_back(referenceDecrypt.back() / fileDecrypt.back());
+    }
+    auto best = [](const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); };
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double encryptSeconds = best(fileEncrypt);
+    const double decryptSeconds = best(fileDecrypt);
 
     QFile back(deciphered);
     back.open(QIODevice::ReadOnly);
     const bool roundTripOk = back.readAll() == buffer;
 
-    // Crypto++'s CBC over the same bytes in memory, with the same key setup.
-    crypto::PassPhraseKey key(passPhrase);
-    QByteArray output(static_cast<int>(size_), '\0');
-    const double referenceEncrypt = secondsFor([&] {
-        CryptoPP::CBC_Mode<CryptoPP::CAST256>::Encryption cbc(
-            reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData()), 32, key.initialValue().data());
-        cbc.ProcessData(reinterpret_cast<CryptoPP::byte*>(output.data()),
-                        reinterpret_cast<const CryptoPP::byte*>(buffer.constData()), static_cast<std::size_t>(size_));
-    });
-    const double referenceDecrypt = secondsFor([&] {
-        CryptoPP::CBC_Mode<CryptoPP::CAST256>::Decryption cbc(
-            reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData()), 32, key.initialValue().data());
-        cbc.ProcessData(reinterpret_cast<CryptoPP::byte*>(output.data()),
-                        reinterpret_cast<const CryptoPP::byte*>(buffer.constData()), static_cast<std::size_t>(size_));
-    });
-
     std::printf("CAST-256, %lld MB, best of %d rounds\n", static_cast<long long>(size_ / (1024 * 1024)), rounds_);
     std::printf("  file mode, encipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(encryptSeconds));
     std::printf("  file mode, decipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(decryptSeconds));
-    std::printf("  Crypto++ CBC encipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(referenceEncrypt));
-    std::printf("  Crypto++ CBC decipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(referenceDecrypt));
-    std::printf("  ratio encipher %.2f, decipher %.2f (target 0.90)\n", referenceEncrypt / encryptSeconds,
-                referenceDecrypt / decryptSeconds);
+    std::printf("  Crypto++ CBC encipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(best(referenceEncrypt)));
+    std::printf("  Crypto++ CBC decipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(best(referenceDecrypt)));
+    std::printf("  median ratio encipher %.2f, decipher %.2f (target 0.90)\n", median(encryptRatio), median(decryptRatio));
     std::printf("  round trip %s\n", roundTripOk ? "identical" : "DIFFERENT");
     return roundTripOk ? 0 : 2;
 }

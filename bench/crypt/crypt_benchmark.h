@@ -1,7 +1,9 @@
 #pragma once
 // Enciphers and deciphers a 64 MB file with the stored-file mode and prints the
 // rates next to Crypto++'s own CAST-256 CBC over the same bytes in memory, the
-// ceiling for a serial CBC. The file mode should reach 0.9 of it.
+// ceiling for a serial CBC. The file mode should reach 0.9 of it. Each round
+// times both side by side, so a busy machine slows both alike; the ratio shown
+// is the median of the rounds' ratios.
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +16,7 @@ public:
     int run();  // the process exit code
 
 private:
-    double secondsFor(const std::function<void()>& work) const;
+    static double secondsFor(const std::function<void()>& work);
     double megabytesPerSecond(double seconds) const;
 
     qint64 size_;

@@ -35,21 +35,28 @@ void writeAll(QFile& target, const std::vector<char>& buffer, qint64 count)
         throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
 }
 
-// Two buffers: while one chunk is ciphered the previous one is being written,
-// so the disk does not slow the cipher down. The chaining value runs through
-// the chunks in order, so the result does not depend on the chunk size.
+// Three buffers: while one chunk is ciphered the next one is being read and
+// the previous one written, so the disk does not slow the cipher down. The
+// chaining value runs through the chunks in order, so the result does not
+// depend on the chunk size.
 void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
 {
-    std::array<std::vector<char>, 2> buffers{std::vector<char>(static_cast<std::size_t>(FileCipher::ChunkSize)),
-                                             std::vector<char>(static_cast<std::size_t>(FileCipher::ChunkSize))};
+    constexpr std::size_t bufferCount = 3;
+    std::array<std::vector<char>, bufferCount> buffers;
+    for (auto& buffer : buffers)
+        buffer.resize(static_cast<std::size_t>(FileCipher::ChunkSize));
+    auto readInto = [&source](std::vector<char>& buffer) { return readFully(source, buffer.data(), FileCipher::ChunkSize); };
+    std::future<qint64> pendingRead = std::async(std::launch::async, readInto, std::ref(buffers[0]));
     std::future<void> pendingWrite;
     const qint64 totalSize = source.size();
     qint64 done = 0;
-    for (int current = 0;; current ^= 1) {
-        std::vector<char>& buffer = buffers[static_cast<std::size_t>(current)];
-        const qint64 count = readFully(source, buffer.data(), FileCipher::ChunkSize);
+    for (std::size_t chunk = 0;; ++chunk) {
+        std::vector<char>& buffer = buffers[chunk % bufferCount];
+        const qint64 count = pendingRead.get();  // rethrows a read error
         done += count;
         const bool last = count < FileCipher::ChunkSize || done >= totalSize;
+        if (!last)
+            pendingRead = std::async(std::launch::async, readInto, std::ref(buffers[(chunk + 1) % bufferCount]));
         auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
         cipher.process(bytes, bytes, static_cast<std::size_t>(count), last);
         if (pendingWrite.valid())

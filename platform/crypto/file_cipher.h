@@ -12,7 +12,7 @@ namespace crypto {
 class FileCipher {
 public:
     // A multiple of 8192, the chunk of the earlier versions (the output is the same).
-    static constexpr qint64 ChunkSize = 256 * 1024;
+    static constexpr qint64 ChunkSize = 1024 * 1024;
 
     explicit FileCipher(QByteArray passPhrase);
     ~FileCipher();
