@@ -453,6 +453,8 @@ void DataSet::startNewRow(int position)
     try {
         initNewRow();
         run(events.onNewRecord);
+        if (m_state != DataSetState::Insert)
+            return;   // the handler closed the dataset
     } catch (...) {
         m_rows.erase(m_rows.begin() + position);
         m_edits.clear();
@@ -501,6 +503,8 @@ void DataSet::post()
         return;
     updateRecord();
     run(events.beforePost);
+    if (!isEditing() || !currentRow())
+        return;   // the handler closed or cancelled
     DataRow& row = *currentRow();
     const bool inserting = m_state == DataSetState::Insert;
     {
@@ -570,6 +574,8 @@ void DataSet::remove()
     }
     run(events.beforeDelete);
     run(events.beforeScroll);
+    if (!active() || !currentRow())
+        return;   // the handler closed the dataset
     DataRow& row = *currentRow();
     if (m_cachedUpdates) {
         if (row.status == UpdateStatus::Inserted) {

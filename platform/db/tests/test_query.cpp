@@ -201,6 +201,22 @@ TEST_F(QueryTest, HardCommitClosesTheQueryAndCommitRetainingDoesNot)
     EXPECT_FALSE(query->active());
 }
 
+TEST_F(QueryTest, AHandlerThatCommitsLeavesTheQueryClosedWithoutHarm)
+{
+    query->open();
+    query->events.beforePost = [this](DataSet&) { transaction->commit(); };
+    query->edit();
+    query->fieldByName("NOM")->setValue("Leroy");
+    query->post();
+    EXPECT_FALSE(query->active());
+    query->events.beforePost = nullptr;
+    query->open();
+    query->events.beforeDelete = [this](DataSet&) { transaction->rollback(); };
+    query->remove();
+    EXPECT_FALSE(query->active());
+    EXPECT_EQ(scalar("select count(*) from PERSON").toInt(), 4);
+}
+
 TEST_F(QueryTest, DisconnectingClosesTheQuery)
 {
     auto other = database->openAnother();
