@@ -3,6 +3,7 @@
 // embedded engine; "host:path" or "host/port:path" goes to a server. The
 // parameter lines ("user_name=", "sql_role_name=", "password=", "lc_ctype=", or
 // any other DPB item by name such as "page_size=8192") are sent in the given order.
+// Used from one thread at a time; cancelOperation() is the exception.
 
 #include "platform/db/database_client.h"
 #include "platform/db/database_info.h"

@@ -207,4 +207,10 @@ TEST(Services, EmbeddedEngineServesALocalDatabase)
     EXPECT_TRUE(header.contains("Database header page information")) << header.left(300).toStdString();
     services.setSweepInterval(temp.path(), 777);
     EXPECT_EQ(temp.database().info().sweepInterval, 777);
+
+    const QString backupFile = temp.path() + ".fbk";
+    int lines = 0;
+    services.backup(temp.path(), backupFile, [&](const QString&) { ++lines; });
+    EXPECT_GT(lines, 0);
+    EXPECT_TRUE(QFile::exists(backupFile));
 }
