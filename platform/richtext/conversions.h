@@ -12,7 +12,7 @@ namespace richtext {
 bool isRtf(const QByteArray& data);
 bool isRtf(const QString& text);
 
-// The text of a value, RTF or plain; paragraphs end with "\n".
+// The text of a value: for RTF its paragraphs joined by "\n"; plain text as it is.
 QString toPlainText(const QByteArray& data);
 QString toPlainText(const QString& text);
 

@@ -97,6 +97,18 @@ UnderlineKind underlineOf(const QTextCharFormat& format) {
   }
 }
 
+// The blocks of a cell in reading order; RTF cells hold paragraphs only, so
+// a table nested in a cell gives its paragraphs to the cell.
+void collectBlocks(QTextFrame::iterator it, std::vector<QTextBlock>& blocks) {
+  for (; !it.atEnd(); ++it) {
+    if (QTextFrame* child = it.currentFrame()) {
+      collectBlocks(child->begin(), blocks);
+    } else {
+      blocks.push_back(it.currentBlock());
+    }
+  }
+}
+
 struct PictureBytes {
   QByteArray data;
   const char* blip = nullptr;
@@ -242,9 +254,7 @@ void RtfDocumentWriter::writeTable(QTextTable* table) {
       const QTextTableCell cell = table->cellAt(row, column);
       std::vector<QTextBlock> blocks;
       if (cell.row() == row && cell.column() == column) {
-        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-          if (it.currentFrame() == nullptr) blocks.push_back(it.currentBlock());
-        }
+        collectBlocks(cell.begin(), blocks);
       }
       if (blocks.empty()) {
         word("pard");
@@ -275,7 +285,7 @@ void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const 
       const QTextImageFormat image = format.toImageFormat();
       for (int count = 0; count < fragment.text().size(); ++count) writeImage(image);
     } else {
-      writeFragmentText(fragment.text());
+      text(fragment.text());
     }
   }
   if (empty) {
@@ -367,8 +377,6 @@ void RtfDocumentWriter::writeListMarker(const QTextBlock& block) {
   // Old readers see the nesting through \li; \ilvl tells it to readers that know lists.
   word("ilvl", std::max(0, format.indent() - 1));
 }
-
-void RtfDocumentWriter::writeFragmentText(const QString& fragmentText) { text(fragmentText); }
 
 void RtfDocumentWriter::writeImage(const QTextImageFormat& format) {
   const PictureBytes picture = pictureOf(document_, format.name());

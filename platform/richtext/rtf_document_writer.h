@@ -50,7 +50,6 @@ private:
   void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
   void writeParagraphProperties(const QTextBlock& block, bool inTable);
   void writeListMarker(const QTextBlock& block);
-  void writeFragmentText(const QString& text);
   void writeImage(const QTextImageFormat& format);
   void switchTo(const QTextCharFormat& format);
   WrittenStyle styleOf(const QTextCharFormat& format);

@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     CodePagesAndEscapes, ReaderTextTest,
     ::testing::Values(
         TextCase{"Windows1252", R"({\rtf1\ansi\ansicpg1252 caf\'e9 \'80 \'9c\'92})", QStringLiteral("caf\u00E9 \u20AC \u0153\u2019")},
+        TextCase{"RawEightBitBytes", QByteArray("{\\rtf1\\ansi caf\xe9 \x80}"), QStringLiteral("caf\u00E9 \u20AC")},
         TextCase{"Cyrillic", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8})", QStringLiteral("\u041F\u0440\u0438")},
         TextCase{"FontCharset", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1\fcharset161 Greek;}}\f1 \'e1\f0 \'e1})", QStringLiteral("\u03B1\u00E1")},
         TextCase{"DoubleByte", R"({\rtf1\ansi\ansicpg932 \'82\'a0})", QStringLiteral("\u3042")},

@@ -1,5 +1,6 @@
 // The RTF the writer stores: 7-bit ASCII, readable by rich-edit controls.
 
+#include "platform/richtext/conversions.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
@@ -91,6 +92,15 @@ TEST(Writer, NumberedListsCarryTheirNumbers) {
   cursor.insertText(QStringLiteral("deux"));
   const QByteArray rtf = RtfWriter::write(document);
   EXPECT_TRUE(rtf.contains("{\\pntext\\f0 II)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pnucrm{\\pntxta )}}")) << rtf.toStdString();
+}
+
+TEST(Writer, TableNestedInACellKeepsItsText) {
+  QTextDocument document;
+  document.setHtml(QStringLiteral("<table><tr><td>outer<table><tr><td>inner1</td><td>inner2</td></tr></table></td><td>B</td></tr></table>"));
+  const QString text = toPlainText(RtfWriter::write(document));
+  for (const char* part : {"outer", "inner1", "inner2", "B"}) {
+    EXPECT_TRUE(text.contains(QLatin1String(part))) << part << " in " << text.toStdString();
+  }
 }
 
 TEST(Writer, EmptyDocumentIsOneEmptyParagraph) {
