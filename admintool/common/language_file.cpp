@@ -1,5 +1,6 @@
 #include "admintool/common/language_file.h"
 
+#include "admintool/common/message_table.h"
 #include "admintool/common/wyn_error.h"
 
 #include <QDir>
@@ -95,6 +96,17 @@ QList<LanguageFile> LanguageFile::discover(const QString &folder)
     std::sort(languages.begin(), languages.end(),
               [](const LanguageFile &a, const LanguageFile &b) { return a.name().localeAwareCompare(b.name()) < 0; });
     return languages;
+}
+
+LanguageFile LanguageFile::fromMessageTable(const QString &code, const QString &name)
+{
+    LanguageFile language;
+    language.m_code = code;
+    language.m_name = name;
+    const MessageTable &table = MessageTable::instance();
+    for (const QString &key : table.keys())
+        language.m_texts.insert(key, table.text(key));
+    return language;
 }
 
 QString LanguageFile::translate(const QString &key, const QString &fallback) const

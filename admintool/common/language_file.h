@@ -27,6 +27,9 @@ public:
     bool defines(const QString &key) const { return m_texts.contains(key); }
     QString translate(const QString &key, const QString &fallback) const override;
 
+    // Every key of the message table with its current text: the start of a translation.
+    static LanguageFile fromMessageTable(const QString &code, const QString &name);
+
     QByteArray toBytes() const;
     void setText(const QString &key, const QString &text) { m_texts.insert(key, text); }
     void setCode(const QString &code) { m_code = code; }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace wyn;
 
@@ -175,4 +177,20 @@ TEST(LanguageFile, RoundTripsItsTexts)
     EXPECT_EQ(read.name(), QString::fromUtf8("Čeština"));
     EXPECT_EQ(read.translate(QStringLiteral("lc_Error"), {}), QString::fromUtf8("Chyba\r\n\\ ž"));
     EXPECT_EQ(read.translate(QStringLiteral("lc_Other"), QStringLiteral("kept")), QStringLiteral("kept"));
+}
+
+TEST_F(MessageTableTest, AnExportedLanguageHoldsEveryKey)
+{
+    QTemporaryDir folder;
+    const LanguageFile english = LanguageFile::fromMessageTable(QStringLiteral("en"), QStringLiteral("English"));
+    QFile file(folder.filePath(QStringLiteral("en.lng")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(english.toBytes());
+    file.close();
+    const QList<LanguageFile> languages = LanguageFile::discover(folder.path());
+    ASSERT_EQ(languages.size(), 1);
+    EXPECT_EQ(languages.first().name(), QStringLiteral("English"));
+    for (const QString &key : MessageTable::instance().keys())
+        EXPECT_TRUE(languages.first().defines(key)) << key.toStdString();
+    EXPECT_EQ(languages.first().translate(QStringLiteral("lc_TranExpl"), {}), lc("lc_TranExpl"));
 }

@@ -49,6 +49,14 @@ TEST(StringFormatHex, EncodesAndDecodesTheCasesOfItsContract)
     EXPECT_EQ(StringFormats::convertToFormat("ab", StringFormats::kCopy), QByteArray("ab"));
 }
 
+TEST(StringFormats, ConvertTextsThroughTheirCodePageBytes)
+{
+    EXPECT_EQ(StringFormats::textToFormat(QString::fromUtf8("é€"), StringFormats::kHex), QStringLiteral("E980"));
+    EXPECT_EQ(StringFormats::textFromFormat(QStringLiteral("E980"), StringFormats::kHex), QString::fromUtf8("é€"));
+    EXPECT_EQ(StringFormats::textToFormat(QString::fromUtf8("e\xCC\x81"), StringFormats::kHex, true), QStringLiteral("E9"));
+    EXPECT_EQ(StringFormats::textToFormat(QStringLiteral("any"), StringFormats::kCopy), QStringLiteral("any"));
+}
+
 TEST(StringFormatHex, RefusesUnknownIdsAndForeignCharacters)
 {
     try {
