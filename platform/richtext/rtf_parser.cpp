@@ -170,18 +170,14 @@ void RtfParser::parse(RtfDocumentBuilder& builder) {
         }
         break;
       case RtfToken::Kind::ControlWord:
-        if (skipCharacters_ > 0) {
-          --skipCharacters_;
-          break;
-        }
+        // The fallback of \uN is text; a word such as \par after it is never
+        // part of it, so skipping ends there rather than losing the word.
+        skipCharacters_ = 0;
         flushBytes();
         handleControlWord(token);
         break;
       case RtfToken::Kind::ControlSymbol:
-        if (skipCharacters_ > 0) {
-          --skipCharacters_;
-          break;
-        }
+        skipCharacters_ = 0;
         handleControlSymbol(token.symbol);
         break;
       case RtfToken::Kind::HexByte: {

@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnicodeSkipsOneFallback", R"({\rtf1 \u233\'e9t\u233?})", QStringLiteral("\u00E9t\u00E9")},
         TextCase{"UnicodeSkipsTwoFallbacks", R"({\rtf1\uc2 \u26085 ab c})", QStringLiteral("\u65E5 c")},
         TextCase{"UnicodeWithoutFallback", R"({\rtf1\uc0 \u233 t})", QStringLiteral("\u00E9t")},
+        TextCase{"ControlWordStopsSkipping", R"({\rtf1 \u233\par x})", QStringLiteral("\u00E9\nx")},
         TextCase{"GroupEndStopsSkipping", R"({\rtf1 {\uc3\u233}x})", QStringLiteral("\u00E9x")},
         TextCase{"NegativeUnicode", R"({\rtf1 \u-4064?})", QStringLiteral("\uF020")},
         TextCase{"SpecialCharacters", R"({\rtf1 \lquote a\rquote  \ldblquote b\rdblquote  \endash \emdash \bullet \~x\_y})",
