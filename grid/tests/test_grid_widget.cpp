@@ -15,6 +15,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QScrollBar>
 #include <QTest>
@@ -60,7 +61,7 @@ protected:
     }
     table.first();
     source.setDataSet(&table);
-    grid.resize(500, 320);
+    grid.resize(520, 320);
   }
 
   void bind() {
@@ -337,6 +338,172 @@ TEST_F(GridTest, OneWheelNotchMovesOneRecord) {
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(grid.viewport(), &down);
   EXPECT_EQ(table.recNo(), 5);
+}
+
+TEST_F(GridTest, TabWrapsToTheNextAndPriorRecord) {
+  addColumn("NUM_ADR");
+  addColumn("NOM_ADR");
+  addColumn("VILLE");
+  grid.SetFrozenCols(1);
+  bind();
+  grid.setFocus();
+  table.setRecNo(3);
+  grid.SetSelectedIndex(2);
+  QTest::keyClick(&grid, Qt::Key_Tab);
+  EXPECT_EQ(table.recNo(), 4);
+  EXPECT_EQ(grid.SelectedIndex(), 1);  // the first column that is not frozen
+  QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(table.recNo(), 3);
+  EXPECT_EQ(grid.SelectedIndex(), 2);
+}
+
+TEST_F(GridTest, ClicksSelectOneToggleWithCtrlAndARightClickKeepsTheSelection) {
+  grid.SetOptions(grid.Options() + dgMultiSelect);
+  bind();
+  grid.setFocus();
+  QWidget* viewport = grid.viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, dataCellCenter(1, 2));
+  EXPECT_EQ(grid.SelectedRows().Count(), 1);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, dataCellCenter(1, 4));
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, dataCellCenter(1, 5));
+  EXPECT_EQ(grid.SelectedRows().Count(), 3);
+  QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, dataCellCenter(1, 5));
+  EXPECT_EQ(grid.SelectedRows().Count(), 2);
+  QTest::mouseClick(viewport, Qt::RightButton, {}, dataCellCenter(1, 4));
+  EXPECT_EQ(grid.SelectedRows().Count(), 2);
+  EXPECT_EQ(table.recNo(), 5);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, dataCellCenter(1, 6));
+  EXPECT_EQ(grid.SelectedRows().Count(), 1);
+  EXPECT_TRUE(grid.SelectedRows().CurrentRowSelected());
+}
+
+TEST_F(GridTest, ColumnsSurviveAStreamAndCopiesLeaveDefaultsAlone) {
+  TDBGColumn* ville = addColumn("VILLE", "Adresse|Ville");
+  ville->SetWidth(93);
+  ville->Checkbox()->setActive(true);
+  ville->Checkbox()->setValueTrue("O");
+  ville->Footer()->setText("total");
+  const QStringList items{"Rennes", "Vannes"};
+  ville->setPickList(&items);
+  ville->setAutoFit(false);
+  addColumn("CP");
+  bind();
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  grid.Columns().SaveToStream(buffer);
+  buffer.seek(0);
+  TBMDBGrid other;
+  other.SetDataSource(&source);
+  other.Columns().LoadFromStream(buffer);
+  ASSERT_EQ(other.Columns().Count(), 2);
+  TDBGColumn* copy = other.Columns()[0];
+  EXPECT_EQ(copy->FieldName(), "VILLE");
+  EXPECT_EQ(copy->Title()->Caption(), "Adresse|Ville");
+  EXPECT_EQ(copy->Width(), 93);
+  EXPECT_TRUE(copy->Checkbox()->Active());
+  EXPECT_EQ(copy->Checkbox()->ValueTrue().toString(), "O");
+  EXPECT_EQ(copy->Footer()->Text(), "total");
+  EXPECT_EQ(copy->PickList(), items);
+  EXPECT_FALSE(copy->IsAssigned(cvColor));
+  EXPECT_FALSE(other.Columns()[1]->IsAssigned(cvWidth));
+
+  TBMDBGrid third;
+  third.Columns().Assign(grid.Columns());
+  EXPECT_TRUE(third.Columns()[0]->AutoFit());  // AutoFit is not copied
+  EXPECT_EQ(third.Columns()[0]->Width(), 93);
+
+  QBuffer garbage;
+  garbage.setData("not a column set");
+  garbage.open(QIODevice::ReadOnly);
+  EXPECT_THROW(third.Columns().LoadFromStream(garbage), std::runtime_error);
+  EXPECT_EQ(third.Columns().Count(), 2);
+}
+
+TEST_F(GridTest, RestoringACheckBoxKeepsItsActiveFlag) {
+  TDBGColumn* column = addColumn("ACTIF");
+  column->Checkbox()->setActive(true);
+  column->Checkbox()->setCheckType(ctCross);
+  column->RestoreDefaults();
+  EXPECT_TRUE(column->Checkbox()->Active());
+  EXPECT_EQ(column->Checkbox()->CheckType(), ctCheck);
+}
+
+TEST_F(GridTest, EnterOnAPickListColumnOpensItsList) {
+  TDBGColumn* column = addColumn("VILLE");
+  const QStringList items{"Rennes", "Vannes", "Brest"};
+  column->setPickList(&items);
+  addColumn("CP");
+  bind();
+  grid.setFocus();
+  grid.SetSelectedIndex(0);
+  QTest::keyClick(&grid, Qt::Key_Return);
+  ASSERT_NE(grid.InplaceEditor(), nullptr);
+  EXPECT_TRUE(grid.InplaceEditor()->ListVisible());
+  QTest::keyClick(grid.InplaceEditor(), Qt::Key_Escape);
+  EXPECT_FALSE(grid.InplaceEditor()->ListVisible());
+}
+
+TEST_F(GridTest, ReadOnlyColumnsGetAReadOnlyEditorWithoutButton) {
+  TDBGColumn* column = addColumn("VILLE");
+  const QStringList items{"Rennes"};
+  column->setPickList(&items);
+  column->SetReadOnly(true);
+  addColumn("CP");
+  bind();
+  grid.setFocus();
+  grid.SetSelectedIndex(0);
+  grid.showEditor();
+  ASSERT_NE(grid.InplaceEditor(), nullptr);
+  EXPECT_EQ(grid.InplaceEditor()->EditStyle(), esSimple);
+  EXPECT_TRUE(grid.InplaceEditor()->isReadOnly());
+  EXPECT_EQ(grid.InplaceEditor()->buttonWidth(), 0);
+}
+
+TEST_F(GridTest, HomeWithASingleColumnGoesToTheFirstRecord) {
+  addColumn("NOM_ADR");
+  bind();
+  grid.setFocus();
+  table.setRecNo(9);
+  QTest::keyClick(&grid, Qt::Key_Home);
+  EXPECT_EQ(table.recNo(), 1);
+}
+
+TEST_F(GridTest, AColumnExitHandlerThatMovesStopsThePendingMove) {
+  addColumn("NUM_ADR");
+  addColumn("NOM_ADR");
+  addColumn("VILLE");
+  addColumn("CP");
+  bind();
+  grid.SetSelectedIndex(0);
+  grid.OnColExit = [](TCustomMDBGrid* sender) {
+    if (sender->SelectedIndex() == 0)
+      sender->SetSelectedIndex(3);
+  };
+  int entered = 0;
+  grid.OnColEnter = [&](TCustomMDBGrid*) { ++entered; };
+  grid.SetSelectedIndex(1);
+  EXPECT_EQ(grid.SelectedIndex(), 3);
+  EXPECT_EQ(entered, 1);
+}
+
+TEST_F(GridTest, AColumnWithoutFieldShowsNothingAndIsNoTabStop) {
+  addColumn("NOM_ADR");
+  addColumn("NO_SUCH_FIELD");
+  bind();
+  EXPECT_EQ(grid.Columns()[1]->Field(), nullptr);
+  EXPECT_FALSE(grid.tabStop(2));
+  EXPECT_TRUE(grid.tabStop(1));
+  EXPECT_FALSE(grid.DataLink().DefaultFields());
+  EXPECT_EQ(grid.GetFieldValue(1), "");
+}
+
+TEST_F(GridTest, SelectedFieldShownTwiceEndsOnTheSecondColumn) {
+  addColumn("NOM_ADR");
+  addColumn("VILLE");
+  addColumn("NOM_ADR");
+  bind();
+  grid.SetSelectedField(table.fieldByName("NOM_ADR"));
+  EXPECT_EQ(grid.SelectedIndex(), 2);
 }
 
 TEST_F(GridTest, ScreenshotOfMultiLevelTitlesFooterCheckBoxesAndStripes) {
