@@ -239,9 +239,10 @@ void Compiler::parseDeclarations(bool global)
         case TokenKind::Type: take(); parseTypeSection(); break;
         case TokenKind::Procedure:
         case TokenKind::Function:
-            if (!global)
-                fail(QStringLiteral("Les routines imbriquées ne sont pas prises en charge"));
-            parseRoutine();
+            if (global)
+                parseRoutine();
+            else
+                parseNestedRoutine();
             break;
         case TokenKind::Label: fail(QStringLiteral("Les étiquettes ne sont pas prises en charge"));
         default: return;
@@ -559,11 +560,8 @@ Signature Compiler::parseHeading()
 void Compiler::parseRoutine()
 {
     const Token headingToken = current();
-    const int start = int(position_);
     Signature signature = parseHeading();
     expect(TokenKind::Semicolon);
-    signature.declaration = signature.name;   // the editor's tree uses the host's declarations
-    Q_UNUSED(start);
     const QString key = signature.name.toUpper();
     Routine *routine = program_->routineIndex.value(key, nullptr);
     if (routine && routine->isDefined)
@@ -586,11 +584,56 @@ void Compiler::parseRoutine()
         expect(TokenKind::Semicolon);
         return;
     }
-    routine->signature = signature;
-    routine->slotTypes.clear();
-    routine->slotTypes.push_back(signature.resultType ? signature.resultType : TypeInfo::variant());
     locals_.clear();
     routine_ = routine;
+    parseRoutineBody(*routine, signature, headingToken);
+    routine_ = nullptr;
+    locals_.clear();
+}
+
+// A routine inside a routine: it sees the enclosing routine's constants and
+// routines, not its variables (a frame of its own), and is named only there.
+void Compiler::parseNestedRoutine()
+{
+    const Token headingToken = current();
+    Signature signature = parseHeading();
+    expect(TokenKind::Semicolon);
+    if (at(TokenKind::Forward))
+        fail(QStringLiteral("Déclaration forward imbriquée non prise en charge"));
+    Routine *routine = &program_->routines.emplace_back();
+    routine->signature = signature;
+    routine->line = headingToken.line;
+    routine->column = headingToken.column;
+    Symbol self;
+    self.kind = SymbolKind::Routine;
+    self.routine = routine;
+    Token nameToken = headingToken;
+    nameToken.text = signature.name;
+    declare(nameToken, self);
+
+    Routine *outer = routine_;
+    const QHash<QString, Symbol> outerLocals = locals_;
+    const QSet<QString> outerEnclosing = enclosingLocals_;
+    QHash<QString, Symbol> visible;
+    for (auto it = outerLocals.cbegin(); it != outerLocals.cend(); ++it) {
+        if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine)
+            visible.insert(it.key(), it.value());
+        else
+            enclosingLocals_.insert(it.key());
+    }
+    locals_ = visible;
+    routine_ = routine;
+    parseRoutineBody(*routine, signature, headingToken);
+    routine_ = outer;
+    locals_ = outerLocals;
+    enclosingLocals_ = outerEnclosing;
+}
+
+void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, const Token &headingToken)
+{
+    routine.signature = signature;
+    routine.slotTypes.clear();
+    routine.slotTypes.push_back(signature.resultType ? signature.resultType : TypeInfo::variant());
     if (signature.resultType) {
         Symbol result;
         result.kind = SymbolKind::LocalVariable;
@@ -610,11 +653,9 @@ void Compiler::parseRoutine()
     parseDeclarations(false);
     if (!at(TokenKind::Begin))
         fail(QStringLiteral("'begin' attendu"));
-    routine->body = parseCompound();
+    routine.body = parseCompound();
     expect(TokenKind::Semicolon);
-    routine->isDefined = true;
-    routine_ = nullptr;
-    locals_.clear();
+    routine.isDefined = true;
 }
 
 Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
@@ -1226,6 +1267,8 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
 ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssignment)
 {
     const QString key = nameToken.text.toUpper();
+    if (routine_ && !locals_.contains(key) && enclosingLocals_.contains(key))
+        failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text), nameToken);
     if (const Symbol *symbol = findSymbol(key)) {
         switch (symbol->kind) {
         case SymbolKind::GlobalVariable: {

@@ -5,6 +5,8 @@
 // the host's declaration texts, where unknown type names are opaque classes.
 
 #include "platform/script/compileerror.h"
+
+#include <QSet>
 #include "platform/script/program.h"
 #include "platform/script/token.h"
 #include "platform/script/unit.h"
@@ -60,6 +62,8 @@ private:
     const TypeInfo *parseType();
     const TypeInfo *ownType(const TypeInfo &type);
     void parseRoutine();
+    void parseNestedRoutine();
+    void parseRoutineBody(Routine &routine, const Signature &signature, const Token &headingToken);
     void parseParameters(Signature &signature);
     const TypeInfo *parseParameterType();
     Signature parseHeading();
@@ -113,6 +117,7 @@ private:
     QHash<QString, Symbol> globals_;
     QHash<QString, Symbol> locals_;
     QHash<QString, const TypeInfo *> types_;
+    QSet<QString> enclosingLocals_;   // variables of enclosing routines, which nested ones cannot reach
     Routine *routine_ = nullptr;   // the routine being compiled, null in the main block
 };
 

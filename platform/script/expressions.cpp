@@ -58,6 +58,20 @@ LiteralExpression::LiteralExpression(Value literal, const TypeInfo *literalType)
     isConstant = true;
 }
 
+Value LiteralExpression::evaluate(Runtime &) const
+{
+    // An array constant is copied, so that no script can change it for the others.
+    if (value.kind() == ValueKind::Array) {
+        const std::shared_ptr<ArrayObject> source = value.toArray();
+        if (!source)
+            return value;
+        auto copy = std::make_shared<ArrayObject>(source->lowBound());
+        copy->items() = source->items();
+        return Value(std::move(copy));
+    }
+    return value;
+}
+
 qint64 LiteralExpression::evaluateInteger(Runtime &) const
 {
     return operations::asInteger(value);
@@ -180,7 +194,7 @@ ArrayObject &ArrayElementExpression::arrayOf(Runtime &runtime, std::shared_ptr<A
     std::shared_ptr<ArrayObject> found;
     if (array->isAddressable()) {
         Value *slot = array->address(runtime);
-        if (slot->kind() == ValueKind::Array && !owner)
+        if (slot->kind() == ValueKind::Array && slot->objectPointer() && !owner)
             return *static_cast<ArrayObject *>(slot->objectPointer());
         found = slot->toArray();
     } else {

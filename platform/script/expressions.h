@@ -13,7 +13,7 @@ struct Routine;
 struct LiteralExpression : Expression {
     Value value;
     explicit LiteralExpression(Value literal, const TypeInfo *literalType);
-    Value evaluate(Runtime &) const override { return value; }
+    Value evaluate(Runtime &) const override;
     qint64 evaluateInteger(Runtime &) const override;
 };
 

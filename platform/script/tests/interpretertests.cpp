@@ -59,6 +59,9 @@ TEST_F(InterpreterTest, ProgramsPrintTheirResults)
         {"forward declaration", "function Pair(N: Integer): Boolean; forward; function Impair(N: Integer): Boolean; begin if N = 0 then Result := False else Result := Pair(N - 1) end; "
                                 "function Pair(N: Integer): Boolean; begin if N = 0 then Result := True else Result := Impair(N - 1) end; begin Print(Pair(10)) end.",
          "True"},
+        {"nested routines", "function Somme(N: Integer): Integer; const Pas = 1; function Carre(X: Integer): Integer; begin Result := X * X * Pas end; "
+                            "var i: Integer; begin Result := 0; for i := 1 to N do Result := Result + Carre(i) end; begin Print(Somme(3)) end.",
+         "14"},
         {"locals are fresh on each call", "procedure P; var n: Integer; begin n := n + 1; Print(n) end; begin P; P end.", "1|1"},
         {"exit in the main block", "begin Print(1); Exit; Print(2) end.", "1"},
         {"dynamic and static arrays",
@@ -134,6 +137,8 @@ TEST_F(InterpreterTest, RunTimeErrorsStopTheScriptWithClassAndPosition)
         {"var a: Int64;\nbegin\n  a := 9223372036854775807;\n  a := a * 2\nend.", "EIntOverflow", "Débordement d'entier", 4, 3},
         {"begin\n  raise Exception.Create('arrêt')\nend.", "Exception", "arrêt", 2, 3},
         {"var d: array of Integer;\nbegin\n  SetLength(d, 2);\n  d[2] := 1\nend.", "ERangeError", "Erreur de limites (indice 2)", 4, 3},
+        {"var d: array of Integer;\nbegin\n  d[0] := 1\nend.", "ERangeError", "Erreur de limites (tableau vide)", 3, 3},
+        {"var d: array of Integer;\nbegin\n  Print(d[0])\nend.", "ERangeError", "Erreur de limites (tableau vide)", 3, 3},
         {"var l: TStringList;\nbegin\n  l.Add('x')\nend.", "EAccessViolation", "Violation d'accès : l'objet n'est pas créé (nil)", 3, 3},
         {"procedure P;\nbegin\n  StrToInt('1,5')\nend;\nbegin\n  P\nend.", "EConvertError", "'1,5' n'est pas une valeur entière correcte", 3, 3},
     };
@@ -172,6 +177,8 @@ TEST_F(InterpreterTest, CompileErrorsGiveLineColumnAndMessage)
         {"var i: Integer;\nbegin\n  case i of\n    i: Print(1)\n  end\nend.", "Expression constante attendue", 4, 5},
         {"begin\n  Print(1);", "Fin de texte inattendue", 2, 12},
         {"{ jamais fermé\nbegin end.", "Commentaire non terminé", 1, 1},
+        {"var i: Integer;\nprocedure P;\nvar i: Integer;\n  procedure Q;\n  begin\n    i := 1\n  end;\nbegin\nend;\nbegin end.",
+         "Variable d'une routine englobante non prise en charge : i", 6, 5},
     };
     for (const CompileCase &testCase : cases) {
         engine_.setText(QString::fromUtf8(testCase.source));
