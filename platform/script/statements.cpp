@@ -8,11 +8,6 @@
 
 namespace script {
 
-void limits::raiseOutOfMemory()
-{
-    throw ScriptException(QStringLiteral("EOutOfMemory"), QStringLiteral("Mémoire insuffisante"));
-}
-
 Flow runStatement(Runtime &runtime, const Statement &statement)
 {
     runtime.current = &statement;

@@ -177,19 +177,4 @@ std::shared_ptr<ArrayObject> Value::toArray() const
     }
 }
 
-Value &ArrayObject::at(qint64 index)
-{
-    const qint64 offset = index - lowBound_;
-    if (offset < 0 || offset >= qint64(items_.size()))
-        throw ScriptException(QStringLiteral("ERangeError"), QStringLiteral("Erreur de limites (indice %1)").arg(index));
-    return items_[size_t(offset)];
-}
-
-ExceptionObject::ExceptionObject(const QString &className, const QString &message)
-    : className_(className), message_(message)
-{
-    const ClassInfo *found = Unit::system().findClass(className);
-    setClassInfo(found ? found : Unit::system().findClass(QStringLiteral("Exception")));
-}
-
 } // namespace script

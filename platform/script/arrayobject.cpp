@@ -1,0 +1,15 @@
+#include "platform/script/arrayobject.h"
+
+#include "platform/script/scriptexception.h"
+
+namespace script {
+
+Value &ArrayObject::at(qint64 index)
+{
+    const qint64 offset = index - lowBound_;
+    if (offset < 0 || offset >= qint64(items_.size()))
+        throw ScriptException(QStringLiteral("ERangeError"), QStringLiteral("Erreur de limites (indice %1)").arg(index));
+    return items_[size_t(offset)];
+}
+
+} // namespace script
