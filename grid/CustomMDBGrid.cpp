@@ -1299,6 +1299,15 @@ void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (inplaceEditor() && inplaceEditor()->isVisible() && inplaceEditor()->geometry().contains(pos))
     return;
   const Coord hit = cellAt(pos);
+  if (event->button() == Qt::RightButton && hit.col >= IndicatorOffset() && hit.row >= TitleOffset() && !IsFooterRow(hit.row)) {
+    TDBGColumn* column = columns_->Items(RawToDataColumn(hit.col));
+    if (column && column->PopupMenu()) {
+      column->PopupMenu()->setProperty("popupComponent", QVariant::fromValue<QObject*>(this));
+      column->PopupMenu()->popup(event->globalPosition().toPoint());
+      event->accept();
+      return;
+    }
+  }
   if (event->button() != Qt::LeftButton || hit.col < IndicatorOffset() || hit.row < 0)
     return;
   if (hit.row < TitleOffset())
@@ -1318,6 +1327,8 @@ void TCustomMDBGrid::resizeEvent(QResizeEvent* event) {
   else
     UpdateRowCount();
   UpdateScrollBar();
+  UpdateActive();
+  invalidateGrid();
 }
 
 void TCustomMDBGrid::changeEvent(QEvent* event) {

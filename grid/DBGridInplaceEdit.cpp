@@ -109,8 +109,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     dbGrid_->EditButtonClick();
     return;
   }
-  if (editStyle_ == esDataList && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && cursorPosition() == 0 &&
-      selectedText() == text()) {
+  const bool wholeTextSelected = text().isEmpty() ? cursorPosition() == 0 : selectionStart() == 0 && selectedText() == text();
+  if (editStyle_ == esDataList && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && wholeTextSelected) {
     ClearLookup();
     return;
   }
@@ -128,7 +128,9 @@ void TDBGridInplaceEdit::ClearLookup() {
   set->edit();
   master->clear();
   setText(QString());
-  dbGrid_->DataLink().Modified();
+  // The lookup text follows the key; nothing typed is left to write back.
+  dbGrid_->setEditTextFromList(QString());
+  dbGrid_->DataLink().ClearModified();
 }
 
 void TDBGridInplaceEdit::paintEvent(QPaintEvent* event) {
@@ -363,4 +365,6 @@ void TDBGridInplaceEdit::AcceptDataList(const QVariant& key) {
     throw;
   }
   setText(field->displayText());
+  dbGrid_->setEditTextFromList(field->editText());
+  dbGrid_->DataLink().ClearModified();
 }

@@ -528,3 +528,93 @@ TEST_F(GridTest, ScreenshotOfMultiLevelTitlesFooterCheckBoxesAndStripes) {
 }
 
 }  // namespace
+
+namespace {
+
+class LookupListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    cities.addField("CODE", db::FieldType::Integer);
+    cities.addField("LIB", db::FieldType::String, 20);
+    cities.open();
+    int code = 0;
+    for (const char* name : {"Rennes", "Vannes", "Brest"}) {
+      cities.append();
+      cities.fieldByName("CODE")->setValue(++code);
+      cities.fieldByName("LIB")->setValue(QString::fromLatin1(name));
+      cities.post();
+    }
+    people.addField("NUM", db::FieldType::Integer);
+    people.addField("CODE", db::FieldType::Integer);
+    people.addField("VILLE", db::FieldType::String, 20, db::FieldKind::Lookup)->setLookup(&cities, "CODE", "CODE", "LIB");
+    people.open();
+    for (int i = 1; i <= 3; ++i) {
+      people.append();
+      people.fieldByName("NUM")->setValue(i);
+      people.fieldByName("CODE")->setValue(i == 3 ? 2 : 1);
+      people.post();
+    }
+    people.first();
+    source.setDataSet(&people);
+    for (const char* name : {"NUM", "VILLE"})
+      grid.Columns().Add()->setFieldName(QString::fromLatin1(name));
+    grid.resize(400, 250);
+    grid.SetDataSource(&source);
+    grid.show();
+    grid.setFocus();
+  }
+
+  ApplicationFirst application;
+  db::MemTable cities;
+  db::MemTable people;
+  db::DataSource source;
+  TBMDBGrid grid;
+};
+
+TEST_F(LookupListTest, AClickOpensTheListAndAChoiceSetsTheKey) {
+  EXPECT_EQ(grid.ColumnEditStyle(grid.Columns()[1]), esDataList);
+  const QPoint cell = grid.cellRect(2, 1).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+  TDBGridInplaceEdit* editor = grid.InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->ListVisible());
+  EXPECT_EQ(editor->ActiveList()->count(), 3);
+  EXPECT_EQ(editor->ActiveList()->currentRow(), 0);
+  QTest::keyClick(editor, Qt::Key_Down);
+  QTest::keyClick(editor, Qt::Key_Down);
+  EXPECT_EQ(editor->text(), "Brest");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FALSE(editor->ListVisible());
+  EXPECT_EQ(people.fieldByName("CODE")->asInteger(), 3);
+  EXPECT_EQ(people.fieldByName("VILLE")->asString(), "Brest");
+  people.post();
+  EXPECT_EQ(people.fieldByName("CODE")->asInteger(), 3);
+}
+
+TEST_F(LookupListTest, EscapeRestoresTheLookupText) {
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.cellRect(2, 1).center());
+  TDBGridInplaceEdit* editor = grid.InplaceEditor();
+  ASSERT_TRUE(editor && editor->ListVisible());
+  QTest::keyClick(editor, Qt::Key_Down);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(editor->text(), "Rennes");
+  EXPECT_EQ(people.fieldByName("CODE")->asInteger(), 1);
+}
+
+TEST_F(LookupListTest, DeleteWithTheWholeTextSelectedClearsTheKey) {
+  grid.SetSelectedIndex(1);
+  grid.showEditor();
+  TDBGridInplaceEdit* editor = grid.InplaceEditor();
+  ASSERT_TRUE(editor && editor->isVisible());
+  editor->setSelection(2, 2);  // part of the text: an ordinary edit key
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_EQ(people.fieldByName("CODE")->asInteger(), 1);
+  editor->setText("Rennes");
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_TRUE(people.fieldByName("CODE")->isNull());
+  EXPECT_TRUE(people.fieldByName("VILLE")->isNull());
+  EXPECT_EQ(editor->text(), "");
+}
+
+}  // namespace
