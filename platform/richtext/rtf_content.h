@@ -57,6 +57,8 @@ struct ParagraphStyle {
   int rightIndentTwips = 0;
   int spaceBeforeTwips = 0;
   int spaceAfterTwips = 0;
+  int lineSpacing = 0;        // \slN: 0 for single; twips, or 240ths of a line with \slmult1
+  bool lineSpacingMultiple = false;
   bool inTable = false;
   bool pageBreakBefore = false;
   int listOverride = 0;    // \lsN, 0 for none

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace richtext {
 namespace {
@@ -232,6 +233,15 @@ QTextBlockFormat RtfDocumentBuilder::blockFormat(const RtfParagraph& paragraph) 
   if (style.rightIndentTwips != 0) format.setRightMargin(pixels(style.rightIndentTwips));
   if (style.spaceBeforeTwips != 0) format.setTopMargin(pixels(style.spaceBeforeTwips));
   if (style.spaceAfterTwips != 0) format.setBottomMargin(pixels(style.spaceAfterTwips));
+  if (style.lineSpacing != 0) {
+    if (style.lineSpacingMultiple && style.lineSpacing > 0) {
+      format.setLineHeight(style.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    } else if (!style.lineSpacingMultiple) {
+      // Positive: at least that much; negative: exactly that much.
+      format.setLineHeight(pixels(std::abs(style.lineSpacing)),
+                           style.lineSpacing > 0 ? QTextBlockFormat::MinimumHeight : QTextBlockFormat::FixedHeight);
+    }
+  }
   if (style.pageBreakBefore) {
     format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
   }

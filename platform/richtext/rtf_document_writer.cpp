@@ -320,7 +320,33 @@ void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool i
   if (const int value = twips(format.rightMargin()); value != 0) word("ri", value);
   if (const int value = twips(format.topMargin()); value != 0) word("sb", value);
   if (const int value = twips(format.bottomMargin()); value != 0) word("sa", value);
+  writeLineSpacing(format);
   if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) word("pagebb");
+}
+
+void RtfDocumentWriter::writeLineSpacing(const QTextBlockFormat& format) {
+  switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+      if (const int lines = static_cast<int>(std::lround(format.lineHeight() * 240 / 100)); lines > 0 && lines != 240) {
+        word("sl", lines);
+        word("slmult", 1);
+      }
+      break;
+    case QTextBlockFormat::MinimumHeight:
+      if (const int value = twips(format.lineHeight()); value > 0) {
+        word("sl", value);
+        word("slmult", 0);
+      }
+      break;
+    case QTextBlockFormat::FixedHeight:
+      if (const int value = twips(format.lineHeight()); value > 0) {
+        word("sl", -value);
+        word("slmult", 0);
+      }
+      break;
+    default:
+      break;  // Qt's other kinds have no RTF form: single spacing
+  }
 }
 
 // The form rich-edit controls write: the marker's text for readers without

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QTextBlock;
+class QTextBlockFormat;
 class QTextCharFormat;
 class QTextDocument;
 class QTextFrame;
@@ -50,6 +51,7 @@ private:
   void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
   void writeParagraphProperties(const QTextBlock& block, bool inTable);
   void writeListMarker(const QTextBlock& block);
+  void writeLineSpacing(const QTextBlockFormat& format);
   void writeImage(const QTextImageFormat& format);
   void switchTo(const QTextCharFormat& format);
   WrittenStyle styleOf(const QTextCharFormat& format);

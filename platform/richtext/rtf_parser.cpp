@@ -21,7 +21,7 @@ enum class RtfKeyword : quint8 {
   Plain, Bold, Italic, Underline, UnderlineNone, UnderlineDotted, UnderlineDashed, UnderlineWave,
   Strike, Font, FontSize, Foreground, Background, Super, Sub, NoSuperSub, Hidden,
   // paragraphs
-  Pard, Ql, Qc, Qr, Qj, Fi, Li, Ri, Sb, Sa, InTable, Ls, Ilvl, PageBreakBefore,
+  Pard, Ql, Qc, Qr, Qj, Fi, Li, Ri, Sb, Sa, Sl, SlMult, InTable, Ls, Ilvl, PageBreakBefore,
   Par, Line, Tab, Page, Sect, LeftQuote, RightQuote, LeftDoubleQuote, RightDoubleQuote, Bullet,
   EnDash, EmDash, EnSpace, EmSpace, QmSpace, ZeroWidthJoiner, ZeroWidthNonJoiner, LtrMark, RtlMark,
   // tables
@@ -73,7 +73,7 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords() {
       {"cb", K::Background}, {"highlight", K::Background}, {"chcbpat", K::Background}, {"super", K::Super},
       {"sub", K::Sub}, {"nosupersub", K::NoSuperSub}, {"v", K::Hidden},
       {"pard", K::Pard}, {"ql", K::Ql}, {"qc", K::Qc}, {"qr", K::Qr}, {"qj", K::Qj}, {"fi", K::Fi},
-      {"li", K::Li}, {"lin", K::Li}, {"ri", K::Ri}, {"rin", K::Ri}, {"sb", K::Sb}, {"sa", K::Sa},
+      {"li", K::Li}, {"lin", K::Li}, {"ri", K::Ri}, {"rin", K::Ri}, {"sb", K::Sb}, {"sa", K::Sa}, {"sl", K::Sl}, {"slmult", K::SlMult},
       {"intbl", K::InTable}, {"ls", K::Ls}, {"ilvl", K::Ilvl}, {"pagebb", K::PageBreakBefore},
       {"par", K::Par}, {"line", K::Line}, {"tab", K::Tab}, {"page", K::Page}, {"sect", K::Sect},
       {"lquote", K::LeftQuote}, {"rquote", K::RightQuote}, {"ldblquote", K::LeftDoubleQuote},
@@ -423,6 +423,8 @@ void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token) {
     case K::Ri: style.rightIndentTwips = twips(token); break;
     case K::Sb: style.spaceBeforeTwips = std::max(0, twips(token)); break;
     case K::Sa: style.spaceAfterTwips = std::max(0, twips(token)); break;
+    case K::Sl: style.lineSpacing = twips(token); break;
+    case K::SlMult: style.lineSpacingMultiple = toggleValue(token); break;
     case K::InTable: style.inTable = toggleValue(token); break;
     case K::Ls: style.listOverride = std::max(0, token.parameter); break;
     case K::Ilvl: style.listLevel = std::clamp(token.parameter, 0, 8); break;

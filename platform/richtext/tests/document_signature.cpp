@@ -53,6 +53,9 @@ QString blockSignature(const QTextDocument& document, const QTextBlock& block, c
                      .arg(place, alignmentName(format.alignment()), number(format.leftMargin()),
                           number(format.textIndent()), number(format.rightMargin()), number(format.topMargin()),
                           number(format.bottomMargin()));
+  if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
+    line += QStringLiteral(" line=%1/%2").arg(number(format.lineHeight())).arg(format.lineHeightType());
+  }
   if (const QTextList* list = block.textList()) {
     // A bullet's item text is never shown: only numbers are compared.
     const bool numbered = list->format().style() <= QTextListFormat::ListDecimal;

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LibreOfficeSample, LetterKeepsTextAndStyles) {
   load("letter.rtf");
-  expectLine(QStringLiteral("P center li=0 fi=0 ri=0 sb=0 sa=9.3 | [Arial 14 bold] Objet : r\u00E9union de l'\u00E9levage"));
+  expectLine(QStringLiteral("P center li=0 fi=0 ri=0 sb=0 sa=9.3 line=115/1 | [Arial 14 bold] Objet : r\u00E9union de l'\u00E9levage"));
   expectLine(QStringLiteral("P justify"));
   expectLine(QStringLiteral("[DejaVu Serif 12 italic] compte rendu"));
   expectLine(QStringLiteral("[DejaVu Serif 12 underline1] 12 mars"));
@@ -52,7 +52,7 @@ TEST_F(LibreOfficeSample, LetterKeepsTextAndStyles) {
 
 TEST_F(LibreOfficeSample, LetterKeepsBulletsAndNumbers) {
   load("letter.rtf");
-  expectLine(QStringLiteral("list=-1/1 item= | [DejaVu Serif 12] Premier point"));
+  expectLine(QStringLiteral("line=115/1 list=-1/1 item= | [DejaVu Serif 12] Premier point"));
   expectLine(QStringLiteral("list=-1/1 item= | [DejaVu Serif 12] Deuxi\u00E8me point"));
   expectLine(QStringLiteral("list=-4/1 item=1. | [DejaVu Serif 12] Un"));
   expectLine(QStringLiteral("list=-4/1 item=2. | [DejaVu Serif 12] Deux"));

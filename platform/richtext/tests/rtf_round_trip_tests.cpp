@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"Indents",
                       R"(\pard\fi-300\li600\ri150\sb120\sa240\f0\fs20 indented\par)",
                       {"P left li=40 fi=-20 ri=10 sb=8 sa=16 | [Arial 10] indented"}},
+        RoundTripCase{"LineSpacing",
+                      R"(\pard\sl360\slmult1\f0\fs20 one and a half\par\pard\sl300\slmult0 at least\par\pard\sl-300 exactly\par)",
+                      {"line=150/1 | [Arial 10] one and a half", "line=20/3 | [Arial 10] at least",
+                       "line=20/2 | [Arial 10] exactly"}},
         RoundTripCase{"RichEditBullets",
                       R"(\pard{\pntext\f2\'B7\tab}{\*\pn\pnlvlblt\pnf2\pnindent0{\pntxtb\'B7}}\fi-200\li200\f0\fs20 first\par)"
                       R"({\pntext\f2\'B7\tab}second\par\pard after\par)",
