@@ -47,6 +47,9 @@ TCustomMDBGrid::TCustomMDBGrid(QWidget* parent) : ui::CellGrid(parent) {
   headTree_ = std::make_unique<THeadTreeNode>(QStringLiteral("root"), 10, 0);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scrollTimer_ = new QTimer(this);
+  scrollTimer_->setInterval(60);
+  connect(scrollTimer_, &QTimer::timeout, this, &TCustomMDBGrid::TimedScroll);
   setColCount(2);
   setRowCount(2);
   applyCellGridOptions();
@@ -148,8 +151,11 @@ void TCustomMDBGrid::SetFrozenCols(int count) {
     return;
   // Checked here rather than at the next layout: the cell grid would refuse
   // it then, from inside a paint or resize handler.
+  // The columns are known once customised or bound; until then the layout
+  // keeps the count within them.
   const int dataColumns = qMax(1, columns_->Count());
-  if (count < 0 || count >= dataColumns)
+  const bool columnsKnown = !loading_ && (columns_->State() == csCustomized || LinkIsActive());
+  if (count < 0 || (columnsKnown && count >= dataColumns))
     throw std::invalid_argument("FrozenCols must leave at least one data column to scroll");
   frozenCols_ = count;
   LayoutChanged();
@@ -1266,15 +1272,39 @@ void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TCustomMDBGrid::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
   if (tracking_) {
-    UpdateTitlePressed(event->position().toPoint());
+    UpdateTitlePressed(pos);
     return;
+  }
+  if ((event->buttons() & Qt::LeftButton) && gridState() == GridState::Normal && LinkIsActive()) {
+    const int top = fixedRowsHeight();
+    const int bottom = top + dataAreaHeight();
+    timedScrollDirection_ = pos.y() < top ? -1 : pos.y() >= bottom ? 1 : 0;
+    if (timedScrollDirection_ != 0 && !scrollTimer_->isActive())
+      scrollTimer_->start();
+    else if (timedScrollDirection_ == 0)
+      scrollTimer_->stop();
   }
   ui::CellGrid::mouseMoveEvent(event);
 }
 
+void TCustomMDBGrid::TimedScroll() {
+  db::DataSet* set = DataSet();
+  if (!set || !LinkIsActive() || !(QApplication::mouseButtons() & Qt::LeftButton) || timedScrollDirection_ == 0) {
+    scrollTimer_->stop();
+    return;
+  }
+  if (timedScrollDirection_ < 0)
+    verticalScrollAction(QAbstractSlider::SliderSingleStepSub);
+  else
+    verticalScrollAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
 void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
+  scrollTimer_->stop();
+  timedScrollDirection_ = 0;
   if (tracking_ && pressedCol_ >= 0) {
     const Coord hit = cellAt(pos);
     const bool counts = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == pressedCol_;
@@ -1322,12 +1352,17 @@ void TCustomMDBGrid::resizeEvent(QResizeEvent* event) {
   ui::CellGrid::resizeEvent(event);
   if (updateLock_ != 0)
     return;
-  if (options_.contains(dgAutoFitColumns))
-    LayoutChanged();
-  else
-    UpdateRowCount();
-  UpdateScrollBar();
-  UpdateActive();
+  // An error must not leave a resize handler; the grid keeps its last layout.
+  try {
+    if (options_.contains(dgAutoFitColumns))
+      LayoutChanged();
+    else
+      UpdateRowCount();
+    UpdateScrollBar();
+    UpdateActive();
+  } catch (const std::exception& error) {
+    qWarning("Grid layout after resize failed: %s", error.what());
+  }
   invalidateGrid();
 }
 
@@ -1479,6 +1514,21 @@ void TCustomMDBGrid::drawCell(QPainter& painter, int col, int row, const QRect& 
     painter.fillRect(rect, color_);
     return;
   }
+  // An error must not leave a paint handler: the cell stays empty instead.
+  try {
+    DrawCellContent(painter, col, row, rect, state);
+  } catch (const std::exception& error) {
+    canvas_ = nullptr;
+    painter.fillRect(rect, color_);
+    qWarning("Grid cell %d,%d not drawn: %s", col, row, error.what());
+  } catch (...) {
+    canvas_ = nullptr;
+    painter.fillRect(rect, color_);
+    qWarning("Grid cell %d,%d not drawn", col, row);
+  }
+}
+
+void TCustomMDBGrid::DrawCellContent(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
   canvas_ = &painter;
   const int dataRow = DataRowOf(row);
   const int dataCol = RawToDataColumn(col);

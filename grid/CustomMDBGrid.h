@@ -21,6 +21,7 @@
 #include <memory>
 
 class QPainter;
+class QTimer;
 class TDBGColumn;
 class TDBGGridColumns;
 class TDBGridInplaceEdit;
@@ -265,6 +266,7 @@ private:
   void PlaceRowHeights();
   int DataRowOf(int row) const { return row - TitleOffset(); }
   bool IsFooterRow(int row) const { return FooterRowCount() > 0 && row >= rowCount() - FooterRowCount(); }
+  void DrawCellContent(QPainter& painter, int col, int row, const QRect& rect, DrawState state);
   void DrawIndicatorCell(QPainter& painter, int row, const QRect& rect);
   void DrawTitleCell(QPainter& painter, int col, const QRect& rect, DrawState state);
   void DrawFooterRowCell(QPainter& painter, int col, int row, const QRect& rect);
@@ -277,6 +279,8 @@ private:
   bool PointInLeafBand(int col, const QPoint& pos) const;
   void UpdateTitlePressed(const QPoint& pos);
   void StopTracking();
+  // Moves a record at a time while the mouse is held beyond the top or bottom edge.
+  void TimedScroll();
   bool AcquireFocus();
 
   TDBGridOptions options_ = kDefaultGridOptions;
@@ -318,6 +322,8 @@ private:
   db::Bookmark anchor_;
   bool selecting_ = false;
   bool inColExit_ = false;
+  QTimer* scrollTimer_ = nullptr;
+  int timedScrollDirection_ = 0;
   QMetaObject::Connection sourceDestroyed_;
   QSet<const void*> watchedFields_;
 };

@@ -618,3 +618,143 @@ TEST_F(LookupListTest, DeleteWithTheWholeTextSelectedClearsTheKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridTest, SizingOneRowByMouseGivesEveryRowThatHeight) {
+  grid.SetOptions(grid.Options() + dgRowSizing);
+  bind();
+  const QRect first = grid.cellRect(0, 1);
+  const QPoint border(5, first.bottom() + 1);
+  QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, border);
+  moveWithButton(grid.viewport(), border + QPoint(0, 12));
+  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, border + QPoint(0, 12));
+  EXPECT_EQ(grid.RowsHeight(), first.height() + 12);
+  EXPECT_EQ(grid.rowHeight(3), first.height() + 12);
+  EXPECT_EQ(grid.defaultRowHeight(), first.height() + 12);
+}
+
+TEST_F(GridTest, DraggingABorderWithAutoFitMovesWidthToTheNextColumn) {
+  addColumn("NUM_ADR");
+  addColumn("NOM_ADR");
+  addColumn("VILLE");
+  grid.SetOptions(grid.Options() + dgAutoFitColumns);
+  bind();
+  const int before1 = grid.colWidth(1), before2 = grid.colWidth(2), before3 = grid.colWidth(3);
+  const QRect title = grid.cellRect(1, 0);
+  const QPoint border(title.right() + 1, title.center().y());
+  QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, border);
+  moveWithButton(grid.viewport(), border + QPoint(30, 0));
+  QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+  EXPECT_NEAR(grid.colWidth(1), before1 + 30, 2);
+  EXPECT_NEAR(grid.colWidth(2), before2 - 30, 2);
+  EXPECT_NEAR(grid.colWidth(3), before3, 2);
+  int total = 0;
+  for (int c = 0; c < grid.colCount(); ++c)
+    total += grid.colWidth(c) + grid.verticalLineWidth();
+  EXPECT_EQ(total, grid.viewport()->width());
+
+  const QVector<int> widths{grid.colWidth(1), grid.colWidth(2), grid.colWidth(3)};
+  grid.SetOptions(grid.Options() - dgAutoFitColumns);
+  EXPECT_EQ((QVector<int>{grid.colWidth(1), grid.colWidth(2), grid.colWidth(3)}), widths);
+}
+
+TEST_F(GridTest, RightDraggingATitleMovesTheColumnAndNeverPressesTheButton) {
+  addColumn("NUM_ADR");
+  addColumn("NOM_ADR");
+  addColumn("VILLE");
+  bind();
+  for (int i = 0; i < 3; ++i)
+    grid.Columns()[i]->Title()->setTitleButton(true);
+  int clicks = 0;
+  grid.OnTitleBtnClick = [&](TCustomMDBGrid*, int, TDBGColumn*) { ++clicks; };
+  const QPoint from = titleCenter(0);
+  const QPoint to = titleCenter(2);
+  QTest::mousePress(grid.viewport(), Qt::RightButton, {}, from);
+  moveWithButton(grid.viewport(), from + QPoint(10, 0));
+  moveWithButton(grid.viewport(), to);
+  QTest::mouseRelease(grid.viewport(), Qt::RightButton, {}, to);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(grid.Columns()[2]->FieldName(), "NUM_ADR");
+  EXPECT_EQ(grid.Columns()[0]->FieldName(), "NOM_ADR");
+}
+
+TEST_F(GridTest, ButtonParamsAreAskedOnlyForColumnsWithAField) {
+  addColumn("NOM_ADR");
+  addColumn("NOTHING_HERE")->Title()->setSortMarker(smUp);
+  grid.SetOptions(grid.Options() + dgFooters);
+  bind();
+  QStringList asked;
+  grid.OnGetBtnParams = [&](TCustomMDBGrid*, TDBGColumn* column, TCellFont&, QColor&, TSortMarker& marker, bool) {
+    asked << column->FieldName();
+    marker = smDown;
+  };
+  grid.grab();
+  EXPECT_TRUE(asked.contains("NOM_ADR"));
+  EXPECT_FALSE(asked.contains("NOTHING_HERE"));
+  EXPECT_EQ(grid.Columns()[0]->Title()->SortMarker(), smNone);  // the event's marker is only shown
+}
+
+TEST_F(GridTest, CheckMarksAreDrawnStrokeByStroke) {
+  TDBGColumn* checked = addColumn("ACTIF");
+  checked->Checkbox()->setActive(true);
+  checked->setColor(Qt::white);
+  TDBGColumn* crossed = addColumn("NUM_ADR");
+  crossed->Checkbox()->setActive(true);
+  crossed->Checkbox()->setCheckType(ctCross);
+  crossed->Checkbox()->setValueTrue(3);
+  crossed->setColor(Qt::white);
+  bind();
+  table.setRecNo(3);  // ACTIF 1, NUM_ADR 3: both marked, current row
+  table.first();
+  const QImage image = grid.grab().toImage();
+  auto boxOrigin = [&](int dataCol, int dataRow) {
+    const QRect cell = grid.cellRect(dataCol + 1, dataRow + 1);
+    return grid.viewport()->mapTo(&grid, QPoint(cell.left() + (cell.width() - 11) / 2, cell.top() + (cell.height() - 11) / 2));
+  };
+  auto black = [&](QPoint p) { return image.pixelColor(p) == QColor(Qt::black); };
+  const QPoint check = boxOrigin(0, 2);
+  EXPECT_TRUE(black(check));
+  EXPECT_TRUE(black(check + QPoint(10, 10)));
+  EXPECT_TRUE(black(check + QPoint(2, 4)));
+  EXPECT_TRUE(black(check + QPoint(4, 8)));
+  EXPECT_FALSE(black(check + QPoint(4, 9)));
+  EXPECT_FALSE(black(check + QPoint(8, 7)));
+  const QPoint cross = boxOrigin(1, 2);
+  EXPECT_TRUE(black(cross + QPoint(8, 7)));
+  EXPECT_TRUE(black(cross + QPoint(3, 8)));
+  EXPECT_TRUE(black(cross + QPoint(5, 5)));
+  const QPoint empty = boxOrigin(0, 1);  // ACTIF 0: the empty box
+  EXPECT_TRUE(black(empty));
+  EXPECT_FALSE(black(empty + QPoint(4, 6)));
+}
+
+TEST_F(GridTest, CustomisedColumnsSurviveAReopenAndMixedListsLosePassThroughColumns) {
+  addColumn("VILLE");
+  addColumn("CP");
+  bind();
+  table.close();
+  table.open();
+  table.append();
+  table.fieldByName("VILLE")->setValue("Dol");
+  table.post();
+  ASSERT_EQ(grid.Columns().Count(), 2);
+  EXPECT_EQ(grid.Columns()[0]->Field(), table.fieldByName("VILLE"));
+  EXPECT_EQ(grid.GetFieldValue(0), "Dol");
+
+  TBMDBGrid mixed;
+  mixed.SetDataSource(&source);
+  EXPECT_EQ(mixed.Columns().State(), csDefault);
+  mixed.Columns().Add()->setFieldName("CP");
+  EXPECT_EQ(mixed.Columns().Count(), 1);
+  EXPECT_EQ(mixed.Columns().State(), csCustomized);
+}
+
+TEST_F(GridTest, AnEmptyDatasetShowsTheTitleAndOneEmptyRow) {
+  table.emptyTable();
+  bind();
+  EXPECT_EQ(grid.rowCount(), 2);
+  grid.grab();
+}
+
+}  // namespace
