@@ -758,3 +758,39 @@ TEST_F(GridTest, AnEmptyDatasetShowsTheTitleAndOneEmptyRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridTest, TypedTextIsWrittenWhenTheGridLeavesTheRecord) {
+  addColumn("NUM_ADR");
+  addColumn("VILLE");
+  bind();
+  grid.setFocus();
+  table.setRecNo(2);
+  grid.SetSelectedIndex(1);
+  QTest::keyClick(&grid, Qt::Key_F2);
+  ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+  grid.InplaceEditor()->selectAll();
+  QTest::keyClicks(grid.InplaceEditor(), "Brest");
+  EXPECT_EQ(table.state(), db::DataSetState::Edit);
+  QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+  EXPECT_EQ(table.state(), db::DataSetState::Browse);
+  EXPECT_EQ(table.recNo(), 3);
+  table.setRecNo(2);
+  EXPECT_EQ(table.fieldByName("VILLE")->asString(), "Brest");
+}
+
+TEST_F(GridTest, EscapeCancelsAnInsertAndReadOnlyGridsInsertNothing) {
+  bind();
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Insert);
+  EXPECT_EQ(table.state(), db::DataSetState::Insert);
+  QTest::keyClick(&grid, Qt::Key_Escape);
+  EXPECT_EQ(table.state(), db::DataSetState::Browse);
+  EXPECT_EQ(table.recordCount(), rows);
+  grid.SetReadOnly(true);
+  QTest::keyClick(&grid, Qt::Key_Insert);
+  EXPECT_EQ(table.state(), db::DataSetState::Browse);
+}
+
+}  // namespace
