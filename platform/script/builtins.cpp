@@ -249,6 +249,9 @@ void registerStringFunctions(Unit &unit)
         return Value(flag ? QStringLiteral("-1") : QStringLiteral("0"));
     }, category);
     add(unit, "function VarToStr(V: Variant): string;", [](Arguments &a, const Context &) { return Value(a.at(0).toString()); }, category);
+    // Null and Unassigned are one and the same empty value here.
+    add(unit, "function VarIsNull(V: Variant): Boolean;", [](Arguments &a, const Context &) { return Value(a.at(0).isEmpty()); }, category);
+    add(unit, "function VarIsEmpty(V: Variant): Boolean;", [](Arguments &a, const Context &) { return Value(a.at(0).isEmpty()); }, category);
 }
 
 void registerMathFunctions(Unit &unit)

@@ -5,8 +5,8 @@
 
 namespace script::limits {
 
-constexpr qint64 maximumStringLength = 64 * 1024 * 1024;
-constexpr qint64 maximumArrayLength = 16 * 1024 * 1024;
+constexpr qint64 maximumStringLength = 16 * 1024 * 1024;
+constexpr qint64 maximumArrayLength = 1024 * 1024;
 constexpr qint64 maximumSetRange = 65536;
 constexpr int maximumExpressionDepth = 400;
 constexpr int maximumNesting = 200;
