@@ -11,9 +11,10 @@ namespace {
 int argc = 1;
 char name[] = "platform_ui_tests";
 char* argv[] = {name, nullptr};
+// Never destroyed: Qt's own statics must outlive it at exit.
 QApplication& app() {
-  static QApplication application(argc, argv);
-  return application;
+  static QApplication* application = new QApplication(argc, argv);
+  return *application;
 }
 
 class RecordingGrid : public ui::CellGrid {
