@@ -41,7 +41,7 @@ void Engine::clear()
     text_.clear();
     externals_.clear();
     program_.reset();
-    globals_.clear();
+    globals_.reset();
     compileError_.reset();
 }
 
@@ -98,22 +98,23 @@ QString Engine::errorPosition() const
 
 void Engine::prepareGlobals()
 {
-    globals_.assign(program_->globalTypes.size(), Value());
-    for (size_t slot = 0; slot < globals_.size(); ++slot) {
+    auto globals = std::make_shared<std::vector<Value>>(program_->globalTypes.size());
+    for (size_t slot = 0; slot < globals->size(); ++slot) {
         if (slot < externals_.size())
-            globals_[slot] = externals_[slot].value;
+            (*globals)[slot] = externals_[slot].value;
         else if (program_->globalHasInitialValue[slot])
-            globals_[slot] = program_->globalInitialValues[slot];
+            (*globals)[slot] = program_->globalInitialValues[slot];
         else
-            globals_[slot] = operations::defaultValue(program_->globalTypes[slot]);
+            (*globals)[slot] = operations::defaultValue(program_->globalTypes[slot]);
     }
+    globals_ = std::move(globals);
 }
 
-Value Engine::run(const std::function<Value(Runtime &)> &body)
+Value Engine::run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body)
 {
     const CallContext context{formats_, messages_ ? messages_ : defaultMessages};
     Runtime runtime;
-    runtime.globals = globals_.data();
+    runtime.globals = globals.data();
     runtime.stepLimit = stepLimit_;
     runtime.depthLimit = recursionLimit_;
     runtime.context = &context;
@@ -150,8 +151,10 @@ bool Engine::execute()
     if (!program_ && !compile())
         return false;
     prepareGlobals();
-    run([this](Runtime &runtime) {
-        runStatement(runtime, program_->main);
+    const std::shared_ptr<Program> program = program_;
+    const std::shared_ptr<std::vector<Value>> globals = globals_;
+    run(*globals, [&program](Runtime &runtime) {
+        runStatement(runtime, program->main);
         return Value();
     });
     return true;
@@ -164,8 +167,10 @@ Value Engine::callFunction(const QString &name, const std::vector<Value> &argume
     const Routine *routine = program_->routineIndex.value(name.toUpper(), nullptr);
     if (!routine)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Identificateur inconnu : %1").arg(name), 0, 0);
-    if (globals_.size() != program_->globalTypes.size())
+    if (!globals_ || globals_->size() != program_->globalTypes.size())
         prepareGlobals();
+    const std::shared_ptr<Program> program = program_;
+    const std::shared_ptr<std::vector<Value>> globals = globals_;
     const std::vector<Parameter> &parameters = routine->signature.parameters;
     if (arguments.size() > parameters.size() || int(arguments.size()) < routine->signature.requiredCount())
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Nombre de paramètres incorrect : %1").arg(name), 0, 0);
@@ -177,7 +182,7 @@ Value Engine::callFunction(const QString &name, const std::vector<Value> &argume
         const Value value = position < arguments.size() ? arguments[position] : parameters[position].defaultValue;
         call.arguments.push_back(std::make_unique<LiteralExpression>(value, parameters[position].type));
     }
-    return run([&call](Runtime &runtime) { return call.evaluate(runtime); });
+    return run(*globals, [&call](Runtime &runtime) { return call.evaluate(runtime); });
 }
 
 Value Engine::variable(const QString &name) const
@@ -185,9 +190,9 @@ Value Engine::variable(const QString &name) const
     if (!program_)
         return Value();
     const int slot = program_->globalSlots.value(name.toUpper(), -1);
-    if (slot < 0 || size_t(slot) >= globals_.size())
+    if (!globals_ || slot < 0 || size_t(slot) >= globals_->size())
         return Value();
-    return globals_[size_t(slot)];
+    return (*globals_)[size_t(slot)];
 }
 
 } // namespace script

@@ -71,13 +71,16 @@ private:
         Value value;
     };
     void prepareGlobals();
-    Value run(const std::function<Value(Runtime &)> &body);
+    Value run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body);
 
     Unit *parent_;
     QString text_;
     std::vector<External> externals_;
-    std::unique_ptr<Program> program_;
-    std::vector<Value> globals_;
+    // Shared with a run in progress, so that a script run from inside a host
+    // call of this engine (a modal window that runs scripts) cannot pull the
+    // program or the variables from under the outer run.
+    std::shared_ptr<Program> program_;
+    std::shared_ptr<std::vector<Value>> globals_;
     std::optional<CompileError> compileError_;
     FormatSettings formats_;
     MessageService *messages_ = nullptr;

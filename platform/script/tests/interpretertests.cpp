@@ -276,6 +276,19 @@ TEST_F(InterpreterTest, RunawayScriptsStopAtTheLimits)
     EXPECT_TRUE(error->message().contains(QStringLiteral("50")));
 }
 
+TEST_F(InterpreterTest, AScriptRunFromInsideAHostCallLeavesTheOuterRunIntact)
+{
+    // As when a script opens a modal window whose buttons run other scripts on the shared engine.
+    unit_.addFunction(QStringLiteral("procedure OuvreEditeur;"), [this](CallArguments &, const CallContext &) {
+        engine_.clear();
+        engine_.setText(QStringLiteral("var x: Integer; begin x := 99; Print('interne') end."));
+        engine_.execute();
+        return Value();
+    });
+    EXPECT_EQ(run(QStringLiteral("var a, b: string; begin a := 'avant'; OuvreEditeur; b := 'après'; Print(a + ' ' + b) end.")),
+              QStringLiteral("interne|avant après"));
+}
+
 TEST_F(InterpreterTest, HostCallsScriptFunctionsAndReadsVariables)
 {
     engine_.setText(QStringLiteral("var Total: Integer; function Ajoute(A: Integer; B: Integer = 10): Integer; "
