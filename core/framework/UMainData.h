@@ -1,0 +1,64 @@
+#pragma once
+// The third data module: the datasets several windows of the main
+// application share (version, session journal, follow-up types, scripts,
+// the organisation, web favourites, a free statement), each in a transaction
+// of its own on DBBrelac, and the user pick-lists restricted to a right.
+// The script host attaches its engine here (fsScript); the maintenance watch
+// lives with the maintenance mode.
+
+#include <QObject>
+#include <QString>
+
+namespace db {
+class Database;
+class Query;
+class Statement;
+class Transaction;
+class UpdateSQL;
+} // namespace db
+
+class TGlobalFunction;
+
+class TMainData : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainData(TGlobalFunction* globalFunction = nullptr, QObject* parent = nullptr);
+    ~TMainData() override;
+
+    db::Query* QVersion;      // pNom
+    db::Transaction* trVersion;
+    db::Query* QSession;      // pNUM_CONS
+    db::Transaction* trSession;
+    db::Query* QSuiv;         // PNUM_CONS, set by openQSuiv
+    db::Transaction* trSuiv;
+    db::Query* QScript;
+    db::Transaction* trScript;
+    db::Query* QEntreprise;
+    db::Transaction* trEntreprise;
+    db::Query* QFavoris;      // pNUM_CONS
+    db::Transaction* trFavoris;
+    db::Transaction* trSQL;
+    db::Statement* IBSQL;     // filled by its caller, in trSQL
+
+    // The script engine of the script host; none until it attaches one.
+    QObject* fsScript = nullptr;
+
+    // Opens QSuiv for the logged-in user.
+    void openQSuiv();
+
+    // Rewrites the query (closed, not reopened) into the users offered by a
+    // pick-list: those shown at login who hold mDroit at level 1 (every one
+    // of them when mDroit is empty), plus the user(s) already chosen.
+    static void GetSQLCons(db::Query* mQuery, const QString& mDroit, int mConsValue);
+    // mConsValues: "(1, 4, 7)"; anything but numbers in brackets raises db::DatabaseError.
+    static void GetSQLCons(db::Query* mQuery, const QString& mDroit, const QString& mConsValues);
+
+private:
+    static void rewriteConsQuery(db::Query* mQuery, const QString& mDroit, const QString& chosenCondition);
+    db::Query* makeQuery(const char* name, db::Transaction*& transaction, const QString& sql);
+
+    db::Database* mDatabase;
+};
+
+// The instance the main block creates after the main window; null before and after.
+extern TMainData* MainData;
