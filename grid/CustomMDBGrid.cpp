@@ -1322,6 +1322,13 @@ void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
       return;
     }
   }
+  if (TDBGridInplaceEdit* editor = InplaceEditor(); editor && editor->isVisible() && editor->Tracking()) {
+    // The press that reached the editor's button came through the grid.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(editor->mapFrom(viewport(), pos)), event->globalPosition(), event->button(),
+                        event->buttons(), event->modifiers());
+    QApplication::sendEvent(editor, &release);
+    return;
+  }
   const bool wasSizing = gridState() == GridState::ColSizing || gridState() == GridState::RowSizing || gridState() == GridState::ColMoving;
   ui::CellGrid::mouseReleaseEvent(event);
   if (wasSizing)

@@ -20,6 +20,8 @@ public:
   // Takes the style, font and colours of the current column.
   void UpdateContents();
   bool ListVisible() const { return listVisible_; }
+  // The mouse holds the button (the grid hands it the release).
+  bool Tracking() const { return tracking_; }
   TPopupListbox* ActiveList() const { return activeList_; }
   TPopupListbox* PickList() const { return pickList_; }
   TPopupListbox* DataList() const { return dataList_; }

@@ -794,3 +794,41 @@ TEST_F(GridTest, EscapeCancelsAnInsertAndReadOnlyGridsInsertNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridTest, TheEllipsisButtonAndCtrlEnterRaiseTheEditButtonClick) {
+  addColumn("NUM_ADR");
+  TDBGColumn* column = addColumn("NOM_ADR");
+  column->setButtonStyle(cbsEllipsis);
+  column->setAlwaysShowEditButton(true);
+  bind();
+  grid.setFocus();
+  int clicks = 0;
+  grid.OnEditButtonClick = [&](TCustomMDBGrid*) { ++clicks; };
+  const QRect cell = grid.cellRect(2, 2);
+  const QPoint button(cell.right() - 3, cell.center().y());
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button);
+  EXPECT_EQ(clicks, 1);
+  ASSERT_TRUE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+  EXPECT_EQ(grid.InplaceEditor()->EditStyle(), esEllipsis);
+  QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(GridTest, RowSelectScrollsColumnsWithLeftAndRight) {
+  grid.SetOptions(grid.Options() + dgRowSelect);
+  grid.resize(200, 300);
+  bind();
+  grid.setFocus();
+  EXPECT_FALSE(grid.Options().contains(dgEditing));
+  const int left = grid.leftCol();
+  QTest::keyClick(&grid, Qt::Key_Right);
+  EXPECT_EQ(grid.leftCol(), left + 1);
+  QTest::keyClick(&grid, Qt::Key_Left);
+  EXPECT_EQ(grid.leftCol(), left);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_EQ(table.recNo(), rows);
+}
+
+}  // namespace
