@@ -4,6 +4,8 @@
 // binary ones as QByteArray.
 
 #include "platform/db/blob_id.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -14,9 +16,6 @@ class IBlob;
 }
 
 namespace db {
-
-class Database;
-class Transaction;
 
 class Blob {
 public:

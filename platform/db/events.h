@@ -4,6 +4,7 @@
 // application) through its event loop, reported by name with the number of
 // posts since the last delivery, and the wait is queued again.
 
+#include "platform/db/database.h"
 #include "platform/db/database_client.h"
 
 #include <QObject>
@@ -14,8 +15,6 @@
 #include <memory>
 
 namespace db {
-
-class Database;
 
 class Events : public QObject, public DatabaseClient {
     Q_OBJECT

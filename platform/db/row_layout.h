@@ -6,6 +6,8 @@
 
 #include "platform/db/blob_id.h"
 #include "platform/db/column_info.h"
+#include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -13,9 +15,6 @@
 #include <vector>
 
 namespace db {
-
-class Database;
-class Transaction;
 
 class RowLayout {
 public:

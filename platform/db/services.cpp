@@ -233,22 +233,44 @@ void Services::startAction(const QByteArray& spb, const char* what)
 
 QString Services::collectText(const LineHandler& onLine, const char* what)
 {
-    QStringList lines;
-    const QByteArray items(1, char(isc_info_svc_line));
+    // Whole output to the end: a blank line of the output must not be taken for
+    // its end (which would leave the service busy for the next action).
+    QByteArray output;
+    QByteArray pending;   // bytes of a line not yet ended
+    auto deliverLines = [&](bool final) {
+        qsizetype start = 0;
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', start)) {
+            const QString line = QString::fromUtf8(pending.constData() + start, end - start);
+            if (onLine)
+                onLine(line);
+            start = end + 1;
+        }
+        pending.remove(0, start);
+        if (final && !pending.isEmpty()) {
+            if (onLine)
+                onLine(QString::fromUtf8(pending));
+            pending.clear();
+        }
+    };
+    const QByteArray items(1, char(isc_info_svc_to_eof));
     for (;;) {
         const QByteArray answer = query(items, what);
         const auto* data = reinterpret_cast<const unsigned char*>(answer.constData());
-        if (data[0] != isc_info_svc_line)
+        if (data[0] != isc_info_svc_to_eof)
             break;
         const int length = int(fb::infoInteger(data + 1, 2));
-        if (length == 0)
-            break;   // the service has finished
-        const QString line = QString::fromUtf8(answer.constData() + 3, length);
-        if (onLine)
-            onLine(line);
-        lines << line;
+        const bool truncated = data[3 + length] == isc_info_truncated;
+        const QByteArray chunk(answer.constData() + 3, length);
+        output += chunk;
+        pending += chunk;
+        deliverLines(false);
+        if (length == 0 && !truncated)
+            break;
     }
-    return lines.join(QLatin1Char('\n'));
+    deliverLines(true);
+    while (output.endsWith('\n'))
+        output.chop(1);
+    return QString::fromUtf8(output);
 }
 
 QString Services::serverVersion()

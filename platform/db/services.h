@@ -61,7 +61,7 @@ public:
 
     QList<ServerUser> users();
     void addUser(const ServerUser& user, const QString& password);
-    // Empty password leaves it unchanged.
+    // Empty password leaves it unchanged; so do null name fields (an empty one clears it).
     void modifyUser(const ServerUser& user, const QString& password = {});
     void deleteUser(const QString& userName);
 

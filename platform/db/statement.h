@@ -19,9 +19,11 @@
 
 #include "platform/db/affected_rows.h"
 #include "platform/db/column_info.h"
+#include "platform/db/database.h"
 #include "platform/db/database_client.h"
 #include "platform/db/row_layout.h"
 #include "platform/db/statement_kind.h"
+#include "platform/db/transaction.h"
 #include "platform/db/transaction_client.h"
 
 #include <QPointer>
@@ -33,9 +35,6 @@
 #include <vector>
 
 namespace db {
-
-class Database;
-class Transaction;
 
 class Statement : public DatabaseClient, public TransactionClient {
 public:

@@ -4,6 +4,7 @@
 // "wait", "read", "write", "consistency"; no strings = server defaults). One
 // destroyed while active ends with its default action.
 
+#include "platform/db/database.h"
 #include "platform/db/transaction_client.h"
 
 #include <QObject>
@@ -17,8 +18,6 @@ class ITransaction;
 }
 
 namespace db {
-
-class Database;
 
 enum class EndAction { Rollback, Commit };
 
