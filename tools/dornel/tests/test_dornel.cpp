@@ -70,8 +70,9 @@ TEST_F(DornelTest, FailedCopyLeavesNoMediumBehind)
     writeFile(installers.filePath(QStringLiteral("ClientSetup.exe")), "x");
     QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::ExeOwner);
     const bool writable = QFile(target.filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly);
-    if (!writable)
+    if (!writable) {
         EXPECT_THROW(builder().CreateMedium(target.path(), false), TMediumError);
+    }
     QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
