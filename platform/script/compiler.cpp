@@ -728,7 +728,7 @@ StatementPointer Compiler::parseStatement()
     case TokenKind::Try: return parseTry();
     case TokenKind::Raise: return parseRaise();
     case TokenKind::Exit: return parseExit();
-    case TokenKind::With: fail(QStringLiteral("L'instruction with n'est pas prise en charge"));
+    case TokenKind::With: return parseWith();
     case TokenKind::Goto: fail(QStringLiteral("L'instruction goto n'est pas prise en charge"));
     case TokenKind::Semicolon:
     case TokenKind::End:
@@ -944,6 +944,44 @@ StatementPointer Compiler::parseRaise()
         && !at(TokenKind::Except) && !at(TokenKind::Finally))
         statement->exception = parseExpression();
     return statement;
+}
+
+ExpressionPointer Compiler::slotExpression(int slot, bool local, const TypeInfo *type) const
+{
+    ExpressionPointer variable;
+    if (local)
+        variable = std::make_unique<LocalVariableExpression>(slot);
+    else
+        variable = std::make_unique<GlobalVariableExpression>(slot);
+    variable->type = type;
+    return variable;
+}
+
+// "with Obj do": the object is kept in a hidden variable, and inside the body
+// the members of its class are found before any other name.
+StatementPointer Compiler::parseWith()
+{
+    const Token token = take();
+    auto block = std::make_unique<BlockStatement>();
+    placed(block.get(), token);
+    size_t opened = 0;
+    do {
+        const Token objectToken = current();
+        ExpressionPointer object = parseExpression();
+        if (object->type->kind != TypeKind::Class || !object->type->classInfo)
+            failAt(QStringLiteral("with : objet d'une classe connue attendu"), objectToken);
+        const TypeInfo *type = object->type;
+        const int slot = addSlot(type);
+        const bool local = routine_ != nullptr;
+        block->statements.push_back(StatementPointer(
+            placed(new AssignStatement(slotExpression(slot, local, type), std::move(object), type), objectToken)));
+        withScopes_.push_back({slot, local, type->classInfo});
+        ++opened;
+    } while (accept(TokenKind::Comma));
+    expect(TokenKind::Do);
+    block->statements.push_back(parseStatement());
+    withScopes_.resize(withScopes_.size() - opened);
+    return block;
 }
 
 StatementPointer Compiler::parseExit()
@@ -1267,6 +1305,11 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
 ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssignment)
 {
     const QString key = nameToken.text.toUpper();
+    for (auto scope = withScopes_.rbegin(); scope != withScopes_.rend(); ++scope) {
+        const MethodInfo *method = scope->classInfo->findMethod(nameToken.text);
+        if (scope->classInfo->findProperty(nameToken.text) || (method && !method->constructor))
+            return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken), nameToken);
+    }
     if (routine_ && !locals_.contains(key) && enclosingLocals_.contains(key))
         failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text), nameToken);
     if (const Symbol *symbol = findSymbol(key)) {

@@ -84,6 +84,8 @@ private:
     StatementPointer parseCase();
     StatementPointer parseTry();
     StatementPointer parseRaise();
+    StatementPointer parseWith();
+    ExpressionPointer slotExpression(int slot, bool local, const TypeInfo *type) const;
     StatementPointer parseExit();
     StatementPointer parseSetLength(const Token &nameToken);
     StatementPointer parseAssignmentOrCall();
@@ -117,7 +119,13 @@ private:
     QHash<QString, Symbol> globals_;
     QHash<QString, Symbol> locals_;
     QHash<QString, const TypeInfo *> types_;
-    QSet<QString> enclosingLocals_;   // variables of enclosing routines, which nested ones cannot reach
+    QSet<QString> enclosingLocals_;
+    struct WithScope {
+        int slot;
+        bool local;
+        const ClassInfo *classInfo;
+    };
+    std::vector<WithScope> withScopes_;   // innermost last   // variables of enclosing routines, which nested ones cannot reach
     Routine *routine_ = nullptr;   // the routine being compiled, null in the main block
 };
 

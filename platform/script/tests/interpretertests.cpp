@@ -85,6 +85,9 @@ TEST_F(InterpreterTest, ProgramsPrintTheirResults)
          "var l: TStringList; o: TObject; begin Print(l = nil); l := TStringList.Create; o := l; Print(o <> nil); Print(o is TStringList); "
          "Print((o as TStringList).Count); Print(o.ClassName); Print(Assigned(o)) end.",
          "True|True|True|0|TStringList|True"},
+        {"with on an object", "var l: TStringList; Count: Integer; begin l := TStringList.Create; Count := 5; with l do begin Add('a'); Add('b'); "
+                              "Print(Count); Strings[0] := 'z' end; Print(l[0]); Print(Count) end.",
+         "2|z|5"},
         {"a local hides a global", "var x: Integer; procedure P; var x: Integer; begin x := 5; Print(x) end; begin x := 1; P; Print(x) end.", "5|1"},
         {"short-circuit evaluation", "var l: TStringList; begin if (l <> nil) and (l.Count > 0) then Print('non') else Print('court-circuit') end.",
          "court-circuit"},
@@ -172,7 +175,7 @@ TEST_F(InterpreterTest, CompileErrorsGiveLineColumnAndMessage)
         {"begin\n  Copy('abc')\nend.", "Paramètres insuffisants : Copy", 2, 3},
         {"begin\n  Print(1, 2)\nend.", "Trop de paramètres : Print", 2, 12},
         {"procedure P(var X: Integer); begin end;\nbegin\n  P(3)\nend.", "Variable attendue", 3, 5},
-        {"begin\n  with x do ;\nend.", "L'instruction with n'est pas prise en charge", 2, 3},
+        {"var v: Variant;\nbegin\n  with v do ;\nend.", "with : objet d'une classe connue attendu", 3, 8},
         {"type R = record a: Integer; end;\nbegin end.", "Les enregistrements (record) ne sont pas pris en charge", 1, 10},
         {"var i: Integer;\nbegin\n  case i of\n    i: Print(1)\n  end\nend.", "Expression constante attendue", 4, 5},
         {"begin\n  Print(1);", "Fin de texte inattendue", 2, 12},
