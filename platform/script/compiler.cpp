@@ -1351,6 +1351,14 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
         }
         }
     }
+    if (at(TokenKind::LeftParen)) {
+        if (const TypeInfo *castType = findTypeName(nameToken.text)) {
+            take();
+            ExpressionPointer operand = parseExpression();
+            expect(TokenKind::RightParen);
+            return checked(ExpressionPointer(placed(new CastExpression(std::move(operand), castType), nameToken)), nameToken);
+        }
+    }
     if (types_.contains(key))
         failAt(QStringLiteral("Expression attendue"), nameToken);
     if (const ClassInfo *classInfo = unit_.findClass(nameToken.text)) {

@@ -577,6 +577,27 @@ bool BracketListExpression::contains(Runtime &runtime, const Value &element) con
     return false;
 }
 
+CastExpression::CastExpression(ExpressionPointer inner, const TypeInfo *target) : operand(std::move(inner))
+{
+    type = target;
+    depth = operand->depth + 1;
+    isConstant = operand->isConstant;
+}
+
+Value CastExpression::evaluate(Runtime &runtime) const
+{
+    Value value = operand->evaluate(runtime);
+    if (type->isInteger()) {
+        if (value.kind() == ValueKind::String && value.rawString().size() == 1)
+            return Value(qint64(value.rawString().at(0).unicode()));
+        if (value.kind() == ValueKind::Boolean)
+            return Value(value.rawInteger());
+    }
+    if (type->kind == TypeKind::Char && value.kind() == ValueKind::Integer)
+        return Value(QString(QChar(char16_t(value.rawInteger() & 0xFFFF))));
+    return operations::coerce(std::move(value), type);
+}
+
 InExpression::InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression)
     : element(std::move(elementExpression)), container(std::move(containerExpression))
 {

@@ -195,6 +195,13 @@ struct BracketListExpression : Expression {
     bool contains(Runtime &runtime, const Value &element) const;
 };
 
+// "Integer(c)", "Char(65)", "TStringList(Sender)": the old platform's type casts.
+struct CastExpression : Expression {
+    ExpressionPointer operand;
+    CastExpression(ExpressionPointer inner, const TypeInfo *target);
+    Value evaluate(Runtime &runtime) const override;
+};
+
 struct InExpression : Expression {
     ExpressionPointer element, container;
     InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression);

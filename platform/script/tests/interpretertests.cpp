@@ -88,6 +88,9 @@ TEST_F(InterpreterTest, ProgramsPrintTheirResults)
         {"with on an object", "var l: TStringList; Count: Integer; begin l := TStringList.Create; Count := 5; with l do begin Add('a'); Add('b'); "
                               "Print(Count); Strings[0] := 'z' end; Print(l[0]); Print(Count) end.",
          "2|z|5"},
+        {"type casts", "var o: TObject; begin o := TStringList.Create; TStringList(o).Add('x'); Print(TStringList(o).Count); Print(Integer('A')); "
+                       "Print(Char(66)); Print(Integer(True)); Print(string(12) + '!'); Print(Double(3) / 2) end.",
+         "1|65|B|1|12!|1,5"},
         {"a local hides a global", "var x: Integer; procedure P; var x: Integer; begin x := 5; Print(x) end; begin x := 1; P; Print(x) end.", "5|1"},
         {"short-circuit evaluation", "var l: TStringList; begin if (l <> nil) and (l.Count > 0) then Print('non') else Print('court-circuit') end.",
          "court-circuit"},
