@@ -1,10 +1,14 @@
 #include "db/tool/schema_command.h"
 
 #include "db/tool/admin_account.h"
+#include "db/tool/demo_installation.h"
 #include "db/tool/schema_error.h"
 #include "db/tool/schema_installer.h"
 
+#include "platform/db/database.h"
 #include "platform/db/database_error.h"
+
+#include <QDir>
 
 namespace {
 
@@ -73,6 +77,7 @@ int SchemaCommand::execute(const QString& command, const QString& path)
         m_out << (run.isEmpty() ? QStringLiteral("Les données de démonstration sont déjà chargées.")
                                 : QStringLiteral("Données de démonstration chargées."))
               << "\n";
+        setDemoPasswords(path);
     } else {
         const SchemaStatus status = installer.status(path);
         m_out << "Version de la base : " << (status.version.isEmpty() ? QStringLiteral("aucune") : status.version) << "\n"
@@ -81,4 +86,20 @@ int SchemaCommand::execute(const QString& command, const QString& path)
     }
     m_out.flush();
     return 0;
+}
+
+void SchemaCommand::setDemoPasswords(const QString& path)
+{
+    const AdminAccount account = AdminAccount::fromEnvironment();
+    const QString settingsPath = DemoInstallation::settingsPath(path);
+    const os::InstallationSettings settings = DemoInstallation::prepare(
+        settingsPath, QDir(m_scripts.rootFolder()).filePath(QStringLiteral("demo/Tamro_Install.ini")), account);
+    db::Database database;
+    database.setDatabaseName(path);
+    database.setParams(account.connectionParams());
+    database.connect();
+    DemoInstallation::setDemoPasswords(database, settings);
+    database.disconnect();
+    m_out << "Paramètres de l'installation : " << settingsPath << "\n"
+          << "Mot de passe des utilisateurs de démonstration : " << DemoInstallation::DemoPassword << "\n";
 }

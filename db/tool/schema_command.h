@@ -18,6 +18,8 @@ public:
 private:
     void usage();
     int execute(const QString& command, const QString& path);
+    // The installation settings file and the demonstration users' passwords.
+    void setDemoPasswords(const QString& path);
 
     SchemaScripts m_scripts;
     QTextStream& m_out;
