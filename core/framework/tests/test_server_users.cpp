@@ -1,0 +1,165 @@
+// Synchronisation of the server accounts with the users table, on the
+// loopback test server.
+
+#include "framework_test_support.h"
+
+#include "db/testing/server_test_database.h"
+
+#include "platform/db/database.h"
+#include "platform/db/database_error.h"
+#include "platform/db/services.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServerUsersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TAMRO_SKIP_WITHOUT_SERVER();
+        server = std::make_unique<testdb::ServerTestDatabase>(testdb::DemoData::With);
+        frameworktest::useTestInstallation();
+        os::InstallationSettings& installation = Session::current().installation;
+        installation.serverAdminUser = server->settings().adminUser;
+        installation.serverAdminPassword = server->settings().adminPassword;
+        // Database numbers of their own, so that no other test program's accounts are in reach.
+        databaseNumber = 700 + int(QCoreApplication::applicationPid() % 200);
+        Session::current().databaseNumber = databaseNumber;
+        functions = std::make_unique<TGlobalFunction>();
+        functions->DBBrelac->setDatabaseName(server->connectionString());
+        ASSERT_TRUE(functions->ConnectDataBase(installation.serverAdminUser, installation.serverAdminPassword));
+        admin = server->connectAdmin();
+    }
+
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        for (const QString& name : accountNames())
+            if (name.startsWith(prefix(databaseNumber)) || name.startsWith(prefix(databaseNumber * 10)))
+                dropAccount(name);
+        Session::current().databaseNumber = 0;
+    }
+
+    static QString prefix(int number) { return Session::accountPrefix(number); }
+
+    QStringList accountNames()
+    {
+        QList<TUtilisateur> users;
+        functions->GetRegisteredUsers(users);
+        QStringList names;
+        for (const TUtilisateur& user : users)
+            names << user.UserName;
+        return names;
+    }
+
+    void dropAccount(const QString& name)
+    {
+        db::Services services;
+        services.setServer(server->connectionString());
+        services.setParams({QStringLiteral("user_name=") + server->settings().adminUser,
+                            QStringLiteral("password=") + server->settings().adminPassword});
+        services.attach();
+        try {
+            services.deleteUser(name);
+        } catch (const db::DatabaseError&) {
+        }
+        services.detach();
+    }
+
+    void run(const QString& sql, const QVariantList& params = {})
+    {
+        db::Transaction transaction(admin.get());
+        transaction.start();
+        {
+            db::Statement statement(admin.get(), &transaction);
+            statement.prepare(sql);
+            for (int i = 0; i < params.size(); ++i)
+                statement.setParam(i, params.at(i));
+            statement.execute();
+        }
+        transaction.commit();
+    }
+
+    // Gives the demo users accounts of this test's database number.
+    void nameUsers(const QString& password)
+    {
+        run(QStringLiteral("update GEN_CONSEILLER set NICKNAME_CONS = ? || NUM_CONS, PASS_CONS = ?"),
+            {prefix(databaseNumber), QString::fromLatin1(functions->EncodedPass(password))});
+    }
+
+    std::unique_ptr<testdb::ServerTestDatabase> server;
+    std::unique_ptr<TGlobalFunction> functions;
+    std::unique_ptr<db::Database> admin;
+    int databaseNumber = 0;
+};
+
+TEST_F(ServerUsersTest, UsersGetAccountsWithTheApplicationRoleAndTheirPassword)
+{
+    nameUsers(QStringLiteral("mosu"));
+    run(QStringLiteral("update GEN_CONSEILLER set PASS_CONS = null where NUM_CONS = 5"));
+    functions->AlterUsersFB(false, -1);
+    const QStringList names = accountNames();
+    for (int user : {1, 2, 3, 4})
+        EXPECT_TRUE(names.contains(prefix(databaseNumber) + QString::number(user), Qt::CaseInsensitive)) << user;
+    // No password, no account.
+    EXPECT_FALSE(names.contains(prefix(databaseNumber) + QStringLiteral("5"), Qt::CaseInsensitive));
+    auto asUser = server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu"));
+    db::Transaction transaction(asUser.get());
+    transaction.start();
+    db::Statement read(asUser.get(), &transaction);
+    read.prepare(QStringLiteral("select count(*) from APP_PARAM"));
+    read.execute();
+    EXPECT_TRUE(read.fetch());
+    read.close();
+    transaction.commit();
+    asUser->disconnect();
+
+    // ForceModify re-sets every existing account's password.
+    run(QStringLiteral("update GEN_CONSEILLER set PASS_CONS = ? where NUM_CONS = 2"),
+        {QString::fromLatin1(functions->EncodedPass(QStringLiteral("nouveau")))});
+    functions->AlterUsersFB(true, 2);
+    EXPECT_THROW(server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu")), db::DatabaseError);
+    server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("nouveau"))->disconnect();
+}
+
+TEST_F(ServerUsersTest, DropPassKeepsProtectedAccountsAndOtherDatabasesAccounts)
+{
+    nameUsers(QStringLiteral("mosu"));
+    functions->AlterUsersFB(false, -1);
+    // TAM_<N*10>_ begins like TAM_<N>_ but for one more digit: another database's.
+    const QString otherDatabaseAccount = prefix(databaseNumber * 10) + QStringLiteral("3");
+    functions->CreateUser(otherDatabaseAccount, QStringLiteral("AUTRE"), QString(), QStringLiteral("pw"));
+    // A user stored in lower case keeps his account.
+    run(QStringLiteral("update GEN_CONSEILLER set NICKNAME_CONS = lower(NICKNAME_CONS) where NUM_CONS = 3"));
+    run(QStringLiteral("delete from GEN_CONSEILLER where NUM_CONS = 4"));
+    functions->AlterUsersFB(false, -1);
+    const QStringList names = accountNames();
+    EXPECT_FALSE(names.contains(prefix(databaseNumber) + QStringLiteral("4"), Qt::CaseInsensitive));
+    EXPECT_TRUE(names.contains(prefix(databaseNumber) + QStringLiteral("3"), Qt::CaseInsensitive));
+    EXPECT_TRUE(names.contains(otherDatabaseAccount, Qt::CaseInsensitive));
+    EXPECT_TRUE(names.contains(server->settings().adminUser, Qt::CaseInsensitive));
+    dropAccount(otherDatabaseAccount);
+}
+
+TEST_F(ServerUsersTest, AccountNamesAreCheckedBeforeEveryStatement)
+{
+    const QString hostile = QStringLiteral("X PASSWORD 'a'; DROP");
+    EXPECT_THROW(functions->CreateUser(hostile, QString(), QString(), QStringLiteral("pw")), db::DatabaseError);
+    EXPECT_THROW(functions->ModifyUser(hostile, QString(), QString(), QStringLiteral("pw")), db::DatabaseError);
+    EXPECT_THROW(functions->DeleteUser(QStringLiteral("SYSDBA;")), db::DatabaseError);
+    EXPECT_THROW(functions->DeleteUser(QStringLiteral("1ABC")), db::DatabaseError);
+    // A password with quotes is one literal.
+    const QString account = prefix(databaseNumber) + QStringLiteral("77");
+    functions->CreateUser(account, QStringLiteral("O'Brien"), QStringLiteral("Seán"), QStringLiteral("it's 'quoted'"));
+    server->connect(account, QStringLiteral("it's 'quoted'"))->disconnect();
+    functions->DeleteUser(account);
+    EXPECT_FALSE(accountNames().contains(account, Qt::CaseInsensitive));
+}
+
+} // namespace
