@@ -25,6 +25,7 @@
 #include "platform/text/code_page.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -700,6 +701,11 @@ void TGlobalFunction::AlterUsersFB(bool ForceModify, int /*UserModified*/)
 net::TransferOptions TGlobalFunction::transferOptions()
 {
     net::TransferOptions options;
+    options.onProgress = [this](qint64 done, qint64 total) {
+        // Only paint and timer events: no click may start a second transfer meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return mTransferProgress ? mTransferProgress(done, total) : true;
+    };
     const QString iniPath = Session::current().serverIniFile;
     if (iniPath.isEmpty() || !QFile::exists(iniPath))
         return options;

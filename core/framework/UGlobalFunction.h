@@ -109,8 +109,13 @@ public:
     static QString FileFormat(qint64 mValue);
     QString LoadFile(const QString& mFileName, const QString& mPathServer, qint64 mID);
     void ExtractFile(const QString& mFilePath, const QString& mPathServer, qint64 mID);
-    // Proxy of the server ini file's PROXY section (IP, PORT, USER, enciphered PASS).
+    // Proxy of the server ini file's PROXY section (IP, PORT, USER, enciphered
+    // PASS). While a transfer runs the windows keep repainting, and the
+    // progress handler (when set) is told done and total bytes; it answers
+    // false to cancel the transfer, which then raises net::NetError.
     net::TransferOptions transferOptions();
+    using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
+    void setTransferProgress(TransferProgress progress) { mTransferProgress = std::move(progress); }
 
     // ---- amounts in French words and bank checks
     static QString IntToLetter(qint64 N);
@@ -135,6 +140,7 @@ private:
     static QString storedName(const QString& mPathServer, qint64 mID);
 
     int mConsOptUser = 0;
+    TransferProgress mTransferProgress;
     db::UpdateSQL* mConsOptUpdate;
     db::Transaction* trDroits;
     std::unique_ptr<db::Statement> QDroits;

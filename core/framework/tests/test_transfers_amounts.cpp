@@ -106,6 +106,29 @@ TEST_F(TransfersTest, RefusedLoginRaisesAndKeepsTheLocalFile)
     EXPECT_TRUE(QFile::exists(stored));
 }
 
+TEST_F(TransfersTest, CancelledUploadRaisesAndKeepsTheLocalFile)
+{
+    if (!ftp || !ftp->started())
+        GTEST_SKIP() << "no FTP server (python3-pyftpdlib) on loopback";
+    QDir().mkpath(local.filePath(QStringLiteral("Files/2")));
+    const QString stored = local.filePath(QStringLiteral("Files/2/F0000002.bz2.crypt"));
+    writeFile(stored, QByteArray(8 * 1024 * 1024, 'c'));
+    bool asked = false;
+    functions.setTransferProgress([&asked](qint64 done, qint64) {
+        asked = true;
+        return done == 0;   // stop as soon as bytes move
+    });
+    try {
+        functions.UploadFtpFile(stored, ftp->hostAndPort(), QString(), ftpUser, ftpPassword);
+        FAIL() << "the cancelled upload succeeded";
+    } catch (const net::NetError& error) {
+        EXPECT_EQ(error.kind(), net::NetError::Kind::Cancelled);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(QFile::exists(stored));
+    functions.setTransferProgress({});
+}
+
 TEST_F(TransfersTest, HttpDownloadReportsFailureByFalse)
 {
     if (!http || !http->started())
