@@ -1,5 +1,6 @@
 #include "admintool/extract/data_writer.h"
 
+#include "admintool/extract/catalogue_rows.h"
 #include "admintool/extract/extract_context.h"
 
 #include "platform/db/database_error.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 #include <QTime>
 
 namespace wyn {
@@ -41,6 +43,10 @@ QString numberText(const QVariant& value)
         return QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return QString::number(value.toLongLong());
 }
+
+const char* const computedColumnsSql =
+    "SELECT RFR.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS RFR JOIN RDB$FIELDS FLD ON RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME "
+    "WHERE RFR.RDB$RELATION_NAME = :TABLE_NAME AND NOT FLD.RDB$COMPUTED_BLR IS NULL";
 
 bool isLeftOut(int sqlType)
 {
@@ -83,13 +89,22 @@ void DataWriter::EmitData(const QString& tableName)
 {
     db::Statement statement(m_context.database(), m_context.transaction());
     statement.prepare(QStringLiteral("SELECT * FROM %1").arg(m_context.ident(tableName)));
+    // Computed columns take no value: an INSERT naming them fails on replay.
+    const CatalogueRows computed = m_context.read(QString::fromLatin1(computedColumnsSql),
+                                                  {{QStringLiteral("TABLE_NAME"), tableName}});
+    QSet<QString> computedNames;
+    for (int index = 0; index < computed.size(); ++index)
+        computedNames.insert(computed.row(index).text("RDB$FIELD_NAME"));
     QString columnList;
     QStringList leftOut;
+    std::vector<bool> written;
     for (int index = 0; index < statement.columnCount(); ++index) {
         const db::ColumnInfo& column = statement.column(index);
+        const bool skip = isLeftOut(column.sqlType) || computedNames.contains(column.name);
+        written.push_back(!skip);
         if (isLeftOut(column.sqlType))
             leftOut << m_context.ident(column.name);
-        else
+        else if (!skip)
             columnList += m_context.ident(column.name) + QStringLiteral(", ");
     }
     columnList.chop(2);
@@ -103,7 +118,7 @@ void DataWriter::EmitData(const QString& tableName)
         QString values;
         for (int index = 0; index < statement.columnCount(); ++index) {
             const db::ColumnInfo& column = statement.column(index);
-            if (isLeftOut(column.sqlType))
+            if (!written[size_t(index)])
                 continue;
             values += literal(column, statement.isNull(index) ? QVariant() : statement.value(index)) + QStringLiteral(", ");
         }

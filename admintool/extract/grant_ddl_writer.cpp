@@ -124,7 +124,7 @@ bool GrantDdlWriter::emitObject(const QString& objectName, const RowsByObject& r
         for (const PrivilegeRow& row : *roleRows)
             m_context.append(QStringLiteral("GRANT %1 TO %2%3%4")
                                  .arg(m_context.ident(objectName), row.user,
-                                      row.grantOption == 1 ? QStringLiteral(" WITH ADMIN OPTION") : QString(), terminator));
+                                      row.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(), terminator));
         return true;
     }
     return false;
@@ -152,7 +152,7 @@ void GrantDdlWriter::EmitRoleGrants(const QString& terminator)
         const auto row = rows.row(index);
         m_context.append(QStringLiteral("GRANT %1 TO %2%3%4%5")
                              .arg(m_context.ident(row.text("RDB$RELATION_NAME")), row.text("RDB$USER"),
-                                  row.number("RDB$GRANT_OPTION") == 1 ? QStringLiteral(" WITH ADMIN OPTION") : QString(),
+                                  row.number("RDB$GRANT_OPTION") != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(),
                                   terminator, crlf));
     }
 }

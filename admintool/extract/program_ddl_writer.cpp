@@ -358,8 +358,9 @@ void ProgramDdlWriter::EmitProcedureHeaders()
 {
     const bool firebird3 = m_context.hasFirebird3Catalogue();
     const CatalogueRows procedures = m_context.read(
-        QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE 1 = 1 %1 ORDER BY RDB$PROCEDURE_NAME")
-            .arg(packageFilter(firebird3, "RDB$PACKAGE_NAME")));
+        QStringLiteral("SELECT RDB$PROCEDURE_NAME, %1 AS PROCEDURE_TYPE FROM RDB$PROCEDURES WHERE 1 = 1 %2 "
+                       "ORDER BY RDB$PROCEDURE_NAME")
+            .arg(nullOr(firebird3, "RDB$PROCEDURE_TYPE", "SMALLINT"), packageFilter(firebird3, "RDB$PACKAGE_NAME")));
     if (procedures.isEmpty())
         return;
     const CatalogueRows parameters = procedureParameters(QString());
@@ -369,7 +370,9 @@ void ProgramDdlWriter::EmitProcedureHeaders()
     for (int index = 0; index < procedures.size(); ++index) {
         for (const QString& line : procedureDeclaration(procedures.row(index).text("RDB$PROCEDURE_NAME"), parameters))
             m_context.append(line);
-        m_context.append(QStringLiteral("BEGIN EXIT; END"));
+        // A selectable procedure needs its SUSPEND for views that select from it.
+        m_context.append(procedures.row(index).number("PROCEDURE_TYPE") == 1 ? QStringLiteral("BEGIN SUSPEND; END")
+                                                                              : QStringLiteral("BEGIN EXIT; END"));
         m_context.append(QStringLiteral(" ^") + crlf);
     }
     m_context.append(QStringLiteral("SET TERM ; ^"));

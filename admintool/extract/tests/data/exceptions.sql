@@ -1,0 +1,4 @@
+
+/*  Exceptions */
+
+CREATE EXCEPTION "E_NO_CUSTOMER" 'Customer ''unknown''';

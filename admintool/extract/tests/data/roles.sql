@@ -1,0 +1,7 @@
+/* Grant Roles for this database */
+
+
+/* Role: "Auditor", Owner: SYSDBA */
+
+CREATE ROLE "Auditor";
+CREATE ROLE "CLERK";

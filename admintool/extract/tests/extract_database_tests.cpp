@@ -1,0 +1,161 @@
+// The extraction on a real embedded database: the fixture schema's whole
+// script against its golden file, single objects, table data, and the round
+// trip (extract, replay into a fresh database, extract again).
+
+#include "admintool/extract/qib_extract.h"
+#include "admintool/extract/tests/extract_fixture.h"
+
+#include "platform/db/transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace wyn;
+using wyn::test::ExtractFixtureDatabase;
+
+namespace {
+
+// The header line names the database file, which differs from run to run.
+QString withoutHeaderPath(QString script)
+{
+    script.replace(QRegularExpression(QStringLiteral("CREATE DATABASE '[^']*'")), QStringLiteral("CREATE DATABASE '<file>'"));
+    return script.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString extract(db::Database& database, TExtractObjectTypes type, const QString& name = QString(), TExtractTypes types = {})
+{
+    TQIBExtract extraction(&database);
+    extraction.ExtractObject(type, name, types);
+    return extraction.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void expectGolden(const QString& fileName, const QString& actual)
+{
+    if (qEnvironmentVariableIsSet("WYN_UPDATE_GOLDEN"))
+        ExtractFixtureDatabase::writeTestFile(fileName, actual);
+    EXPECT_EQ(actual.toStdString(), ExtractFixtureDatabase::readTestFile(fileName).toStdString()) << "golden file " << fileName.toStdString();
+}
+
+class ExtractDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString script = ExtractFixtureDatabase::readTestFile(QStringLiteral("fixture.sql"));
+        ASSERT_FALSE(script.isEmpty());
+        fixture.runScript(script);
+    }
+    ExtractFixtureDatabase fixture;
+};
+
+TEST_F(ExtractDatabaseTest, WholeDatabaseMatchesItsGoldenScript)
+{
+    TQIBExtract extraction(&fixture.database());
+    extraction.ExtractObject(TExtractObjectTypes::eoDatabase);
+    expectGolden(QStringLiteral("whole_database.sql"), withoutHeaderPath(extraction.text()));
+}
+
+TEST_F(ExtractDatabaseTest, ObjectsMatchTheirExpectedTexts)
+{
+    struct Case {
+        TExtractObjectTypes type;
+        const char* name;
+        TExtractTypes types;
+        const char* goldenFile;
+    };
+    const Case cases[] = {
+        {TExtractObjectTypes::eoTable, "CUSTOMERS", {etDomain, etIndex, etForeign, etCheck, etTrigger, etGrant}, "table_customers.sql"},
+        {TExtractObjectTypes::eoTable, "Orders", {etIndex, etForeign, etCheck, etTrigger, etGrant}, "table_orders.sql"},
+        {TExtractObjectTypes::eoView, "V_TOTALS", {etGrant}, "view_totals.sql"},
+        {TExtractObjectTypes::eoProcedure, "ORDER_TOTAL", {etGrant}, "procedure_order_total.sql"},
+        {TExtractObjectTypes::eoProcedure, "CALLER", {etAlterProc}, "procedure_caller_alter.sql"},
+        {TExtractObjectTypes::eoFunction, "DOUBLED", {}, "function_doubled.sql"},
+        {TExtractObjectTypes::eoTrigger, "", {}, "triggers.sql"},
+        {TExtractObjectTypes::eoGenerator, "", {}, "generators.sql"},
+        {TExtractObjectTypes::eoException, "", {}, "exceptions.sql"},
+        {TExtractObjectTypes::eoRole, "", {}, "roles.sql"},
+        {TExtractObjectTypes::eoDomain, "ORDER_LINES", {etTable}, "domains_of_order_lines.sql"},
+        {TExtractObjectTypes::eoChecks, "", {}, "checks.sql"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.goldenFile);
+        expectGolden(QString::fromLatin1(item.goldenFile),
+                     extract(fixture.database(), item.type, QString::fromLatin1(item.name), item.types));
+    }
+}
+
+TEST_F(ExtractDatabaseTest, KeyTextsAreWrittenToTheCharacter)
+{
+    TQIBExtract extraction(&fixture.database());
+    extraction.ExtractObject(TExtractObjectTypes::eoTable, QStringLiteral("Orders"));
+    const QStringList& items = extraction.Items();
+    EXPECT_EQ(items.at(0), QStringLiteral("\r\n/* Table: Orders, Owner: SYSDBA */\r\n"));
+    EXPECT_EQ(items.at(1), QStringLiteral("CREATE TABLE \"Orders\" "));
+    EXPECT_EQ(items.at(2), QStringLiteral("("));
+    EXPECT_EQ(items.at(4), QStringLiteral("  \"CUSTOMER_ID\"\tINTEGER CONSTRAINT \"NN_CUSTOMER\" NOT NULL,"));
+    EXPECT_EQ(items.at(5), QStringLiteral("  \"Quote\"\"Col\"\tVARCHAR(10) CHARACTER SET UTF8,"));
+    EXPECT_EQ(items.last(), QStringLiteral(");"));
+
+    extraction.ExtractObject(TExtractObjectTypes::eoTrigger, QStringLiteral("ORDERS_AIUD"));
+    EXPECT_TRUE(extraction.Items().contains(QStringLiteral("CREATE OR ALTER TRIGGER \"ORDERS_AIUD\" FOR \"Orders\" INACTIVE")));
+    EXPECT_TRUE(extraction.Items().contains(QStringLiteral("AFTER INSERT OR UPDATE OR DELETE POSITION 5")));
+    EXPECT_EQ(extraction.Items().last(), QStringLiteral("SET TERM ;^"));
+}
+
+TEST_F(ExtractDatabaseTest, DataBecomesInsertStatementsWithPortableLiterals)
+{
+    fixture.runScript(QStringLiteral(
+        "INSERT INTO CUSTOMERS (ID, NAME, CODE, ACTIVE, BALANCE, BIG, RATE, CREATED, NOTE) VALUES "
+        "(1, 'it''s', 'AB', TRUE, 2.5, 12345678901, 0.125, TIMESTAMP '2026-03-04 05:06:07.1234', 'long text');\n"
+        "INSERT INTO CUSTOMERS (ID, NAME, CODE, ACTIVE, BALANCE, BIG, RATE, CREATED) VALUES "
+        "(2, ' lead', NULL, FALSE, 0, NULL, NULL, NULL);\n"
+        "INSERT INTO \"Orders\" VALUES (7, 1, NULL, 10.50, DATE '2026-12-31', TIME '23:59:58.5');\nCOMMIT;\n"));
+    const QString customers = extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("CUSTOMERS"));
+    EXPECT_EQ(customers.toStdString(),
+              "/* BLOB and ARRAY columns not written: \"NOTE\" */\n"
+              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", \"CREATED\") "
+              "VALUES (1, 'it''s', 'AB', TRUE, 2.50, 12345678901, 0.125, '2026-03-04 05:06:07.1230');\n"
+              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", \"CREATED\") "
+              "VALUES (2, ' lead', 'NONE', FALSE, 0.00, NULL, NULL, NULL);");
+    const QString orders = extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("Orders"));
+    EXPECT_EQ(orders.toStdString(),
+              "INSERT INTO \"Orders\" (\"ORDER_ID\", \"CUSTOMER_ID\", \"Quote\"\"Col\", \"AMOUNT\", \"SHIPPED\", \"AT_TIME\") "
+              "VALUES (7, 1, NULL, 10.50, '2026-12-31', '23:59:58.5000');");
+    EXPECT_TRUE(extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("ORDER_LINES")).isEmpty());
+}
+
+TEST_F(ExtractDatabaseTest, ADisconnectedDatabaseIsConnectedForTheExtractionAndLeftDisconnected)
+{
+    fixture.database().disconnect();
+    TQIBExtract extraction(&fixture.database());
+    extraction.ExtractObject(TExtractObjectTypes::eoDatabase);
+    EXPECT_FALSE(fixture.database().connected());
+    EXPECT_TRUE(extraction.text().startsWith(QStringLiteral("SET SQL DIALECT 3;\r\n\r\n/* CREATE DATABASE '")));
+}
+
+TEST_F(ExtractDatabaseTest, TheScriptReplaysIntoAFreshDatabaseAndExtractsTheSame)
+{
+    TQIBExtract first(&fixture.database());
+    first.ExtractObject(TExtractObjectTypes::eoDatabase);
+
+    ExtractFixtureDatabase copy(QStringLiteral("copy.fdb"));
+    copy.runScript(first.text());
+    TQIBExtract second(&copy.database());
+    second.ExtractObject(TExtractObjectTypes::eoDatabase);
+
+    QStringList firstLines = first.text().split(QStringLiteral("\r\n"));
+    QStringList secondLines = second.text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(firstLines.size(), secondLines.size());
+    int differing = 0;
+    for (int line = 0; line < firstLines.size(); ++line) {
+        if (firstLines.at(line) == secondLines.at(line))
+            continue;
+        ++differing;
+        EXPECT_TRUE(firstLines.at(line).startsWith(QStringLiteral("/* CREATE DATABASE '"))) << firstLines.at(line).toStdString()
+                                                                                          << " / " << secondLines.at(line).toStdString();
+    }
+    EXPECT_EQ(differing, 1);
+}
+
+} // namespace
