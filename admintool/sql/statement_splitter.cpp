@@ -84,7 +84,7 @@ void StatementSplitter::runTokenMode(const QString &text)
         if (atEnd || (token.kind == SqlTokenKind::OtherSymbol && token.text.trimmed().compare(m_terminator, Qt::CaseInsensitive) == 0)) {
             statement = statement.trimmed();
             if (!atEnd && statement.endsWith(m_terminator, Qt::CaseInsensitive))
-                statement.chop(m_terminator.size());
+                statement = statement.chopped(m_terminator.size()).trimmed();
             if (!statement.trimmed().isEmpty()) {
                 ++m_result.statementCount;
                 handleStatement(statement);
