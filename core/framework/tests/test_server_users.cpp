@@ -162,4 +162,54 @@ TEST_F(ServerUsersTest, AccountNamesAreCheckedBeforeEveryStatement)
     EXPECT_FALSE(accountNames().contains(account, Qt::CaseInsensitive));
 }
 
+TEST_F(ServerUsersTest, LocksBetweenTwoServerAccounts)
+{
+    nameUsers(QStringLiteral("mosu"));
+    functions->AlterUsersFB(false, -1);
+    // Each workstation works under its user's own account, with the application role.
+    TGlobalFunction claire;
+    claire.DBBrelac->setDatabaseName(server->connectionString());
+    ASSERT_TRUE(claire.ConnectDataBase(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu")));
+    TGlobalFunction yann;
+    yann.DBBrelac->setDatabaseName(server->connectionString());
+    ASSERT_TRUE(yann.ConnectDataBase(prefix(databaseNumber) + QStringLiteral("3"), QStringLiteral("mosu")));
+    EXPECT_FALSE(yann.ConnectDataBase(prefix(databaseNumber) + QStringLiteral("3"), QStringLiteral("wrong")));
+    EXPECT_FALSE(yann.DBBrelac->connected());
+    ASSERT_TRUE(yann.ConnectDataBase(prefix(databaseNumber) + QStringLiteral("3"), QStringLiteral("mosu")));
+
+    EXPECT_EQ(claire.Lock(QStringLiteral("AM009CN7"), 2, QString()), QString());
+    EXPECT_EQ(yann.Lock(QStringLiteral("AM009CN7"), 3, QString()), QStringLiteral("Claire MARTIN"));
+    claire.UnLock(QStringLiteral("AM009CN7"), 2, QString());
+    EXPECT_EQ(yann.Lock(QStringLiteral("AM009CN7"), 3, QString()), QString());
+    yann.UnLock(QStringLiteral("AM009CN7"), 3, QString());
+    claire.DBBrelac->disconnect();
+    yann.DBBrelac->disconnect();
+}
+
+TEST(LocalAccountsTest, LocalDatabaseManagesAccountsThroughTheEmbeddedEngine)
+{
+    const QString path = frameworktest::freshDemoDatabase();
+    auto functions = frameworktest::connectedFunctions(path);
+    ASSERT_TRUE(functions);
+    Session::current().installation.serverAdminUser = QStringLiteral("SYSDBA");
+    Session::current().installation.serverAdminPassword.clear();
+    const QString account = QStringLiteral("TAM_%1_9").arg(900 + QCoreApplication::applicationPid() % 99);
+    try {
+        functions->CreateUser(account, QStringLiteral("LOCAL"), QString(), QStringLiteral("pw"));
+    } catch (const db::DatabaseError& error) {
+        GTEST_SKIP() << "the embedded engine of this machine keeps no accounts: " << error.message().toStdString();
+    }
+    QList<TUtilisateur> users;
+    functions->GetRegisteredUsers(users);
+    bool found = false;
+    for (const TUtilisateur& user : users)
+        found = found || user.UserName.compare(account, Qt::CaseInsensitive) == 0;
+    EXPECT_TRUE(found);
+    functions->DeleteUser(account);
+    users.clear();
+    functions->GetRegisteredUsers(users);
+    for (const TUtilisateur& user : users)
+        EXPECT_NE(user.UserName.toUpper(), account.toUpper());
+}
+
 } // namespace
