@@ -173,6 +173,12 @@ TGlobalFunction::TGlobalFunction(QObject* parent)
 TGlobalFunction::~TGlobalFunction()
 {
     QDroits.reset();
+    // The datasets and transactions are told while the connection still exists.
+    try {
+        DBBrelac->disconnect();
+    } catch (const db::DatabaseError&) {
+        // A lost attachment is released all the same.
+    }
     if (GlobalFunction == this)
         GlobalFunction = nullptr;
 }
