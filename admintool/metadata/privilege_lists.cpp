@@ -1,0 +1,108 @@
+#include "admintool/metadata/privilege_lists.h"
+
+#include "admintool/metadata/metadata_sql.h"
+#include "admintool/metadata/object_lines.h"
+#include "admintool/metadata/system_query.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace wyn {
+
+namespace {
+
+const QLatin1String grantOptionLetter("G");
+
+void addOnce(QStringList& list, const QString& line)
+{
+    if (!list.contains(line))
+        list << line;
+}
+
+} // namespace
+
+PrivilegeLists::PrivilegeLists(SystemQuery& query) : m_query(query) {}
+
+bool PrivilegeLists::isListedPrivilege(const QString& letter)
+{
+    static const QSet<QString> listed{QStringLiteral("S"), QStringLiteral("I"), QStringLiteral("U"),
+                                      QStringLiteral("D"), QStringLiteral("R"), QStringLiteral("X")};
+    return listed.contains(letter);
+}
+
+void PrivilegeLists::GetGrantList(const QString& objectName, QStringList& list)
+{
+    list.clear();
+    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantList), {objectName});
+    for (size_t row = 0; row < rows.rows.size(); ++row) {
+        const QString privilege = rows.text(row, 0);
+        if (!isListedPrivilege(privilege))
+            continue;
+        const QString grantee = rows.text(row, 3) + QLatin1Char('*') + rows.text(row, 2);
+        list << grantee + QLatin1Char('=') + privilege;
+        if (rows.number(row, 1) == 1)
+            addOnce(list, grantee + QLatin1Char('=') + grantOptionLetter);
+    }
+}
+
+void PrivilegeLists::GetGrantListForUser(const QString& grantee, QStringList& list)
+{
+    list.clear();
+    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantListForUser), {grantee});
+    for (size_t row = 0; row < rows.rows.size(); ++row) {
+        const QString privilege = rows.text(row, 0);
+        if (!isListedPrivilege(privilege))
+            continue;
+        const QString object = rows.text(row, 2);
+        list << object + QLatin1Char('=') + privilege;
+        if (rows.number(row, 1) == 1)
+            addOnce(list, object + QLatin1Char('=') + grantOptionLetter);
+    }
+}
+
+QStringList PrivilegeLists::groupByName(const QStringList& lines)
+{
+    QStringList names;
+    QHash<QString, QString> letters;
+    for (const QString& line : lines) {
+        const QString name = ObjectLines::nameOf(line);
+        if (!letters.contains(name))
+            names << name;
+        letters[name] += ObjectLines::valueOf(line);
+    }
+    QStringList grouped;
+    for (const QString& name : names) {
+        const QString value = letters.value(name);
+        if (!value.isEmpty())
+            grouped << name + QLatin1Char('=') + value;
+    }
+    return grouped;
+}
+
+void PrivilegeLists::GetGrants(const QString& objectName, QStringList& list)
+{
+    GetGrantList(objectName, list);
+    list = groupByName(list);
+}
+
+void PrivilegeLists::GetGrantsForUser(const QString& grantee, QStringList& list)
+{
+    GetGrantListForUser(grantee, list);
+    list = groupByName(list);
+    // Two set-wise queries classify every object at once; a name that is a
+    // relation is taken as one before it is tried as a procedure.
+    QHash<QString, QString> prefixes;
+    const QueryRows relations = m_query.select(QString::fromLatin1(MetadataSql::GrantedRelationsForUser), {grantee});
+    for (size_t row = 0; row < relations.rows.size(); ++row)
+        prefixes.insert(relations.text(row, 0), relations.number(row, 1) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
+    const QueryRows procedures = m_query.select(QString::fromLatin1(MetadataSql::GrantedProceduresForUser), {grantee});
+    for (size_t row = 0; row < procedures.rows.size(); ++row) {
+        const QString name = procedures.text(row, 0);
+        if (!prefixes.contains(name))
+            prefixes.insert(name, QStringLiteral("5*"));
+    }
+    for (QString& line : list)
+        line.prepend(prefixes.value(ObjectLines::nameOf(line)));
+}
+
+} // namespace wyn
