@@ -83,15 +83,6 @@ QStringList splitLines(const QString& text)
     return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 }
 
-// The rows of one routine, by the ROUTINE_NAME column.
-QHash<QString, QList<int>> rowsByRoutine(const CatalogueRows& rows)
-{
-    QHash<QString, QList<int>> grouped;
-    for (int index = 0; index < rows.size(); ++index)
-        grouped[rows.row(index).text("ROUTINE_NAME")] << index;
-    return grouped;
-}
-
 } // namespace
 
 void ProgramDdlWriter::EmitDatabaseHeader()
@@ -337,8 +328,6 @@ void ProgramDdlWriter::EmitProcedures(const QString& procedureName, bool alterOn
                  packageFilter(firebird3, "RDB$PACKAGE_NAME")),
         params);
     const CatalogueRows parameters = procedureParameters(procedureName);
-    const auto parametersByProcedure = rowsByRoutine(parameters);
-    Q_UNUSED(parametersByProcedure);
     m_context.separateSection();
     m_context.append(QStringLiteral("/* Stored procedures */") + crlf);
     m_context.append(QStringLiteral("SET TERM ^ ;"));
