@@ -211,3 +211,44 @@ TEST_F(QueryRunnerTest, StopOnErrorRunsTwoOfFiveInBothModes)
 
 } // namespace
 } // namespace wyn::test
+
+namespace wyn::test {
+namespace {
+
+TEST_F(QueryRunnerTest, PlanBooleanLockAndProcedureOutputs)
+{
+    database.execute({"create table B (ID integer, OK boolean)", "insert into B values (1, true)",
+                      "create generator G",
+                      "create procedure TWICE (X integer) returns (Y integer) as begin Y = X * 2; end"});
+    TSettings settings = EditorCore::defaultSettings();
+    settings.ShowPlan = true;
+    const QString text = run("select ID, OK from B with lock;execute procedure TWICE(21);set generator G to 5", settings);
+    EXPECT_TRUE(text.startsWith("PLAN (B NATURAL)\n\n          ID  OK       \n     INTEGER  BOOLEAN  \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("           1  TRUE     \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("           Y  \n     INTEGER  \n--------------\n          42  \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nProcedure executed.\nExec time: 0.00 s\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nGenerator set.\nExec time: 0.00 s\n")) << text.toStdString();
+}
+
+TEST_F(QueryRunnerTest, SmartOutputKeepsSelectStatisticsOnly)
+{
+    database.execute({"create table T (ID integer)"});
+    TSettings settings = EditorCore::defaultSettings();
+    settings.SmartOutput = true;
+    EXPECT_EQ(run("insert into T values (4);select ID from T", settings).toStdString(),
+              "          ID  \n"
+              "     INTEGER  \n"
+              "--------------\n"
+              "           4  \n"
+              "--------------\n"
+              "           4  \n"
+              "\n"
+              "1 row(s) fetched (1 row(s) listed).\n"
+              "Exec time: 0.00 s / Fetch time: 0.00 s\n"
+              "\n"
+              "Done: 2 statements, 0 errors, 0.00 s\n"
+              "\n");
+}
+
+} // namespace
+} // namespace wyn::test
