@@ -1,0 +1,154 @@
+#include "platform/report/expression.h"
+
+#include "platform/report/builtin_functions.h"
+#include "platform/report/expression_parser.h"
+#include "platform/report/expression_value.h"
+#include "platform/report/report_error.h"
+
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+using Kind = ExpressionNode::Kind;
+
+QVariant arithmetic(const QString& op, const QVariant& left, const QVariant& right)
+{
+    const bool integers = ExpressionValue::isInteger(left) && ExpressionValue::isInteger(right);
+    if (op == QLatin1String("+")) {
+        const bool texts = (left.typeId() == QMetaType::QString || right.typeId() == QMetaType::QString)
+                           && !(ExpressionValue::isNumber(left) && ExpressionValue::isNumber(right));
+        if (texts)
+            return ExpressionValue::toText(left) + ExpressionValue::toText(right);
+        if (integers)
+            return left.toLongLong() + right.toLongLong();
+        return ExpressionValue::toNumber(left) + ExpressionValue::toNumber(right);
+    }
+    if (op == QLatin1String("-"))
+        return integers ? QVariant(left.toLongLong() - right.toLongLong())
+                        : QVariant(ExpressionValue::toNumber(left) - ExpressionValue::toNumber(right));
+    if (op == QLatin1String("*"))
+        return integers ? QVariant(left.toLongLong() * right.toLongLong())
+                        : QVariant(ExpressionValue::toNumber(left) * ExpressionValue::toNumber(right));
+    if (op == QLatin1String("/")) {
+        const double divisor = ExpressionValue::toNumber(right);
+        if (divisor == 0)
+            throw ReportError(QStringLiteral("Division par zéro"));
+        return ExpressionValue::toNumber(left) / divisor;
+    }
+    const qint64 divisor = ExpressionValue::toInteger(right);
+    if (divisor == 0)
+        throw ReportError(QStringLiteral("Division par zéro"));
+    if (op == QLatin1String("div"))
+        return ExpressionValue::toInteger(left) / divisor;
+    return ExpressionValue::toInteger(left) % divisor;   // mod
+}
+
+QVariant binary(const ExpressionNode& node, ExpressionContext& context)
+{
+    const QString& op = node.name;
+    const QVariant left = Expression::evaluateNode(*node.children[0], context);
+    if (op == QLatin1String("and") && !ExpressionValue::toBoolean(left))
+        return false;
+    if (op == QLatin1String("or") && ExpressionValue::toBoolean(left))
+        return true;
+    const QVariant right = Expression::evaluateNode(*node.children[1], context);
+    if (op == QLatin1String("and") || op == QLatin1String("or"))
+        return ExpressionValue::toBoolean(right);
+    if (op == QLatin1String("xor"))
+        return ExpressionValue::toBoolean(left) != ExpressionValue::toBoolean(right);
+    if (op == QLatin1String("="))
+        return ExpressionValue::compare(left, right) == 0;
+    if (op == QLatin1String("<>"))
+        return ExpressionValue::compare(left, right) != 0;
+    if (op == QLatin1String("<"))
+        return ExpressionValue::compare(left, right) < 0;
+    if (op == QLatin1String(">"))
+        return ExpressionValue::compare(left, right) > 0;
+    if (op == QLatin1String("<="))
+        return ExpressionValue::compare(left, right) <= 0;
+    if (op == QLatin1String(">="))
+        return ExpressionValue::compare(left, right) >= 0;
+    return arithmetic(op, left, right);
+}
+
+QVariant variable(const ExpressionNode& node, ExpressionContext& context)
+{
+    if (auto value = context.variableValue(node.name))
+        return *value;
+    if (auto value = BuiltinFunctions::constant(node.name.toUpper()))
+        return *value;
+    throw ReportError(QStringLiteral("Variable inconnue : %1").arg(node.name));
+}
+
+QVariant call(const ExpressionNode& node, ExpressionContext& context)
+{
+    QVariantList arguments;
+    arguments.reserve(qsizetype(node.children.size()));
+    for (const auto& child : node.children)
+        arguments.append(Expression::evaluateNode(*child, context));
+    if (auto value = context.functionValue(node.name, arguments))
+        return *value;
+    if (auto value = BuiltinFunctions::call(node.name, arguments))
+        return *value;
+    throw ReportError(QStringLiteral("Fonction inconnue : %1").arg(node.name));
+}
+
+void collectAggregates(const ExpressionNode& node, std::vector<const ExpressionNode*>& result)
+{
+    if (node.kind == Kind::Aggregate) {
+        result.push_back(&node);
+        return;   // an aggregate's argument is evaluated per row, not as a footer value
+    }
+    for (const auto& child : node.children)
+        collectAggregates(*child, result);
+}
+
+} // namespace
+
+Expression::Expression(const QString& text) : m_text(text), m_root(ExpressionParser(text).parse()) {}
+
+QVariant Expression::evaluate(ExpressionContext& context) const
+{
+    return evaluateNode(*m_root, context);
+}
+
+std::vector<const ExpressionNode*> Expression::aggregates() const
+{
+    std::vector<const ExpressionNode*> result;
+    collectAggregates(*m_root, result);
+    return result;
+}
+
+QVariant Expression::evaluateNode(const ExpressionNode& node, ExpressionContext& context)
+{
+    switch (node.kind) {
+    case Kind::Constant:
+        return node.value;
+    case Kind::Field:
+        return context.fieldValue(node);
+    case Kind::Variable:
+        return variable(node, context);
+    case Kind::Call:
+        return call(node, context);
+    case Kind::Aggregate:
+        return context.aggregateValue(node);
+    case Kind::Unary: {
+        const QVariant operand = evaluateNode(*node.children[0], context);
+        if (node.name == QLatin1String("not"))
+            return !ExpressionValue::toBoolean(operand);
+        return ExpressionValue::isInteger(operand) ? QVariant(-operand.toLongLong())
+                                                   : QVariant(-ExpressionValue::toNumber(operand));
+    }
+    case Kind::Binary:
+        return binary(node, context);
+    case Kind::Iif:
+        return ExpressionValue::toBoolean(evaluateNode(*node.children[0], context))
+                   ? evaluateNode(*node.children[1], context)
+                   : evaluateNode(*node.children[2], context);
+    }
+    return {};
+}
+
+} // namespace report

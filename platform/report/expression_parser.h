@@ -1,0 +1,50 @@
+#pragma once
+// Recursive-descent parser of report expressions into ExpressionNode trees.
+// A "<" where a value is expected opens a reference (<Var>, <Q."F">); where an
+// operator is expected it compares.
+
+#include "platform/report/expression_node.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace report {
+
+class ExpressionParser {
+public:
+    explicit ExpressionParser(const QString& text) : m_text(text) {}
+    std::unique_ptr<ExpressionNode> parse();
+
+private:
+    using Node = std::unique_ptr<ExpressionNode>;
+    Node parseOr();
+    Node parseAnd();
+    Node parseNot();
+    Node parseComparison();
+    Node parseAdditive();
+    Node parseTerm();
+    Node parseUnary();
+    Node parsePrimary();
+    Node parseReference();
+    Node parseNameOrCall();
+    Node parseCall(const QString& name);
+    Node makeBinary(const QString& op, Node left, Node right);
+    Node makeReference(const QString& content);
+
+    void skipBlanks();
+    bool atEnd();
+    QChar peek();
+    bool acceptSymbol(const char* symbol);
+    bool acceptWord(const char* word);
+    void expectSymbol(const char* symbol);
+    QString readIdentifier();
+    QString readQuoted(QChar quote);
+    QVariant readNumber();
+    [[noreturn]] void fail(const QString& reason);
+
+    QString m_text;
+    int m_position = 0;
+};
+
+} // namespace report

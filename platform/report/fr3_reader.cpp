@@ -1,0 +1,323 @@
+#include "platform/report/fr3_reader.h"
+
+#include "platform/report/fr3_names.h"
+#include "platform/report/report_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include <zlib.h>
+
+namespace report {
+
+namespace {
+
+bool isGzip(const QByteArray& bytes)
+{
+    return bytes.size() > 2 && quint8(bytes[0]) == 0x1f && quint8(bytes[1]) == 0x8b;
+}
+
+QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
+{
+    z_stream stream{};
+    // 16 + MAX_WBITS: a gzip header and trailer around the deflate data.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        throw ReportError(QStringLiteral("Décompression impossible du modèle \"%1\"").arg(sourceName));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    QByteArray result;
+    char buffer[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof(buffer);
+        status = inflate(&stream, Z_NO_FLUSH);
+        result.append(buffer, int(sizeof(buffer) - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw ReportError(QStringLiteral("Le modèle compressé \"%1\" est endommagé").arg(sourceName));
+    return result;
+}
+
+QString attribute(const QXmlStreamReader& xml, const char* name)
+{
+    return xml.attributes().value(QLatin1String(name)).toString();
+}
+
+bool hasAttribute(const QXmlStreamReader& xml, const char* name)
+{
+    return xml.attributes().hasAttribute(QLatin1String(name));
+}
+
+double numberAttribute(const QXmlStreamReader& xml, const char* name, double fallback = 0)
+{
+    return Fr3Names::number(attribute(xml, name), fallback);
+}
+
+bool booleanAttribute(const QXmlStreamReader& xml, const char* name, bool fallback = false)
+{
+    return Fr3Names::boolean(attribute(xml, name), fallback);
+}
+
+// Multi-line properties are stored with CR LF between lines.
+QStringList linesOf(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // A last empty line is kept: the wizard writes one for an absent ORDER BY.
+    return normalised.split('\n');
+}
+
+QString textOf(const QString& text)
+{
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (normalised.endsWith('\n'))
+        normalised.chop(1);
+    return normalised;
+}
+
+ReportFont readFont(const QXmlStreamReader& xml)
+{
+    ReportFont font;
+    if (hasAttribute(xml, "Font.Name"))
+        font.name = attribute(xml, "Font.Name");
+    if (hasAttribute(xml, "Font.Size"))
+        font.size = numberAttribute(xml, "Font.Size", 10);
+    else if (hasAttribute(xml, "Font.Height"))   // pixels at 96 per inch, negative for the character height
+        font.size = qAbs(numberAttribute(xml, "Font.Height", -13)) * 72.0 / 96.0;
+    const int style = attribute(xml, "Font.Style").toInt();
+    font.bold = style & 1;
+    font.italic = style & 2;
+    font.underline = style & 4;
+    font.strikeOut = style & 8;
+    if (hasAttribute(xml, "Font.Color"))
+        font.color = Fr3Names::color(attribute(xml, "Font.Color"));
+    return font;
+}
+
+} // namespace
+
+bool Fr3Reader::isOldFormatName(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("frf") || suffix == QLatin1String("frp");
+}
+
+QString Fr3Reader::oldFormatMessage()
+{
+    return QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'\r\n\r\n"
+                          "Celui-ci n'est plus pris en charge");
+}
+
+QString Fr3Reader::missingFileMessage(const QString& path)
+{
+    return QStringLiteral("Fichier \"%1\" inexistant").arg(path);
+}
+
+ReportTemplate Fr3Reader::readFile(const QString& path)
+{
+    if (isOldFormatName(path))
+        throw ReportError(oldFormatMessage());
+    QFile file(path);
+    if (!file.exists())
+        throw ReportError(missingFileMessage(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Lecture impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
+    return readBytes(file.readAll(), path);
+}
+
+ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& sourceName)
+{
+    m_warnings.clear();
+    const QByteArray bytes = isGzip(rawBytes) ? gunzip(rawBytes, sourceName) : rawBytes;
+    QXmlStreamReader xml(bytes);
+    ReportTemplate result;
+    bool foundReport = false;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("TfrxReport")) {
+            readReport(xml, result);
+            foundReport = true;
+        } else {
+            xml.raiseError(QStringLiteral("élément racine \"%1\" inattendu").arg(xml.name().toString()));
+        }
+        break;
+    }
+    if (!xml.hasError() && !foundReport)
+        xml.raiseError(QStringLiteral("aucun élément TfrxReport"));
+    if (xml.hasError())
+        throw ReportError(QStringLiteral("Le modèle d'état \"%1\" est illisible : %2 (ligne %3, colonne %4)")
+                              .arg(sourceName, xml.errorString())
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber()));
+    return result;
+}
+
+void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
+{
+    result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass")
+                        || booleanAttribute(xml, "DoublePass");
+    result.script = linesOf(attribute(xml, "ScriptText.Text"));
+    while (xml.readNextStartElement()) {
+        const QString element = xml.name().toString();
+        if (element == QLatin1String("Variables"))
+            readVariables(xml, result);
+        else if (element == QLatin1String("TfrxDataPage"))
+            readDataPage(xml, result);
+        else if (element == QLatin1String("TfrxReportPage"))
+            result.pages.push_back(readPage(xml));
+        else if (Fr3Names::isQueryElement(element))
+            result.queries.push_back(readQuery(xml));
+        else if (element == QLatin1String("Datasets") || element == QLatin1String("Styles"))
+            xml.skipCurrentElement();   // the engine resolves datasets by name; styles come from the style sheet
+        else
+            skipUnknown(xml, QStringLiteral("état"));
+    }
+}
+
+void Fr3Reader::readVariables(QXmlStreamReader& xml, ReportTemplate& result)
+{
+    while (xml.readNextStartElement()) {
+        // Names beginning with a blank are the designer's category headings.
+        const QString name = attribute(xml, "Name");
+        if (!name.startsWith(' ') && !name.isEmpty())
+            result.variables.push_back({name, attribute(xml, "Value")});
+        xml.skipCurrentElement();
+    }
+}
+
+void Fr3Reader::readDataPage(QXmlStreamReader& xml, ReportTemplate& result)
+{
+    while (xml.readNextStartElement()) {
+        if (Fr3Names::isQueryElement(xml.name().toString()))
+            result.queries.push_back(readQuery(xml));
+        else
+            skipUnknown(xml, QStringLiteral("page de données"));
+    }
+}
+
+ReportQueryDefinition Fr3Reader::readQuery(QXmlStreamReader& xml)
+{
+    ReportQueryDefinition query;
+    query.name = attribute(xml, "Name");
+    query.userName = attribute(xml, "UserName");
+    query.sql = linesOf(attribute(xml, "SQL.Text"));
+    query.enabled = booleanAttribute(xml, "Enabled", true);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Parameters")) {
+            while (xml.readNextStartElement()) {
+                query.parameters.push_back(
+                    {attribute(xml, "Name"), attribute(xml, "DataType"), attribute(xml, "Expression")});
+                xml.skipCurrentElement();
+            }
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return query;
+}
+
+ReportPage Fr3Reader::readPage(QXmlStreamReader& xml)
+{
+    ReportPage page;
+    page.name = attribute(xml, "Name");
+    page.paperWidth = numberAttribute(xml, "PaperWidth", 210);
+    page.paperHeight = numberAttribute(xml, "PaperHeight", 297);
+    page.orientation = Fr3Names::orientation(attribute(xml, "Orientation"));
+    page.leftMargin = numberAttribute(xml, "LeftMargin", 10);
+    page.topMargin = numberAttribute(xml, "TopMargin", 10);
+    page.rightMargin = numberAttribute(xml, "RightMargin", 10);
+    page.bottomMargin = numberAttribute(xml, "BottomMargin", 10);
+    page.largeDesignHeight = booleanAttribute(xml, "LargeDesignHeight");
+    while (xml.readNextStartElement()) {
+        const QString element = xml.name().toString();
+        if (const auto band = Fr3Names::bandKind(element))
+            page.bands.push_back(readBand(xml, *band));
+        else if (const auto object = Fr3Names::objectKind(element))
+            page.objects.push_back(readObject(xml, *object));
+        else
+            skipUnknown(xml, QStringLiteral("page \"%1\"").arg(page.name));
+    }
+    return page;
+}
+
+ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
+{
+    ReportBand band;
+    band.kind = kind;
+    band.name = attribute(xml, "Name");
+    band.top = numberAttribute(xml, "Top");
+    band.height = numberAttribute(xml, "Height");
+    band.dataSetName = hasAttribute(xml, "DataSetName") ? attribute(xml, "DataSetName") : attribute(xml, "DataSet");
+    band.rowCount = attribute(xml, "RowCount").toInt();
+    band.condition = attribute(xml, "Condition");
+    band.stretch = booleanAttribute(xml, "Stretched");
+    band.keepTogether = booleanAttribute(xml, "KeepTogether");
+    band.startNewPage = booleanAttribute(xml, "StartNewPage");
+    band.reprintOnNewPage = booleanAttribute(xml, "ReprintOnNewPage");
+    band.printOnFirstPage = booleanAttribute(xml, "PrintOnFirstPage", true);
+    band.printOnLastPage = booleanAttribute(xml, "PrintOnLastPage", true);
+    band.childName = attribute(xml, "Child");
+    band.visible = booleanAttribute(xml, "Visible", true);
+    while (xml.readNextStartElement()) {
+        if (const auto object = Fr3Names::objectKind(xml.name().toString()))
+            band.objects.push_back(readObject(xml, *object));
+        else
+            skipUnknown(xml, QStringLiteral("bande \"%1\"").arg(band.name));
+    }
+    return band;
+}
+
+ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
+{
+    ReportObject object;
+    object.kind = kind;
+    object.name = attribute(xml, "Name");
+    object.left = numberAttribute(xml, "Left");
+    object.top = numberAttribute(xml, "Top");
+    object.width = numberAttribute(xml, "Width");
+    object.height = numberAttribute(xml, "Height");
+    object.visible = booleanAttribute(xml, "Visible", true);
+    object.text = textOf(attribute(xml, kind == ObjectKind::CheckBox ? "Expression" : "Text"));
+    if (kind == ObjectKind::RichText)
+        object.text = attribute(xml, "RichText");
+    object.dataSetName = hasAttribute(xml, "DataSetName") ? attribute(xml, "DataSetName") : attribute(xml, "DataSet");
+    object.dataFieldName = attribute(xml, "DataField");
+    object.formatKind = Fr3Names::formatKind(attribute(xml, "DisplayFormat.Kind"));
+    object.formatString = attribute(xml, "DisplayFormat.FormatStr");
+    object.style = attribute(xml, "Style");
+    object.font = readFont(xml);
+    object.frame.sides = attribute(xml, "Frame.Typ").toInt();
+    object.frame.width = numberAttribute(xml, "Frame.Width", 1);
+    if (hasAttribute(xml, "Frame.Color"))
+        object.frame.color = Fr3Names::color(attribute(xml, "Frame.Color"));
+    object.fill = Fr3Names::color(attribute(xml, "Color"));
+    object.horizontalAlign = Fr3Names::horizontalAlign(attribute(xml, "HAlign"));
+    object.verticalAlign = Fr3Names::verticalAlign(attribute(xml, "VAlign"));
+    object.wordWrap = booleanAttribute(xml, "WordWrap", true);
+    object.autoWidth = booleanAttribute(xml, "AutoWidth");
+    object.stretchMode = Fr3Names::stretchMode(attribute(xml, "StretchMode"));
+    object.rotation = attribute(xml, "Rotation").toInt();
+    object.fileName = attribute(xml, "FileLink");
+    object.pictureData = QByteArray::fromBase64(attribute(xml, "PictureData").toLatin1());
+    object.keepAspectRatio = booleanAttribute(xml, "KeepAspectRatio", true);
+    object.stretchPicture = booleanAttribute(xml, "Stretched", true);
+    object.shape = Fr3Names::shapeKind(attribute(xml, "Shape"));
+    object.checked = booleanAttribute(xml, "Checked");
+    xml.skipCurrentElement();
+    return object;
+}
+
+void Fr3Reader::skipUnknown(QXmlStreamReader& xml, const QString& where)
+{
+    const QString name = attribute(xml, "Name");
+    m_warnings << QStringLiteral("Objet de type \"%1\"%2 ignoré (%3)")
+                      .arg(xml.name().toString(), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name), where);
+    xml.skipCurrentElement();
+}
+
+} // namespace report

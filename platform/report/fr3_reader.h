@@ -1,0 +1,43 @@
+#pragma once
+// Reads ".fr3" templates: XML with one element per page, band and object and
+// their properties as attributes; a gzip-compressed file is read the same.
+// Objects of kinds the engine does not draw are skipped and listed as
+// warnings, so that a template made with more add-ons still prints the rest.
+
+#include "platform/report/report_template.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QXmlStreamReader;
+
+namespace report {
+
+class Fr3Reader {
+public:
+    // Raises ReportError: a missing file ("Fichier "<path>" inexistant"), a
+    // template of the old binary formats, a file that is not a readable template.
+    ReportTemplate readFile(const QString& path);
+    // sourceName names the data in error messages.
+    ReportTemplate readBytes(const QByteArray& bytes, const QString& sourceName = {});
+    QStringList warnings() const { return m_warnings; }
+
+    static bool isOldFormatName(const QString& path);
+    static QString oldFormatMessage();
+    static QString missingFileMessage(const QString& path);
+
+private:
+    void readReport(QXmlStreamReader& xml, ReportTemplate& result);
+    void readVariables(QXmlStreamReader& xml, ReportTemplate& result);
+    void readDataPage(QXmlStreamReader& xml, ReportTemplate& result);
+    ReportQueryDefinition readQuery(QXmlStreamReader& xml);
+    ReportPage readPage(QXmlStreamReader& xml);
+    ReportBand readBand(QXmlStreamReader& xml, BandKind kind);
+    ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
+    void skipUnknown(QXmlStreamReader& xml, const QString& where);
+
+    QStringList m_warnings;
+};
+
+} // namespace report

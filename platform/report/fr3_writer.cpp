@@ -1,0 +1,214 @@
+#include "platform/report/fr3_writer.h"
+
+#include "platform/report/fr3_names.h"
+#include "platform/report/report_error.h"
+
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <zlib.h>
+
+namespace report {
+
+namespace {
+
+void number(QXmlStreamWriter& xml, const char* name, double value)
+{
+    xml.writeAttribute(QLatin1String(name), Fr3Names::number(value));
+}
+
+void boolean(QXmlStreamWriter& xml, const char* name, bool value)
+{
+    xml.writeAttribute(QLatin1String(name), Fr3Names::boolean(value));
+}
+
+void text(QXmlStreamWriter& xml, const char* name, const QString& value)
+{
+    xml.writeAttribute(QLatin1String(name), value);
+}
+
+QString joinLines(const QStringList& lines)
+{
+    return lines.join(QLatin1String("\r\n"));
+}
+
+void writeFont(QXmlStreamWriter& xml, const ReportFont& font)
+{
+    text(xml, "Font.Name", font.name);
+    number(xml, "Font.Size", font.size);
+    const int style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0) | (font.strikeOut ? 8 : 0);
+    text(xml, "Font.Style", QString::number(style));
+    text(xml, "Font.Color", Fr3Names::color(font.color));
+}
+
+} // namespace
+
+QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("TfrxReport"));
+    text(xml, "Version", QStringLiteral("4.0"));
+    boolean(xml, "EngineOptions.DoublePass", reportTemplate.doublePass);
+    text(xml, "ScriptText.Text", joinLines(reportTemplate.script));
+    if (!reportTemplate.variables.empty()) {
+        xml.writeStartElement(QStringLiteral("Variables"));
+        for (const ReportVariable& variable : reportTemplate.variables) {
+            xml.writeStartElement(QStringLiteral("item"));
+            text(xml, "Name", variable.name);
+            text(xml, "Value", variable.expression);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    if (!reportTemplate.queries.empty()) {
+        xml.writeStartElement(QStringLiteral("TfrxDataPage"));
+        text(xml, "Name", QStringLiteral("Data"));
+        for (const ReportQueryDefinition& query : reportTemplate.queries)
+            writeQuery(xml, query);
+        xml.writeEndElement();
+    }
+    for (const ReportPage& page : reportTemplate.pages)
+        writePage(xml, page);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes;
+}
+
+void Fr3Writer::writeFile(const ReportTemplate& reportTemplate, const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(write(reportTemplate)) < 0 || !file.commit())
+        throw ReportError(QStringLiteral("Enregistrement impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
+}
+
+QByteArray Fr3Writer::gzip(const QByteArray& bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray result(int(deflateBound(&stream, uLong(bytes.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(result.data());
+    stream.avail_out = uInt(result.size());
+    deflate(&stream, Z_FINISH);
+    result.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    return result;
+}
+
+void Fr3Writer::writeQuery(QXmlStreamWriter& xml, const ReportQueryDefinition& query) const
+{
+    xml.writeStartElement(Fr3Names::queryElement());
+    text(xml, "Name", query.name);
+    text(xml, "UserName", query.userName);
+    text(xml, "SQL.Text", joinLines(query.sql));
+    boolean(xml, "Enabled", query.enabled);
+    if (!query.parameters.empty()) {
+        xml.writeStartElement(QStringLiteral("Parameters"));
+        for (const ReportQueryParameter& parameter : query.parameters) {
+            xml.writeStartElement(QStringLiteral("item"));
+            text(xml, "Name", parameter.name);
+            text(xml, "DataType", parameter.dataType);
+            text(xml, "Expression", parameter.expression);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+void Fr3Writer::writePage(QXmlStreamWriter& xml, const ReportPage& page) const
+{
+    xml.writeStartElement(QStringLiteral("TfrxReportPage"));
+    text(xml, "Name", page.name);
+    number(xml, "PaperWidth", page.paperWidth);
+    number(xml, "PaperHeight", page.paperHeight);
+    text(xml, "Orientation", Fr3Names::orientation(page.orientation));
+    number(xml, "LeftMargin", page.leftMargin);
+    number(xml, "TopMargin", page.topMargin);
+    number(xml, "RightMargin", page.rightMargin);
+    number(xml, "BottomMargin", page.bottomMargin);
+    boolean(xml, "LargeDesignHeight", page.largeDesignHeight);
+    for (const ReportObject& object : page.objects)
+        writeObject(xml, object);
+    for (const ReportBand& band : page.bands)
+        writeBand(xml, band);
+    xml.writeEndElement();
+}
+
+void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
+{
+    xml.writeStartElement(Fr3Names::bandElement(band.kind));
+    text(xml, "Name", band.name);
+    number(xml, "Top", band.top);
+    number(xml, "Height", band.height);
+    if (!band.dataSetName.isEmpty())
+        text(xml, "DataSetName", band.dataSetName);
+    if (band.rowCount != 0)
+        text(xml, "RowCount", QString::number(band.rowCount));
+    if (!band.condition.isEmpty())
+        text(xml, "Condition", band.condition);
+    boolean(xml, "Stretched", band.stretch);
+    boolean(xml, "KeepTogether", band.keepTogether);
+    boolean(xml, "StartNewPage", band.startNewPage);
+    boolean(xml, "ReprintOnNewPage", band.reprintOnNewPage);
+    boolean(xml, "PrintOnFirstPage", band.printOnFirstPage);
+    boolean(xml, "PrintOnLastPage", band.printOnLastPage);
+    if (!band.childName.isEmpty())
+        text(xml, "Child", band.childName);
+    boolean(xml, "Visible", band.visible);
+    for (const ReportObject& object : band.objects)
+        writeObject(xml, object);
+    xml.writeEndElement();
+}
+
+void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) const
+{
+    xml.writeStartElement(Fr3Names::objectElement(object.kind));
+    text(xml, "Name", object.name);
+    number(xml, "Left", object.left);
+    number(xml, "Top", object.top);
+    number(xml, "Width", object.width);
+    number(xml, "Height", object.height);
+    boolean(xml, "Visible", object.visible);
+    if (object.kind == ObjectKind::CheckBox)
+        text(xml, "Expression", object.text);
+    else if (object.kind == ObjectKind::RichText)
+        text(xml, "RichText", object.text);
+    else
+        text(xml, "Text", QString(object.text).replace(QLatin1String("\n"), QLatin1String("\r\n")));
+    if (!object.dataSetName.isEmpty())
+        text(xml, "DataSetName", object.dataSetName);
+    if (!object.dataFieldName.isEmpty())
+        text(xml, "DataField", object.dataFieldName);
+    text(xml, "DisplayFormat.Kind", Fr3Names::formatKind(object.formatKind));
+    if (!object.formatString.isEmpty())
+        text(xml, "DisplayFormat.FormatStr", object.formatString);
+    if (!object.style.isEmpty())
+        text(xml, "Style", object.style);
+    writeFont(xml, object.font);
+    text(xml, "Frame.Typ", QString::number(object.frame.sides));
+    number(xml, "Frame.Width", object.frame.width);
+    text(xml, "Frame.Color", Fr3Names::color(object.frame.color));
+    text(xml, "Color", Fr3Names::color(object.fill));
+    text(xml, "HAlign", Fr3Names::horizontalAlign(object.horizontalAlign));
+    text(xml, "VAlign", Fr3Names::verticalAlign(object.verticalAlign));
+    boolean(xml, "WordWrap", object.wordWrap);
+    boolean(xml, "AutoWidth", object.autoWidth);
+    text(xml, "StretchMode", Fr3Names::stretchMode(object.stretchMode));
+    text(xml, "Rotation", QString::number(object.rotation));
+    if (!object.fileName.isEmpty())
+        text(xml, "FileLink", object.fileName);
+    if (!object.pictureData.isEmpty())
+        text(xml, "PictureData", QString::fromLatin1(object.pictureData.toBase64()));
+    boolean(xml, "KeepAspectRatio", object.keepAspectRatio);
+    boolean(xml, "Stretched", object.stretchPicture);
+    text(xml, "Shape", Fr3Names::shapeKind(object.shape));
+    boolean(xml, "Checked", object.checked);
+    xml.writeEndElement();
+}
+
+} // namespace report

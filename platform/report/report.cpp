@@ -1,0 +1,141 @@
+#include "platform/report/report.h"
+
+#include "platform/report/fr3_reader.h"
+#include "platform/report/report_error.h"
+#include "platform/report/report_run.h"
+#include "platform/report/report_script.h"
+
+#include <QFileInfo>
+
+namespace report {
+
+namespace {
+
+bool mentionsTotalPages(const std::vector<ReportObject>& objects)
+{
+    for (const ReportObject& object : objects)
+        if (object.text.contains(QLatin1String("TotalPages#"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+Report::Report(QObject* parent) : QObject(parent) {}
+
+Report::~Report() = default;
+
+void Report::loadFromFile(const QString& path)
+{
+    Fr3Reader reader;
+    ReportTemplate loaded = reader.readFile(path);
+    setTemplate(loaded, path);
+    m_warnings = reader.warnings();
+}
+
+void Report::setTemplate(const ReportTemplate& reportTemplate, const QString& fileName)
+{
+    m_template = reportTemplate;
+    m_fileName = fileName;
+    m_warnings.clear();
+    m_dataSets.setQueries(m_template.queries);
+}
+
+void Report::setConnection(db::Database* database, db::Transaction* transaction)
+{
+    m_dataSets.setConnection(database, transaction);
+}
+
+void Report::publishDataSet(const QString& name, db::DataSet* dataSet)
+{
+    m_dataSets.publish(name, dataSet);
+}
+
+void Report::setVariable(const QString& name, const QVariant& value)
+{
+    m_setVariables.insert(name.toUpper(), value);
+}
+
+QVariant Report::variable(const QString& name) const
+{
+    return m_setVariables.value(name.toUpper());
+}
+
+void Report::addDuplicataOverlay()
+{
+    addDuplicataOverlay(m_template);
+}
+
+void Report::addDuplicataOverlay(ReportTemplate& reportTemplate)
+{
+    for (ReportPage& page : reportTemplate.pages) {
+        ReportObject overlay;
+        overlay.kind = ObjectKind::Memo;
+        overlay.name = QStringLiteral("Duplicata");
+        overlay.text = QStringLiteral("DUPLICATA");
+        overlay.width = (page.paperWidth - page.leftMargin - page.rightMargin) * PreparedPage::unitsPerMillimetre;
+        overlay.height = (page.paperHeight - page.topMargin - page.bottomMargin) * PreparedPage::unitsPerMillimetre;
+        overlay.font.size = 72;
+        overlay.font.color = QColor(204, 204, 204);
+        overlay.rotation = 45;
+        overlay.horizontalAlign = HorizontalAlign::Center;
+        overlay.verticalAlign = VerticalAlign::Center;
+        overlay.wordWrap = false;
+        page.objects.insert(page.objects.begin(), overlay);
+    }
+}
+
+bool Report::needsTwoPasses() const
+{
+    if (m_template.doublePass)
+        return true;
+    for (const ReportPage& page : m_template.pages) {
+        if (mentionsTotalPages(page.objects))
+            return true;
+        for (const ReportBand& band : page.bands)
+            if (mentionsTotalPages(band.objects))
+                return true;
+    }
+    return false;
+}
+
+std::optional<QVariant> Report::externalVariable(const QString& name) const
+{
+    if (m_variableCallback)
+        if (auto value = m_variableCallback(name))
+            return value;
+    const auto found = m_setVariables.constFind(name.toUpper());
+    if (found != m_setVariables.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+void Report::runScript()
+{
+    ReportScript::run(
+        m_template.script, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
+        [this](const QString& name) { return externalVariable(name).value_or(QVariant()); });
+}
+
+void Report::prepare(bool append)
+{
+    if (!append) {
+        m_prepared.clear();
+        m_reportPageCounts.clear();
+    }
+    runScript();
+    const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
+    auto variables = [this](const QString& name) { return externalVariable(name); };
+    ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
+    PreparedReport pages = firstPass.run();
+    if (needsTwoPasses()) {
+        ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
+        secondPass.setTotalPages(pages.pageCount());
+        pages = secondPass.run();
+    }
+    m_reportPageCounts.push_back(pages.pageCount());
+    m_prepared.append(pages);
+    emit prepared();
+}
+
+} // namespace report

@@ -1,0 +1,96 @@
+#pragma once
+// A report: a template loaded from a ".fr3" file (or built in code), the
+// datasets and connection it reads, the application's variables and
+// functions, and the pages it prepared. Preparing again with append adds the
+// new pages after those already prepared, so that one preview can hold
+// several reports (a report per row of a list, the reports of a block).
+
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_datasets.h"
+#include "platform/report/report_template.h"
+#include "platform/report/user_functions.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class DataSet;
+class Database;
+class Transaction;
+}
+
+namespace report {
+
+class Report : public QObject {
+    Q_OBJECT
+public:
+    // Answers a variable the application knows (a record key, the current
+    // user...); empty when it does not know the name.
+    using VariableCallback = std::function<std::optional<QVariant>(const QString& name)>;
+
+    explicit Report(QObject* parent = nullptr);
+    ~Report() override;
+
+    // Raises ReportError (missing file, old format, unreadable template).
+    void loadFromFile(const QString& path);
+    void setTemplate(const ReportTemplate& reportTemplate, const QString& fileName = {});
+    const ReportTemplate& reportTemplate() const { return m_template; }
+    ReportTemplate& reportTemplate() { return m_template; }
+    QString fileName() const { return m_fileName; }
+    // What the reader skipped.
+    QStringList warnings() const { return m_warnings; }
+
+    // The connection the template's queries run on; without a transaction the
+    // report reads in its own read-only one.
+    void setConnection(db::Database* database, db::Transaction* transaction = nullptr);
+    void publishDataSet(const QString& name, db::DataSet* dataSet);
+
+    void setVariableCallback(VariableCallback callback) { m_variableCallback = std::move(callback); }
+    // A value set by the program or by the template's script (set('Name', value)).
+    void setVariable(const QString& name, const QVariant& value);
+    QVariant variable(const QString& name) const;
+    UserFunctions& functions() { return m_functions; }
+    const UserFunctions& functions() const { return m_functions; }
+
+    // Adds the grey "DUPLICATA" across every page of the template, behind the rest.
+    void addDuplicataOverlay();
+    static void addDuplicataOverlay(ReportTemplate& reportTemplate);
+
+    // Runs the script, then one pass or two ([TotalPages#] or the template's
+    // double pass); append keeps the pages already prepared. Raises
+    // ReportError or db::DatabaseError; the pages prepared before stay.
+    void prepare(bool append = false);
+    PreparedReport& preparedReport() { return m_prepared; }
+    const PreparedReport& preparedReport() const { return m_prepared; }
+    // Pages each prepare added, in order (for numbering and for the outline).
+    const std::vector<int>& reportPageCounts() const { return m_reportPageCounts; }
+
+    // Called by the preview or the printing code once the pages went to a printer.
+    void notifyPrinted() { emit printed(); }
+
+signals:
+    void prepared();
+    void printed();
+
+private:
+    bool needsTwoPasses() const;
+    void runScript();
+    std::optional<QVariant> externalVariable(const QString& name) const;
+
+    ReportTemplate m_template;
+    QString m_fileName;
+    QStringList m_warnings;
+    ReportDataSets m_dataSets;
+    UserFunctions m_functions;
+    VariableCallback m_variableCallback;
+    QHash<QString, QVariant> m_setVariables;   // by upper-case name
+    PreparedReport m_prepared;
+    std::vector<int> m_reportPageCounts;
+};
+
+} // namespace report

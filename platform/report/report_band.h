@@ -1,0 +1,57 @@
+#pragma once
+// A band of a template page: its kind decides when it prints (once, per page,
+// per row of its dataset, when its group condition changes...). Objects are
+// placed relative to the band's top.
+
+#include "platform/report/report_object.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace report {
+
+enum class BandKind {
+    ReportTitle,
+    PageHeader,
+    Header,          // column header of the data band that follows it
+    MasterData,
+    DetailData,
+    SubDetailData,
+    GroupHeader,
+    GroupFooter,
+    Footer,          // after the rows of the data band before it
+    PageFooter,
+    ReportSummary,
+    Child,
+    ColumnHeader,
+    ColumnFooter,
+    Overlay
+};
+
+struct ReportBand {
+    BandKind kind = BandKind::MasterData;
+    QString name;
+    double top = 0;      // design position; orders the bands of a page
+    double height = 0;
+    QString dataSetName; // data bands
+    int rowCount = 0;    // a data band without dataset prints this many rows
+    QString condition;   // group header: the expression whose change starts a group
+    bool stretch = false;
+    bool keepTogether = false;
+    bool startNewPage = false;
+    bool reprintOnNewPage = false;
+    bool printOnFirstPage = true;   // page header and footer
+    bool printOnLastPage = true;
+    QString childName;   // the child band printed right after this one
+    bool visible = true;
+    std::vector<ReportObject> objects;
+
+    bool isData() const
+    {
+        return kind == BandKind::MasterData || kind == BandKind::DetailData || kind == BandKind::SubDetailData;
+    }
+    bool operator==(const ReportBand&) const = default;
+};
+
+} // namespace report

@@ -1,0 +1,145 @@
+#include "platform/report/report_datasets.h"
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/report/expression.h"
+#include "platform/report/expression_value.h"
+#include "platform/report/report_error.h"
+
+#include <QDate>
+
+namespace report {
+
+namespace {
+
+QVariant typedValue(const QVariant& value, const QString& dataType)
+{
+    if (value.isNull())
+        return value;
+    const QString type = dataType.toLower();
+    if (type == QLatin1String("ftinteger") || type == QLatin1String("ftsmallint") || type == QLatin1String("ftlargeint"))
+        return ExpressionValue::toInteger(value);
+    if (type == QLatin1String("ftfloat") || type == QLatin1String("ftcurrency") || type == QLatin1String("ftbcd"))
+        return ExpressionValue::toNumber(value);
+    if (type == QLatin1String("ftstring") || type == QLatin1String("ftwidestring"))
+        return ExpressionValue::toText(value);
+    if (type == QLatin1String("ftdate") && value.typeId() != QMetaType::QString)
+        return value.toDate();
+    return value;
+}
+
+} // namespace
+
+ReportDataSets::ReportDataSets() = default;
+ReportDataSets::~ReportDataSets() = default;
+
+void ReportDataSets::publish(const QString& name, db::DataSet* dataSet)
+{
+    m_published.insert(name.toUpper(), dataSet);
+}
+
+void ReportDataSets::unpublish(const QString& name)
+{
+    m_published.remove(name.toUpper());
+}
+
+void ReportDataSets::setConnection(db::Database* database, db::Transaction* transaction)
+{
+    m_database = database;
+    m_transaction = transaction;
+}
+
+void ReportDataSets::setQueries(const std::vector<ReportQueryDefinition>& definitions)
+{
+    m_queries.clear();
+    for (const ReportQueryDefinition& definition : definitions) {
+        QueryEntry entry;
+        entry.definition = definition;
+        entry.query = std::make_unique<db::Query>();
+        entry.query->setObjectName(definition.name);
+        entry.query->setSql(definition.sql);
+        entry.query->setReadOnly(true);
+        m_queries.push_back(std::move(entry));
+    }
+}
+
+ReportDataSets::QueryEntry* ReportDataSets::findQuery(const QString& name)
+{
+    for (QueryEntry& entry : m_queries)
+        if (entry.definition.publishedName().compare(name, Qt::CaseInsensitive) == 0
+            || entry.definition.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &entry;
+    return nullptr;
+}
+
+const ReportDataSets::QueryEntry* ReportDataSets::findQuery(const QString& name) const
+{
+    return const_cast<ReportDataSets*>(this)->findQuery(name);
+}
+
+db::DataSet* ReportDataSets::find(const QString& name) const
+{
+    if (const QueryEntry* entry = findQuery(name))
+        return entry->query.get();
+    return m_published.value(name.toUpper()).data();
+}
+
+bool ReportDataSets::isQuery(const QString& name) const
+{
+    return findQuery(name) != nullptr;
+}
+
+db::Transaction* ReportDataSets::runTransaction()
+{
+    if (m_transaction)
+        return m_transaction;
+    if (!m_ownTransaction) {
+        m_ownTransaction = std::make_unique<db::Transaction>(m_database);
+        m_ownTransaction->setParams({QStringLiteral("read"), QStringLiteral("read_committed"),
+                                     QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    }
+    return m_ownTransaction.get();
+}
+
+void ReportDataSets::open(QueryEntry& entry, ExpressionContext& context)
+{
+    if (!m_database)
+        throw ReportError(QStringLiteral("La requête \"%1\" n'a pas de connexion").arg(entry.definition.name));
+    db::Query& query = *entry.query;
+    query.close();
+    if (query.database() != m_database) {
+        query.setDatabase(m_database);
+        query.setTransaction(runTransaction());
+    }
+    for (const ReportQueryParameter& parameter : entry.definition.parameters) {
+        const QVariant value = parameter.expression.trimmed().isEmpty()
+                                   ? QVariant()
+                                   : Expression(parameter.expression).evaluate(context);
+        query.setParam(parameter.name, typedValue(value, parameter.dataType));
+    }
+    query.open();
+}
+
+void ReportDataSets::openQueries(ExpressionContext& context)
+{
+    for (QueryEntry& entry : m_queries)
+        if (entry.definition.enabled)
+            open(entry, context);
+}
+
+void ReportDataSets::reopenQuery(const QString& name, ExpressionContext& context)
+{
+    if (QueryEntry* entry = findQuery(name))
+        open(*entry, context);
+}
+
+void ReportDataSets::finishRun()
+{
+    for (QueryEntry& entry : m_queries)
+        entry.query->close();
+    if (m_ownTransaction && m_ownTransaction->active())
+        m_ownTransaction->commit();
+}
+
+} // namespace report

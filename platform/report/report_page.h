@@ -1,0 +1,31 @@
+#pragma once
+// A page of a template: paper, margins in millimetres, its bands, and objects
+// of its own that print behind the bands on every page it makes.
+
+#include "platform/report/report_band.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace report {
+
+enum class PageOrientation { Portrait, Landscape };
+
+struct ReportPage {
+    QString name;
+    double paperWidth = 210;    // millimetres, as seen in the page's orientation
+    double paperHeight = 297;
+    PageOrientation orientation = PageOrientation::Portrait;
+    double leftMargin = 10;
+    double topMargin = 10;
+    double rightMargin = 10;
+    double bottomMargin = 10;
+    bool largeDesignHeight = false;   // the designer shows a taller page
+    std::vector<ReportObject> objects;
+    std::vector<ReportBand> bands;
+
+    bool operator==(const ReportPage&) const = default;
+};
+
+} // namespace report

@@ -1,0 +1,31 @@
+#pragma once
+// A query of a template, run on the report connection: its SQL lines and its
+// parameters, whose values are expressions such as "<V_NUM_SUIVI>".
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace report {
+
+struct ReportQueryParameter {
+    QString name;
+    QString dataType;     // "ftInteger", "ftString", "ftFloat", "ftDate"...
+    QString expression;
+
+    bool operator==(const ReportQueryParameter&) const = default;
+};
+
+struct ReportQueryDefinition {
+    QString name;
+    QString userName;     // the name expressions use; the name when empty
+    QStringList sql;
+    std::vector<ReportQueryParameter> parameters;
+    bool enabled = true;
+
+    QString publishedName() const { return userName.isEmpty() ? name : userName; }
+    bool operator==(const ReportQueryDefinition&) const = default;
+};
+
+} // namespace report

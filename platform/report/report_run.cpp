@@ -1,0 +1,667 @@
+#include "platform/report/report_run.h"
+
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/report/builtin_functions.h"
+#include "platform/report/display_format.h"
+#include "platform/report/expression_value.h"
+#include "platform/report/report_datasets.h"
+#include "platform/report/report_error.h"
+#include "platform/report/text_measure.h"
+#include "platform/report/user_functions.h"
+#include "platform/richtext/conversions.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+#include <algorithm>
+
+namespace report {
+
+struct ReportRun::DataLevel {
+    const ReportBand* data = nullptr;
+    const ReportBand* header = nullptr;
+    const ReportBand* footer = nullptr;
+    std::vector<const ReportBand*> groupHeaders;   // outermost first
+    std::vector<const ReportBand*> groupFooters;   // paired with the headers; nullptr when missing
+    std::vector<QVariant> groupValues;
+    std::vector<DataLevel*> children;
+    int depth = 0;
+    bool headerPrintedOnPage = false;
+};
+
+struct ReportRun::Accumulator {
+    QString function;
+    const ExpressionNode* argument = nullptr;   // nullptr for COUNT
+    const ReportBand* dataBand = nullptr;
+    const ReportBand* resetBand = nullptr;
+    double sum = 0;
+    qint64 count = 0;
+    QVariant minimum;
+    QVariant maximum;
+
+    void reset()
+    {
+        sum = 0;
+        count = 0;
+        minimum = maximum = QVariant();
+    }
+};
+
+struct ReportRun::RenderedBand {
+    const ReportBand* band = nullptr;
+    double height = 0;
+    std::vector<PreparedItem> items;   // positions relative to the band's top and the printable area
+};
+
+namespace {
+
+constexpr double unitsPerMillimetre = PreparedPage::unitsPerMillimetre;
+
+bool isPageLevelBand(BandKind kind)
+{
+    return kind == BandKind::ReportTitle || kind == BandKind::PageHeader || kind == BandKind::PageFooter
+           || kind == BandKind::ReportSummary || kind == BandKind::Child || kind == BandKind::ColumnHeader
+           || kind == BandKind::ColumnFooter || kind == BandKind::Overlay;
+}
+
+} // namespace
+
+ReportRun::ReportRun(const ReportTemplate& reportTemplate, ReportDataSets& dataSets, const UserFunctions& functions,
+                     VariableSource variables, const QString& templateFolder)
+    : m_template(reportTemplate), m_dataSets(dataSets), m_functions(functions), m_variables(std::move(variables)),
+      m_templateFolder(templateFolder)
+{
+}
+
+ReportRun::~ReportRun() = default;
+
+PreparedReport ReportRun::run()
+{
+    compile();
+    m_dataSets.openQueries(*this);
+    try {
+        for (const ReportPage& page : m_template.pages)
+            runPage(page);
+    } catch (...) {
+        m_dataSets.finishRun();
+        throw;
+    }
+    m_dataSets.finishRun();
+    return std::move(m_output);
+}
+
+// ---- compiling -------------------------------------------------------------
+
+void ReportRun::compile()
+{
+    for (const ReportPage& page : m_template.pages) {
+        for (const ReportObject& object : page.objects)
+            compileObject(object);
+        for (const ReportBand& band : page.bands) {
+            for (const ReportObject& object : band.objects)
+                compileObject(object);
+            if (band.kind == BandKind::GroupHeader)
+                m_conditions.emplace(&band, Expression(band.condition.isEmpty() ? QStringLiteral("''") : band.condition));
+        }
+    }
+}
+
+void ReportRun::compileObject(const ReportObject& object)
+{
+    switch (object.kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SystemMemo:
+        if (object.text.isEmpty() && !object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty())
+            m_memos.emplace(&object, MemoText(QStringLiteral("[%1.\"%2\"]").arg(object.dataSetName, object.dataFieldName)));
+        else
+            m_memos.emplace(&object, MemoText(object.text));
+        break;
+    case ObjectKind::CheckBox:
+        if (!object.text.trimmed().isEmpty())
+            m_memos.emplace(&object, MemoText(QLatin1Char('[') + object.text + QLatin1Char(']')));
+        break;
+    default:
+        break;
+    }
+}
+
+// Bands of a page in their design order: headers and group headers before
+// the data band they belong to, details after their master, group footers
+// (innermost first) and footers after the rows.
+void ReportRun::buildLevels(const ReportPage& page)
+{
+    m_levels.clear();
+    m_topLevels.clear();
+    m_levelOfBand.clear();
+    std::vector<const ReportBand*> ordered;
+    for (const ReportBand& band : page.bands)
+        ordered.push_back(&band);
+    std::stable_sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->top < b->top; });
+
+    const ReportBand* pendingHeader = nullptr;
+    std::vector<const ReportBand*> pendingGroups;
+    DataLevel* current[3] = {nullptr, nullptr, nullptr};
+    for (const ReportBand* band : ordered) {
+        switch (band->kind) {
+        case BandKind::Header:
+            pendingHeader = band;
+            break;
+        case BandKind::GroupHeader:
+            pendingGroups.push_back(band);
+            break;
+        case BandKind::MasterData:
+        case BandKind::DetailData:
+        case BandKind::SubDetailData: {
+            const int depth = band->kind == BandKind::MasterData ? 0 : (band->kind == BandKind::DetailData ? 1 : 2);
+            auto level = std::make_unique<DataLevel>();
+            level->data = band;
+            level->header = pendingHeader;
+            level->groupHeaders = pendingGroups;
+            level->groupFooters.assign(pendingGroups.size(), nullptr);
+            level->depth = depth;
+            DataLevel* parent = depth > 0 ? current[depth - 1] : nullptr;
+            if (depth > 0 && !parent)
+                throw ReportError(QStringLiteral("La bande \"%1\" n'a pas de bande maître").arg(band->name));
+            (parent ? parent->children : m_topLevels).push_back(level.get());
+            current[depth] = level.get();
+            for (int deeper = depth + 1; deeper < 3; ++deeper)
+                current[deeper] = nullptr;
+            m_levelOfBand[band] = level.get();
+            for (const ReportBand* group : pendingGroups)
+                m_levelOfBand[group] = level.get();
+            if (pendingHeader)
+                m_levelOfBand[pendingHeader] = level.get();
+            pendingHeader = nullptr;
+            pendingGroups.clear();
+            m_levels.push_back(std::move(level));
+            break;
+        }
+        case BandKind::GroupFooter:
+        case BandKind::Footer: {
+            // The most recent level still missing such a footer takes it.
+            for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+                DataLevel& level = **it;
+                if (band->kind == BandKind::Footer && !level.footer) {
+                    level.footer = band;
+                    m_levelOfBand[band] = &level;
+                    break;
+                }
+                if (band->kind == BandKind::GroupFooter) {
+                    auto slot = std::find(level.groupFooters.rbegin(), level.groupFooters.rend(), nullptr);
+                    if (slot != level.groupFooters.rend()) {
+                        *slot = band;
+                        m_levelOfBand[band] = &level;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+const ReportBand* ReportRun::findBand(const QString& name) const
+{
+    for (const ReportPage& page : m_template.pages)
+        for (const ReportBand& band : page.bands)
+            if (band.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &band;
+    return nullptr;
+}
+
+// The data band an aggregate without a band name runs over.
+const ReportBand* ReportRun::dataBandFor(const ReportBand& band, const ReportPage& page) const
+{
+    if (band.isData())
+        return &band;
+    if (band.kind == BandKind::Child)
+        for (const ReportBand& parent : page.bands)
+            if (parent.childName.compare(band.name, Qt::CaseInsensitive) == 0 && &parent != &band)
+                return dataBandFor(parent, page);
+    const auto level = m_levelOfBand.find(&band);
+    if (level != m_levelOfBand.end())
+        return level->second->data;
+    return m_topLevels.empty() ? nullptr : m_topLevels.front()->data;
+}
+
+void ReportRun::registerAggregates(const ReportPage& page)
+{
+    for (const ReportBand& band : page.bands) {
+        for (const ReportObject& object : band.objects) {
+            const auto memo = m_memos.find(&object);
+            if (memo == m_memos.end())
+                continue;
+            for (const ExpressionNode* node : memo->second.aggregates()) {
+                const ReportBand* dataBand = node->bandName.isEmpty() ? dataBandFor(band, page) : findBand(node->bandName);
+                if (!dataBand)
+                    throw ReportError(QStringLiteral("L'agrégat de \"%1\" n'a pas de bande de données").arg(object.name));
+                auto accumulator = std::make_unique<Accumulator>();
+                accumulator->function = node->name;
+                accumulator->argument = node->children.empty() ? nullptr : node->children.front().get();
+                accumulator->dataBand = dataBand;
+                accumulator->resetBand = &band;
+                m_accumulatorOf[node] = accumulator.get();
+                m_accumulators.push_back(std::move(accumulator));
+            }
+        }
+    }
+}
+
+// ---- running ---------------------------------------------------------------
+
+void ReportRun::runPage(const ReportPage& page)
+{
+    m_page = &page;
+    buildLevels(page);
+    registerAggregates(page);
+    m_pageHeader = nullptr;
+    m_pageFooter = nullptr;
+    const ReportBand* title = nullptr;
+    const ReportBand* summary = nullptr;
+    for (const ReportBand& band : page.bands) {
+        if (band.kind == BandKind::PageHeader)
+            m_pageHeader = &band;
+        else if (band.kind == BandKind::PageFooter)
+            m_pageFooter = &band;
+        else if (band.kind == BandKind::ReportTitle)
+            title = &band;
+        else if (band.kind == BandKind::ReportSummary)
+            summary = &band;
+    }
+    startPage();
+    if (title)
+        printBand(*title);
+    for (DataLevel* level : m_topLevels)
+        runLevel(*level);
+    if (summary)
+        printBand(*summary);
+    endPage(true);
+}
+
+void ReportRun::runLevel(DataLevel& level)
+{
+    const ReportBand& band = *level.data;
+    db::DataSet* dataSet = nullptr;
+    if (!band.dataSetName.isEmpty()) {
+        dataSet = m_dataSets.find(band.dataSetName);
+        if (!dataSet)
+            throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu (bande \"%2\")").arg(band.dataSetName, band.name));
+        if (level.depth > 0 && m_dataSets.isQuery(band.dataSetName)) {
+            m_dataSets.reopenQuery(band.dataSetName, *this);
+            m_fieldCache.clear();
+        }
+        if (!dataSet->active())
+            dataSet->open();
+    }
+    const int savedRecord = dataSet && !m_dataSets.isQuery(band.dataSetName) ? dataSet->recNo() : 0;
+    if (dataSet)
+        dataSet->first();
+    const bool empty = dataSet ? dataSet->isEmpty() : band.rowCount <= 0;
+    if (empty)
+        return;
+
+    m_activeLevels.push_back(&level);
+    level.headerPrintedOnPage = true;
+    if (level.header)
+        printBand(*level.header);
+    const qint64 outerLine = m_lineNumber;
+    qint64 line = 0;
+    int fixedRow = 0;
+    for (;;) {
+        if (dataSet ? dataSet->eof() : fixedRow >= band.rowCount)
+            break;
+        std::vector<QVariant> values;
+        for (const ReportBand* group : level.groupHeaders)
+            values.push_back(m_conditions.at(group).evaluate(*this));
+        if (line == 0) {
+            level.groupValues = values;
+            printGroupHeaders(level, 0);
+        } else {
+            size_t changed = 0;
+            while (changed < values.size() && ExpressionValue::compare(values[changed], level.groupValues[changed]) == 0)
+                ++changed;
+            if (changed < values.size()) {
+                // Footers show the group's last row, as the group's own values.
+                if (dataSet)
+                    dataSet->prior();
+                printGroupFooters(level, changed);
+                if (dataSet)
+                    dataSet->next();
+                level.groupValues = values;
+                printGroupHeaders(level, changed);
+            }
+        }
+        m_lineNumber = ++line;
+        accumulate(band);
+        printBand(band);
+        for (DataLevel* child : level.children)
+            runLevel(*child);
+        m_lineNumber = line;
+        if (dataSet)
+            dataSet->next();
+        else
+            ++fixedRow;
+    }
+    printGroupFooters(level, 0);
+    if (level.footer)
+        printBand(*level.footer);
+    m_lineNumber = outerLine;
+    m_activeLevels.pop_back();
+    if (savedRecord > 0)
+        dataSet->setRecNo(savedRecord);
+}
+
+void ReportRun::printGroupHeaders(DataLevel& level, size_t from)
+{
+    for (size_t index = from; index < level.groupHeaders.size(); ++index)
+        printBand(*level.groupHeaders[index]);
+}
+
+void ReportRun::printGroupFooters(DataLevel& level, size_t from)
+{
+    for (size_t index = level.groupFooters.size(); index-- > from;)
+        if (level.groupFooters[index])
+            printBand(*level.groupFooters[index]);
+}
+
+void ReportRun::accumulate(const ReportBand& dataBand)
+{
+    for (const auto& accumulator : m_accumulators) {
+        if (accumulator->dataBand != &dataBand)
+            continue;
+        ++accumulator->count;
+        if (!accumulator->argument)
+            continue;
+        const QVariant value = Expression::evaluateNode(*accumulator->argument, *this);
+        if (value.isNull())
+            continue;
+        accumulator->sum += ExpressionValue::toNumber(value);
+        if (accumulator->minimum.isNull() || ExpressionValue::compare(value, accumulator->minimum) < 0)
+            accumulator->minimum = value;
+        if (accumulator->maximum.isNull() || ExpressionValue::compare(value, accumulator->maximum) > 0)
+            accumulator->maximum = value;
+    }
+}
+
+void ReportRun::resetAccumulators(const ReportBand& band)
+{
+    for (const auto& accumulator : m_accumulators)
+        if (accumulator->resetBand == &band)
+            accumulator->reset();
+}
+
+// ---- pages -----------------------------------------------------------------
+
+double ReportRun::printableWidth() const
+{
+    return (m_page->paperWidth - m_page->leftMargin - m_page->rightMargin) * unitsPerMillimetre;
+}
+
+double ReportRun::printableHeight() const
+{
+    return (m_page->paperHeight - m_page->topMargin - m_page->bottomMargin) * unitsPerMillimetre;
+}
+
+void ReportRun::startPage()
+{
+    PreparedPage page;
+    page.widthMillimetres = m_page->paperWidth;
+    page.heightMillimetres = m_page->paperHeight;
+    m_output.pages().push_back(std::move(page));
+    ++m_pageNumber;
+    m_pageOpen = true;
+    m_y = 0;
+    // Objects of the page itself print first, behind every band.
+    double unusedBottom = 0;
+    std::vector<PreparedItem> items;
+    for (const ReportObject& object : m_page->objects)
+        renderObject(object, items, unusedBottom);
+    RenderedBand pageObjects;
+    pageObjects.items = std::move(items);
+    placeBand(pageObjects, 0);
+    if (m_pageHeader && (m_pageNumber > 1 || m_pageHeader->printOnFirstPage))
+        printBand(*m_pageHeader);
+    for (DataLevel* level : m_activeLevels) {
+        if (level->header && level->header->reprintOnNewPage)
+            printBand(*level->header);
+        for (const ReportBand* group : level->groupHeaders)
+            if (group->reprintOnNewPage)
+                printBand(*group);
+    }
+    m_contentTop = m_y;
+}
+
+void ReportRun::endPage(bool lastPage)
+{
+    if (!m_pageOpen)
+        return;
+    m_pageOpen = false;
+    if (!m_pageFooter || !m_pageFooter->visible)
+        return;
+    if ((lastPage && !m_pageFooter->printOnLastPage) || (m_pageNumber == 1 && !m_pageFooter->printOnFirstPage))
+        return;
+    const RenderedBand rendered = render(*m_pageFooter);
+    placeBand(rendered, printableHeight() - rendered.height);
+    resetAccumulators(*m_pageFooter);
+}
+
+void ReportRun::newPage()
+{
+    endPage(false);
+    startPage();
+}
+
+void ReportRun::printBand(const ReportBand& band)
+{
+    if (!band.visible)
+        return;
+    if (band.kind == BandKind::PageFooter) {
+        return;   // placed by endPage at the page's bottom
+    }
+    if (band.startNewPage && m_y > m_contentTop && band.kind != BandKind::PageHeader)
+        newPage();
+    RenderedBand rendered = render(band);
+    const double bottom = printableHeight() - bandHeightOf(m_pageFooter);
+    const bool pageBand = band.kind == BandKind::PageHeader;
+    if (!pageBand && m_y + rendered.height > bottom && m_y > m_contentTop) {
+        newPage();
+        rendered = render(band);   // [Page#] and the like read the new page
+    }
+    placeBand(rendered, m_y);
+    m_y += rendered.height;
+    if (!band.isData())
+        resetAccumulators(band);
+    if (!band.childName.isEmpty())
+        if (const ReportBand* child = findBand(band.childName); child && child != &band)
+            printBand(*child);
+}
+
+void ReportRun::placeBand(const RenderedBand& rendered, double top)
+{
+    const double left = m_page->leftMargin * unitsPerMillimetre;
+    const double pageTop = m_page->topMargin * unitsPerMillimetre + top;
+    auto& items = m_output.pages().back().items;
+    for (PreparedItem item : rendered.items) {
+        item.rect.translate(left, pageTop);
+        items.push_back(std::move(item));
+    }
+}
+
+ReportRun::RenderedBand ReportRun::render(const ReportBand& band)
+{
+    RenderedBand rendered;
+    rendered.band = &band;
+    double bottom = band.height;
+    for (const ReportObject& object : band.objects)
+        renderObject(object, rendered.items, bottom);
+    rendered.height = band.stretch ? qMax(band.height, bottom) : band.height;
+    return rendered;
+}
+
+void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom)
+{
+    if (!object.visible)
+        return;
+    PreparedItem item;
+    item.rect = QRectF(object.left, object.top, object.width, object.height);
+    item.font = object.font;
+    item.frame = object.frame;
+    item.fill = object.fill;
+    item.horizontalAlign = object.horizontalAlign;
+    item.verticalAlign = object.verticalAlign;
+    item.wordWrap = object.wordWrap;
+    item.rotation = object.rotation;
+    switch (object.kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SystemMemo:
+        item.kind = PreparedItem::Kind::Text;
+        item.text = memoText(object);
+        if (object.autoWidth)
+            item.rect.setWidth(TextMeasure::textWidth(object.font, item.text));
+        if (object.stretchMode != StretchMode::None) {
+            const double needed = TextMeasure::textHeight(object.font, item.text, item.rect.width(), object.wordWrap);
+            if (needed > item.rect.height())
+                item.rect.setHeight(needed);
+        }
+        break;
+    case ObjectKind::RichText:
+        item.kind = PreparedItem::Kind::RichText;
+        item.text = richtext::toHtml(object.text);
+        break;
+    case ObjectKind::Picture:
+        item.kind = PreparedItem::Kind::Picture;
+        item.picture = pictureBytes(object);
+        item.keepAspectRatio = object.keepAspectRatio;
+        item.stretchPicture = object.stretchPicture;
+        break;
+    case ObjectKind::Line:
+        item.kind = PreparedItem::Kind::Line;
+        break;
+    case ObjectKind::Shape:
+        item.kind = PreparedItem::Kind::Shape;
+        item.shape = object.shape;
+        break;
+    case ObjectKind::CheckBox: {
+        item.kind = PreparedItem::Kind::CheckBox;
+        const auto memo = m_memos.find(&object);
+        item.checked = memo == m_memos.end()
+                           ? object.checked
+                           : ExpressionValue::toBoolean(memo->second.evaluate(*this, [](const QVariant& v) {
+                                 return ExpressionValue::toBoolean(v) ? QStringLiteral("1") : QStringLiteral("0");
+                             }));
+        break;
+    }
+    }
+    bottom = qMax(bottom, item.rect.bottom());
+    items.push_back(std::move(item));
+}
+
+QString ReportRun::memoText(const ReportObject& object)
+{
+    const auto memo = m_memos.find(&object);
+    if (memo == m_memos.end() || !memo->second.hasExpressions())
+        return object.text;
+    return memo->second.evaluate(*this, [&object](const QVariant& value) {
+        return DisplayFormat::format(value, object.formatKind, object.formatString);
+    });
+}
+
+QByteArray ReportRun::pictureBytes(const ReportObject& object)
+{
+    if (!object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty()) {
+        ExpressionNode node;
+        node.kind = ExpressionNode::Kind::Field;
+        node.qualifier = object.dataSetName;
+        node.name = object.dataFieldName;
+        return fieldValue(node).toByteArray();
+    }
+    if (!object.fileName.isEmpty()) {
+        QFile file(QDir(m_templateFolder).filePath(object.fileName));
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+        return {};
+    }
+    return object.pictureData;
+}
+
+// ---- expression context ----------------------------------------------------
+
+QVariant ReportRun::fieldValue(const ExpressionNode& node)
+{
+    auto cached = m_fieldCache.find(&node);
+    // The cache is emptied whenever a query reopens and makes new fields.
+    if (cached == m_fieldCache.end()) {
+        db::DataSet* dataSet = m_dataSets.find(node.qualifier);
+        if (!dataSet)
+            throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu").arg(node.qualifier));
+        if (!dataSet->active())
+            dataSet->open();
+        db::Field* field = dataSet->findField(node.name);
+        if (!field)
+            throw ReportError(QStringLiteral("Champ \"%1\" inconnu dans \"%2\"").arg(node.name, node.qualifier));
+        cached = m_fieldCache.insert_or_assign(&node, CachedField{dataSet, field}).first;
+    }
+    if (cached->second.dataSet->isEmpty())
+        return {};
+    return ExpressionValue::normalise(cached->second.field->value());
+}
+
+std::optional<QVariant> ReportRun::variableValue(const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("PAGE#") || upper == QLatin1String("PAGE"))
+        return QVariant(qint64(m_pageNumber));
+    if (upper == QLatin1String("TOTALPAGES#") || upper == QLatin1String("TOTALPAGES"))
+        return QVariant(qint64(m_totalPages));
+    if (upper == QLatin1String("LINE#") || upper == QLatin1String("LINE"))
+        return QVariant(m_lineNumber);
+    if (m_variables)
+        if (auto value = m_variables(name))
+            return value;
+    for (const ReportVariable& variable : m_template.variables) {
+        if (variable.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto known = m_variableValues.constFind(upper); known != m_variableValues.constEnd())
+            return *known;
+        if (m_variablesEvaluating.value(upper))
+            throw ReportError(QStringLiteral("La variable %1 se définit par elle-même").arg(name));
+        m_variablesEvaluating[upper] = true;
+        const QVariant value = variable.expression.trimmed().isEmpty()
+                                   ? QVariant(QString())
+                                   : Expression(variable.expression).evaluate(*this);
+        m_variablesEvaluating.remove(upper);
+        m_variableValues.insert(upper, value);
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariant> ReportRun::functionValue(const QString& upperName, const QVariantList& arguments)
+{
+    return m_functions.call(upperName, arguments);
+}
+
+QVariant ReportRun::aggregateValue(const ExpressionNode& aggregate)
+{
+    const auto found = m_accumulatorOf.find(&aggregate);
+    if (found == m_accumulatorOf.end())
+        throw ReportError(QStringLiteral("L'agrégat %1 n'est permis que dans une bande").arg(aggregate.name));
+    const Accumulator& accumulator = *found->second;
+    if (accumulator.function == QLatin1String("COUNT"))
+        return accumulator.count;
+    if (accumulator.function == QLatin1String("AVG"))
+        return accumulator.count == 0 ? 0.0 : accumulator.sum / double(accumulator.count);
+    if (accumulator.function == QLatin1String("MIN"))
+        return accumulator.minimum;
+    if (accumulator.function == QLatin1String("MAX"))
+        return accumulator.maximum;
+    return accumulator.sum;
+}
+
+} // namespace report

@@ -1,0 +1,117 @@
+#pragma once
+// One pass of a report over its template: bands filled from the datasets row
+// by row, groups, aggregates, page breaks with page headers and footers, and
+// the pages it makes. A two-pass report runs twice, the second time knowing
+// the number of pages ([TotalPages#]).
+
+#include "platform/report/expression_context.h"
+#include "platform/report/memo_text.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_template.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+class DataSet;
+class Field;
+}
+
+namespace report {
+
+class ReportDataSets;
+class UserFunctions;
+
+class ReportRun : public ExpressionContext {
+public:
+    // Values the report does not define itself: the application's callback
+    // first, then what the script set.
+    using VariableSource = std::function<std::optional<QVariant>(const QString& name)>;
+
+    ReportRun(const ReportTemplate& reportTemplate, ReportDataSets& dataSets, const UserFunctions& functions,
+              VariableSource variables, const QString& templateFolder);
+    ~ReportRun() override;
+
+    // 0 in a first pass: [TotalPages#] then reads 0.
+    void setTotalPages(int totalPages) { m_totalPages = totalPages; }
+    PreparedReport run();
+
+    QVariant fieldValue(const ExpressionNode& field) override;
+    std::optional<QVariant> variableValue(const QString& name) override;
+    std::optional<QVariant> functionValue(const QString& upperName, const QVariantList& arguments) override;
+    QVariant aggregateValue(const ExpressionNode& aggregate) override;
+
+private:
+    struct DataLevel;
+    struct Accumulator;
+    struct RenderedBand;
+    struct CachedField {
+        db::DataSet* dataSet = nullptr;
+        db::Field* field = nullptr;
+    };
+
+    void compile();
+    void compileObject(const ReportObject& object);
+    void buildLevels(const ReportPage& page);
+    void registerAggregates(const ReportPage& page);
+    const ReportBand* dataBandFor(const ReportBand& band, const ReportPage& page) const;
+    const ReportBand* findBand(const QString& name) const;
+
+    void runPage(const ReportPage& page);
+    void runLevel(DataLevel& level);
+    void printGroupHeaders(DataLevel& level, size_t from);
+    void printGroupFooters(DataLevel& level, size_t from);
+    void accumulate(const ReportBand& dataBand);
+    void resetAccumulators(const ReportBand& band);
+
+    void startPage();
+    void endPage(bool lastPage);
+    void newPage();
+    void printBand(const ReportBand& band);
+    void placeBand(const RenderedBand& rendered, double top);
+    RenderedBand render(const ReportBand& band);
+    void renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom);
+    QString memoText(const ReportObject& object);
+    QByteArray pictureBytes(const ReportObject& object);
+    double printableWidth() const;
+    double printableHeight() const;
+    double bandHeightOf(const ReportBand* band) const { return band && band->visible ? band->height : 0; }
+
+    const ReportTemplate& m_template;
+    ReportDataSets& m_dataSets;
+    const UserFunctions& m_functions;
+    VariableSource m_variables;
+    QString m_templateFolder;
+
+    std::unordered_map<const ReportObject*, MemoText> m_memos;
+    std::unordered_map<const ReportBand*, Expression> m_conditions;
+    std::unordered_map<const ExpressionNode*, CachedField> m_fieldCache;
+    QHash<QString, QVariant> m_variableValues;   // template variables, evaluated once per run
+    QHash<QString, bool> m_variablesEvaluating;
+
+    std::vector<std::unique_ptr<DataLevel>> m_levels;
+    std::vector<DataLevel*> m_topLevels;
+    std::unordered_map<const ReportBand*, DataLevel*> m_levelOfBand;
+    std::unordered_map<const ExpressionNode*, Accumulator*> m_accumulatorOf;
+    std::vector<std::unique_ptr<Accumulator>> m_accumulators;
+
+    PreparedReport m_output;
+    const ReportPage* m_page = nullptr;
+    const ReportBand* m_pageHeader = nullptr;
+    const ReportBand* m_pageFooter = nullptr;
+    std::vector<DataLevel*> m_activeLevels;
+    int m_pageNumber = 0;
+    int m_totalPages = 0;
+    qint64 m_lineNumber = 0;
+    double m_y = 0;
+    double m_contentTop = 0;   // below the page's headers: nothing printed yet
+    bool m_pageOpen = false;
+};
+
+} // namespace report

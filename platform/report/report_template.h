@@ -1,0 +1,26 @@
+#pragma once
+// A report template as read from or written to a ".fr3" file: its pages, its
+// queries, its variables, its script and whether it runs in two passes (needed
+// by [TotalPages#]).
+
+#include "platform/report/report_page.h"
+#include "platform/report/report_query_definition.h"
+#include "platform/report/report_variable.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace report {
+
+struct ReportTemplate {
+    bool doublePass = false;
+    QStringList script;
+    std::vector<ReportVariable> variables;
+    std::vector<ReportQueryDefinition> queries;
+    std::vector<ReportPage> pages;
+
+    bool operator==(const ReportTemplate&) const = default;
+};
+
+} // namespace report

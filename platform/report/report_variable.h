@@ -1,0 +1,16 @@
+#pragma once
+// A variable declared by a template: its name and the expression giving its
+// value when neither the application nor the script sets it.
+
+#include <QString>
+
+namespace report {
+
+struct ReportVariable {
+    QString name;
+    QString expression;
+
+    bool operator==(const ReportVariable&) const = default;
+};
+
+} // namespace report

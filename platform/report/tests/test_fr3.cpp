@@ -1,0 +1,204 @@
+// Reading and writing ".fr3" templates.
+
+#include "platform/report/fr3_reader.h"
+#include "platform/report/fr3_writer.h"
+#include "platform/report/report_error.h"
+#include "platform/report/tests/report_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace report {
+namespace {
+
+using namespace report::test;
+
+// Every property the writer knows, with values other than the defaults.
+ReportTemplate fullTemplate()
+{
+    ReportTemplate result;
+    result.doublePass = true;
+    result.script = {QStringLiteral("begin"), QStringLiteral("set('V_NUM_SUIVI', 12);"), QStringLiteral("end.")};
+    result.variables.push_back({QStringLiteral("V_NUM_SUIVI"), QStringLiteral("0")});
+    ReportQueryDefinition suivi = query(QStringLiteral("QSuivi"),
+                                        {QStringLiteral("SELECT A, B"), QStringLiteral("FROM V_ATTR_DEP_X"),
+                                         QStringLiteral("WHERE NUM_SUIV = :pNumSuiv"), QString()});
+    suivi.parameters.push_back({QStringLiteral("pNumSuiv"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM_SUIVI>")});
+    result.queries.push_back(suivi);
+    ReportQueryDefinition company = query(QStringLiteral("QEntreprise"), {QStringLiteral("SELECT *"), QStringLiteral("FROM APP_ENTREPRISE")});
+    company.enabled = false;
+    result.queries.push_back(company);
+
+    ReportPage page = a4Page();
+    page.orientation = PageOrientation::Landscape;
+    page.paperWidth = 297;
+    page.paperHeight = 210;
+    page.leftMargin = 12.5;
+    page.largeDesignHeight = true;
+    ReportBand title = band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 18.89765, 3.5 * 37.7953);
+    ReportObject heading = memo(QStringLiteral("Memo1"), 4.5 * 37.7953, 0, 14.5 * 37.7953, 0.9 * 37.7953,
+                                QStringLiteral("Tire du rapport\n[QEntreprise.\"COMMUNE_ENT\"], le [DATE]"));
+    heading.style = QStringLiteral("Titre du rapport");
+    heading.horizontalAlign = HorizontalAlign::Center;
+    heading.verticalAlign = VerticalAlign::Bottom;
+    heading.font = {QStringLiteral("Arial"), 7, true, true, true, false, QColor(10, 20, 30)};
+    heading.frame = {ReportFrame::Left | ReportFrame::Bottom, 2.5, QColor(200, 0, 0)};
+    heading.fill = QColor(240, 240, 200);
+    heading.wordWrap = false;
+    heading.autoWidth = true;
+    heading.stretchMode = StretchMode::ActualHeight;
+    heading.rotation = 90;
+    heading.formatKind = DisplayFormatKind::Numeric;
+    heading.formatString = QStringLiteral("%2.2n");
+    title.objects.push_back(heading);
+    ReportObject logo;
+    logo.kind = ObjectKind::Picture;
+    logo.name = QStringLiteral("Picture1");
+    logo.width = 3.7 * 37.7953;
+    logo.height = 2 * 37.7953;
+    logo.dataSetName = QStringLiteral("QEntreprise");
+    logo.dataFieldName = QStringLiteral("LOGO_ENT");
+    logo.keepAspectRatio = false;
+    logo.pictureData = QByteArray("\x89PNG...", 7);
+    title.objects.push_back(logo);
+    ReportObject shape;
+    shape.kind = ObjectKind::Shape;
+    shape.name = QStringLiteral("Shape1");
+    shape.shape = ShapeKind::Ellipse;
+    shape.visible = false;
+    title.objects.push_back(shape);
+    ReportObject check;
+    check.kind = ObjectKind::CheckBox;
+    check.name = QStringLiteral("CheckBox1");
+    check.text = QStringLiteral("<QSuivi.\"A\"> > 5");
+    check.checked = true;
+    title.objects.push_back(check);
+    ReportObject rich;
+    rich.kind = ObjectKind::RichText;
+    rich.name = QStringLiteral("Rich1");
+    rich.text = QStringLiteral("{\\rtf1\\ansi Bonjour \\b gras\\b0\\par}");
+    title.objects.push_back(rich);
+    title.childName = QStringLiteral("Child1");
+    page.bands.push_back(title);
+    ReportBand group = band(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 200, 20);
+    group.condition = QStringLiteral("QSuivi.\"A\"");
+    group.keepTogether = true;
+    group.reprintOnNewPage = true;
+    page.bands.push_back(group);
+    ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 240, 18.89765, QStringLiteral("QSuivi"));
+    data.stretch = true;
+    data.startNewPage = true;
+    data.objects.push_back(memo(QStringLiteral("Memo2"), 0, 0, 19 * 37.7953 / 3, 0.5 * 37.7953, QStringLiteral("[QSuivi.\"A\"]")));
+    page.bands.push_back(data);
+    ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 400, 1.6 * 37.7953);
+    footer.printOnFirstPage = false;
+    footer.printOnLastPage = false;
+    footer.objects.push_back(memo(QStringLiteral("Memo3"), 15.3 * 37.7953, 1.2 * 37.7953, 3.7 * 37.7953, 0.4 * 37.7953,
+                                  QStringLiteral("Page [Page#]/[TotalPages#]")));
+    page.bands.push_back(footer);
+    ReportBand child = band(BandKind::Child, QStringLiteral("Child1"), 500, 10);
+    child.rowCount = 3;
+    page.bands.push_back(child);
+    ReportObject line;
+    line.kind = ObjectKind::Line;
+    line.name = QStringLiteral("Line1");
+    line.width = 100;
+    page.objects.push_back(line);
+    result.pages.push_back(page);
+    result.pages.push_back(a4Page(QStringLiteral("Page2")));
+    return result;
+}
+
+TEST(Fr3, SavedTemplateLoadsBackEqual)
+{
+    const ReportTemplate original = fullTemplate();
+    const QByteArray written = Fr3Writer().write(original);
+    Fr3Reader reader;
+    const ReportTemplate loaded = reader.readBytes(written, QStringLiteral("mémoire"));
+    EXPECT_TRUE(reader.warnings().isEmpty()) << reader.warnings().join('\n').toStdString();
+    EXPECT_EQ(loaded, original);
+    // And once more through a file, saved again from what was loaded.
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("Nouvel état.fr3"));
+    Fr3Writer().writeFile(loaded, path);
+    EXPECT_EQ(Fr3Reader().readFile(path), original);
+}
+
+TEST(Fr3, GzipCompressedTemplateReadsTheSame)
+{
+    const ReportTemplate original = fullTemplate();
+    const QByteArray compressed = Fr3Writer::gzip(Fr3Writer().write(original));
+    ASSERT_EQ(quint8(compressed[0]), 0x1f);
+    EXPECT_EQ(Fr3Reader().readBytes(compressed), original);
+    QByteArray damaged = compressed.left(compressed.size() / 2);
+    EXPECT_THROW(Fr3Reader().readBytes(damaged), ReportError);
+}
+
+TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
+{
+    for (const char* name : {"groups.fr3", "subdetail.fr3"}) {
+        SCOPED_TRACE(name);
+        Fr3Reader reader;
+        const ReportTemplate first = reader.readFile(dataPath(QString::fromLatin1(name)));
+        EXPECT_TRUE(reader.warnings().isEmpty());
+        EXPECT_EQ(Fr3Reader().readBytes(Fr3Writer().write(first)), first);
+    }
+    const ReportTemplate groups = Fr3Reader().readFile(dataPath(QStringLiteral("groups.fr3")));
+    ASSERT_EQ(groups.pages.size(), 1u);
+    EXPECT_EQ(groups.queries.at(0).sql,
+              QStringList({"SELECT CLIENT, NUM_FAC, MONTANT", "FROM FACTURE", "ORDER BY CLIENT, NUM_FAC"}));
+    EXPECT_EQ(groups.pages[0].bands.at(1).condition, QStringLiteral("QFacture.\"CLIENT\""));
+    const ReportTemplate subdetail = Fr3Reader().readFile(dataPath(QStringLiteral("subdetail.fr3")));
+    ASSERT_EQ(subdetail.variables.size(), 1u);   // the category heading is not a variable
+    EXPECT_EQ(subdetail.queries.at(2).parameters.at(0).expression, QStringLiteral("<QFacture.\"NUM_FAC\">"));
+}
+
+TEST(Fr3, UnknownObjectIsSkippedWithAWarning)
+{
+    Fr3Reader reader;
+    const ReportTemplate loaded = reader.readFile(dataPath(QStringLiteral("unknown_object.fr3")));
+    ASSERT_EQ(reader.warnings().size(), 1);
+    EXPECT_TRUE(reader.warnings()[0].contains(QLatin1String("TfrxChartView")));
+    EXPECT_TRUE(reader.warnings()[0].contains(QLatin1String("Chart1")));
+    const auto& objects = loaded.pages.at(0).bands.at(0).objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].name, QStringLiteral("Memo1"));
+    EXPECT_EQ(objects[1].name, QStringLiteral("Memo2"));
+}
+
+TEST(Fr3, UnreadableFilesGiveClearErrors)
+{
+    struct ErrorCase {
+        QString path;
+        QString expectedPart;
+    };
+    const QString missing = dataPath(QStringLiteral("absent.fr3"));
+    const ErrorCase cases[] = {
+        {dataPath(QStringLiteral("malformed.fr3")), QStringLiteral("malformed.fr3\" est illisible")},
+        {missing, QStringLiteral("Fichier \"%1\" inexistant").arg(missing)},
+        {dataPath(QStringLiteral("ancien.frf")), QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'"
+                                                                "\r\n\r\nCelui-ci n'est plus pris en charge")},
+    };
+    for (const ErrorCase& test : cases) {
+        SCOPED_TRACE(test.path.toStdString());
+        try {
+            Fr3Reader().readFile(test.path);
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.message().contains(test.expectedPart)) << error.message().toStdString();
+        }
+    }
+    try {
+        Fr3Reader().readFile(dataPath(QStringLiteral("malformed.fr3")));
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne"))) << error.message().toStdString();
+    }
+    EXPECT_THROW(Fr3Reader().readBytes("<html><body/></html>"), ReportError);
+    EXPECT_THROW(Fr3Reader().readBytes(""), ReportError);
+}
+
+} // namespace
+} // namespace report

@@ -1,0 +1,318 @@
+// Reports prepared on an embedded database and read back from their PDF.
+
+#include "platform/db/memtable.h"
+#include "platform/report/fr3_reader.h"
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/report_script.h"
+#include "platform/report/tests/report_test_support.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace report {
+namespace {
+
+using namespace report::test;
+
+class ReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_database = new TestDatabase;
+        QStringList statements{
+            QStringLiteral("CREATE TABLE FACTURE (CLIENT VARCHAR(30), NUM_FAC INTEGER, MONTANT NUMERIC(15,2))"),
+            QStringLiteral("CREATE TABLE LIGNE (NUM_FAC INTEGER, LIBELLE VARCHAR(30), QUANTITE INTEGER)"),
+            QStringLiteral("CREATE TABLE SUIVI (NUM_SUIV INTEGER, LIBELLE VARCHAR(40))"),
+            QStringLiteral("INSERT INTO FACTURE VALUES ('Dupont', 1, 1000.25)"),
+            QStringLiteral("INSERT INTO FACTURE VALUES ('Dupont', 2, 234.25)"),
+            QStringLiteral("INSERT INTO FACTURE VALUES ('Martin', 3, 99.99)"),
+            QStringLiteral("INSERT INTO LIGNE VALUES (1, 'Vis', 10)"),
+            QStringLiteral("INSERT INTO LIGNE VALUES (1, 'Ecrous', 2)"),
+            QStringLiteral("INSERT INTO LIGNE VALUES (2, 'Clous', 3)"),
+            QStringLiteral("INSERT INTO LIGNE VALUES (3, 'Vis', 1)"),
+        };
+        for (int number = 1; number <= 60; ++number)
+            statements << QStringLiteral("INSERT INTO SUIVI VALUES (%1, 'Suivi numéro %1')").arg(number);
+        s_database->execute(statements);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_database;
+        s_database = nullptr;
+    }
+    static db::Database& database() { return s_database->database(); }
+
+    // A report of the SUIVI rows up to a number, one row per 40 units, with
+    // "Page n/m" at the foot of each page.
+    static ReportTemplate followUpTemplate()
+    {
+        ReportTemplate result;
+        ReportQueryDefinition suivi = query(QStringLiteral("QSuivi"),
+                                            {QStringLiteral("SELECT NUM_SUIV, LIBELLE FROM SUIVI"),
+                                             QStringLiteral("WHERE NUM_SUIV <= :pMax ORDER BY NUM_SUIV")});
+        suivi.parameters.push_back({QStringLiteral("pMax"), QStringLiteral("ftInteger"), QStringLiteral("<V_MAX>")});
+        result.queries.push_back(suivi);
+        result.variables.push_back({QStringLiteral("V_MAX"), QStringLiteral("60")});
+        ReportPage page = a4Page();
+        ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 40, 40, QStringLiteral("qsuivi"));
+        data.objects.push_back(memo(QStringLiteral("Libelle"), 0, 0, 400, 20, QStringLiteral("[QSuivi.\"LIBELLE\"]")));
+        page.bands.push_back(data);
+        ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 100, 30);
+        footer.objects.push_back(memo(QStringLiteral("Pages"), 500, 5, 200, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
+        page.bands.push_back(footer);
+        result.pages.push_back(page);
+        return result;
+    }
+
+    static TestDatabase* s_database;
+};
+
+TestDatabase* ReportTest::s_database = nullptr;
+
+TEST_F(ReportTest, TotalPagesNeedsTheSecondPass)
+{
+    Report report;
+    report.setTemplate(followUpTemplate());
+    report.setConnection(&database());
+    report.prepare();
+    ASSERT_EQ(report.preparedReport().pageCount(), 3);
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QLatin1String("Page 1/3")));
+    EXPECT_TRUE(text.contains(QLatin1String("Page 2/3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("Page 3/3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Suivi numéro 60")));
+    EXPECT_FALSE(text.contains(QLatin1String("/0")));
+}
+
+TEST_F(ReportTest, AccumulatedReportsGiveOneDocumentInOrder)
+{
+    Report report;
+    report.setTemplate(followUpTemplate());
+    report.setConnection(&database());
+    int run = 0;
+    // The application's value wins over the template's own.
+    report.setVariableCallback([&run](const QString& name) -> std::optional<QVariant> {
+        if (name == QLatin1String("V_MAX"))
+            return QVariant(run);
+        return std::nullopt;
+    });
+    for (run = 1; run <= 3; ++run)
+        report.prepare(run > 1);
+    ASSERT_EQ(report.preparedReport().pageCount(), 3);
+    EXPECT_EQ(report.reportPageCounts(), (std::vector<int>{1, 1, 1}));
+    const QString text = pdfText(report.preparedReport());
+    const int first = text.indexOf(QStringLiteral("Suivi numéro 1\n"));
+    const int second = text.indexOf(QStringLiteral("Suivi numéro 2"));
+    const int third = text.indexOf(QStringLiteral("Suivi numéro 3"));
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(text.count(QLatin1String("Page 1/1")), 3);   // each report counts its own pages
+    EXPECT_EQ(text.count(QStringLiteral("Suivi numéro 1\n")), 3);
+    // A new run without append starts again.
+    run = 2;
+    report.prepare();
+    EXPECT_EQ(report.preparedReport().pageCount(), 1);
+}
+
+TEST_F(ReportTest, DuplicataIsPrintedBehindTheRest)
+{
+    Report report;
+    report.setTemplate(followUpTemplate());
+    report.setConnection(&database());
+    report.addDuplicataOverlay();
+    report.prepare();
+    const PreparedReport& prepared = report.preparedReport();
+    for (const PreparedPage& page : prepared.pages()) {
+        ASSERT_FALSE(page.items.empty());
+        const PreparedItem& first = page.items.front();
+        EXPECT_EQ(first.text, QStringLiteral("DUPLICATA"));
+        EXPECT_EQ(first.rotation, 45);
+        EXPECT_EQ(first.font.size, 72);
+        EXPECT_EQ(first.font.color, QColor(204, 204, 204));
+        EXPECT_EQ(first.horizontalAlign, HorizontalAlign::Center);
+        EXPECT_EQ(first.verticalAlign, VerticalAlign::Center);
+    }
+    // pdftotext gives slanted text in pieces on lines of their own; on a page
+    // of one row the pieces come first, in order.
+    report.setVariableCallback([](const QString& name) -> std::optional<QVariant> {
+        return name == QLatin1String("V_MAX") ? std::optional<QVariant>(1) : std::nullopt;
+    });
+    report.prepare();
+    ASSERT_EQ(report.preparedReport().pageCount(), 1);
+    QString text = pdfText(report.preparedReport());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("DUPLICATASuivinuméro1"))) << text.toStdString();
+}
+
+TEST_F(ReportTest, GroupFooterSumsItsGroupWithTheDisplayFormat)
+{
+    Report report;
+    report.loadFromFile(dataPath(QStringLiteral("groups.fr3")));
+    report.setConnection(&database());
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Total client Dupont : 1 234,50"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Total client Martin : 99,99")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total général : 1 334,49")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 000,25")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2 factures")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 factures")));
+    EXPECT_LT(text.indexOf(QLatin1String("Client Dupont")), text.indexOf(QLatin1String("Facture 1")));
+    EXPECT_LT(text.indexOf(QLatin1String("Facture 2")), text.indexOf(QLatin1String("Total client Dupont")));
+    EXPECT_LT(text.indexOf(QLatin1String("Total client Dupont")), text.indexOf(QLatin1String("Client Martin")));
+    // The logo is read from the template's folder; its format comes from its bytes.
+    bool pictureFound = false;
+    for (const PreparedItem& item : report.preparedReport().pages().at(0).items)
+        if (item.kind == PreparedItem::Kind::Picture)
+            pictureFound = item.picture.startsWith("\x89PNG");
+    EXPECT_TRUE(pictureFound);
+}
+
+TEST_F(ReportTest, DetailAndSubDetailFollowTheirMasters)
+{
+    Report report;
+    report.loadFromFile(dataPath(QStringLiteral("subdetail.fr3")));
+    report.setConnection(&database());
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    const QStringList expectedOrder{QStringLiteral("Client : Dupont"), QStringLiteral("Facture 1 (1)"),
+                                    QStringLiteral("- Ecrous x 2"),   QStringLiteral("- Vis x 10"),
+                                    QStringLiteral("Lignes : 2"),     QStringLiteral("Facture 2 (2)"),
+                                    QStringLiteral("- Clous x 3"),    QStringLiteral("Lignes : 1"),
+                                    QStringLiteral("Factures : 2")};
+    int position = -1;
+    for (const QString& expected : expectedOrder) {
+        const int found = text.indexOf(expected);
+        EXPECT_GT(found, position) << expected.toStdString() << "\n" << text.toStdString();
+        position = found;
+    }
+    EXPECT_FALSE(text.contains(QLatin1String("Martin")));
+    int checked = 0;
+    for (const PreparedItem& item : report.preparedReport().pages().at(0).items)
+        if (item.kind == PreparedItem::Kind::CheckBox && item.checked)
+            ++checked;
+    EXPECT_EQ(checked, 1);   // only "Vis x 10" is above 5
+}
+
+TEST_F(ReportTest, PublishedDataSetsScriptAndUserFunctions)
+{
+    db::MemTable rows;
+    rows.addField(QStringLiteral("NOM"), db::FieldType::String, 30);
+    rows.addField(QStringLiteral("MONTANT"), db::FieldType::Float);
+    rows.open();
+    for (const auto& [name, amount] : {std::pair{"Alpha", 1234.5}, std::pair{"Beta", 21.0}}) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("NOM"))->setValue(QString::fromLatin1(name));
+        rows.fieldByName(QStringLiteral("MONTANT"))->setValue(amount);
+        rows.post();
+    }
+    rows.first();
+    rows.next();   // the report must give the position back
+
+    ReportTemplate reportTemplate;
+    reportTemplate.script = {QStringLiteral("begin"), QStringLiteral("  set('V_TITRE', 'Liste du ' + IntToStr(21));"),
+                             QStringLiteral("end.")};
+    ReportPage page = a4Page();
+    ReportBand title = band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 30);
+    title.objects.push_back(memo(QStringLiteral("Titre"), 0, 0, 400, 20, QStringLiteral("[V_TITRE]")));
+    page.bands.push_back(title);
+    ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 40, 24, QStringLiteral("LISTE"));
+    ReportObject amount = memo(QStringLiteral("Montant"), 0, 0, 150, 20, QStringLiteral("[liste.\"montant\"]"));
+    amount.formatKind = DisplayFormatKind::Numeric;
+    amount.formatString = QStringLiteral("%2.2n");
+    data.objects.push_back(amount);
+    data.objects.push_back(memo(QStringLiteral("Lettres"), 160, 0, 500, 20,
+                                QStringLiteral("[Liste.\"NOM\"] :[EnLettre(<Liste.\"MONTANT\">)]")));
+    page.bands.push_back(data);
+    reportTemplate.pages.push_back(page);
+
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.publishDataSet(QStringLiteral("Liste"), &rows);
+    QVariantList received;
+    report.functions().add(QStringLiteral("function EnLettre(N : double;digits : integer=2) : string"),
+                           QStringLiteral("Supplément"), QStringLiteral("Convertit une valeur numérique en toutes lettres"),
+                           [&received](const QVariantList& arguments) {
+                               received = arguments;
+                               return QVariant(QStringLiteral(" %1 en lettres").arg(arguments.at(0).toDouble()));
+                           });
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Liste du 21"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 234,50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Beta : 21 en lettres")));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.at(1).toInt(), 2);   // the declared default
+    EXPECT_EQ(rows.recNo(), 2);
+    EXPECT_EQ(report.functions().find(QStringLiteral("ENLETTRE"))->category, QStringLiteral("Supplément"));
+}
+
+TEST_F(ReportTest, ErrorsOfTheTemplateReachTheCaller)
+{
+    struct ErrorCase {
+        const char* text;
+        const char* dataSet;
+        const char* expectedPart;
+    };
+    const ErrorCase cases[] = {
+        {"[QSuivi.\"ABSENT\"]", "QSuivi", "ABSENT"},
+        {"[1 +]", "QSuivi", "Expression incorrecte"},
+        {"[QSuivi.\"LIBELLE\"]", "QInconnue", "QInconnue"},
+    };
+    for (const ErrorCase& test : cases) {
+        SCOPED_TRACE(test.text);
+        ReportTemplate broken = followUpTemplate();
+        broken.pages[0].bands[0].dataSetName = QString::fromUtf8(test.dataSet);
+        broken.pages[0].bands[0].objects[0].text = QString::fromUtf8(test.text);
+        Report report;
+        report.setTemplate(broken);
+        report.setConnection(&database());
+        try {
+            report.prepare();
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(test.expectedPart))) << error.message().toStdString();
+        }
+    }
+    ReportTemplate badScript = followUpTemplate();
+    badScript.script = {QStringLiteral("begin x := ; end.")};
+    Report report;
+    report.setTemplate(badScript);
+    EXPECT_THROW(report.prepare(), ReportError);
+}
+
+TEST_F(ReportTest, PreparedReportSavesAndLoadsInItsOwnFormat)
+{
+    Report report;
+    report.loadFromFile(dataPath(QStringLiteral("groups.fr3")));
+    report.setConnection(&database());
+    report.prepare();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    report.preparedReport().save(buffer);
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    PreparedReport loaded;
+    loaded.load(buffer);
+    EXPECT_EQ(loaded, report.preparedReport());
+    QBuffer garbage;
+    garbage.setData("not a prepared report");
+    garbage.open(QIODevice::ReadOnly);
+    EXPECT_THROW(loaded.load(garbage), ReportError);
+}
+
+TEST(ReportScript, RenamesOnlyCallsOfSet)
+{
+    EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
+              QStringLiteral("begin ReportSetVariable('a', 1); ReportSetVariable ('b','set(x)'); offset(1); end."));
+    EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("{ set(1) } // set(2)\nsettings := 1;")),
+              QStringLiteral("{ set(1) } // set(2)\nsettings := 1;"));
+}
+
+} // namespace
+} // namespace report
