@@ -9,6 +9,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/script/engine.h"
 
 #include <QRegularExpression>
 
@@ -57,6 +58,7 @@ TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent)
     trSQL = new db::Transaction(mDatabase, this);
     trSQL->setObjectName(QStringLiteral("trSQL"));
     IBSQL = new db::Statement(mDatabase, trSQL);
+    fsScript = std::make_unique<script::Engine>();
     MainData = this;
 }
 

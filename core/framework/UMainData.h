@@ -3,11 +3,14 @@
 // application share (version, session journal, follow-up types, scripts,
 // the organisation, web favourites, a free statement), each in a transaction
 // of its own on DBBrelac, and the user pick-lists restricted to a right.
-// The script host attaches its engine here (fsScript); the maintenance watch
-// lives with the maintenance mode.
+// It owns the script engine stored scripts run on (fsScript), which the
+// script host prepares with the application's classes before a run; the
+// maintenance watch lives with the maintenance mode.
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 namespace db {
 class Database;
@@ -16,6 +19,10 @@ class Statement;
 class Transaction;
 class UpdateSQL;
 } // namespace db
+
+namespace script {
+class Engine;
+}
 
 class TGlobalFunction;
 
@@ -40,8 +47,8 @@ public:
     db::Transaction* trSQL;
     db::Statement* IBSQL;     // filled by its caller, in trSQL
 
-    // The script engine of the script host; none until it attaches one.
-    QObject* fsScript = nullptr;
+    // The engine of the telephony script, the plug-ins' scripts and the script editor's runs.
+    std::unique_ptr<script::Engine> fsScript;
 
     // Opens QSuiv for the logged-in user.
     void openQSuiv();
