@@ -1,0 +1,300 @@
+#include "platform/report/preview_widget.h"
+
+#include "platform/report/preview_page_view.h"
+#include "platform/report/report.h"
+#include "platform/report/report_error.h"
+#include "platform/report/report_export.h"
+#include "platform/report/report_printer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+const double zoomSteps[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+
+QAction* toolAction(QToolBar* toolBar, const char* name, const QString& text, QStyle::StandardPixmap icon)
+{
+    QAction* action = toolBar->addAction(toolBar->style()->standardIcon(icon), text);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(text);
+    return action;
+}
+
+} // namespace
+
+PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("tbPreview"));
+    layout->addWidget(m_toolBar);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("saPages"));
+    m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scrollArea->setBackgroundRole(QPalette::Dark);
+    m_pageView = new PreviewPageView;
+    m_scrollArea->setWidget(m_pageView);
+    m_scrollArea->setWidgetResizable(false);
+    layout->addWidget(m_scrollArea, 1);
+    buildToolBar();
+    refreshPage();
+}
+
+PreviewWidget::~PreviewWidget() = default;
+
+void PreviewWidget::buildToolBar()
+{
+    connect(toolAction(m_toolBar, "actPrint", QStringLiteral("Imprimer"), QStyle::SP_DialogApplyButton),
+            &QAction::triggered, this, &PreviewWidget::printWithDialog);
+    connect(toolAction(m_toolBar, "actOpen", QStringLiteral("Ouvrir un état préparé"), QStyle::SP_DialogOpenButton),
+            &QAction::triggered, this, &PreviewWidget::loadWithDialog);
+    connect(toolAction(m_toolBar, "actSave", QStringLiteral("Enregistrer l'état préparé"), QStyle::SP_DialogSaveButton),
+            &QAction::triggered, this, &PreviewWidget::saveWithDialog);
+    connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon),
+            &QAction::triggered, this, &PreviewWidget::exportWithDialog);
+    m_toolBar->addSeparator();
+    connect(toolAction(m_toolBar, "actZoomOut", QStringLiteral("Zoom arrière"), QStyle::SP_ArrowDown),
+            &QAction::triggered, this, &PreviewWidget::zoomOut);
+    m_zoomChoice = new QComboBox(m_toolBar);
+    m_zoomChoice->setObjectName(QStringLiteral("cbZoom"));
+    for (double step : zoomSteps)
+        m_zoomChoice->addItem(QStringLiteral("%1 %").arg(qRound(step * 100)), step);
+    m_zoomChoice->addItem(QStringLiteral("Largeur de page"), 0.0);
+    m_zoomChoice->setCurrentIndex(3);
+    m_toolBar->addWidget(m_zoomChoice);
+    connect(m_zoomChoice, &QComboBox::activated, this, [this](int index) {
+        const double step = m_zoomChoice->itemData(index).toDouble();
+        step > 0 ? setZoom(step) : fitPageWidth();
+    });
+    connect(toolAction(m_toolBar, "actZoomIn", QStringLiteral("Zoom avant"), QStyle::SP_ArrowUp),
+            &QAction::triggered, this, &PreviewWidget::zoomIn);
+    m_toolBar->addSeparator();
+    m_findText = new QLineEdit(m_toolBar);
+    m_findText->setObjectName(QStringLiteral("edFind"));
+    m_findText->setPlaceholderText(QStringLiteral("Rechercher"));
+    m_findText->setMaximumWidth(160);
+    m_toolBar->addWidget(m_findText);
+    auto* find = toolAction(m_toolBar, "actFind", QStringLiteral("Rechercher le suivant"), QStyle::SP_FileDialogContentsView);
+    connect(find, &QAction::triggered, this, [this] { findNext(m_findText->text()); });
+    connect(m_findText, &QLineEdit::returnPressed, find, &QAction::trigger);
+    m_toolBar->addSeparator();
+    connect(toolAction(m_toolBar, "actFirst", QStringLiteral("Première page"), QStyle::SP_MediaSkipBackward),
+            &QAction::triggered, this, [this] { setCurrentPage(1); });
+    connect(toolAction(m_toolBar, "actPrior", QStringLiteral("Page précédente"), QStyle::SP_MediaSeekBackward),
+            &QAction::triggered, this, [this] { setCurrentPage(m_currentPage - 1); });
+    m_pageNumber = new QSpinBox(m_toolBar);
+    m_pageNumber->setObjectName(QStringLiteral("sePage"));
+    m_toolBar->addWidget(m_pageNumber);
+    connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int page) { setCurrentPage(page); });
+    m_pageTotal = new QLabel(m_toolBar);
+    m_pageTotal->setObjectName(QStringLiteral("lbPageCount"));
+    m_toolBar->addWidget(m_pageTotal);
+    connect(toolAction(m_toolBar, "actNext", QStringLiteral("Page suivante"), QStyle::SP_MediaSeekForward),
+            &QAction::triggered, this, [this] { setCurrentPage(m_currentPage + 1); });
+    connect(toolAction(m_toolBar, "actLast", QStringLiteral("Dernière page"), QStyle::SP_MediaSkipForward),
+            &QAction::triggered, this, [this] { setCurrentPage(pageCount()); });
+}
+
+void PreviewWidget::setReport(Report* report)
+{
+    m_report = report;
+    m_ownPages.clear();
+    m_currentPage = 0;
+    setCurrentPage(1);
+}
+
+void PreviewWidget::setPreparedReport(const PreparedReport& pages)
+{
+    m_report = nullptr;
+    m_ownPages = pages;
+    m_currentPage = 0;
+    setCurrentPage(1);
+}
+
+const PreparedReport& PreviewWidget::preparedReport() const
+{
+    return m_report ? m_report->preparedReport() : m_ownPages;
+}
+
+void PreviewWidget::setCurrentPage(int page)
+{
+    const int bounded = pageCount() == 0 ? 0 : qBound(1, page, pageCount());
+    if (bounded == m_currentPage && m_pageView->sizeHint() == m_pageView->size()) {
+        refreshPage();
+        return;
+    }
+    m_currentPage = bounded;
+    refreshPage();
+    emit currentPageChanged(m_currentPage);
+}
+
+void PreviewWidget::refreshPage()
+{
+    const PreparedPage* page = m_currentPage > 0 ? &preparedReport().pages()[size_t(m_currentPage - 1)] : nullptr;
+    m_pageView->setPage(page);
+    const QSignalBlocker blocker(m_pageNumber);
+    m_pageNumber->setRange(pageCount() == 0 ? 0 : 1, pageCount());
+    m_pageNumber->setValue(m_currentPage);
+    m_pageTotal->setText(QStringLiteral(" / %1 ").arg(pageCount()));
+}
+
+double PreviewWidget::zoom() const
+{
+    return m_pageView->zoom();
+}
+
+void PreviewWidget::setZoom(double zoom)
+{
+    m_pageView->setZoom(zoom);
+    const QSignalBlocker blocker(m_zoomChoice);
+    const int index = m_zoomChoice->findData(m_pageView->zoom());
+    if (index >= 0)
+        m_zoomChoice->setCurrentIndex(index);
+    else
+        m_zoomChoice->setEditText(QStringLiteral("%1 %").arg(qRound(m_pageView->zoom() * 100)));
+}
+
+void PreviewWidget::zoomIn()
+{
+    for (double step : zoomSteps)
+        if (step > zoom() + 1e-6) {
+            setZoom(step);
+            return;
+        }
+}
+
+void PreviewWidget::zoomOut()
+{
+    for (auto it = std::rbegin(zoomSteps); it != std::rend(zoomSteps); ++it)
+        if (*it < zoom() - 1e-6) {
+            setZoom(*it);
+            return;
+        }
+}
+
+void PreviewWidget::fitPageWidth()
+{
+    if (m_currentPage == 0)
+        return;
+    const PreparedPage& page = preparedReport().pages()[size_t(m_currentPage - 1)];
+    const double available = m_scrollArea->viewport()->width() - 30;
+    setZoom(available / (page.widthUnits() * logicalDpiX() / 96.0));
+}
+
+bool PreviewWidget::findNext(const QString& what)
+{
+    if (what.isEmpty())
+        return false;
+    if (what != m_lastSearch) {
+        m_lastSearch = what;
+        m_foundPage = qMax(1, m_currentPage);
+        m_foundItem = -1;
+    }
+    const auto& pages = preparedReport().pages();
+    for (int page = m_foundPage; page <= int(pages.size()); ++page) {
+        const auto& items = pages[size_t(page - 1)].items;
+        for (int item = page == m_foundPage ? m_foundItem + 1 : 0; item < int(items.size()); ++item) {
+            if (items[size_t(item)].kind == PreparedItem::Kind::Text
+                && items[size_t(item)].text.contains(what, Qt::CaseInsensitive)) {
+                m_foundPage = page;
+                m_foundItem = item;
+                setCurrentPage(page);
+                m_pageView->setHighlight(items[size_t(item)].rect);
+                const QRectF shown(items[size_t(item)].rect.topLeft() * m_pageView->scale(), QSizeF(1, 1));
+                m_scrollArea->ensureVisible(int(shown.x()), int(shown.y()) + 12, 50, 80);
+                return true;
+            }
+        }
+    }
+    m_foundPage = 1;
+    m_foundItem = -1;
+    return false;
+}
+
+void PreviewWidget::print(QPrinter& printer)
+{
+    ReportPrinter::print(preparedReport(), printer);
+    if (m_report)
+        m_report->notifyPrinted();
+    emit printed();
+}
+
+void PreviewWidget::exportToFile(const QString& path)
+{
+    ReportExport::toFile(preparedReport(), path, windowTitle());
+}
+
+void PreviewWidget::saveToFile(const QString& path)
+{
+    preparedReport().saveFile(path);
+}
+
+void PreviewWidget::loadFromFile(const QString& path)
+{
+    PreparedReport loaded;
+    loaded.loadFile(path);
+    setPreparedReport(loaded);
+}
+
+void PreviewWidget::runGuarded(const std::function<void()>& action)
+{
+    // Nothing may leave a slot called by the event loop.
+    try {
+        action();
+    } catch (const ReportError& error) {
+        emit errorOccurred(error.message());
+    } catch (const std::exception& error) {
+        emit errorOccurred(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void PreviewWidget::printWithDialog()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, pageCount());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, qMax(1, pageCount()));
+    if (dialog.exec() == QDialog::Accepted)
+        runGuarded([this, &printer] { print(printer); });
+}
+
+void PreviewWidget::exportWithDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'état"), QString(), ReportExport::fileFilter());
+    if (!path.isEmpty())
+        runGuarded([this, &path] { exportToFile(path); });
+}
+
+void PreviewWidget::saveWithDialog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer l'état préparé"), QString(),
+                                                      QStringLiteral("Etat préparé (*.tpr)"));
+    if (!path.isEmpty())
+        runGuarded([this, &path] { saveToFile(path); });
+}
+
+void PreviewWidget::loadWithDialog()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un état préparé"), QString(),
+                                                      QStringLiteral("Etat préparé (*.tpr)"));
+    if (!path.isEmpty())
+        runGuarded([this, &path] { loadFromFile(path); });
+}
+
+} // namespace report

@@ -1,0 +1,90 @@
+#pragma once
+// The report preview: prepared pages one at a time with zoom, page
+// navigation, find, print, export and the save and load of prepared reports.
+// The application hosts it in an MDI window; errors are reported through
+// errorOccurred (this layer shows no message box).
+
+#include "platform/report/prepared_report.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+
+namespace report {
+
+class PreviewPageView;
+class Report;
+
+class PreviewWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewWidget(QWidget* parent = nullptr);
+    ~PreviewWidget() override;
+
+    // Shows the report's prepared pages; its printed() is signalled after printing.
+    void setReport(Report* report);
+    Report* report() const { return m_report; }
+    // Shows a copy of pages that belong to no report (a loaded prepared report).
+    void setPreparedReport(const PreparedReport& pages);
+    const PreparedReport& preparedReport() const;
+
+    int pageCount() const { return preparedReport().pageCount(); }
+    int currentPage() const { return m_currentPage; }   // from 1; 0 when empty
+    void setCurrentPage(int page);
+    double zoom() const;
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void fitPageWidth();
+
+    // Finds the next text holding what (without case) after the last found,
+    // going to its page; false when there is none.
+    bool findNext(const QString& what);
+
+    void print(QPrinter& printer);
+    // Raise ReportError; the actions catch it and emit errorOccurred.
+    void exportToFile(const QString& path);
+    void saveToFile(const QString& path);
+    void loadFromFile(const QString& path);
+
+    QToolBar* toolBar() const { return m_toolBar; }
+
+signals:
+    void currentPageChanged(int page);
+    void errorOccurred(const QString& message);
+    void printed();
+
+private:
+    void buildToolBar();
+    void refreshPage();
+    void printWithDialog();
+    void exportWithDialog();
+    void saveWithDialog();
+    void loadWithDialog();
+    void runGuarded(const std::function<void()>& action);
+
+    QPointer<Report> m_report;
+    PreparedReport m_ownPages;
+    int m_currentPage = 0;
+    int m_foundPage = 0;
+    int m_foundItem = -1;
+    QString m_lastSearch;
+
+    QToolBar* m_toolBar = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
+    PreviewPageView* m_pageView = nullptr;
+    QSpinBox* m_pageNumber = nullptr;
+    QLabel* m_pageTotal = nullptr;
+    QComboBox* m_zoomChoice = nullptr;
+    QLineEdit* m_findText = nullptr;
+};
+
+} // namespace report
