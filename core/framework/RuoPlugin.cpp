@@ -4,7 +4,8 @@ TRuoPlugin::TRuoPlugin(QObject* AOwner) : QObject(AOwner)
 {
     FVersion = QStringLiteral("1.1");
     FDescription = QString::fromUtf8("Modèle de base de plugin");
-    // Through the writer, so that a derived plug-in's reaction is part of its creation too.
+    // Through the writer, like every assignment of the style (a derived class's
+    // override is not reached from here: it is not constructed yet).
     SetPluginStyle(stClassic);
 }
 
