@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -304,6 +305,71 @@ TEST_F(ReportTest, PreparedReportSavesAndLoadsInItsOwnFormat)
     garbage.setData("not a prepared report");
     garbage.open(QIODevice::ReadOnly);
     EXPECT_THROW(loaded.load(garbage), ReportError);
+}
+
+TEST_F(ReportTest, ReportsOfSeveralTemplatesShareOnePreparedReport)
+{
+    // A block of reports: each template loaded in turn into the same report,
+    // the first one with the duplicata mark only.
+    Report report;
+    report.setConnection(&database());
+    report.loadFromFile(dataPath(QStringLiteral("groups.fr3")));
+    report.addDuplicataOverlay();
+    report.prepare(true);
+    report.loadFromFile(dataPath(QStringLiteral("subdetail.fr3")));
+    report.prepare(true);
+    ASSERT_EQ(report.preparedReport().pageCount(), 2);
+    EXPECT_EQ(report.preparedReport().pages()[0].items.front().text, QStringLiteral("DUPLICATA"));
+    for (const PreparedItem& item : report.preparedReport().pages()[1].items)
+        EXPECT_NE(item.text, QStringLiteral("DUPLICATA"));
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_LT(text.indexOf(QStringLiteral("Factures par client")), text.indexOf(QStringLiteral("Client : Dupont")));
+}
+
+TEST_F(ReportTest, PicturesFromBlobFieldsAndRichText)
+{
+    QFile logo(dataPath(QStringLiteral("logo.png")));
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    const QByteArray png = logo.readAll();
+    db::MemTable company;
+    company.addField(QStringLiteral("LOGO_ENT"), db::FieldType::Blob);
+    company.open();
+    company.append();
+    company.fieldByName(QStringLiteral("LOGO_ENT"))->setValue(png);
+    company.post();
+
+    ReportTemplate reportTemplate;
+    ReportPage page = a4Page();
+    ReportBand title = band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 120);
+    ReportObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.name = QStringLiteral("Logo");
+    picture.width = 140;
+    picture.height = 75;
+    picture.dataSetName = QStringLiteral("QEntreprise");
+    picture.dataFieldName = QStringLiteral("LOGO_ENT");
+    title.objects.push_back(picture);
+    ReportObject rich;
+    rich.kind = ObjectKind::RichText;
+    rich.name = QStringLiteral("Texte");
+    rich.left = 200;
+    rich.width = 400;
+    rich.height = 60;
+    rich.text = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Compte rendu \\b important\\b0\\par}");
+    title.objects.push_back(rich);
+    page.bands.push_back(title);
+    reportTemplate.pages.push_back(page);
+
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.publishDataSet(QStringLiteral("QEntreprise"), &company);
+    report.prepare();
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].picture, png);
+    EXPECT_EQ(items[1].kind, PreparedItem::Kind::RichText);
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Compte rendu important"))) << text.toStdString();
 }
 
 TEST(ReportScript, RenamesOnlyCallsOfSet)
