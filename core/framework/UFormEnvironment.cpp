@@ -1,0 +1,7 @@
+#include "core/framework/UFormEnvironment.h"
+
+TFormEnvironment& TFormEnvironment::current()
+{
+    static TFormEnvironment environment;
+    return environment;
+}

@@ -1,0 +1,269 @@
+#include "core/framework/UFormFactory.h"
+
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormServices.h"
+#include "core/framework/UMainDetData.h"
+#include "core/framework/UMainLstData.h"
+#include "core/framework/UMainWindowInterface.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTabBar>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+TMainWindowInterface* mainWindow()
+{
+    return TFormEnvironment::current().mainWindow;
+}
+
+QMdiArea* mdiArea()
+{
+    TMainWindowInterface* main = mainWindow();
+    return main ? main->mdiArea() : nullptr;
+}
+
+QTabBar* tabBar()
+{
+    TMainWindowInterface* main = mainWindow();
+    return main ? main->MDITabSet() : nullptr;
+}
+
+TFMainDetData* asRecordWindow(TFMainMDI* form, const QString& className)
+{
+    auto* record = qobject_cast<TFMainDetData*>(form);
+    if (!record)
+        throw std::logic_error(("not a record window: " + className).toStdString());
+    return record;
+}
+
+} // namespace
+
+TFormFactory& TFormFactory::instance()
+{
+    static TFormFactory factory;
+    return factory;
+}
+
+QList<TFMainMDI*> TFormFactory::MDIChildren() const
+{
+    QList<TFMainMDI*> children;
+    if (QMdiArea* area = mdiArea())
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+            if (auto* form = qobject_cast<TFMainMDI*>(sub->widget()))
+                children << form;
+    return children;
+}
+
+TFMainMDI* TFormFactory::findOpen(const QString& mClassName, const QString* windowName) const
+{
+    for (TFMainMDI* form : MDIChildren())
+        if (form->formClassName() == mClassName && (!windowName || form->objectName() == *windowName))
+            return form;
+    return nullptr;
+}
+
+TFMainMDI* TFormFactory::bringToFront(TFMainMDI* form) const
+{
+    if (QMdiSubWindow* sub = form->subWindow()) {
+        sub->show();
+        if (QMdiArea* area = mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->raise();
+    }
+    form->raise();
+    return form;
+}
+
+TFMainMDI* TFormFactory::createWindow(const QString& mClassName)
+{
+    TMainWindowInterface* main = mainWindow();
+    QObject* made = TClassRegistry::instance().Create(mClassName, main ? main->mainWidget() : nullptr);
+    auto* form = qobject_cast<TFMainMDI*>(made);
+    if (!form) {
+        delete made;
+        throw std::logic_error(("not an MDI window: " + mClassName).toStdString());
+    }
+    form->FormCreate();
+    if (QMdiArea* area = mdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->showMaximized();
+    } else {
+        form->show();
+    }
+    return form;
+}
+
+TFMainMDI* TFormFactory::CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption,
+                                       int mImgIndex, bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm)
+{
+    TClassRegistry::instance().RequireClass(mClassName);
+    if (!AllowMultipleForm)
+        if (TFMainMDI* open = findOpen(mClassName, nullptr)) {
+            open->AlreadyOpen = true;
+            return bringToFront(open);
+        }
+    TFMainMDI* form = createWindow(mClassName);
+    form->SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
+    return bringToFront(form);
+}
+
+TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField,
+                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
+                                       int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
+                                       const QString& mKeyField2)
+{
+    TClassRegistry::instance().RequireClass(mClassName);
+    QString searchName = mName + QString::number(mNum);
+    if (mKeyValue2 != 0)
+        searchName += u'S' + QString::number(mKeyValue2);
+    if (TFMainMDI* open = findOpen(mClassName, &searchName)) {
+        open->AlreadyOpen = true;
+        return bringToFront(open);
+    }
+    TFMainMDI* form = createWindow(mClassName);
+    const QString windowName = mNum == -1 ? mName + u'N' + NewFen() : searchName;
+    form->SetParam(windowName, mCaption, mImgIndex, mApplyStyle, true);
+    if (DoSetData) {
+        TFMainDetData* record = asRecordWindow(form, mClassName);
+        if (mNum == -1)
+            record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, mKeyValue2, mKeyField2);
+        else
+            record->SetData(ruEdit, mNum, mKeyField, mParentForm, mKeyValue2, mKeyField2);
+    }
+    return bringToFront(form);
+}
+
+TFMainMDI* TFormFactory::CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
+                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
+                                       int mImgIndex, bool mModal)
+{
+    TClassRegistry::instance().RequireClass(mClassName);
+    QString key = mNum;
+    key.remove(u'-');
+    const QString searchName = mName + key;
+    if (TFMainMDI* open = findOpen(mClassName, &searchName)) {
+        open->AlreadyOpen = true;
+        return bringToFront(open);
+    }
+    if (mModal) {
+        std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
+        TFMainDetData* record = asRecordWindow(qobject_cast<TFMainMDI*>(made.get()), mClassName);
+        record->FormCreate();
+        record->SetData(ruEdit, mNum, mKeyField, mParentForm, 0, QString());
+        record->setWindowFlags(Qt::Dialog);
+        record->resize(700, 380);
+        if (QScreen* screen = QApplication::primaryScreen())
+            record->move(screen->availableGeometry().center() - record->rect().center());
+        record->exec();
+        return nullptr;
+    }
+    TFMainMDI* form = createWindow(mClassName);
+    const QString windowName = mNum == QStringLiteral("-1") ? mName + u'N' + NewFen() : searchName;
+    form->SetParam(windowName, mCaption, mImgIndex, true, true);
+    TFMainDetData* record = asRecordWindow(form, mClassName);
+    if (mNum == QStringLiteral("-1"))
+        record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, 0, QString());
+    else
+        record->SetData(ruEdit, mNum, mKeyField, mParentForm, 0, QString());
+    form->setVisible(true);
+    return bringToFront(form);
+}
+
+int TFormFactory::CreateModal(const QString& mClassName)
+{
+    std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
+    auto* dialog = qobject_cast<QDialog*>(made.get());
+    if (!dialog)
+        throw std::logic_error(("not a dialog: " + mClassName).toStdString());
+    if (auto* form = qobject_cast<TRUOForm*>(dialog))
+        form->FormCreate();
+    return dialog->exec();
+}
+
+QString TFormFactory::NewFen()
+{
+    ++mNewFen;
+    TFormServices* s = TFormEnvironment::current().services;
+    const qint64 session = s ? s->sessionNumber() : 0;
+    return QString::number(session) + u'N' + QString::number(mNewFen);
+}
+
+QString TFormFactory::TabText(const QString& mCaption)
+{
+    return mCaption.size() < 18 ? mCaption : mCaption.left(17) + QStringLiteral("...");
+}
+
+int TFormFactory::TabIndex(TFMainMDI* form) const
+{
+    QTabBar* tabs = tabBar();
+    if (!tabs)
+        return -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabData(i).value<quintptr>() == quintptr(form))
+            return i;
+    return -1;
+}
+
+void TFormFactory::wireTabBar()
+{
+    QTabBar* tabs = tabBar();
+    if (!tabs || tabs->property("tamroTabsWired").toBool())
+        return;
+    tabs->setProperty("tamroTabsWired", true);
+    connect(tabs, &QTabBar::tabBarClicked, this, [this, tabs](int index) {
+        const quintptr target = tabs->tabData(index).value<quintptr>();
+        for (TFMainMDI* form : MDIChildren())
+            if (quintptr(form) == target)
+                bringToFront(form);
+    });
+}
+
+void TFormFactory::CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg)
+{
+    QTabBar* tabs = tabBar();
+    if (!tabs || !Sender)
+        return;
+    wireTabBar();
+    int index = TabIndex(Sender);
+    if (index < 0) {
+        index = tabs->addTab(TabText(mCaption));
+        tabs->setTabData(index, QVariant::fromValue(quintptr(Sender)));
+        const quintptr key = quintptr(Sender);
+        connect(Sender, &QObject::destroyed, tabs, [this, tabs, key] {
+            m_tabImages.remove(key);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabData(i).value<quintptr>() == key) {
+                    tabs->removeTab(i);
+                    return;
+                }
+        });
+    } else {
+        tabs->setTabText(index, TabText(mCaption));
+    }
+    tabs->setTabToolTip(index, mCaption);
+    m_tabImages.insert(quintptr(Sender), mImg);
+}
+
+void TFormFactory::SetTabImage(TFMainMDI* form, int mImg)
+{
+    if (TabIndex(form) >= 0)
+        m_tabImages.insert(quintptr(form), mImg);
+}
+
+void TFormFactory::CloseAllMDIForm()
+{
+    const QList<TFMainMDI*> children = MDIChildren();
+    for (int i = int(children.size()) - 1; i >= 0; --i)
+        children.at(i)->closeWindow();
+    if (TMainWindowInterface* main = mainWindow())
+        if (QWidget* widget = main->mainWidget())
+            widget->update();
+}

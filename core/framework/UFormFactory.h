@@ -1,0 +1,56 @@
+#pragma once
+// Opens module windows by the name of their class: finds the class in the
+// class registry, brings an already open window to the front instead when the
+// request allows, names new windows so they can be found again (record windows
+// by their key, new records by a name unique for the run and the connection),
+// and keeps the main window's MDI tabs. TGlobalData's Create... operations
+// forward here.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QMdiSubWindow;
+class TFMainLstData;
+class TFMainMDI;
+
+class TFormFactory : public QObject {
+    Q_OBJECT
+public:
+    static TFormFactory& instance();
+
+    TFMainMDI* CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption, int mImgIndex,
+                             bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm);
+    TFMainMDI* CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField, TFMainLstData* mParentForm,
+                             const QString& mName, const QString& mCaption, int mImgIndex, bool DoSetData,
+                             bool mApplyStyle, int mKeyValue2, const QString& mKeyField2);
+    TFMainMDI* CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
+                             TFMainLstData* mParentForm, const QString& mName, const QString& mCaption, int mImgIndex,
+                             bool mModal);
+    int CreateModal(const QString& mClassName);
+    QString NewFen();
+    void CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg);
+    void CloseAllMDIForm();
+
+    // The tab of a window: its image (the history copy changes it) and texts.
+    void SetTabImage(TFMainMDI* form, int mImg);
+    int TabImage(TFMainMDI* form) const { return m_tabImages.value(quintptr(form), -1); }
+    int TabIndex(TFMainMDI* form) const;
+
+    // The MDI windows from index 0 upwards (creation order).
+    QList<TFMainMDI*> MDIChildren() const;
+    // A caption of fewer than 18 characters whole, otherwise 17 and "...".
+    static QString TabText(const QString& mCaption);
+
+    int mNewFen = 0;
+
+private:
+    TFormFactory() = default;
+    TFMainMDI* findOpen(const QString& mClassName, const QString* windowName) const;
+    TFMainMDI* bringToFront(TFMainMDI* form) const;
+    TFMainMDI* createWindow(const QString& mClassName);
+    void wireTabBar();
+
+    QHash<quintptr, int> m_tabImages;   // by window address
+};

@@ -1,0 +1,369 @@
+#include "core/framework/UMainDetData.h"
+
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormServices.h"
+#include "core/framework/UMainLstData.h"
+#include "core/framework/UMainWindowInterface.h"
+#include "grid/BMDBGrid.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memtable.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/db_check_box.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TFormServices* services()
+{
+    return TFormEnvironment::current().services;
+}
+
+class CursorOverride {
+public:
+    explicit CursorOverride(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+    ~CursorOverride() { QApplication::restoreOverrideCursor(); }
+};
+
+ui::ComponentList& listOr(ui::ComponentList* given, ui::ComponentList& own)
+{
+    return given ? *given : own;
+}
+
+} // namespace
+
+QString TFMainDetData::historyWarning()
+{
+    return QStringLiteral("ATTENTION ! Il s'agit d'une fiche historique liée à un dossier.\r\n\r\n"
+                          "Celle ci ne représente pas forcément l'état actuel des données");
+}
+
+QString TFMainDetData::noModifyRightText()
+{
+    return QStringLiteral(" Vous n'avez pas les droits nécessaires pour modifier ces informations !");
+}
+
+QString TFMainDetData::noViewRightText()
+{
+    return QStringLiteral(" Vous n'avez pas les droits nécessaires pour visualiser ces informations !");
+}
+
+QString TFMainDetData::infoArchiveText()
+{
+    return QStringLiteral(
+        "Vous allez lier un individu, une société ou une exploitation à ce \r\ndossier.\r\n\r\n"
+        "Tamro va enregistrer ses informations telles qu'elles sont \r\nactuellement et les associer à ce dossier.\r\n\r\n"
+        "Si vous souhaitez modifier ultérieurement les données individu \r\nou exploitation de ce dossier vous DEVEZ "
+        "PASSER PAR CE \r\nDOSSIER. Toutes les modifications effectuées à l'extérieur de \r\ncelui-ci ne seront pas "
+        "prises en compte.");
+}
+
+TFMainDetData::TFMainDetData(QWidget* parent) : TFMainMDI(parent)
+{
+    db::Database* database = services() ? services()->database() : nullptr;
+    trDetail = own(new db::Transaction(database, this));
+    trDetail->setObjectName(QStringLiteral("trDetail"));
+    upDetail = own(new db::UpdateSQL(this));
+    upDetail->setObjectName(QStringLiteral("upDetail"));
+    QDetail = own(new db::Query(database, trDetail, this));
+    QDetail->setObjectName(QStringLiteral("QDetail"));
+    QDetail->setUpdateObject(upDetail);
+    QDetail->events.afterInsert = [this](db::DataSet&) { QDetailAfterInsert(); };
+    dsDetail = own(new db::DataSource(QDetail, this));
+    dsDetail->setObjectName(QStringLiteral("dsDetail"));
+    buildButtons();
+}
+
+TFMainDetData::~TFMainDetData() = default;
+
+void TFMainDetData::buildButtons()
+{
+    // In record windows the button bar sits at the top and keeps its own look.
+    ui::ComponentList::setTag(PanBottom, 1);
+    ui::ComponentList::setTag(panButton, 1);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout())) {
+        layout->removeWidget(PanBottom);
+        layout->insertWidget(1, PanBottom);
+    }
+    auto* bar = qobject_cast<QHBoxLayout*>(PanBottom->layout());
+    bar->removeWidget(panButton);
+    bar->insertWidget(0, panButton);
+    auto* buttons = qobject_cast<QHBoxLayout*>(panButton->layout());
+
+    btOk = own(new QPushButton(QStringLiteral("&Ok"), panButton));
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setProperty("imageIndex", 120);
+    btOk->hide();
+    btEnregDet = own(new QPushButton(QStringLiteral("&Enregistrer"), panButton));
+    btEnregDet->setObjectName(QStringLiteral("btEnregDet"));
+    btEnregDet->setProperty("imageIndex", 51);
+    btEnregDet->setDefault(true);
+    btEtats = own(new QPushButton(QStringLiteral("&Etats"), panButton));
+    btEtats->setObjectName(QStringLiteral("btEtats"));
+    btEtats->setProperty("imageIndex", 68);
+    popEtats = own(new QMenu(this));
+    popEtats->setObjectName(QStringLiteral("popEtats"));
+    popEtats->addMenu(QStringLiteral("Etats"));
+    popEtats->addSeparator()->setObjectName(QStringLiteral("sepBloc"));
+    QAction* block = popEtats->addAction(QStringLiteral("Créer un bloc d'états..."));
+    block->setObjectName(QStringLiteral("Crerunblocdtats1"));
+    block->setProperty("imageIndex", 69);
+    btEtats->setMenu(popEtats);
+    connect(popEtats, &QMenu::aboutToShow, this, [this] { popEtatsPopup(); });
+    buttons->addWidget(btOk);
+    buttons->addWidget(btEnregDet);
+    buttons->addWidget(btEtats);
+
+    imgClos = own(new QLabel(QStringLiteral("\U0001F512"), PanBottom));
+    imgClos->setObjectName(QStringLiteral("imgClos"));
+    imgClos->hide();
+    imgAlert = own(new QLabel(QStringLiteral("\u26A0"), PanBottom));
+    imgAlert->setObjectName(QStringLiteral("imgAlert"));
+    imgAlert->hide();
+    lbInfoPanBot = own(new QLabel(PanBottom));
+    lbInfoPanBot->setObjectName(QStringLiteral("lbInfoPanBot"));
+    lbInfoPanBot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbInfoPanBot->hide();
+    bar->addWidget(imgClos);
+    bar->addWidget(imgAlert);
+    bar->addWidget(lbInfoPanBot, 1);
+
+    connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
+    connect(btEnregDet, &QPushButton::clicked, this, [this] { btEnregDetClick(); });
+}
+
+void TFMainDetData::SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
+                             bool DoRefreshData)
+{
+    TFMainMDI::SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
+    CursorOverride wait(Qt::WaitCursor);
+    QDetail->close();
+    // The lock identifier is the window name: two windows on one record share it.
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
+        const QString holder = main->Lock(objectName(), QString(), true);
+        if (!holder.isEmpty())
+            LockData(false);
+    }
+}
+
+void TFMainDetData::SetData(TRUODataMode mMode, const QVariant& mKeyValue, const QString& mKeyField,
+                            TFMainLstData* mParentForm, int mKeyValue2, const QString& mKeyField2)
+{
+    {
+        CursorOverride wait(Qt::WaitCursor);
+        FEditMode = mMode;
+        QDetail->close();
+        QDetail->setParam(0, mKeyValue);
+        if (QDetail->paramCount() > 1)
+            QDetail->setParam(1, mKeyValue2);
+        QDetail->open();
+        if (mMode == ruAppend && QDetail->state() != db::DataSetState::Insert)
+            QDetail->append();
+        FFormParent = mParentForm;
+        FKeyField = mKeyField;
+        FKeyField2 = mKeyField2;
+        FKeyValue = mKeyValue;
+        FKeyValue2 = mKeyValue2;
+    }
+    if (QDetail->paramCount() > 1 && (FKeyField2 == QStringLiteral("SEQ_INDIV") || FKeyField2 == QStringLiteral("SEQ_EXP"))
+        && FKeyValue2.toInt() > 0)
+        showHistoryCopy();
+}
+
+void TFMainDetData::showHistoryCopy()
+{
+    ui::messages().warning(historyWarning());
+    imgAlert->show();
+    TFormFactory::instance().SetTabImage(this, 122);
+    const QString dateField = FKeyField2 == QStringLiteral("SEQ_INDIV") ? QStringLiteral("DAT_MOD_INDIV")
+                                                                        : QStringLiteral("DAT_MOD_EXP");
+    db::Field* date = QDetail->findField(dateField);
+    lbInfoPanBot->setText(QStringLiteral("  Fiche historique du ") + (date ? date->asString() : QString())
+                          + QStringLiteral(" liée à un dossier ou un suivi !"));
+    lbInfoPanBot->show();
+}
+
+void TFMainDetData::QDetailAfterInsert()
+{
+    // Only the window's own check boxes: frames fill theirs.
+    for (ui::DBCheckBox* box : components().ownedOf<ui::DBCheckBox>()) {
+        try {
+            db::DataSet* data = box->dataLink().dataSet();
+            if (!data || !data->active())
+                continue;
+            db::Field* field = data->findField(box->dataField());
+            if (field && field->isNull())
+                field->setValue(0);
+        } catch (const std::exception&) {
+            // One refusing check box does not keep the others empty.
+        }
+    }
+}
+
+void TFMainDetData::PostAllDataset(ui::ComponentList* mComponent)
+{
+    listOr(mComponent, components()).walk([](QObject* component) {
+        auto* query = qobject_cast<db::Query*>(component);
+        if (!query || !query->active())
+            return;
+        if (query->isEditing())
+            query->post();
+        if (query->cachedUpdates() && query->updatesPending())
+            query->applyUpdates();
+    });
+}
+
+void TFMainDetData::RefreshSlaveDataset(ui::ComponentList* mComponent)
+{
+    listOr(mComponent, components()).walk([this](QObject* component) {
+        auto* query = qobject_cast<db::Query*>(component);
+        if (query && query->dataSource() == dsDetail) {
+            query->close();
+            query->open();
+        }
+    });
+}
+
+void TFMainDetData::RefreshAllDataset(ui::ComponentList* mComponent)
+{
+    listOr(mComponent, components()).walk([](QObject* component) {
+        const int tag = ui::ComponentList::tagOf(component);
+        if (auto* query = qobject_cast<db::Query*>(component)) {
+            if (query->objectName() == QStringLiteral("QDetail"))
+                return;
+            query->close();
+            if (tag == 125)
+                return;   // opened by the window itself when needed
+            query->open();
+            if (tag != 126)
+                query->fetchAll();
+        } else if (auto* table = qobject_cast<db::MemTable*>(component)) {
+            table->close();
+            if (tag != 125)
+                table->open();
+        }
+    });
+}
+
+void TFMainDetData::ApplyUpdates(db::DataSet& Dataset)
+{
+    if (Dataset.cachedUpdates() && Dataset.updatesPending())
+        Dataset.applyUpdates();
+}
+
+void TFMainDetData::SaveData(bool mStay)
+{
+    PostAllDataset();
+    if (!mStay) {
+        if (trDetail->active())
+            trDetail->commit();
+        closeWindow();
+        return;
+    }
+    const int params = QDetail->paramCount();
+    // A new record now carries the key its generator gave it on post.
+    if (params > 0 && QDetail->active())
+        FKeyValue = QDetail->fieldByName(FKeyField)->value();
+    if (params >= 2 && QDetail->active())
+        FKeyValue2 = QDetail->fieldByName(FKeyField2)->value();
+    if (trDetail->active())
+        trDetail->commit();
+    if (params == 1)
+        SetData(ruEdit, FKeyValue, FKeyField, FFormParent, 0, QString());
+    else if (params == 2)
+        SetData(ruEdit, FKeyValue, FKeyField, FFormParent, FKeyValue2.toInt(), FKeyField2);
+}
+
+bool TFMainDetData::ChangePage()
+{
+    if (FEditMode == ruEdit)
+        return true;
+    try {
+        PostAllDataset();
+        SaveData(true);
+        return true;
+    } catch (const std::exception& error) {
+        ui::messages().plain(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void TFMainDetData::LockData(bool GrantCause)
+{
+    {
+        CursorOverride busy(Qt::BusyCursor);
+        for (db::Query* query : components().ownedOf<db::Query>())
+            query->setUpdateObject(nullptr);
+        for (TBMDBGrid* grid : components().ownedOf<TBMDBGrid>())
+            grid->SetReadOnly(true);
+    }
+    imgClos->show();
+    if (GrantCause) {
+        lbInfoPanBot->setText(noModifyRightText());
+        lbInfoPanBot->show();
+    }
+    btOk->setEnabled(false);
+    btEnregDet->setEnabled(false);
+}
+
+void TFMainDetData::HideData(bool GrantCause)
+{
+    for (db::Query* query : components().ownedOf<db::Query>())
+        query->close();
+    for (TBMDBGrid* grid : components().ownedOf<TBMDBGrid>())
+        grid->setEnabled(false);
+    imgClos->show();
+    btOk->setEnabled(false);
+    btEnregDet->setEnabled(false);
+    panForm->hide();
+    if (GrantCause) {
+        lbInfoPanBot->setText(noViewRightText());
+        lbInfoPanBot->show();
+        ui::messages().information(QStringLiteral("Vous n'avez pas les droits nécessaire pour visualiser ces informations."));
+    }
+}
+
+void TFMainDetData::InfoArchive(int mNUMSEQ)
+{
+    if (mNUMSEQ == 0)
+        ui::messages().information(infoArchiveText());
+}
+
+void TFMainDetData::popEtatsPopup()
+{
+    // Everything but the separator and "Créer un bloc d'états..." is rebuilt.
+    const QList<QAction*> entries = popEtats->actions();
+    for (int i = 0; i + 2 < entries.size(); ++i) {
+        popEtats->removeAction(entries.at(i));
+        if (entries.at(i)->parent() == popEtats)
+            entries.at(i)->deleteLater();
+    }
+    QMenu* reports = new QMenu(QStringLiteral("Etats"), popEtats);
+    reports->setEnabled(!ReportPath.isEmpty());
+    popEtats->insertMenu(popEtats->actions().value(0), reports);
+}
+
+void TFMainDetData::FormClose()
+{
+    if (trDetail->active())
+        trDetail->rollback();
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+        main->UnLock(objectName(), QString());
+    TFormServices* s = services();
+    if (FFormParent && s && s->GetParam(QStringLiteral("OPT_REFRESH_LISTE")) == QStringLiteral("OUI")) {
+        try {
+            FFormParent->RefreshData();
+        } catch (...) {
+            // The record is saved; a list that cannot reload now will on its next refresh.
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The base of every record window: QDetail holds the record in the window's
+// transaction trDetail. Naming the window takes the record lock under the
+// window name (read-only when someone else holds it); SetData loads the record
+// as new (ruAppend) or existing (ruEdit); "Ok" and "Enregistrer" post every
+// dataset of the window and of its frames and commit; closing rolls back,
+// releases the lock and refreshes the list the window came from.
+
+#include "core/framework/UMainMDI.h"
+
+#include <QPointer>
+#include <QVariant>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class TFMainLstData;
+
+namespace db {
+class DataSet;
+class DataSource;
+class Query;
+class Transaction;
+class UpdateSQL;
+} // namespace db
+
+enum TRUODataMode { ruAppend = 0, ruEdit = 1 };
+
+class TFMainDetData : public TFMainMDI {
+    Q_OBJECT
+public:
+    explicit TFMainDetData(QWidget* parent = nullptr);
+    ~TFMainDetData() override;
+
+    void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
+                  bool DoRefreshData) override;
+    virtual void SetData(TRUODataMode mMode, const QVariant& mKeyValue, const QString& mKeyField,
+                         TFMainLstData* mParentForm, int mKeyValue2, const QString& mKeyField2);
+    virtual bool ChangePage();
+    virtual void LockData(bool GrantCause);
+    void HideData(bool GrantCause);
+
+    // nullptr = the window's own components.
+    void PostAllDataset(ui::ComponentList* mComponent = nullptr);
+    void RefreshSlaveDataset(ui::ComponentList* mComponent = nullptr);
+    void RefreshAllDataset(ui::ComponentList* mComponent = nullptr);
+    void ApplyUpdates(db::DataSet& Dataset);
+    void InfoArchive(int mNUMSEQ);
+    // "Ok" (mStay false) closes, "Enregistrer" (mStay true) reloads and stays.
+    void SaveData(bool mStay);
+
+    void btOkClick() { SaveData(false); }
+    void btEnregDetClick() { SaveData(true); }
+    void QDetailAfterInsert();
+
+    TRUODataMode FEditMode = ruEdit;
+    QVariant FKeyValue;
+    QString FKeyField;
+    QVariant FKeyValue2 = 0;
+    QString FKeyField2;
+    QPointer<TFMainLstData> FFormParent;
+
+    QPushButton* btOk;
+    QPushButton* btEnregDet;
+    QPushButton* btEtats;
+    QLabel* imgClos;
+    QLabel* imgAlert;
+    QLabel* lbInfoPanBot;
+    db::Transaction* trDetail;
+    db::Query* QDetail;
+    db::UpdateSQL* upDetail;
+    db::DataSource* dsDetail;
+    QMenu* popEtats;
+
+    static QString historyWarning();
+    static QString noModifyRightText();
+    static QString noViewRightText();
+    static QString infoArchiveText();
+
+protected:
+    void FormClose() override;
+
+private:
+    void buildButtons();
+    void showHistoryCopy();
+    void popEtatsPopup();
+};

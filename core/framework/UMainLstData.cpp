@@ -1,0 +1,613 @@
+#include "core/framework/UMainLstData.h"
+
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormServices.h"
+#include "core/framework/UListSearchBuilder.h"
+#include "core/framework/USqlClauseScanner.h"
+#include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message_service.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kActiviteSql[] = {"select NUM_REF_SP,LIBELLE_REF_SP", "from REF_SP", "where NUM_CAT_REF_SP= 900",
+                                    "order by ORDER_REF_SP, LIBELLE_REF_SP"};
+const QString kAllActivities = QStringLiteral("Toutes activités...");
+constexpr int kDefaultSearchDelay = 600;
+
+TFormServices* services()
+{
+    return TFormEnvironment::current().services;
+}
+
+db::Database* database()
+{
+    TFormServices* s = services();
+    return s ? s->database() : nullptr;
+}
+
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, int image)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setProperty("imageIndex", image);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
+{
+    PanBottom->hide();
+    trData = own(new db::Transaction(database(), this));
+    trData->setObjectName(QStringLiteral("trData"));
+    trData->setDefaultAction(db::EndAction::Rollback);
+    QData = own(new db::Query(database(), trData, this));
+    QData->setObjectName(QStringLiteral("QData"));
+    QData->events.beforeOpen = [this](db::DataSet&) { QDataBeforeOpen(); };
+    QData->events.afterOpen = [this](db::DataSet&) { QDataAfterOpen(); };
+    DSData = own(new db::DataSource(QData, this));
+    DSData->setObjectName(QStringLiteral("DSData"));
+    trDelete = own(new db::Transaction(database(), this));
+    trDelete->setObjectName(QStringLiteral("trDelete"));
+    QDelete = own(new db::Query(database(), trDelete, this));
+    QDelete->setObjectName(QStringLiteral("QDelete"));
+    trActivite = own(new db::Transaction(database(), this));
+    trActivite->setObjectName(QStringLiteral("trActivite"));
+    QActivite = own(new db::Query(database(), trActivite, this));
+    QActivite->setObjectName(QStringLiteral("QActivite"));
+    for (const char* line : kActiviteSql)
+        QActivite->sql() << QString::fromLatin1(line);
+    QActivite->events.afterOpen = [this](db::DataSet&) { QActiviteAfterOpen(); };
+    CubeQuery = QData;
+
+    tmSearch = own(new QTimer(this));
+    tmSearch->setObjectName(QStringLiteral("tmSearch"));
+    tmSearch->setSingleShot(true);
+    tmSearch->setInterval(kDefaultSearchDelay);
+    connect(tmSearch, &QTimer::timeout, this, [this] { tmSearchTimer(); });
+
+    auto* content = new QVBoxLayout(panForm);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    buildMenus();
+    buildSearchBar();
+    buildToolBar();
+    content->addWidget(ToolBarForm);
+    content->addWidget(ToolBar1);
+    buildSqlPanel();
+    content->addWidget(panSQL);
+
+    gridData = own(new TBMDBGrid(panForm));
+    gridData->setObjectName(QStringLiteral("gridData"));
+    gridData->SetDataSource(DSData);
+    gridData->SetRowsHeight(17);
+    gridData->SetRowColored(2);
+    gridData->SetRowColor2(QColor(248, 248, 248));
+    gridData->OnTitleBtnClick = [this](TCustomMDBGrid*, int, TDBGColumn* column) {
+        if (column)
+            gridDataTitleBtnClick(column->FieldName());
+    };
+    gridData->OnGetBtnParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont&, QColor&, TSortMarker& marker,
+                                      bool) {
+        if (!column)
+            return;
+        for (int slot = 0; slot < kSortSlots; ++slot)
+            if (!TriField[slot].isEmpty() && TriField[slot].compare(column->FieldName(), Qt::CaseInsensitive) == 0)
+                marker = TriDesc[slot] ? smDown : smUp;
+    };
+    gridData->OnDblClick = [this](TCustomMDBGrid*) { btDetailClick(); };
+    gridData->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gridData, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popLst->popup(gridData->mapToGlobal(at)); });
+    content->addWidget(gridData, 1);
+    installEventFilter(this);
+}
+
+TFMainLstData::~TFMainLstData() = default;
+
+QString TFMainLstData::sortLimitMessage()
+{
+    return QStringLiteral("Vous ne pouvez pas trier sur plus de 10 champs simultanément !");
+}
+
+QAction* TFMainLstData::addMenuEntry(QMenu* menu, const QString& name, const QString& text, int image)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    if (image >= 0)
+        action->setProperty("imageIndex", image);
+    return action;
+}
+
+QAction* TFMainLstData::menuAction(const QString& name) const
+{
+    for (QMenu* menu : {popTool, popLst, popEtats})
+        if (QAction* action = menu->findChild<QAction*>(name))
+            return action;
+    return nullptr;
+}
+
+void TFMainLstData::buildMenus()
+{
+    popTool = own(new QMenu(this));
+    popTool->setObjectName(QStringLiteral("popTool"));
+    addMenuEntry(popTool, QStringLiteral("Exporterlaliste1"), QStringLiteral("Exporter la liste..."), 75);
+    connect(addMenuEntry(popTool, QStringLiteral("Compterleslignes1"), QStringLiteral("Compter les lignes"), -1),
+            &QAction::triggered, this, [this] { CompterLesLignesClick(); });
+    popTool->addSeparator()->setObjectName(QStringLiteral("sepAnalys"));
+    addMenuEntry(popTool, QStringLiteral("ExportationExcel1"), QStringLiteral("Exportation Excel..."), 164);
+    addMenuEntry(popTool, QStringLiteral("Analyserlesdonnes1"), QStringLiteral("Analyser les données"), 158)
+        ->setCheckable(true);
+    popTool->addSeparator();
+    QAction* sqlMode = addMenuEntry(popTool, QStringLiteral("VoirSQL1"), QStringLiteral("Mode SQL"), 53);
+    sqlMode->setCheckable(true);
+    connect(sqlMode, &QAction::toggled, this, [this](bool on) { VoirSQL1Click(on); });
+    popTool->addSeparator();
+    QAction* single = addMenuEntry(popTool, QStringLiteral("acColorUnique"), QStringLiteral("Couleur unique dans la liste"), -1);
+    single->setCheckable(true);
+    connect(single, &QAction::toggled, this, [this](bool on) { acColorUniqueClick(on); });
+    connect(addMenuEntry(popTool, QStringLiteral("paramSearch"),
+                         QStringLiteral("Paramétrer l'étendue de la recherche par défaut..."), -1),
+            &QAction::triggered, this, [this] { paramSearchClick(); });
+
+    popEtats = own(new QMenu(this));
+    popEtats->setObjectName(QStringLiteral("popEtats"));
+    popEtats->addMenu(QStringLiteral("Etats"))->menuAction()->setObjectName(QStringLiteral("menPopEtats"));
+    popEtats->addSeparator();
+    popEtats->addMenu(QStringLiteral("Etats sur liste"))->menuAction()->setObjectName(QStringLiteral("menPopEtatsListe"));
+    addMenuEntry(popEtats, QStringLiteral("btEtat"), QStringLiteral("Plus d'états ..."), 68);
+    popEtats->addSeparator()->setObjectName(QStringLiteral("sepBloc"));
+    addMenuEntry(popEtats, QStringLiteral("Crerunblocdtats1"), QStringLiteral("Créer un bloc d'états..."), 69);
+    addMenuEntry(popEtats, QStringLiteral("variablesdtats1"), QStringLiteral("Variables d'états"), 10);
+
+    popLst = own(new QMenu(this));
+    popLst->setObjectName(QStringLiteral("popLst"));
+    QMenu* listReports = popLst->addMenu(QStringLiteral("Etats"));
+    listReports->menuAction()->setObjectName(QStringLiteral("PopListeEtat"));
+    listReports->menuAction()->setProperty("imageIndex", 36);
+    popLst->addSeparator();
+    QMenu* allReports = popLst->addMenu(QStringLiteral("Etats sur liste"));
+    allReports->menuAction()->setObjectName(QStringLiteral("popListeEtatsAll"));
+    allReports->menuAction()->setProperty("imageIndex", 45);
+    addMenuEntry(popLst, QStringLiteral("popEtat"), QStringLiteral("Plus d'états ..."), 68);
+    popLst->addSeparator();
+    connect(addMenuEntry(popLst, QStringLiteral("popDetail"), QStringLiteral("Editer"), 66), &QAction::triggered, this,
+            [this] { btDetailClick(); });
+    connect(addMenuEntry(popLst, QStringLiteral("popRefresh"), QStringLiteral("Actualiser"), 35), &QAction::triggered,
+            this, [this] { RefreshData(); });
+    connect(addMenuEntry(popLst, QStringLiteral("popAdd"), QStringLiteral("Créer"), 65), &QAction::triggered, this,
+            [this] { btAddClick(); });
+    popLst->addSeparator();
+    connect(addMenuEntry(popLst, QStringLiteral("popDel"), QStringLiteral("Supprimer"), 34), &QAction::triggered, this,
+            [this] { btDelClick(); });
+    connect(popLst, &QMenu::aboutToShow, this, [this] { syncContextMenu(); });
+}
+
+void TFMainLstData::buildSearchBar()
+{
+    ToolBarForm = own(new QToolBar(panForm));
+    ToolBarForm->setObjectName(QStringLiteral("ToolBarForm"));
+    lbSearch = own(new QLabel(QStringLiteral(" Rechercher : "), ToolBarForm));
+    lbSearch->setFixedHeight(22);
+    ToolBarForm->addWidget(lbSearch);
+    edSearch = own(new QLineEdit(ToolBarForm));
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->installEventFilter(this);
+    ToolBarForm->addWidget(edSearch);
+    btSearch = own(toolButton(ToolBarForm, QStringLiteral("btSearch"), QString(), 4));
+    btAvancee = own(toolButton(ToolBarForm, QStringLiteral("btAvancee"), QStringLiteral("Avancée..."), 20));
+    btNoFiltre = own(toolButton(ToolBarForm, QStringLiteral("btNoFiltre"), QStringLiteral("Annuler le filtre"), 89));
+    btNoFiltre->setEnabled(false);
+    AdvToolBarSeparator1 = ToolBarForm->addSeparator();
+    AdvToolBarSeparator1->setObjectName(QStringLiteral("AdvToolBarSeparator1"));
+    cbActivite = own(new QComboBox(ToolBarForm));
+    cbActivite->setObjectName(QStringLiteral("cbActivite"));
+    cbActivite->setMaxVisibleItems(21);
+    cbActiviteAction = ToolBarForm->addWidget(cbActivite);
+    connect(btSearch, &QToolButton::clicked, this, [this] { btSearchClick(); });
+    connect(btNoFiltre, &QToolButton::clicked, this, [this] { btNoFiltreClick(); });
+    connect(btAvancee, &QToolButton::clicked, this, [this] { btAvanceeClick(); });
+    connect(cbActivite, &QComboBox::currentTextChanged, this, [this] { cbActiviteChange(); });
+}
+
+void TFMainLstData::buildToolBar()
+{
+    ToolBar1 = own(new QToolBar(panForm));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    btTool = own(toolButton(ToolBar1, QStringLiteral("btTool"), QStringLiteral("Outils..."), 13));
+    btTool->setToolTip(QStringLiteral("Exporter..."));
+    btTool->setMenu(popTool);
+    btTool->setPopupMode(QToolButton::InstantPopup);
+    btClose = own(toolButton(ToolBar1, QStringLiteral("btClose"), QStringLiteral("Fermer"), 121));
+    btDel = own(toolButton(ToolBar1, QStringLiteral("btDel"), QStringLiteral("Suppr."), 34));
+    btAdd = own(toolButton(ToolBar1, QStringLiteral("btAdd"), QStringLiteral("Créer"), 65));
+    btRefresh = own(toolButton(ToolBar1, QStringLiteral("btRefresh"), QStringLiteral("Actualiser"), 35));
+    btDetail = own(toolButton(ToolBar1, QStringLiteral("btDetail"), QStringLiteral("&Editer"), 66));
+    btEtats = own(toolButton(ToolBar1, QStringLiteral("btEtats"), QStringLiteral("Etats"), 68));
+    btEtats->setMenu(popEtats);
+    btEtats->setPopupMode(QToolButton::InstantPopup);
+    connect(btClose, &QToolButton::clicked, this, [this] { closeWindow(); });
+    connect(btDel, &QToolButton::clicked, this, [this] { btDelClick(); });
+    connect(btAdd, &QToolButton::clicked, this, [this] { btAddClick(); });
+    connect(btRefresh, &QToolButton::clicked, this, [this] { RefreshData(); });
+    connect(btDetail, &QToolButton::clicked, this, [this] { btDetailClick(); });
+
+    toolBarCube = own(new QToolBar(panForm));
+    toolBarCube->setObjectName(QStringLiteral("toolBarCube"));
+    toolBarCube->hide();
+}
+
+void TFMainLstData::buildSqlPanel()
+{
+    panSQL = own(new QWidget(panForm));
+    panSQL->setObjectName(QStringLiteral("panSQL"));
+    auto* grid = new QGridLayout(panSQL);
+    QLineEdit** lines[] = {&edSELECT, &edFrom, &edWhere, &edOrder};
+    const char* names[] = {"edSELECT", "edFrom", "edWhere", "edOrder"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QStringLiteral("#%1").arg(i + 1), panSQL), i, 0);
+        *lines[i] = own(new QLineEdit(panSQL));
+        (*lines[i])->setObjectName(QString::fromLatin1(names[i]));
+        grid->addWidget(*lines[i], i, 1);
+    }
+    edSELECT->setReadOnly(true);
+    edFrom->setReadOnly(true);
+    btExecuteSQL = own(new QPushButton(QStringLiteral("&Execute SQL"), panSQL));
+    btExecuteSQL->setObjectName(QStringLiteral("btExecuteSQL"));
+    btExecuteSQL->setProperty("imageIndex", 123);
+    btCopySQL = own(new QPushButton(QStringLiteral("Copier script"), panSQL));
+    btCopySQL->setObjectName(QStringLiteral("btCopySQL"));
+    btCopySQL->setProperty("imageIndex", 86);
+    grid->addWidget(btExecuteSQL, 0, 2);
+    grid->addWidget(btCopySQL, 1, 2);
+    connect(btExecuteSQL, &QPushButton::clicked, this, [this] { btExecuteSQLClick(); });
+    connect(btCopySQL, &QPushButton::clicked, this, [this] { btCopySQLClick(); });
+    panSQL->hide();
+}
+
+void TFMainLstData::SetParam(const QString& mName, const QString& mCaption_, int mImgIndex, bool mApplyStyle,
+                             bool DoRefreshData)
+{
+    TFMainMDI::SetParam(mName, mCaption_, mImgIndex, mApplyStyle, DoRefreshData);
+    // The stored search fields are kept under the window name, known only now.
+    loadSearchFields();
+    QActivite->close();
+    QActivite->open();
+    QActivite->first();
+    if (DoRefreshData)
+        RefreshData();
+    mCaption = mCaption_;
+    ToolBarForm->setWindowTitle(QStringLiteral("  ") + captionOf(mCaption_).chopped(1));
+}
+
+void TFMainLstData::FormShow()
+{
+    if (formClassName() != QStringLiteral("TFAM018B"))
+        setHelpKeyword(QStringLiteral("TFMainLstData"));
+    if (edSearch->isVisible() && edSearch->isEnabled() && ToolBarForm->isVisible())
+        edSearch->setFocus();
+    if (TFormServices* s = services()) {
+        optFrappe = s->GetParam(QStringLiteral("OPT_RECH_FRAPPE")) == QStringLiteral("OUI");
+        bool whole = false;
+        const int delay = s->GetParam(QStringLiteral("OPT_TIME_FRAPPE")).trimmed().toInt(&whole);
+        // A missing or malformed delay keeps the form's own.
+        tmSearch->setInterval(whole && delay >= 0 ? delay : kDefaultSearchDelay);
+        menuAction(QStringLiteral("acColorUnique"))->setChecked(s->GetOption(QStringLiteral("OPT_LST_COLOR_CONS")));
+        menuAction(QStringLiteral("paramSearch"))->setEnabled(s->AllowAccess(QStringLiteral("ADMIN"), 2));
+    }
+    optFilter = true;
+    loadSearchFields();
+    ApplyModules();
+}
+
+void TFMainLstData::FormClose()
+{
+    LstSearchField.clear();
+    if (TFormServices* s = services())
+        s->SetOption(QStringLiteral("OPT_LST_COLOR_CONS"), menuAction(QStringLiteral("acColorUnique"))->isChecked());
+}
+
+void TFMainLstData::ApplyModules()
+{
+    TFormServices* s = services();
+    const bool suivis = s && s->ModuleActive(QStringLiteral("ID_SUIVIS"));
+    cbActiviteAction->setVisible(suivis);
+    AdvToolBarSeparator1->setVisible(suivis);
+}
+
+void TFMainLstData::loadSearchFields()
+{
+    LstSearchField.clear();
+    if (TFormServices* s = services())
+        LstSearchField = s->GetParam(QStringLiteral("SEARCH_") + objectName()).split(u';', Qt::SkipEmptyParts);
+}
+
+QStringList TFMainLstData::searchFields() const
+{
+    QStringList fields;
+    for (const QString& name : LstSearchField)
+        if (m_dataFieldNames.contains(name, Qt::CaseInsensitive))
+            fields << name;
+    if (!fields.isEmpty())
+        return fields;
+    TDBGGridColumns& columns = gridData->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TDBGColumn* column = columns[i];
+        db::Field* field = column->Field();
+        if (field && field->isLookup())
+            continue;
+        fields << column->FieldName();
+    }
+    return fields;
+}
+
+void TFMainLstData::Search(const QString& whereSearch, bool NoWait)
+{
+    tmSearch->stop();
+    MyWhereSearch = whereSearch;
+    if (!NoWait) {
+        tmSearch->start();
+        return;
+    }
+    ++m_searchCount;
+    if (whereSearch.isEmpty())
+        btNoFiltre->setEnabled(false);
+    TListSearchRequest request;
+    request.fields = searchFields();   // before closing: the grid's columns go with the fields
+    QData->close();
+    request.baseStatement = QData->sqlText();
+    request.useAliases = UseAliases;
+    request.sqlAliases = SQLAliases;
+    request.searchText = edSearch->text();
+    request.activite = mActivite;
+    request.fieldAct = mFieldAct;
+    request.whereClause = WhereClause;
+    request.whereSearch = whereSearch;
+    QData->setSql(TListSearchBuilder::build(request));
+    QData->open();
+}
+
+void TFMainLstData::tmSearchTimer()
+{
+    tmSearch->stop();
+    Search(MyWhereSearch, true);
+}
+
+void TFMainLstData::edSearchKeyUp(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Search(QString(), true);
+    else if (optFrappe)
+        Search(QString(), false);
+}
+
+void TFMainLstData::btAvanceeClick()
+{
+    if (!advancedSearch)
+        return;
+    const QString condition = advancedSearch(*QData, UseAliases);
+    if (condition.isEmpty())
+        return;
+    Search(condition, true);
+    btNoFiltre->setEnabled(true);
+}
+
+bool TFMainLstData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)
+            FCtrlState = true;
+    } else if (event->type() == QEvent::KeyRelease) {
+        FCtrlState = false;
+        if (watched == edSearch) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                edSearchKeyUp(key->key());
+        }
+    }
+    return TFMainMDI::eventFilter(watched, event);
+}
+
+void TFMainLstData::RefreshData()
+{
+    const db::Bookmark place = QData->active() ? QData->bookmark() : db::Bookmark();
+    const QString activiteText = cbActivite->currentText();
+    const int activite = mActivite;
+    if (trData->active())
+        trData->commit();
+    if (QData->sqlText().trimmed().isEmpty())
+        return;
+    QData->open();
+    if (!activiteText.isEmpty()) {
+        cbActivite->setCurrentText(activiteText);
+        mActivite = activite;
+    }
+    if (!place.isNull())
+        QData->gotoBookmark(place);
+}
+
+void TFMainLstData::QDataBeforeOpen()
+{
+    QLineEdit* lines[] = {edSELECT, edFrom, edWhere, edOrder};
+    for (int i = 0; i < 4; ++i)
+        lines[i]->setText(i < QData->sql().size() ? QData->sql().at(i) : QString());
+}
+
+void TFMainLstData::QDataAfterOpen()
+{
+    m_dataFieldNames.clear();
+    for (db::Field* field : QData->fields())
+        m_dataFieldNames << field->fieldName();
+    const bool rows = !QData->isEmpty();
+    btDetail->setEnabled(rows);
+    menuAction(QStringLiteral("popDetail"))->setEnabled(rows);
+}
+
+void TFMainLstData::QActiviteAfterOpen()
+{
+    m_activites.clear();
+    const QSignalBlocker quiet(cbActivite);
+    cbActivite->clear();
+    cbActivite->addItem(kAllActivities);
+    TFormServices* s = services();
+    QActivite->disableControls();
+    for (QActivite->first(); !QActivite->eof(); QActivite->next()) {
+        const int number = QActivite->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger();
+        if (s && !s->AllowAccess(QStringLiteral("SUIV_") + QString::number(number), 1))
+            continue;
+        const QString label = QActivite->fieldByName(QStringLiteral("LIBELLE_REF_SP"))->asString();
+        m_activites.append({number, label});
+        cbActivite->addItem(label);
+    }
+    QActivite->enableControls();
+    cbActivite->setCurrentText(kAllActivities);
+    mActivite = -1;
+}
+
+void TFMainLstData::cbActiviteChange()
+{
+    mActivite = -1;
+    if (!QActivite->active())
+        return;
+    for (const auto& entry : m_activites)
+        if (entry.second == cbActivite->currentText()) {
+            mActivite = entry.first;
+            return;
+        }
+}
+
+QString TFMainLstData::sortLine() const
+{
+    QString line = QStringLiteral(" order by ");
+    for (int slot = 0; slot < kSortSlots; ++slot) {
+        if (TriField[slot].isEmpty())
+            continue;
+        line += (slot == 0 ? QStringLiteral(" ") : QStringLiteral(","))
+                + TListSearchBuilder::quoteIdentifier(TriField[slot]);
+        if (TriDesc[slot])
+            line += QStringLiteral(" desc");
+    }
+    return line;
+}
+
+void TFMainLstData::gridDataTitleBtnClick(const QString& fieldName)
+{
+    if (!TriField[9].isEmpty()) {
+        ui::messages().warning(sortLimitMessage());
+        return;
+    }
+    const bool ctrl = FCtrlState || (QApplication::keyboardModifiers() & Qt::ControlModifier);
+    if (!ctrl)
+        for (int slot = 1; slot < kSortSlots; ++slot) {
+            TriField[slot].clear();
+            TriDesc[slot] = false;
+        }
+    QData->close();
+    QString rest;
+    QString ordering;
+    TListSearchBuilder::splitOrderBy(QData->sqlText(), rest, ordering);
+    int found = -1;
+    for (int slot = 0; slot < kSortSlots && found < 0; ++slot)
+        if (TriField[slot] == fieldName)
+            found = slot;
+    if (found >= 0) {
+        TriDesc[found] = !TriDesc[found];
+    } else if (ctrl) {
+        for (int slot = 0; slot < kSortSlots; ++slot)
+            if (TriField[slot].isEmpty()) {
+                TriField[slot] = fieldName;
+                TriDesc[slot] = false;
+                break;
+            }
+    } else {
+        TriField[0] = fieldName;
+        TriDesc[0] = false;
+    }
+    QStringList lines;
+    for (const QString& line : rest.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    lines << sortLine();
+    QData->setSql(lines);
+    QData->open();
+}
+
+void TFMainLstData::VoirSQL1Click(bool show)
+{
+    panSQL->setVisible(show);
+}
+
+void TFMainLstData::btExecuteSQLClick()
+{
+    QData->close();
+    QData->setSql(QStringList{edSELECT->text(), edFrom->text(), edWhere->text(), edOrder->text()});
+    QData->open();
+    btNoFiltre->setEnabled(false);
+}
+
+void TFMainLstData::btCopySQLClick()
+{
+    QApplication::clipboard()->setText(QData->sqlText());
+}
+
+void TFMainLstData::paramSearchClick()
+{
+    TFormServices* s = services();
+    if (!s)
+        return;
+    const QString id = QStringLiteral("SEARCH_") + objectName();
+    const std::optional<QString> answer =
+        ui::messages().input(QStringLiteral("Champs de recherche par défaut"),
+                             QStringLiteral("Indiquez la liste des champs à utiliser (séparateur=';' - vide='tous')"),
+                             s->GetParam(id));
+    if (answer)
+        s->SetParam(id, *answer);
+    loadSearchFields();
+}
+
+void TFMainLstData::CompterLesLignesClick()
+{
+    QData->fetchAll();
+    ui::messages().information(QStringLiteral("La grille contient ") + QString::number(QData->recordCount())
+                               + QStringLiteral(" lignes"));
+}
+
+void TFMainLstData::acColorUniqueClick(bool single)
+{
+    gridData->SetRowColored(single ? 0 : 2);
+    gridData->update();
+}
+
+void TFMainLstData::syncContextMenu()
+{
+    const QPair<const char*, QToolButton*> pairs[] = {
+        {"popDetail", btDetail}, {"popRefresh", btRefresh}, {"popAdd", btAdd}, {"popDel", btDel}, {"popEtat", btEtats}};
+    for (const auto& pair : pairs) {
+        QAction* entry = menuAction(QString::fromLatin1(pair.first));
+        entry->setVisible(pair.second->isVisibleTo(ToolBar1));
+        entry->setEnabled(pair.second->isEnabled());
+    }
+}

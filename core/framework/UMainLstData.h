@@ -1,0 +1,160 @@
+#pragma once
+// The base of every module list window: the rows of QData in a TBMDBGrid, a
+// search box that rebuilds the statement as the user types, the follow-up type
+// filter, sorting by up to ten column titles, the SQL panel and the tool and
+// report menus. Modules set QData's statement (select, from, where, order by
+// as separate lines), WhereClause for their fixed condition, and re-declare
+// btAddClick, btDetailClick and btDelClick.
+
+#include "core/framework/UMainMDI.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QPushButton;
+class TBMDBGrid;
+
+namespace db {
+class DataSource;
+class Query;
+class Transaction;
+} // namespace db
+
+class TFMainLstData : public TFMainMDI {
+    Q_OBJECT
+public:
+    explicit TFMainLstData(QWidget* parent = nullptr);
+    ~TFMainLstData() override;
+
+    void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
+                  bool DoRefreshData) override;
+    virtual void ApplyModules();
+    virtual void RefreshData();
+    // The search of the box combined with whereSearch; with NoWait false only
+    // the type-ahead delay is (re)started.
+    void Search(const QString& whereSearch, bool NoWait);
+
+    virtual void btAddClick() {}
+    virtual void btDetailClick() {}
+    virtual void btDelClick() {}
+
+    // Handlers reached from the widgets; public so that modules and tests run them.
+    void tmSearchTimer();
+    void edSearchKeyUp(int key);
+    void btSearchClick() { Search(QString(), true); }
+    void btNoFiltreClick() { Search(QString(), true); }
+    void btAvanceeClick();
+    void cbActiviteChange();
+    void gridDataTitleBtnClick(const QString& fieldName);
+    void VoirSQL1Click(bool show);
+    void btExecuteSQLClick();
+    void btCopySQLClick();
+    void paramSearchClick();
+    void CompterLesLignesClick();
+    void acColorUniqueClick(bool single);
+
+    // The advanced search builder's place: given the list's query and
+    // whether it uses aliases, returns a condition (empty = none).
+    std::function<QString(db::Query& query, bool useAliases)> advancedSearch;
+
+    // Fields modules set or read.
+    QString WhereClause;
+    QString mFieldAct;
+    int mActivite = -1;
+    bool UseAliases = false;
+    QString SQLAliases;
+    QStringList LstSearchField;
+    QString mCaption;
+    bool optFrappe = false;
+    bool optFilter = false;
+    QString MyWhereSearch;
+    static constexpr int kSortSlots = 11;
+    QString TriField[kSortSlots];
+    bool TriDesc[kSortSlots] = {};
+    bool FCtrlState = false;
+    db::Query* CubeQuery = nullptr;
+
+    // Components.
+    TBMDBGrid* gridData;
+    db::DataSource* DSData;
+    db::Query* QData;
+    db::Transaction* trData;
+    db::Query* QDelete;
+    db::Transaction* trDelete;
+    db::Query* QActivite;
+    db::Transaction* trActivite;
+    QToolBar* ToolBarForm;
+    QLabel* lbSearch;
+    QLineEdit* edSearch;
+    QToolButton* btSearch;
+    QToolButton* btAvancee;
+    QToolButton* btNoFiltre;
+    QAction* AdvToolBarSeparator1;
+    QComboBox* cbActivite;
+    QAction* cbActiviteAction;
+    QToolBar* ToolBar1;
+    QToolButton* btTool;
+    QToolButton* btClose;
+    QToolButton* btDel;
+    QToolButton* btAdd;
+    QToolButton* btRefresh;
+    QToolButton* btDetail;
+    QToolButton* btEtats;
+    QWidget* panSQL;
+    QLineEdit* edSELECT;
+    QLineEdit* edFrom;
+    QLineEdit* edWhere;
+    QLineEdit* edOrder;
+    QPushButton* btExecuteSQL;
+    QPushButton* btCopySQL;
+    QTimer* tmSearch;
+    QToolBar* toolBarCube;
+    QMenu* popTool;
+    QMenu* popLst;
+    QMenu* popEtats;
+
+    // Menu entries the list tools reach by name.
+    QAction* menuAction(const QString& name) const;
+
+    // Searches run so far (the type-ahead tests count them).
+    int searchCount() const { return m_searchCount; }
+    // The follow-up types offered: number and label, after "Toutes activités...".
+    QList<QPair<int, QString>> activites() const { return m_activites; }
+
+    static QString sortLimitMessage();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSearchBar();
+    void buildToolBar();
+    void buildSqlPanel();
+    void buildMenus();
+    QAction* addMenuEntry(QMenu* menu, const QString& name, const QString& text, int image);
+    void QDataBeforeOpen();
+    void QDataAfterOpen();
+    void QActiviteAfterOpen();
+    void loadSearchFields();
+    QStringList searchFields() const;
+    QString sortLine() const;
+    void syncContextMenu();
+
+    QStringList m_dataFieldNames;   // fields of QData at its last opening
+    QList<QPair<int, QString>> m_activites;
+    int m_searchCount = 0;
+};

@@ -1,0 +1,104 @@
+#include "core/framework/UMainMDI.h"
+
+#include "core/framework/UFormFactory.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFMainMDI::TFMainMDI(QWidget* parent) : TRUOForm(parent)
+{
+    // A child of the MDI area, not a dialog window of its own.
+    setWindowFlags(Qt::Widget);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    bevelTopForm = own(new QFrame(this));
+    bevelTopForm->setObjectName(QStringLiteral("bevelTopForm"));
+    bevelTopForm->setFrameShape(QFrame::HLine);
+    bevelTopForm->setFixedHeight(1);
+    layout->addWidget(bevelTopForm);
+
+    panForm = own(new QWidget(this));
+    panForm->setObjectName(QStringLiteral("panForm"));
+    layout->addWidget(panForm, 1);
+
+    PanBottom = own(new QWidget(this));
+    PanBottom->setObjectName(QStringLiteral("PanBottom"));
+    PanBottom->setFixedHeight(41);
+    auto* bottom = new QHBoxLayout(PanBottom);
+    bottom->addStretch();
+    panButton = own(new QWidget(PanBottom));
+    panButton->setObjectName(QStringLiteral("panButton"));
+    auto* buttons = new QHBoxLayout(panButton);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    btFermer = own(new QPushButton(QStringLiteral("&Fermer"), panButton));
+    btFermer->setObjectName(QStringLiteral("btFermer"));
+    btFermer->setProperty("imageIndex", 121);
+    btFermer->setAutoDefault(false);
+    buttons->addWidget(btFermer);
+    bottom->addWidget(panButton);
+    layout->addWidget(PanBottom);
+    connect(btFermer, &QPushButton::clicked, this, [this] { btFermerClick(); });
+}
+
+TFMainMDI::~TFMainMDI() = default;
+
+QString TFMainMDI::captionOf(const QString& mCaption)
+{
+    const int colon = int(mCaption.indexOf(u':'));
+    return (colon < 0 ? mCaption : mCaption.mid(colon + 1)) + u' ';
+}
+
+void TFMainMDI::SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
+                         bool DoRefreshData)
+{
+    TRUOForm::SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setObjectName(mName);
+    setWindowTitle(captionOf(mCaption));
+    if (QMdiSubWindow* sub = subWindow())
+        sub->setWindowTitle(windowTitle());
+    TFormFactory::instance().CreateTabForm(this, windowTitle(), mImgIndex);
+    QApplication::restoreOverrideCursor();
+}
+
+QMdiSubWindow* TFMainMDI::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+bool TFMainMDI::closeWindow()
+{
+    if (QMdiSubWindow* sub = subWindow())
+        return sub->close();
+    return close();
+}
+
+void TFMainMDI::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    event->accept();
+    // Without a sub-window there is nobody else to free the window.
+    if (!subWindow())
+        deleteLater();
+}
+
+void TFMainMDI::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would reject the dialog base; an MDI window stays open.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    TRUOForm::keyPressEvent(event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The base of every window that lives as a tab inside the main window: a thin
+// top bevel, the content panel panForm and the bottom bar with "&Fermer".
+// SetParam names the window (the name the factory finds it by), shows the
+// part of the caption after the colon and adds its tab. Closing frees it.
+
+#include "core/framework/URuoForm.h"
+
+class QFrame;
+class QMdiSubWindow;
+class QPushButton;
+class QWidget;
+
+class TFMainMDI : public TRUOForm {
+    Q_OBJECT
+public:
+    explicit TFMainMDI(QWidget* parent = nullptr);
+    ~TFMainMDI() override;
+
+    void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
+                  bool DoRefreshData) override;
+
+    // Set by the factory when a request found this window already open.
+    bool AlreadyOpen = false;
+
+    // The sub-window of the MDI area that shows the form, if any.
+    QMdiSubWindow* subWindow() const;
+    // Closes the window (its sub-window when it has one); false when refused.
+    bool closeWindow();
+    void btFermerClick() { closeWindow(); }
+
+    // "AM009-A:Individus" gives "Individus ".
+    static QString captionOf(const QString& mCaption);
+
+    QFrame* bevelTopForm;
+    QWidget* PanBottom;
+    QWidget* panButton;
+    QPushButton* btFermer;
+    QWidget* panForm;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The window closes: descendants roll back, unlock and save their options.
+    virtual void FormClose() {}
+
+private:
+    bool m_closed = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// What the forms ask of the main window: the MDI area their windows live in
+// and its tab bar, the record locks for the current user (with the French
+// message), the menu re-filtering, the report folder of a form class and
+// whether the application is closing. TFMainRUO implements it; tests use
+// TStandInMainWindow.
+
+#include <QString>
+
+class QMdiArea;
+class QTabBar;
+class QWidget;
+
+class TMainWindowInterface {
+public:
+    virtual ~TMainWindowInterface() = default;
+
+    // The parent of module windows and the area and tab bar that show them.
+    virtual QWidget* mainWidget() = 0;
+    virtual QMdiArea* mdiArea() = 0;
+    virtual QTabBar* MDITabSet() = 0;
+
+    // Empty when granted, otherwise the holder's name; with mMsgDlg the holder
+    // is told to the user ("Ce formulaire est en cours d'utilisation par ...").
+    virtual QString Lock(const QString& mIDLock, const QString& mSubIDLock, bool mMsgDlg) = 0;
+    virtual void UnLock(const QString& mIDLock, const QString& mSubIDLock) = 0;
+
+    virtual void HideMenus() = 0;
+
+    struct EtatPath {
+        QString ReportPath;
+        QString ParamName;
+        QString ParamFieldName;
+        QString ParamName2;
+        QString ParamFieldName2;
+    };
+    virtual EtatPath getEtatPath(const QString& mClassFormName) = 0;
+
+    // Set while the main window closes every window at shut-down.
+    virtual bool isClosing() const = 0;
+};

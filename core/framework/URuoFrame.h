@@ -1,0 +1,28 @@
+#pragma once
+// The base of the frames side panels, the desk and record windows are made
+// of. A frame keeps its own component list, which the walks of its window
+// enter depth first.
+
+#include "platform/ui/component_list.h"
+
+#include <QFrame>
+
+class TRUOFrame : public QFrame, public ui::ComponentOwner {
+    Q_OBJECT
+public:
+    explicit TRUOFrame(QWidget* parent = nullptr);
+
+    ui::ComponentList& components() override { return m_components; }
+    template <class Component>
+    Component* own(Component* component)
+    {
+        m_components.add(component);
+        return component;
+    }
+
+    // Links the frame to the current application style; called once after creation.
+    void ApplyAppStyle();
+
+private:
+    ui::ComponentList m_components;
+};

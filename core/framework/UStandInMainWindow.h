@@ -1,0 +1,49 @@
+#pragma once
+// A small main window for tests and tools that open module windows without
+// the application's TFMainRUO: an MDI area with its tab bar above it, record
+// locks taken through the database's lock procedures for one user (with the
+// French message), and counters of what the forms asked for.
+
+#include "core/framework/UMainWindowInterface.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+class TStandInMainWindow : public QMainWindow, public TMainWindowInterface {
+    Q_OBJECT
+public:
+    explicit TStandInMainWindow(QWidget* parent = nullptr);
+    ~TStandInMainWindow() override;
+
+    // Locks go to this database for this user; without one every lock is granted.
+    void setLockDatabase(db::Database* database, int userNumber);
+
+    QWidget* mainWidget() override { return this; }
+    QMdiArea* mdiArea() override { return m_area; }
+    QTabBar* MDITabSet() override { return m_tabs; }
+    QString Lock(const QString& mIDLock, const QString& mSubIDLock, bool mMsgDlg) override;
+    void UnLock(const QString& mIDLock, const QString& mSubIDLock) override;
+    void HideMenus() override { ++hideMenusCalls; }
+    EtatPath getEtatPath(const QString& mClassFormName) override { return etatPaths.value(mClassFormName); }
+    bool isClosing() const override { return closing; }
+
+    // "Ce formulaire est en cours d'utilisation par <holder>\r\rvotre accès ...".
+    static QString lockMessage(const QString& holder);
+
+    QHash<QString, EtatPath> etatPaths;
+    bool closing = false;
+    int hideMenusCalls = 0;
+    QStringList lockCalls;
+    QStringList unlockCalls;
+
+private:
+    QMdiArea* m_area;
+    QTabBar* m_tabs;
+    db::Database* m_lockDatabase = nullptr;
+    int m_userNumber = 0;
+};
