@@ -213,6 +213,9 @@ void TQueryRunner::endTransactionFor(const QString &S, db::StatementKind kind)
 bool TQueryRunner::ExecuteStatement(const QString &S)
 {
     using db::StatementKind;
+    // Outside a run (a caller running one statement) the shared settings apply.
+    if (!m_executing.load())
+        m_run = settings();
     db::Transaction &transaction = m_connection.transQuery();
     db::Statement query(&m_connection.database(), &transaction);
     try {
@@ -362,6 +365,17 @@ void TQueryRunner::finishTransaction(bool commit)
         m_buffer.UpdateResult({}, TEditorUpdateAction::euaGoBottom);
     }
     m_buffer.flush();
+}
+
+bool TQueryRunner::CheckTransaction(const std::function<bool()> &confirmCommit)
+{
+    if (!m_connection.connected() || !transactionActive())
+        return false;
+    if (confirmCommit && confirmCommit())
+        Commit();
+    else
+        Rollback();
+    return true;
 }
 
 void TQueryRunner::Commit()

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace db {
 class Statement;
@@ -62,6 +63,11 @@ public:
     void Commit();
     void Rollback();
     bool transactionActive() const;
+    // Settles an active transaction before the editor closes: confirmCommit
+    // (the window's question lc_TranQuery1) answers commit (true) or roll
+    // back (false). Nothing is asked without a connection or an active
+    // transaction; returns whether the transaction was settled.
+    bool CheckTransaction(const std::function<bool()> &confirmCommit);
     // From any thread: the run stops after the current statement, which is cancelled.
     void Stop();
     bool Executing() const { return m_executing.load(); }

@@ -18,11 +18,19 @@ TSqlHistoryWriter::TSqlHistoryWriter(SqlHistory &history, const QString &fileNam
     m_sinceSave.start();
 }
 
+void TSqlHistoryWriter::setEntryListener(std::function<void(const QStringList &entry)> listener)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entryListener = std::move(listener);
+}
+
 void TSqlHistoryWriter::UpdateHistory(const QString &AText, qint64 AET, qint64 AR)
 {
     QMutexLocker lock(&m_mutex);
-    m_history.addEntry(PasswordMasker::mask(AText), AET, AR, m_server, m_databaseFile, QDateTime::currentDateTime(),
-                       m_locale);
+    const QStringList entry = m_history.addEntry(PasswordMasker::mask(AText), AET, AR, m_server, m_databaseFile,
+                                                 QDateTime::currentDateTime(), m_locale);
+    if (m_entryListener)
+        m_entryListener(entry);
     m_dirty = true;
     if (m_sinceSave.elapsed() >= kSaveIntervalMilliseconds)
         saveLocked();

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace wyn {
 
@@ -24,6 +27,9 @@ public:
     // server and databaseFile fill the entries' header lines.
     TSqlHistoryWriter(SqlHistory &history, const QString &fileName, const QString &server,
                       const QString &databaseFile, const LocaleFormat &locale = LocaleFormat::system());
+
+    // An open history window puts each new entry (header first) at its top.
+    void setEntryListener(std::function<void(const QStringList &entry)> listener);
 
     void UpdateHistory(const QString &AText, qint64 AET, qint64 AR) override;
     void runEnded() override;
@@ -39,6 +45,7 @@ private:
     QString m_databaseFile;
     LocaleFormat m_locale;
     QMutex m_mutex;
+    std::function<void(const QStringList &)> m_entryListener;
     QElapsedTimer m_sinceSave;
     bool m_dirty = false;
     int m_saveCount = 0;

@@ -174,3 +174,40 @@ TEST_F(QueryTransactionTest, StopDuringAListingWritesCancelled)
 
 } // namespace
 } // namespace wyn::test
+
+namespace wyn::test {
+namespace {
+
+TEST_F(QueryTransactionTest, CheckTransactionSettlesAsAnswered)
+{
+    database.execute({"create table T (ID integer)"});
+    for (const bool commit : {true, false}) {
+        EditorCore core(database);
+        int questions = 0;
+        EXPECT_FALSE(core.runner.CheckTransaction([&] { ++questions; return commit; }));
+        core.runner.ExecuteBatch("insert into T values (1)");
+        EXPECT_TRUE(core.runner.CheckTransaction([&] { ++questions; return commit; }));
+        EXPECT_EQ(questions, 1);
+        EXPECT_FALSE(core.runner.transactionActive());
+    }
+    EXPECT_EQ(database.scalar("select count(*) from T").toInt(), 1);
+}
+
+TEST_F(QueryTransactionTest, StopEndsAScript)
+{
+    database.execute({"create table C (N bigint)", "create table AFTER_STOP (N bigint)"});
+    EditorCore core(database);
+    std::thread stopper(stopLater, std::ref(core.runner), 500);
+    const auto summary = core.runner.ExecuteAsScript(
+        "insert into C select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d;\n"
+        "insert into AFTER_STOP values (1);\n");
+    stopper.join();
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.errors, 1);
+    EXPECT_TRUE(core.buffer.text().contains("cancelled")) << core.buffer.text().toStdString();
+    core.runner.Commit();
+    EXPECT_EQ(database.scalar("select count(*) from AFTER_STOP").toInt(), 0);
+}
+
+} // namespace
+} // namespace wyn::test
