@@ -1,0 +1,400 @@
+#include "core/framework/UAM012A.h"
+
+#include "core/framework/Session.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/USessionJournal.h"
+
+#include "platform/db/database.h"
+#include "platform/db/database_error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/processes.h"
+#include "platform/os/qt_settings_store.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// QuserBeforeOpen: the users that may log in; the supervisor is never listed.
+const char* const UsersSql =
+    "select NUM_CONS, NOM_CONS, PNOM_CONS, PASS_CONS, NICKNAME_CONS, USER_EXTRANET_CONS, PASS_EXTRANET_CONS, "
+    "USER_INTERNET_CONS, PASS_INTERNET_CONS, USER_RODUV_CONS, PASS_RODUV_CONS "
+    "from GEN_CONSEILLER where VISU_LOGGIN_CONS = 1 and PASS_CONS is not null and NUM_CONS <> 1 "
+    "order by NOM_CONS, PNOM_CONS";
+
+QString text(const db::Statement& statement, int column)
+{
+    return statement.isNull(column) ? QString() : statement.value(column).toString();
+}
+
+const QString UserValue = QStringLiteral("user");
+const QString PassValue = QStringLiteral("pass");
+const QString DatabaseValue = QStringLiteral("DB");
+
+} // namespace
+
+TFAM012A::TFAM012A(QWidget* parent) : TRUOForm(parent), mArguments(QCoreApplication::arguments())
+{
+    setObjectName(QStringLiteral("FAM012A"));
+    setWindowTitle(QStringLiteral("Connexion"));
+    lbConnect = own(new QLabel(WelcomeText, this));
+    lbConnect->setObjectName(QStringLiteral("lbConnect"));
+    lbDemo = own(new QLabel(QStringLiteral("Pour la base de démonstration utilisez le mot de passe suivant : mosu"), this));
+    lbDemo->setObjectName(QStringLiteral("lbDemo"));
+    lbDemo->setVisible(false);
+    cbBase = own(new QComboBox(this));
+    cbBase->setObjectName(QStringLiteral("cbBase"));
+    JvDBLookupCombo1 = own(new QComboBox(this));
+    JvDBLookupCombo1->setObjectName(QStringLiteral("JvDBLookupCombo1"));
+    EdUser = own(new QLineEdit(this));
+    EdUser->setObjectName(QStringLiteral("EdUser"));
+    EdUser->setVisible(false);
+    edPass = own(new QLineEdit(this));
+    edPass->setObjectName(QStringLiteral("edPass"));
+    edPass->setEchoMode(QLineEdit::Password);
+    cbMemo = own(new QCheckBox(QStringLiteral("Mémoriser mes informations"), this));
+    cbMemo->setObjectName(QStringLiteral("cbMemo"));
+    Button1 = own(new QPushButton(QStringLiteral("&Ok"), this));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    btFermer = own(new QPushButton(QStringLiteral("&Annuler"), this));
+    btFermer->setObjectName(QStringLiteral("btFermer"));
+    tmClick = own(new QTimer(this));
+    tmClick->setObjectName(QStringLiteral("tmClick"));
+    tmClick->setInterval(250);
+    tmClick->setSingleShot(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Base de données :"), cbBase);
+    auto* userBox = new QHBoxLayout;
+    userBox->addWidget(JvDBLookupCombo1);
+    userBox->addWidget(EdUser);
+    form->addRow(QStringLiteral("Utilisateur :"), userBox);
+    form->addRow(QStringLiteral("Mot de passe :"), edPass);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(btFermer);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbConnect);
+    layout->addWidget(lbDemo);
+    layout->addLayout(form);
+    layout->addWidget(cbMemo);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        Button1Click();
+        done(QDialog::Accepted);
+    });
+    connect(btFermer, &QPushButton::clicked, this, [this] {
+        btFermerClick();
+        done(QDialog::Rejected);
+    });
+    connect(cbBase, QOverload<int>::of(&QComboBox::activated), this, [this](int) { cbBaseCloseUp(); });
+    connect(JvDBLookupCombo1, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
+        // QuserAfterScroll: another user never inherits the remembered password.
+        cbMemo->setChecked(false);
+        edPass->clear();
+    });
+    connect(JvDBLookupCombo1, QOverload<int>::of(&QComboBox::activated), this, [this](int) { edPass->setFocus(); });
+    connect(tmClick, &QTimer::timeout, this, &TFAM012A::tmClickTimer);
+}
+
+TFAM012A::~TFAM012A()
+{
+    delete mOwnStore;
+    delete mOwnIni;
+}
+
+void TFAM012A::setClickDelay(int milliseconds)
+{
+    tmClick->setInterval(milliseconds);
+}
+
+os::SettingsStore& TFAM012A::store()
+{
+    if (!mStore) {
+        mOwnStore = new os::QtSettingsStore();
+        mStore = mOwnStore;
+    }
+    return *mStore;
+}
+
+os::IniFile& TFAM012A::serverIni()
+{
+    if (!mServerIni) {
+        mOwnIni = new os::IniFile(Session::current().serverIniFile);
+        mServerIni = mOwnIni;
+    }
+    return *mServerIni;
+}
+
+QString TFAM012A::ldapUserFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Brelac/Tamro/ldapuser"));
+}
+
+void TFAM012A::SetModeLDAP()
+{
+    ModeLDAP = true;
+}
+
+void TFAM012A::FormShow()
+{
+    mCloseAction = CloseAction::Free;
+    const Session& session = Session::current();
+    lbDemo->setVisible(serverIni().readInteger(QStringLiteral("SERVER"),
+                                               QStringLiteral("Demo%1").arg(session.databaseNumber), 0)
+                       == 1);
+    if (GlobalFunction) {
+        GlobalFunction->ReencodeUsersPass();
+        try {
+            GlobalFunction->AlterUsersFB(false, -1);
+        } catch (const db::DatabaseError& error) {
+            // A database without server accounts of its own (the embedded
+            // demonstration) still lets its users in under the shared account.
+            qWarning("Comptes du serveur non synchronisés : %s", error.what());
+        }
+    }
+    if (ModeLDAP) {
+        cbMemo->setChecked(false);
+        cbMemo->setVisible(false);
+        QFile file(ldapUserFile());
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            EdUser->setText(QString::fromUtf8(file.readLine()).trimmed());
+        EdUser->setVisible(true);
+        JvDBLookupCombo1->setVisible(false);
+        lbConnect->setText(DirectoryWelcomeText);
+        if (!EdUser->text().isEmpty())
+            edPass->setFocus();
+        return;
+    }
+    fillDatabaseChooser();
+    openUsers();
+    restoreRememberedUser();
+    automaticLogin();
+}
+
+void TFAM012A::fillDatabaseChooser()
+{
+    cbBase->clear();
+    for (int number = 0; number <= 10; ++number) {
+        if (!serverIni().readString(QStringLiteral("SERVER"), QStringLiteral("Pathperso%1").arg(number)).isEmpty())
+            cbBase->addItem(serverIni().readString(QStringLiteral("SERVER"), QStringLiteral("Aliasperso%1").arg(number)),
+                            number);
+    }
+    selectRegistryDatabase();
+}
+
+void TFAM012A::selectRegistryDatabase()
+{
+    mDB = store().contains(DatabaseValue) ? store().readString(DatabaseValue).toInt() : 0;
+    const int index = cbBase->findData(mDB);
+    cbBase->setCurrentIndex(index < 0 ? (cbBase->count() ? 0 : -1) : index);
+}
+
+void TFAM012A::openUsers()
+{
+    mUsers.clear();
+    db::Database* database = GlobalFunction->DBBrelac;
+    db::Transaction trUser(database);
+    trUser.start();
+    {
+        db::Statement Quser(database, &trUser);
+        Quser.prepare(QLatin1String(UsersSql));
+        Quser.execute();
+        while (Quser.fetch()) {
+            UserRow row;
+            row.NUM_CONS = Quser.value(0).toInt();
+            row.NOM_CONS = text(Quser, 1);
+            row.PNOM_CONS = text(Quser, 2);
+            row.PASS_CONS = text(Quser, 3);
+            row.NICKNAME_CONS = text(Quser, 4);
+            row.USER_EXTRANET_CONS = text(Quser, 5);
+            row.PASS_EXTRANET_CONS = text(Quser, 6);
+            row.USER_INTERNET_CONS = text(Quser, 7);
+            row.PASS_INTERNET_CONS = text(Quser, 8);
+            row.USER_RODUV_CONS = text(Quser, 9);
+            row.PASS_RODUV_CONS = text(Quser, 10);
+            mUsers << row;
+        }
+    }
+    trUser.commit();
+    const QSignalBlocker blocker(JvDBLookupCombo1);
+    JvDBLookupCombo1->clear();
+    for (const UserRow& row : mUsers)
+        JvDBLookupCombo1->addItem(row.CALC_FULL_NOM_CONS().left(50), row.NUM_CONS);
+    JvDBLookupCombo1->setCurrentIndex(mUsers.isEmpty() ? -1 : 0);
+}
+
+bool TFAM012A::selectUser(int numCons)
+{
+    const int index = JvDBLookupCombo1->findData(numCons);
+    if (index < 0)
+        return false;
+    JvDBLookupCombo1->setCurrentIndex(index);
+    // Selecting the row already current still clears the password and the box.
+    cbMemo->setChecked(false);
+    edPass->clear();
+    return true;
+}
+
+int TFAM012A::selectedUser() const
+{
+    return JvDBLookupCombo1->currentData().toInt();
+}
+
+const TFAM012A::UserRow* TFAM012A::currentRow() const
+{
+    const int index = JvDBLookupCombo1->currentIndex();
+    return index >= 0 && index < mUsers.size() ? &mUsers.at(index) : nullptr;
+}
+
+void TFAM012A::restoreRememberedUser()
+{
+    if (store().names().isEmpty())
+        return;
+    if (!store().contains(UserValue) || !selectUser(store().readString(UserValue).toInt()))
+        return;
+    edPass->setText(GlobalFunction->DecodedPassText(store().readString(PassValue)));
+    cbMemo->setChecked(true);
+}
+
+void TFAM012A::automaticLogin()
+{
+    if (mArguments.size() <= 3 || mArguments.at(1) != QLatin1String("LOGIN"))
+        return;
+    const QString outsideLogin = mArguments.at(2);
+    const QString outsidePassword = QString::fromLatin1(GlobalFunction->EncodedPass(mArguments.at(3)));
+    for (const UserRow& row : mUsers) {
+        if (row.USER_RODUV_CONS == outsideLogin && row.PASS_RODUV_CONS == outsidePassword) {
+            selectUser(row.NUM_CONS);
+            edPass->setText(GlobalFunction->DecodedPassText(row.PASS_CONS));
+            tmClick->start();
+            return;
+        }
+    }
+}
+
+void TFAM012A::tmClickTimer()
+{
+    tmClick->stop();
+    Button1Click();
+    done(QDialog::Accepted);
+}
+
+void TFAM012A::Button1Click()
+{
+    if (!cbMemo->isChecked()) {
+        store().remove(UserValue);
+        store().remove(PassValue);
+    }
+    if (ModeLDAP) {
+        UserName = EdUser->text();
+        UserPass = edPass->text();
+        mCloseAction = CloseAction::Free;
+        return;
+    }
+    const UserRow* user = currentRow();
+    if (!user) {
+        mCloseAction = CloseAction::None;
+        return;
+    }
+    Session& session = Session::current();
+    TSessionJournal journal(GlobalFunction->DBBrelac);
+    if (GlobalFunction->DecodedPassText(user->PASS_CONS) != edPass->text()) {
+        session.userNumber = user->NUM_CONS;
+        session.userFullName = user->PNOM_CONS + QLatin1Char(' ') + user->NOM_CONS;
+        session.serverAccount = user->NICKNAME_CONS;
+        session.sessionNumber = journal.writeFailedPassword(session.userNumber, session.userFullName);
+        ui::messages().warning(WrongPasswordText);
+        mCloseAction = CloseAction::None;
+        return;
+    }
+    journal.takeOverOpenSessions(user->NUM_CONS);
+    mCloseAction = CloseAction::Free;
+    setSessionValues(*user);
+    if (cbMemo->isChecked()) {
+        store().writeString(UserValue, QString::number(user->NUM_CONS));
+        store().writeString(PassValue, user->PASS_CONS);
+    }
+}
+
+void TFAM012A::setSessionValues(const UserRow& user)
+{
+    Session& session = Session::current();
+    session.userNumber = user.NUM_CONS;
+    session.userFullName = user.PNOM_CONS + QLatin1Char(' ') + user.NOM_CONS;
+    session.serverAccount = user.NICKNAME_CONS;
+    GlobalFunction->setConsOptUser(user.NUM_CONS);
+    session.userLastName = user.NOM_CONS;
+    session.userPassword = GlobalFunction->DecodedPassText(user.PASS_CONS);
+    session.extranetLogin = user.USER_EXTRANET_CONS;
+    session.setExtranetPassword(user.PASS_EXTRANET_CONS.isEmpty()
+                                    ? QString()
+                                    : GlobalFunction->DecodedPassText(user.PASS_EXTRANET_CONS));
+    session.internetLogin = user.USER_INTERNET_CONS;
+    session.internetPassword =
+        user.PASS_INTERNET_CONS.isEmpty() ? QString() : GlobalFunction->DecodedPassText(user.PASS_INTERNET_CONS);
+    session.proxyHost = GlobalFunction->GetParam(QStringLiteral("ETH_PROXY_HOST"));
+}
+
+void TFAM012A::cbBaseCloseUp()
+{
+    const int chosen = cbBase->currentData().toInt();
+    if (chosen == mDB)
+        return;
+    hide();
+    const QString question = QStringLiteral("Êtes vous sûr de vouloir vous connecter à la base ") + cbBase->currentText()
+                             + QStringLiteral(" ?\r\nSi vous confirmer, l'application sera relancée.");
+    if (ui::messages().confirm(question)) {
+        store().writeString(DatabaseValue, QString::number(chosen));
+        const QString launcher = Session::current().applicationFolder + QStringLiteral("Tamro");
+        const QStringList arguments{QStringLiteral("/restart")};
+        if (mStartLauncher) {
+            mStartLauncher(launcher, arguments);
+        } else {
+            try {
+                os::Processes::startDetached(launcher, arguments, Session::current().applicationFolder);
+            } catch (const std::exception& error) {
+                qWarning("Le lanceur ne démarre pas : %s", error.what());
+            }
+        }
+        mCloseAction = CloseAction::Free;
+        done(QDialog::Rejected);
+        return;
+    }
+    show();
+    selectRegistryDatabase();
+}
+
+void TFAM012A::btFermerClick()
+{
+    mCloseAction = CloseAction::Free;
+}
+
+void TFAM012A::done(int result)
+{
+    if (mCloseAction == CloseAction::None) {
+        // A refused password keeps the dialog for another try.
+        mCloseAction = CloseAction::Free;
+        return;
+    }
+    TRUOForm::done(result);
+}

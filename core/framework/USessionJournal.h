@@ -1,0 +1,44 @@
+#pragma once
+// The session journal APP_SESSION: the connection, disconnection and failed
+// password rows of the main application, the takeover of a user's other open
+// sessions (kill flag and a forced disconnection row each) and the kill flag
+// the running session watches. Each call works in a transaction of its own.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Database;
+}
+
+class TSessionJournal {
+public:
+    explicit TSessionJournal(db::Database* database) : mDatabase(database) {}
+
+    static inline const QString ProgramTag = QStringLiteral("Tamro");
+    static inline const QString ConnectionLabel = QStringLiteral("Connexion Tamro");
+    static inline const QString DisconnectionLabel = QStringLiteral("Déconnexion Tamro");
+    static inline const QString FailedPasswordLabel = QStringLiteral("Echec mot de passe");
+    static inline const QString ForcedDisconnectionLabel = QStringLiteral("Deconnexion forcée");
+
+    // Each returns the new row's ID_SES.
+    qint64 writeConnection(int userNumber, const QString& fullName);
+    qint64 writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber);
+    qint64 writeFailedPassword(int userNumber, const QString& fullName);
+
+    // ID_SES of the 'O' rows of the user that no 'F' row closes.
+    QList<qint64> openSessions(int userNumber);
+    // Sets the kill flag of every open session of the user and closes each
+    // with a forced row; returns how many were taken over.
+    int takeOverOpenSessions(int userNumber);
+
+    // True when another login has asked this session to end.
+    bool isKilled(qint64 sessionNumber);
+
+private:
+    qint64 insertRow(const QString& type, int userNumber, const QString& fullName, const QString& label,
+                     const QVariant& endOf);
+
+    db::Database* mDatabase;
+};

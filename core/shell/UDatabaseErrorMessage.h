@@ -1,0 +1,22 @@
+#pragma once
+// The French text a database error is shown with: the duplicate key, the
+// foreign-key violation and the lost connection have fixed messages, every
+// other error shows its code and the server's message. A lost connection
+// covers every code Firebird 3 gives for a dead attachment, not only 335544721.
+
+#include <QString>
+
+namespace db {
+class DatabaseError;
+}
+
+class TDatabaseErrorMessage {
+public:
+    static constexpr long DuplicateKey = 335544665;
+    static constexpr long ForeignKey = 335544466;
+    static constexpr long ConnectionLost = 335544721;
+
+    static QString textFor(const db::DatabaseError& error);
+    // After the message of such an error the application closes.
+    static bool isLostConnection(long firebirdCode);
+};

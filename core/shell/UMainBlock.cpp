@@ -1,0 +1,44 @@
+#include "core/shell/UMainBlock.h"
+
+#include "core/framework/UGlobalData.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/UMainData.h"
+#include "core/shell/UMainRUO.h"
+#include "core/shell/USplash.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+TMainBlock::TMainBlock()
+{
+    mGlobalFunction = std::make_unique<TGlobalFunction>();
+    mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
+    mMainWindow = std::make_unique<TFMainRUO>();
+    QApplication::setApplicationName(QStringLiteral("Tamro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tamro"));
+    mMainData = std::make_unique<TMainData>(mGlobalFunction.get());
+    mSplash = std::make_unique<TFSplash>(mMainWindow.get());
+    mMainWindow->setSplash(mSplash.get());
+    // FProgress: the progress of long operations (zip compression...).
+    mProgress = std::make_unique<QProgressDialog>(mMainWindow.get());
+    mProgress->setObjectName(QStringLiteral("FProgress"));
+    mProgress->reset();
+    mProgress->hide();
+}
+
+TMainBlock::~TMainBlock()
+{
+    // The windows go before the data modules they use.
+    mProgress.reset();
+    mSplash.reset();
+    mMainData.reset();
+    mMainWindow.reset();
+    mGlobalData.reset();
+    mGlobalFunction.reset();
+}
+
+int TMainBlock::run()
+{
+    mMainWindow->showMaximized();
+    return QApplication::exec();
+}

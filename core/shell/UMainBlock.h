@@ -1,0 +1,31 @@
+#pragma once
+// The program's main block: the data modules, the main window, the splash and
+// the progress window, created in this order and alive until the end.
+
+#include <memory>
+
+class TFMainRUO;
+class TFSplash;
+class TGlobalData;
+class TGlobalFunction;
+class TMainData;
+class QProgressDialog;
+
+class TMainBlock {
+public:
+    TMainBlock();
+    ~TMainBlock();
+
+    // Shows the main window and runs the message loop.
+    int run();
+
+    TFMainRUO* mainWindow() const { return mMainWindow.get(); }
+
+private:
+    std::unique_ptr<TGlobalFunction> mGlobalFunction;
+    std::unique_ptr<TGlobalData> mGlobalData;
+    std::unique_ptr<TFMainRUO> mMainWindow;
+    std::unique_ptr<TMainData> mMainData;
+    std::unique_ptr<TFSplash> mSplash;
+    std::unique_ptr<QProgressDialog> mProgress;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The main window of Tamro_Core. Its first showing runs the start-up: the
+// installation's configuration, the application folder from the command line,
+// the pre-login connection, the department code and the splash (login and
+// session journal); then the status texts and timers. Closing it closes every
+// module window, journals the disconnection and ends the application.
+// Module windows live in its MDI area, one tab each.
+
+#include "core/framework/UMainWindowInterface.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QTabBar;
+class QTimer;
+class TFSplash;
+class TMaintenanceWatch;
+class TShellFormServices;
+
+namespace os {
+class IniFile;
+class SettingsStore;
+} // namespace os
+
+class TFMainRUO : public QMainWindow, public TMainWindowInterface {
+    Q_OBJECT
+public:
+    explicit TFMainRUO(QWidget* parent = nullptr);
+    ~TFMainRUO() override;
+
+    // What the start-up works with; the running program's when not set.
+    void setArguments(const QStringList& arguments) { mArguments = arguments; }
+    void setSettingsStore(os::SettingsStore* store) { mStore = store; }
+    void setSplash(TFSplash* splash);
+    // The folder of Tamro_Server.ini (the program's own folder unless a test says).
+    void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
+    // How the application ends (QCoreApplication::exit unless a test says).
+    void setTerminator(std::function<void(int)> terminator) { mTerminate = std::move(terminator); }
+
+    // TMainWindowInterface
+    QWidget* mainWidget() override { return this; }
+    QMdiArea* mdiArea() override { return MDIArea; }
+    QTabBar* MDITabSet() override { return mMDITabSet; }
+    QString Lock(const QString& mIDLock, const QString& mSubIDLock, bool mMsgDlg) override;
+    void UnLock(const QString& mIDLock, const QString& mSubIDLock) override;
+    void HideMenus() override {}
+    EtatPath getEtatPath(const QString& mClassFormName) override;
+    bool isClosing() const override { return mClosing; }
+
+    // The start-up; true when the user is logged in and the window works.
+    bool FormShow();
+    bool running() const { return mRunning; }
+    bool ending() const { return mEnding; }
+
+    void QuitterExecute();
+    void CLoseOnError();
+    void ShowEntrepriseName();
+    void TurnOnMaintenanceMode(bool NoWait);
+    void tmMaintenanceTimer();
+    // The alert pass: for now the kill flag of this session.
+    void TimerAlerteRUOTimer();
+    void acJournalConsExecute();
+    void acAboutExecute();
+
+    TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
+    static void RegisterFiches();
+
+    QMdiArea* MDIArea;
+    QLabel* lbEnt;
+    QLabel* lbAdresseEnt;
+    QLabel* lbRibbonCaption;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QTimer* TimerAlerteRUO;
+    QTimer* tmMaintenance;
+    QAction* Quitter;
+    QAction* acJournalCons;
+    QAction* acAbout;
+
+    static inline const QString LauncherOnlyText =
+        QStringLiteral("Veuillez utilisez le lanceur pour ouvrir cette application.");
+    static inline const QString PreLoginFailedText = QStringLiteral(
+        "Impossible de se connecter à la base de données, contactez votre support technique\r\n\r\n"
+        "l'application va se fermer");
+    static inline const QString MaintenanceCaption = QStringLiteral(
+        "Tamro va entrer en mode maintenance, merci d'enregistrer vos travaux en cours et de quitter l'application");
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    bool readConfiguration();
+    void deriveDepartmentCode();
+    void endApplication(int code);
+    os::SettingsStore& store();
+    void FormResize();
+
+    QTabBar* mMDITabSet;
+    QStringList mArguments;
+    QString mProgramFolder;
+    os::SettingsStore* mStore = nullptr;
+    std::unique_ptr<os::SettingsStore> mOwnStore;
+    std::unique_ptr<os::IniFile> mServerIni;
+    std::unique_ptr<TShellFormServices> mServices;
+    TFSplash* mSplash = nullptr;
+    TMaintenanceWatch* mMaintenance = nullptr;
+    std::function<void(int)> mTerminate;
+    bool mShown = false;
+    bool mRunning = false;
+    bool mEnding = false;
+    bool mClosing = false;
+    bool mConnectionLost = false;
+    bool mSessionKilled = false;
+    bool BalloonAlert = false;
+    int NbAlertes = 0;
+};
+
+// The instance the main block creates; null before and after.
+extern TFMainRUO* FMainRUO;

@@ -1,0 +1,49 @@
+#pragma once
+// Prepares the shared script engine for a script of the application: a fresh
+// engine state on the process-wide global unit, the application's script
+// classes declared once per process, and the one script object under "RUO".
+// Every method a script calls on that object comes back to CallFsMethod.
+// The main window's Load_FS_Class and CallFsMethod are these.
+
+#include "platform/script/classinfo.h"
+#include "platform/script/value.h"
+
+#include "core/framework/UScriptMessageService.h"
+
+#include <QStringList>
+#include <memory>
+
+class TRuo;
+class TRuoServices;
+
+class TScriptHost {
+public:
+    static TScriptHost& instance();
+
+    // Call before putting a script's text into the shared engine.
+    void Load_FS_Class();
+
+    // The dispatcher of the script object's methods: MethodName upper-cased,
+    // Params in declaration order. Unknown names give 0, and so do the openers
+    // (no script relies on the window they open).
+    script::Value CallFsMethod(script::Object& Instance, const script::ClassInfo& ClassType, const QString& MethodName,
+                               script::CallArguments& Params);
+
+    // The script object; null until the first Load_FS_Class, then the same for the whole run.
+    TRuo* Ruo() const { return m_ruo.get(); }
+
+    // What the script object opens; the form factory and the main window's
+    // handlers unless another is given (not owned).
+    void setServices(TRuoServices* services);
+
+    // The methods of TRuo as declared to the engine.
+    static const QStringList& RuoMethodDeclarations();
+
+private:
+    TScriptHost();
+    void declareClasses();
+
+    std::shared_ptr<TRuo> m_ruo;
+    TRuoServices* m_services;
+    TScriptMessageService m_messages;
+};

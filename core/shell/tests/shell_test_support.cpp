@@ -1,0 +1,96 @@
+#include "shell_test_support.h"
+
+#include "db/testing/embedded_test_database.h"
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QDir>
+
+namespace shelltest {
+
+ShellEnvironment::ShellEnvironment()
+{
+    Session& session = Session::current();
+    session.clearUser();
+    session.sessionNumber = 0;
+    session.installation = os::InstallationSettings();
+    session.installation.passwordPassPhrase = QStringLiteral("shell-test-phrase");
+    session.installation.filePassPhrase = QStringLiteral("SHELLFILES");
+    session.installation.legacyPasswordKey = QStringLiteral("shelllegacy");
+    databasePath = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+
+    serverIni = std::make_unique<os::IniFile>(folder.filePath(QStringLiteral("Tamro_Server.ini")));
+    serverIni->writeString(QStringLiteral("SERVER"), QStringLiteral("Pathperso0"), databasePath);
+    serverIni->writeString(QStringLiteral("SERVER"), QStringLiteral("Aliasperso0"), QStringLiteral("Démonstration"));
+    serverIni->writeString(QStringLiteral("SERVER"), QStringLiteral("AL0"), QStringLiteral("1"));
+    store = std::make_unique<os::QtSettingsStore>(folder.filePath(QStringLiteral("user-settings.ini")));
+
+    session.serverIniFile = serverIni->path();
+    session.databaseNumber = 0;
+    session.databasePath = databasePath;
+    session.databaseAlias = QStringLiteral("Démonstration");
+    session.setApplicationFolder(folder.path());
+
+    functions = std::make_unique<TGlobalFunction>();
+    data = std::make_unique<TGlobalData>(functions.get());
+    functions->DBBrelac->setDatabaseName(databasePath);
+    functions->ConnectDataBase(QStringLiteral("SYSDBA"), QString());
+    // Every listed user logs in with the demonstration password.
+    execute(QStringLiteral("update GEN_CONSEILLER set PASS_CONS = ?, ENCODED_CONS = 2"),
+            {QString::fromLatin1(functions->EncodedPass(DemoPassword))});
+    // The server accounts of the users work through the application role.
+    for (int user = 1; user <= 5; ++user)
+        execute(QStringLiteral("grant USERRUO to TAM_0_%1").arg(user));
+}
+
+ShellEnvironment::~ShellEnvironment()
+{
+    if (functions && functions->DBBrelac->connected())
+        functions->DBBrelac->disconnect();
+    data.reset();
+    functions.reset();
+    Session::current().clearUser();
+}
+
+void ShellEnvironment::execute(const QString& sql, const QVariantList& params)
+{
+    auto database = testdb::EmbeddedTestDatabase::connect(databasePath);
+    db::Transaction transaction(database.get());
+    transaction.start();
+    {
+        db::Statement statement(database.get(), &transaction);
+        statement.prepare(sql);
+        for (int index = 0; index < params.size(); ++index)
+            statement.setParam(index, params.at(index));
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+QVariant ShellEnvironment::value(const QString& sql, const QVariantList& params)
+{
+    auto database = testdb::EmbeddedTestDatabase::connect(databasePath);
+    db::Transaction transaction(database.get());
+    transaction.start();
+    QVariant result;
+    {
+        db::Statement statement(database.get(), &transaction);
+        statement.prepare(sql);
+        for (int index = 0; index < params.size(); ++index)
+            statement.setParam(index, params.at(index));
+        statement.execute();
+        if (statement.fetch())
+            result = statement.value(0);
+    }
+    transaction.commit();
+    return result;
+}
+
+void ShellEnvironment::setOutsideAccount(int numCons, const QString& login, const QString& password)
+{
+    execute(QStringLiteral("update GEN_CONSEILLER set USER_RODUV_CONS = ?, PASS_RODUV_CONS = ? where NUM_CONS = ?"),
+            {login, QString::fromLatin1(functions->EncodedPass(password)), numCons});
+}
+
+} // namespace shelltest

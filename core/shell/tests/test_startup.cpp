@@ -1,0 +1,169 @@
+#include "shell_test_support.h"
+
+#include "core/framework/UAM012A.h"
+#include "core/framework/USessionJournal.h"
+#include "core/shell/UMainRUO.h"
+#include "core/shell/UMaintenanceWatch.h"
+#include "core/shell/USplash.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/db/database.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using shelltest::ShellEnvironment;
+
+// The main window on the test's database, logging in by itself as Claire
+// MARTIN through her outside account, with every fixed wait at 0.
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest()
+    {
+        qputenv("TAMRO_STARTUP_WAITS", "0");
+        env.setOutsideAccount(2, "cmartin", "outside");
+        splash = std::make_unique<TFSplash>();
+        splash->setLoginPreparer([this](TFAM012A& dialog) {
+            dialog.setSettingsStore(env.store.get());
+            dialog.setServerIni(env.serverIni.get());
+            // A dialog left waiting would hang the test: cancel it instead.
+            QTimer::singleShot(5000, &dialog, [&dialog] { dialog.btFermer->click(); });
+        });
+        window = std::make_unique<TFMainRUO>();
+        window->setSplash(splash.get());
+        window->setSettingsStore(env.store.get());
+        window->setProgramFolder(env.folder.path());
+        window->setTerminator([this](int code) { endings << code; });
+        window->setArguments({"Tamro_Core", "LOGIN", "cmartin", "outside", "APPLIPATH=" + env.folder.path() + "/"});
+    }
+    ~StartupTest() override
+    {
+        window.reset();
+        splash.reset();
+    }
+    int rows(const QString& type)
+    {
+        return env.count("select count(*) from APP_SESSION where TYPE_SES = ? and ID_LOG_SES = 'Tamro'", {type});
+    }
+    ShellEnvironment env;
+    std::unique_ptr<TFSplash> splash;
+    std::unique_ptr<TFMainRUO> window;
+    QList<int> endings;
+};
+
+TEST_F(StartupTest, StartThenCloseJournalsOneConnectionAndItsDisconnection)
+{
+    ASSERT_TRUE(window->FormShow()) << env.recorder.lastText().toStdString();
+    EXPECT_EQ(splash->outcome(), TFSplash::Outcome::LoggedIn);
+    EXPECT_EQ(window->windowTitle(), "Connecté à Démonstration");
+    EXPECT_EQ(window->StatusPanel1->text(), "Utilisateur : Claire MARTIN");
+    EXPECT_EQ(window->StatusPanel0->text(), " V 4.2");
+    EXPECT_EQ(window->lbEnt->text(), "Chambre d'agriculture de démonstration");
+    EXPECT_TRUE(window->TimerAlerteRUO->isActive());
+    EXPECT_TRUE(window->maintenanceWatch()->watching());
+    EXPECT_EQ(env.serverIni->readString("server", "pelmor"), "35");
+    EXPECT_EQ(env.value("select LOG_PELMOR from APP_VERSION where LOG_NOM = 'Tamro'").toString(), "035");
+    EXPECT_EQ(env.value("select LOG_VERSION from APP_VERSION where LOG_NOM = 'Tamro'").toString(), "4.2");
+    const qint64 session = Session::current().sessionNumber;
+    EXPECT_EQ(env.value("select ID_SES from APP_SESSION where TYPE_SES = 'O'").toLongLong(), session);
+    EXPECT_EQ(env.functions->DBBrelac->param("user_name"), "TAM_0_2");
+
+    window->close();
+    EXPECT_EQ(rows("O"), 1);
+    EXPECT_EQ(rows("F"), 1);
+    EXPECT_EQ(env.value("select FIN_SES from APP_SESSION where TYPE_SES = 'F'").toLongLong(), session);
+    EXPECT_EQ(env.value("select LIBELLE_SES from APP_SESSION where TYPE_SES = 'F'").toString(), "Déconnexion Tamro");
+    EXPECT_FALSE(env.functions->DBBrelac->connected());
+    EXPECT_EQ(endings, QList<int>{0});
+}
+
+TEST_F(StartupTest, AnotherVersionOfTheDatabaseEndsBeforeTheLogin)
+{
+    env.execute("update APP_VERSION set LOG_VERSION = '421' where LOG_NOM = 'DBBRELAC'");
+    EXPECT_FALSE(window->FormShow());
+    EXPECT_EQ(env.recorder.lastText(),
+              "Les versions de Tamro (420) et de sa base de données (421)  ne correspondent pas !\r\rIl est possible "
+              "qu'un patch ne soit pas passé correctement\rTentez de repasser votre dernier patch pour Tamro ou "
+              "contactez votre support technique.");
+    EXPECT_EQ(env.recorder.shown.last().kind, ui::MessageKind::Error);
+    EXPECT_EQ(env.count("select count(*) from APP_SESSION"), 0);
+    EXPECT_EQ(endings, QList<int>{1});
+    window->close();
+    EXPECT_EQ(env.count("select count(*) from APP_SESSION"), 0);
+}
+
+TEST_F(StartupTest, WithoutTheLauncherTheApplicationEnds)
+{
+    window->setArguments({"Tamro_Core", "applipath=/a/"});
+    EXPECT_FALSE(window->FormShow());
+    EXPECT_EQ(env.recorder.lastText(), "Veuillez utilisez le lanceur pour ouvrir cette application.");
+    EXPECT_EQ(endings, QList<int>{1});
+    EXPECT_FALSE(env.serverIni->valueExists("server", "pelmor"));
+}
+
+TEST_F(StartupTest, MissingDatabasePathRefusesThePreLoginConnection)
+{
+    env.serverIni->deleteKey("SERVER", "Pathperso0");
+    EXPECT_FALSE(window->FormShow());
+    EXPECT_EQ(env.recorder.lastText(), TFMainRUO::PreLoginFailedText);
+    EXPECT_EQ(endings, QList<int>{1});
+}
+
+TEST_F(StartupTest, EmptyPostalCodeGivesDepartment00)
+{
+    env.execute("update APP_ENTREPRISE set CODE_POSTAL_ENT = null");
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(env.recorder.shown.first().text,
+              "Pour un fonctionnement optimal du logiciel, pensez à renseigner votre code postal\r\n"
+              "sur votre fiche entreprise (module administration)");
+    EXPECT_EQ(env.serverIni->readString("server", "pelmor"), "00");
+    EXPECT_EQ(env.value("select LOG_PELMOR from APP_VERSION where LOG_NOM = 'Tamro'").toString(), "000");
+}
+
+TEST_F(StartupTest, MaintenanceFlagAtStartEndsTheApplication)
+{
+    env.execute("update APP_MAINTENANCE set MAINTENANCE = 1");
+    if (env.count("select count(*) from APP_MAINTENANCE") == 0)
+        env.execute("insert into APP_MAINTENANCE (MAINTENANCE) values (1)");
+    EXPECT_FALSE(window->FormShow());
+    EXPECT_EQ(splash->outcome(), TFSplash::Outcome::ApplicationEnds);
+    EXPECT_FALSE(env.functions->DBBrelac->connected());
+    EXPECT_EQ(env.count("select count(*) from APP_SESSION"), 0);
+}
+
+TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
+{
+    ASSERT_TRUE(window->FormShow());
+    window->maintenanceWatch()->ThreadMaintenanceTimer();
+    EXPECT_FALSE(window->tmMaintenance->isActive());  // flag still 0
+
+    env.execute("update APP_MAINTENANCE set MAINTENANCE = 1");
+    if (env.count("select count(*) from APP_MAINTENANCE") == 0)
+        env.execute("insert into APP_MAINTENANCE (MAINTENANCE) values (1)");
+    window->maintenanceWatch()->ThreadMaintenanceTimer();
+    EXPECT_FALSE(window->maintenanceWatch()->watching());
+    EXPECT_TRUE(window->tmMaintenance->isActive());
+    EXPECT_EQ(window->tmMaintenance->interval(), 60000);
+    EXPECT_EQ(window->lbRibbonCaption->text(), TFMainRUO::MaintenanceCaption);
+
+    window->tmMaintenanceTimer();
+    EXPECT_EQ(rows("F"), 1);
+    EXPECT_EQ(endings, QList<int>{0});
+}
+
+TEST_F(StartupTest, SessionKilledByAnotherLoginClosesWithoutASecondDisconnection)
+{
+    ASSERT_TRUE(window->FormShow());
+    window->TimerAlerteRUOTimer();
+    EXPECT_TRUE(endings.isEmpty());
+    env.execute("update APP_SESSION set KILL_SES = 1 where ID_SES = ?", {Session::current().sessionNumber});
+    window->TimerAlerteRUOTimer();
+    EXPECT_EQ(endings, QList<int>{0});
+    EXPECT_EQ(rows("F"), 0);
+}
+
+} // namespace
