@@ -114,7 +114,7 @@ void Report::runScript()
 {
     ReportScript::run(
         m_template.script, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
-        [this](const QString& name) { return externalVariable(name).value_or(QVariant()); });
+        [this](const QString& name) { return externalVariable(name).value_or(QVariant()); }, m_functions);
 }
 
 void Report::prepare(bool append)
@@ -126,10 +126,17 @@ void Report::prepare(bool append)
     runScript();
     const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
     auto variables = [this](const QString& name) { return externalVariable(name); };
+    auto progressOf = [this](int pass) -> std::function<bool(int)> {
+        if (!m_progress)
+            return {};
+        return [this, pass](int pagesDone) { return m_progress(pass, pagesDone); };
+    };
     ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
+    firstPass.setProgressHandler(progressOf(1));
     PreparedReport pages = firstPass.run();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
+        secondPass.setProgressHandler(progressOf(2));
         secondPass.setTotalPages(pages.pageCount());
         pages = secondPass.run();
     }

@@ -70,6 +70,11 @@ public:
     // Pages each prepare added, in order (for numbering and for the outline).
     const std::vector<int>& reportPageCounts() const { return m_reportPageCounts; }
 
+    // Told of each page a pass makes (between rows, so the window can stay
+    // responsive); answering false cancels the preparation with a ReportError.
+    using ProgressHandler = std::function<bool(int pass, int pagesDone)>;
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+
     // Called by the preview or the printing code once the pages went to a printer.
     void notifyPrinted() { emit printed(); }
 
@@ -88,6 +93,7 @@ private:
     ReportDataSets m_dataSets;
     UserFunctions m_functions;
     VariableCallback m_variableCallback;
+    ProgressHandler m_progress;
     QHash<QString, QVariant> m_setVariables;   // by upper-case name
     PreparedReport m_prepared;
     std::vector<int> m_reportPageCounts;

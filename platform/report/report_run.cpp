@@ -260,23 +260,22 @@ void ReportRun::runPage(const ReportPage& page)
     m_page = &page;
     buildLevels(page);
     registerAggregates(page);
-    m_pageHeader = nullptr;
-    m_pageFooter = nullptr;
-    const ReportBand* title = nullptr;
+    m_pageHeader = m_pageFooter = m_columnHeader = m_columnFooter = m_overlay = m_title = nullptr;
     const ReportBand* summary = nullptr;
     for (const ReportBand& band : page.bands) {
-        if (band.kind == BandKind::PageHeader)
-            m_pageHeader = &band;
-        else if (band.kind == BandKind::PageFooter)
-            m_pageFooter = &band;
-        else if (band.kind == BandKind::ReportTitle)
-            title = &band;
-        else if (band.kind == BandKind::ReportSummary)
-            summary = &band;
+        switch (band.kind) {
+        case BandKind::PageHeader: m_pageHeader = &band; break;
+        case BandKind::PageFooter: m_pageFooter = &band; break;
+        case BandKind::ColumnHeader: m_columnHeader = &band; break;
+        case BandKind::ColumnFooter: m_columnFooter = &band; break;
+        case BandKind::Overlay: m_overlay = &band; break;
+        case BandKind::ReportTitle: m_title = &band; break;
+        case BandKind::ReportSummary: summary = &band; break;
+        default: break;
+        }
     }
+    m_firstPageOfTemplatePage = true;
     startPage();
-    if (title)
-        printBand(*title);
     for (DataLevel* level : m_topLevels)
         runLevel(*level);
     if (summary)
@@ -415,6 +414,8 @@ void ReportRun::startPage()
     page.heightMillimetres = m_page->paperHeight;
     m_output.pages().push_back(std::move(page));
     ++m_pageNumber;
+    if (m_progress && !m_progress(m_pageNumber))
+        throw ReportError(QStringLiteral("Préparation de l'état interrompue"));
     m_pageOpen = true;
     m_y = 0;
     // Objects of the page itself print first, behind every band.
@@ -425,8 +426,15 @@ void ReportRun::startPage()
     RenderedBand pageObjects;
     pageObjects.items = std::move(items);
     placeBand(pageObjects, 0);
-    if (m_pageHeader && (m_pageNumber > 1 || m_pageHeader->printOnFirstPage))
+    // The report title comes before the page header on the first page.
+    const bool firstPage = m_firstPageOfTemplatePage;
+    m_firstPageOfTemplatePage = false;
+    if (firstPage && m_title)
+        printBand(*m_title);
+    if (m_pageHeader && (!firstPage || m_pageHeader->printOnFirstPage))
         printBand(*m_pageHeader);
+    if (m_columnHeader)
+        printBand(*m_columnHeader);
     for (DataLevel* level : m_activeLevels) {
         if (level->header && level->header->reprintOnNewPage)
             printBand(*level->header);
@@ -442,6 +450,14 @@ void ReportRun::endPage(bool lastPage)
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
+    const double footerTop = printableHeight() - bandHeightOf(m_pageFooter);
+    if (m_columnFooter && m_columnFooter->visible) {
+        const RenderedBand rendered = render(*m_columnFooter);
+        placeBand(rendered, footerTop - rendered.height);
+        resetAccumulators(*m_columnFooter);
+    }
+    if (m_overlay && m_overlay->visible)   // drawn over the page, where designed
+        placeBand(render(*m_overlay), m_overlay->top);
     if (!m_pageFooter || !m_pageFooter->visible)
         return;
     if ((lastPage && !m_pageFooter->printOnLastPage) || (m_pageNumber == 1 && !m_pageFooter->printOnFirstPage))
@@ -461,14 +477,13 @@ void ReportRun::printBand(const ReportBand& band)
 {
     if (!band.visible)
         return;
-    if (band.kind == BandKind::PageFooter) {
-        return;   // placed by endPage at the page's bottom
-    }
+    if (band.kind == BandKind::PageFooter || band.kind == BandKind::ColumnFooter || band.kind == BandKind::Overlay)
+        return;   // placed by endPage
     if (band.startNewPage && m_y > m_contentTop && band.kind != BandKind::PageHeader)
         newPage();
     RenderedBand rendered = render(band);
-    const double bottom = printableHeight() - bandHeightOf(m_pageFooter);
-    const bool pageBand = band.kind == BandKind::PageHeader;
+    const double bottom = printableHeight() - bandHeightOf(m_pageFooter) - bandHeightOf(m_columnFooter);
+    const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader;
     if (!pageBand && m_y + rendered.height > bottom && m_y > m_contentTop) {
         newPage();
         rendered = render(band);   // [Page#] and the like read the new page

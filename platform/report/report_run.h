@@ -40,6 +40,8 @@ public:
 
     // 0 in a first pass: [TotalPages#] then reads 0.
     void setTotalPages(int totalPages) { m_totalPages = totalPages; }
+    // Told of every new page; answering false stops the run with a ReportError.
+    void setProgressHandler(std::function<bool(int pagesDone)> handler) { m_progress = std::move(handler); }
     PreparedReport run();
 
     QVariant fieldValue(const ExpressionNode& field) override;
@@ -105,6 +107,12 @@ private:
     const ReportPage* m_page = nullptr;
     const ReportBand* m_pageHeader = nullptr;
     const ReportBand* m_pageFooter = nullptr;
+    const ReportBand* m_columnHeader = nullptr;
+    const ReportBand* m_columnFooter = nullptr;
+    const ReportBand* m_overlay = nullptr;
+    const ReportBand* m_title = nullptr;
+    bool m_firstPageOfTemplatePage = true;
+    std::function<bool(int pagesDone)> m_progress;
     std::vector<DataLevel*> m_activeLevels;
     int m_pageNumber = 0;
     int m_totalPages = 0;

@@ -1,6 +1,7 @@
 #include "platform/report/report_script.h"
 
 #include "platform/report/report_error.h"
+#include "platform/report/user_functions.h"
 #include "platform/script/datetimeformatter.h"
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
@@ -99,7 +100,7 @@ QString ReportScript::renameSetCalls(const QString& text)
     return result;
 }
 
-void ReportScript::run(const QStringList& lines, const Setter& setter, const Getter& getter)
+void ReportScript::run(const QStringList& lines, const Setter& setter, const Getter& getter, const UserFunctions& functions)
 {
     const QString text = lines.join('\n');
     if (text.trimmed().isEmpty())
@@ -114,6 +115,19 @@ void ReportScript::run(const QStringList& lines, const Setter& setter, const Get
                      [&getter](script::CallArguments& arguments, const script::CallContext&) {
                          return toValue(getter(arguments.at(0).toString()));
                      });
+    for (const UserFunctions::Entry& entry : functions.entries()) {
+        try {
+            unit.addFunction(entry.declaration, [&functions, name = entry.name](script::CallArguments& arguments,
+                                                                                 const script::CallContext&) {
+                QVariantList values;
+                for (const script::Value& argument : arguments)
+                    values.append(toVariant(argument));
+                return toValue(functions.call(name, values).value_or(QVariant()));
+            });
+        } catch (const std::exception&) {
+            // A declaration the script language cannot read stays usable in expressions only.
+        }
+    }
     script::Engine engine(&unit);
     engine.setText(renameSetCalls(text));
     try {

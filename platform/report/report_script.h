@@ -12,13 +12,16 @@
 
 namespace report {
 
+class UserFunctions;
+
 class ReportScript {
 public:
     using Setter = std::function<void(const QString& name, const QVariant& value)>;
     using Getter = std::function<QVariant(const QString& name)>;
 
     // Raises ReportError with the script's message and position.
-    static void run(const QStringList& lines, const Setter& setter, const Getter& getter);
+    // The application's functions are callable from the script as well.
+    static void run(const QStringList& lines, const Setter& setter, const Getter& getter, const UserFunctions& functions);
     static QString renameSetCalls(const QString& text);
 };
 

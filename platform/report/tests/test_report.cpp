@@ -372,6 +372,62 @@ TEST_F(ReportTest, PicturesFromBlobFieldsAndRichText)
     EXPECT_TRUE(text.contains(QStringLiteral("Compte rendu important"))) << text.toStdString();
 }
 
+TEST_F(ReportTest, TitleColumnHeaderAndCancelledPreparation)
+{
+    ReportTemplate layout = followUpTemplate();
+    ReportPage& page = layout.pages[0];
+    ReportBand title = band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 30);
+    title.objects.push_back(memo(QStringLiteral("Titre"), 0, 0, 300, 20, QStringLiteral("Titre du rapport")));
+    ReportBand pageHeader = band(BandKind::PageHeader, QStringLiteral("PageHeader1"), 5, 30);
+    pageHeader.objects.push_back(memo(QStringLiteral("Entete"), 0, 0, 300, 20, QStringLiteral("Entête [Page#]")));
+    ReportBand columns = band(BandKind::ColumnHeader, QStringLiteral("ColumnHeader1"), 8, 25);
+    columns.objects.push_back(memo(QStringLiteral("Colonne"), 0, 0, 300, 20, QStringLiteral("Libellé du suivi")));
+    page.bands.push_back(title);
+    page.bands.push_back(pageHeader);
+    page.bands.push_back(columns);
+    Report report;
+    report.setTemplate(layout);
+    report.setConnection(&database());
+    std::vector<std::pair<int, int>> progress;
+    report.setProgressHandler([&progress](int pass, int pages) {
+        progress.emplace_back(pass, pages);
+        return true;
+    });
+    report.prepare();
+    const int pages = report.preparedReport().pageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(progress.size(), size_t(2 * pages));
+    EXPECT_EQ(progress.back(), std::make_pair(2, pages));
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_LT(text.indexOf(QStringLiteral("Titre du rapport")), text.indexOf(QStringLiteral("Entête 1")));
+    EXPECT_EQ(text.count(QStringLiteral("Libellé du suivi")), pages);
+    EXPECT_EQ(text.count(QStringLiteral("Titre du rapport")), 1);
+
+    report.setProgressHandler([](int, int pagesDone) { return pagesDone < 2; });
+    try {
+        report.prepare(true);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Préparation de l'état interrompue"));
+    }
+    EXPECT_EQ(report.preparedReport().pageCount(), pages);   // what was prepared before stays
+}
+
+TEST_F(ReportTest, ScriptCallsTheApplicationFunctions)
+{
+    ReportTemplate reportTemplate = followUpTemplate();
+    reportTemplate.script = {QStringLiteral("begin"), QStringLiteral("  set('V_MAX', Moitie(8));"), QStringLiteral("end.")};
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setConnection(&database());
+    report.functions().add(QStringLiteral("function Moitie(N : double) : integer"), QStringLiteral("Supplément"), {},
+                           [](const QVariantList& arguments) { return QVariant(qint64(arguments.at(0).toDouble() / 2)); });
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Suivi numéro 4\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Suivi numéro 5")));
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
