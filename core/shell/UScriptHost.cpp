@@ -35,7 +35,7 @@ const QStringList& TScriptHost::RuoMethodDeclarations()
 
 void TScriptHost::setServices(TRuoServices* services)
 {
-    m_services = services;
+    m_services = services ? services : &TFormFactoryRuoServices::instance();
     if (m_ruo)
         m_ruo->setServices(services);
 }

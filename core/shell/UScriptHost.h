@@ -32,8 +32,8 @@ public:
     // The script object; null until the first Load_FS_Class, then the same for the whole run.
     TRuo* Ruo() const { return m_ruo.get(); }
 
-    // What the script object opens; the form factory and the main window's
-    // handlers unless another is given (not owned).
+    // What the script object opens (not owned); nullptr goes back to the
+    // form factory and the main window's handlers.
     void setServices(TRuoServices* services);
 
     // The methods of TRuo as declared to the engine.
