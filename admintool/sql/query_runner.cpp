@@ -122,6 +122,9 @@ TQueryRunner::TRunSummary TQueryRunner::endRun(int statements, int errors)
 
 TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString &text)
 {
+    // A text of blanks and line breaks runs nothing and writes nothing.
+    if (text.trimmed().isEmpty())
+        return {};
     QElapsedTimer clock;
     clock.start();
     beginRun();
@@ -390,6 +393,8 @@ void TQueryRunner::Rollback()
 
 TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString &text)
 {
+    if (text.trimmed().isEmpty())
+        return {};
     QElapsedTimer clock;
     clock.start();
     beginRun();

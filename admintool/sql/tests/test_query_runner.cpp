@@ -252,3 +252,33 @@ TEST_F(QueryRunnerTest, SmartOutputKeepsSelectStatisticsOnly)
 
 } // namespace
 } // namespace wyn::test
+
+namespace wyn::test {
+namespace {
+
+TEST_F(QueryRunnerTest, BlankTextRunsAndWritesNothing)
+{
+    EditorCore core(database);
+    core.buffer.appendLine("kept");
+    for (const QString blank : {"", "  \r\n\t "}) {
+        EXPECT_EQ(core.runner.ExecuteBatch(blank).statements, 0);
+        EXPECT_EQ(core.runner.ExecuteAsScript(blank).statements, 0);
+    }
+    EXPECT_EQ(core.buffer.text(), "kept\n");
+}
+
+TEST_F(QueryRunnerTest, ClearBufferAndSilentSeparators)
+{
+    TSettings settings = EditorCore::defaultSettings();
+    settings.SilentMode = true;
+    database.execute({"create table T (ID integer)"});
+    EditorCore core(database, settings);
+    core.runner.ExecuteBatch("insert into T values (1);update T set ID = 2");
+    EXPECT_EQ(core.maskedText().toStdString(), "Running in silent mode...\nDone: 2 statements, 0 errors, 0.00 s\n\n");
+    // ClearBuffer (on by default) empties the buffer at the next run.
+    core.runner.ExecuteBatch("delete from T");
+    EXPECT_EQ(core.maskedText().toStdString(), "Running in silent mode...\nDone: 1 statements, 0 errors, 0.00 s\n\n");
+}
+
+} // namespace
+} // namespace wyn::test
