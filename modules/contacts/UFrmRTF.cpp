@@ -44,11 +44,12 @@ QString rulerCaption()
     return caption;
 }
 
+// The markers are drawn as triangles: the symbol font the old glyphs came
+// from is not on this platform.
 QLabel* marker(QWidget* parent, const char* name, const QString& glyph)
 {
     auto* label = new QLabel(glyph, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(QFont(QStringLiteral("Wingdings")));
     label->setCursor(Qt::SizeHorCursor);
     label->adjustSize();
     return label;
@@ -221,9 +222,9 @@ void TFrmRTF::buildRuler()
     RulerLine->setObjectName(QStringLiteral("RulerLine"));
     RulerLine->setFrameShape(QFrame::HLine);
     RulerLine->setGeometry(RulerGeometry::Gutter, 11, 10, 1);
-    FirstInd = marker(Ruler, "FirstInd", QStringLiteral("ê"));
-    LeftInd = marker(Ruler, "LeftInd", QStringLiteral("é"));
-    RightInd = marker(Ruler, "RightInd", QStringLiteral("ñ"));
+    FirstInd = marker(Ruler, "FirstInd", QStringLiteral("\u25BC"));
+    LeftInd = marker(Ruler, "LeftInd", QStringLiteral("\u25B2"));
+    RightInd = marker(Ruler, "RightInd", QStringLiteral("\u25B2"));
     FirstInd->move(2, 0);
     LeftInd->move(2, 10);
     for (QLabel* each : {FirstInd, LeftInd, RightInd})

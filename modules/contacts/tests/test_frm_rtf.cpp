@@ -95,6 +95,8 @@ TEST_F(FrmRtfTest, ShowsTheStoredLetterWithTheDefaultFont)
     EXPECT_EQ(frame->RTFEdit->width(), 718);
     EXPECT_FALSE(frame->changed());
     EXPECT_TRUE(action("acJustify")->isChecked());
+    // A picture of the frame beside the test program, to look at.
+    frame->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frm_rtf.png"));
 }
 
 TEST_F(FrmRtfTest, TypingSetsTheChangeFlagAndValiderPostsRtf)
