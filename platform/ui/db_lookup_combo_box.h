@@ -53,8 +53,10 @@ public:
 
     std::function<void(DBLookupComboBox&)> onCloseUp;
 
-protected:
+    // Closing the drop-down is the close-up event.
     void hidePopup() override;
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -23,9 +23,13 @@ bool FieldDataLink::modify()
 {
     if (!canModify())
         return false;
-    if (!editing() && !edit())
-        return false;
+    // Set first: entering edit mode shows the field again, which must not
+    // replace what the user has just typed.
     m_modified = true;
+    if (!editing() && !edit()) {
+        m_modified = false;
+        return false;
+    }
     return true;
 }
 
@@ -59,8 +63,11 @@ void FieldDataLink::layoutChanged()
 
 void FieldDataLink::recordChanged(db::Field* field)
 {
-    // A change of another field leaves what the user is typing alone.
+    // A change of another field, or the whole row announced as editing
+    // begins, leaves what the user is typing alone.
     if (field && field != m_field)
+        return;
+    if (!field && m_modified && editing())
         return;
     showValue();
 }
