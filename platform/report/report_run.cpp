@@ -483,6 +483,12 @@ void ReportRun::printBand(const ReportBand& band)
         newPage();
     RenderedBand rendered = render(band);
     const double bottom = printableHeight() - bandHeightOf(m_pageFooter) - bandHeightOf(m_columnFooter);
+    // A header kept together with its rows does not stay alone at the foot of a page.
+    const double keptWith = band.keepTogether ? followingDataHeight(band) : 0;
+    if (keptWith > 0 && m_y + rendered.height + keptWith > bottom && m_y > m_contentTop) {
+        newPage();
+        rendered = render(band);
+    }
     const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader;
     if (!pageBand && m_y + rendered.height > bottom && m_y > m_contentTop) {
         newPage();
@@ -495,6 +501,14 @@ void ReportRun::printBand(const ReportBand& band)
     if (!band.childName.isEmpty())
         if (const ReportBand* child = findBand(band.childName); child && child != &band)
             printBand(*child);
+}
+
+double ReportRun::followingDataHeight(const ReportBand& band) const
+{
+    if (band.kind != BandKind::GroupHeader && band.kind != BandKind::Header)
+        return 0;
+    const auto level = m_levelOfBand.find(&band);
+    return level == m_levelOfBand.end() ? 0 : bandHeightOf(level->second->data);
 }
 
 void ReportRun::placeBand(const RenderedBand& rendered, double top)
@@ -611,7 +625,7 @@ QVariant ReportRun::fieldValue(const ExpressionNode& node)
 {
     auto cached = m_fieldCache.find(&node);
     // The cache is emptied whenever a query reopens and makes new fields.
-    if (cached == m_fieldCache.end()) {
+    if (cached == m_fieldCache.end() || !cached->second.field || !cached->second.dataSet) {
         db::DataSet* dataSet = m_dataSets.find(node.qualifier);
         if (!dataSet)
             throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu").arg(node.qualifier));

@@ -10,6 +10,7 @@
 #include "platform/report/report_template.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -18,10 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace db {
-class DataSet;
-class Field;
-}
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
 
 namespace report {
 
@@ -53,9 +52,11 @@ private:
     struct DataLevel;
     struct Accumulator;
     struct RenderedBand;
+    // Guarded: a detail query that follows its master through a data source
+    // reopens by itself and makes new fields.
     struct CachedField {
-        db::DataSet* dataSet = nullptr;
-        db::Field* field = nullptr;
+        QPointer<db::DataSet> dataSet;
+        QPointer<db::Field> field;
     };
 
     void compile();
@@ -77,6 +78,7 @@ private:
     void newPage();
     void printBand(const ReportBand& band);
     void placeBand(const RenderedBand& rendered, double top);
+    double followingDataHeight(const ReportBand& band) const;
     RenderedBand render(const ReportBand& band);
     void renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom);
     QString memoText(const ReportObject& object);

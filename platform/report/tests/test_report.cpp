@@ -1,6 +1,9 @@
 // Reports prepared on an embedded database and read back from their PDF.
 
+#include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/report/fr3_reader.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
@@ -426,6 +429,39 @@ TEST_F(ReportTest, ScriptCallsTheApplicationFunctions)
     const QString text = pdfText(report.preparedReport());
     EXPECT_TRUE(text.contains(QStringLiteral("Suivi numéro 4\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("Suivi numéro 5")));
+}
+
+TEST_F(ReportTest, ApplicationQueriesLinkedThroughADataSource)
+{
+    // The application's own master and detail: the detail reopens by itself
+    // (with new fields) each time the master moves.
+    db::Transaction transaction(&database());
+    db::Query clients(&database(), &transaction);
+    clients.setSql(QStringLiteral("SELECT DISTINCT CLIENT FROM FACTURE ORDER BY CLIENT"));
+    db::DataSource clientSource(&clients);
+    db::Query invoices(&database(), &transaction);
+    invoices.setSql(QStringLiteral("SELECT NUM_FAC, MONTANT FROM FACTURE WHERE CLIENT = :CLIENT ORDER BY NUM_FAC"));
+    invoices.setDataSource(&clientSource);
+    clients.open();
+    invoices.open();
+
+    ReportTemplate reportTemplate;
+    ReportPage page = a4Page();
+    ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 24, QStringLiteral("QClients"));
+    master.objects.push_back(memo(QStringLiteral("Client"), 0, 0, 300, 20, QStringLiteral("[QClients.\"CLIENT\"]")));
+    page.bands.push_back(master);
+    ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 30, 24, QStringLiteral("QFactures"));
+    detail.objects.push_back(memo(QStringLiteral("Facture"), 20, 0, 300, 20, QStringLiteral("n° [QFactures.\"NUM_FAC\"]")));
+    page.bands.push_back(detail);
+    reportTemplate.pages.push_back(page);
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.publishDataSet(QStringLiteral("QClients"), &clients);
+    report.publishDataSet(QStringLiteral("QFactures"), &invoices);
+    report.prepare();
+    QString text = pdfText(report.preparedReport());
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    EXPECT_TRUE(text.contains(QStringLiteral("Dupont n° 1 n° 2 Martin n° 3"))) << text.toStdString();
 }
 
 TEST(ReportScript, RenamesOnlyCallsOfSet)
