@@ -5,7 +5,11 @@
 #include "platform/report/expression_value.h"
 #include "platform/report/report_error.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -13,8 +17,27 @@ namespace {
 
 using Kind = ExpressionNode::Kind;
 
+// Dates move by days, and two dates differ by a number of days.
+std::optional<QVariant> dateArithmetic(const QString& op, const QVariant& left, const QVariant& right)
+{
+    const bool plus = op == QLatin1String("+");
+    if (!plus && op != QLatin1String("-"))
+        return std::nullopt;
+    if (ExpressionValue::isDate(left) && ExpressionValue::isNumber(right)) {
+        const double days = ExpressionValue::toNumber(right) * (plus ? 1 : -1);
+        if (left.typeId() == QMetaType::QDate && days == std::trunc(days))
+            return QVariant(left.toDate().addDays(qint64(days)));
+        return QVariant(left.toDateTime().addMSecs(qint64(std::llround(days * 86400000.0))));
+    }
+    if (!plus && ExpressionValue::isDate(left) && ExpressionValue::isDate(right))
+        return QVariant(double(left.toDateTime().msecsTo(right.toDateTime())) / -86400000.0);
+    return std::nullopt;
+}
+
 QVariant arithmetic(const QString& op, const QVariant& left, const QVariant& right)
 {
+    if (auto date = dateArithmetic(op, left, right))
+        return *date;
     const bool integers = ExpressionValue::isInteger(left) && ExpressionValue::isInteger(right);
     if (op == QLatin1String("+")) {
         const bool texts = (left.typeId() == QMetaType::QString || right.typeId() == QMetaType::QString)

@@ -6,6 +6,7 @@
 #include "platform/report/expression.h"
 #include "platform/report/expression_value.h"
 #include "platform/report/report_error.h"
+#include "platform/text/french_date.h"
 
 #include <QDate>
 
@@ -24,8 +25,13 @@ QVariant typedValue(const QVariant& value, const QString& dataType)
         return ExpressionValue::toNumber(value);
     if (type == QLatin1String("ftstring") || type == QLatin1String("ftwidestring"))
         return ExpressionValue::toText(value);
-    if (type == QLatin1String("ftdate") && value.typeId() != QMetaType::QString)
-        return value.toDate();
+    if (type == QLatin1String("ftdate") || type == QLatin1String("ftdatetime")) {
+        if (value.typeId() == QMetaType::QString) {   // a date typed the French way
+            const QDate date = text::FrenchDate::parseShortDate(value.toString());
+            return date.isValid() ? QVariant(date) : value;
+        }
+        return type == QLatin1String("ftdate") ? QVariant(value.toDate()) : QVariant(value.toDateTime());
+    }
     return value;
 }
 

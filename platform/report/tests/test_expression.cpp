@@ -74,6 +74,9 @@ TEST(Expression, EvaluatesTheLanguageOfTemplates)
         {"Double(21)", "42"},
         {"[Page#]", "2"},
         {"'l''apostrophe'", "l'apostrophe"},
+        {"DateToStr(Date + 1) = DateToStr(Date) ", "False"},
+        {"(Date + 10) - Date", "10"},
+        {"YearOf(Date) > 2000", "True"},
     };
     FixedContext context;
     for (const Case& test : cases) {
