@@ -7,6 +7,7 @@
 
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
+#include "platform/ui/message_service.h"
 
 TScriptHost& TScriptHost::instance()
 {
@@ -37,7 +38,7 @@ void TScriptHost::setServices(TRuoServices* services)
 {
     m_services = services ? services : &TFormFactoryRuoServices::instance();
     if (m_ruo)
-        m_ruo->setServices(services);
+        m_ruo->setServices(m_services);
 }
 
 void TScriptHost::declareClasses()
@@ -65,6 +66,19 @@ void TScriptHost::Load_FS_Class()
     if (!m_ruo)
         declareClasses();
     fsScript.addObject(QStringLiteral("RUO"), m_ruo);
+}
+
+bool TScriptHost::RunScript(const QString& text)
+{
+    Load_FS_Class();
+    script::Engine& fsScript = SharedScriptEngine();
+    fsScript.setText(text);
+    if (!fsScript.compile()) {
+        ui::messages().plain(fsScript.errorMessage());
+        return false;
+    }
+    fsScript.execute();
+    return true;
 }
 
 script::Value TScriptHost::CallFsMethod(script::Object& Instance, const script::ClassInfo& ClassType,

@@ -23,6 +23,12 @@ public:
     // Call before putting a script's text into the shared engine.
     void Load_FS_Class();
 
+    // What the plug-ins' scripts and the telephony script go through: prepares
+    // the engine, compiles the text and runs it when it compiles; otherwise
+    // shows the engine's error message in a plain box and runs nothing (false).
+    // An error while running reaches the caller as script::RuntimeError.
+    bool RunScript(const QString& text);
+
     // The dispatcher of the script object's methods: MethodName upper-cased,
     // Params in declaration order. Unknown names give 0, and so do the openers
     // (no script relies on the window they open).

@@ -5,6 +5,7 @@
 #include "core/shell/UScriptHost.h"
 
 #include "core/framework/UClassNotFound.h"
+#include "core/framework/UClassRegistry.h"
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
 #include "core/framework/URuoServices.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -223,6 +226,47 @@ TEST_F(ScriptHostTest, TheFarmRecordClassIsDeclaredForTheAdministrationsCompile)
     ASSERT_NE(ruo, nullptr);
     EXPECT_EQ(ruo->methods().size(), 5u);
     EXPECT_EQ(ruo->findProperty(QStringLiteral("TelIpParams"))->setter, nullptr);
+}
+
+TEST_F(ScriptHostTest, RunScriptRunsWhatCompilesAndShowsWhyOtherwise)
+{
+    ui::MessageRecorder recorder;
+    EXPECT_TRUE(TScriptHost::instance().RunScript(QStringLiteral("begin RUO.OpenNavigator('https://www.exemple.fr/') end.")));
+    EXPECT_FALSE(TScriptHost::instance().RunScript(
+        QStringLiteral("begin\n  RUO.OpenNavigator('https://autre.fr/');\n  Inconnue(1);\nend.")));
+    EXPECT_EQ(services.calls, QStringList({"OpenNavigator https://www.exemple.fr/"}));
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.shown[0].kind, ui::MessageKind::Plain);
+    EXPECT_EQ(recorder.shown[0].text, QStringLiteral("Identificateur inconnu : Inconnue"));
+}
+
+// A dialog that closes itself as soon as it is shown, counting its showings.
+class TFTestScriptDialog : public QDialog {
+public:
+    explicit TFTestScriptDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+    static inline int shown = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        ++shown;
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+
+TEST(ScriptHostFormFactory, CreateModalOpensTheRegisteredDialogAndUnknownClassesStopTheScript)
+{
+    TScriptHost::instance().setServices(nullptr);
+    TClassRegistry::instance().RegisterWidgetClass<TFTestScriptDialog>(QStringLiteral("TFTestScriptDialog"));
+    TFTestScriptDialog::shown = 0;
+    EXPECT_TRUE(TScriptHost::instance().RunScript(QStringLiteral("begin RUO.CreateModal('tftestscriptdialog') end.")));
+    EXPECT_EQ(TFTestScriptDialog::shown, 1);
+    EXPECT_THROW(TScriptHost::instance().RunScript(QStringLiteral("begin RUO.CreateModal('TFPasEnregistre') end.")),
+                 script::RuntimeError);
+    // Without the main window's handler the incoming-call search finds nobody.
+    EXPECT_TRUE(TScriptHost::instance().RunScript(
+        QStringLiteral("begin if RUO.OpenIncommingCall('0102030405') then RUO.CreateModal('TFPasEnregistre') end.")));
 }
 
 } // namespace
