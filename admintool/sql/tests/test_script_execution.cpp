@@ -104,6 +104,7 @@ TEST_F(ScriptExecutionTest, SetTermProcedureAndSilentSummary)
     TSettings settings = EditorCore::defaultSettings();
     settings.SilentMode = true;
     settings.AutoDDL = true;
+    settings.StopOnError = true;   // validation passes the procedure and the select of it
     EditorCore core(database, settings);
     const auto summary = core.runner.ExecuteAsScript("SET TERM ^ ;\n"
                                                      "create procedure P returns (R integer) as begin R = 1; suspend; end^\n"
