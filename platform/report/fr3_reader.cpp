@@ -259,6 +259,7 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.keepTogether = booleanAttribute(xml, "KeepTogether");
     band.startNewPage = booleanAttribute(xml, "StartNewPage");
     band.reprintOnNewPage = booleanAttribute(xml, "ReprintOnNewPage");
+    band.printIfDetailEmpty = booleanAttribute(xml, "PrintIfDetailEmpty");
     band.printOnFirstPage = booleanAttribute(xml, "PrintOnFirstPage", true);
     band.printOnLastPage = booleanAttribute(xml, "PrintOnLastPage", true);
     band.childName = attribute(xml, "Child");

@@ -155,6 +155,8 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
     boolean(xml, "KeepTogether", band.keepTogether);
     boolean(xml, "StartNewPage", band.startNewPage);
     boolean(xml, "ReprintOnNewPage", band.reprintOnNewPage);
+    if (band.isData())
+        boolean(xml, "PrintIfDetailEmpty", band.printIfDetailEmpty);
     boolean(xml, "PrintOnFirstPage", band.printOnFirstPage);
     boolean(xml, "PrintOnLastPage", band.printOnLastPage);
     if (!band.childName.isEmpty())

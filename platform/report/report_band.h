@@ -41,6 +41,7 @@ struct ReportBand {
     bool keepTogether = false;
     bool startNewPage = false;
     bool reprintOnNewPage = false;
+    bool printIfDetailEmpty = false; // a master row without detail rows is left out otherwise
     bool printOnFirstPage = true;   // page header and footer
     bool printOnLastPage = true;
     QString childName;   // the child band printed right after this one

@@ -114,10 +114,10 @@ void ReportDataSets::open(QueryEntry& entry, ExpressionContext& context)
         throw ReportError(QStringLiteral("La requête \"%1\" n'a pas de connexion").arg(entry.definition.name));
     db::Query& query = *entry.query;
     query.close();
-    if (query.database() != m_database) {
+    if (query.database() != m_database)
         query.setDatabase(m_database);
+    if (query.transaction() != runTransaction())
         query.setTransaction(runTransaction());
-    }
     for (const ReportQueryParameter& parameter : entry.definition.parameters) {
         const QVariant value = parameter.expression.trimmed().isEmpty()
                                    ? QVariant()

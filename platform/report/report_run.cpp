@@ -283,26 +283,44 @@ void ReportRun::runPage(const ReportPage& page)
     endPage(true);
 }
 
-void ReportRun::runLevel(DataLevel& level)
+db::DataSet* ReportRun::openLevel(const DataLevel& level)
 {
     const ReportBand& band = *level.data;
-    db::DataSet* dataSet = nullptr;
-    if (!band.dataSetName.isEmpty()) {
-        dataSet = m_dataSets.find(band.dataSetName);
-        if (!dataSet)
-            throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu (bande \"%2\")").arg(band.dataSetName, band.name));
-        if (level.depth > 0 && m_dataSets.isQuery(band.dataSetName)) {
-            m_dataSets.reopenQuery(band.dataSetName, *this);
-            m_fieldCache.clear();
-        }
-        if (!dataSet->active())
-            dataSet->open();
+    if (band.dataSetName.isEmpty())
+        return nullptr;
+    db::DataSet* dataSet = m_dataSets.find(band.dataSetName);
+    if (!dataSet)
+        throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu (bande \"%2\")").arg(band.dataSetName, band.name));
+    if (level.depth > 0 && m_dataSets.isQuery(band.dataSetName)) {
+        m_dataSets.reopenQuery(band.dataSetName, *this);   // its parameters read the master's row
+        m_fieldCache.clear();
     }
+    if (!dataSet->active())
+        dataSet->open();
+    return dataSet;
+}
+
+bool ReportRun::hasRows(const DataLevel& level, db::DataSet* dataSet) const
+{
+    return dataSet ? !dataSet->isEmpty() : level.data->rowCount > 0;
+}
+
+bool ReportRun::detailsHaveRows(const DataLevel& level)
+{
+    for (const DataLevel* child : level.children)
+        if (hasRows(*child, openLevel(*child)))
+            return true;
+    return false;
+}
+
+void ReportRun::runLevel(DataLevel& level, bool alreadyOpened)
+{
+    const ReportBand& band = *level.data;
+    db::DataSet* dataSet = alreadyOpened ? m_dataSets.find(band.dataSetName) : openLevel(level);
     const int savedRecord = dataSet && !m_dataSets.isQuery(band.dataSetName) ? dataSet->recNo() : 0;
     if (dataSet)
         dataSet->first();
-    const bool empty = dataSet ? dataSet->isEmpty() : band.rowCount <= 0;
-    if (empty)
+    if (!hasRows(level, dataSet))
         return;
 
     m_activeLevels.push_back(&level);
@@ -315,6 +333,15 @@ void ReportRun::runLevel(DataLevel& level)
     for (;;) {
         if (dataSet ? dataSet->eof() : fixedRow >= band.rowCount)
             break;
+        // A master row whose details are all empty prints only when asked to.
+        const bool detailsOpened = !level.children.empty() && !band.printIfDetailEmpty;
+        if (detailsOpened && !detailsHaveRows(level)) {
+            if (dataSet)
+                dataSet->next();
+            else
+                ++fixedRow;
+            continue;
+        }
         std::vector<QVariant> values;
         for (const ReportBand* group : level.groupHeaders)
             values.push_back(m_conditions.at(group).evaluate(*this));
@@ -340,7 +367,7 @@ void ReportRun::runLevel(DataLevel& level)
         accumulate(band);
         printBand(band);
         for (DataLevel* child : level.children)
-            runLevel(*child);
+            runLevel(*child, detailsOpened);
         m_lineNumber = line;
         if (dataSet)
             dataSet->next();

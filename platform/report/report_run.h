@@ -67,7 +67,10 @@ private:
     const ReportBand* findBand(const QString& name) const;
 
     void runPage(const ReportPage& page);
-    void runLevel(DataLevel& level);
+    void runLevel(DataLevel& level, bool alreadyOpened = false);
+    db::DataSet* openLevel(const DataLevel& level);
+    bool hasRows(const DataLevel& level, db::DataSet* dataSet) const;
+    bool detailsHaveRows(const DataLevel& level);
     void printGroupHeaders(DataLevel& level, size_t from);
     void printGroupFooters(DataLevel& level, size_t from);
     void accumulate(const ReportBand& dataBand);

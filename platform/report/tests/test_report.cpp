@@ -464,6 +464,37 @@ TEST_F(ReportTest, ApplicationQueriesLinkedThroughADataSource)
     EXPECT_TRUE(text.contains(QStringLiteral("Dupont n° 1 n° 2 Martin n° 3"))) << text.toStdString();
 }
 
+TEST_F(ReportTest, MasterRowsWithoutDetailsPrintOnlyWhenAsked)
+{
+    ReportTemplate reportTemplate;
+    reportTemplate.queries.push_back(query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
+    ReportQueryDefinition lines = query(QStringLiteral("QLigne"),
+                                        {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum AND QUANTITE > 2")});
+    lines.parameters.push_back({QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
+    reportTemplate.queries.push_back(lines);
+    ReportPage page = a4Page();
+    ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 24, QStringLiteral("QFacture"));
+    master.objects.push_back(memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"]")));
+    page.bands.push_back(master);
+    ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 30, 24, QStringLiteral("QLigne"));
+    detail.objects.push_back(memo(QStringLiteral("Ligne"), 20, 0, 300, 20, QStringLiteral("[QLigne.\"LIBELLE\"]")));
+    page.bands.push_back(detail);
+    reportTemplate.pages.push_back(page);
+
+    for (const bool printIfEmpty : {false, true}) {
+        SCOPED_TRACE(printIfEmpty);
+        reportTemplate.pages[0].bands[0].printIfDetailEmpty = printIfEmpty;
+        Report report;
+        report.setTemplate(reportTemplate);
+        report.setConnection(&database());
+        report.prepare();
+        const QString text = pdfText(report.preparedReport());
+        EXPECT_TRUE(text.contains(QStringLiteral("Facture 1")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Facture 2")));
+        EXPECT_EQ(text.contains(QStringLiteral("Facture 3")), printIfEmpty);   // its only line has 1
+    }
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
