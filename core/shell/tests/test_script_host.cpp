@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <functional>
 #include <QStringList>
 #include <QTimer>
 
@@ -57,6 +58,8 @@ public:
         if (!knownClasses.contains(mClassName))
             throw EClassNotFound(mClassName);
         calls << QStringLiteral("CreateModal ") + mClassName;
+        if (onModal)
+            onModal();
         return 1;
     }
     bool OpenIncommingCall(const QString& mNumTel) override
@@ -70,6 +73,7 @@ public:
         return true;
     }
 
+    std::function<void()> onModal;   // what the modal window does while it is open
     QStringList calls;
     QStringList knownClasses = {QStringLiteral("TFAM007B")};
     QStringList knownNumbers = {QStringLiteral("0102030405")};
@@ -226,6 +230,25 @@ TEST_F(ScriptHostTest, TheFarmRecordClassIsDeclaredForTheAdministrationsCompile)
     ASSERT_NE(ruo, nullptr);
     EXPECT_EQ(ruo->methods().size(), 5u);
     EXPECT_EQ(ruo->findProperty(QStringLiteral("TelIpParams"))->setter, nullptr);
+}
+
+TEST_F(ScriptHostTest, AWindowOpenedByAScriptCanRunAnotherScriptOnTheSharedEngine)
+{
+    // The script editor opened by name from a script, whose Run button prepares the same engine.
+    services.onModal = [this] {
+        services.onModal = nullptr;
+        EXPECT_TRUE(TScriptHost::instance().RunScript(
+            QStringLiteral("var inner: Integer; begin inner := 5; RUO.OpenNavigator('https://interieur.fr/') end.")));
+    };
+    run(QStringLiteral("var i, total: Integer;\n"
+                       "begin\n"
+                       "  for i := 1 to 3 do total := total + i;\n"
+                       "  RUO.CreateModal('TFAM007B');\n"
+                       "  for i := 1 to 3 do total := total + i;\n"
+                       "  RUO.OpenNavigator('https://exterieur.fr/' + IntToStr(total));\n"
+                       "end."));
+    EXPECT_EQ(services.calls, QStringList({"CreateModal TFAM007B", "OpenNavigator https://interieur.fr/",
+                                           "OpenNavigator https://exterieur.fr/12"}));
 }
 
 TEST_F(ScriptHostTest, RunScriptRunsWhatCompilesAndShowsWhyOtherwise)
