@@ -554,9 +554,17 @@ ReportRun::RenderedBand ReportRun::render(const ReportBand& band)
     RenderedBand rendered;
     rendered.band = &band;
     double bottom = band.height;
-    for (const ReportObject& object : band.objects)
+    std::vector<std::pair<size_t, const ReportObject*>> fillingBand;
+    for (const ReportObject& object : band.objects) {
+        const size_t before = rendered.items.size();
         renderObject(object, rendered.items, bottom);
+        if (object.stretchMode == StretchMode::MaxHeight && rendered.items.size() > before)
+            fillingBand.emplace_back(before, &object);
+    }
     rendered.height = band.stretch ? qMax(band.height, bottom) : band.height;
+    // These reach down to the bottom of the stretched band, so that frames line up.
+    for (const auto& [index, object] : fillingBand)
+        rendered.items[index].rect.setHeight(qMax(rendered.items[index].rect.height(), rendered.height - object->top));
     return rendered;
 }
 

@@ -495,6 +495,34 @@ TEST_F(ReportTest, MasterRowsWithoutDetailsPrintOnlyWhenAsked)
     }
 }
 
+TEST_F(ReportTest, StretchedMemosGrowTheirBand)
+{
+    ReportTemplate reportTemplate = followUpTemplate();
+    ReportBand& data = reportTemplate.pages[0].bands[0];
+    data.stretch = true;
+    data.height = 24;
+    ReportObject& text = data.objects[0];
+    text.width = 120;
+    text.stretchMode = StretchMode::ActualHeight;
+    text.text = QStringLiteral("[QSuivi.\"LIBELLE\"] avec un commentaire assez long pour tenir sur plusieurs lignes");
+    ReportObject frame = memo(QStringLiteral("Cadre"), 200, 0, 100, 20, QString());
+    frame.stretchMode = StretchMode::MaxHeight;
+    frame.frame.sides = ReportFrame::All;
+    data.objects.push_back(frame);
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setConnection(&database());
+    report.setVariableCallback([](const QString& name) -> std::optional<QVariant> {
+        return name == QLatin1String("V_MAX") ? std::optional<QVariant>(2) : std::nullopt;
+    });
+    report.prepare();
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_GT(items[0].rect.height(), 40);                              // several lines
+    EXPECT_DOUBLE_EQ(items[1].rect.height(), items[0].rect.height());   // the frame follows
+    EXPECT_DOUBLE_EQ(items[2].rect.top(), items[0].rect.bottom());      // the next row starts below
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
