@@ -6,6 +6,8 @@
 #include "core/framework/UClassIndiv.h"
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/UMainData.h"
 #include "core/framework/UScriptMessageService.h"
 
 #include "platform/db/field.h"
@@ -132,9 +134,16 @@ TEST(ScriptObjects, CompileErrorTextGivesThePositionInBrackets)
               QStringLiteral("Erreur de compilation :\r\n\r\nLigne [3:16] : Identificateur inconnu : SURFACE"));
 }
 
-TEST(ScriptObjects, SharedEngineWithoutDataModuleIsOneForTheRun)
+TEST(ScriptObjects, SharedEngineIsTheDataModulesWhileThereIsOne)
 {
-    EXPECT_EQ(&SharedScriptEngine(), &SharedScriptEngine());
+    script::Engine& standalone = SharedScriptEngine();
+    EXPECT_EQ(&SharedScriptEngine(), &standalone);
+    {
+        TGlobalFunction functions;
+        TMainData module(&functions);
+        EXPECT_EQ(&SharedScriptEngine(), module.fsScript.get());
+    }
+    EXPECT_EQ(&SharedScriptEngine(), &standalone);
 }
 
 TEST(PluginBase, APluginThatOverridesNothingHasTheBaseValues)
