@@ -1,6 +1,9 @@
 #include "admintool/sql/result_buffer.h"
 
+#include "admintool/sql/chunk_flusher.h"
+
 #include <QMetaMethod>
+#include <QMutexLocker>
 
 namespace wyn {
 
@@ -25,6 +28,12 @@ TResultBuffer::TResultBuffer(QObject *parent)
 {
     (void)kRegistered;
     m_sinceFlush.start();
+}
+
+TResultBuffer::~TResultBuffer()
+{
+    if (m_registered)
+        TChunkFlusher::instance().remove(this);
 }
 
 int TResultBuffer::UpdateResult(const QVariant &data, TEditorUpdateAction action)
@@ -190,16 +199,23 @@ void TResultBuffer::setFailStart(const QVariant &data)
                    QString::number(nextLine));
 }
 
-bool TResultBuffer::followed() const
+bool TResultBuffer::followed()
 {
     static const QMetaMethod signal = QMetaMethod::fromSignal(&TResultBuffer::chunksReady);
-    return isSignalConnected(signal);
+    if (!isSignalConnected(signal))
+        return false;
+    if (!m_registered) {
+        m_registered = true;
+        TChunkFlusher::instance().add(this);
+    }
+    return true;
 }
 
 void TResultBuffer::publishLine(QStringView line)
 {
     if (!followed())
         return;
+    QMutexLocker lock(&m_pendingMutex);
     if (m_pending.isEmpty() || m_pending.last().kind != TResultChunk::Kind::Lines) {
         TResultChunk chunk;
         chunk.kind = TResultChunk::Kind::Lines;
@@ -215,6 +231,7 @@ void TResultBuffer::publish(TResultChunk chunk)
 {
     if (!followed())
         return;
+    QMutexLocker lock(&m_pendingMutex);
     m_pending.append(std::move(chunk));
     flushIfDue();
 }
@@ -222,11 +239,26 @@ void TResultBuffer::publish(TResultChunk chunk)
 void TResultBuffer::flushIfDue()
 {
     if (m_pendingLines >= kChunkLines || m_sinceFlush.elapsed() >= kChunkMilliseconds)
-        flush();
+        sendPendingLocked();
 }
 
 void TResultBuffer::flush()
 {
+    QMutexLocker lock(&m_pendingMutex);
+    sendPendingLocked();
+}
+
+void TResultBuffer::flushIfStale()
+{
+    QMutexLocker lock(&m_pendingMutex);
+    if (m_sinceFlush.elapsed() >= kChunkMilliseconds)
+        sendPendingLocked();
+}
+
+void TResultBuffer::sendPendingLocked()
+{
+    // Sent under the lock, so that chunks from the buffer's thread and from
+    // the flusher arrive in the order they were made.
     m_sinceFlush.restart();
     if (m_pending.isEmpty())
         return;

@@ -4,7 +4,8 @@
 // failures, the status text and the caret. It belongs to the thread that runs
 // the batch; a window follows it only through chunksReady, a queued signal
 // sent at most every 50 ms or 1,000 lines (and by flush() at the end of a run),
-// never by reading it or waiting on it.
+// never by reading it or waiting on it. What waits while the buffer's thread
+// is blocked in a server call is sent by the chunk flusher.
 
 #include "admintool/sql/editor_update_action.h"
 #include "admintool/sql/result_chunk.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -30,6 +32,7 @@ public:
     static constexpr int kChunkMilliseconds = 50;
 
     explicit TResultBuffer(QObject *parent = nullptr);
+    ~TResultBuffer() override;
 
     // Performs the action and returns the number of lines afterwards.
     int UpdateResult(const QVariant &data, TEditorUpdateAction action);
@@ -60,6 +63,8 @@ public:
 
     // Sends what is pending now (end of a run, before waiting for input).
     void flush();
+    // Sends what has waited the chunk interval; called by the chunk flusher.
+    void flushIfStale();
 
 signals:
     void chunksReady(const wyn::TResultChunks &chunks);
@@ -71,7 +76,8 @@ private:
     void publish(TResultChunk chunk);
     void publishLine(QStringView line);
     void flushIfDue();
-    bool followed() const;
+    void sendPendingLocked();
+    bool followed();
 
     QString m_text;                      // every line followed by '\n'
     std::vector<qsizetype> m_lineStarts;
@@ -81,6 +87,9 @@ private:
     int m_caretLine = 0;
     int m_updateDepth = 0;
 
+    // The pending chunks are also sent by the chunk flusher's thread.
+    QMutex m_pendingMutex;
+    bool m_registered = false;
     TResultChunks m_pending;
     int m_pendingLines = 0;
     QElapsedTimer m_sinceFlush;

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
+
 namespace wyn {
 namespace {
 
@@ -135,6 +137,29 @@ TEST(ResultBuffer, UnfollowedBufferKeepsNoChunks)
     buffer.flush();
     EXPECT_EQ(buffer.lineCount(), 10);
     EXPECT_EQ(buffer.text(), QString("x\n").repeated(10));
+}
+
+} // namespace
+} // namespace wyn
+
+namespace wyn {
+namespace {
+
+TEST(ResultBuffer, PendingChunksLeaveWhileTheBuffersThreadIsBlocked)
+{
+    TResultBuffer buffer;
+    std::atomic_int received{0};
+    QObject::connect(&buffer, &TResultBuffer::chunksReady, &buffer,
+                     [&](const TResultChunks &chunks) { received += int(chunks.size()); }, Qt::DirectConnection);
+    buffer.flush();
+    buffer.UpdateResult("Executing statement #1", TEditorUpdateAction::euaStatus);
+    const int before = received.load();
+    // Standing for a long server call: this thread does nothing for a while.
+    QElapsedTimer waited;
+    waited.start();
+    while (received.load() == before && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_GT(received.load(), before);
 }
 
 } // namespace
