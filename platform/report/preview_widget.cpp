@@ -113,9 +113,21 @@ void PreviewWidget::buildToolBar()
 
 void PreviewWidget::setReport(Report* report)
 {
+    if (m_report)
+        disconnect(m_report, nullptr, this, nullptr);
     m_report = report;
     m_ownPages.clear();
     m_currentPage = 0;
+    if (report) {
+        // The page view points into the report's pages: new pages or a
+        // report that goes away must not leave it pointing at freed memory.
+        connect(report, &Report::prepared, this, [this] { setCurrentPage(qMax(1, m_currentPage)); });
+        connect(report, &QObject::destroyed, this, [this] {
+            m_pageView->setPage(nullptr);
+            m_currentPage = 0;
+            refreshPage();
+        });
+    }
     setCurrentPage(1);
 }
 
@@ -135,13 +147,11 @@ const PreparedReport& PreviewWidget::preparedReport() const
 void PreviewWidget::setCurrentPage(int page)
 {
     const int bounded = pageCount() == 0 ? 0 : qBound(1, page, pageCount());
-    if (bounded == m_currentPage && m_pageView->sizeHint() == m_pageView->size()) {
-        refreshPage();
-        return;
-    }
+    const bool changed = bounded != m_currentPage;
     m_currentPage = bounded;
     refreshPage();
-    emit currentPageChanged(m_currentPage);
+    if (changed)
+        emit currentPageChanged(m_currentPage);
 }
 
 void PreviewWidget::refreshPage()

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace report {
 namespace {
 
@@ -124,6 +126,27 @@ TEST_F(PreviewTest, ShowsNavigatesZoomsAndFinds)
             if (qGray(shot.pixel(x, y)) < 60)
                 ++darkPixels;
     EXPECT_GT(darkPixels, 200);
+}
+
+TEST_F(PreviewTest, FollowsItsReportWhenItPreparesAgainOrGoesAway)
+{
+    auto report = std::make_unique<Report>();
+    report->setTemplate(twoPages.reportTemplate());
+    report->publishDataSet(QStringLiteral("Lignes"), &rows);
+    report->prepare();
+    PreviewWidget preview;
+    preview.resize(600, 600);
+    preview.setReport(report.get());
+    preview.show();
+    preview.setCurrentPage(2);
+    for (int run = 0; run < 5; ++run)
+        report->prepare(true);   // the pages move in memory as they grow
+    EXPECT_EQ(preview.pageCount(), 12);
+    EXPECT_FALSE(preview.grab().isNull());
+    report.reset();
+    EXPECT_EQ(preview.pageCount(), 0);
+    EXPECT_EQ(preview.currentPage(), 0);
+    EXPECT_FALSE(preview.grab().isNull());
 }
 
 TEST_F(PreviewTest, PrintsThroughQPrinterAndSignalsThePrint)
