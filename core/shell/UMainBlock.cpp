@@ -3,6 +3,7 @@
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
+#include "core/shell/UAutomationRun.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
 
@@ -24,6 +25,7 @@ TMainBlock::TMainBlock()
     mProgress->setObjectName(QStringLiteral("FProgress"));
     mProgress->reset();
     mProgress->hide();
+    TAutomationRun::attachIfRequested(mMainWindow.get());
 }
 
 TMainBlock::~TMainBlock()

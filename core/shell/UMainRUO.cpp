@@ -263,6 +263,7 @@ bool TFMainRUO::FormShow()
     // classes (Load_FS_Class), the rights-filtered ribbon, the home page and
     // quick menu, telephony, the alerts, the update check and the backup offer.
     mRunning = true;
+    emit startedUp();
     return true;
 }
 

@@ -91,6 +91,10 @@ public:
     static inline const QString MaintenanceCaption = QStringLiteral(
         "Tamro va entrer en mode maintenance, merci d'enregistrer vos travaux en cours et de quitter l'application");
 
+signals:
+    // The start-up has ended with the user logged in and the window working.
+    void startedUp();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
