@@ -40,10 +40,19 @@ QVariant arithmetic(const QString& op, const QVariant& left, const QVariant& rig
         return *date;
     const bool integers = ExpressionValue::isInteger(left) && ExpressionValue::isInteger(right);
     if (op == QLatin1String("+")) {
-        const bool texts = (left.typeId() == QMetaType::QString || right.typeId() == QMetaType::QString)
-                           && !(ExpressionValue::isNumber(left) && ExpressionValue::isNumber(right));
-        if (texts)
+        // Two texts join; a text met with a number adds as a number when it reads as one.
+        const bool leftText = left.typeId() == QMetaType::QString;
+        const bool rightText = right.typeId() == QMetaType::QString;
+        const bool numericText = (leftText && !rightText && ExpressionValue::isNumber(right) && ExpressionValue::numberOfText(left))
+                                 || (rightText && !leftText && ExpressionValue::isNumber(left) && ExpressionValue::numberOfText(right));
+        if ((leftText || rightText) && !numericText)
             return ExpressionValue::toText(left) + ExpressionValue::toText(right);
+        if (numericText) {
+            const double a = leftText ? *ExpressionValue::numberOfText(left) : ExpressionValue::toNumber(left);
+            const double b = rightText ? *ExpressionValue::numberOfText(right) : ExpressionValue::toNumber(right);
+            const double sum = a + b;
+            return sum == std::trunc(sum) && ExpressionValue::isInteger(leftText ? right : left) ? QVariant(qint64(sum)) : QVariant(sum);
+        }
         if (integers)
             return left.toLongLong() + right.toLongLong();
         return ExpressionValue::toNumber(left) + ExpressionValue::toNumber(right);

@@ -89,8 +89,25 @@ QString ExpressionValue::toText(const QVariant& value)
     }
 }
 
+std::optional<double> ExpressionValue::numberOfText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    QString text = value.toString().trimmed();
+    text.remove(' ');
+    text.replace(',', '.');
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
 int ExpressionValue::compare(const QVariant& left, const QVariant& right)
 {
+    if ((isNumber(left) && numberOfText(right)) || (numberOfText(left) && isNumber(right))) {
+        const double a = isNumber(left) ? toNumber(left) : *numberOfText(left);
+        const double b = isNumber(right) ? toNumber(right) : *numberOfText(right);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
     if (isNumber(left) && isNumber(right)) {
         const double a = toNumber(left);
         const double b = toNumber(right);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace report {
 
 class ExpressionValue {
@@ -17,7 +19,11 @@ public:
     static bool toBoolean(const QVariant& value);
     // Numbers with a point, dates as dd/mm/yyyy, empty for null.
     static QString toText(const QVariant& value);
-    // -1, 0, 1: numbers as numbers, dates as dates, anything else as text.
+    // A text that reads as a number (" 1234,5", "42"), as the old platform's
+    // variants converted texts met with numbers.
+    static std::optional<double> numberOfText(const QVariant& value);
+    // -1, 0, 1: numbers as numbers (with texts that read as numbers), dates
+    // as dates, anything else as text.
     static int compare(const QVariant& left, const QVariant& right);
     // A field's value as expressions see it (decimals become doubles).
     static QVariant normalise(const QVariant& value);

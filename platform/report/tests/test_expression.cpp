@@ -28,6 +28,8 @@ public:
     {
         if (name.compare(QLatin1String("V_NUM_FAC"), Qt::CaseInsensitive) == 0)
             return QVariant(qint64(42));
+        if (name == QLatin1String("V_TEXTE"))   // the application passes record keys as text
+            return QVariant(QStringLiteral("42"));
         if (name == QLatin1String("Page#"))
             return QVariant(qint64(2));
         return std::nullopt;
@@ -74,6 +76,11 @@ TEST(Expression, EvaluatesTheLanguageOfTemplates)
         {"Double(21)", "42"},
         {"[Page#]", "2"},
         {"'l''apostrophe'", "l'apostrophe"},
+        {"<V_TEXTE> + 1", "43"},
+        {"<V_TEXTE> + '1'", "421"},
+        {"<V_TEXTE> = 42", "True"},
+        {"<V_TEXTE> * 2", "84"},
+        {"'abc' + 1", "abc1"},
         {"DateToStr(Date + 1) = DateToStr(Date) ", "False"},
         {"(Date + 10) - Date", "10"},
         {"YearOf(Date) > 2000", "True"},
