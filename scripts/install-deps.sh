@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libqscintilla2-qt6-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-common
-  libcrypto++-dev libzip-dev libcurl4-openssl-dev libssl-dev
+  libcrypto++-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libldap-dev libical-dev libxlsxwriter-dev
   libhunspell-dev hunspell-fr
   unixodbc-dev odbc-mdbtools
