@@ -60,3 +60,42 @@ TEST(ObjectExtractionTest, PartsByKindAndLineSplitting)
 
 } // namespace
 } // namespace wyn
+
+#include "admintool/metadata/dependency_codes.h"
+#include "admintool/metadata/object_explorer_model.h"
+
+namespace wyn {
+namespace {
+
+TEST(DependencyCodesTest, ServerCodesAsKinds)
+{
+    const std::pair<int, std::optional<TObjectType>> cases[] = {
+        {0, otTable}, {1, otView}, {4, otView}, {2, otTrigger}, {5, otProcedure}, {7, otException},
+        {9, otDomain}, {14, otGenerator}, {15, otFunction}, {3, std::nullopt}, {8, std::nullopt}, {18, std::nullopt}};
+    for (const auto& [code, kind] : cases)
+        EXPECT_EQ(DependencyCodes::kindOf(code), kind) << code;
+}
+
+TEST(DependencyCodesTest, ExplorerImagesAndKindsOfMarkers)
+{
+    struct Case {
+        QString marker;
+        int image;
+        TObjectType kind;
+    };
+    const Case cases[] = {{"0", 3, otTable},      {"3", 4, otView},      {"2", 6, otTrigger},   {"4", 32, otGrant},
+                          {"5", 5, otProcedure},  {"10", 21, otGrant},   {"7", 8, otException}, {"8", 33, otGrant},
+                          {"13", 10, otGrant},    {"14", 7, otGenerator}, {"15", 9, otFunction}, {"11", 23, otGrant},
+                          {"", 3, otGrant},       {"x", 3, otGrant}};
+    for (const Case& c : cases) {
+        TNodeData data;
+        data.ImageIndex = 23;
+        data.ObjectType = otGrant;
+        TObjectExplorerModel::applyDependencyCode(data, c.marker);
+        EXPECT_EQ(data.ImageIndex, c.image) << c.marker.toStdString();
+        EXPECT_EQ(data.ObjectType, c.kind) << c.marker.toStdString();
+    }
+}
+
+} // namespace
+} // namespace wyn

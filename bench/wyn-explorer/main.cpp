@@ -1,0 +1,218 @@
+// Object explorer speed on a schema of 2,000 tables (10 columns, a primary key
+// and an index each), 500 views, 500 procedures and 1,000 triggers, the shape
+// the extraction benchmark builds: a first RefreshTree, a second one over the
+// existing groups, and the 15 group queries alone through platform/db, with
+// the ratios (target: each refresh at most 1.5 times the bare queries); then
+// the expansion of a 10-column table with keys, indices and grants, without
+// its record count (target: under 20 ms).
+
+#include "admintool/metadata/dm_wyn_main.h"
+#include "admintool/metadata/metadata_globals.h"
+#include "admintool/metadata/metadata_sql.h"
+#include "admintool/metadata/object_explorer_model.h"
+
+#include "platform/db/database.h"
+#include "platform/db/script_runner.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int tableCount = 2000;
+constexpr int viewCount = 500;
+constexpr int procedureCount = 500;
+constexpr int triggerCount = 1000;
+
+QString generatedSchema()
+{
+    QString script;
+    QTextStream out(&script);
+    for (int table = 0; table < tableCount; ++table) {
+        out << "CREATE TABLE T" << table << " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CODE CHAR(5), "
+            << "AMOUNT NUMERIC(12, 2) DEFAULT 0, QTY INTEGER, RATE DOUBLE PRECISION, CREATED TIMESTAMP, "
+            << "DAY_DATE DATE, NOTE BLOB SUB_TYPE TEXT, ACTIVE BOOLEAN);\n";
+        out << "CREATE INDEX IDX_T" << table << "_NAME ON T" << table << " (NAME, CODE);\n";
+    }
+    for (int view = 0; view < viewCount; ++view)
+        out << "CREATE VIEW V" << view << " AS SELECT ID, NAME, AMOUNT FROM T" << view << " WHERE QTY > 0;\n";
+    out << "SET TERM ^ ;\n";
+    for (int procedure = 0; procedure < procedureCount; ++procedure)
+        out << "CREATE PROCEDURE P" << procedure << " (A INTEGER, B VARCHAR(20)) RETURNS (TOTAL NUMERIC(15, 2)) AS\n"
+            << "BEGIN\n  SELECT SUM(AMOUNT) FROM T" << procedure << " WHERE QTY = :A INTO :TOTAL;\n  SUSPEND;\nEND^\n";
+    for (int trigger = 0; trigger < triggerCount; ++trigger)
+        out << "CREATE TRIGGER TR" << trigger << " FOR T" << (trigger % tableCount) << " ACTIVE BEFORE "
+            << (trigger % 2 ? "UPDATE" : "INSERT") << " POSITION " << trigger / tableCount << " AS\n"
+            << "BEGIN\n  NEW.QTY = COALESCE(NEW.QTY, 0);\nEND^\n";
+    out << "SET TERM ; ^\n";
+    // The expanded table: keys to two others, a unique key, a check and grants.
+    out << "ALTER TABLE T1 ADD CONSTRAINT FK_T1_T2 FOREIGN KEY (QTY) REFERENCES T2 (ID);\n"
+        << "ALTER TABLE T1 ADD CONSTRAINT FK_T1_T3 FOREIGN KEY (ID) REFERENCES T3 (ID);\n"
+        << "ALTER TABLE T1 ADD CONSTRAINT UQ_T1_NAME UNIQUE (NAME);\n"
+        << "ALTER TABLE T1 ADD CONSTRAINT CK_T1_RATE CHECK (RATE >= 0);\n"
+        << "GRANT SELECT, UPDATE ON T1 TO CLERK WITH GRANT OPTION;\n"
+        << "GRANT ALL ON T1 TO PROCEDURE P1;\n"
+        << "COMMIT;\n";
+    return script;
+}
+
+void buildDatabase(const QString& path)
+{
+    db::Database database;
+    database.setDatabaseName(path);
+    database.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8"), QStringLiteral("page_size=8192"),
+                        QStringLiteral("set_db_charset=UTF8")});
+    database.create();
+    db::Transaction transaction(&database);
+    db::ScriptRunner runner(&database, &transaction);
+    runner.setCommitAfterDdl(true);
+    runner.setCommitAtEnd(true);
+    runner.run(generatedSchema());
+    database.disconnect();
+}
+
+// The 15 group queries read to their end, as the refresh runs them.
+double bareGroupQueries(wyn::Tdm_wyn_Main& dataModule)
+{
+    using namespace wyn::MetadataSql;
+    const char* queries[] = {GroupDomains,    GroupTables,      GroupViews,         GroupProcedures, GroupTriggers,
+                             GroupGenerators, GroupExceptions,  GroupUDFs,          GroupRoles,      GroupSysDomains,
+                             GroupSysTables,  GroupSysTriggers, GroupSysGenerators, GroupSysUDFs,    GroupDataFiles};
+    QElapsedTimer timer;
+    timer.start();
+    db::Transaction transaction(dataModule.IBDB);
+    transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    transaction.start();
+    qint64 rows = 0;
+    for (const char* sql : queries) {
+        db::Statement statement(dataModule.IBDB, &transaction);
+        statement.prepare(wyn::SystemQuery::fill(sql, wyn::DescriptionColumn));
+        statement.execute();
+        while (statement.fetch()) {
+            for (int column = 0; column < statement.columnCount(); ++column)
+                (void)statement.value(column);
+            ++rows;
+        }
+    }
+    transaction.commit();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("bare group queries: %.3f s (%lld rows)\n", seconds, qlonglong(rows));
+    return seconds;
+}
+
+wyn::ExplorerNode* tableNode(wyn::TObjectExplorerModel& model, const QString& name)
+{
+    wyn::ExplorerNode* tables = model.databaseNode()->child(1);
+    for (int i = 0; i < tables->childCount(); ++i)
+        if (tables->child(i)->Data.Text == name)
+            return tables->child(i);
+    return nullptr;
+}
+
+// Each statement of a table's expansion on its own, to show where the time goes.
+void expansionQueries(wyn::Tdm_wyn_Main& dataModule, const QString& name)
+{
+    using namespace wyn::MetadataSql;
+    struct Step {
+        const char* label;
+        QString sql;
+        int parameters;
+    };
+    const Step steps[] = {
+        {"fields", wyn::SystemQuery::fill(ExpandFields, QString()), 1},
+        {"indices", wyn::SystemQuery::fill(ExpandIndices, wyn::DescriptionColumn), 1},
+        {"primary keys", QString::fromLatin1(ExpandPrimaryKeys), 1},
+        {"foreign keys", QString::fromLatin1(ExpandForeignKeys), 1},
+        {"uniques", QString::fromLatin1(ExpandUniques), 1},
+        {"checks", QString::fromLatin1(ExpandChecks), 1},
+        {"grants", QString::fromLatin1(GrantList), 1},
+        {"fk targets", QString::fromLatin1(FkTargets), 1},
+        {"table dependents", QString::fromLatin1(TableDependents), 3},
+    };
+    for (const Step& step : steps) {
+        QVariantList parameters;
+        for (int i = 0; i < step.parameters; ++i)
+            parameters << name;
+        QElapsedTimer timer;
+        timer.start();
+        dataModule.systemQuery().select(step.sql, parameters);
+        std::printf("  %-17s %.1f ms\n", step.label, timer.nsecsElapsed() / 1e6);
+        if (qEnvironmentVariableIsSet("WYN_BENCH_PLANS")) {
+            dataModule.ibsqlSystem().prepare(step.sql);
+            std::printf("    %s\n", qPrintable(dataModule.ibsqlSystem().plan()));
+            dataModule.ibsqlSystem().unprepare();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("bench_explorer.fdb"));
+    QElapsedTimer timer;
+    timer.start();
+    buildDatabase(path);
+    std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n", timer.elapsed() / 1000.0,
+                tableCount, viewCount, procedureCount, triggerCount);
+
+    wyn::Tdm_wyn_Main dataModule;
+    dataModule.ActiveConnection.Filename = path;
+    dataModule.ActiveConnection.Username = QStringLiteral("SYSDBA");
+    dataModule.ActiveConnection.Charset = QStringLiteral("UTF8");
+    dataModule.ConnectDatabase();
+    dataModule.ProbeDescriptionColumn();
+
+    // The machine is shared: each figure is the best of a few runs. The first
+    // run warms the page cache so that refreshes and bare queries start alike.
+    constexpr int runs = 3;
+    double bare = 1e9;
+    bareGroupQueries(dataModule);
+    for (int run = 0; run < runs; ++run)
+        bare = std::min(bare, bareGroupQueries(dataModule));
+
+    double first = 1e9;
+    double second = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        wyn::TObjectExplorerModel fresh(dataModule);
+        timer.restart();
+        fresh.RefreshTree();
+        first = std::min(first, timer.nsecsElapsed() / 1e9);
+    }
+    wyn::TObjectExplorerModel model(dataModule);
+    model.RefreshTree();
+    for (int run = 0; run < runs; ++run) {
+        timer.restart();
+        model.RefreshTree();
+        second = std::min(second, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("first RefreshTree:  %.3f s (ratio to bare queries %.2f)\n", first, bare > 0 ? first / bare : 0.0);
+    std::printf("second RefreshTree: %.3f s (ratio to bare queries %.2f)\n", second, bare > 0 ? second / bare : 0.0);
+
+    wyn::ExplorerNode* table = tableNode(model, QStringLiteral("T1"));
+    if (!table) {
+        std::printf("table T1 not found\n");
+        return 1;
+    }
+    double expand = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        timer.restart();
+        model.Expand(table);
+        expand = std::min(expand, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("expanding T1 (10 columns, keys, indices, grants): %.1f ms, %d inner nodes (target under 20 ms)\n",
+                expand, table->descendantCount());
+    expansionQueries(dataModule, QStringLiteral("T1"));
+    dataModule.DisconnectDatabase();
+    return 0;
+}
