@@ -329,14 +329,14 @@ void TFAM012A::Button1Click()
     }
     journal.takeOverOpenSessions(user->NUM_CONS);
     mCloseAction = CloseAction::Free;
-    setSessionValues(*user);
+    SetSessionValues(*user);
     if (cbMemo->isChecked()) {
         store().writeString(UserValue, QString::number(user->NUM_CONS));
         store().writeString(PassValue, user->PASS_CONS);
     }
 }
 
-void TFAM012A::setSessionValues(const UserRow& user)
+void TFAM012A::SetSessionValues(const UserRow& user)
 {
     Session& session = Session::current();
     session.userNumber = user.NUM_CONS;

@@ -86,6 +86,8 @@ public:
         QString CALC_FULL_NOM_CONS() const { return NOM_CONS + QLatin1Char(' ') + PNOM_CONS; }
     };
     const QList<UserRow>& users() const { return mUsers; }
+    // The session values of a logged-in user (also those of a directory login).
+    static void SetSessionValues(const UserRow& user);
 
     // The directory user name kept between runs.
     static QString ldapUserFile();
@@ -102,7 +104,6 @@ private:
     void openUsers();
     void restoreRememberedUser();
     void automaticLogin();
-    void setSessionValues(const UserRow& user);
     void selectRegistryDatabase();
     const UserRow* currentRow() const;
     os::SettingsStore& store();

@@ -5,7 +5,10 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/shell/ShellArguments.h"
+#include "core/framework/UGlobalData.h"
+#include "core/shell/UDirectoryLogin.h"
 #include "core/shell/UExceptionHandler.h"
+#include "core/shell/ULdapDirectoryBind.h"
 #include "core/shell/UMaintenanceWatch.h"
 #include "core/shell/UShellTimings.h"
 
@@ -17,6 +20,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -164,6 +170,45 @@ bool TFSplash::runLoginDialog()
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool TFSplash::directoryLoginChosen() const
+{
+    return GlobalData->GetParam(QStringLiteral("USE_LDAP")) == QLatin1String("OUI")
+           && !ShellArguments::parse(mArguments).noLdap;
+}
+
+bool TFSplash::runDirectoryLogin()
+{
+    std::unique_ptr<TLdapDirectoryBind> ldap;
+    TDirectoryBind* directory = mDirectory;
+    if (!directory) {
+        ldap = std::make_unique<TLdapDirectoryBind>(
+            TLdapDirectoryBind::plainBindAllowed(Session::current().serverIniFile));
+        directory = ldap.get();
+    }
+    TDirectoryLogin login(*directory, [this](const QString& line) { AfficheInfos(line); });
+    QString userName;
+    while (true) {
+        TFAM012A dialog(this);
+        dialog.setArguments(mArguments);
+        dialog.SetModeLDAP();
+        if (mPrepareLogin)
+            mPrepareLogin(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (login.check(dialog.UserName, dialog.UserPass)) {
+            userName = dialog.UserName;
+            break;
+        }
+        ui::messages().error(DirectoryRefusedText);
+    }
+    const QString file = TFAM012A::ldapUserFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile saved(file);
+    if (saved.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        saved.write(userName.toUtf8() + '\n');
+    return true;
+}
+
 void TFSplash::startPath()
 {
     Session& session = Session::current();
@@ -197,9 +242,7 @@ void TFSplash::startPath()
     }
 
     AfficheInfos(QStringLiteral("Connexion..."));
-    // The directory login is chosen by USE_LDAP; it is not part of this build,
-    // so such a database logs in through the dialog as with NOLDAP.
-    if (!runLoginDialog()) {
+    if (!(directoryLoginChosen() ? runDirectoryLogin() : runLoginDialog())) {
         endApplication();
         return;
     }

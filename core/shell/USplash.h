@@ -15,6 +15,7 @@
 class QLabel;
 class QTimer;
 class TFAM012A;
+class TDirectoryBind;
 class TMaintenanceWatch;
 
 class TFSplash : public TRUOForm {
@@ -38,6 +39,9 @@ public:
     void setShowEntrepriseName(std::function<void()> show) { mShowEntrepriseName = std::move(show); }
     void setImmediateMaintenance(std::function<void()> turnOn) { mImmediateMaintenance = std::move(turnOn); }
 
+    // The directory a directory login binds to (OpenLDAP unless a test says).
+    void setDirectoryBind(TDirectoryBind* directory) { mDirectory = directory; }
+
     void AfficheInfos(const QString& infos);
     void TmoTimer();
     void CloseNow();
@@ -52,6 +56,7 @@ public:
     static inline const QString ConnectionFailedText = QStringLiteral(
         "Echec de la connexion au serveur Brelac\r\rl'application ne peut pas démarrer !\r\rvérifiez que la machine "
         "hébergeant la base de données Brelac est démarrée et que les connexions réseaux sont disponibles.");
+    static inline const QString DirectoryRefusedText = QStringLiteral("Utilisateur ou mot de passe incorrect !");
     static inline const QString UserAccountRefusedText = QStringLiteral(
         "Impossible de se connecter à la base de données avec cet utilisateur\r\nutilisateur ou mot de passe refusé");
 
@@ -65,6 +70,8 @@ private:
     bool connectPreLogin();
     QString storedDatabaseVersion(bool& found);
     bool runLoginDialog();
+    bool runDirectoryLogin();
+    bool directoryLoginChosen() const;
     void writeProgramVersion();
     void endApplication();
 
@@ -72,6 +79,7 @@ private:
     Outcome mOutcome = Outcome::NotRun;
     QStringList mArguments;
     TMaintenanceWatch* mMaintenance = nullptr;
+    TDirectoryBind* mDirectory = nullptr;
     std::function<void(TFAM012A&)> mPrepareLogin;
     std::function<void()> mShowEntrepriseName;
     std::function<void()> mImmediateMaintenance;
