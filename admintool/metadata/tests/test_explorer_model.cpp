@@ -196,6 +196,45 @@ TEST_F(ExplorerModelTest, RefreshAfterAnotherAttachmentChangedTheTables)
     EXPECT_FALSE(customer->hasChildren());
 }
 
+TEST_F(ExplorerModelTest, DomainExpansionAndTargets)
+{
+    ExplorerNode* domain = childNamed(group("Domains"), "D_NAME");
+    model->Expand(domain);
+    EXPECT_EQ(domain->firstChild()->Data.Text, QStringLiteral("Type: VARCHAR(20)"));
+    EXPECT_EQ(domain->firstChild()->Data.ObjectType, otData);
+    const ExplorerNode* users = childNamed(domain, "Dependents");
+    EXPECT_EQ(texts(users), (QStringList{"CUSTOMER", "V_CUSTOMER_ORDERS"}));
+    EXPECT_EQ(childNamed(users, "V_CUSTOMER_ORDERS")->Data.ObjectType, otView);
+    EXPECT_EQ(childNamed(users, "CUSTOMER")->Data.Description, QStringLiteral("[NAME]"));
+    EXPECT_TRUE(domain->Expanded);
+
+    // Nothing happens for groups and the database node.
+    const int groups = model->databaseNode()->childCount();
+    model->Expand(model->databaseNode());
+    model->Expand(group("Tables"));
+    EXPECT_EQ(model->databaseNode()->childCount(), groups);
+    EXPECT_EQ(group("Tables")->childCount(), 4);
+
+    const auto table = model->propertiesTarget(childNamed(group("Tables"), MetadataFixture::quotedTable));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->kind, otTable);
+    EXPECT_EQ(table->name, MetadataFixture::quotedTable);
+    EXPECT_TRUE(model->propertiesTarget(model->databaseNode()).has_value());
+    EXPECT_FALSE(model->propertiesTarget(group("Tables")).has_value());
+    EXPECT_FALSE(model->propertiesTarget(group("Data Files")->child(0)).has_value());
+    EXPECT_EQ(model->recordCountStatement(childNamed(group("Tables"), MetadataFixture::quotedTable)),
+              QStringLiteral("SELECT count(*) from \"O'Brien \"\"Q\"\"\""));
+}
+
+TEST_F(ExplorerModelTest, TablesGroupFollowsTheExpandTablesSetting)
+{
+    EXPECT_FALSE(group("Tables")->Expanded);
+    model->setExpandTables(true);
+    model->RefreshTree();
+    EXPECT_TRUE(group("Tables")->Expanded);
+    EXPECT_TRUE(model->databaseNode()->Expanded);
+}
+
 TEST_F(ExplorerModelTest, MenuStatesAsATruthTable)
 {
     struct Case {
