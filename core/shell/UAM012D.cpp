@@ -1,8 +1,46 @@
 #include "core/shell/UAM012D.h"
 
+#include "grid/BMDBGrid.h"
+
+#include "platform/db/field.h"
 #include "platform/db/query.h"
 
 #include <QToolButton>
+
+namespace {
+
+struct Column {
+    const char* field;
+    const char* title;
+    bool centred;
+};
+
+const Column Columns[] = {
+    {"ID_SES", "ID Session", false},
+    {"ID_LOG_SES", "Logiciel", true},
+    {"DATE_SES", "Date", false},
+    {"NUM_CONS_SES", "N°Conseiller", false},
+    {"NOM_CONS_SES", "Nom", false},
+    {"TYPE_SES", "Action", true},
+    {"LIBELLE_SES", "Type", false},
+    {"FIN_SES", "Fin session n°", false},
+    {"DUREE_SES", "Durée (min.)", false},
+};
+
+void labelColumns(db::DataSet& dataSet)
+{
+    for (const Column& column : Columns) {
+        if (db::Field* field = dataSet.findField(QString::fromLatin1(column.field))) {
+            field->setDisplayLabel(QString::fromUtf8(column.title));
+            if (column.centred)
+                field->setAlignment(Qt::AlignCenter);
+        }
+    }
+    if (db::Field* date = dataSet.findField(QStringLiteral("DATE_SES")))
+        date->setDisplayFormat(QStringLiteral("ddd dd mmm yyyy hh:mm:ss"));
+}
+
+} // namespace
 
 TFAM012D::TFAM012D(QWidget* parent) : TFMainLstData(parent)
 {
@@ -11,6 +49,13 @@ TFAM012D::TFAM012D(QWidget* parent) : TFMainLstData(parent)
                        "FIN_SES, DUREE_SES"),
         QStringLiteral("from APP_SESSION"), QStringLiteral("order by DATE_SES desc")});
     QData->setKeyFields(QStringLiteral("ID_SES"));
+    const db::DataSet::Handler listAfterOpen = QData->events.afterOpen;
+    QData->events.afterOpen = [listAfterOpen](db::DataSet& dataSet) {
+        labelColumns(dataSet);
+        if (listAfterOpen)
+            listAfterOpen(dataSet);
+    };
+    gridData->SetFrozenCols(1);
     btAdd->setVisible(false);
     btDel->setVisible(false);
     btDetail->setVisible(false);

@@ -12,10 +12,12 @@
 #include "core/shell/UAM012D.h"
 #include "core/shell/UAbout.h"
 #include "core/shell/UExceptionHandler.h"
+#include "core/shell/UFormClassList.h"
 #include "core/shell/UMaintenanceWatch.h"
 #include "core/shell/UShellFormServices.h"
 #include "core/shell/USmartMessage.h"
 #include "core/shell/USplash.h"
+#include "core/shell/USplashNewYear.h"
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -156,9 +158,18 @@ os::SettingsStore& TFMainRUO::store()
 
 void TFMainRUO::RegisterFiches()
 {
+    // The forms written so far; the others of the list join as they are written.
+    const auto widget = [](auto* (*make)(QWidget*)) {
+        return [make](QObject* owner) -> QObject* { return make(qobject_cast<QWidget*>(owner)); };
+    };
+    const QHash<QString, TClassRegistry::Constructor> constructors{
+        {QStringLiteral("TFAM012D"), widget(+[](QWidget* owner) { return new TFAM012D(owner); })},
+        {QStringLiteral("TFAbout"), widget(+[](QWidget* owner) { return new TFAbout(owner); })},
+        {QStringLiteral("TFSplashNewYear"), widget(+[](QWidget* owner) { return new TFSplashNewYear(owner); })},
+    };
     TClassRegistry& registry = TClassRegistry::instance();
-    registry.RegisterWidgetClass<TFAM012D>(QStringLiteral("TFAM012D"));
-    registry.RegisterWidgetClass<TFAbout>(QStringLiteral("TFAbout"));
+    TFormClassList::RegisterFiches(registry, constructors);
+    TFormClassList::RegisterComponents(registry);
 }
 
 void TFMainRUO::showEvent(QShowEvent* event)
