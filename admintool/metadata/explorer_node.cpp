@@ -56,6 +56,18 @@ void ExplorerNode::clearChildren()
     m_byText.clear();
 }
 
+void ExplorerNode::adoptChildren(ExplorerNode& other)
+{
+    for (auto& node : other.m_children) {
+        node->m_parent = this;
+        node->m_row = childCount();
+        m_byText.insert(node->Data.Text, node.get());
+        m_children.push_back(std::move(node));
+    }
+    other.m_children.clear();
+    other.m_byText.clear();
+}
+
 void ExplorerNode::sortChildren()
 {
     std::stable_sort(m_children.begin(), m_children.end(),

@@ -37,6 +37,8 @@ public:
     ExplorerNode* findChild(const QString& text, TObjectType kind) const;
     void removeChildrenIf(const std::function<bool(const ExplorerNode&)>& condition);
     void clearChildren();
+    // Moves every child of other to the end of this node's children.
+    void adoptChildren(ExplorerNode& other);
     // Children ordered by name without case (stable).
     void sortChildren();
     // Every node below this one, all levels.

@@ -416,12 +416,15 @@ QStringList TObjectExplorerModel::distinct(const char* sql, const QString& name,
     return lines;
 }
 
-void TObjectExplorerModel::expandDetails(ExplorerNode* node)
+bool TObjectExplorerModel::hasDetailLines(const ExplorerNode* node)
 {
     // Detail lines already there stay: expanding twice shows them once.
     const ExplorerNode* first = node->firstChild();
-    if (first && (first->Data.ObjectType == node->Data.ObjectType || first->Data.ObjectType == otData))
-        return;
+    return first && (first->Data.ObjectType == node->Data.ObjectType || first->Data.ObjectType == otData);
+}
+
+void TObjectExplorerModel::expandDetails(const ExplorerNode* node, ExplorerNode* target)
+{
     const QString name = node->Data.Text;
     const ExplorerNode* owner = ownerObject(node);
     const QString ownerName = owner ? owner->Data.Text : QString();
@@ -468,29 +471,28 @@ void TObjectExplorerModel::expandDetails(ExplorerNode* node)
     default: break;
     }
     const QStringList details = lines;
-    addDetailLines(node, details);
+    addDetailLines(target, details);
     if (node->Data.ObjectType == otTrigger)
-        fillPlainGroup(node, distinct(MetadataSql::TriggerDepends, name, 2), otDependant, 26, "lc_Dependants",
+        fillPlainGroup(target, distinct(MetadataSql::TriggerDepends, name, 2), otDependant, 26, "lc_Dependants",
                        TCheckType::None);
     else if (node->Data.ObjectType == otDomain)
-        fillPlainGroup(node, distinct(MetadataSql::DomainColumns, name, 2), otDependant, 26, "lc_Dependants",
+        fillPlainGroup(target, distinct(MetadataSql::DomainColumns, name, 2), otDependant, 26, "lc_Dependants",
                        TCheckType::None);
 }
 
-void TObjectExplorerModel::expandRelation(ExplorerNode* node)
+void TObjectExplorerModel::expandRelation(const ExplorerNode* node, ExplorerNode* target)
 {
     const QString name = node->Data.Text;
     const bool table = node->Data.ObjectType == otTable;
-    node->clearChildren();
 
     m_dataModule.GetObjectsEx(SystemQuery::fill(MetadataSql::ExpandFields, fieldsDescriptionColumn()), m_lines, true,
                               true, {name});
-    FillGroup(node, m_lines, true, TCheckType::CheckBox, false, nullptr, otField, node->Data.System, 28, 15,
+    FillGroup(target, m_lines, true, TCheckType::CheckBox, false, nullptr, otField, node->Data.System, 28, 15,
               lc("lc_Fields"));
     if (table) {
         m_dataModule.GetDistinctObjects(SystemQuery::fill(MetadataSql::ExpandIndices, DescriptionColumn), m_lines, true,
                                         {name});
-        fillPlainGroup(node, m_lines, otIndex, 21, "lc_Indices", TCheckType::None);
+        fillPlainGroup(target, m_lines, otIndex, 21, "lc_Indices", TCheckType::None);
         struct ConstraintKind {
             const char* sql;
             TObjectType kind;
@@ -503,19 +505,19 @@ void TObjectExplorerModel::expandRelation(ExplorerNode* node)
         ExplorerNode* group = nullptr;
         for (const ConstraintKind& constraint : constraints) {
             m_dataModule.GetObjects(QString::fromLatin1(constraint.sql), m_lines, true, true, {name});
-            group = FillGroup(node, m_lines, false, TCheckType::None, false, group, constraint.kind, node->Data.System,
+            group = FillGroup(target, m_lines, false, TCheckType::None, false, group, constraint.kind, node->Data.System,
                               constraint.image, 22, lc("lc_Constraints"));
         }
     }
     m_dataModule.GetGrants(name, m_lines);
-    fillPlainGroup(node, m_lines, otGrant, 23, "lc_Grants", TCheckType::None);
-    fillPlainGroup(node, distinct(MetadataSql::FkTargets, name, 1), otDependant, 26, "lc_Dependants", TCheckType::Button);
+    fillPlainGroup(target, m_lines, otGrant, 23, "lc_Grants", TCheckType::None);
+    fillPlainGroup(target, distinct(MetadataSql::FkTargets, name, 1), otDependant, 26, "lc_Dependants", TCheckType::Button);
     const QStringList precedents = table ? distinct(MetadataSql::TableDependents, name, 3)
                                          : distinct(MetadataSql::ViewDepends, name, 2);
-    fillPlainGroup(node, precedents, otDependency, 27, "lc_Dependencies", TCheckType::Button);
+    fillPlainGroup(target, precedents, otDependency, 27, "lc_Dependencies", TCheckType::Button);
 }
 
-void TObjectExplorerModel::expandRoutine(ExplorerNode* node)
+void TObjectExplorerModel::expandRoutine(const ExplorerNode* node, ExplorerNode* target)
 {
     const QString name = node->Data.Text;
     const bool procedure = node->Data.ObjectType == otProcedure;
@@ -523,18 +525,17 @@ void TObjectExplorerModel::expandRoutine(ExplorerNode* node)
         m_dataModule.GetProcParams(name, m_lines);
     else
         m_dataModule.GetFuncParams(name, m_lines);
-    node->clearChildren();
     if (!m_lines.isEmpty())
-        fillPlainGroup(node, m_lines, otData, 17, "lc_Params", TCheckType::None);
+        fillPlainGroup(target, m_lines, otData, 17, "lc_Params", TCheckType::None);
     if (procedure) {
         m_dataModule.GetGrants(name, m_lines);
-        fillPlainGroup(node, m_lines, otGrant, 23, "lc_Grants", TCheckType::None);
-        fillPlainGroup(node, distinct(MetadataSql::ProcDependents, name, 2), otDependant, 26, "lc_Dependants",
+        fillPlainGroup(target, m_lines, otGrant, 23, "lc_Grants", TCheckType::None);
+        fillPlainGroup(target, distinct(MetadataSql::ProcDependents, name, 2), otDependant, 26, "lc_Dependants",
                        TCheckType::None);
-        fillPlainGroup(node, distinct(MetadataSql::ProcDepends, name, 2), otDependency, 27, "lc_Dependencies",
+        fillPlainGroup(target, distinct(MetadataSql::ProcDepends, name, 2), otDependency, 27, "lc_Dependencies",
                        TCheckType::None);
     } else {
-        fillPlainGroup(node, distinct(MetadataSql::FunctionUsers, name + QLatin1Char('('), 4), otDependant, 26,
+        fillPlainGroup(target, distinct(MetadataSql::FunctionUsers, name + QLatin1Char('('), 4), otDependant, 26,
                        "lc_Dependants", TCheckType::None);
     }
 }
@@ -546,23 +547,47 @@ void TObjectExplorerModel::Expand(ExplorerNode* node)
     const int level = node->level();
     if (level < 2 || level > 4)
         return;
-    UpdateBracket bracket(*this);
     const TObjectType kind = node->Data.ObjectType;
-    if (isFirstKindsExpansion(kind)) {
-        expandDetails(node);
+    const bool details = isFirstKindsExpansion(kind);
+    // The new inner nodes are built aside, so that a failing query leaves the
+    // node as it was and the view hears of one removal and one insertion.
+    ExplorerNode built;
+    built.Data = node->Data;
+    if (details) {
+        if (!hasDetailLines(node))
+            expandDetails(node, &built);
     } else if (kind == otTable || kind == otView) {
-        expandRelation(node);
+        expandRelation(node, &built);
     } else if (kind == otProcedure || kind == otFunction) {
-        expandRoutine(node);
+        expandRoutine(node, &built);
     } else if (kind == otGenerator) {
-        node->clearChildren();
-        addDetailLines(node, {formatMessage(lc("lc_Value"), m_dataModule.GetGenValue(node->Data.Text))});
+        addDetailLines(&built, {formatMessage(lc("lc_Value"), m_dataModule.GetGenValue(node->Data.Text))});
     } else if (kind == otException) {
-        node->clearChildren();
-        fillPlainGroup(node, distinct(MetadataSql::ExceptionDependents, node->Data.Text, 2), otDependant, 26,
+        fillPlainGroup(&built, distinct(MetadataSql::ExceptionDependents, node->Data.Text, 2), otDependant, 26,
                        "lc_Dependants", TCheckType::None);
+    } else {
+        node->Expanded = true;
+        return;
     }
+    // Detail kinds add to what the node holds; the others replace it.
+    replaceChildren(node, built, details);
     node->Expanded = true;
+}
+
+void TObjectExplorerModel::replaceChildren(ExplorerNode* node, ExplorerNode& built, bool keepExisting)
+{
+    const QModelIndex parentIndex = indexOf(node);
+    if (!keepExisting && node->hasChildren()) {
+        beginRemoveRows(parentIndex, 0, node->childCount() - 1);
+        node->clearChildren();
+        endRemoveRows();
+    }
+    if (built.hasChildren()) {
+        const int first = node->childCount();
+        beginInsertRows(parentIndex, first, first + built.childCount() - 1);
+        node->adoptChildren(built);
+        endInsertRows();
+    }
 }
 
 QString TObjectExplorerModel::recordCountStatement(const ExplorerNode* node) const
@@ -572,7 +597,8 @@ QString TObjectExplorerModel::recordCountStatement(const ExplorerNode* node) con
 
 void TObjectExplorerModel::addRecordCountLine(ExplorerNode* node, qint64 count)
 {
-    UpdateBracket bracket(*this);
+    const int row = node->childCount();
+    beginInsertRows(indexOf(node), row, row);
     const QString text = formatMessage(lc("lc_RecCount"), double(count));
     ExplorerNode* line = node->addChild(text);
     line->Data = node->Data;
@@ -581,6 +607,7 @@ void TObjectExplorerModel::addRecordCountLine(ExplorerNode* node, qint64 count)
     line->Data.FontStyle = fsNone;
     line->Data.ImageIndex = 16;
     line->Data.ObjectType = otData;
+    endInsertRows();
 }
 
 void TObjectExplorerModel::ExpandRecordCount(ExplorerNode* node)

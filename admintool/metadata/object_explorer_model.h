@@ -73,7 +73,8 @@ public:
     ExplorerNode* FillGroup(ExplorerNode* parent, const QStringList& lines, bool checked, TCheckType checkType,
                             bool deleteMissing, ExplorerNode* existingGroup, TObjectType childKind, bool system,
                             int alternativeImage, int groupImage, const QString& caption);
-    // The inner parts of a node at level 2 to 4, except a table's record count.
+    // The inner parts of a node at level 2 to 4, except a table's record count;
+    // the view hears of them as removed and inserted rows.
     void Expand(ExplorerNode* node);
     // The record count of an expanded table or view: the statement, so that
     // the view can run it elsewhere, and the line it gives.
@@ -94,9 +95,12 @@ private:
     class UpdateBracket;
 
     void fillDatabaseNode(ExplorerNode* node);
-    void expandDetails(ExplorerNode* node);
-    void expandRelation(ExplorerNode* node);
-    void expandRoutine(ExplorerNode* node);
+    static bool hasDetailLines(const ExplorerNode* node);
+    // Each builds the inner nodes of node into target.
+    void expandDetails(const ExplorerNode* node, ExplorerNode* target);
+    void expandRelation(const ExplorerNode* node, ExplorerNode* target);
+    void expandRoutine(const ExplorerNode* node, ExplorerNode* target);
+    void replaceChildren(ExplorerNode* node, ExplorerNode& built, bool keepExisting);
     void addDetailLines(ExplorerNode* node, const QStringList& lines);
     ExplorerNode* fillPlainGroup(ExplorerNode* parent, const QStringList& lines, TObjectType kind, int image,
                                  const char* captionKey, TCheckType checkType);

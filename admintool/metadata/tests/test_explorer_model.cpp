@@ -5,6 +5,8 @@
 #include "admintool/metadata/object_explorer_model.h"
 #include "admintool/metadata/tests/metadata_fixture.h"
 
+#include <QAbstractItemModelTester>
+
 #include <gtest/gtest.h>
 
 namespace wyn::test {
@@ -233,6 +235,26 @@ TEST_F(ExplorerModelTest, TablesGroupFollowsTheExpandTablesSetting)
     model->RefreshTree();
     EXPECT_TRUE(group("Tables")->Expanded);
     EXPECT_TRUE(model->databaseNode()->Expanded);
+}
+
+TEST_F(ExplorerModelTest, ModelStaysConsistentThroughRefreshesAndExpansions)
+{
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    // The tester reports each broken rule as a warning: each one fails the test.
+    const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg)
+            ADD_FAILURE() << message.toStdString();
+    });
+    ExplorerNode* orders = childNamed(group("Tables"), "ORDERS");
+    model->Expand(orders);
+    model->ExpandRecordCount(orders);
+    model->Expand(orders);
+    model->Expand(childNamed(childNamed(orders, "Fields"), "ID"));
+    model->Expand(childNamed(group("Procedures"), "ADD_ORDER"));
+    model->RefreshTree();
+    model->Expand(childNamed(group("Generators"), "G_BIG"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(texts(childNamed(group("Tables"), "ORDERS")), QStringList{});
 }
 
 TEST_F(ExplorerModelTest, MenuStatesAsATruthTable)
