@@ -264,6 +264,7 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.printOnLastPage = booleanAttribute(xml, "PrintOnLastPage", true);
     band.childName = attribute(xml, "Child");
     band.visible = booleanAttribute(xml, "Visible", true);
+    band.onBeforePrint = attribute(xml, "OnBeforePrint");
     while (xml.readNextStartElement()) {
         if (const auto object = Fr3Names::objectKind(xml.name().toString()))
             band.objects.push_back(readObject(xml, *object));
@@ -283,6 +284,7 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.width = numberAttribute(xml, "Width");
     object.height = numberAttribute(xml, "Height");
     object.visible = booleanAttribute(xml, "Visible", true);
+    object.onBeforePrint = attribute(xml, "OnBeforePrint");
     object.text = textOf(attribute(xml, kind == ObjectKind::CheckBox ? "Expression" : "Text"));
     if (kind == ObjectKind::RichText)
         object.text = attribute(xml, "RichText");

@@ -162,6 +162,8 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
     if (!band.childName.isEmpty())
         text(xml, "Child", band.childName);
     boolean(xml, "Visible", band.visible);
+    if (!band.onBeforePrint.isEmpty())
+        text(xml, "OnBeforePrint", band.onBeforePrint);
     for (const ReportObject& object : band.objects)
         writeObject(xml, object);
     xml.writeEndElement();
@@ -176,6 +178,8 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
     number(xml, "Width", object.width);
     number(xml, "Height", object.height);
     boolean(xml, "Visible", object.visible);
+    if (!object.onBeforePrint.isEmpty())
+        text(xml, "OnBeforePrint", object.onBeforePrint);
     if (object.kind == ObjectKind::CheckBox)
         text(xml, "Expression", object.text);
     else if (object.kind == ObjectKind::RichText)

@@ -110,20 +110,16 @@ std::optional<QVariant> Report::externalVariable(const QString& name) const
     return std::nullopt;
 }
 
-void Report::runScript()
-{
-    ReportScript::run(
-        m_template.script, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
-        [this](const QString& name) { return externalVariable(name).value_or(QVariant()); }, m_functions);
-}
-
 void Report::prepare(bool append)
 {
     if (!append) {
         m_prepared.clear();
         m_reportPageCounts.clear();
     }
-    runScript();
+    ReportScript script(
+        m_template.script, m_template, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
+        [this](const QString& name) { return externalVariable(name).value_or(QVariant()); }, m_functions);
+    script.runMainBlock();
     const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
     auto variables = [this](const QString& name) { return externalVariable(name); };
     auto progressOf = [this](int pass) -> std::function<bool(int)> {
@@ -132,10 +128,14 @@ void Report::prepare(bool append)
         return [this, pass](int pagesDone) { return m_progress(pass, pagesDone); };
     };
     ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
+    script.bind(firstPass.workingTemplate(), &firstPass);
+    firstPass.setScript(script.isEmpty() ? nullptr : &script);
     firstPass.setProgressHandler(progressOf(1));
     PreparedReport pages = firstPass.run();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
+        script.bind(secondPass.workingTemplate(), &secondPass);
+        secondPass.setScript(script.isEmpty() ? nullptr : &script);
         secondPass.setProgressHandler(progressOf(2));
         secondPass.setTotalPages(pages.pageCount());
         pages = secondPass.run();

@@ -84,7 +84,6 @@ signals:
 
 private:
     bool needsTwoPasses() const;
-    void runScript();
     std::optional<QVariant> externalVariable(const QString& name) const;
 
     ReportTemplate m_template;

@@ -46,6 +46,7 @@ struct ReportBand {
     bool printOnLastPage = true;
     QString childName;   // the child band printed right after this one
     bool visible = true;
+    QString onBeforePrint;   // script procedure run before the band prints
     std::vector<ReportObject> objects;
 
     bool isData() const

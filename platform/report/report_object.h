@@ -28,6 +28,7 @@ struct ReportObject {
     double width = 0;
     double height = 0;
     bool visible = true;
+    QString onBeforePrint;   // script procedure run before the object prints
 
     // Memo and system memo: the text with its [expression] parts; check box:
     // the expression whose truth ticks it; rich text: the RTF, whose

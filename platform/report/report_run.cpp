@@ -7,6 +7,7 @@
 #include "platform/report/expression_value.h"
 #include "platform/report/report_datasets.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_script.h"
 #include "platform/report/text_measure.h"
 #include "platform/report/user_functions.h"
 #include "platform/richtext/conversions.h"
@@ -111,6 +112,7 @@ void ReportRun::compile()
 
 void ReportRun::compileObject(const ReportObject& object)
 {
+    m_memoSources[&object] = object.text;
     switch (object.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SystemMemo:
@@ -485,6 +487,8 @@ void ReportRun::endPage(bool lastPage)
     }
     if (m_overlay && m_overlay->visible)   // drawn over the page, where designed
         placeBand(render(*m_overlay), m_overlay->top);
+    if (m_pageFooter)
+        runBandHandler(*m_pageFooter);
     if (!m_pageFooter || !m_pageFooter->visible)
         return;
     if ((lastPage && !m_pageFooter->printOnLastPage) || (m_pageNumber == 1 && !m_pageFooter->printOnFirstPage))
@@ -492,6 +496,12 @@ void ReportRun::endPage(bool lastPage)
     const RenderedBand rendered = render(*m_pageFooter);
     placeBand(rendered, printableHeight() - rendered.height);
     resetAccumulators(*m_pageFooter);
+}
+
+void ReportRun::runBandHandler(const ReportBand& band)
+{
+    if (m_script && !band.onBeforePrint.isEmpty())
+        m_script->callHandler(band.onBeforePrint, band.name);
 }
 
 void ReportRun::newPage()
@@ -502,6 +512,7 @@ void ReportRun::newPage()
 
 void ReportRun::printBand(const ReportBand& band)
 {
+    runBandHandler(band);
     if (!band.visible)
         return;
     if (band.kind == BandKind::PageFooter || band.kind == BandKind::ColumnFooter || band.kind == BandKind::Overlay)
@@ -570,6 +581,14 @@ ReportRun::RenderedBand ReportRun::render(const ReportBand& band)
 
 void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom)
 {
+    if (m_script) {
+        if (!object.onBeforePrint.isEmpty())
+            m_script->callHandler(object.onBeforePrint, object.name);
+        if (m_memoSources[&object] != object.text) {   // a handler wrote a new text
+            m_memos.erase(&object);
+            compileObject(object);
+        }
+    }
     if (!object.visible)
         return;
     PreparedItem item;

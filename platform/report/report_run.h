@@ -25,6 +25,7 @@
 namespace report {
 
 class ReportDataSets;
+class ReportScript;
 class UserFunctions;
 
 class ReportRun : public ExpressionContext {
@@ -33,12 +34,17 @@ public:
     // first, then what the script set.
     using VariableSource = std::function<std::optional<QVariant>(const QString& name)>;
 
+    // The run works on its own copy of the template, which the script's
+    // handlers may change as it goes.
     ReportRun(const ReportTemplate& reportTemplate, ReportDataSets& dataSets, const UserFunctions& functions,
               VariableSource variables, const QString& templateFolder);
     ~ReportRun() override;
 
     // 0 in a first pass: [TotalPages#] then reads 0.
     void setTotalPages(int totalPages) { m_totalPages = totalPages; }
+    ReportTemplate& workingTemplate() { return m_template; }
+    // The script whose OnBeforePrint handlers run (bound to workingTemplate()).
+    void setScript(ReportScript* script) { m_script = script; }
     // Told of every new page; answering false stops the run with a ReportError.
     void setProgressHandler(std::function<bool(int pagesDone)> handler) { m_progress = std::move(handler); }
     PreparedReport run();
@@ -80,6 +86,7 @@ private:
     void endPage(bool lastPage);
     void newPage();
     void printBand(const ReportBand& band);
+    void runBandHandler(const ReportBand& band);
     void placeBand(const RenderedBand& rendered, double top);
     double followingDataHeight(const ReportBand& band) const;
     RenderedBand render(const ReportBand& band);
@@ -90,7 +97,9 @@ private:
     double printableHeight() const;
     double bandHeightOf(const ReportBand* band) const { return band && band->visible ? band->height : 0; }
 
-    const ReportTemplate& m_template;
+    ReportTemplate m_template;
+    ReportScript* m_script = nullptr;
+    std::unordered_map<const ReportObject*, QString> m_memoSources;   // the text each memo was compiled from
     ReportDataSets& m_dataSets;
     const UserFunctions& m_functions;
     VariableSource m_variables;

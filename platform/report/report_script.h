@@ -1,17 +1,25 @@
 #pragma once
-// Runs a template's script before the report prepares, with the report's
-// own procedures: set('Name', value) stores a variable and get('Name') reads
-// one. "set" is a reserved word of the script language (set types), so calls
-// written set(...) are renamed before compiling.
+// A template's script: its main block runs before the report prepares, and
+// its event handlers (an object's or a band's OnBeforePrint) run before the
+// object or band prints, with the template's objects reachable by name
+// (Memo1.Text, Memo1.Visible, Memo1.Font.Color...). The report's own
+// procedures: set('Name', value) stores a variable and get('Name') reads one,
+// and <Name> or <Dataset."FIELD"> read the report's values as in expressions;
+// the application's functions are callable too. "set" is a reserved word of
+// the script language (set types), so calls written set(...) are renamed
+// before compiling.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace report {
 
+class ExpressionContext;
+struct ReportTemplate;
 class UserFunctions;
 
 class ReportScript {
@@ -19,10 +27,28 @@ public:
     using Setter = std::function<void(const QString& name, const QVariant& value)>;
     using Getter = std::function<QVariant(const QString& name)>;
 
-    // Raises ReportError with the script's message and position.
-    // The application's functions are callable from the script as well.
-    static void run(const QStringList& lines, const Setter& setter, const Getter& getter, const UserFunctions& functions);
+    // The template gives the names of the objects and bands the script sees.
+    ReportScript(const QStringList& lines, const ReportTemplate& reportTemplate, Setter setter, Getter getter,
+                 const UserFunctions& functions);
+    ~ReportScript();
+
+    bool isEmpty() const;
+    // Compiles and runs the main block; raises ReportError with the
+    // script's message and position.
+    void runMainBlock();
+    // The objects the names stand for from now on (a pass's own copy of the
+    // template), and the run that answers <Variable> and <Dataset."FIELD">.
+    void bind(ReportTemplate& working, ExpressionContext* context);
+    // Runs a handler procedure with the named object or band as Sender.
+    void callHandler(const QString& handler, const QString& senderName);
+
+    // set(...) becomes a call of the report's setter; <Name> and
+    // <Dataset."FIELD"> become calls that read them from the report.
     static QString renameSetCalls(const QString& text);
+
+private:
+    struct Host;
+    std::unique_ptr<Host> m_host;
 };
 
 } // namespace report

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/report/fr3_reader.h"
+#include "platform/report/fr3_writer.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_script.h"
@@ -523,12 +524,53 @@ TEST_F(ReportTest, StretchedMemosGrowTheirBand)
     EXPECT_DOUBLE_EQ(items[2].rect.top(), items[0].rect.bottom());      // the next row starts below
 }
 
+TEST_F(ReportTest, ScriptHandlersChangeObjectsBeforeTheyPrint)
+{
+    ReportTemplate reportTemplate = followUpTemplate();
+    reportTemplate.script = {
+        QStringLiteral("procedure LibelleOnBeforePrint(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  if <QSuivi.\"NUM_SUIV\"> mod 2 = 0 then"),
+        QStringLiteral("    Libelle.Text := 'Pair : [QSuivi.\"NUM_SUIV\"]'"),
+        QStringLiteral("  else"),
+        QStringLiteral("    Libelle.Text := 'Impair : [QSuivi.\"NUM_SUIV\"]';"),
+        QStringLiteral("  Libelle.Font.Color := clRed;"),
+        QStringLiteral("  Libelle.Visible := <QSuivi.\"NUM_SUIV\"> <> 3;"),
+        QStringLiteral("end;"),
+        QStringLiteral("procedure PiedOnBeforePrint(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  Pages.Text := 'Fin de page ' + IntToStr(<Page#>);"),
+        QStringLiteral("end;"),
+        QStringLiteral("begin"),
+        QStringLiteral("  set('V_MAX', 4);"),
+        QStringLiteral("end."),
+    };
+    reportTemplate.pages[0].bands[0].objects[0].onBeforePrint = QStringLiteral("LibelleOnBeforePrint");
+    reportTemplate.pages[0].bands[1].onBeforePrint = QStringLiteral("PiedOnBeforePrint");
+    EXPECT_EQ(Fr3Reader().readBytes(Fr3Writer().write(reportTemplate)), reportTemplate);
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setConnection(&database());
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Impair : 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Pair : 2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Impair : 3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Pair : 4")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fin de page 1")));
+    EXPECT_EQ(report.reportTemplate().pages[0].bands[0].objects[0].text, QStringLiteral("[QSuivi.\"LIBELLE\"]"));
+    const auto& items = report.preparedReport().pages().at(0).items;
+    EXPECT_EQ(items.front().font.color, QColor(255, 0, 0));
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
               QStringLiteral("begin ReportSetVariable('a', 1); ReportSetVariable ('b','set(x)'); offset(1); end."));
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("{ set(1) } // set(2)\nsettings := 1;")),
               QStringLiteral("{ set(1) } // set(2)\nsettings := 1;"));
+    EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("if <Q.\"A\"> < 3 then x := <V_X>; if a<b then c := d>e;")),
+              QStringLiteral("if ReportValue('Q.\"A\"') < 3 then x := ReportValue('V_X'); if a<b then c := d>e;"));
 }
 
 } // namespace
