@@ -10,6 +10,7 @@
 #include "platform/db/fb_time.h"
 #include "platform/db/named_params.h"
 #include "platform/db/param_converter.h"
+#include "platform/db/script_runner_splitter.h"
 #include "platform/db/trace.h"
 #include "platform/db/transaction.h"
 
@@ -71,8 +72,8 @@ struct InputSlot {
     unsigned length = 0;
 };
 
-// The statement's transaction, started when needed, after checking it belongs to the database.
-Transaction* startedTransaction(Database* database, Transaction* transaction)
+// The statement's transaction, after checking it belongs to the database.
+Transaction* checkedTransaction(Database* database, Transaction* transaction)
 {
     if (!database || !database->connected())
         throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
@@ -80,8 +81,26 @@ Transaction* startedTransaction(Database* database, Transaction* transaction)
         throw DatabaseError(QStringLiteral("Aucune transaction n'est associée à la requête"));
     if (transaction->database() != database)
         throw DatabaseError(QStringLiteral("La transaction appartient à une autre base de données"));
-    transaction->ensureStarted();
     return transaction;
+}
+
+Transaction* startedTransaction(Database* database, Transaction* transaction)
+{
+    checkedTransaction(database, transaction)->ensureStarted();
+    return transaction;
+}
+
+bool isSetTransaction(const QString& sql)
+{
+    return ScriptSplitter::leadingWords(sql, 2) == QStringList{QStringLiteral("SET"), QStringLiteral("TRANSACTION")};
+}
+
+// A typed COMMIT or ROLLBACK without RETAIN: the server ends the transaction.
+bool endsTransaction(StatementKind kind, const QString& sql)
+{
+    if (kind != StatementKind::Commit && kind != StatementKind::Rollback)
+        return false;
+    return !ScriptSplitter::leadingWords(sql, 3).contains(QStringLiteral("RETAIN"));
 }
 
 } // namespace
@@ -172,7 +191,11 @@ void Statement::requirePrepared() const
 void Statement::prepare(const QString& sql)
 {
     unprepare();
-    Transaction* transaction = startedTransaction(m_database, m_transaction);
+    Transaction* transaction = checkedTransaction(m_database, m_transaction);
+    // SET TRANSACTION is prepared without one: starting it here would make
+    // the statement fail, as the server starts its own.
+    if (!isSetTransaction(sql))
+        transaction->ensureStarted();
     const CharsetCodec& codec = m_database->codec();
     m_sql = sql;
     d->names = NamedParams::parse(sql);
@@ -410,7 +433,9 @@ void Statement::execute()
     if (!prepared() && !m_sql.isEmpty())
         reprepareKeepingValues();
     requirePrepared();
-    Transaction* transaction = startedTransaction(m_database, m_transaction);
+    Transaction* transaction = d->kind == StatementKind::StartTransaction
+        ? inactiveTransaction()
+        : startedTransaction(m_database, m_transaction);
     close();
     if (d->inputDirty)
         buildInput();
@@ -430,12 +455,34 @@ void Statement::execute()
         attachToTransaction();
         return;
     }
+    const bool committing = d->kind != StatementKind::Rollback;
+    const bool ending = endsTransaction(d->kind, m_sql);
+    if (ending)
+        transaction->notifyEnding(committing);
     const bool hasOutput = d->layout.columnCount() > 0;
-    d->statement->execute(status.get(), transaction->handle(), d->input, d->inputBuffer.data(),
-                          hasOutput ? d->output : nullptr, hasOutput ? d->outputBuffer.data() : nullptr);
+    Firebird::ITransaction* given = transaction->handle();
+    Firebird::ITransaction* next = d->statement->execute(status.get(), given, d->input, d->inputBuffer.data(),
+                                                         hasOutput ? d->output : nullptr,
+                                                         hasOutput ? d->outputBuffer.data() : nullptr);
     status.check("execute");
+    // Typed COMMIT and ROLLBACK end the transaction on the server, SET
+    // TRANSACTION starts one: the transaction object follows what the server
+    // hands back rather than keep a handle the server has let go.
+    if (next != given) {
+        if (!next && !ending)
+            transaction->notifyEnding(committing);
+        transaction->adoptHandle(next);
+    }
     d->hasRow = hasOutput;
     d->singletonPending = hasOutput;
+}
+
+Transaction* Statement::inactiveTransaction() const
+{
+    Transaction* transaction = checkedTransaction(m_database, m_transaction);
+    if (transaction->active())
+        throw DatabaseError(QStringLiteral("La transaction est déjà active"));
+    return transaction;
 }
 
 void Statement::reprepareKeepingValues()

@@ -48,7 +48,8 @@ public:
     Database* database() const { return m_database; }
     Transaction* transaction() const { return m_transaction; }
 
-    // Prepares in the statement's transaction (started when needed).
+    // Prepares in the statement's transaction (started when needed; SET
+    // TRANSACTION needs none and leaves an inactive one so).
     void prepare(const QString& sql);
     bool prepared() const;
     void unprepare();
@@ -72,6 +73,9 @@ public:
     void clearParams();                                           // all NULL
 
     // Runs the statement. A select opens its cursor (closing a previous one).
+    // Typed transaction commands act on the statement's transaction: COMMIT
+    // and ROLLBACK end it (RETAIN keeps it active), SET TRANSACTION starts it
+    // (raises when it is already active).
     void execute();
     bool fetch();             // false at the end of the cursor
     void close();             // closes the cursor, keeps the statement prepared
@@ -99,6 +103,7 @@ public:
 private:
     struct Private;
     void requirePrepared() const;
+    Transaction* inactiveTransaction() const;
     void buildInput();
     void fillInput(Transaction* transaction);
     void reprepareKeepingValues();

@@ -184,6 +184,20 @@ void Transaction::abandon()
     m_transaction = nullptr;
 }
 
+void Transaction::notifyEnding(bool committed)
+{
+    notifyClients(committed);
+}
+
+void Transaction::adoptHandle(Firebird::ITransaction* handle)
+{
+    if (handle == m_transaction)
+        return;
+    m_transaction = handle;
+    Trace::log(Trace::Misc, handle ? QStringLiteral("start transaction (statement)")
+                                   : QStringLiteral("transaction ended by statement"));
+}
+
 void Transaction::addClient(TransactionClient* client)
 {
     if (client && std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())

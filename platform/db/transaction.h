@@ -53,6 +53,15 @@ public:
     // Drops the handle without a server call (the connection is gone); clients are told of a rollback.
     void abandon();
 
+    // For a statement the server runs as a transaction command (typed COMMIT,
+    // ROLLBACK, SET TRANSACTION). Clients are told before a hard end, as by
+    // commit()/rollback().
+    void notifyEnding(bool committed);
+    // The handle the server handed back after such a statement. When it is
+    // not ours the server has let ours go (nothing is left to release):
+    // nullptr leaves the transaction inactive, a new handle makes it active.
+    void adoptHandle(Firebird::ITransaction* handle);
+
 private:
     void end(bool commit);
     void notifyClients(bool committed);
