@@ -6,6 +6,7 @@
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UMainLstData.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -249,13 +250,17 @@ void TFormFactory::CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int
         tabs->setTabText(index, TabText(mCaption));
     }
     tabs->setTabToolTip(index, mCaption);
+    tabs->setTabIcon(index, ui::MenuImages::instance().icon(mImg));
     m_tabImages.insert(quintptr(Sender), mImg);
 }
 
 void TFormFactory::SetTabImage(TFMainMDI* form, int mImg)
 {
-    if (TabIndex(form) >= 0)
-        m_tabImages.insert(quintptr(form), mImg);
+    const int index = TabIndex(form);
+    if (index < 0)
+        return;
+    m_tabImages.insert(quintptr(form), mImg);
+    tabBar()->setTabIcon(index, ui::MenuImages::instance().icon(mImg));
 }
 
 void TFormFactory::CloseAllMDIForm()

@@ -6,6 +6,7 @@
 #include "grid/BMDBGrid.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ void TRUOForm::FormCreate()
     if (objectName() != QStringLiteral("FAM012A"))
         AssoStylerSubComp(m_components);
     m_helpKeyword = formClassName();
+    ui::MenuImages::instance().apply(this);
     ReportPath.clear();
     ParamName.clear();
     ParamFieldName.clear();
