@@ -62,7 +62,7 @@ TEST_F(ExplorerModelTest, GroupsInTheirOrderWithTheirCounts)
     EXPECT_EQ(group("Tables")->Data.FontStyle, unsigned(fsBold));
     // The packaged twin and the packaged function stay out of the lists.
     EXPECT_EQ(texts(group("Procedures")), (QStringList{"ADD_ORDER", "LONG_LINE", "USE_NET"}));
-    EXPECT_EQ(texts(group("UDFs")), QStringList{"NET_AMOUNT"});
+    EXPECT_EQ(texts(group("UDFs")), (QStringList{"NET_AMOUNT", "UDF_ABS"}));
     // The identity column's generator is a system one.
     EXPECT_EQ(texts(group("Generators")), (QStringList{"G'Q\"", "G_BIG", "G_SMALL"}));
     EXPECT_FALSE(texts(group("System Generators")).filter(QStringLiteral("RDB$")).isEmpty());
@@ -170,10 +170,12 @@ TEST_F(ExplorerModelTest, DropStatementsOfASelection)
     const ExplorerNode* field = childNamed(childNamed(quotedTable, "Fields"), "it's");
     const ExplorerNode* generator = childNamed(group("Generators"), MetadataFixture::quotedGenerator);
     const ExplorerNode* function = childNamed(group("UDFs"), "NET_AMOUNT");
-    const DropStatementResult result = model->dropStatement({function, generator, field, model->databaseNode()});
+    const ExplorerNode* external = childNamed(group("UDFs"), "UDF_ABS");
+    const DropStatementResult result = model->dropStatement({external, function, generator, field, model->databaseNode()});
     EXPECT_EQ(result.text, QStringLiteral("ALTER TABLE \"O'Brien \"\"Q\"\"\" DROP \"it's\";\r\n"
                                           "DROP GENERATOR \"G'Q\"\"\";\r\n"
-                                          "DROP FUNCTION \"NET_AMOUNT\";\r\n"));
+                                          "DROP FUNCTION \"NET_AMOUNT\";\r\n"
+                                          "DROP EXTERNAL FUNCTION \"UDF_ABS\";\r\n"));
     EXPECT_EQ(model->dropStatement({model->databaseNode()}).warning, QStringLiteral("No shortcut available for this object."));
 
     const std::vector<TDBObject> objects = model->selectedObjects({generator, field});

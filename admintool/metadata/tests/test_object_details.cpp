@@ -79,6 +79,8 @@ TEST_F(ObjectDetailsTest, DetailLinesOfEveryKind)
         {"procedure without parameters", [&](QStringList& l) { dm().GetProcParams("NO_SUCH", l); }, {}},
         {"PSQL function", [&](QStringList& l) { dm().GetFuncParams("NET_AMOUNT", l); },
          {"ARG0=OUT NUMERIC(15, 2)", "GROSS=NUMERIC(15, 2)", "RATE=INTEGER"}},
+        {"external function", [&](QStringList& l) { dm().GetFuncParams("UDF_ABS", l); },
+         {"ARG0=OUT DOUBLE PRECISION", "ARG1=DOUBLE PRECISION", "ARG2=CSTRING"}},
         {"packaged function", [&](QStringList& l) { dm().GetFuncParams("PKG_FN", l); }, {}},
     };
     for (const Case& c : cases) {
