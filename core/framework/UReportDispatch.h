@@ -1,0 +1,86 @@
+#pragma once
+// What a click on a report menu entry does: by the entry's kind (template,
+// PDF help document, report block) and by the active window (dashboards and
+// home page, analysis cube, planning, sales-document list and window, mail
+// register, time analyser, any other record or list window), which template
+// runs, with which record key, saved first or not, one report per row of the
+// list or one report, and who is told once it was printed.
+
+#include "core/framework/UReportMenu.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TFMainLstData;
+class TRUOForm;
+class TReportRunner;
+class TReportWindow;
+
+namespace report {
+class Report;
+}
+
+class TReportDispatch : public QObject {
+    Q_OBJECT
+public:
+    // The application's dispatch, over the application's runner.
+    static TReportDispatch& instance();
+
+    explicit TReportDispatch(TReportRunner& runner, QObject* parent = nullptr);
+    ~TReportDispatch() override;
+
+    // Fills a report menu; without a handler its entries call ClickTree.
+    void LoadTreeReport(QMenu* mMenuItem, const QString& mFolderPath, bool mReportListe, int mPile, int mImgReport,
+                        const TReportMenu::ClickHandler& mClickEvent = {});
+
+    void ClickTree(QAction* Sender);
+    void ClickTreeReport(QAction* Sender);
+    void ClickTreePDF(QAction* Sender);
+    void ClickTreeBLC(QAction* Sender);
+
+    // The window the entries print for: by default the main window's active MDI window.
+    std::function<QWidget*()> activeWindow;
+    // Opens a help document (the documents window); by default the desktop's viewer.
+    std::function<void(const QString& path)> openDocument;
+    // The resources folder and the rights the menus use; by default the session's.
+    void setResourcesFolder(const QString& folder) { m_resourcesFolder = folder; }
+    void setAccessCheck(TReportMenu::AccessCheck check) { m_accessCheck = std::move(check); }
+    QString resourcesFolder() const;
+    TReportMenu menuBuilder() const;
+
+    static QString allRowsQuestion();
+    // The main window's dashboards menu, whose entries always run as dashboards.
+    static constexpr const char* kDashboardsMenu = "popTableaux";
+
+private:
+    struct ReportTarget {
+        QString id;
+        QString path;
+        QString caption;
+        QString paramName;
+        QString paramValue;
+        QString paramName2;
+        QString paramValue2;
+        bool duplicata = false;
+    };
+
+    QWidget* currentWindow() const;
+    report::Report* run(const ReportTarget& target, bool mPrepare = false, report::Report* prepared = nullptr);
+    report::Report* runAllRows(TFMainLstData* list, ReportTarget target, const QString& collectedField,
+                               QStringList* collected);
+    void runForList(TFMainLstData* list, const ReportTarget& target, bool allRows);
+    void runInvoiceList(TFMainLstData* list, ReportTarget target, bool allRows);
+    void afterPrint(report::Report* printed, QWidget* window);
+    ReportTarget recordTarget(TRUOForm* form, const QString& path, const QString& caption, bool fromList) const;
+    QStringList blockReports(const QString& blockFile, const QString& reportFolder) const;
+
+    TReportRunner& m_runner;
+    QString m_resourcesFolder;
+    TReportMenu::AccessCheck m_accessCheck;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// Runs report templates for the application: checks the template, commits
+// the connection's default transaction so the report reads current data,
+// gives the report the window's record key and the current user as
+// variables and the application's functions, adds the "DUPLICATA" stamp,
+// and either prepares the pages into a report being accumulated (one preview
+// for the rows of a list or the reports of a block) or shows them in a
+// preview window with its own tab. Reports whose preview was closed are
+// freed by the next run that starts anew.
+
+#include "core/framework/UReportVariables.h"
+#include "platform/report/report.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace db {
+class Database;
+class Transaction;
+}
+
+class TReportPreviewWindow;
+
+class TReportRunner : public QObject {
+    Q_OBJECT
+public:
+    // The application's runner.
+    static TReportRunner& instance();
+
+    explicit TReportRunner(QObject* parent = nullptr);
+    ~TReportRunner() override;
+
+    // The connection the templates' queries read; by default the forms'
+    // database, or DBBrelac with its default transaction.
+    void setDatabase(db::Database* database, db::Transaction* defaultTransaction = nullptr);
+
+    // Refuses the old ".frf" templates with the user's warning; otherwise CreateReport3.
+    report::Report* CreateReport(const QString& mReportId, const QString& mReportName, const QString& mFormCaption,
+                                 const QString& mParamName, const QString& mParamValue, const QString& mFileReport,
+                                 const QString& mParamName2, const QString& mParamValue2, bool mPrepare,
+                                 report::Report* mPreparedReport, bool duplicata);
+    // None when the template is missing (the user is told). Template and data
+    // errors are raised (report::ReportError, db::DatabaseError).
+    report::Report* CreateReport3(const QString& mReportId, const QString& mReportName, const QString& mFormCaption,
+                                  const QString& mParamName, const QString& mParamValue, const QString& mParamName2,
+                                  const QString& mParamValue2, bool mPrepare, report::Report* mPreparedReport,
+                                  bool duplicata);
+    // Shows a prepared-report file in a preview named "FR_<n>"; none when missing.
+    TReportPreviewWindow* CreateReportFile(const QString& mReportId, const QString& mReportName,
+                                           const QString& mFormCaption);
+    // Shows the pages a report already prepared.
+    TReportPreviewWindow* ShowReport(report::Report* mReport, const QString& mFormCaption);
+
+    // The preview showing the report, if it is open.
+    TReportPreviewWindow* previewOf(const report::Report* mReport) const;
+    // Reports the runner still holds.
+    int reportCount() const;
+
+    // The values of the last report run.
+    QString mParamName;
+    QString mParamValue;
+    QString mParamName2;
+    QString mParamValue2;
+    int mNewReport = 0;
+
+    static QString missingTemplateMessage(const QString& path);
+    static QString oldFormatMessage();
+
+    static constexpr const char* kRecordReports = "DOSS";
+    static constexpr const char* kDashboards = "TB_BORD";
+    static constexpr const char* kCubeReports = "CUBE";
+    static constexpr const char* kPlanningReports = "PLANNING";
+
+private:
+    struct HeldReport {
+        QPointer<report::Report> report;
+        QPointer<TReportPreviewWindow> preview;
+    };
+
+    void freeClosedReports();
+    void commitDefaultTransaction();
+    db::Database* reportDatabase() const;
+    report::Report* newReport(const QString& mReportId);
+    HeldReport* held(const report::Report* mReport);
+    const HeldReport* held(const report::Report* mReport) const;
+
+    db::Database* m_database = nullptr;
+    db::Transaction* m_defaultTransaction = nullptr;
+    QList<HeldReport> m_reports;
+};
