@@ -42,7 +42,10 @@ QStringList SqlHistory::addEntry(const QString &statement, qint64 elapsedMillise
 {
     QStringList entry = TextLines::split(statement);
     entry.prepend(headerLine(when, server, databaseFile, double(elapsedMilliseconds) / 1000.0, rows, locale));
-    m_lines = entry + m_lines;
+    // QList keeps room in front of its items, so prepending line by line
+    // costs the entry's own lines, not a copy of the whole history.
+    for (auto line = entry.crbegin(); line != entry.crend(); ++line)
+        m_lines.prepend(*line);
     return entry;
 }
 

@@ -329,6 +329,32 @@ TEST(SqlHistory, PutsEntriesFirstWithTheirHeaderAndKeepsThemAll)
     EXPECT_FALSE(history.save(folder.filePath(QStringLiteral("no/such/WYN.shf"))));
 }
 
+TEST(SqlHistory, ALargeBatchKeepsEveryEntryNewestFirst)
+{
+    LocaleFormat format;
+    const QDateTime when(QDate(2026, 12, 21), QTime(15, 4, 5));
+    constexpr int entries = 10000;
+    // Entries of one to three lines, so the order inside each entry counts too.
+    auto statementLines = [](int index) {
+        QStringList lines{QStringLiteral("select %1").arg(index)};
+        for (int extra = 0; extra < index % 3; ++extra)
+            lines << QStringLiteral("  from T%1_%2").arg(index).arg(extra);
+        return lines;
+    };
+    SqlHistory history;
+    for (int index = 0; index < entries; ++index) {
+        const QStringList entry = history.addEntry(statementLines(index).join(QStringLiteral("\r\n")), index, 1,
+                                                   QString(), QStringLiteral("x.fdb"), when, format);
+        ASSERT_EQ(entry.mid(1), statementLines(index));
+        ASSERT_EQ(history.lines().mid(0, entry.size()), entry);
+    }
+    QStringList expected;
+    for (int index = entries - 1; index >= 0; --index)
+        expected << SqlHistory::headerLine(when, QString(), QStringLiteral("x.fdb"), index / 1000.0, 1, format)
+                 << statementLines(index);
+    EXPECT_EQ(history.lines(), expected);
+}
+
 TEST(SqlHistory, ReadsTheProgramFolderFileWhenTheDataFolderHasNone)
 {
     QTemporaryDir data, program;
