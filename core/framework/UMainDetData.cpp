@@ -12,7 +12,9 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/db_check_box.h"
+#include "platform/ui/db_rich_edit.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/spell_highlighter.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -336,6 +338,23 @@ void TFMainDetData::InfoArchive(int mNUMSEQ)
 {
     if (mNUMSEQ == 0)
         ui::messages().information(infoArchiveText());
+}
+
+void TFMainDetData::FormShow()
+{
+    TFMainMDI::FormShow();
+    AssocSpell(components());
+}
+
+void TFMainDetData::AssocSpell(ui::ComponentList& mComponent)
+{
+    mComponent.walk([](QObject* component) {
+        auto* editor = qobject_cast<ui::DBRichEdit*>(component);
+        if (!editor || editor->document()->findChild<ui::SpellHighlighter*>())
+            return;
+        new ui::SpellHighlighter(editor->document(), ui::SpellHighlighter::frenchAffix(),
+                                 ui::SpellHighlighter::frenchDictionary());
+    });
 }
 
 void TFMainDetData::popEtatsPopup()

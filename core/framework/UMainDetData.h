@@ -46,6 +46,9 @@ public:
     void RefreshAllDataset(ui::ComponentList* mComponent = nullptr);
     void ApplyUpdates(db::DataSet& Dataset);
     void InfoArchive(int mNUMSEQ);
+    // Attaches the French spell checking to the window's rich-text editors,
+    // frames and their panels included; run when the window is first shown.
+    void AssocSpell(ui::ComponentList& mComponent);
     // "Ok" (mStay false) closes, "Enregistrer" (mStay true) reloads and stays.
     void SaveData(bool mStay);
 
@@ -78,6 +81,7 @@ public:
     static QString infoArchiveText();
 
 protected:
+    void FormShow() override;
     void FormClose() override;
 
 private:

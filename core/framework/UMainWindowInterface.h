@@ -38,4 +38,8 @@ public:
 
     // Set while the main window closes every window at shut-down.
     virtual bool isClosing() const = 0;
+
+    // A form was created: the main window tells its extended plug-ins
+    // (pl_ShowRuoForm), in load order. Nothing by default.
+    virtual void ShowRuoForm(QWidget* form, const QString& className) {}
 };

@@ -80,6 +80,7 @@ void TRUOForm::FormCreate()
     ParamName2.clear();
     ParamFieldName2.clear();
     if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
+        main->ShowRuoForm(this, formClassName());
         const TMainWindowInterface::EtatPath path = main->getEtatPath(formClassName());
         ReportPath = path.ReportPath;
         ParamName = path.ParamName;

@@ -114,3 +114,18 @@ public:
     db::Query* QPartial;
     db::Query* QWhole;
 };
+
+// A record window with a rich-text editor in a frame.
+#include "platform/ui/db_rich_edit.h"
+
+class TFTestRichText : public TFTestDetail {
+    Q_OBJECT
+public:
+    explicit TFTestRichText(QWidget* parent = nullptr) : TFTestDetail(parent)
+    {
+        notes = own(new TFrmTestNotes(QDetail->database(), panForm));
+        edObs = notes->own(new ui::DBRichEdit(notes));
+    }
+    TFrmTestNotes* notes;
+    ui::DBRichEdit* edObs;
+};

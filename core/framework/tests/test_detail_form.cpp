@@ -4,7 +4,10 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 
+#include "platform/ui/spell_highlighter.h"
+
 #include <QLabel>
+#include <QTextDocument>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@ protected:
         registry.RegisterWidgetClass<TFTestDetail>(QStringLiteral("TFTestDetail"));
         registry.RegisterWidgetClass<TFTestHistory>(QStringLiteral("TFTestHistory"));
         registry.RegisterWidgetClass<TFTestWithFrame>(QStringLiteral("TFTestWithFrame"));
+        registry.RegisterWidgetClass<TFTestRichText>(QStringLiteral("TFTestRichText"));
     }
     static void TearDownTestSuite()
     {
@@ -183,4 +187,12 @@ TEST_F(DetailFormTest, FramesArePostedAndTaggedDatasetsRefreshedAsMarked)
     EXPECT_NE(form->frame->QNotes->updateObject(), nullptr);
     EXPECT_EQ(form->lbInfoPanBot->text(),
               QStringLiteral(" Vous n'avez pas les droits nécessaires pour modifier ces informations !"));
+}
+
+TEST_F(DetailFormTest, RichTextEditorsOfFramesGetTheSpellCheckingWhenShown)
+{
+    auto* form = openRecord<TFTestRichText>(QStringLiteral("TFTestRichText"), 1);
+    EXPECT_NE(form->edObs->document()->findChild<ui::SpellHighlighter*>(), nullptr);
+    form->AssocSpell(form->components());   // a second pass adds nothing
+    EXPECT_EQ(form->edObs->document()->findChildren<ui::SpellHighlighter*>().size(), 1);
 }
