@@ -4,7 +4,8 @@
 // existing groups, and the 15 group queries alone through platform/db, with
 // the ratios (target: each refresh at most 1.5 times the bare queries); then
 // the expansion of a 10-column table with keys, indices and grants, without
-// its record count (target: under 20 ms).
+// its record count (target: under 20 ms). Given a database path, builds the
+// schema there when the file does not exist and reuses it otherwise.
 
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/metadata/metadata_globals.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -158,13 +160,17 @@ void expansionQueries(wyn::Tdm_wyn_Main& dataModule, const QString& name)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // With a path the schema is built there once and reused by later runs.
     QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("bench_explorer.fdb"));
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QDir(folder.path()).filePath(QStringLiteral("bench_explorer.fdb"));
     QElapsedTimer timer;
     timer.start();
-    buildDatabase(path);
-    std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n", timer.elapsed() / 1000.0,
-                tableCount, viewCount, procedureCount, triggerCount);
+    if (!QFileInfo::exists(path)) {
+        buildDatabase(path);
+        std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n",
+                    timer.elapsed() / 1000.0, tableCount, viewCount, procedureCount, triggerCount);
+    }
 
     wyn::Tdm_wyn_Main dataModule;
     dataModule.ActiveConnection.Filename = path;
