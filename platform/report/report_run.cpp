@@ -366,10 +366,15 @@ void ReportRun::runLevel(DataLevel& level, bool alreadyOpened)
             }
         }
         m_lineNumber = ++line;
-        accumulate(band);
-        printBand(band);
-        for (DataLevel* child : level.children)
-            runLevel(*child, detailsOpened);
+        const bool keepTogether = band.keepTogether && !level.children.empty();
+        const Snapshot before = keepTogether ? snapshot() : Snapshot{};
+        printRowWithDetails(level, detailsOpened);
+        // A row kept with its details that broke across pages starts again on a new page.
+        if (keepTogether && m_output.pageCount() > before.pageCount && before.y > before.contentTop) {
+            restore(before);
+            newPage();
+            printRowWithDetails(level, false);   // the details read their rows again
+        }
         m_lineNumber = line;
         if (dataSet)
             dataSet->next();
@@ -383,6 +388,40 @@ void ReportRun::runLevel(DataLevel& level, bool alreadyOpened)
     m_activeLevels.pop_back();
     if (savedRecord > 0)
         dataSet->setRecNo(savedRecord);
+}
+
+void ReportRun::printRowWithDetails(DataLevel& level, bool detailsOpened)
+{
+    accumulate(*level.data);
+    printBand(*level.data);
+    for (DataLevel* child : level.children)
+        runLevel(*child, detailsOpened);
+}
+
+ReportRun::Snapshot ReportRun::snapshot() const
+{
+    Snapshot state;
+    state.pageCount = m_output.pageCount();
+    state.itemCount = m_output.pages().back().items.size();
+    state.pageNumber = m_pageNumber;
+    state.y = m_y;
+    state.contentTop = m_contentTop;
+    state.accumulators.reserve(m_accumulators.size());
+    for (const auto& accumulator : m_accumulators)
+        state.accumulators.push_back(*accumulator);
+    return state;
+}
+
+void ReportRun::restore(const Snapshot& state)
+{
+    m_output.pages().resize(size_t(state.pageCount));
+    m_output.pages().back().items.resize(state.itemCount);
+    m_pageNumber = state.pageNumber;
+    m_y = state.y;
+    m_contentTop = state.contentTop;
+    m_pageOpen = true;
+    for (size_t index = 0; index < m_accumulators.size(); ++index)
+        *m_accumulators[index] = state.accumulators[index];
 }
 
 void ReportRun::printGroupHeaders(DataLevel& level, size_t from)

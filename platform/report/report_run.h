@@ -77,6 +77,18 @@ private:
     db::DataSet* openLevel(const DataLevel& level);
     bool hasRows(const DataLevel& level, db::DataSet* dataSet) const;
     bool detailsHaveRows(const DataLevel& level);
+    // What a row kept together with its details needs to be printed again.
+    struct Snapshot {
+        int pageCount = 0;
+        size_t itemCount = 0;
+        int pageNumber = 0;
+        double y = 0;
+        double contentTop = 0;
+        std::vector<Accumulator> accumulators;
+    };
+    void printRowWithDetails(DataLevel& level, bool detailsOpened);
+    Snapshot snapshot() const;
+    void restore(const Snapshot& state);
     void printGroupHeaders(DataLevel& level, size_t from);
     void printGroupFooters(DataLevel& level, size_t from);
     void accumulate(const ReportBand& dataBand);

@@ -563,6 +563,46 @@ TEST_F(ReportTest, ScriptHandlersChangeObjectsBeforeTheyPrint)
     EXPECT_EQ(items.front().font.color, QColor(255, 0, 0));
 }
 
+TEST_F(ReportTest, KeptTogetherRowsMoveWithTheirDetailsToTheNextPage)
+{
+    // The first invoice and its two lines fill 700 of the page's 1047 units;
+    // the second (300 + 200) fits only in part: kept together, it starts page 2.
+    ReportTemplate reportTemplate;
+    reportTemplate.queries.push_back(query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
+    ReportQueryDefinition lines = query(QStringLiteral("QLigne"), {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum")});
+    lines.parameters.push_back({QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
+    reportTemplate.queries.push_back(lines);
+    ReportPage page = a4Page();
+    ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 300, QStringLiteral("QFacture"));
+    master.objects.push_back(memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"] page [Page#]")));
+    page.bands.push_back(master);
+    ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 600, 200, QStringLiteral("QLigne"));
+    detail.objects.push_back(memo(QStringLiteral("Ligne"), 20, 0, 300, 20, QStringLiteral("[QLigne.\"LIBELLE\"] page [Page#]")));
+    page.bands.push_back(detail);
+    reportTemplate.pages.push_back(page);
+
+    for (const bool keepTogether : {false, true}) {
+        SCOPED_TRACE(keepTogether);
+        reportTemplate.pages[0].bands[0].keepTogether = keepTogether;
+        Report report;
+        report.setTemplate(reportTemplate);
+        report.setConnection(&database());
+        report.prepare();
+        const QString text = pdfText(report.preparedReport());
+        EXPECT_TRUE(text.contains(QStringLiteral("Facture 1 page 1"))) << text.toStdString();
+        if (keepTogether) {
+            EXPECT_EQ(report.preparedReport().pageCount(), 2);
+            EXPECT_TRUE(text.contains(QStringLiteral("Facture 2 page 2")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Clous page 2")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Facture 3 page 2")));
+            EXPECT_EQ(text.count(QStringLiteral("Facture 2")), 1);
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("Facture 2 page 1")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Clous page 2")));
+        }
+    }
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
