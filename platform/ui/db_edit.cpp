@@ -18,6 +18,43 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
 }
 
+void DBEdit::setEditMask(const QString& mask)
+{
+    m_editMask = mask;
+    showField();
+}
+
+QString DBEdit::inputMaskFor(const QString& editMask)
+{
+    if (editMask.isEmpty())
+        return {};
+    const QStringList sections = editMask.split(u';');
+    const QString pattern = sections.value(0);
+    const QString blank = sections.size() > 2 && !sections.at(2).isEmpty() ? sections.at(2).left(1) : QStringLiteral("_");
+    QString converted;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        switch (c.unicode()) {
+        case '!': break;                       // leading-blank trimming: no Qt counterpart needed
+        case '0': converted += u'9'; break;    // a digit that must be typed
+        case '9': converted += u'0'; break;    // a digit that may be left out
+        case 'C': converted += u'X'; break;
+        case 'c': converted += u'x'; break;
+        case 'L': case 'l': case 'A': case 'a': case '>': case '<': converted += c; break;
+        case '\\':
+            if (i + 1 < pattern.size())
+                converted += u'\\' + QString(pattern.at(++i));
+            break;
+        default:
+            // Qt gives these a meaning of their own; here they are literals.
+            if (QStringLiteral("9NnXxDdHhBb#!{}[]").contains(c))
+                converted += u'\\';
+            converted += c;
+        }
+    }
+    return converted + u';' + blank;
+}
+
 bool DBEdit::acceptsCharacter(QChar character) const
 {
     if (!m_validChars.isEmpty())
@@ -66,7 +103,10 @@ void DBEdit::showField()
         clear();
     else
         setText(hasFocus() ? f->editText() : f->displayText());
-    if (f && f->size() > 0)
+    const QString mask = inputMaskFor(!m_editMask.isEmpty() ? m_editMask : (f ? f->editMask() : QString()));
+    if (inputMask() != mask)
+        setInputMask(mask);
+    if (f && f->size() > 0 && mask.isEmpty())
         setMaxLength(f->size());
     m_showing = false;
 }

@@ -27,6 +27,12 @@ public:
     // Characters accepted besides the field's own rule; empty = the field decides.
     void setValidChars(const QString& characters) { m_validChars = characters; }
     FieldDataLink& dataLink() { return m_link; }
+    // An edit mask in the stored form ("!99/99/0000;1;_": 0 a digit to type,
+    // 9 an optional digit, L/l letters, A/a letters or digits, C/c any
+    // character, > and < case, \ a literal). Empty = the field's own mask.
+    void setEditMask(const QString& mask);
+    // The same mask written for QLineEdit::setInputMask.
+    static QString inputMaskFor(const QString& editMask);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,6 +46,7 @@ private:
 
     FieldDataLink m_link;
     QString m_validChars;
+    QString m_editMask;
     bool m_showing = false;
 };
 

@@ -201,3 +201,29 @@ TEST(ComponentList, WalksInCreationOrderEnteringFramesFirst)
     EXPECT_EQ(ui::ComponentList::tagOf(&inner), 0);
     EXPECT_EQ(list.ownedOf<db::MemTable>().size(), 1);
 }
+
+TEST(DBEditMask, StoredMasksBecomeQtInputMasks)
+{
+    struct Case {
+        QString stored;
+        QString qt;
+    };
+    const Case cases[] = {
+        {QStringLiteral("!99/99/0000;1;_"), QStringLiteral("00/00/9999;_")},
+        {QStringLiteral("00 00 00 00 00;0; "), QStringLiteral("99 99 99 99 99; ")},
+        {QStringLiteral(">LL-000"), QStringLiteral(">LL-999;_")},
+        {QStringLiteral("N\\0 00"), QStringLiteral("\\N\\0 99;_")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::DBEdit::inputMaskFor(c.stored), c.qt) << c.stored.toStdString();
+}
+
+TEST_F(DataAwareTest, EditTakesTheFieldsMask)
+{
+    table.fieldByName(QStringLiteral("NOM"))->setEditMask(QStringLiteral("00-00;1;_"));
+    ui::DBEdit edit;
+    edit.setDataSource(&source);
+    edit.setDataField(QStringLiteral("NOM"));
+    EXPECT_EQ(edit.inputMask(), QStringLiteral("99-99;_"));
+}
