@@ -81,6 +81,18 @@ QString textOf(const QString& text)
     return normalised;
 }
 
+ReportFont readFont(const QXmlStreamReader& xml);
+
+ReportFrame readFrame(const QXmlStreamReader& xml)
+{
+    ReportFrame frame;
+    frame.sides = attribute(xml, "Frame.Typ").toInt();
+    frame.width = numberAttribute(xml, "Frame.Width", 1);
+    if (hasAttribute(xml, "Frame.Color"))
+        frame.color = Fr3Names::color(attribute(xml, "Frame.Color"));
+    return frame;
+}
+
 ReportFont readFont(const QXmlStreamReader& xml)
 {
     ReportFont font;
@@ -172,8 +184,10 @@ void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
             result.pages.push_back(readPage(xml));
         else if (Fr3Names::isQueryElement(element))
             result.queries.push_back(readQuery(xml));
-        else if (element == QLatin1String("Datasets") || element == QLatin1String("Styles"))
-            xml.skipCurrentElement();   // the engine resolves datasets by name; styles come from the style sheet
+        else if (element == QLatin1String("Styles"))
+            readStyles(xml, result);
+        else if (element == QLatin1String("Datasets"))
+            xml.skipCurrentElement();   // the engine resolves datasets by name
         else
             skipUnknown(xml, QStringLiteral("état"));
     }
@@ -186,6 +200,20 @@ void Fr3Reader::readVariables(QXmlStreamReader& xml, ReportTemplate& result)
         const QString name = attribute(xml, "Name");
         if (!name.startsWith(' ') && !name.isEmpty())
             result.variables.push_back({name, attribute(xml, "Value")});
+        xml.skipCurrentElement();
+    }
+}
+
+void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
+{
+    result.styleSheetName = attribute(xml, "Name");
+    while (xml.readNextStartElement()) {
+        ReportStyle style;
+        style.name = attribute(xml, "Name");
+        style.font = readFont(xml);
+        style.frame = readFrame(xml);
+        style.fill = Fr3Names::color(attribute(xml, "Color"));
+        result.styles.push_back(style);
         xml.skipCurrentElement();
     }
 }
@@ -294,10 +322,7 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.formatString = attribute(xml, "DisplayFormat.FormatStr");
     object.style = attribute(xml, "Style");
     object.font = readFont(xml);
-    object.frame.sides = attribute(xml, "Frame.Typ").toInt();
-    object.frame.width = numberAttribute(xml, "Frame.Width", 1);
-    if (hasAttribute(xml, "Frame.Color"))
-        object.frame.color = Fr3Names::color(attribute(xml, "Frame.Color"));
+    object.frame = readFrame(xml);
     object.fill = Fr3Names::color(attribute(xml, "Color"));
     object.horizontalAlign = Fr3Names::horizontalAlign(attribute(xml, "HAlign"));
     object.verticalAlign = Fr3Names::verticalAlign(attribute(xml, "VAlign"));

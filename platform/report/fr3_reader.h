@@ -30,6 +30,7 @@ public:
 private:
     void readReport(QXmlStreamReader& xml, ReportTemplate& result);
     void readVariables(QXmlStreamReader& xml, ReportTemplate& result);
+    void readStyles(QXmlStreamReader& xml, ReportTemplate& result);
     void readDataPage(QXmlStreamReader& xml, ReportTemplate& result);
     ReportQueryDefinition readQuery(QXmlStreamReader& xml);
     ReportPage readPage(QXmlStreamReader& xml);

@@ -41,6 +41,13 @@ void writeFont(QXmlStreamWriter& xml, const ReportFont& font)
     text(xml, "Font.Color", Fr3Names::color(font.color));
 }
 
+void writeFrame(QXmlStreamWriter& xml, const ReportFrame& frame)
+{
+    text(xml, "Frame.Typ", QString::number(frame.sides));
+    number(xml, "Frame.Width", frame.width);
+    text(xml, "Frame.Color", Fr3Names::color(frame.color));
+}
+
 } // namespace
 
 QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
@@ -59,6 +66,19 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
             xml.writeStartElement(QStringLiteral("item"));
             text(xml, "Name", variable.name);
             text(xml, "Value", variable.expression);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    if (!reportTemplate.styles.empty() || !reportTemplate.styleSheetName.isEmpty()) {
+        xml.writeStartElement(QStringLiteral("Styles"));
+        text(xml, "Name", reportTemplate.styleSheetName);
+        for (const ReportStyle& style : reportTemplate.styles) {
+            xml.writeStartElement(QStringLiteral("item"));
+            text(xml, "Name", style.name);
+            writeFont(xml, style.font);
+            writeFrame(xml, style.frame);
+            text(xml, "Color", Fr3Names::color(style.fill));
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -196,9 +216,7 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
     if (!object.style.isEmpty())
         text(xml, "Style", object.style);
     writeFont(xml, object.font);
-    text(xml, "Frame.Typ", QString::number(object.frame.sides));
-    number(xml, "Frame.Width", object.frame.width);
-    text(xml, "Frame.Color", Fr3Names::color(object.frame.color));
+    writeFrame(xml, object.frame);
     text(xml, "Color", Fr3Names::color(object.fill));
     text(xml, "HAlign", Fr3Names::horizontalAlign(object.horizontalAlign));
     text(xml, "VAlign", Fr3Names::verticalAlign(object.verticalAlign));

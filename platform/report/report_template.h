@@ -5,6 +5,7 @@
 
 #include "platform/report/report_page.h"
 #include "platform/report/report_query_definition.h"
+#include "platform/report/report_style.h"
 #include "platform/report/report_variable.h"
 
 #include <QStringList>
@@ -18,6 +19,8 @@ struct ReportTemplate {
     QStringList script;
     std::vector<ReportVariable> variables;
     std::vector<ReportQueryDefinition> queries;
+    QString styleSheetName;
+    std::vector<ReportStyle> styles;
     std::vector<ReportPage> pages;
 
     bool operator==(const ReportTemplate&) const = default;

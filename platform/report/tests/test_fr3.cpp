@@ -32,6 +32,10 @@ ReportTemplate fullTemplate()
     company.enabled = false;
     result.queries.push_back(company);
 
+    result.styleSheetName = QStringLiteral("Styles de la maison");
+    result.styles.push_back({QStringLiteral("Titre du rapport"), {QStringLiteral("Arial"), 14, true, false, false, false, QColor(0, 0, 128)},
+                             {ReportFrame::Bottom, 1.5, QColor(0, 0, 128)}, QColor()});
+    result.styles.push_back({QStringLiteral("Colonne"), ReportFont(), ReportFrame(), QColor(240, 240, 240)});
     ReportPage page = a4Page();
     page.orientation = PageOrientation::Landscape;
     page.paperWidth = 297;
