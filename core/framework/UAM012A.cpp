@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/statement.h"
+#include "platform/db/trace.h"
 #include "platform/db/transaction.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/processes.h"
@@ -172,6 +173,9 @@ void TFAM012A::FormShow()
             qWarning("Comptes du serveur non synchronisés : %s", error.what());
         }
     }
+    if (mArguments.mid(1).contains(QStringLiteral("/monitor")))
+        db::Trace::setCategories(db::Trace::Prepare | db::Trace::Execute | db::Trace::Error | db::Trace::Connect
+                                 | db::Trace::Service | db::Trace::Misc);
     if (ModeLDAP) {
         cbMemo->setChecked(false);
         cbMemo->setVisible(false);

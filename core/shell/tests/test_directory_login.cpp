@@ -105,8 +105,9 @@ TEST_F(DirectoryLoginTest, NewDirectoryUserIsAddedWithTheDefaultsAndLoggedIn)
     const int number = env.value("select NUM_CONS from GEN_CONSEILLER where UID_CONS = 'pnouveau'").toInt();
     ASSERT_GT(number, 5);
     EXPECT_EQ(env.value("select NOM_CONS || '|' || PNOM_CONS || '|' || VISU_LOGGIN_CONS || '|' || VISU_PLAN_CONS || '|' "
-                        "|| OPT_PLANNING_VUE_CONS || '|' || HEURE_DAY_CONS || '|' || HEURE_WEEK_CONS || '|' || "
-                        "HEURE_MONTH_CONS || '|' || HEURE_YEAR_CONS || '|' || ENCODED_CONS from GEN_CONSEILLER "
+                        "|| OPT_PLANNING_VUE_CONS || '|' || cast(HEURE_DAY_CONS as integer) || '|' || "
+                        "cast(HEURE_WEEK_CONS as integer) || '|' || cast(HEURE_MONTH_CONS as integer) || '|' || "
+                        "cast(HEURE_YEAR_CONS as integer) || '|' || ENCODED_CONS from GEN_CONSEILLER "
                         "where NUM_CONS = ?",
                         {number})
                   .toString(),

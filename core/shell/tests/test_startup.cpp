@@ -2,6 +2,9 @@
 
 #include "core/framework/UAM012A.h"
 #include "core/framework/USessionJournal.h"
+#include "core/shell/UAM012D.h"
+#include "core/shell/UAbout.h"
+#include "core/shell/UExceptionHandler.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/UMaintenanceWatch.h"
 #include "core/shell/USplash.h"
@@ -10,7 +13,15 @@
 
 #include "platform/db/database.h"
 
+#include "platform/db/database_error.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -164,6 +175,47 @@ TEST_F(StartupTest, SessionKilledByAnotherLoginClosesWithoutASecondDisconnection
     window->TimerAlerteRUOTimer();
     EXPECT_EQ(endings, QList<int>{0});
     EXPECT_EQ(rows("F"), 0);
+}
+
+TEST_F(StartupTest, LostConnectionClosesWithoutADisconnectionRow)
+{
+    ASSERT_TRUE(window->FormShow());
+    TExceptionHandler::handle(std::make_exception_ptr(
+        db::DatabaseError(QStringLiteral("Error writing data to the connection."), 335544727)));
+    EXPECT_TRUE(env.recorder.lastText().startsWith("La connexion a été perdue"));
+    EXPECT_EQ(endings, QList<int>{0});
+    EXPECT_EQ(rows("O"), 1);
+    EXPECT_EQ(rows("F"), 0);
+}
+
+TEST_F(StartupTest, JournalOfConnectionsOpensAsATabWithItsTitles)
+{
+    ASSERT_TRUE(window->FormShow());
+    window->acJournalCons->trigger();
+    const QList<QMdiSubWindow*> windows = window->MDIArea->subWindowList();
+    ASSERT_EQ(windows.size(), 1);
+    auto* journal = qobject_cast<TFAM012D*>(windows.first()->widget());
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->objectName(), "FAM012D");
+    EXPECT_EQ(window->MDITabSet()->count(), 1);
+    ASSERT_TRUE(journal->QData->active());
+    EXPECT_EQ(journal->QData->fieldByName("ID_SES")->displayLabel(), "ID Session");
+    EXPECT_EQ(journal->QData->fieldByName("DUREE_SES")->displayLabel(), "Durée (min.)");
+    EXPECT_EQ(journal->QData->fieldByName("ID_SES")->value().toLongLong(), Session::current().sessionNumber);
+    window->acJournalCons->trigger();  // the open window comes to the front
+    EXPECT_EQ(window->MDIArea->subWindowList().size(), 1);
+    window->close();
+    EXPECT_EQ(rows("F"), 1);
+}
+
+TEST_F(StartupTest, AboutBoxShowsBothVersions)
+{
+    ASSERT_TRUE(window->FormShow());
+    QCoreApplication::setApplicationVersion("4.2.0.7");
+    TFAbout about;
+    about.show();
+    EXPECT_EQ(about.lbVersion->text(), "version software : 4.2 , build n° 4.2.0.7");
+    EXPECT_EQ(about.lbVersionBase->text(), "version base de données : 420");
 }
 
 } // namespace
