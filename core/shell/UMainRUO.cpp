@@ -29,6 +29,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -354,12 +355,22 @@ void TFMainRUO::QuitterExecute()
 
 void TFMainRUO::closeEvent(QCloseEvent* event)
 {
-    // No online backup runs yet in this program, so nothing to wait for.
+    // A second close request while this one waits changes nothing.
+    if (mCloseInProgress) {
+        event->ignore();
+        return;
+    }
+    if (backupRunning() && !ui::messages().confirm(BackupRunningText)) {
+        event->ignore();
+        return;
+    }
+    mCloseInProgress = true;
     mClosing = true;
     try {
         TFormFactory::instance().CloseAllMDIForm();
     } catch (...) {
         mClosing = false;
+        mCloseInProgress = false;
         event->ignore();
         throw;
     }
@@ -372,9 +383,20 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         mSplash->exec();
     }
     // The plug-ins are unloaded with the plug-in host.
+    waitForBackup();
     mRunning = false;
     event->accept();
     endApplication(0);
+}
+
+void TFMainRUO::waitForBackup()
+{
+    // The window keeps painting and answering while the backup ends.
+    while (backupRunning()) {
+        QEventLoop pause;
+        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TFMainRUO::CLoseOnError()

@@ -40,6 +40,8 @@ public:
     void setSplash(TFSplash* splash);
     // The folder of Tamro_Server.ini (the program's own folder unless a test says).
     void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
+    // Whether the online backup is still running (none until the backup is wired in).
+    void setBackupRunning(std::function<bool()> running) { mBackupRunning = std::move(running); }
     // How the application ends (QCoreApplication::exit unless a test says).
     void setTerminator(std::function<void(int)> terminator) { mTerminate = std::move(terminator); }
 
@@ -88,6 +90,8 @@ public:
     static inline const QString PreLoginFailedText = QStringLiteral(
         "Impossible de se connecter à la base de données, contactez votre support technique\r\n\r\n"
         "l'application va se fermer");
+    static inline const QString BackupRunningText =
+        QStringLiteral("Une sauvegarde est en cours, quitter tout de meme ?");
     static inline const QString MaintenanceCaption = QStringLiteral(
         "Tamro va entrer en mode maintenance, merci d'enregistrer vos travaux en cours et de quitter l'application");
 
@@ -107,6 +111,8 @@ private:
     void endApplication(int code);
     os::SettingsStore& store();
     void FormResize();
+    bool backupRunning() const { return mBackupRunning && mBackupRunning(); }
+    void waitForBackup();
 
     QTabBar* mMDITabSet;
     QStringList mArguments;
@@ -118,6 +124,8 @@ private:
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;
+    std::function<bool()> mBackupRunning;
+    bool mCloseInProgress = false;
     bool mShown = false;
     bool mRunning = false;
     bool mEnding = false;

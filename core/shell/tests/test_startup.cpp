@@ -218,4 +218,27 @@ TEST_F(StartupTest, AboutBoxShowsBothVersions)
     EXPECT_EQ(about.lbVersionBase->text(), "version base de données : 420");
 }
 
+TEST_F(StartupTest, ClosingDuringABackupAsksThenWaitsForItsEnd)
+{
+    ASSERT_TRUE(window->FormShow());
+    int probes = 0;
+    bool running = true;
+    window->setBackupRunning([&] {
+        ++probes;
+        return running;
+    });
+    env.recorder.answers = {ui::MessageAnswer::No};
+    window->close();
+    EXPECT_EQ(env.recorder.lastText(), "Une sauvegarde est en cours, quitter tout de meme ?");
+    EXPECT_TRUE(endings.isEmpty());
+    EXPECT_EQ(rows("F"), 0);
+
+    env.recorder.answers = {ui::MessageAnswer::Yes};
+    QTimer::singleShot(200, [&] { running = false; });
+    window->close();
+    EXPECT_FALSE(running);
+    EXPECT_EQ(endings, QList<int>{0});
+    EXPECT_EQ(rows("F"), 1);
+}
+
 } // namespace
