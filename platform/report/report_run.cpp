@@ -61,13 +61,6 @@ namespace {
 
 constexpr double unitsPerMillimetre = PreparedPage::unitsPerMillimetre;
 
-bool isPageLevelBand(BandKind kind)
-{
-    return kind == BandKind::ReportTitle || kind == BandKind::PageHeader || kind == BandKind::PageFooter
-           || kind == BandKind::ReportSummary || kind == BandKind::Child || kind == BandKind::ColumnHeader
-           || kind == BandKind::ColumnFooter || kind == BandKind::Overlay;
-}
-
 } // namespace
 
 ReportRun::ReportRun(const ReportTemplate& reportTemplate, ReportDataSets& dataSets, const UserFunctions& functions,
