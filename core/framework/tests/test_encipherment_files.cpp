@@ -15,10 +15,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/test_files.h"
 
 using frameworktest::execute;
 
 namespace {
+
+using testfiles::readFile;
+using testfiles::writeFile;
 
 QByteArray patternBytes(int size)
 {
@@ -26,19 +30,6 @@ QByteArray patternBytes(int size)
     for (int index = 0; index < size; ++index)
         bytes[index] = static_cast<char>((index * 7 + 3) % 256);
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 class EncipherTest : public ::testing::Test {

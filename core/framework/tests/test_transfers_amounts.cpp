@@ -14,24 +14,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/test_files.h"
 
 namespace {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 const QString ftpUser = QStringLiteral("tamro");
 const QString ftpPassword = QStringLiteral("ftp-test-pass");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 class TransfersTest : public ::testing::Test {
 protected:

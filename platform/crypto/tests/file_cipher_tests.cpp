@@ -5,21 +5,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/test_files.h"
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 class FileCipherTest : public ::testing::Test {
 protected:

@@ -7,22 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include "testing/test_files.h"
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // An archive written by hand, as an outside program could make it.
 void writeRawArchive(const QString& path, const char* entryName)

@@ -10,24 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "testing/test_files.h"
 
 namespace {
 
+using testfiles::readFile;
+using testfiles::writeFile;
+
 const QString ftpUser = QStringLiteral("tamro");
 const QString ftpPassword = QStringLiteral("pass word;1");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray binaryContent(int size)
 {

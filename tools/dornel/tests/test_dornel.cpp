@@ -12,22 +12,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include "testing/test_files.h"
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 class DornelTest : public ::testing::Test {
 protected:
