@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -44,14 +46,23 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("tbPreview"));
     layout->addWidget(m_toolBar);
-    m_scrollArea = new QScrollArea(this);
+    auto* splitter = new QSplitter(this);
+    m_outline = new QListWidget(splitter);
+    m_outline->setObjectName(QStringLiteral("lwOutline"));
+    m_outline->setVisible(false);
+    connect(m_outline, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { setCurrentPage(item->data(Qt::UserRole).toInt()); });
+    connect(m_outline, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { setCurrentPage(item->data(Qt::UserRole).toInt()); });
+    m_scrollArea = new QScrollArea(splitter);
     m_scrollArea->setObjectName(QStringLiteral("saPages"));
     m_scrollArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scrollArea->setBackgroundRole(QPalette::Dark);
     m_pageView = new PreviewPageView;
     m_scrollArea->setWidget(m_pageView);
     m_scrollArea->setWidgetResizable(false);
-    layout->addWidget(m_scrollArea, 1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
     buildToolBar();
     refreshPage();
 }
@@ -68,6 +79,9 @@ void PreviewWidget::buildToolBar()
             &QAction::triggered, this, &PreviewWidget::saveWithDialog);
     connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon),
             &QAction::triggered, this, &PreviewWidget::exportWithDialog);
+    QAction* outlineAction = toolAction(m_toolBar, "actOutline", QStringLiteral("Sommaire"), QStyle::SP_FileDialogListView);
+    outlineAction->setCheckable(true);
+    connect(outlineAction, &QAction::toggled, m_outline, &QWidget::setVisible);
     m_toolBar->addSeparator();
     connect(toolAction(m_toolBar, "actZoomOut", QStringLiteral("Zoom arrière"), QStyle::SP_ArrowDown),
             &QAction::triggered, this, &PreviewWidget::zoomOut);
@@ -121,13 +135,18 @@ void PreviewWidget::setReport(Report* report)
     if (report) {
         // The page view points into the report's pages: new pages or a
         // report that goes away must not leave it pointing at freed memory.
-        connect(report, &Report::prepared, this, [this] { setCurrentPage(qMax(1, m_currentPage)); });
+        connect(report, &Report::prepared, this, [this] {
+            refreshOutline();
+            setCurrentPage(qMax(1, m_currentPage));
+        });
         connect(report, &QObject::destroyed, this, [this] {
+            m_outline->clear();
             m_pageView->setPage(nullptr);
             m_currentPage = 0;
             refreshPage();
         });
     }
+    refreshOutline();
     setCurrentPage(1);
 }
 
@@ -136,12 +155,30 @@ void PreviewWidget::setPreparedReport(const PreparedReport& pages)
     m_report = nullptr;
     m_ownPages = pages;
     m_currentPage = 0;
+    refreshOutline();
     setCurrentPage(1);
 }
 
 const PreparedReport& PreviewWidget::preparedReport() const
 {
     return m_report ? m_report->preparedReport() : m_ownPages;
+}
+
+void PreviewWidget::refreshOutline()
+{
+    m_outline->clear();
+    if (!m_report)
+        return;
+    int firstPage = 1;
+    const auto& counts = m_report->reportPageCounts();
+    for (size_t index = 0; index < counts.size(); ++index) {
+        if (counts[index] > 0) {
+            auto* item = new QListWidgetItem(QStringLiteral("%1 (page %2)").arg(m_report->reportNames().value(int(index))).arg(firstPage),
+                                             m_outline);
+            item->setData(Qt::UserRole, firstPage);
+        }
+        firstPage += counts[index];
+    }
 }
 
 void PreviewWidget::setCurrentPage(int page)

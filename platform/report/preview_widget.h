@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
@@ -56,6 +57,8 @@ public:
     void loadFromFile(const QString& path);
 
     QToolBar* toolBar() const { return m_toolBar; }
+    // The list of the reports the pages hold, each opening at its first page.
+    QListWidget* outline() const { return m_outline; }
 
 signals:
     void currentPageChanged(int page);
@@ -65,6 +68,7 @@ signals:
 private:
     void buildToolBar();
     void refreshPage();
+    void refreshOutline();
     void printWithDialog();
     void exportWithDialog();
     void saveWithDialog();
@@ -81,6 +85,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     PreviewPageView* m_pageView = nullptr;
+    QListWidget* m_outline = nullptr;
     QSpinBox* m_pageNumber = nullptr;
     QLabel* m_pageTotal = nullptr;
     QComboBox* m_zoomChoice = nullptr;

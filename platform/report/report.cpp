@@ -115,6 +115,7 @@ void Report::prepare(bool append)
     if (!append) {
         m_prepared.clear();
         m_reportPageCounts.clear();
+        m_reportNames.clear();
     }
     ReportScript script(
         m_template.script, m_template, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
@@ -141,6 +142,8 @@ void Report::prepare(bool append)
         pages = secondPass.run();
     }
     m_reportPageCounts.push_back(pages.pageCount());
+    m_reportNames << (m_fileName.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
+                                           : QFileInfo(m_fileName).completeBaseName());
     m_prepared.append(pages);
     emit prepared();
 }

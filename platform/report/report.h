@@ -67,8 +67,10 @@ public:
     void prepare(bool append = false);
     PreparedReport& preparedReport() { return m_prepared; }
     const PreparedReport& preparedReport() const { return m_prepared; }
-    // Pages each prepare added, in order (for numbering and for the outline).
+    // Pages each prepare added, in order, and the name of the template each
+    // came from (for the preview's outline).
     const std::vector<int>& reportPageCounts() const { return m_reportPageCounts; }
+    const QStringList& reportNames() const { return m_reportNames; }
 
     // Told of each page a pass makes (between rows, so the window can stay
     // responsive); answering false cancels the preparation with a ReportError.
@@ -96,6 +98,7 @@ private:
     QHash<QString, QVariant> m_setVariables;   // by upper-case name
     PreparedReport m_prepared;
     std::vector<int> m_reportPageCounts;
+    QStringList m_reportNames;
 };
 
 } // namespace report

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -142,6 +143,11 @@ TEST_F(PreviewTest, FollowsItsReportWhenItPreparesAgainOrGoesAway)
     for (int run = 0; run < 5; ++run)
         report->prepare(true);   // the pages move in memory as they grow
     EXPECT_EQ(preview.pageCount(), 12);
+    QListWidget* outline = preview.outline();
+    ASSERT_EQ(outline->count(), 6);
+    EXPECT_EQ(outline->item(3)->text(), QStringLiteral("Etat 4 (page 7)"));
+    outline->itemClicked(outline->item(3));
+    EXPECT_EQ(preview.currentPage(), 7);
     EXPECT_FALSE(preview.grab().isNull());
     report.reset();
     EXPECT_EQ(preview.pageCount(), 0);
