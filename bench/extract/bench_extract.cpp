@@ -12,6 +12,8 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/transaction.h"
 
+#include "bench/common/generated_schema.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,33 +25,9 @@
 
 namespace {
 
-constexpr int tableCount = 2000;
-constexpr int viewCount = 500;
-constexpr int procedureCount = 500;
-constexpr int triggerCount = 1000;
-
 QString generatedSchema()
 {
-    QString script;
-    QTextStream out(&script);
-    for (int table = 0; table < tableCount; ++table) {
-        out << "CREATE TABLE T" << table << " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), CODE CHAR(5), "
-            << "AMOUNT NUMERIC(12, 2) DEFAULT 0, QTY INTEGER, RATE DOUBLE PRECISION, CREATED TIMESTAMP, "
-            << "DAY_DATE DATE, NOTE BLOB SUB_TYPE TEXT, ACTIVE BOOLEAN);\n";
-        out << "CREATE INDEX IDX_T" << table << "_NAME ON T" << table << " (NAME, CODE);\n";
-    }
-    for (int view = 0; view < viewCount; ++view)
-        out << "CREATE VIEW V" << view << " AS SELECT ID, NAME, AMOUNT FROM T" << view << " WHERE QTY > 0;\n";
-    out << "SET TERM ^ ;\n";
-    for (int procedure = 0; procedure < procedureCount; ++procedure)
-        out << "CREATE PROCEDURE P" << procedure << " (A INTEGER, B VARCHAR(20)) RETURNS (TOTAL NUMERIC(15, 2)) AS\n"
-            << "BEGIN\n  SELECT SUM(AMOUNT) FROM T" << procedure << " WHERE QTY = :A INTO :TOTAL;\n  SUSPEND;\nEND^\n";
-    for (int trigger = 0; trigger < triggerCount; ++trigger)
-        out << "CREATE TRIGGER TR" << trigger << " FOR T" << (trigger % tableCount) << " ACTIVE BEFORE "
-            << (trigger % 2 ? "UPDATE" : "INSERT") << " POSITION " << trigger / tableCount << " AS\n"
-            << "BEGIN\n  NEW.QTY = COALESCE(NEW.QTY, 0);\nEND^\n";
-    out << "SET TERM ; ^\nCOMMIT;\n";
-    return script;
+    return benchschema::generatedSchema() + QStringLiteral("COMMIT;\n");
 }
 
 db::Database* openDatabase(const QString& path, bool create)
@@ -93,7 +71,7 @@ int runBenchmark()
         runner.run(generatedSchema());
     }
     std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n", timer.elapsed() / 1000.0,
-                tableCount, viewCount, procedureCount, triggerCount);
+                benchschema::TableCount, benchschema::ViewCount, benchschema::ProcedureCount, benchschema::TriggerCount);
 
     std::unique_ptr<db::Database> database(openDatabase(path, false));
     qsizetype ourLength = 0;
