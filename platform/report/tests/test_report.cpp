@@ -1,5 +1,6 @@
 // Reports prepared on an embedded database and read back from their PDF.
 
+#include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
 #include "platform/db/query.h"
@@ -284,6 +285,16 @@ TEST_F(ReportTest, ErrorsOfTheTemplateReachTheCaller)
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(test.expectedPart))) << error.message().toStdString();
         }
     }
+    ReportTemplate badSql = followUpTemplate();
+    badSql.queries[0].sql = QStringList{QStringLiteral("SELECT NUM_SUIV FROM TABLE_ABSENTE")};
+    Report sqlReport;
+    sqlReport.setTemplate(badSql);
+    sqlReport.setConnection(&database());
+    EXPECT_THROW(sqlReport.prepare(), db::DatabaseError);
+    sqlReport.setTemplate(followUpTemplate());   // the connection is still usable
+    EXPECT_NO_THROW(sqlReport.prepare());
+    EXPECT_EQ(sqlReport.preparedReport().pageCount(), 3);
+
     ReportTemplate badScript = followUpTemplate();
     badScript.script = {QStringLiteral("begin x := ; end.")};
     Report report;
