@@ -120,6 +120,8 @@ TFRuoExceptionDialog::TFRuoExceptionDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(BevelDetails);
     layout->addWidget(DetailsMemo, 1);
 
+    for (QWidget* box : {static_cast<QWidget*>(TextLabel), static_cast<QWidget*>(DetailsMemo)})
+        box->installEventFilter(this);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DetailsBtn, &QPushButton::clicked, this, &TFRuoExceptionDialog::DetailsBtnClick);
     connect(SendBtn, &QPushButton::clicked, this, [this] { SendBtnClick(); });
@@ -271,4 +273,18 @@ void TFRuoExceptionDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool TFRuoExceptionDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                CopyReportToClipboard();
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

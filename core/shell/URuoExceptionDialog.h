@@ -48,6 +48,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The dialog sees the keys before its boxes: Ctrl+C copies the whole report.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void appendToLog(const QString& report) const;

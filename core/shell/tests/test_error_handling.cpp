@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -161,6 +164,34 @@ TEST_F(ExceptionHandlerTest, ReportIsMailedToTheSupportWithItsSubject)
     const QString arguments = QString::fromUtf8(mail.readAll());
     EXPECT_TRUE(arguments.startsWith("--subject\nException Tamro\n--body\nBoom.\r\n\r\nException class: EBoom"));
     EXPECT_TRUE(arguments.trimmed().endsWith("support@demo.invalid"));
+}
+
+TEST_F(ExceptionHandlerTest, CtrlCCopiesTheFullReport)
+{
+    TFRuoExceptionDialog dialog;
+    dialog.prepare(QStringLiteral("Copie"), QStringLiteral("ECopy"));
+    dialog.buildReport();
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), dialog.GetReportAsText());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(dialog.DetailsMemo, Qt::Key_C, Qt::ControlModifier);  // from inside a box too
+    EXPECT_EQ(QApplication::clipboard()->text(), dialog.GetReportAsText());
+    EXPECT_TRUE(dialog.GetReportAsText().startsWith("Copie.\r\n\r\nException class: ECopy"));
+}
+
+TEST_F(ExceptionHandlerTest, DetailsShowAndHideTheReport)
+{
+    TFRuoExceptionDialog dialog;
+    dialog.prepare(QStringLiteral("Boom"), QStringLiteral("EBoom"));
+    dialog.buildReport();
+    dialog.show();
+    EXPECT_FALSE(dialog.DetailsMemo->isVisible());
+    dialog.DetailsBtnClick();
+    EXPECT_TRUE(dialog.DetailsMemo->isVisible());
+    EXPECT_TRUE(dialog.DetailsBtn->text().startsWith("<< "));
+    dialog.DetailsBtnClick();
+    EXPECT_FALSE(dialog.DetailsMemo->isVisible());
+    EXPECT_TRUE(dialog.DetailsBtn->text().endsWith(" >>"));
 }
 
 } // namespace
