@@ -321,6 +321,8 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.formatKind = Fr3Names::formatKind(attribute(xml, "DisplayFormat.Kind"));
     object.formatString = attribute(xml, "DisplayFormat.FormatStr");
     object.style = attribute(xml, "Style");
+    object.allowExpressions = booleanAttribute(xml, "AllowExpressions", true);
+    object.hideZeros = booleanAttribute(xml, "HideZeros");
     object.font = readFont(xml);
     object.frame = readFrame(xml);
     object.fill = Fr3Names::color(attribute(xml, "Color"));

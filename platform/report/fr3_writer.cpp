@@ -215,6 +215,10 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
         text(xml, "DisplayFormat.FormatStr", object.formatString);
     if (!object.style.isEmpty())
         text(xml, "Style", object.style);
+    if (!object.allowExpressions)
+        boolean(xml, "AllowExpressions", false);
+    if (object.hideZeros)
+        boolean(xml, "HideZeros", true);
     writeFont(xml, object.font);
     writeFrame(xml, object.frame);
     text(xml, "Color", Fr3Names::color(object.fill));

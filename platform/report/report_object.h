@@ -39,6 +39,8 @@ struct ReportObject {
     DisplayFormatKind formatKind = DisplayFormatKind::Text;
     QString formatString;    // "%2.2n", "# ##0.00", "dd/mm/yyyy"...
     QString style;           // named style of the report's style sheet
+    bool allowExpressions = true;   // false: brackets are plain text
+    bool hideZeros = false;         // a value of 0 prints as nothing
     ReportFont font;
     ReportFrame frame;
     QColor fill;             // invalid: transparent

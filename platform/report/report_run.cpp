@@ -109,7 +109,9 @@ void ReportRun::compileObject(const ReportObject& object)
     switch (object.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SystemMemo:
-        if (object.text.isEmpty() && !object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty())
+        if (!object.allowExpressions)
+            m_memos.emplace(&object, MemoText(QString()));   // printed as written
+        else if (object.text.isEmpty() && !object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty())
             m_memos.emplace(&object, MemoText(QStringLiteral("[%1.\"%2\"]").arg(object.dataSetName, object.dataFieldName)));
         else
             m_memos.emplace(&object, MemoText(object.text));
@@ -683,6 +685,8 @@ QString ReportRun::memoText(const ReportObject& object)
     if (memo == m_memos.end() || !memo->second.hasExpressions())
         return object.text;
     return memo->second.evaluate(*this, [&object](const QVariant& value) {
+        if (object.hideZeros && ExpressionValue::isNumber(value) && ExpressionValue::toNumber(value) == 0)
+            return QString();
         return DisplayFormat::format(value, object.formatKind, object.formatString);
     });
 }

@@ -57,6 +57,8 @@ ReportTemplate fullTemplate()
     heading.rotation = 90;
     heading.formatKind = DisplayFormatKind::Numeric;
     heading.formatString = QStringLiteral("%2.2n");
+    heading.allowExpressions = false;
+    heading.hideZeros = true;
     title.objects.push_back(heading);
     ReportObject logo;
     logo.kind = ObjectKind::Picture;

@@ -507,6 +507,29 @@ TEST_F(ReportTest, MasterRowsWithoutDetailsPrintOnlyWhenAsked)
     }
 }
 
+TEST_F(ReportTest, HiddenZerosAndMemosWithoutExpressions)
+{
+    ReportTemplate reportTemplate = followUpTemplate();
+    ReportBand& data = reportTemplate.pages[0].bands[0];
+    data.objects[0].text = QStringLiteral("Reste [<QSuivi.\"NUM_SUIV\"> - 1]");
+    data.objects[0].hideZeros = true;
+    ReportObject literal = memo(QStringLiteral("Litteral"), 420, 0, 200, 20, QStringLiteral("[pas une expression]"));
+    literal.allowExpressions = false;
+    data.objects.push_back(literal);
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setConnection(&database());
+    report.setVariableCallback([](const QString& name) -> std::optional<QVariant> {
+        return name == QLatin1String("V_MAX") ? std::optional<QVariant>(2) : std::nullopt;
+    });
+    report.prepare();
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0].text, QStringLiteral("Reste "));
+    EXPECT_EQ(items[1].text, QStringLiteral("[pas une expression]"));
+    EXPECT_EQ(items[2].text, QStringLiteral("Reste 1"));
+}
+
 TEST_F(ReportTest, StretchedMemosGrowTheirBand)
 {
     ReportTemplate reportTemplate = followUpTemplate();
