@@ -14,6 +14,7 @@
 #include "core/shell/UExceptionHandler.h"
 #include "core/shell/UFormClassList.h"
 #include "core/shell/UMaintenanceWatch.h"
+#include "core/shell/UScriptHost.h"
 #include "core/shell/UShellFormServices.h"
 #include "core/shell/USmartMessage.h"
 #include "core/shell/USplash.h"
@@ -271,9 +272,12 @@ bool TFMainRUO::FormShow()
     StatusPanel1->setText(QStringLiteral("Utilisateur : ") + session.userFullName);
     setWindowTitle(QStringLiteral("Connecté à ") + session.databaseAlias);
     TimerAlerteRUO->start();
-    // Still to come with their own windows: the calendar side panel, the script
-    // classes (Load_FS_Class), the rights-filtered ribbon, the home page and
-    // quick menu, telephony, the alerts, the update check and the backup offer.
+    // The calendar side panel (mFrameCalendar) comes with its own window.
+    TScriptHost::instance().Load_FS_Class();
+    // Still to come with their own windows: the rights-filtered ribbon
+    // (HideMenus), the home page and quick menu, telephony (TEL_IP_ACTIF and
+    // the "ruo:" lines), the alerts (LoadAlertesEx), the update check
+    // (CheckForUpdate) and the backup offer (BackupAuto).
     mRunning = true;
     emit startedUp();
     return true;
