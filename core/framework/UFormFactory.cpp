@@ -9,6 +9,8 @@
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -187,6 +189,71 @@ int TFormFactory::CreateModal(const QString& mClassName)
     if (auto* form = qobject_cast<TRUOForm*>(dialog))
         form->FormCreate();
     return dialog->exec();
+}
+
+namespace {
+
+// Runs an invokable method of a window; a window class without it is a
+// programming error that must not end the user's session.
+void invoke(TFMainMDI* form, const char* method, QGenericArgument argument)
+{
+    if (!QMetaObject::invokeMethod(form, method, Qt::DirectConnection, argument))
+        qWarning("%s has no invokable %s", form->metaObject()->className(), method);
+}
+
+struct WebLocation {
+    QString caption;
+    int image;
+};
+
+WebLocation webLocation(const QString& mLocation, bool mNewWindow)
+{
+    if (mLocation == QStringLiteral("EXTRANET"))
+        return {mNewWindow ? QStringLiteral("AM015-A: Extranet ") : QStringLiteral("AM015-A: GIE PELMOR "), 93};
+    if (mLocation == QStringLiteral("DOC_CENTER") || mLocation == QStringLiteral("PB_INTERNET"))
+        return {QStringLiteral("AM015-A: Information "), 10};
+    if (mLocation == QStringLiteral("RUO_CENTER"))
+        return {QStringLiteral("AM015-A: RUO-Center "), 117};
+    return {QStringLiteral("AM015-A: Internet "), 83};
+}
+
+bool isWebKeyword(const QString& mLocation)
+{
+    static const QStringList keywords{QStringLiteral("EXTRANET"),   QStringLiteral("DOC_CENTER"),
+                                      QStringLiteral("PB_INTERNET"), QStringLiteral("RUO_CENTER"),
+                                      QStringLiteral("HOME"),        QStringLiteral("FAVORIS")};
+    return keywords.contains(mLocation);
+}
+
+} // namespace
+
+TFMainMDI* TFormFactory::CreateUAM015A(bool mNewWindow, const QString& mLocation, int mNumFav)
+{
+    const QString webClass = QStringLiteral("TFAM015A");
+    TClassRegistry::instance().RequireClass(webClass);
+    if (!mNewWindow)
+        for (TFMainMDI* form : MDIChildren())
+            if (form->inherits("TFAM015A"))
+                return bringToFront(form);
+    TFMainMDI* form = createWindow(webClass);
+    const QString name = mNewWindow ? QStringLiteral("FAM015A") + NewFen() : QStringLiteral("FAM015A");
+    const WebLocation location = webLocation(mLocation, mNewWindow);
+    form->SetParam(name, location.caption, location.image, true, true);
+    if (mLocation == QStringLiteral("FAVORIS"))
+        invoke(form, "GoToFavorite", Q_ARG(int, mNumFav));
+    else if (!isWebKeyword(mLocation))
+        invoke(form, "GoToAddress", Q_ARG(QString, mLocation));
+    invoke(form, "Login", Q_ARG(QString, mLocation));
+    return bringToFront(form);
+}
+
+TFMainMDI* TFormFactory::CreateUAM015B(const QString& Fichier)
+{
+    TFMainMDI* form = createWindow(QStringLiteral("TFAM015B"));
+    form->SetParam(QString(), QFileInfo(Fichier).fileName().chopped(qMin<qsizetype>(4, QFileInfo(Fichier).fileName().size())),
+                   9, true, true);
+    invoke(form, "OpenFile", Q_ARG(QString, Fichier));
+    return bringToFront(form);
 }
 
 QString TFormFactory::NewFen()

@@ -29,6 +29,13 @@ public:
                              TFMainLstData* mParentForm, const QString& mName, const QString& mCaption, int mImgIndex,
                              bool mModal);
     int CreateModal(const QString& mClassName);
+    // The web window (class TFAM015A): one reused window unless mNewWindow.
+    // The window class offers the invokable methods Login(QString),
+    // GoToFavorite(int) and GoToAddress(QString).
+    TFMainMDI* CreateUAM015A(bool mNewWindow, const QString& mLocation, int mNumFav);
+    // The documents window (class TFAM015B) on a PDF file, through its
+    // invokable OpenFile(QString); several may be open.
+    TFMainMDI* CreateUAM015B(const QString& Fichier);
     QString NewFen();
     void CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg);
     void CloseAllMDIForm();

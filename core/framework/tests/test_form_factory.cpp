@@ -13,6 +13,25 @@
 
 namespace {
 
+// The web and documents windows as the factory sees them.
+class TFAM015A : public TFMainMDI {
+    Q_OBJECT
+public:
+    using TFMainMDI::TFMainMDI;
+    Q_INVOKABLE void Login(const QString& location) { calls << QStringLiteral("Login ") + location; }
+    Q_INVOKABLE void GoToFavorite(int number) { calls << QStringLiteral("Favorite %1").arg(number); }
+    Q_INVOKABLE void GoToAddress(const QString& address) { calls << QStringLiteral("Address ") + address; }
+    QStringList calls;
+};
+
+class TFAM015B : public TFMainMDI {
+    Q_OBJECT
+public:
+    using TFMainMDI::TFMainMDI;
+    Q_INVOKABLE void OpenFile(const QString& file) { opened = file; }
+    QString opened;
+};
+
 class FormFactoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -22,6 +41,8 @@ protected:
         TClassRegistry::instance().RegisterWidgetClass<TFTestList>(QStringLiteral("TFTestList"));
         TClassRegistry::instance().RegisterWidgetClass<TFTestOtherList>(QStringLiteral("TFTestOtherList"));
         TClassRegistry::instance().RegisterWidgetClass<TFTestDetail>(QStringLiteral("TFTestDetail"));
+        TClassRegistry::instance().RegisterWidgetClass<TFAM015A>(QStringLiteral("TFAM015A"));
+        TClassRegistry::instance().RegisterWidgetClass<TFAM015B>(QStringLiteral("TFAM015B"));
     }
     static void TearDownTestSuite()
     {
@@ -163,3 +184,35 @@ TEST_F(FormFactoryTest, CloseAllClosesFromTheLastWindowAndReleasesLocks)
     EXPECT_TRUE(TFormFactory::instance().MDIChildren().isEmpty());
     EXPECT_EQ(environment->main->unlockCalls, (QStringList{QStringLiteral("AM009C22"), QStringLiteral("AM009C21")}));
 }
+
+TEST_F(FormFactoryTest, WebWindowIsReusedUnlessANewOneIsAskedFor)
+{
+    TFormFactory& factory = TFormFactory::instance();
+    auto* web = qobject_cast<TFAM015A*>(factory.CreateUAM015A(false, QStringLiteral("FAVORIS"), 4));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->objectName(), QStringLiteral("FAM015A"));
+    EXPECT_EQ(web->windowTitle(), QStringLiteral(" Internet  "));
+    EXPECT_EQ(factory.TabImage(web), 83);
+    EXPECT_EQ(web->calls, (QStringList{QStringLiteral("Favorite 4"), QStringLiteral("Login FAVORIS")}));
+
+    EXPECT_EQ(factory.CreateUAM015A(false, QStringLiteral("https://example.org/"), 0), web);
+    EXPECT_EQ(web->calls.size(), 2);   // the address is ignored by a reused window
+
+    auto* extranet = qobject_cast<TFAM015A*>(factory.CreateUAM015A(true, QStringLiteral("EXTRANET"), 0));
+    ASSERT_NE(extranet, web);
+    EXPECT_TRUE(extranet->objectName().startsWith(QStringLiteral("FAM015A4512N")));
+    EXPECT_EQ(extranet->windowTitle(), QStringLiteral(" Extranet  "));
+    EXPECT_EQ(factory.TabImage(extranet), 93);
+
+    auto* address = qobject_cast<TFAM015A*>(factory.CreateUAM015A(true, QStringLiteral("https://example.org/"), 0));
+    EXPECT_EQ(address->calls.first(), QStringLiteral("Address https://example.org/"));
+
+    auto* document = qobject_cast<TFAM015B*>(factory.CreateUAM015B(QStringLiteral("/tmp/Notice.pdf")));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->windowTitle(), QStringLiteral("Notice "));
+    EXPECT_EQ(document->opened, QStringLiteral("/tmp/Notice.pdf"));
+    EXPECT_EQ(factory.TabImage(document), 9);
+    EXPECT_NE(factory.CreateUAM015B(QStringLiteral("/tmp/Notice.pdf")), document);
+}
+
+#include "test_form_factory.moc"
