@@ -5,6 +5,7 @@
 // errorOccurred (this layer shows no message box).
 
 #include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,6 @@ class QToolBar;
 namespace report {
 
 class PreviewPageView;
-class Report;
 
 class PreviewWidget : public QWidget {
     Q_OBJECT
