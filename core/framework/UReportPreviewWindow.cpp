@@ -33,6 +33,7 @@ void TReportPreviewWindow::showAsTab(const QString& mFormCaption, int mImgIndex)
     QMdiArea* area = main ? main->mdiArea() : nullptr;
     if (area && !subWindow()) {
         QMdiSubWindow* sub = area->addSubWindow(this);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(mFormCaption);
         sub->showMaximized();
         area->setActiveSubWindow(sub);
