@@ -123,7 +123,9 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
     connect(gridData, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popLst->popup(gridData->mapToGlobal(at)); });
     content->addWidget(gridData, 1);
+    // The window sees the keys before its controls (Ctrl held for sorting).
     installEventFilter(this);
+    gridData->installEventFilter(this);
 }
 
 TFMainLstData::~TFMainLstData() = default;

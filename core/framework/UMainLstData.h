@@ -64,6 +64,8 @@ public:
     void paramSearchClick();
     void CompterLesLignesClick();
     void acColorUniqueClick(bool single);
+    // The grid menu's entries take the state of their tool-bar twins.
+    void syncContextMenu();
 
     // The advanced search builder's place: given the list's query and
     // whether it uses aliases, returns a condition (empty = none).
@@ -152,7 +154,6 @@ private:
     void loadSearchFields();
     QStringList searchFields() const;
     QString sortLine() const;
-    void syncContextMenu();
 
     QStringList m_dataFieldNames;   // fields of QData at its last opening
     QList<QPair<int, QString>> m_activites;

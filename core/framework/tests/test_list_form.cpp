@@ -5,6 +5,7 @@
 #include "core/framework/UFormFactory.h"
 #include "grid/BMDBGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolBar>
@@ -245,4 +246,36 @@ TEST_F(ListFormTest, StoredSearchFieldsAreAskedForWithTheInputBox)
     ASSERT_EQ(environment->messages.prompts.size(), 1);
     EXPECT_EQ(environment->services.params.value(QStringLiteral("SEARCH_FTEST")), QStringLiteral("VILLE_CT"));
     EXPECT_EQ(form->LstSearchField, QStringList{QStringLiteral("VILLE_CT")});
+}
+
+TEST_F(ListFormTest, ToolsCountRowsAndTheGridMenuFollowsTheToolBar)
+{
+    TFTestList* form = open();
+    EXPECT_TRUE(form->btDetail->isEnabled());
+    form->CompterLesLignesClick();
+    EXPECT_EQ(environment->messages.lastText(), QStringLiteral("La grille contient 4 lignes"));
+
+    form->btDel->hide();
+    form->btAdd->setEnabled(false);
+    form->syncContextMenu();
+    EXPECT_FALSE(form->menuAction(QStringLiteral("popDel"))->isVisible());
+    EXPECT_FALSE(form->menuAction(QStringLiteral("popAdd"))->isEnabled());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("popDetail"))->isVisible());
+
+    form->edSearch->setText(QStringLiteral("personne"));
+    form->Search(QString(), true);
+    EXPECT_FALSE(form->btDetail->isEnabled());   // no row to edit
+}
+
+TEST_F(ListFormTest, AdvancedConditionIsAddedAndDroppedByTheNextSearch)
+{
+    TFTestList* form = open();
+    form->advancedSearch = [](db::Query&, bool) { return QStringLiteral("where NUM_CT >= 3"); };
+    form->edSearch->clear();
+    form->btAvanceeClick();
+    EXPECT_EQ(numbers(form), (QList<int>{3, 10}));
+    EXPECT_TRUE(form->btNoFiltre->isEnabled());
+    form->btNoFiltreClick();
+    EXPECT_EQ(numbers(form), (QList<int>{1, 2, 3, 10}));
+    EXPECT_FALSE(form->btNoFiltre->isEnabled());
 }
