@@ -205,7 +205,11 @@ void TFMainLstData::buildMenus()
     popLst->addSeparator();
     connect(addMenuEntry(popLst, QStringLiteral("popDel"), QStringLiteral("Supprimer"), 34), &QAction::triggered, this,
             [this] { btDelClick(); });
-    connect(popLst, &QMenu::aboutToShow, this, [this] { syncContextMenu(); });
+    connect(popLst, &QMenu::aboutToShow, this, [this] {
+        syncContextMenu();
+        reportMenuPopup(popLst);
+    });
+    connect(popEtats, &QMenu::aboutToShow, this, [this] { reportMenuPopup(popEtats); });
 }
 
 void TFMainLstData::buildSearchBar()
@@ -601,6 +605,21 @@ void TFMainLstData::acColorUniqueClick(bool single)
 {
     gridData->SetRowColored(single ? 0 : 2);
     gridData->update();
+}
+
+void TFMainLstData::reportMenuPopup(QMenu* menu)
+{
+    // The first sub-menu holds the single-record reports, the second the list reports.
+    QList<QMenu*> trees;
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            trees << action->menu();
+    if (trees.size() < 2)
+        return;
+    for (QMenu* tree : trees)
+        tree->clear();
+    if (loadReportTrees)
+        loadReportTrees(*trees.at(0), *trees.at(1));
 }
 
 void TFMainLstData::syncContextMenu()

@@ -66,10 +66,15 @@ public:
     void acColorUniqueClick(bool single);
     // The grid menu's entries take the state of their tool-bar twins.
     void syncContextMenu();
+    void reportMenuPopup(QMenu* menu);
 
     // The advanced search builder's place: given the list's query and
     // whether it uses aliases, returns a condition (empty = none).
     std::function<QString(db::Query& query, bool useAliases)> advancedSearch;
+    // The report service's place: fills the single-record reports ("Etats")
+    // and the list reports ("Etats sur liste") each time a report menu drops
+    // down, after both were emptied.
+    std::function<void(QMenu& recordReports, QMenu& listReports)> loadReportTrees;
 
     // Fields modules set or read.
     QString WhereClause;

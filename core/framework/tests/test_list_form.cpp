@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include "grid/DBGColumn.h"
@@ -278,4 +279,22 @@ TEST_F(ListFormTest, AdvancedConditionIsAddedAndDroppedByTheNextSearch)
     form->btNoFiltreClick();
     EXPECT_EQ(numbers(form), (QList<int>{1, 2, 3, 10}));
     EXPECT_FALSE(form->btNoFiltre->isEnabled());
+}
+
+TEST_F(ListFormTest, ReportMenusAreEmptiedAndFilledEachTimeTheyDropDown)
+{
+    TFTestList* form = open();
+    int loads = 0;
+    form->loadReportTrees = [&loads](QMenu& records, QMenu& lists) {
+        ++loads;
+        records.addAction(QStringLiteral("Fiche"));
+        lists.addAction(QStringLiteral("Liste"));
+    };
+    form->reportMenuPopup(form->popEtats);
+    form->reportMenuPopup(form->popEtats);
+    form->reportMenuPopup(form->popLst);
+    EXPECT_EQ(loads, 3);
+    QMenu* records = form->menuAction(QStringLiteral("menPopEtats"))->menu();
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->actions().size(), 1);
 }
