@@ -247,8 +247,8 @@ bool TFMainRUO::FormShow()
         endApplication(1);
         return false;
     }
-    // The first-launch wizard (AL<N> not set) comes with its own window; until
-    // then a database without the flag starts as one already set up.
+    if (!mServerIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(session.databaseNumber), false))
+        RunFirstLaunch();
     deriveDepartmentCode();
 
     if (!mSplash) {
@@ -268,16 +268,21 @@ bool TFMainRUO::FormShow()
         endApplication(1);
         return false;
     }
-    // Workstation registration (OPT_ENREG_REG) has no registry to write here.
+    if (GlobalData->GetParam(QStringLiteral("OPT_ENREG_REG")) == QLatin1String("OUI"))
+        RegisterWorkstation();
     StatusPanel1->setText(QStringLiteral("Utilisateur : ") + session.userFullName);
     setWindowTitle(QStringLiteral("Connecté à ") + session.databaseAlias);
     TimerAlerteRUO->start();
-    // The calendar side panel (mFrameCalendar) comes with its own window.
+    LoadCalendarPanel();
     TScriptHost::instance().Load_FS_Class();
-    // Still to come with their own windows: the rights-filtered ribbon
-    // (HideMenus), the home page and quick menu, telephony (TEL_IP_ACTIF and
-    // the "ruo:" lines), the alerts (LoadAlertesEx), the update check
-    // (CheckForUpdate) and the backup offer (BackupAuto).
+    ApplyRibbonState();
+    HideMenus();
+    ShowHomePage();
+    LoadQuickMenu();
+    StartTelephony();
+    LoadAlertesEx();
+    CheckForUpdate();
+    BackupAuto();
     mRunning = true;
     emit startedUp();
     return true;
@@ -386,7 +391,7 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         mSplash->setClosing(true);
         mSplash->exec();
     }
-    // The plug-ins are unloaded with the plug-in host.
+    UnLoadPlugins();
     waitForBackup();
     mRunning = false;
     event->accept();

@@ -70,6 +70,20 @@ public:
     void acJournalConsExecute();
     void acAboutExecute();
 
+    // Steps of the start-up and the shut-down whose windows come later; each
+    // does nothing yet and is called where its step stands.
+    void RunFirstLaunch() {}       // TFFirstLaunch when AL<N> is not set
+    void RegisterWorkstation() {}  // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    void LoadCalendarPanel() {}    // mFrameCalendar.Load, ShowEvent
+    void ApplyRibbonState() {}     // OPT_COLLAPS_MENU_CONS
+    void ShowHomePage() {}         // "TFStart"
+    void LoadQuickMenu() {}
+    void StartTelephony() {}       // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
+    void LoadAlertesEx() {}
+    void CheckForUpdate() {}
+    void BackupAuto() {}
+    void UnLoadPlugins() {}
+
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
     static void RegisterFiches();
 

@@ -255,7 +255,9 @@ void TFSplash::startPath()
         endApplication();
         return;
     }
-    // The user's style (OPT_STYLE_CONS) and the plug-ins come with their own windows.
+    const QString style = GlobalData->GetOptionSTR(QStringLiteral("OPT_STYLE_CONS"));
+    SetRUOStyle(style.isEmpty() ? 7 : style.toInt());
+    LoadPlugins();
     writeProgramVersion();
     AfficheInfos(QStringLiteral("Fermeture..."));
     mOutcome = Outcome::LoggedIn;

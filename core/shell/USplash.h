@@ -42,6 +42,10 @@ public:
     // The directory a directory login binds to (OpenLDAP unless a test says).
     void setDirectoryBind(TDirectoryBind* directory) { mDirectory = directory; }
 
+    // The user's style and the plug-ins come with their own windows; these steps do nothing yet.
+    void SetRUOStyle(int style) { Q_UNUSED(style); }
+    void LoadPlugins() {}
+
     void AfficheInfos(const QString& infos);
     void TmoTimer();
     void CloseNow();
