@@ -53,6 +53,7 @@ public:
     void setAccessCheck(TReportMenu::AccessCheck check) { m_accessCheck = std::move(check); }
     QString resourcesFolder() const;
     TReportMenu menuBuilder() const;
+    TReportRunner& runner() const { return m_runner; }
 
     static QString allRowsQuestion();
     // The main window's dashboards menu, whose entries always run as dashboards.

@@ -98,6 +98,15 @@ QAction* TReportMenu::CreateSeparator(QMenu* menu)
     return menu->addSeparator();
 }
 
+void TReportMenu::clearEntries(QMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    // Folder entries are the actions of submenus the menu owns.
+    qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 bool TReportMenu::folderShown(const QString& folderPath, const QString& subfolderName) const
 {
     if (subfolderName.startsWith(u'_'))

@@ -35,6 +35,8 @@ public:
     // without regard to case; directoriesOnly keeps the folders only.
     static QStringList Searchfile(const QString& mFolder, bool directoriesOnly, const QString& mask);
     static QAction* CreateSeparator(QMenu* menu);
+    // Empties a menu the builder filled, its folder submenus included.
+    static void clearEntries(QMenu* menu);
     // The rights of the current user: the forms' services, else the data module.
     static AccessCheck currentUserAccess();
 

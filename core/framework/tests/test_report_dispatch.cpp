@@ -9,6 +9,7 @@
 #include "core/framework/UReportFolder.h"
 #include "core/framework/UReportPreviewWindow.h"
 #include "core/framework/UReportRunner.h"
+#include "core/framework/UReportWindowMenus.h"
 #include "platform/db/field.h"
 #include "platform/report/fr3_writer.h"
 #include "platform/report/report.h"
@@ -171,7 +172,7 @@ protected:
     // Builds the menu of a folder and clicks the entry whose file ends so.
     void click(QMenu* menu, const QString& relativeFolder, const QString& fileEnd, bool allRows = false)
     {
-        menu->clear();
+        TReportMenu::clearEntries(menu);
         dispatch->LoadTreeReport(menu, res + relativeFolder, allRows, 0, 68);
         for (QAction* entry : menu->findChildren<QAction*>())
             if (TReportMenu::hintOf(entry).endsWith(fileEnd)) {
@@ -431,7 +432,6 @@ TEST_F(ReportDispatchTest, BlocksDoNothingWhenTheFileIsGoneOrTheWindowPrintsNoRe
 {
     writeFile(QStringLiteral("Etats/Test/Un.blc"), QByteArray("Fiche.fr3\r\n"));
     QMenu menu;
-    menu.clear();
     dispatch->LoadTreeReport(&menu, res + QStringLiteral("Etats/Test"), false, 0, 68);
     QAction* block = nullptr;
     for (QAction* entry : menu.findChildren<QAction*>())
@@ -536,4 +536,59 @@ TEST_F(ReportDispatchTest, PreparedReportFilesOpenInNumberedPreviews)
     EXPECT_EQ(runner->CreateReportFile(QStringLiteral("DOSS"), res + QStringLiteral("absent.tpr"), QStringLiteral("x")),
               nullptr);
     EXPECT_EQ(environment->messages.lastText(), QStringLiteral("Fichier \"%1absent.tpr\" inexistant").arg(res));
+}
+
+TEST_F(ReportDispatchTest, ListMenusLoadBothTreesWhenTheyDropDown)
+{
+    auto* list = open<TFTestList>(QStringLiteral("TFTestList"));
+    TReportWindowMenus::install(list, *dispatch);
+    for (int shown = 0; shown < 2; ++shown)
+        emit list->popEtats->aboutToShow();
+    const auto entries = [](QMenu* owner, const char* name) {
+        QStringList captions;
+        for (QAction* action : owner->actions())
+            if (action->objectName() == QLatin1String(name))
+                for (QAction* entry : action->menu()->actions())
+                    captions << (entry->isSeparator() ? QStringLiteral("-")
+                                                      : TReportMenu::plainCaption(entry->text()) + u':'
+                                                            + QString::number(TReportMenu::tagOf(entry)));
+        return captions;
+    };
+    const QStringList single = {QStringLiteral("Relances:20"), QStringLiteral("-"), QStringLiteral("Synthèse:21"),
+                                QStringLiteral("Ancien:20"), QStringLiteral("Fiche:20"), QStringLiteral("Fiche:20")};
+    const QStringList allRows = {QStringLiteral("Relances:20"), QStringLiteral("-"), QStringLiteral("Synthèse:23"),
+                                 QStringLiteral("Ancien:22"), QStringLiteral("Fiche:22"), QStringLiteral("Fiche:22")};
+    EXPECT_EQ(entries(list->popEtats, "menPopEtats"), single);
+    EXPECT_EQ(entries(list->popEtats, "menPopEtatsListe"), allRows);
+    emit list->popLst->aboutToShow();
+    EXPECT_EQ(entries(list->popLst, "PopListeEtat"), single);
+    EXPECT_EQ(entries(list->popLst, "popListeEtatsAll"), allRows);
+
+    list->menuAction(QStringLiteral("variablesdtats1"))->trigger();
+    EXPECT_EQ(environment->messages.lastText(),
+              QStringLiteral("Informations concernant la création des états sur ce module : \r\n\r\n- Chemin : ")
+                  + res
+                  + QStringLiteral("Etats/Test/\r\n\r\n- 1ere variable d'état : V_NUM_CT\r\n- 1er champs : NUM_CT\r\n\r\n"
+                                   "- 2eme variable d'état : \r\n- 2eme champs : "));
+}
+
+TEST_F(ReportDispatchTest, RecordMenuLoadsItsTreeAndAChosenTemplateRunsForTheCurrentRow)
+{
+    TFTestDetail* record = openRecord(QStringLiteral("TFTestDetail"), 1);
+    TReportWindowMenus::install(record, *dispatch);
+    emit record->popEtats->aboutToShow();
+    QMenu* reports = record->popEtats->actions().first()->menu();
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->actions().size(), 6);
+    record->closeWindow();
+
+    auto* list = open<TFTestList>(QStringLiteral("TFTestList"));
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_CT"), 10));
+    TReportWindowMenus::runChosenTemplate(list, res + QStringLiteral("Etats/Test/Relances/Clients/Relance.fr3"),
+                                          *dispatch);
+    ASSERT_EQ(previews().size(), 1);
+    TReportPreviewWindow* preview = previews().first();
+    EXPECT_EQ(preview->frxPreview->report()->objectName(), list->objectName() + QStringLiteral("10"));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Relance.fr3"));
+    EXPECT_EQ(pageTexts(preview), QStringList{QStringLiteral("Relance 10")});
 }
