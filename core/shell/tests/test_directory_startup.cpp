@@ -79,7 +79,11 @@ protected:
         window.setProgramFolder(env.folder.path());
         window.setTerminator([this](int code) { endings << code; });
     }
-    ~DirectoryStartupTest() override { QStandardPaths::setTestModeEnabled(false); }
+    ~DirectoryStartupTest() override
+    {
+        QFile::remove(TFAM012A::ldapUserFile());
+        QStandardPaths::setTestModeEnabled(false);
+    }
 
     ShellEnvironment env;
     QString directoryPath;
