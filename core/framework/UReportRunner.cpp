@@ -7,13 +7,11 @@
 #include "core/framework/UReportPreviewWindow.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-// preview_widget.h needs the complete Report for its inline accessor.
-#include "platform/report/report.h"
 #include "platform/report/preview_widget.h"
-#include "platform/report/report.h"
 #include "platform/ui/message_service.h"
 
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 TReportRunner& TReportRunner::instance()
 {
@@ -25,10 +23,16 @@ TReportRunner::TReportRunner(QObject* parent) : QObject(parent) {}
 
 TReportRunner::~TReportRunner()
 {
-    // Open previews point at their reports; they close with the reports.
-    for (const HeldReport& entry : m_reports)
-        if (entry.preview)
+    // Open previews point at their reports; they go with the reports, and
+    // an MDI preview with the sub-window that frames it.
+    for (const HeldReport& entry : m_reports) {
+        if (!entry.preview)
+            continue;
+        if (QMdiSubWindow* sub = entry.preview->subWindow())
+            delete sub;
+        else
             delete entry.preview;
+    }
 }
 
 void TReportRunner::setDatabase(db::Database* database, db::Transaction* defaultTransaction)
