@@ -1,5 +1,7 @@
 #include "core/framework/UGlobalData.h"
 
+#include "core/framework/UFormFactory.h"
+
 #include "core/framework/Session.h"
 #include "core/framework/UGlobalFunction.h"
 
@@ -200,3 +202,37 @@ bool TGlobalData::AllowModule(const QString& mModule)
 
 QString TGlobalData::FloatToLetter(double N, int digits) { return TGlobalFunction::FloatToLetter(N, digits); }
 QString TGlobalData::CurrencyToLetter(double N) { return TGlobalFunction::CurrencyToLetter(N); }
+
+TFMainMDI* TGlobalData::CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption,
+                                      int mImgIndex, bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm)
+{
+    return TFormFactory::instance().CreateLstData(mClassName, mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData,
+                                                  AllowMultipleForm);
+}
+
+TFMainMDI* TGlobalData::CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField,
+                                      TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
+                                      int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
+                                      const QString& mKeyField2)
+{
+    return TFormFactory::instance().CreateDetData(mClassName, mNum, mKeyField, mParentForm, mName, mCaption, mImgIndex,
+                                                  DoSetData, mApplyStyle, mKeyValue2, mKeyField2);
+}
+
+TFMainMDI* TGlobalData::CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
+                                      TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
+                                      int mImgIndex, bool mModal)
+{
+    return TFormFactory::instance().CreateUAM002G(mClassName, mNum, mKeyField, mParentForm, mName, mCaption,
+                                                  mImgIndex, mModal);
+}
+
+int TGlobalData::CreateModal(const QString& mClassName)
+{
+    return TFormFactory::instance().CreateModal(mClassName);
+}
+
+void TGlobalData::CloseAllMDIForm()
+{
+    TFormFactory::instance().CloseAllMDIForm();
+}

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 class QWidget;
+class TFMainLstData;
+class TFMainMDI;
 class TGlobalFunction;
 
 namespace db {
@@ -44,6 +46,18 @@ public:
     // For the logged-in user (Session).
     bool AllowAccess(const QString& mFunction, int mNiveau);
     bool AllowModule(const QString& mModule);
+
+    // The form factory, as menus, modules, scripts and plug-ins call it.
+    TFMainMDI* CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption, int mImgIndex,
+                             bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm);
+    TFMainMDI* CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField, TFMainLstData* mParentForm,
+                             const QString& mName, const QString& mCaption, int mImgIndex, bool DoSetData,
+                             bool mApplyStyle, int mKeyValue2, const QString& mKeyField2);
+    TFMainMDI* CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
+                             TFMainLstData* mParentForm, const QString& mName, const QString& mCaption, int mImgIndex,
+                             bool mModal);
+    int CreateModal(const QString& mClassName);
+    void CloseAllMDIForm();
 
     static QString FloatToLetter(double N, int digits);
     static QString CurrencyToLetter(double N);
