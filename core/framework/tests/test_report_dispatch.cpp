@@ -592,3 +592,24 @@ TEST_F(ReportDispatchTest, RecordMenuLoadsItsTreeAndAChosenTemplateRunsForTheCur
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Relance.fr3"));
     EXPECT_EQ(pageTexts(preview), QStringList{QStringLiteral("Relance 10")});
 }
+
+TEST_F(ReportDispatchTest, TemplateQueriesReadTheRecordTheWindowPrints)
+{
+    report::ReportTemplate reportTemplate = oneLineTemplate(QStringLiteral("Contact [QContact.\"NOM_CT\"]"));
+    report::ReportQueryDefinition query;
+    query.name = QStringLiteral("QContact");
+    query.sql = QStringList{QStringLiteral("select NOM_CT from TEST_CONTACT"), QStringLiteral("where NUM_CT = :NUM")};
+    query.parameters.push_back({QStringLiteral("NUM"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM_CT>")});
+    reportTemplate.queries.push_back(query);
+    report::ReportBand& title = reportTemplate.pages.front().bands.front();
+    title.kind = report::BandKind::MasterData;
+    title.dataSetName = QStringLiteral("QContact");
+    report::Fr3Writer().writeFile(reportTemplate, res + QStringLiteral("Etats/Test/Contact.fr3"));
+
+    auto* list = open<TFTestList>(QStringLiteral("TFTestList"));
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_CT"), 10));
+    QMenu menu;
+    click(&menu, QStringLiteral("Etats/Test"), QStringLiteral("/Contact.fr3"));
+    ASSERT_EQ(previews().size(), 1);
+    EXPECT_EQ(pageTexts(previews().first()), QStringList{QStringLiteral("Contact Zola")});
+}
