@@ -10,7 +10,9 @@
 #include "platform/report/preview_widget.h"
 #include "platform/ui/message_service.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMdiSubWindow>
 
 TReportRunner& TReportRunner::instance()
@@ -166,7 +168,12 @@ report::Report* TReportRunner::CreateReport3(const QString& mReportId, const QSt
     if (duplicata)
         current->addDuplicataOverlay();
 
-    current->prepare(mPreparedReport != nullptr || mPrepare);
+    {
+        // A long report keeps the user's eyes on the wait cursor until its pages are ready.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        current->prepare(mPreparedReport != nullptr || mPrepare);
+    }
     if (!mPrepare)
         ShowReport(current, mFormCaption);
     return current;

@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -612,4 +613,36 @@ TEST_F(ReportDispatchTest, TemplateQueriesReadTheRecordTheWindowPrints)
     click(&menu, QStringLiteral("Etats/Test"), QStringLiteral("/Contact.fr3"));
     ASSERT_EQ(previews().size(), 1);
     EXPECT_EQ(pageTexts(previews().first()), QStringList{QStringLiteral("Contact Zola")});
+}
+
+TEST_F(ReportDispatchTest, PreviewOfATwoPageReportFillsItsTab)
+{
+    report::ReportTemplate twoPages = oneLineTemplate(QStringLiteral("Page [Page#] / [TotalPages#]"));
+    twoPages.pages.front().bands.front().kind = report::BandKind::PageHeader;
+    report::ReportBand breaker;
+    breaker.kind = report::BandKind::MasterData;
+    breaker.name = QStringLiteral("MasterData1");
+    breaker.top = 40;
+    breaker.height = 600;
+    breaker.rowCount = 2;
+    twoPages.pages.front().bands.push_back(breaker);
+    report::Fr3Writer().writeFile(twoPages, res + QStringLiteral("Etats/Test/Deux.fr3"));
+    report::Report* shown = runner->CreateReport(QStringLiteral("DOSS"), res + QStringLiteral("Etats/Test/Deux.fr3"),
+                                                 QStringLiteral("Deux pages"), {}, {}, {}, {}, {}, false, nullptr, false);
+    ASSERT_NE(shown, nullptr);
+    TReportPreviewWindow* preview = runner->previewOf(shown);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(pageTexts(preview), (QStringList{QStringLiteral("Page 1 / 2"), QStringLiteral("Page 2 / 2")}));
+    EXPECT_EQ(preview->frxPreview->pageCount(), 2);
+    ASSERT_NE(preview->subWindow(), nullptr);
+    EXPECT_TRUE(preview->subWindow()->isMaximized());
+    QTabBar* tabs = environment->main->MDITabSet();
+    ASSERT_GT(tabs->count(), 0);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("Deux pages"));
+    // REPORT_APP_SCREENSHOT_DIR keeps a picture of the main window with the preview.
+    const QString keep = qEnvironmentVariable("REPORT_APP_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        QCoreApplication::processEvents();
+        environment->main->grab().save(QDir(keep).filePath(QStringLiteral("report-preview.png")));
+    }
 }
