@@ -156,13 +156,13 @@ report::Report* TReportDispatch::run(const ReportTarget& target, bool mPrepare, 
 }
 
 TReportDispatch::ReportTarget TReportDispatch::recordTarget(TRUOForm* form, const QString& path,
-                                                            const QString& caption, bool fromList) const
+                                                            const QString& caption) const
 {
     ReportTarget target;
     target.id = QString::fromLatin1(TReportRunner::kRecordReports);
     target.path = path;
     target.caption = caption;
-    db::DataSet* data = fromList ? qobject_cast<TFMainLstData*>(form)->QData : recordDataSet(form);
+    db::DataSet* data = recordDataSet(form);
     target.paramName = form->ParamName;
     target.paramValue = fieldText(data, form->ParamFieldName);
     // The second key (the mail's addressee) goes with it when the window has one.
@@ -198,7 +198,7 @@ report::Report* TReportDispatch::runAllRows(TFMainLstData* list, ReportTarget ta
     report::Report* accumulated = nullptr;
     for (int row = 0; row < rows; ++row) {
         const ReportTarget rowTarget = [&] {
-            ReportTarget current = recordTarget(list, target.path, target.caption, true);
+            ReportTarget current = recordTarget(list, target.path, target.caption);
             if (collected) {
                 *collected << fieldText(data, collectedField);
                 current.duplicata = !fieldText(data, QStringLiteral("DATE_EDIT_COM")).isEmpty();
@@ -287,7 +287,7 @@ void TReportDispatch::ClickTreeReport(QAction* Sender)
     }
     if (auto* list = qobject_cast<TFMainLstData*>(window)) {
         const ReportTarget record =
-            recordTarget(list, templatePath(list->ReportPath + relative), entry.name, true);
+            recordTarget(list, templatePath(list->ReportPath + relative), entry.name);
         if (kind == QLatin1String("TFAM002A"))
             runInvoiceList(list, record, isAllRowsEntry(Sender));
         else if (kind == QLatin1String("TFAM006A"))
@@ -300,7 +300,7 @@ void TReportDispatch::ClickTreeReport(QAction* Sender)
         // The report reads the record as the database holds it.
         detail->btEnregDetClick();
         report::Report* printed =
-            run(recordTarget(detail, templatePath(detail->ReportPath + relative), entry.name, false));
+            run(recordTarget(detail, templatePath(detail->ReportPath + relative), entry.name));
         if (kind == QLatin1String("TFAM002B"))
             afterPrint(printed, detail);
     }
@@ -332,8 +332,7 @@ QStringList TReportDispatch::blockReports(const QString& blockFile, const QStrin
 void TReportDispatch::ClickTreeBLC(QAction* Sender)
 {
     auto* form = qobject_cast<TRUOForm*>(currentWindow());
-    const bool fromList = qobject_cast<TFMainLstData*>(form) != nullptr;
-    if (!form || (!fromList && !qobject_cast<TFMainDetData*>(form)))
+    if (!recordDataSet(form))
         return;
     const TReportMenu::EntryPath entry = TReportMenu::entryPath(Sender);
     const QString blockFile = form->ReportPath + entry.folderPart + entry.name + QStringLiteral(".blc");
@@ -343,7 +342,7 @@ void TReportDispatch::ClickTreeBLC(QAction* Sender)
     report::Report* accumulated = nullptr;
     for (qsizetype line = 0; line < reports.size(); ++line) {
         const bool last = line == reports.size() - 1;
-        const ReportTarget target = recordTarget(form, reports.at(line), entry.name, fromList);
+        const ReportTarget target = recordTarget(form, reports.at(line), entry.name);
         // A missing template is told and left out; the others still print together.
         if (report::Report* result = run(target, !last, accumulated))
             accumulated = result;

@@ -78,7 +78,8 @@ private:
     void runForList(TFMainLstData* list, const ReportTarget& target, bool allRows);
     void runInvoiceList(TFMainLstData* list, ReportTarget target, bool allRows);
     void afterPrint(report::Report* printed, QWidget* window);
-    ReportTarget recordTarget(TRUOForm* form, const QString& path, const QString& caption, bool fromList) const;
+    // The key of the list's current row or of the record window's record.
+    ReportTarget recordTarget(TRUOForm* form, const QString& path, const QString& caption) const;
     QStringList blockReports(const QString& blockFile, const QString& reportFolder) const;
 
     TReportRunner& m_runner;
