@@ -1,5 +1,8 @@
 #include "core/framework/UMainDetData.h"
 
+#include "core/framework/UReportDispatch.h"
+#include "core/framework/UReportWindowMenus.h"
+
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UFormServices.h"
@@ -83,6 +86,8 @@ TFMainDetData::TFMainDetData(QWidget* parent) : TFMainMDI(parent)
     dsDetail = own(new db::DataSource(QDetail, this));
     dsDetail->setObjectName(QStringLiteral("dsDetail"));
     buildButtons();
+    // The report menu fills itself from the window's report folder when it opens.
+    TReportWindowMenus::install(this, TReportDispatch::instance());
 }
 
 TFMainDetData::~TFMainDetData() = default;
@@ -363,7 +368,10 @@ void TFMainDetData::popEtatsPopup()
     const QList<QAction*> entries = popEtats->actions();
     for (int i = 0; i + 2 < entries.size(); ++i) {
         popEtats->removeAction(entries.at(i));
-        if (entries.at(i)->parent() == popEtats)
+        // A sub-menu's action belongs to the sub-menu: the sub-menu itself must go.
+        if (QMenu* submenu = entries.at(i)->menu(); submenu && submenu->parent() == popEtats)
+            submenu->deleteLater();
+        else if (entries.at(i)->parent() == popEtats)
             entries.at(i)->deleteLater();
     }
     QMenu* reports = new QMenu(QStringLiteral("Etats"), popEtats);

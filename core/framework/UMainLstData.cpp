@@ -1,5 +1,8 @@
 #include "core/framework/UMainLstData.h"
 
+#include "core/framework/UReportDispatch.h"
+#include "core/framework/UReportWindowMenus.h"
+
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
@@ -126,6 +129,8 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
     // The window sees the keys before its controls (Ctrl held for sorting).
     installEventFilter(this);
     gridData->installEventFilter(this);
+    // The report menus fill themselves from the window's report folder when they open.
+    TReportWindowMenus::install(this, TReportDispatch::instance());
 }
 
 TFMainLstData::~TFMainLstData() = default;

@@ -1,5 +1,7 @@
 #include "core/shell/UMainRUO.h"
 
+#include "core/framework/UReportFolder.h"
+
 #include "core/framework/Session.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
@@ -352,9 +354,7 @@ void TFMainRUO::UnLock(const QString& mIDLock, const QString& mSubIDLock)
 
 TMainWindowInterface::EtatPath TFMainRUO::getEtatPath(const QString& mClassFormName)
 {
-    EtatPath path;
-    path.ReportPath = Session::current().resourcesFolder + QStringLiteral("Etats/") + mClassFormName + QLatin1Char('/');
-    return path;
+    return TReportFolder::getEtatPath(mClassFormName);
 }
 
 void TFMainRUO::QuitterExecute()
