@@ -2,7 +2,7 @@
 // with the demo adviser's "LOGIN" arguments several times. The main
 // application writes the moment its window is ready (TAMRO_AUTOMATION_REPORT)
 // and closes itself; the figure is that moment less the start of the Launcher
-// and less the Launcher's fixed 1000 ms wait.
+// (the fixed waits of the Launcher, the splash and the login are set to 0).
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int Runs = 7;
-constexpr qint64 LauncherWait = 1000;
 
 qint64 startedAt(const QString& report)
 {
@@ -79,13 +78,13 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "run %d: the main window did not start\n", run);
             return 1;
         }
-        figures.push_back(ready - start - LauncherWait);
+        figures.push_back(ready - start);
         std::printf("run %d: %lld ms\n", run, static_cast<long long>(figures.back()));
         // The next run waits for this one's embedded engine to let the file go.
         QThread::msleep(500);
     }
     std::sort(figures.begin(), figures.end());
-    std::printf("startup to main window (Launcher wait excluded): median %lld ms, min %lld ms, max %lld ms (target < 1000 ms)\n",
+    std::printf("startup to main window (fixed waits at 0): median %lld ms, min %lld ms, max %lld ms (target < 1000 ms)\n",
                 static_cast<long long>(figures[figures.size() / 2]), static_cast<long long>(figures.front()),
                 static_cast<long long>(figures.back()));
     return 0;
