@@ -46,7 +46,7 @@ TEST(Settings, RoundTripKeepsOtherSectionsAndHidesThePassword)
     settings.PersistentGridLayout = false;
     settings.Language = "fr";
     settings.FCC_Username = "ADMIN";
-    settings.FCC_Password = "pa55";
+    settings.FCC_Password = QStringLiteral("pa55");   // a test value of the round trip
     settings.FCC_Charset = "UTF8";
     settings.FCC_Dialect = 1;
     settings.saveToFile(file);
