@@ -101,8 +101,9 @@ TEST(AutoFitWidths, SharesTheWholeFreeWidthWithTheLastColumnTakingTheRest) {
   for (const Case& c : cases) {
     const auto widths = TAutoFitWidths::share(c.columns, c.client, 11, c.columns.size() + 1, 1);
     EXPECT_EQ(widths, c.expected);
-    if (c.client > 100)
+    if (c.client > 100) {
       EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0) + 11 + int(c.columns.size()) + 1, c.client);
+    }
   }
 }
 

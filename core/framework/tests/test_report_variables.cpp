@@ -73,8 +73,9 @@ TEST(ReportVariables, TemplatesReadTheKeysAndTheUserWithOrWithoutBrackets)
         SCOPED_TRACE(c.name);
         const std::optional<QVariant> value = variables.value(QString::fromLatin1(c.name));
         ASSERT_EQ(value.has_value(), c.expected.isValid());
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, c.expected);
+        }
     }
 }
 
