@@ -1,7 +1,8 @@
 #pragma once
 // The tool's files (ini files, WYN.cb, WYN.shf, logs) are written in the
 // Windows-1252 code page so that files of earlier versions read unchanged.
-// Qt 6 has no Windows-1252 converter without ICU, hence this small codec.
+// Qt 6 has no Windows-1252 converter without ICU; this is the tool's face of
+// text::CodePage, lenient as the tool's files have always been.
 
 #include <QByteArray>
 #include <QString>

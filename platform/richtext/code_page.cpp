@@ -1,17 +1,11 @@
 #include "platform/richtext/code_page.h"
 
-#include <QStringDecoder>
+#include "platform/text/code_page.h"
 
-#include <array>
+#include <QStringDecoder>
 
 namespace richtext {
 namespace {
-
-// 0x80..0x9F of Windows-1252; the five holes keep their C1 value, as Windows does.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 const char* converterName(int codePage) {
   switch (codePage) {
@@ -37,42 +31,18 @@ const char* converterName(int codePage) {
   }
 }
 
-QString decodeLatin1Like(const char* bytes, qsizetype length, bool windows1252) {
-  QString text;
-  text.resize(length);
-  QChar* out = text.data();
-  for (qsizetype index = 0; index < length; ++index) {
-    const auto byte = static_cast<unsigned char>(bytes[index]);
-    out[index] = windows1252 ? CodePage::decodeWindows1252(byte) : QChar(byte);
-  }
-  return text;
+// The symbol character set and ISO 8859-1 read byte for byte; Windows-1252 as
+// Windows reads it, its five unassigned bytes as the C1 controls.
+QString decodeWithoutConverter(const char* bytes, qsizetype length, bool windows1252) {
+  return text::CodePage::decode(QByteArray::fromRawData(bytes, length),
+                                windows1252 ? text::CodePage::Page::Windows1252 : text::CodePage::Page::Latin1);
 }
 
 }  // namespace
 
-QChar CodePage::decodeWindows1252(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) {
-    return QChar(kWindows1252High[byte - 0x80]);
-  }
-  return QChar(byte);
-}
-
-int CodePage::encodeWindows1252(char16_t character) {
-  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-    return character;
-  }
-  for (std::size_t index = 0; index < kWindows1252High.size(); ++index) {
-    // The C1 holes are not characters of the code page: they go out as \u escapes.
-    if (kWindows1252High[index] == character && character > 0xFF) {
-      return static_cast<int>(0x80 + index);
-    }
-  }
-  return -1;
-}
-
 QString CodePage::decode(int codePage, const char* bytes, qsizetype length) {
   if (codePage == Symbol) {
-    return decodeLatin1Like(bytes, length, false);
+    return decodeWithoutConverter(bytes, length, false);
   }
   if (const char* name = converterName(codePage); name && codePage != 28591) {
     QStringDecoder decoder(name);
@@ -80,7 +50,7 @@ QString CodePage::decode(int codePage, const char* bytes, qsizetype length) {
       return decoder.decode(QByteArrayView(bytes, length));
     }
   }
-  return decodeLatin1Like(bytes, length, codePage != 28591);
+  return decodeWithoutConverter(bytes, length, codePage != 28591);
 }
 
 int CodePage::fromCharset(int charset) {

@@ -1,6 +1,6 @@
 #include "platform/richtext/rtf_document_writer.h"
 
-#include "platform/richtext/code_page.h"
+#include "platform/text/code_page.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -69,7 +69,11 @@ void appendEscaped(QByteArray& out, bool& needsDelimiter, char16_t value) {
   if (value < 0x20) {
     return;  // control characters have no place in the text
   }
-  if (const int byte = CodePage::encodeWindows1252(value); byte >= 0) {
+  // The unassigned bytes are no characters of the code page: their C1
+  // controls go out as \u escapes.
+  if (const int byte = text::CodePage::encodeCharacter(value, text::CodePage::Page::Windows1252,
+                                                       text::CodePage::UnassignedBytes::Missing);
+      byte >= 0) {
     out += "\\'";
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];

@@ -15,7 +15,7 @@ constexpr std::array<char16_t, 32> windows1252High = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t decodeByte(unsigned char byte, CodePage::Page page)
+char16_t charOfByte(unsigned char byte, CodePage::Page page)
 {
     if (page == CodePage::Page::Windows1252 && byte >= 0x80 && byte <= 0x9F)
         return windows1252High[byte - 0x80];
@@ -23,12 +23,17 @@ char16_t decodeByte(unsigned char byte, CodePage::Page page)
 }
 
 // -1 when the page has no byte for the character.
-int encodeChar(char16_t character, CodePage::Page page)
+int encodeChar(char16_t character, CodePage::Page page,
+               CodePage::UnassignedBytes unassigned = CodePage::UnassignedBytes::AsControls)
 {
     if (page == CodePage::Page::Latin1)
         return character <= 0xFF ? character : -1;
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
         return character;
+    // The table holds the unassigned bytes as the C1 controls, the only
+    // entries below U+0100.
+    if (character <= 0xFF && unassigned == CodePage::UnassignedBytes::Missing)
+        return -1;
     for (std::size_t index = 0; index < windows1252High.size(); ++index)
         if (windows1252High[index] == character)
             return static_cast<int>(0x80 + index);
@@ -46,7 +51,7 @@ QString CodePage::decode(const QByteArray& bytes, Page page)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     for (int index = 0; index < bytes.size(); ++index)
-        text[index] = QChar(decodeByte(static_cast<unsigned char>(bytes[index]), page));
+        text[index] = QChar(charOfByte(static_cast<unsigned char>(bytes[index]), page));
     return text;
 }
 
@@ -70,6 +75,16 @@ QByteArray CodePage::encode(const QString& text, Page page, Unrepresentable poli
         bytes.append('?');
     }
     return bytes;
+}
+
+QChar CodePage::decodeByte(unsigned char byte, Page page)
+{
+    return QChar(charOfByte(byte, page));
+}
+
+int CodePage::encodeCharacter(char16_t character, Page page, UnassignedBytes unassigned)
+{
+    return encodeChar(character, page, unassigned);
 }
 
 bool CodePage::canEncode(const QString& text, Page page)

@@ -13,6 +13,11 @@ class CodePage {
 public:
     enum class Page { Windows1252, Latin1 };
     enum class Unrepresentable { Fail, Replace };
+    // Windows-1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D unassigned; they
+    // read as the C1 controls of the same value. Files want those controls
+    // written back to their byte so that every byte round-trips; a format with
+    // its own escape for other characters (RTF) treats them as missing instead.
+    enum class UnassignedBytes { AsControls, Missing };
 
     static QString decode(const QByteArray& bytes, Page page);
     static QByteArray encode(const QString& text, Page page, Unrepresentable policy = Unrepresentable::Fail);
@@ -23,6 +28,12 @@ public:
         return encode(text, Page::Windows1252, policy);
     }
     static bool canEncode(const QString& text, Page page);
+
+    // One byte or one UTF-16 unit at a time, for readers and writers that
+    // escape what the page lacks. encodeCharacter gives -1 for such a character.
+    static QChar decodeByte(unsigned char byte, Page page);
+    static int encodeCharacter(char16_t character, Page page,
+                               UnassignedBytes unassigned = UnassignedBytes::AsControls);
 };
 
 } // namespace text

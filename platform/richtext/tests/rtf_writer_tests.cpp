@@ -45,6 +45,8 @@ TEST(Writer, EscapesCharactersForAnEightBitColumn) {
       {QStringLiteral("1 -2"), "\\f1\\fs20 1 -2\\par"},
       {QStringLiteral(" lead"), "\\f1\\fs20  lead\\par"},
       {QStringLiteral("a\u00A0b"), "\\f1\\fs20 a\\~b\\par"},
+      // The bytes Windows-1252 leaves unassigned are no characters of the page.
+      {QStringLiteral("\u0081\u009D"), "\\f1\\fs20\\u129?\\u157?\\par"},
   };
   for (const auto& testCase : cases) {
     const QByteArray rtf = writeText(testCase.text);

@@ -77,4 +77,21 @@ TEST(CodePage, Windows1252AndLatin1)
     EXPECT_EQ(text::CodePage::toWindows1252(text::CodePage::fromWindows1252(all)), all);
 }
 
+TEST(CodePage, UnassignedWindows1252BytesAreControlsOrMissingAsAsked)
+{
+    using text::CodePage;
+    for (const char16_t control : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_EQ(CodePage::decodeByte(control, CodePage::Page::Windows1252), QChar(control));
+        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Windows1252), control);
+        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing), -1);
+        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Latin1, CodePage::UnassignedBytes::Missing), control);
+    }
+    // The assigned part of the page is the same either way.
+    EXPECT_EQ(CodePage::encodeCharacter(0x20AC, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing), 0x80);
+    EXPECT_EQ(CodePage::encodeCharacter(0x00E9, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing), 0xE9);
+    EXPECT_EQ(CodePage::encodeCharacter(0x0080, CodePage::Page::Windows1252), -1);
+    EXPECT_EQ(CodePage::decodeByte(0x9C, CodePage::Page::Windows1252), QChar(0x0153));
+    EXPECT_EQ(CodePage::decodeByte(0x9C, CodePage::Page::Latin1), QChar(0x009C));
+}
+
 } // namespace
