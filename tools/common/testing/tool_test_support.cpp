@@ -1,5 +1,6 @@
 #include "tools/common/testing/tool_test_support.h"
 
+#include "db/testing/server_settings.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -13,11 +14,10 @@
 
 std::optional<TestServer> TestServer::fromEnvironment()
 {
-    const QString address = qEnvironmentVariable("TAMRO_FB_SERVER");
-    if (address.isEmpty())
+    const auto settings = testdb::ServerSettings::fromEnvironment();
+    if (!settings)
         return std::nullopt;
-    return TestServer{address, qEnvironmentVariable("TAMRO_FB_DATA_DIR"), qEnvironmentVariable("TAMRO_FB_ADMIN_USER"),
-                      qEnvironmentVariable("TAMRO_FB_ADMIN_PASSWORD")};
+    return TestServer{settings->server, settings->dataFolder, settings->adminUser, settings->adminPassword};
 }
 
 QString TestServer::databaseName(const QString &fileName) const
