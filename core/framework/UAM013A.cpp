@@ -1,0 +1,173 @@
+#include "core/framework/UAM013A.h"
+
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormServices.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/message_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+db::Database* formDatabase()
+{
+    TFormServices* services = TFormEnvironment::current().services;
+    return services ? services->database() : nullptr;
+}
+
+QPushButton* imageButton(QWidget* parent, const char* name, const QString& text, int image)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setProperty("imageIndex", image);
+    return button;
+}
+
+} // namespace
+
+TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
+{
+    setObjectName(QStringLiteral("FAM013A"));
+    setWindowTitle(QStringLiteral("AM013-A : Gestion des verrous"));
+    buildData();
+
+    lbExplication = own(new QLabel(ExplanationText, this));
+    lbExplication->setObjectName(QStringLiteral("lbExplication"));
+    lbExplication->setWordWrap(true);
+    lbListe = own(new QLabel(QStringLiteral("Liste des verrous en place :"), this));
+    lbListe->setObjectName(QStringLiteral("lbListe"));
+    buildGrid();
+
+    DBNavigator1 = own(new ui::DBNavigator(this));
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setDataSource(DSVerrou);
+    for (auto hidden : {ui::DBNavigator::Insert, ui::DBNavigator::Edit, ui::DBNavigator::Post,
+                        ui::DBNavigator::Cancel, ui::DBNavigator::Refresh})
+        DBNavigator1->button(hidden)->setVisible(false);
+
+    btSupprimerTout = own(imageButton(this, "btSupprimerTout", QStringLiteral("Supprimer &tous les verrous "), 34));
+    btAnnuler = own(imageButton(this, "btAnnuler", QStringLiteral("&Annuler"), 121));
+    btOk = own(imageButton(this, "btOk", QStringLiteral("&Ok"), 120));
+    connect(btSupprimerTout, &QPushButton::clicked, this, [this] { btSupprimerToutClick(); });
+    connect(btAnnuler, &QPushButton::clicked, this, [this] { btAnnulerClick(); });
+    connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
+
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(DBNavigator1);
+    tools->addWidget(btSupprimerTout);
+    tools->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btAnnuler);
+    buttons->addWidget(btOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbExplication);
+    layout->addWidget(lbListe);
+    layout->addWidget(dbgVerrou, 1);
+    layout->addLayout(tools);
+    layout->addLayout(buttons);
+    resize(640, 420);
+}
+
+TFAM013A::~TFAM013A() = default;
+
+void TFAM013A::buildData()
+{
+    db::Database* database = formDatabase();
+    trVerrou = new db::Transaction(database, this);
+    trVerrou->setObjectName(QStringLiteral("trVerrou"));
+    QVerrou = new db::Query(database, trVerrou, this);
+    QVerrou->setObjectName(QStringLiteral("QVerrou"));
+    QVerrou->setSql(QStringList{QStringLiteral("select NOM_CONS,PNOM_CONS,ID_VER,NUM_CONS_VER,"),
+                                QStringLiteral("NUM_VER,SUB_ID_VER,DATE_VER from "),
+                                QStringLiteral("APP_VERROU inner join GEN_CONSEILLER "),
+                                QStringLiteral("on APP_VERROU. NUM_CONS_VER=GEN_CONSEILLER.NUM_CONS")});
+    QVerrou->setCachedUpdates(true);
+    // Removing a lock identifier frees the record whoever holds it, whatever its sub-identifier.
+    UpdVerrou = new db::UpdateSQL(this);
+    UpdVerrou->setObjectName(QStringLiteral("UpdVerrou"));
+    UpdVerrou->deleteSQL =
+        QStringList{QStringLiteral("delete from APP_VERROU"), QStringLiteral("where"), QStringLiteral("  ID_VER = :OLD_ID_VER")};
+    QVerrou->setUpdateObject(UpdVerrou);
+    DSVerrou = new db::DataSource(QVerrou, this);
+    DSVerrou->setObjectName(QStringLiteral("DSVerrou"));
+}
+
+void TFAM013A::buildGrid()
+{
+    dbgVerrou = own(new TBMDBGrid(this));
+    dbgVerrou->setObjectName(QStringLiteral("dbgVerrou"));
+    TDBGridOptions options = dbgVerrou->Options();
+    options -= dgEditing;
+    options += dgRowSelect;
+    options += dgConfirmDelete;
+    dbgVerrou->SetOptions(options);
+    dbgVerrou->SetReadOnly(true);
+    for (const char* fieldName : {"NOM_CONS", "PNOM_CONS", "ID_VER", "SUB_ID_VER", "DATE_VER"})
+        dbgVerrou->Columns().Add()->setFieldName(QLatin1String(fieldName));
+    dbgVerrou->SetDataSource(DSVerrou);
+}
+
+void TFAM013A::FormShow()
+{
+    QVerrou->close();
+    QVerrou->open();
+}
+
+void TFAM013A::btSupprimerToutClick()
+{
+    if (!ui::messages().confirm(DeleteAllQuestion))
+        return;
+    QVerrou->first();
+    while (!QVerrou->isEmpty())
+        QVerrou->remove();
+}
+
+void TFAM013A::btOkClick()
+{
+    // The commit runs even when writing fails; the failure then goes on to
+    // the application's handler.
+    try {
+        if (QVerrou->active())
+            QVerrou->applyUpdates();
+    } catch (...) {
+        if (trVerrou->active())
+            trVerrou->commit();
+        throw;
+    }
+    if (trVerrou->active())
+        trVerrou->commit();
+    accept();
+}
+
+void TFAM013A::btAnnulerClick()
+{
+    reject();
+}
+
+void TFAM013A::discardPending()
+{
+    if (QVerrou->active())
+        QVerrou->cancelUpdates();
+    if (trVerrou->active())
+        trVerrou->rollback();
+}
+
+void TFAM013A::done(int result)
+{
+    if (result != QDialog::Accepted)
+        discardPending();
+    TRUOForm::done(result);
+}

@@ -1,0 +1,107 @@
+#include "core/framework/UAM013A.h"
+
+#include "FormTestSupport.h"
+#include "framework_test_support.h"
+#include "grid/BMDBGrid.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordLocksListTest : public ::testing::Test {
+protected:
+    RecordLocksListTest()
+    {
+        formtest::ensureApplication();
+        // The same record held twice (two users, two sub-identifiers) and a module lock.
+        addLock(1, 1, QStringLiteral("AM009C12"), QStringLiteral(""));
+        addLock(2, 2, QStringLiteral("AM009C12"), QStringLiteral("ADR"));
+        addLock(3, 2, QStringLiteral("FACTURATION"), QStringLiteral(""));
+    }
+
+    void addLock(int number, int holder, const QString& id, const QString& subId)
+    {
+        frameworktest::execute(database.path,
+                               QStringLiteral("INSERT INTO APP_VERROU (NUM_VER, NUM_CONS_VER, ID_VER, SUB_ID_VER, "
+                                              "DATE_VER) VALUES (?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+                               {number, holder, id, subId});
+    }
+
+    std::unique_ptr<TFAM013A> shownWindow()
+    {
+        auto window = std::make_unique<TFAM013A>();
+        window->show();
+        return window;
+    }
+
+    int locks() const { return database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_VERROU")); }
+
+    formtest::FormTestDatabase database;
+    formtest::FormEnvironment environment{database.connection.get()};
+};
+
+TEST_F(RecordLocksListTest, ShowsEveryLockWithItsHolder)
+{
+    auto window = shownWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("AM013-A : Gestion des verrous"));
+    ASSERT_TRUE(window->QVerrou->active());
+    EXPECT_EQ(window->QVerrou->recordCount(), 3);
+    ASSERT_TRUE(window->QVerrou->locate(QStringLiteral("NUM_VER"), 1));
+    EXPECT_EQ(window->QVerrou->fieldByName(QStringLiteral("NOM_CONS"))->asString(), QStringLiteral("MARTIN"));
+    EXPECT_EQ(window->QVerrou->fieldByName(QStringLiteral("PNOM_CONS"))->asString(), QStringLiteral("Paul"));
+    EXPECT_TRUE(window->dbgVerrou->ReadOnly());
+}
+
+TEST_F(RecordLocksListTest, DeletingOneRowRemovesEveryLockOfItsIdentifierOnOk)
+{
+    auto window = shownWindow();
+    ASSERT_TRUE(window->QVerrou->locate(QStringLiteral("NUM_VER"), 1));
+    window->QVerrou->remove();
+    EXPECT_EQ(locks(), 3) << "deletions wait for Ok";
+    window->btOk->click();
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(locks(), 1);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_VERROU WHERE ID_VER = 'FACTURATION'")), 1);
+}
+
+TEST_F(RecordLocksListTest, DeleteAllAsksFirst)
+{
+    struct Case {
+        ui::MessageAnswer answer;
+        int rowsLeft;
+    };
+    for (const Case& c : {Case{ui::MessageAnswer::No, 3}, Case{ui::MessageAnswer::Yes, 0}}) {
+        auto window = shownWindow();
+        environment.messages.answers = {c.answer};
+        window->btSupprimerTout->click();
+        EXPECT_EQ(environment.messages.lastText(), TFAM013A::DeleteAllQuestion);
+        EXPECT_EQ(window->QVerrou->recordCount(), c.rowsLeft);
+        window->btAnnuler->click();
+    }
+}
+
+TEST_F(RecordLocksListTest, CancelAfterDeleteAllKeepsEveryLock)
+{
+    auto window = shownWindow();
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->btSupprimerTout->click();
+    window->btAnnuler->click();
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_FALSE(window->trVerrou->active());
+    EXPECT_EQ(locks(), 3);
+}
+
+TEST_F(RecordLocksListTest, OkAfterDeleteAllFreesEveryRecord)
+{
+    auto window = shownWindow();
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->btSupprimerTout->click();
+    window->btOk->click();
+    EXPECT_EQ(locks(), 0);
+}
+
+} // namespace
