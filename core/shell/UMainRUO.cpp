@@ -3,6 +3,7 @@
 #include "core/framework/UReportFolder.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UAM005A.h"
 #include "core/framework/UAM013A.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
@@ -169,6 +170,7 @@ void TFMainRUO::RegisterFiches()
     };
     const QHash<QString, TClassRegistry::Constructor> constructors{
         {QStringLiteral("TFAM012D"), widget(+[](QWidget* owner) { return new TFAM012D(owner); })},
+        {QStringLiteral("TFAM005A"), widget(+[](QWidget* owner) { return new TFAM005A(owner); })},
         {QStringLiteral("TFAM013A"), widget(+[](QWidget* owner) { return new TFAM013A(owner); })},
         {QStringLiteral("TFAbout"), widget(+[](QWidget* owner) { return new TFAbout(owner); })},
         {QStringLiteral("TFSplashNewYear"), widget(+[](QWidget* owner) { return new TFSplashNewYear(owner); })},
