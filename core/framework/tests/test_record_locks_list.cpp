@@ -68,6 +68,18 @@ TEST_F(RecordLocksListTest, DeletingOneRowRemovesEveryLockOfItsIdentifierOnOk)
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_VERROU WHERE ID_VER = 'FACTURATION'")), 1);
 }
 
+TEST_F(RecordLocksListTest, RemovedLockLetsAnotherUserTakeTheRecord)
+{
+    auto functions = frameworktest::connectedFunctions(database.path);
+    ASSERT_NE(functions, nullptr);
+    EXPECT_FALSE(functions->Lock(QStringLiteral("AM009C12"), 2, QString()).isEmpty()) << "still held by user 1";
+    auto window = shownWindow();
+    ASSERT_TRUE(window->QVerrou->locate(QStringLiteral("NUM_VER"), 1));
+    window->QVerrou->remove();
+    window->btOk->click();
+    EXPECT_EQ(functions->Lock(QStringLiteral("AM009C12"), 2, QString()), QString());
+}
+
 TEST_F(RecordLocksListTest, DeleteAllAsksFirst)
 {
     struct Case {
