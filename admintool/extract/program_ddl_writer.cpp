@@ -461,32 +461,23 @@ void ProgramDdlWriter::EmitFunctionHeaders()
 
 void ProgramDdlWriter::EmitPackageHeaders(const QString& packageName)
 {
-    if (!m_context.hasFirebird3Catalogue())
-        return;
-    QVariantMap params;
-    if (!packageName.isEmpty())
-        params.insert(QStringLiteral("PackageName"), packageName);
-    const CatalogueRows packages = m_context.read(
-        QStringLiteral("SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE FROM RDB$PACKAGES "
-                       "WHERE (RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %1 ORDER BY RDB$PACKAGE_NAME")
-            .arg(packageName.isEmpty() ? QString() : QStringLiteral("AND RDB$PACKAGE_NAME = :PackageName")),
-        params);
-    if (packages.isEmpty())
-        return;
-    m_context.separateSection();
-    m_context.append(QStringLiteral("/* Package headers */") + crlf);
-    m_context.append(QStringLiteral("SET TERM ^ ;"));
-    for (int index = 0; index < packages.size(); ++index) {
-        const auto package = packages.row(index);
-        m_context.append(crlf + QStringLiteral("CREATE OR ALTER PACKAGE %1").arg(m_context.ident(package.text("RDB$PACKAGE_NAME"))));
-        m_context.append(QStringLiteral("AS"));
-        appendBody(package.text("RDB$PACKAGE_HEADER_SOURCE"));
-        m_context.append(QStringLiteral(" ^") + crlf);
-    }
-    m_context.append(QStringLiteral("SET TERM ; ^"));
+    EmitPackageSection(packageName, QStringLiteral("RDB$PACKAGE_HEADER_SOURCE"), QString(),
+                       QStringLiteral("/* Package headers */"), QStringLiteral("CREATE OR ALTER PACKAGE %1"));
 }
 
 void ProgramDdlWriter::EmitPackageBodies(const QString& packageName)
+{
+    // A package may have no body yet.
+    EmitPackageSection(packageName, QStringLiteral("RDB$PACKAGE_BODY_SOURCE"),
+                       QStringLiteral("AND NOT RDB$PACKAGE_BODY_SOURCE IS NULL"), QStringLiteral("/* Package bodies */"),
+                       QStringLiteral("RECREATE PACKAGE BODY %1"));
+}
+
+// Headers and bodies are written alike: one statement per package, in name
+// order, between SET TERM lines.
+void ProgramDdlWriter::EmitPackageSection(const QString& packageName, const QString& sourceColumn,
+                                          const QString& condition, const QString& sectionTitle,
+                                          const QString& statementHead)
 {
     if (!m_context.hasFirebird3Catalogue())
         return;
@@ -494,21 +485,21 @@ void ProgramDdlWriter::EmitPackageBodies(const QString& packageName)
     if (!packageName.isEmpty())
         params.insert(QStringLiteral("PackageName"), packageName);
     const CatalogueRows packages = m_context.read(
-        QStringLiteral("SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES "
-                       "WHERE (RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) AND NOT RDB$PACKAGE_BODY_SOURCE IS NULL %1 "
-                       "ORDER BY RDB$PACKAGE_NAME")
-            .arg(packageName.isEmpty() ? QString() : QStringLiteral("AND RDB$PACKAGE_NAME = :PackageName")),
+        QStringLiteral("SELECT RDB$PACKAGE_NAME, %1 FROM RDB$PACKAGES "
+                       "WHERE (RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %2 %3 ORDER BY RDB$PACKAGE_NAME")
+            .arg(sourceColumn, condition,
+                 packageName.isEmpty() ? QString() : QStringLiteral("AND RDB$PACKAGE_NAME = :PackageName")),
         params);
     if (packages.isEmpty())
         return;
     m_context.separateSection();
-    m_context.append(QStringLiteral("/* Package bodies */") + crlf);
+    m_context.append(sectionTitle + crlf);
     m_context.append(QStringLiteral("SET TERM ^ ;"));
     for (int index = 0; index < packages.size(); ++index) {
         const auto package = packages.row(index);
-        m_context.append(crlf + QStringLiteral("RECREATE PACKAGE BODY %1").arg(m_context.ident(package.text("RDB$PACKAGE_NAME"))));
+        m_context.append(crlf + statementHead.arg(m_context.ident(package.text("RDB$PACKAGE_NAME"))));
         m_context.append(QStringLiteral("AS"));
-        appendBody(package.text("RDB$PACKAGE_BODY_SOURCE"));
+        appendBody(package.text(sourceColumn.toLatin1().constData()));
         m_context.append(QStringLiteral(" ^") + crlf);
     }
     m_context.append(QStringLiteral("SET TERM ; ^"));

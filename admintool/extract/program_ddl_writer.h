@@ -38,6 +38,8 @@ private:
     QStringList functionDeclaration(const CatalogueRows& functions, int index, const CatalogueRows& arguments);
     CatalogueRows psqlFunctions(const QString& functionName);
     void appendBody(const QString& source);
+    void EmitPackageSection(const QString& packageName, const QString& sourceColumn, const QString& condition,
+                            const QString& sectionTitle, const QString& statementHead);
     void emitFileComments(bool& commentOpen);
     void emitLogFiles(bool& commentOpen);
 
