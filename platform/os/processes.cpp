@@ -11,6 +11,7 @@
 #include <csignal>
 #include <optional>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -28,6 +29,9 @@ std::optional<Processes::Info> readProcess(const QString& pidText)
         return std::nullopt;  // ended meanwhile, or not ours to read
     Processes::Info info;
     info.pid = pid;
+    struct stat owner {};
+    if (::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(pid)).constData(), &owner) == 0)
+        info.ownerUid = owner.st_uid;
     QByteArray raw = commandLine.readAll();
     if (raw.endsWith('\0'))
         raw.chop(1);

@@ -14,6 +14,7 @@ public:
         qint64 pid = 0;
         QString name;           // the program's file name
         QStringList arguments;  // the command line, program first
+        unsigned ownerUid = 0;  // the account running it
     };
 
     struct Result {

@@ -1,40 +1,12 @@
 #include "tools/launcher/system_core_process_control.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString executableNameOf(const QString &processFolder)
-{
-    QString target = QFile::symLinkTarget(processFolder + QStringLiteral("/exe"));
-    if (!target.isEmpty()) {
-        target.remove(QStringLiteral(" (deleted)"));
-        return QFileInfo(target).fileName();
-    }
-    QFile comm(processFolder + QStringLiteral("/comm"));
-    if (comm.open(QIODevice::ReadOnly))
-        return QString::fromLocal8Bit(comm.readAll()).trimmed();
-    return {};
-}
-
-bool ownedByCurrentUser(const QString &processFolder)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(processFolder).constData(), &info) != 0)
-        return false;
-    return info.st_uid == ::getuid();
-}
-}
 
 SystemCoreProcessControl::SystemCoreProcessControl(QString coreName)
     : mCoreNameUpper(coreName.toUpper())
@@ -46,28 +18,21 @@ bool SystemCoreProcessControl::isCoreName(const QString &executableName) const
     return executableName.left(260).toUpper() == mCoreNameUpper;
 }
 
-QList<ProcessEntry> SystemCoreProcessControl::currentUserProcesses()
+std::vector<os::Processes::Info> SystemCoreProcessControl::currentUserProcesses()
 {
-    QList<ProcessEntry> entries;
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric || pid == ownPid)
-            continue;
-        const QString folder = QStringLiteral("/proc/") + name;
-        if (!ownedByCurrentUser(folder))
-            continue;
-        entries.append({pid, executableNameOf(folder)});
+    std::vector<os::Processes::Info> entries;
+    const qint64 ownPid = os::Processes::currentPid();
+    for (os::Processes::Info& process : os::Processes::list()) {
+        if (process.pid != ownPid && process.ownerUid == ::getuid())
+            entries.push_back(std::move(process));
     }
     return entries;
 }
 
 bool SystemCoreProcessControl::findOrKillCore(bool terminate)
 {
-    for (const ProcessEntry &entry : currentUserProcesses()) {
-        if (!isCoreName(entry.executableName))
+    for (const os::Processes::Info &entry : currentUserProcesses()) {
+        if (!isCoreName(entry.name))
             continue;
         if (!terminate)
             return true;

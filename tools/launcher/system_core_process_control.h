@@ -3,12 +3,9 @@
 
 #include "tools/launcher/core_process_control.h"
 
-#include <QList>
+#include "platform/os/processes.h"
 
-struct ProcessEntry {
-    qint64 pid = 0;
-    QString executableName;   // the file name of the program, without folder
-};
+#include <vector>
 
 class SystemCoreProcessControl : public CoreProcessControl {
 public:
@@ -22,7 +19,7 @@ public:
 
     // Processes of the current user, in /proc order, this process left out:
     // the Launcher never ends another user's session.
-    static QList<ProcessEntry> currentUserProcesses();
+    static std::vector<os::Processes::Info> currentUserProcesses();
     bool isCoreName(const QString &executableName) const;
 
 private:
