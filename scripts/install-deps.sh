@@ -15,6 +15,7 @@ PACKAGES=(
   libhunspell-dev hunspell-fr
   unixodbc-dev odbc-mdbtools
   python3 python3-pyftpdlib poppler-utils
+  clang-format
 )
 
 missing=()

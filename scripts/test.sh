@@ -8,6 +8,10 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 
+# The format is checked first but does not stop the tests: both results are shown.
+format_status=0
+bash scripts/check-format.sh || format_status=$?
+
 build_dir=${TAMRO_BUILD_DIR:-$root/build}
 jobs=${TAMRO_JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -25,4 +29,9 @@ ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 9
 
 if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh "$build_dir"
+fi
+
+if [ "$format_status" -ne 0 ]; then
+  echo "test.sh: some C++ files are not formatted (see check-format above)" >&2
+  exit "$format_status"
 fi
