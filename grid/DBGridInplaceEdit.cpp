@@ -16,14 +16,11 @@
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TCustomMDBGrid* grid) : ui::InplaceEditor(grid), dbGrid_(grid) {}
 
-TDBGridInplaceEdit::~TDBGridInplaceEdit() {
-  delete pickList_;
-  delete dataList_;
-}
+TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
 
 void TDBGridInplaceEdit::SetListClock(TPickListSearch::Clock clock) {
   listClock_ = std::move(clock);
-  for (TPopupListbox* list : {pickList_, dataList_})
+  for (TPopupListbox* list : {pickList_.get(), dataList_.get()})
     if (list)
       list->Search() = TPickListSearch(listClock_);
 }
@@ -34,13 +31,13 @@ void TDBGridInplaceEdit::SetEditStyle(TEditStyle style) {
     switch (style) {
       case esPickList:
         if (!pickList_)
-          pickList_ = new TPopupListbox(this, listClock_);
-        activeList_ = pickList_;
+          pickList_ = std::make_unique<TPopupListbox>(this, listClock_);
+        activeList_ = pickList_.get();
         break;
       case esDataList:
         if (!dataList_)
-          dataList_ = new TPopupListbox(this, listClock_);
-        activeList_ = dataList_;
+          dataList_ = std::make_unique<TPopupListbox>(this, listClock_);
+        activeList_ = dataList_.get();
         break;
       default: activeList_ = nullptr; break;
     }
@@ -100,7 +97,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     DropDown();
   if (listVisible_ && activeList_) {
     activeList_->HandleKey(event);
-    if (activeList_ == dataList_ && activeList_->currentItem())
+    if (activeList_ == dataList_.get() && activeList_->currentItem())
       setText(activeList_->currentItem()->text());
     return;
   }
@@ -309,7 +306,7 @@ void TDBGridInplaceEdit::PlaceList() {
 void TDBGridInplaceEdit::DropDown() {
   if (listVisible_ || !activeList_)
     return;
-  if (activeList_ == pickList_)
+  if (activeList_ == pickList_.get())
     FillPickList();
   else
     FillDataList();
@@ -329,7 +326,7 @@ void TDBGridInplaceEdit::CloseUp(bool accept) {
   const int index = list->currentRow();
   QVariant key;
   QString value;
-  if (list == dataList_ && index >= 0 && index < list->Keys.size())
+  if (list == dataList_.get() && index >= 0 && index < list->Keys.size())
     key = list->Keys[index];
   if (index >= 0)
     value = list->item(index)->text();
@@ -337,7 +334,7 @@ void TDBGridInplaceEdit::CloseUp(bool accept) {
   listVisible_ = false;
   update();
   db::Field* field = dbGrid_->SelectedField();
-  if (list == dataList_) {
+  if (list == dataList_.get()) {
     if (accept && field && !key.isNull())
       AcceptDataList(key);
     else if (field)

@@ -6,6 +6,8 @@
 #include "grid/PickListSearch.h"
 #include "platform/ui/inplace_editor.h"
 
+#include <memory>
+
 class TCustomMDBGrid;
 class TPopupListbox;
 
@@ -23,8 +25,8 @@ public:
   // The mouse holds the button (the grid hands it the release).
   bool Tracking() const { return tracking_; }
   TPopupListbox* ActiveList() const { return activeList_; }
-  TPopupListbox* PickList() const { return pickList_; }
-  TPopupListbox* DataList() const { return dataList_; }
+  TPopupListbox* PickList() const { return pickList_.get(); }
+  TPopupListbox* DataList() const { return dataList_.get(); }
   void DropDown();
   void CloseUp(bool accept);
   // The type-ahead clock of the lists (tests inject their own).
@@ -50,8 +52,9 @@ private:
 
   TCustomMDBGrid* dbGrid_;
   TEditStyle editStyle_ = esSimple;
-  TPopupListbox* pickList_ = nullptr;
-  TPopupListbox* dataList_ = nullptr;
+  // Top-level windows, so no parent owns them: the editor does.
+  std::unique_ptr<TPopupListbox> pickList_;
+  std::unique_ptr<TPopupListbox> dataList_;
   TPopupListbox* activeList_ = nullptr;
   bool listVisible_ = false;
   bool tracking_ = false;

@@ -1,6 +1,6 @@
 #include "admintool/common/ini_file.h"
 
-#include "admintool/common/windows1252.h"
+#include "platform/text/code_page.h"
 #include "admintool/common/wyn_error.h"
 
 #include <QFile>
@@ -44,6 +44,12 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
     return lines;
 }
 
+// Characters the code page lacks become '?', as the tool's files always had them.
+QByteArray encodeLeniently(const QString &text)
+{
+    return ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);
+}
+
 // A file saved by an editor as UTF-8 with a byte order mark is taken back to
 // the code page of the tool's files.
 QByteArray toCodePage(const QByteArray &bytes)
@@ -51,7 +57,7 @@ QByteArray toCodePage(const QByteArray &bytes)
     static const QByteArray utf8Mark("\xEF\xBB\xBF");
     if (!bytes.startsWith(utf8Mark))
         return bytes;
-    return Windows1252::encode(QString::fromUtf8(bytes.mid(utf8Mark.size())));
+    return encodeLeniently(QString::fromUtf8(bytes.mid(utf8Mark.size())));
 }
 
 } // namespace
@@ -95,13 +101,13 @@ void IniFile::parse(const QByteArray &bytes)
             qsizetype close = line.indexOf(']');
             if (close < 0)
                 close = line.size();
-            current = &sectionForWriting(Windows1252::decode(trimBlanks(line.mid(1, close - 1))));
+            current = &sectionForWriting(text::CodePage::fromWindows1252(trimBlanks(line.mid(1, close - 1))));
             continue;
         }
         if (!current)
             continue; // lines before the first section belong to no section
         const qsizetype equals = line.indexOf('=');
-        const QString key = Windows1252::decode(trimBlanks(equals < 0 ? line : line.left(equals)));
+        const QString key = text::CodePage::fromWindows1252(trimBlanks(equals < 0 ? line : line.left(equals)));
         if (key.isEmpty())
             continue;
         const QString folded = fold(key);
@@ -118,9 +124,9 @@ QByteArray IniFile::toBytes() const
     for (const Section &section : m_sections) {
         if (!bytes.isEmpty())
             bytes.append("\r\n");
-        bytes.append('[').append(Windows1252::encode(section.name)).append("]\r\n");
+        bytes.append('[').append(encodeLeniently(section.name)).append("]\r\n");
         for (const Entry &entry : section.entries)
-            bytes.append(Windows1252::encode(entry.key)).append('=').append(entry.value).append("\r\n");
+            bytes.append(encodeLeniently(entry.key)).append('=').append(entry.value).append("\r\n");
     }
     return bytes;
 }
@@ -168,7 +174,7 @@ QByteArray IniFile::readBytes(const QString &section, const QString &key, const 
 QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
 {
     const Entry *entry = findEntry(section, key);
-    return entry ? Windows1252::decode(entry->value) : fallback;
+    return entry ? text::CodePage::fromWindows1252(entry->value) : fallback;
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
@@ -214,7 +220,7 @@ void IniFile::writeBytes(const QString &section, const QString &key, const QByte
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    writeBytes(section, key, Windows1252::encode(value));
+    writeBytes(section, key, encodeLeniently(value));
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

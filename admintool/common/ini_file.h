@@ -3,6 +3,15 @@
 // section and key names compared ignoring case, blanks around names and values
 // dropped, lines of ';' comments skipped. Values stay the Windows-1252 bytes
 // of the file; the text accessors convert them.
+//
+// The tool keeps this reader rather than os::IniFile because its files need
+// what that one does differently: the snippets of WYN.cb are stored one SQL
+// line per value, and a line such as 'A', 'B' must read back with its quotes
+// (os::IniFile drops a pair of surrounding quotes); IBConnections.ini and the
+// settings are written whole, CRLF, in memory order as earlier versions wrote
+// them, with line breaks in a value turned into blanks and missing characters
+// into '?' (os::IniFile edits the file in place, one write to disk per value,
+// keeps the file's line endings and refuses such values).
 
 #include <QByteArray>
 #include <QHash>

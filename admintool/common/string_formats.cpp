@@ -5,7 +5,7 @@
 #include "admintool/common/string_format_mime64.h"
 #include "admintool/common/string_format_xx.h"
 #include "admintool/common/text_conversion.h"
-#include "admintool/common/windows1252.h"
+#include "platform/text/code_page.h"
 
 #include <QMutex>
 
@@ -103,14 +103,16 @@ QByteArray StringFormats::convertFromFormat(const QByteArray &text, int id)
 
 QString StringFormats::textToFormat(const QString &text, int id, bool strict)
 {
-    const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text) : Windows1252::encode(text);
-    return Windows1252::decode(convertToFormat(bytes, id));
+    const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text)
+                                    : ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);
+    return ::text::CodePage::fromWindows1252(convertToFormat(bytes, id));
 }
 
 QString StringFormats::textFromFormat(const QString &text, int id, bool strict)
 {
-    const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text) : Windows1252::encode(text);
-    return Windows1252::decode(convertFromFormat(bytes, id));
+    const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text)
+                                    : ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);
+    return ::text::CodePage::fromWindows1252(convertFromFormat(bytes, id));
 }
 
 } // namespace wyn

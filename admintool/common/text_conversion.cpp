@@ -1,6 +1,6 @@
 #include "admintool/common/text_conversion.h"
 
-#include "admintool/common/windows1252.h"
+#include "platform/text/code_page.h"
 
 namespace wyn {
 
@@ -14,11 +14,12 @@ QByteArray TextConversion::wideToAnsiStrict(const QString &text, CodePage codePa
     QString kept;
     kept.reserve(composed.size());
     for (const QChar character : composed) {
-        if (!Windows1252::canEncode(character) && character.category() == QChar::Mark_NonSpacing)
+        if (::text::CodePage::encodeCharacter(character.unicode(), ::text::CodePage::Page::Windows1252) < 0
+            && character.category() == QChar::Mark_NonSpacing)
             continue;
         kept.append(character);
     }
-    return Windows1252::encode(kept);
+    return ::text::CodePage::toWindows1252(kept, ::text::CodePage::Unrepresentable::Replace);
 }
 
 } // namespace wyn

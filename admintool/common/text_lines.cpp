@@ -1,6 +1,6 @@
 #include "admintool/common/text_lines.h"
 
-#include "admintool/common/windows1252.h"
+#include "platform/text/code_page.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -38,7 +38,7 @@ bool TextLines::readFile(const QString &fileName, QStringList &lines)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    lines = split(Windows1252::decode(file.readAll()));
+    lines = split(text::CodePage::fromWindows1252(file.readAll()));
     return file.error() == QFileDevice::NoError;
 }
 
@@ -47,7 +47,7 @@ bool TextLines::writeFile(const QString &fileName, const QStringList &lines)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = Windows1252::encode(join(lines));
+    const QByteArray bytes = text::CodePage::toWindows1252(join(lines), text::CodePage::Unrepresentable::Replace);
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

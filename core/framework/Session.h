@@ -4,7 +4,7 @@
 // user is. The start-up and the login set them; every window reads them.
 // The clear passwords live here only for the run and are never written out.
 
-#include "platform/os/installation_settings.h"
+#include "core/framework/InstallationSettings.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ public:
     QString applicationFolder;   // with a trailing separator
     QString resourcesFolder;     // <application folder>Ressources-<N>/
     QString departmentCode = QStringLiteral("00");
-    os::InstallationSettings installation;
+    InstallationSettings installation;
 
     // Values of the logged-in user.
     int userNumber = 0;          // NUM_CONS; 0 before the login

@@ -1,5 +1,6 @@
 #include "core/framework/UAM012A.h"
 
+#include "core/framework/ProductIdentity.h"
 #include "core/framework/Session.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
@@ -116,11 +117,7 @@ TFAM012A::TFAM012A(QWidget* parent) : TRUOForm(parent), mArguments(QCoreApplicat
     connect(tmClick, &QTimer::timeout, this, &TFAM012A::tmClickTimer);
 }
 
-TFAM012A::~TFAM012A()
-{
-    delete mOwnStore;
-    delete mOwnIni;
-}
+TFAM012A::~TFAM012A() = default;
 
 void TFAM012A::setClickDelay(int milliseconds)
 {
@@ -130,8 +127,8 @@ void TFAM012A::setClickDelay(int milliseconds)
 os::SettingsStore& TFAM012A::store()
 {
     if (!mStore) {
-        mOwnStore = new os::QtSettingsStore();
-        mStore = mOwnStore;
+        mOwnStore = ProductIdentity::userSettingsStore();
+        mStore = mOwnStore.get();
     }
     return *mStore;
 }
@@ -139,8 +136,8 @@ os::SettingsStore& TFAM012A::store()
 os::IniFile& TFAM012A::serverIni()
 {
     if (!mServerIni) {
-        mOwnIni = new os::IniFile(Session::current().serverIniFile);
-        mServerIni = mOwnIni;
+        mOwnIni = std::make_unique<os::IniFile>(Session::current().serverIniFile);
+        mServerIni = mOwnIni.get();
     }
     return *mServerIni;
 }
@@ -148,7 +145,7 @@ os::IniFile& TFAM012A::serverIni()
 QString TFAM012A::ldapUserFile()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("Brelac/Tamro/ldapuser"));
+        .filePath(QStringLiteral("%1/%2/ldapuser").arg(ProductIdentity::Organisation, ProductIdentity::Application));
 }
 
 void TFAM012A::SetModeLDAP()

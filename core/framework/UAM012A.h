@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -115,8 +116,8 @@ private:
     QStringList mArguments;
     bool mArgumentsSet = false;
     os::SettingsStore* mStore = nullptr;
-    os::SettingsStore* mOwnStore = nullptr;
+    std::unique_ptr<os::SettingsStore> mOwnStore;
     os::IniFile* mServerIni = nullptr;
-    os::IniFile* mOwnIni = nullptr;
+    std::unique_ptr<os::IniFile> mOwnIni;
     LauncherStarter mStartLauncher;
 };

@@ -521,7 +521,7 @@ QString TGlobalFunction::accountServer() const
 
 QStringList TGlobalFunction::adminServiceParams() const
 {
-    const os::InstallationSettings& installation = Session::current().installation;
+    const InstallationSettings& installation = Session::current().installation;
     return {QStringLiteral("user_name=") + installation.serverAdminUser,
             QStringLiteral("password=") + installation.serverAdminPassword};
 }

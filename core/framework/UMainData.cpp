@@ -57,14 +57,13 @@ TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent)
 
     trSQL = new db::Transaction(mDatabase, this);
     trSQL->setObjectName(QStringLiteral("trSQL"));
-    IBSQL = new db::Statement(mDatabase, trSQL);
+    IBSQL = std::make_unique<db::Statement>(mDatabase, trSQL);
     fsScript = std::make_unique<script::Engine>();
     MainData = this;
 }
 
 TMainData::~TMainData()
 {
-    delete IBSQL;
     if (MainData == this)
         MainData = nullptr;
 }

@@ -45,7 +45,7 @@ public:
     db::Query* QFavoris;      // pNUM_CONS
     db::Transaction* trFavoris;
     db::Transaction* trSQL;
-    db::Statement* IBSQL;     // filled by its caller, in trSQL
+    std::unique_ptr<db::Statement> IBSQL;     // filled by its caller, in trSQL
 
     // The engine of the telephony script, the plug-ins' scripts and the script editor's runs.
     std::unique_ptr<script::Engine> fsScript;

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QMdiSubWindow>
 
+#include <memory>
+
 TReportRunner& TReportRunner::instance()
 {
     static TReportRunner runner;
@@ -203,14 +205,11 @@ TReportPreviewWindow* TReportRunner::CreateReportFile(const QString& mReportId, 
         ui::messages().information(missingTemplateMessage(mReportName));
         return nullptr;
     }
-    auto* preview = new TReportPreviewWindow;
-    try {
-        preview->frxPreview->loadFromFile(mReportName);
-    } catch (...) {
-        delete preview;
-        throw;
-    }
-    preview->setProperty("reportId", mReportId);
+    auto loaded = std::make_unique<TReportPreviewWindow>();
+    loaded->frxPreview->loadFromFile(mReportName);
+    loaded->setProperty("reportId", mReportId);
+    // Once shown, the window is owned by the MDI sub-window that frames it, which frees it on close.
+    TReportPreviewWindow* preview = loaded.release();
     preview->showAsTab(mFormCaption, TReportPreviewWindow::kTabImage);
     ++mNewReport;
     preview->setObjectName(QStringLiteral("FR_%1").arg(mNewReport));

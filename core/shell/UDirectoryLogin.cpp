@@ -95,7 +95,7 @@ bool TDirectoryLogin::check(const QString& userName, const QString& password)
 
 bool TDirectoryLogin::findDirectoryUser(const QString& slv, const QString& userName, DirectoryUser& user)
 {
-    const os::InstallationSettings& installation = Session::current().installation;
+    const InstallationSettings& installation = Session::current().installation;
     db::Database directory;
     directory.setDatabaseName(slv);
     directory.setParams({QStringLiteral("user_name=") + installation.serverAdminUser,

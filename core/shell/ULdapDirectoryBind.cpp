@@ -1,7 +1,7 @@
 #include "core/shell/ULdapDirectoryBind.h"
 
+#include "core/framework/InstallationSettings.h"
 #include "platform/os/ini_file.h"
-#include "platform/os/installation_settings.h"
 
 #include <QFile>
 
@@ -9,7 +9,7 @@
 
 bool TLdapDirectoryBind::plainBindAllowed(const QString& serverIniPath)
 {
-    const QString path = os::InstallationSettings::pathBeside(serverIniPath);
+    const QString path = InstallationSettings::pathBeside(serverIniPath);
     if (!QFile::exists(path))
         return false;
     return os::IniFile(path).readBool(QStringLiteral("LDAP"), QStringLiteral("AllowPlainBind"), false);

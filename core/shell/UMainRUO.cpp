@@ -1,5 +1,6 @@
 #include "core/shell/UMainRUO.h"
 
+#include "core/framework/ProductIdentity.h"
 #include "core/framework/UReportFolder.h"
 
 #include "core/framework/Session.h"
@@ -156,7 +157,7 @@ void TFMainRUO::setSplash(TFSplash* splash)
 os::SettingsStore& TFMainRUO::store()
 {
     if (!mStore) {
-        mOwnStore = std::make_unique<os::QtSettingsStore>();
+        mOwnStore = ProductIdentity::userSettingsStore();
         mStore = mOwnStore.get();
     }
     return *mStore;
@@ -225,9 +226,9 @@ bool TFMainRUO::readConfiguration()
     if (!arguments.hasApplicationFolder)
         return false;
     session.setApplicationFolder(arguments.applicationFolder);
-    const QString installation = os::InstallationSettings::pathBeside(session.serverIniFile);
+    const QString installation = InstallationSettings::pathBeside(session.serverIniFile);
     if (QFile::exists(installation))
-        session.installation = os::InstallationSettings::load(installation);
+        session.installation = InstallationSettings::load(installation);
     return true;
 }
 

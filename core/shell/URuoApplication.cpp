@@ -1,11 +1,11 @@
 #include "core/shell/URuoApplication.h"
 
+#include "core/framework/ProductIdentity.h"
 #include "core/shell/UExceptionHandler.h"
 
 TRuoApplication::TRuoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("Tamro"));
-    setOrganizationName(QStringLiteral("Brelac"));
+    ProductIdentity::applyToApplication();
     // Major, minor, release and build, as the About box shows them.
     setApplicationVersion(QStringLiteral("4.2.0.0"));
 }

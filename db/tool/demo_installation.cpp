@@ -36,28 +36,28 @@ QString DemoInstallation::settingsPath(const QString& databasePath)
     if (!configured.isEmpty())
         return configured;
     if (db::Services::hostPart(databasePath).isEmpty())
-        return QFileInfo(databasePath).absoluteDir().filePath(os::InstallationSettings::FileName);
-    return QDir::current().filePath(os::InstallationSettings::FileName);
+        return QFileInfo(databasePath).absoluteDir().filePath(InstallationSettings::FileName);
+    return QDir::current().filePath(InstallationSettings::FileName);
 }
 
-os::InstallationSettings DemoInstallation::prepare(const QString& settingsPath, const QString& templatePath,
-                                                   const AdminAccount& account)
+InstallationSettings DemoInstallation::prepare(const QString& settingsPath, const QString& templatePath,
+                                               const AdminAccount& account)
 {
     try {
         if (QFile::exists(settingsPath))
-            return os::InstallationSettings::load(settingsPath);
-        os::InstallationSettings settings = os::InstallationSettings::load(templatePath);
+            return InstallationSettings::load(settingsPath);
+        InstallationSettings settings = InstallationSettings::load(templatePath);
         settings.preLoginPassword = randomPassword();
         settings.serverAdminUser = account.user;
         settings.serverAdminPassword = account.password;
-        os::InstallationSettings::writeFile(settingsPath, settings);
+        InstallationSettings::writeFile(settingsPath, settings);
         return settings;
     } catch (const os::OsError& error) {
         throw SchemaError(error.message());
     }
 }
 
-void DemoInstallation::setDemoPasswords(db::Database& database, const os::InstallationSettings& settings)
+void DemoInstallation::setDemoPasswords(db::Database& database, const InstallationSettings& settings)
 {
     if (settings.passwordPassPhrase.isEmpty())
         throw SchemaError(QStringLiteral("La phrase de passe des mots de passe manque dans les paramètres de l'installation"));

@@ -7,7 +7,7 @@
 
 #include "db/tool/admin_account.h"
 
-#include "platform/os/installation_settings.h"
+#include "core/framework/InstallationSettings.h"
 
 #include <QString>
 
@@ -26,8 +26,8 @@ public:
     // in the current folder.
     static QString settingsPath(const QString& databasePath);
     // Reads the installation's file, or writes it from the template first.
-    static os::InstallationSettings prepare(const QString& settingsPath, const QString& templatePath,
-                                            const AdminAccount& account);
+    static InstallationSettings prepare(const QString& settingsPath, const QString& templatePath,
+                                        const AdminAccount& account);
     // Sets the demonstration passwords on the database (committed).
-    static void setDemoPasswords(db::Database& database, const os::InstallationSettings& settings);
+    static void setDemoPasswords(db::Database& database, const InstallationSettings& settings);
 };

@@ -92,7 +92,7 @@ void SchemaCommand::setDemoPasswords(const QString& path)
 {
     const AdminAccount account = AdminAccount::fromEnvironment();
     const QString settingsPath = DemoInstallation::settingsPath(path);
-    const os::InstallationSettings settings = DemoInstallation::prepare(
+    const InstallationSettings settings = DemoInstallation::prepare(
         settingsPath, QDir(m_scripts.rootFolder()).filePath(QStringLiteral("demo/Tamro_Install.ini")), account);
     db::Database database;
     database.setDatabaseName(path);

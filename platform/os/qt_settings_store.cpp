@@ -4,8 +4,8 @@
 
 namespace os {
 
-QtSettingsStore::QtSettingsStore(QSettings::Scope scope)
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, scope, Organisation, Application))
+QtSettingsStore::QtSettingsStore(const QString& organisation, const QString& application, QSettings::Scope scope)
+    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, scope, organisation, application))
 {
 }
 

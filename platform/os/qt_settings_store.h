@@ -1,8 +1,9 @@
 #pragma once
-// The settings store on QSettings: by default the current user's store of
-// organisation "Brelac", application "Tamro"; the machine-wide store for the
-// values a workstation registration writes; or an ini file of its own (tests,
-// portable installations).
+// The settings store on QSettings: the current user's store of the
+// organisation and application the program names (the application gives its
+// own once, at start-up); the machine-wide store for the values a workstation
+// registration writes; or an ini file of its own (tests, portable
+// installations).
 
 #include "platform/os/settings_store.h"
 
@@ -13,10 +14,8 @@ namespace os {
 
 class QtSettingsStore : public SettingsStore {
 public:
-    static inline const QString Organisation = QStringLiteral("Brelac");
-    static inline const QString Application = QStringLiteral("Tamro");
-
-    explicit QtSettingsStore(QSettings::Scope scope = QSettings::UserScope);
+    QtSettingsStore(const QString& organisation, const QString& application,
+                    QSettings::Scope scope = QSettings::UserScope);
     explicit QtSettingsStore(const QString& iniFilePath);
     ~QtSettingsStore() override;
 

@@ -1,8 +1,8 @@
 #pragma once
 // A store of named text values in place of a registry key (the current user's
-// Software\Brelac\Tamro: the database number "DB", the last user...). Names are
-// case-insensitive, as they were in the registry. An interface, so that tests
-// and tools can use a store of their own.
+// Software\<organisation>\<application>). Names are case-insensitive, as they
+// were in the registry. An interface, so that tests and tools can use a store
+// of their own.
 
 #include <QString>
 #include <QStringList>

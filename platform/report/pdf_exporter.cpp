@@ -3,6 +3,7 @@
 #include "platform/report/page_painter.h"
 #include "platform/report/report_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -33,7 +34,7 @@ void PdfExporter::exportToDevice(const PreparedReport& report, QIODevice& device
     QPdfWriter writer(&device);
     writer.setResolution(m_resolution);
     writer.setTitle(m_title);
-    writer.setCreator(QStringLiteral("Tamro"));
+    writer.setCreator(m_creator.isEmpty() ? QCoreApplication::applicationName() : m_creator);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (report.pageCount() > 0)
         writer.setPageSize(pageSizeOf(report.pages().front()));

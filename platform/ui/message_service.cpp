@@ -9,6 +9,17 @@ namespace ui {
 
 namespace {
 MessageService *installedService = nullptr;
+
+QString &plainCaption()
+{
+    static QString caption;
+    return caption;
+}
+}
+
+void setPlainCaption(const QString &caption)
+{
+    plainCaption() = caption;
 }
 
 QString defaultTitle(MessageKind kind)
@@ -20,8 +31,7 @@ QString defaultTitle(MessageKind kind)
     case MessageKind::Confirmation: return QStringLiteral("Confirmation");
     case MessageKind::Plain: break;
     }
-    const QString application = QCoreApplication::applicationName();
-    return application.isEmpty() ? QStringLiteral("Tamro") : application;
+    return plainCaption().isEmpty() ? QCoreApplication::applicationName() : plainCaption();
 }
 
 MessageService &messages()

@@ -36,6 +36,10 @@ public:
 };
 
 QString defaultTitle(MessageKind kind);
+// The title of plain boxes, which have no French title of their kind: the
+// one the application gives once at start-up, else the application's name.
+// An empty caption goes back to the application's name.
+void setPlainCaption(const QString &caption);
 
 // The service in use; a Qt one until another is installed.
 MessageService &messages();

@@ -12,10 +12,10 @@ const QString kServerSection = QStringLiteral("SERVER");
 UtilitySettings::UtilitySettings(const QString &folder)
     : mServerAddress(QStringLiteral("localhost"))
 {
-    const QString path = QDir(folder).filePath(os::InstallationSettings::FileName);
+    const QString path = QDir(folder).filePath(InstallationSettings::FileName);
     if (!QFile::exists(path))
         return;
-    mInstallation = os::InstallationSettings::load(path);
+    mInstallation = InstallationSettings::load(path);
     // Where the administrator's server listens; the machine's own by default.
     const QString address = os::IniFile(path).readString(QStringLiteral("SERVER_ADMIN"), QStringLiteral("Server"));
     if (!address.isEmpty())

@@ -3,7 +3,7 @@
 // SERVER section of their ini file (RUO_Server.ini), and the server
 // administrator's account from Tamro_Install.ini in the same folder.
 
-#include "platform/os/installation_settings.h"
+#include "core/framework/InstallationSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +24,6 @@ public:
     QStringList adminParams(bool withCharacterSet) const;
 
 private:
-    os::InstallationSettings mInstallation;
+    InstallationSettings mInstallation;
     QString mServerAddress;
 };

@@ -286,6 +286,23 @@ TEST(TCodebase, SortsByIdAndHandlesHandWrittenSections)
     EXPECT_TRUE(readFile(fileName).isEmpty());
 }
 
+// The reason the tool keeps its own ini reader: a snippet line that is a
+// quoted SQL list reads back with its quotes.
+TEST(TCodebase, KeepsTheQuotesAroundASnippetLine)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("WYN.cb"));
+    const QString text = QStringLiteral("'A', 'B'\r\n\"T\"");
+    TCodebase store;
+    store.Add(1, QStringLiteral("Lists"), text);
+    store.Save(fileName);
+    EXPECT_TRUE(readFile(fileName).contains("1='A', 'B'\r\n2=\"T\"\r\n"));
+    TCodebase read;
+    read.Load(fileName);
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Items.at(0).Text, text);
+}
+
 TEST(TCodebase, NamesThatDifferInCaseShareOneSection)
 {
     QTemporaryDir folder;

@@ -1,9 +1,8 @@
 #include "admintool/common/comma_text.h"
 #include "admintool/common/password_cipher.h"
-#include "admintool/common/rc4.h"
 #include "admintool/common/string_format_error.h"
 #include "admintool/common/string_formats.h"
-#include "admintool/common/windows1252.h"
+#include "platform/text/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,10 @@ TEST(Windows1252, RoundTripsEveryByteAndReplacesMissingCharacters)
     QByteArray all;
     for (int byte = 0; byte < 256; ++byte)
         all.append(char(byte));
-    EXPECT_EQ(Windows1252::encode(Windows1252::decode(all)), all);
-    EXPECT_EQ(Windows1252::decode("\x80\x9C\xE9"), QString::fromUtf8("€œé"));
-    EXPECT_EQ(Windows1252::encode(QString::fromUtf8("a€ж😀")), QByteArray("a\x80??"));
+    using text::CodePage;
+    EXPECT_EQ(CodePage::toWindows1252(CodePage::fromWindows1252(all), CodePage::Unrepresentable::Replace), all);
+    EXPECT_EQ(CodePage::fromWindows1252("\x80\x9C\xE9"), QString::fromUtf8("€œé"));
+    EXPECT_EQ(CodePage::toWindows1252(QString::fromUtf8("a€ж😀"), CodePage::Unrepresentable::Replace), QByteArray("a\x80??"));
 }
 
 TEST(StringFormatHex, EncodesAndDecodesTheCasesOfItsContract)
@@ -109,21 +109,6 @@ TEST(StringFormats, ALaterRegistrationReplacesTheFormatOfItsId)
     EXPECT_EQ(StringFormats::convertToFormat("ab", StringFormats::kHex), QByteArray("ba"));
     StringFormats::registerFormats({original});
     EXPECT_EQ(StringFormats::convertToFormat("ab", StringFormats::kHex), QByteArray("6162"));
-}
-
-TEST(Rc4, AgreesWithThePublishedVectorsAndTheEmptyKey)
-{
-    struct Case { QByteArray key; QByteArray plain; QByteArray cipher; };
-    const Case cases[] = {
-        {"Key", "Plaintext", hex("BBF316E8D940AF0AD3")},
-        {"Wiki", "pedia", hex("1021BF0420")},
-        {"Secret", "Attack at dawn", hex("45A01F645FC35B383552544B9BF5")},
-        {"", "Plaintext", hex("8E74E828CD433842FE")},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(Rc4::crypt(c.plain, c.key), c.cipher) << c.key.constData();
-        EXPECT_EQ(Rc4::crypt(c.cipher, c.key), c.plain);
-    }
 }
 
 TEST(PasswordCipher, WritesTwoUpperCaseDigitsPerByteKeyedWithTheUserName)

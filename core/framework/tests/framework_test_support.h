@@ -17,7 +17,7 @@ namespace frameworktest {
 // Pass phrases and legacy key the tests encipher with.
 inline void useTestInstallation()
 {
-    os::InstallationSettings& installation = Session::current().installation;
+    InstallationSettings& installation = Session::current().installation;
     installation.passwordPassPhrase = QStringLiteral("test-passwords-phrase");
     installation.filePassPhrase = QStringLiteral("TESTFILES");
     installation.legacyPasswordKey = QStringLiteral("legacytestkey");

@@ -27,7 +27,7 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Tamro_Install.ini"));
-    const os::InstallationSettings first =
+    const InstallationSettings first =
         DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("admin-pw")});
     const QFileDevice::Permissions permissions = QFile::permissions(path);
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -37,7 +37,7 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
     EXPECT_GE(first.preLoginPassword.size(), 16);
     EXPECT_FALSE(first.passwordPassPhrase.isEmpty());
     EXPECT_FALSE(first.filePassPhrase.isEmpty());
-    const os::InstallationSettings again =
+    const InstallationSettings again =
         DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("other")});
     EXPECT_EQ(again.preLoginPassword, first.preLoginPassword);
     EXPECT_EQ(again.serverAdminPassword, QStringLiteral("admin-pw"));
@@ -46,7 +46,7 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
 TEST(DemoInstallationTest, DemoUsersLogInWithTheHintPassword)
 {
     QTemporaryDir folder;
-    const os::InstallationSettings settings = DemoInstallation::prepare(
+    const InstallationSettings settings = DemoInstallation::prepare(
         folder.filePath(QStringLiteral("Tamro_Install.ini")), templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QString()});
     const QString databasePath = frameworktest::freshDemoDatabase();
     {

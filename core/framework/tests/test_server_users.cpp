@@ -24,7 +24,7 @@ protected:
         TAMRO_SKIP_WITHOUT_SERVER();
         server = std::make_unique<testdb::ServerTestDatabase>(testdb::DemoData::With);
         frameworktest::useTestInstallation();
-        os::InstallationSettings& installation = Session::current().installation;
+        InstallationSettings& installation = Session::current().installation;
         installation.serverAdminUser = server->settings().adminUser;
         installation.serverAdminPassword = server->settings().adminPassword;
         // Database numbers of their own, so that no other test program's accounts are in reach.

@@ -14,7 +14,7 @@ ShellEnvironment::ShellEnvironment()
     Session& session = Session::current();
     session.clearUser();
     session.sessionNumber = 0;
-    session.installation = os::InstallationSettings();
+    session.installation = InstallationSettings();
     session.installation.passwordPassPhrase = QStringLiteral("shell-test-phrase");
     session.installation.filePassPhrase = QStringLiteral("SHELLFILES");
     session.installation.legacyPasswordKey = QStringLiteral("shelllegacy");

@@ -1,13 +1,13 @@
-#include "platform/os/installation_settings.h"
-#include "platform/os/os_error.h"
 #include "platform/os/qt_settings_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,44 +30,27 @@ TEST(QtSettingsStore, CaseInsensitiveNamesAndPersistence)
     EXPECT_FALSE(reopened.contains("DB"));
 }
 
-TEST(InstallationSettings, DeliveredTemplateHoldsPassPhrasesAndNoSecrets)
-{
-    const os::InstallationSettings delivered = os::InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
-    EXPECT_EQ(delivered.passwordPassPhrase.size(), 10);
-    EXPECT_EQ(delivered.filePassPhrase.size(), 6);
-    EXPECT_EQ(delivered.legacyPasswordKey.size(), 13);
-    EXPECT_EQ(delivered.preLoginUser, QStringLiteral("USERPUBLIC"));
-    EXPECT_EQ(delivered.serverAdminUser, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(delivered.preLoginPassword.isEmpty());
-    EXPECT_TRUE(delivered.serverAdminPassword.isEmpty());
-    EXPECT_TRUE(delivered.backupPassword.isEmpty());
-}
-
-TEST(InstallationSettings, WrittenPrivateAndReadBack)
+// The user's store is the one of the organisation and application the
+// program names, in the native format's folder of the current user.
+TEST(QtSettingsStore, UserStoreOfTheNamesItIsGiven)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(os::InstallationSettings::FileName);
-    os::InstallationSettings settings = os::InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
-    settings.preLoginPassword = "pre-login secret";
-    settings.serverAdminPassword = "admin;secret=x";
-    settings.supportEmail = "support@example.org";
-    os::InstallationSettings::writeFile(path, settings);
-
-    struct stat info{};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-
-    const os::InstallationSettings back = os::InstallationSettings::load(path);
-    EXPECT_EQ(back.preLoginPassword, settings.preLoginPassword);
-    EXPECT_EQ(back.serverAdminPassword, settings.serverAdminPassword);
-    EXPECT_EQ(back.passwordPassPhrase, settings.passwordPassPhrase);
-    EXPECT_EQ(back.filePassPhrase, settings.filePassPhrase);
-    EXPECT_EQ(back.supportEmail, settings.supportEmail);
-
-    settings.backupPassword = "line\nbreak";
-    EXPECT_THROW(os::InstallationSettings::writeFile(path, settings), os::OsError);
-    EXPECT_THROW(os::InstallationSettings::load(folder.filePath("absent.ini")), os::OsError);
-    EXPECT_EQ(os::InstallationSettings::pathBeside(folder.filePath("Tamro_Server.ini")), path);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    const auto userFolder = qScopeGuard([] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    });
+    {
+        os::QtSettingsStore store(QStringLiteral("Atelier Nord"), QStringLiteral("Planning"));
+        store.writeString("DB", "2");
+        store.flush();
+    }
+    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("Atelier Nord/Planning.conf"))));
+    const QSettings sameNames(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Atelier Nord"),
+                              QStringLiteral("Planning"));
+    EXPECT_EQ(sameNames.value(QStringLiteral("DB")).toString(), QStringLiteral("2"));
+    const os::QtSettingsStore otherApplication(QStringLiteral("Atelier Nord"), QStringLiteral("Stock"));
+    EXPECT_FALSE(otherApplication.contains("DB"));
 }
 
 } // namespace

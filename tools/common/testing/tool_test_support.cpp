@@ -1,10 +1,10 @@
 #include "tools/common/testing/tool_test_support.h"
 
+#include "core/framework/InstallationSettings.h"
 #include "db/testing/server_settings.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "platform/os/installation_settings.h"
 #include "platform/os/ini_file.h"
 
 #include <QDir>
@@ -33,11 +33,11 @@ QStringList TestServer::adminParams() const
 void writeInstallationFile(const QString &folder, const TestServer &server, const std::optional<QString> &password)
 {
     QDir().mkpath(folder);
-    os::InstallationSettings settings;
+    InstallationSettings settings;
     settings.serverAdminUser = server.adminUser;
     settings.serverAdminPassword = password.value_or(server.adminPassword);
-    const QString path = QDir(folder).filePath(os::InstallationSettings::FileName);
-    os::InstallationSettings::writeFile(path, settings);
+    const QString path = QDir(folder).filePath(InstallationSettings::FileName);
+    InstallationSettings::writeFile(path, settings);
     os::IniFile(path).writeString(QStringLiteral("SERVER_ADMIN"), QStringLiteral("Server"), server.address);
 }
 

@@ -3,11 +3,11 @@
 // pre-login and administrator accounts' passwords, the pass phrases stored
 // passwords and files are enciphered with, the online-backup server, the web
 // addresses and the support address. Read from Tamro_Install.ini; the file is
-// written with mode 0600. No value of it is ever logged or shown.
+// written with mode 0600. No value of it is ever logged or shown. The small
+// programs and tamro-db read it too, so it builds as a library of its own
+// (core_installation) that needs only platform/os.
 
 #include <QString>
-
-namespace os {
 
 class InstallationSettings {
 public:
@@ -15,7 +15,7 @@ public:
 
     // The file beside the server ini file (Tamro_Server.ini).
     static QString pathBeside(const QString& serverIniPath);
-    // Raises OsError when the file does not exist.
+    // Raises os::OsError when the file does not exist.
     static InstallationSettings load(const QString& path);
     // Writes a complete file (replacing any existing one) readable by its owner only.
     static void writeFile(const QString& path, const InstallationSettings& settings);
@@ -38,5 +38,3 @@ public:
     QString mapSearchService;
     QString supportEmail;
 };
-
-} // namespace os

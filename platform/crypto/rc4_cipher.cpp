@@ -1,9 +1,9 @@
-#include "admintool/common/rc4.h"
+#include "platform/crypto/rc4_cipher.h"
 
 #include <array>
 #include <cstdint>
 
-namespace wyn {
+namespace crypto {
 
 namespace {
 
@@ -27,7 +27,7 @@ struct CipherState
 
 } // namespace
 
-QByteArray Rc4::crypt(const QByteArray &data, const QByteArray &key)
+QByteArray Rc4Cipher::crypt(const QByteArray &data, const QByteArray &key)
 {
     CipherState state;
     auto &s = state.permutation;
@@ -52,4 +52,4 @@ QByteArray Rc4::crypt(const QByteArray &data, const QByteArray &key)
     return output;
 }
 
-} // namespace wyn
+} // namespace crypto

@@ -1,13 +1,13 @@
 #pragma once
 // The RC4 (ARCFOUR) stream cipher; the same call enciphers and deciphers.
-// Kept here rather than in the main application's crypto layer, which the
-// tool does not share.
+// Only for reading and writing data that older programs stored with it (saved
+// connection passwords): it is no protection for new data.
 
 #include <QByteArray>
 
-namespace wyn {
+namespace crypto {
 
-class Rc4
+class Rc4Cipher
 {
 public:
     // An empty key is a valid key: every key byte is taken as 0. The cipher
@@ -15,4 +15,4 @@ public:
     static QByteArray crypt(const QByteArray &data, const QByteArray &key);
 };
 
-} // namespace wyn
+} // namespace crypto

@@ -1,4 +1,4 @@
-#include "platform/os/installation_settings.h"
+#include "core/framework/InstallationSettings.h"
 
 #include "platform/os/ini_file.h"
 #include "platform/os/os_error.h"
@@ -10,7 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace os {
+using os::IniFile;
+using os::OsError;
 
 namespace {
 
@@ -89,5 +90,3 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
         throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
-
-} // namespace os

@@ -1,0 +1,53 @@
+#include "core/framework/InstallationSettings.h"
+#include "platform/os/os_error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(InstallationSettings, DeliveredTemplateHoldsPassPhrasesAndNoSecrets)
+{
+    const InstallationSettings delivered = InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
+    EXPECT_EQ(delivered.passwordPassPhrase.size(), 10);
+    EXPECT_EQ(delivered.filePassPhrase.size(), 6);
+    EXPECT_EQ(delivered.legacyPasswordKey.size(), 13);
+    EXPECT_EQ(delivered.preLoginUser, QStringLiteral("USERPUBLIC"));
+    EXPECT_EQ(delivered.serverAdminUser, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(delivered.preLoginPassword.isEmpty());
+    EXPECT_TRUE(delivered.serverAdminPassword.isEmpty());
+    EXPECT_TRUE(delivered.backupPassword.isEmpty());
+}
+
+TEST(InstallationSettings, WrittenPrivateAndReadBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(InstallationSettings::FileName);
+    InstallationSettings settings = InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
+    settings.preLoginPassword = "pre-login secret";
+    settings.serverAdminPassword = "admin;secret=x";
+    settings.supportEmail = "support@example.org";
+    InstallationSettings::writeFile(path, settings);
+
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const InstallationSettings back = InstallationSettings::load(path);
+    EXPECT_EQ(back.preLoginPassword, settings.preLoginPassword);
+    EXPECT_EQ(back.serverAdminPassword, settings.serverAdminPassword);
+    EXPECT_EQ(back.passwordPassPhrase, settings.passwordPassPhrase);
+    EXPECT_EQ(back.filePassPhrase, settings.filePassPhrase);
+    EXPECT_EQ(back.supportEmail, settings.supportEmail);
+
+    settings.backupPassword = "line\nbreak";
+    EXPECT_THROW(InstallationSettings::writeFile(path, settings), os::OsError);
+    EXPECT_THROW(InstallationSettings::load(folder.filePath("absent.ini")), os::OsError);
+    EXPECT_EQ(InstallationSettings::pathBeside(folder.filePath("Tamro_Server.ini")), path);
+}
+
+} // namespace
