@@ -3,10 +3,12 @@
 // words: outside string literals ('...', q'{...}'), quoted identifiers,
 // comments and parentheses (sub-selects, function arguments). Clause keywords
 // are looked for only there, so that a WHERE inside a literal, a comment or a
-// sub-select does not count as the statement's WHERE.
+// sub-select does not count as the statement's WHERE. db::SqlKeywordFinder
+// reads the text.
+
+#include "platform/db/sql_keyword_finder.h"
 
 #include <QString>
-#include <vector>
 
 namespace wyn {
 
@@ -25,9 +27,8 @@ public:
 
     bool isTopLevel(qsizetype position) const;
     // The first top-level occurrence at or after `from` of a keyword of one
-    // or more words (words apart by any white space), as a whole word and
-    // ignoring case. Identifier characters (letters, digits, "_", "$") may
-    // not stand next to it.
+    // or more words (words apart by any white space or comments), as a whole
+    // word and ignoring case.
     Match find(const QString &keyword, qsizetype from = 0) const;
     // The first top-level character that is not white space, or -1.
     qsizetype firstCode() const;
@@ -35,11 +36,9 @@ public:
     // "-- ..." comments end at the line break, which the clause parser turns
     // into a blank; as block comments they survive that.
     static QString lineCommentsToBlockComments(const QString &text);
-    static bool isIdentifierCharacter(QChar character);
 
 private:
-    QString m_text;
-    std::vector<bool> m_topLevel;
+    db::SqlKeywordFinder m_finder;
 };
 
 } // namespace wyn

@@ -5,6 +5,7 @@
 
 #include "platform/db/database_error.h"
 #include "platform/db/decimal.h"
+#include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 
 #include <QDate>
@@ -21,13 +22,6 @@ enum SqlType {
     Varchar = 448, Char = 452, Double = 480, Float = 482, Long = 496, Short = 500, Timestamp = 510,
     BlobType = 520, DFloat = 530, Array = 540, Time = 560, Date = 570, Int64 = 580, Boolean = 32764
 };
-
-QString quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
 
 // Four decimals of a second: the precision Firebird stores.
 QString timeText(const QTime& time)
@@ -70,14 +64,14 @@ QString DataWriter::literal(const db::ColumnInfo& column, const QVariant& value)
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
         }
-        return quoted(text);
+        return db::quoteLiteral(text);
     }
     case Timestamp: {
         const QDateTime stamp = value.toDateTime();
-        return quoted(stamp.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText(stamp.time()));
+        return db::quoteLiteral(stamp.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText(stamp.time()));
     }
-    case Time: return quoted(timeText(value.toTime()));
-    case Date: return quoted(value.toDate().toString(Qt::ISODate));
+    case Time: return db::quoteLiteral(timeText(value.toTime()));
+    case Date: return db::quoteLiteral(value.toDate().toString(Qt::ISODate));
     case Double: case Float: case Long: case Short: case DFloat: case Int64:
         return numberText(value);
     case Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

@@ -7,6 +7,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/fb_time.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -99,11 +100,8 @@ QString IBUtils::QuoteIdentifier(const QString& name)
 
 QString IBUtils::QuoteIdentifier(const QString& name, int dialect)
 {
-    if (dialect == 1)
-        return name.toUpper();
-    QString doubled = name;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    // Generated SQL quotes every name in dialect 3, plain ones too.
+    return dialect == 1 ? db::quoteIdentifier(name, 1) : db::delimitedIdentifier(name);
 }
 
 QString IBUtils::IdentifierForm(const QString& name, int dialect)

@@ -4,18 +4,13 @@
 #include "admintool/extract/extract_context.h"
 #include "admintool/extract/type_texts.h"
 
+#include "platform/db/sql_quoting.h"
+
 namespace wyn {
 
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-QString quotedLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
 
 QString nameCondition(const QString& name, const char* condition)
 {
@@ -48,7 +43,7 @@ void ObjectDdlWriter::EmitExceptions(const QString& name)
         }
         m_context.append(QStringLiteral("CREATE EXCEPTION %1 %2;")
                              .arg(m_context.ident(exception.text("RDB$EXCEPTION_NAME")),
-                                  quotedLiteral(exception.value("RDB$MESSAGE").toString())));
+                                  db::quoteLiteral(exception.value("RDB$MESSAGE").toString())));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "admintool/extract/type_texts.h"
 
 #include "platform/db/database.h"
+#include "platform/db/sql_quoting.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -71,13 +72,6 @@ bool isColumnDomain(const QString& domainName)
     return domainName.size() > 4 && domainName.startsWith(QStringLiteral("RDB$")) && domainName.at(4).isDigit();
 }
 
-QString quotedLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QStringList splitLines(const QString& text)
 {
     return text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -88,7 +82,7 @@ QStringList splitLines(const QString& text)
 void ProgramDdlWriter::EmitDatabaseHeader()
 {
     m_context.append(QStringLiteral("/* CREATE DATABASE %1 PAGE_SIZE %2%3")
-                         .arg(quotedLiteral(m_context.database()->databaseName()))
+                         .arg(db::quoteLiteral(m_context.database()->databaseName()))
                          .arg(m_context.pageSize())
                          .arg(crlf));
     const CatalogueRows charset = m_context.read(QString::fromLatin1(databaseCharsetSql));

@@ -4,6 +4,8 @@
 #include "admintool/extract/extract_context.h"
 #include "admintool/extract/type_texts.h"
 
+#include "platform/db/sql_quoting.h"
+
 #include <QRegularExpression>
 
 namespace wyn {
@@ -110,13 +112,6 @@ QString computedSourceText(const QString& source)
     return QStringLiteral("/* ") + source + QStringLiteral(" */");
 }
 
-QString quotedLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 } // namespace
 
 void TableDdlWriter::EmitTables(const QString& tableName)
@@ -166,7 +161,7 @@ void TableDdlWriter::emitTable(const CatalogueRows& columns, int first, int end,
     m_context.append((temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 ") : QStringLiteral("CREATE TABLE %1 "))
                          .arg(m_context.ident(tableName)));
     if (!head.isNull("RDB$EXTERNAL_FILE"))
-        m_context.append(QStringLiteral("EXTERNAL FILE %1 ").arg(quotedLiteral(head.text("RDB$EXTERNAL_FILE"))));
+        m_context.append(QStringLiteral("EXTERNAL FILE %1 ").arg(db::quoteLiteral(head.text("RDB$EXTERNAL_FILE"))));
     m_context.append(QStringLiteral("("));
     bool collationFlag = false;
     for (int index = first; index < end; ++index) {

@@ -5,6 +5,9 @@
 // terminator ("^", "!!", even a word such as "GO") comes back as one
 // other-symbol token. Every token keeps its exact source text, so the text
 // rebuilt from the non-comment tokens is the source without its comments.
+// db::SqlLexer reads the text; this gives its tokens the editor's kinds.
+
+#include "platform/db/sql_lexer.h"
 
 #include <QString>
 
@@ -43,26 +46,19 @@ public:
     // Starts again on new text, positioned on its first token.
     void reset(const QString &text);
     // Takes effect from the next token read.
-    void setTerminator(const QString &terminator) { m_terminator = terminator; }
-    QString terminator() const { return m_terminator; }
+    void setTerminator(const QString &terminator) { m_lexer.setTerminator(terminator); }
+    QString terminator() const { return m_lexer.terminator(); }
 
     const SqlToken &current() const { return m_current; }
     // Moves on by one token; at the end of text it stays there.
     const SqlToken &next();
-    QStringView source(const SqlToken &token) const { return QStringView(m_text).mid(token.start, token.length); }
-    const QString &text() const { return m_text; }
+    QStringView source(const SqlToken &token) const { return QStringView(text()).mid(token.start, token.length); }
+    const QString &text() const { return m_lexer.text(); }
 
 private:
     void readToken();
-    bool terminatorAt(qsizetype position) const;
-    qsizetype endOfQuoted(qsizetype position, QChar quote) const;
-    qsizetype endOfAlternativeLiteral(qsizetype position) const;
-    qsizetype endOfNumber(qsizetype position) const;
-    void setToken(SqlTokenKind kind, qsizetype end);
 
-    QString m_text;
-    QString m_terminator;
-    qsizetype m_position = 0;
+    db::SqlLexer m_lexer;
     SqlToken m_current;
 };
 

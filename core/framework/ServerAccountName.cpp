@@ -1,6 +1,7 @@
 #include "core/framework/ServerAccountName.h"
 
 #include "platform/db/database_error.h"
+#include "platform/db/sql_quoting.h"
 
 namespace {
 
@@ -37,7 +38,5 @@ void ServerAccountName::require(const QString& name)
 
 QString ServerAccountName::quotedLiteral(const QString& text)
 {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    return db::quoteLiteral(text);
 }

@@ -1,6 +1,7 @@
 #include "core/framework/UListSearchBuilder.h"
 
 #include "core/framework/USqlClauseScanner.h"
+#include "platform/db/sql_quoting.h"
 
 namespace {
 
@@ -51,16 +52,12 @@ TListSearchBuilder::Comparison TListSearchBuilder::parseSearchText(const QString
 
 QString TListSearchBuilder::quoteIdentifier(const QString& name)
 {
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+    return db::delimitedIdentifier(name);
 }
 
 QString TListSearchBuilder::quoteLiteral(const QString& text)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
+    return db::quoteLiteral(text);
 }
 
 QString TListSearchBuilder::fieldCondition(const QString& field, const Comparison& comparison)

@@ -35,9 +35,9 @@ public:
     static Comparison parseSearchText(const QString& text);
     // `UPPER(cast("F" as varchar(4096)) COLLATE FR_FR) op UPPER('value' COLLATE FR_FR)`.
     static QString fieldCondition(const QString& field, const Comparison& comparison);
-    // "F" with inner quotes doubled.
+    // "F" with inner quotes doubled, plain names quoted too (db::delimitedIdentifier).
     static QString quoteIdentifier(const QString& name);
-    // 'text' with inner quotes doubled.
+    // 'text' with inner quotes doubled (db::quoteLiteral).
     static QString quoteLiteral(const QString& text);
 
     // The text without its outer ORDER BY clause, and that clause.

@@ -2,7 +2,7 @@
 // Finds where the clauses of a SELECT statement begin without changing its text:
 // keywords are recognised only at the outer level, never inside string
 // literals, quoted names, comments or parenthesised sub-selects, and compared
-// without regard to case.
+// without regard to case (db::SqlKeywordFinder reads the statement).
 
 #include <QString>
 

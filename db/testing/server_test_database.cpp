@@ -4,6 +4,7 @@
 #include "db/tool/schema_error.h"
 
 #include "platform/db/database_error.h"
+#include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -24,13 +25,6 @@ QString checkedAccountName(const QString& name)
     if (!allowed.match(name).hasMatch())
         throw SchemaError(QStringLiteral("Nom de compte refusé : « %1 »").arg(name));
     return name;
-}
-
-QString quotedLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 } // namespace
@@ -95,7 +89,7 @@ std::unique_ptr<db::Database> ServerTestDatabase::connect(const QString& user, c
 void ServerTestDatabase::createUser(const QString& name, const QString& password, bool grantApplicationRole)
 {
     const QString account = checkedAccountName(name);
-    runAsAdmin({QStringLiteral("CREATE USER %1 PASSWORD %2").arg(account, quotedLiteral(password))});
+    runAsAdmin({QStringLiteral("CREATE USER %1 PASSWORD %2").arg(account, db::quoteLiteral(password))});
     m_users << account;
     if (grantApplicationRole)
         runAsAdmin({QStringLiteral("GRANT USERRUO TO %1").arg(account)});

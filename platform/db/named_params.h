@@ -1,7 +1,8 @@
 #pragma once
 // Turns SQL with :NAME parameters into the positional "?" form the server takes,
-// remembering which name fills each position. String literals, quoted
-// identifiers and comments are copied untouched, so '08:30' and /* a:b */ stay.
+// remembering which name fills each position. String literals (q'{...}' ones
+// too), quoted identifiers and comments are copied untouched, so '08:30' and
+// /* a:b */ stay.
 // Statements that define PSQL (CREATE/ALTER/RECREATE..., EXECUTE BLOCK) keep
 // their :variables: only "?" counts there.
 

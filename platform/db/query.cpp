@@ -5,6 +5,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
 #include "platform/db/named_params.h"
+#include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -85,8 +86,7 @@ int precisionOf(const ColumnInfo& column)
 QString quotedGenerator(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    const QString stored = plain.match(name).hasMatch() ? name.toUpper() : name;
-    return '"' + QString(stored).replace('"', QStringLiteral("\"\"")) + '"';
+    return delimitedIdentifier(plain.match(name).hasMatch() ? name.toUpper() : name);
 }
 
 // The names of a statement's parameters, distinct, in order of first use.

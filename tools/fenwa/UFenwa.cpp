@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/services.h"
+#include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -10,14 +11,6 @@
 namespace {
 
 const QString kAccountPrefix = QStringLiteral("TAM_");
-
-// Server account names are identifiers: quoted, inner quotes doubled.
-QString quotedName(const QString &name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ void TFenwaRemover::RevokeRole(const QString &userName) const
     database.connect();
     db::Transaction transaction(&database);
     db::Statement statement(&database, &transaction);
-    statement.prepare(QStringLiteral("REVOKE USERRUO FROM ") + quotedName(userName));
+    statement.prepare(QStringLiteral("REVOKE USERRUO FROM ") + db::delimitedIdentifier(userName));
     statement.execute();
     transaction.commit();
 }

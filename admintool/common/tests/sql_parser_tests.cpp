@@ -139,3 +139,16 @@ TEST(TSQLParser, NormalisesLineBreaksAndTabsOnly)
     parser.setSQL(QStringLiteral("select\r\n a,\n\rb,\r c\t from  T "));
     EXPECT_EQ(parser.SQL(), QStringLiteral("select  a, b,  c  from  T "));
 }
+
+TEST(TSQLParser, ReadsBlankDelimitedLiteralsAndCommentsBetweenKeywordWords)
+{
+    TSQLParser parser;
+    parser.setSQL(QStringLiteral("select q' where ' from T order /* by x */ by a"));
+    parser.Parse();
+    EXPECT_EQ(parser.Select(), QStringLiteral("q' where '"));
+    EXPECT_EQ(parser.From(), QStringLiteral("T"));
+    EXPECT_EQ(parser.Where(), QString());
+    EXPECT_EQ(parser.OrderBy(), QStringLiteral("a"));
+    EXPECT_EQ(parser.ReplaceBody(TSQLParser::kwOrderBy, QStringLiteral("b"), TOrderDir::odAscending),
+              QStringLiteral("select q' where ' from T ORDER BY b"));
+}

@@ -93,5 +93,16 @@ TEST(SqlTokenizer, UnclosedLiteralsAndCommentsRunToTheEnd)
     }
 }
 
+TEST(SqlTokenizer, ReadsAsTheOtherScannersDo)
+{
+    // "::" holds no parameter, as named parameters read it.
+    const auto cast = tokensOf("a::b");
+    const std::vector<std::pair<K, QString>> expected = {
+        {K::Identifier, "a"}, {K::OtherSymbol, "::"}, {K::Identifier, "b"}, {K::EndOfText, ""}};
+    EXPECT_EQ(cast, expected);
+    // A terminator that is no word ends the statement straight after a word.
+    EXPECT_EQ(tokensOf("end$$", "$$")[1], std::make_pair(K::OtherSymbol, QStringLiteral("$$")));
+}
+
 } // namespace
 } // namespace wyn

@@ -163,5 +163,14 @@ TEST(StatementSplitter, CommentRemovalOfTheSimpleMode)
         EXPECT_EQ(StatementSplitter::removeComments(commentCase.text), commentCase.expected);
 }
 
+TEST(StatementSplitter, SymbolTerminatorCutsStraightAfterAWord)
+{
+    RecordingExecutor executor;
+    const auto result = StatementSplitter(executor, Token, false)
+                            .run("SET TERM $$ ;\nexecute block as begin end$$\nselect 1 from rdb$database$$");
+    EXPECT_EQ(executor.statements.join(u'|').toStdString(), "execute block as begin end|select 1 from rdb$database");
+    EXPECT_EQ(result.statementCount, 3);
+}
+
 } // namespace
 } // namespace wyn

@@ -132,3 +132,18 @@ TEST(SqlClauseScanner, FindsOuterKeywordsOnly)
         EXPECT_EQ(TSqlClauseScanner::findOrderBy(QString::fromLatin1(c.sql)), c.orderBy) << c.sql;
     }
 }
+
+TEST(SqlClauseScanner, ReadsLiteralsAndCommentsAsTheServerDoes)
+{
+    struct Case {
+        const char* sql;
+        int where;
+    };
+    const Case cases[] = {
+        {"select q'{it's :x}' from RDB$DATABASE where ID = :ID", 38},
+        {"select q'<where>' from t where a=1", 25},
+        {"select a from t -- c\rwhere a=1", 21},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSqlClauseScanner::findWhere(QString::fromLatin1(c.sql)), c.where) << c.sql;
+}

@@ -67,3 +67,32 @@ TEST(ScriptSplitterWords, SkipsCommentsAndUpperCases)
 }
 
 } // namespace
+
+// Cases where the splitter once read the script unlike the server or isql.
+TEST(ScriptSplitterReading, CutsAsTheServerReadsTheScript)
+{
+    struct Case {
+        const char* script;
+        std::vector<std::pair<const char*, int>> expected;
+    };
+    const Case cases[] = {
+        // A "--" comment ends at a carriage return as well.
+        {"-- note\rinsert into T values (1);", {{"-- note\rinsert into T values (1)", 1}}},
+        // A word terminator cuts at whole words only, whatever their case.
+        {"set term GO;\nselect ALGOL from T go\nselect 2 from T GO",
+         {{"select ALGOL from T", 2}, {"select 2 from T", 3}}},
+        // Any other terminator cuts straight after a word, as isql does.
+        {"set term $$;\nexecute block as begin end$$\nset term ;$$\nselect 1 from T;",
+         {{"execute block as begin end", 2}, {"select 1 from T", 4}}},
+        {"insert into T values (q' a;b ');", {{"insert into T values (q' a;b ')", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::vector<ScriptStatement> statements = ScriptSplitter::split(QString::fromUtf8(c.script));
+        ASSERT_EQ(statements.size(), c.expected.size());
+        for (size_t i = 0; i < statements.size(); ++i) {
+            EXPECT_EQ(statements[i].sql.toStdString(), c.expected[i].first);
+            EXPECT_EQ(statements[i].line, c.expected[i].second);
+        }
+    }
+}

@@ -91,6 +91,24 @@ TEST(Statement, NamedParametersBesideLiteralsContainingColons)
     EXPECT_THROW(select->setParam("NOPE", 1), DatabaseError);
 }
 
+// A colon and a quote inside q'{...}' are text: :ID is the one parameter.
+TEST(Statement, AlternativeQuotingLiteralHoldsNoParameter)
+{
+    const NamedParams parsed = NamedParams::parse("select q'{it's :x}' from RDB$DATABASE where ID = :ID");
+    EXPECT_EQ(parsed.serverSql, "select q'{it's :x}' from RDB$DATABASE where ID = ?");
+    EXPECT_EQ(parsed.positionNames, std::vector<QString>{"ID"});
+
+    Fixture f;
+    f.temp.execute({"create table PROBE (ID integer)", "insert into PROBE values (4)"});
+    auto select = f.statement("select q'{it's :x}', ID from PROBE where ID = :ID");
+    EXPECT_EQ(select->paramNames(), QStringList{"ID"});
+    select->setParam("ID", 4);
+    select->execute();
+    ASSERT_TRUE(select->fetch());
+    EXPECT_EQ(select->value(0).toString(), "it's :x");
+    EXPECT_EQ(select->value(1).toInt(), 4);
+}
+
 TEST(Statement, Numeric15x2RoundTripsWithoutLoss)
 {
     Fixture f;
