@@ -4,8 +4,6 @@
 #include "core/framework/UReportFolder.h"
 
 #include "core/framework/Session.h"
-#include "core/framework/UAM005A.h"
-#include "core/framework/UAM013A.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
@@ -14,16 +12,14 @@
 #include "core/framework/USessionJournal.h"
 #include "core/shell/DepartmentCode.h"
 #include "core/shell/ShellArguments.h"
-#include "core/shell/UAM012D.h"
-#include "core/shell/UAbout.h"
 #include "core/shell/UExceptionHandler.h"
 #include "core/shell/UFormClassList.h"
 #include "core/shell/UMaintenanceWatch.h"
+#include "core/shell/UModules.h"
 #include "core/shell/UScriptHost.h"
 #include "core/shell/UShellFormServices.h"
 #include "core/shell/USmartMessage.h"
 #include "core/shell/USplash.h"
-#include "core/shell/USplashNewYear.h"
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -165,19 +161,10 @@ os::SettingsStore& TFMainRUO::store()
 
 void TFMainRUO::RegisterFiches()
 {
-    // The forms written so far; the others of the list join as they are written.
-    const auto widget = [](auto* (*make)(QWidget*)) {
-        return [make](QObject* owner) -> QObject* { return make(qobject_cast<QWidget*>(owner)); };
-    };
-    const QHash<QString, TClassRegistry::Constructor> constructors{
-        {QStringLiteral("TFAM012D"), widget(+[](QWidget* owner) { return new TFAM012D(owner); })},
-        {QStringLiteral("TFAM005A"), widget(+[](QWidget* owner) { return new TFAM005A(owner); })},
-        {QStringLiteral("TFAM013A"), widget(+[](QWidget* owner) { return new TFAM013A(owner); })},
-        {QStringLiteral("TFAbout"), widget(+[](QWidget* owner) { return new TFAbout(owner); })},
-        {QStringLiteral("TFSplashNewYear"), widget(+[](QWidget* owner) { return new TFSplashNewYear(owner); })},
-    };
+    // The windows come from the modules' registration units; the class list
+    // decides which of them may be opened by name.
     TClassRegistry& registry = TClassRegistry::instance();
-    TFormClassList::RegisterFiches(registry, constructors);
+    TModules::RegisterForms(registry);
     TFormClassList::RegisterComponents(registry);
 }
 

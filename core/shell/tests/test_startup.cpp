@@ -2,12 +2,12 @@
 
 #include "core/framework/UAM012A.h"
 #include "core/framework/USessionJournal.h"
-#include "core/shell/UAM012D.h"
-#include "core/shell/UAbout.h"
 #include "core/shell/UExceptionHandler.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/UMaintenanceWatch.h"
 #include "core/shell/USplash.h"
+#include "modules/admin/UAM012D.h"
+#include "modules/admin/UAbout.h"
 
 #include <gtest/gtest.h>
 

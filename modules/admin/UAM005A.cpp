@@ -1,4 +1,4 @@
-#include "core/framework/UAM005A.h"
+#include "modules/admin/UAM005A.h"
 
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"

@@ -1,4 +1,4 @@
-#include "core/shell/UAM012D.h"
+#include "modules/admin/UAM012D.h"
 
 #include "grid/BMDBGrid.h"
 

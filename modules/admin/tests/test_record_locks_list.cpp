@@ -1,4 +1,4 @@
-#include "core/framework/UAM013A.h"
+#include "modules/admin/UAM013A.h"
 
 #include "FormTestSupport.h"
 #include "framework_test_support.h"

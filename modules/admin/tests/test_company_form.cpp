@@ -1,4 +1,4 @@
-#include "core/framework/UAM005A.h"
+#include "modules/admin/UAM005A.h"
 
 #include "FormTestSupport.h"
 #include "framework_test_support.h"

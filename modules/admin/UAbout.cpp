@@ -1,4 +1,4 @@
-#include "core/shell/UAbout.h"
+#include "modules/admin/UAbout.h"
 
 #include "core/framework/UGlobalFunction.h"
 

@@ -1,4 +1,4 @@
-#include "core/framework/UAM013A.h"
+#include "modules/admin/UAM013A.h"
 
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"

@@ -1,0 +1,9 @@
+#include "core/shell/ShellModule.h"
+
+#include "core/framework/UModuleForms.h"
+#include "core/shell/USplashNewYear.h"
+
+void ShellModule::registerForms(TModuleForms& forms)
+{
+    forms.addWindow<TFSplashNewYear>(QStringLiteral("TFSplashNewYear"));
+}

@@ -1,0 +1,20 @@
+#include "core/shell/UModules.h"
+
+#include "core/shell/ShellModule.h"
+#include "core/shell/UFormClassList.h"
+#include "modules/admin/AdminModule.h"
+#include "modules/contacts/ContactsModule.h"
+
+TModuleForms TModules::Forms()
+{
+    TModuleForms forms;
+    ShellModule::registerForms(forms);
+    AdminModule::registerForms(forms);
+    ContactsModule::registerForms(forms);
+    return forms;
+}
+
+int TModules::RegisterForms(TClassRegistry& registry)
+{
+    return TFormClassList::RegisterFiches(registry, Forms().constructors());
+}

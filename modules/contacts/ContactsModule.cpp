@@ -1,0 +1,7 @@
+#include "modules/contacts/ContactsModule.h"
+
+#include "core/framework/UModuleForms.h"
+
+void ContactsModule::registerForms(TModuleForms& forms)
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The registration unit of the contacts module. Its windows join here as they
+// are written; the rich-text frame it has so far is embedded, not opened.
+
+class TModuleForms;
+
+class ContactsModule {
+public:
+    static void registerForms(TModuleForms& forms);
+};

@@ -1,0 +1,91 @@
+#include "tools/smoke/SmokeSession.h"
+
+#include "core/framework/Session.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UGlobalData.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/USessionJournal.h"
+#include "core/framework/UStandInMainWindow.h"
+
+#include "platform/db/database.h"
+#include "platform/db/database_error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+namespace {
+
+const char* const FirstUserSql = "select first 1 NUM_CONS, PNOM_CONS, NOM_CONS, NICKNAME_CONS from GEN_CONSEILLER "
+                                 "where VISU_LOGGIN_CONS = 1 order by NUM_CONS";
+
+QString text(const db::Statement& statement, int column)
+{
+    return statement.isNull(column) ? QString() : statement.value(column).toString().trimmed();
+}
+
+} // namespace
+
+SmokeSession::SmokeSession(const QString& database, const QString& user, const QString& password)
+    : mFunctions(std::make_unique<TGlobalFunction>()), mData(std::make_unique<TGlobalData>(mFunctions.get())),
+      mMainWindow(std::make_unique<TStandInMainWindow>())
+{
+    Session::current().databasePath = database;
+    mFunctions->DBBrelac->setDatabaseName(database);
+    mConnected = mFunctions->ConnectDataBase(user, password);
+    if (mConnected) {
+        takeFirstUser();
+        Session& session = Session::current();
+        session.sessionNumber =
+            TSessionJournal(mFunctions->DBBrelac).writeConnection(session.userNumber, session.userFullName);
+    }
+    mMainWindow->setObjectName(QStringLiteral("FMainRUO"));
+    mMainWindow->setLockDatabase(mConnected ? mFunctions->DBBrelac : nullptr, Session::current().userNumber);
+    mMainWindow->resize(1280, 800);
+    mMainWindow->show();
+    TFormEnvironment::current().mainWindow = mMainWindow.get();
+    TFormEnvironment::current().services = &mServices;
+}
+
+SmokeSession::~SmokeSession()
+{
+    TFormFactory::instance().CloseAllMDIForm();
+    if (TFormEnvironment::current().mainWindow == mMainWindow.get()) {
+        TFormEnvironment::current().mainWindow = nullptr;
+        TFormEnvironment::current().services = nullptr;
+    }
+    mMainWindow.reset();
+    Session& session = Session::current();
+    if (mConnected) {
+        try {
+            TSessionJournal(mFunctions->DBBrelac)
+                .writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber);
+        } catch (const db::DatabaseError&) {
+            // The windows have been checked; a journal row that cannot be written changes nothing to that.
+        }
+    }
+    session.clearUser();
+    session.sessionNumber = 0;
+    mData.reset();
+    mFunctions.reset();
+}
+
+void SmokeSession::takeFirstUser()
+{
+    db::Database* database = mFunctions->DBBrelac;
+    db::Transaction transaction(database);
+    transaction.start();
+    {
+        db::Statement users(database, &transaction);
+        users.prepare(QLatin1String(FirstUserSql));
+        users.execute();
+        if (users.fetch()) {
+            Session& session = Session::current();
+            session.userNumber = users.value(0).toInt();
+            session.userFullName = text(users, 1) + QLatin1Char(' ') + text(users, 2);
+            session.userLastName = text(users, 2);
+            session.serverAccount = text(users, 3);
+            mFunctions->setConsOptUser(session.userNumber);
+        }
+    }
+    transaction.commit();
+}
