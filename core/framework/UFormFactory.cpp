@@ -3,10 +3,10 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"
-#include "core/framework/UMainDetData.h"
-#include "core/framework/UMainLstData.h"
+#include "core/framework/UFormTabs.h"
+#include "core/framework/UMainMDI.h"
 #include "core/framework/UMainWindowInterface.h"
-#include "platform/ui/menu_images.h"
+#include "core/framework/URecordWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QTabBar>
 
 #include <memory>
 #include <stdexcept>
@@ -32,15 +31,9 @@ QMdiArea* mdiArea()
     return main ? main->mdiArea() : nullptr;
 }
 
-QTabBar* tabBar()
+TRecordWindow* asRecordWindow(TFMainMDI* form, const QString& className)
 {
-    TMainWindowInterface* main = mainWindow();
-    return main ? main->MDITabSet() : nullptr;
-}
-
-TFMainDetData* asRecordWindow(TFMainMDI* form, const QString& className)
-{
-    auto* record = qobject_cast<TFMainDetData*>(form);
+    auto* record = dynamic_cast<TRecordWindow*>(form);
     if (!record)
         throw std::logic_error(("not a record window: " + className).toStdString());
     return record;
@@ -118,66 +111,64 @@ TFMainMDI* TFormFactory::CreateLstData(const QString& mClassName, const QString&
     return bringToFront(form);
 }
 
+TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, const TRecordKey& mKey,
+                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
+                                       int mImgIndex, bool DoSetData, bool mApplyStyle, bool mModal)
+{
+    TClassRegistry::instance().RequireClass(mClassName);
+    const QString searchName = mKey.windowName(mName);
+    if (TFMainMDI* open = findOpen(mClassName, &searchName)) {
+        open->AlreadyOpen = true;
+        return bringToFront(open);
+    }
+    if (mModal) {
+        showRecordModal(mClassName, mKey, mParentForm);
+        return nullptr;
+    }
+    TFMainMDI* form = createWindow(mClassName);
+    // A new-record window is never found again: each request opens one.
+    const QString windowName = mKey.isNew() ? mName + u'N' + NewFen() : searchName;
+    form->SetParam(windowName, mCaption, mImgIndex, mApplyStyle, true);
+    if (DoSetData) {
+        TRecordWindow* record = asRecordWindow(form, mClassName);
+        if (mKey.isNew())
+            record->SetData(ruAppend, mKey.asNewRecord(), mParentForm);
+        else
+            record->SetData(ruEdit, mKey, mParentForm);
+    }
+    return bringToFront(form);
+}
+
+void TFormFactory::showRecordModal(const QString& mClassName, const TRecordKey& mKey, TFMainLstData* mParentForm)
+{
+    std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
+    auto* form = qobject_cast<TFMainMDI*>(made.get());
+    TRecordWindow* record = asRecordWindow(form, mClassName);
+    form->FormCreate();
+    // Loaded as it is, also for "-1".
+    record->SetData(ruEdit, mKey, mParentForm);
+    form->setWindowFlags(Qt::Dialog);
+    form->resize(700, 380);
+    if (QScreen* screen = QApplication::primaryScreen())
+        form->move(screen->availableGeometry().center() - form->rect().center());
+    form->exec();
+}
+
 TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField,
                                        TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
                                        int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
                                        const QString& mKeyField2)
 {
-    TClassRegistry::instance().RequireClass(mClassName);
-    QString searchName = mName + QString::number(mNum);
-    if (mKeyValue2 != 0)
-        searchName += u'S' + QString::number(mKeyValue2);
-    if (TFMainMDI* open = findOpen(mClassName, &searchName)) {
-        open->AlreadyOpen = true;
-        return bringToFront(open);
-    }
-    TFMainMDI* form = createWindow(mClassName);
-    const QString windowName = mNum == -1 ? mName + u'N' + NewFen() : searchName;
-    form->SetParam(windowName, mCaption, mImgIndex, mApplyStyle, true);
-    if (DoSetData) {
-        TFMainDetData* record = asRecordWindow(form, mClassName);
-        if (mNum == -1)
-            record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, mKeyValue2, mKeyField2);
-        else
-            record->SetData(ruEdit, mNum, mKeyField, mParentForm, mKeyValue2, mKeyField2);
-    }
-    return bringToFront(form);
+    return CreateDetData(mClassName, TRecordKey(mKeyField, mNum, mKeyField2, mKeyValue2), mParentForm, mName,
+                         mCaption, mImgIndex, DoSetData, mApplyStyle);
 }
 
 TFMainMDI* TFormFactory::CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
                                        TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
                                        int mImgIndex, bool mModal)
 {
-    TClassRegistry::instance().RequireClass(mClassName);
-    QString key = mNum;
-    key.remove(u'-');
-    const QString searchName = mName + key;
-    if (TFMainMDI* open = findOpen(mClassName, &searchName)) {
-        open->AlreadyOpen = true;
-        return bringToFront(open);
-    }
-    if (mModal) {
-        std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
-        TFMainDetData* record = asRecordWindow(qobject_cast<TFMainMDI*>(made.get()), mClassName);
-        record->FormCreate();
-        record->SetData(ruEdit, mNum, mKeyField, mParentForm, 0, QString());
-        record->setWindowFlags(Qt::Dialog);
-        record->resize(700, 380);
-        if (QScreen* screen = QApplication::primaryScreen())
-            record->move(screen->availableGeometry().center() - record->rect().center());
-        record->exec();
-        return nullptr;
-    }
-    TFMainMDI* form = createWindow(mClassName);
-    const QString windowName = mNum == QStringLiteral("-1") ? mName + u'N' + NewFen() : searchName;
-    form->SetParam(windowName, mCaption, mImgIndex, true, true);
-    TFMainDetData* record = asRecordWindow(form, mClassName);
-    if (mNum == QStringLiteral("-1"))
-        record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, 0, QString());
-    else
-        record->SetData(ruEdit, mNum, mKeyField, mParentForm, 0, QString());
-    form->setVisible(true);
-    return bringToFront(form);
+    return CreateDetData(mClassName, TRecordKey(mKeyField, mNum), mParentForm, mName, mCaption, mImgIndex, true, true,
+                         mModal);
 }
 
 int TFormFactory::CreateModal(const QString& mClassName)
@@ -266,68 +257,27 @@ QString TFormFactory::NewFen()
 
 QString TFormFactory::TabText(const QString& mCaption)
 {
-    return mCaption.size() < 18 ? mCaption : mCaption.left(17) + QStringLiteral("...");
-}
-
-int TFormFactory::TabIndex(TFMainMDI* form) const
-{
-    QTabBar* tabs = tabBar();
-    if (!tabs)
-        return -1;
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabData(i).value<quintptr>() == quintptr(form))
-            return i;
-    return -1;
-}
-
-void TFormFactory::wireTabBar()
-{
-    QTabBar* tabs = tabBar();
-    if (!tabs || tabs->property("tamroTabsWired").toBool())
-        return;
-    tabs->setProperty("tamroTabsWired", true);
-    connect(tabs, &QTabBar::tabBarClicked, this, [this, tabs](int index) {
-        const quintptr target = tabs->tabData(index).value<quintptr>();
-        for (TFMainMDI* form : MDIChildren())
-            if (quintptr(form) == target)
-                bringToFront(form);
-    });
+    return TFormTabs::TabText(mCaption);
 }
 
 void TFormFactory::CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg)
 {
-    QTabBar* tabs = tabBar();
-    if (!tabs || !Sender)
-        return;
-    wireTabBar();
-    int index = TabIndex(Sender);
-    if (index < 0) {
-        index = tabs->addTab(TabText(mCaption));
-        tabs->setTabData(index, QVariant::fromValue(quintptr(Sender)));
-        const quintptr key = quintptr(Sender);
-        connect(Sender, &QObject::destroyed, tabs, [this, tabs, key] {
-            m_tabImages.remove(key);
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabData(i).value<quintptr>() == key) {
-                    tabs->removeTab(i);
-                    return;
-                }
-        });
-    } else {
-        tabs->setTabText(index, TabText(mCaption));
-    }
-    tabs->setTabToolTip(index, mCaption);
-    tabs->setTabIcon(index, ui::MenuImages::instance().icon(mImg));
-    m_tabImages.insert(quintptr(Sender), mImg);
+    TFormTabs::instance().CreateTabForm(Sender, mCaption, mImg);
 }
 
 void TFormFactory::SetTabImage(TFMainMDI* form, int mImg)
 {
-    const int index = TabIndex(form);
-    if (index < 0)
-        return;
-    m_tabImages.insert(quintptr(form), mImg);
-    tabBar()->setTabIcon(index, ui::MenuImages::instance().icon(mImg));
+    TFormTabs::instance().SetTabImage(form, mImg);
+}
+
+int TFormFactory::TabImage(TFMainMDI* form) const
+{
+    return TFormTabs::instance().TabImage(form);
+}
+
+int TFormFactory::TabIndex(TFMainMDI* form) const
+{
+    return TFormTabs::instance().TabIndex(form);
 }
 
 void TFormFactory::CloseAllMDIForm()

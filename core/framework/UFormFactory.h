@@ -2,16 +2,17 @@
 // Opens module windows by the name of their class: finds the class in the
 // class registry, brings an already open window to the front instead when the
 // request allows, names new windows so they can be found again (record windows
-// by their key, new records by a name unique for the run and the connection),
-// and keeps the main window's MDI tabs. TGlobalData's Create... operations
-// forward here.
+// by their key, new records by a name unique for the run and the connection).
+// Record windows are reached through TRecordWindow, so the factory does not
+// depend on the record base form; the tabs are TFormTabs'. TGlobalData's
+// Create... operations forward here.
 
-#include <QHash>
+#include "core/framework/URecordKey.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
-class QMdiSubWindow;
 class TFMainLstData;
 class TFMainMDI;
 
@@ -22,6 +23,15 @@ public:
 
     TFMainMDI* CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption, int mImgIndex,
                              bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm);
+    // The one opener of record windows: finds the open window named by the
+    // key (TRecordKey::windowName) or creates one, names it (a new record:
+    // mName, "N" and NewFen) and, with DoSetData, hands it the whole key.
+    // mModal shows the record as a dialog instead and returns nothing.
+    TFMainMDI* CreateDetData(const QString& mClassName, const TRecordKey& mKey, TFMainLstData* mParentForm,
+                             const QString& mName, const QString& mCaption, int mImgIndex, bool DoSetData = true,
+                             bool mApplyStyle = true, bool mModal = false);
+    // The same for a number key (-1 = new record) and for a text key, as
+    // scripts and modules call them.
     TFMainMDI* CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField, TFMainLstData* mParentForm,
                              const QString& mName, const QString& mCaption, int mImgIndex, bool DoSetData,
                              bool mApplyStyle, int mKeyValue2, const QString& mKeyField2);
@@ -37,12 +47,12 @@ public:
     // invokable OpenFile(QString); several may be open.
     TFMainMDI* CreateUAM015B(const QString& Fichier);
     QString NewFen();
-    void CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg);
     void CloseAllMDIForm();
 
-    // The tab of a window: its image (the history copy changes it) and texts.
+    // The tab of a window (TFormTabs): its image (the history copy changes it) and texts.
+    void CreateTabForm(TFMainMDI* Sender, const QString& mCaption, int mImg);
     void SetTabImage(TFMainMDI* form, int mImg);
-    int TabImage(TFMainMDI* form) const { return m_tabImages.value(quintptr(form), -1); }
+    int TabImage(TFMainMDI* form) const;
     int TabIndex(TFMainMDI* form) const;
 
     // The MDI windows from index 0 upwards (creation order).
@@ -57,7 +67,5 @@ private:
     TFMainMDI* findOpen(const QString& mClassName, const QString* windowName) const;
     TFMainMDI* bringToFront(TFMainMDI* form) const;
     TFMainMDI* createWindow(const QString& mClassName);
-    void wireTabBar();
-
-    QHash<quintptr, int> m_tabImages;   // by window address
+    void showRecordModal(const QString& mClassName, const TRecordKey& mKey, TFMainLstData* mParentForm);
 };

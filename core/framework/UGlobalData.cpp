@@ -215,16 +215,16 @@ TFMainMDI* TGlobalData::CreateDetData(const QString& mClassName, int mNum, const
                                       int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
                                       const QString& mKeyField2)
 {
-    return TFormFactory::instance().CreateDetData(mClassName, mNum, mKeyField, mParentForm, mName, mCaption, mImgIndex,
-                                                  DoSetData, mApplyStyle, mKeyValue2, mKeyField2);
+    return TFormFactory::instance().CreateDetData(mClassName, TRecordKey(mKeyField, mNum, mKeyField2, mKeyValue2),
+                                                  mParentForm, mName, mCaption, mImgIndex, DoSetData, mApplyStyle);
 }
 
 TFMainMDI* TGlobalData::CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
                                       int mImgIndex, bool mModal)
 {
-    return TFormFactory::instance().CreateUAM002G(mClassName, mNum, mKeyField, mParentForm, mName, mCaption,
-                                                  mImgIndex, mModal);
+    return TFormFactory::instance().CreateDetData(mClassName, TRecordKey(mKeyField, mNum), mParentForm, mName,
+                                                  mCaption, mImgIndex, true, true, mModal);
 }
 
 int TGlobalData::CreateModal(const QString& mClassName)

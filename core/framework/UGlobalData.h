@@ -47,7 +47,8 @@ public:
     bool AllowAccess(const QString& mFunction, int mNiveau);
     bool AllowModule(const QString& mModule);
 
-    // The form factory, as menus, modules, scripts and plug-ins call it.
+    // The form factory, as menus, modules, scripts and plug-ins call it; the
+    // record openers hand the factory their key as one TRecordKey.
     TFMainMDI* CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption, int mImgIndex,
                              bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm);
     TFMainMDI* CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField, TFMainLstData* mParentForm,

@@ -1,7 +1,6 @@
 #include "core/framework/ULookupDialog.h"
 
-#include "core/framework/UFormEnvironment.h"
-#include "core/framework/UFormServices.h"
+#include "core/framework/UFormKit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -16,14 +15,10 @@
 TFLookupDialog::TFLookupDialog(QWidget* parent) : TRUOForm(parent)
 {
     setWindowTitle(QStringLiteral("Choix"));
-    TFormServices* services = TFormEnvironment::current().services;
-    db::Database* database = services ? services->database() : nullptr;
-    trData = own(new db::Transaction(database, this));
-    trData->setObjectName(QStringLiteral("trData"));
-    QData = own(new db::Query(database, trData, this));
-    QData->setObjectName(QStringLiteral("QData"));
-    dsData = own(new db::DataSource(QData, this));
-    dsData->setObjectName(QStringLiteral("dsData"));
+    const TFormKit kit(this);
+    trData = kit.transaction(QStringLiteral("trData"));
+    QData = kit.query(QStringLiteral("QData"), trData);
+    dsData = kit.dataSource(QStringLiteral("dsData"), QData);
 
     auto* layout = new QVBoxLayout(this);
     lkData = own(new ui::DBLookupComboBox(this));
@@ -31,13 +26,9 @@ TFLookupDialog::TFLookupDialog(QWidget* parent) : TRUOForm(parent)
     layout->addWidget(lkData);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btOK = own(new QPushButton(QStringLiteral("OK"), this));
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setProperty("imageIndex", 120);
+    btOK = kit.button(this, QStringLiteral("btOK"), QStringLiteral("OK"), 120);
     btOK->setAutoDefault(false);
-    btAnnuler = own(new QPushButton(QStringLiteral("Annuler"), this));
-    btAnnuler->setObjectName(QStringLiteral("btAnnuler"));
-    btAnnuler->setProperty("imageIndex", 121);
+    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("Annuler"), 121);
     btAnnuler->setAutoDefault(false);
     buttons->addWidget(btOK);
     buttons->addWidget(btAnnuler);

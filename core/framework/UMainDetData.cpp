@@ -4,8 +4,9 @@
 #include "core/framework/UReportWindowMenus.h"
 
 #include "core/framework/UFormEnvironment.h"
-#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
+#include "core/framework/UFormTabs.h"
 #include "core/framework/UMainLstData.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "grid/BMDBGrid.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/message_service.h"
 #include "platform/ui/spell_highlighter.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -30,14 +30,10 @@ namespace {
 
 TFormServices* services()
 {
-    return TFormEnvironment::current().services;
+    return TFormKit::services();
 }
 
-class CursorOverride {
-public:
-    explicit CursorOverride(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-    ~CursorOverride() { QApplication::restoreOverrideCursor(); }
-};
+using CursorOverride = TFormKit::CursorOverride;
 
 ui::ComponentList& listOr(ui::ComponentList* given, ui::ComponentList& own)
 {
@@ -74,17 +70,13 @@ QString TFMainDetData::infoArchiveText()
 
 TFMainDetData::TFMainDetData(QWidget* parent) : TFMainMDI(parent)
 {
-    db::Database* database = services() ? services()->database() : nullptr;
-    trDetail = own(new db::Transaction(database, this));
-    trDetail->setObjectName(QStringLiteral("trDetail"));
-    upDetail = own(new db::UpdateSQL(this));
-    upDetail->setObjectName(QStringLiteral("upDetail"));
-    QDetail = own(new db::Query(database, trDetail, this));
-    QDetail->setObjectName(QStringLiteral("QDetail"));
+    const TFormKit kit(this);
+    trDetail = kit.transaction(QStringLiteral("trDetail"));
+    upDetail = kit.updateSql(QStringLiteral("upDetail"));
+    QDetail = kit.query(QStringLiteral("QDetail"), trDetail);
     QDetail->setUpdateObject(upDetail);
     QDetail->events.afterInsert = [this](db::DataSet&) { QDetailAfterInsert(); };
-    dsDetail = own(new db::DataSource(QDetail, this));
-    dsDetail->setObjectName(QStringLiteral("dsDetail"));
+    dsDetail = kit.dataSource(QStringLiteral("dsDetail"), QDetail);
     buildButtons();
     // The report menu fills itself from the window's report folder when it opens.
     TReportWindowMenus::install(this, TReportDispatch::instance());
@@ -106,38 +98,28 @@ void TFMainDetData::buildButtons()
     bar->insertWidget(0, panButton);
     auto* buttons = qobject_cast<QHBoxLayout*>(panButton->layout());
 
-    btOk = own(new QPushButton(QStringLiteral("&Ok"), panButton));
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setProperty("imageIndex", 120);
+    const TFormKit kit(this);
+    btOk = kit.button(panButton, QStringLiteral("btOk"), QStringLiteral("&Ok"), 120);
     btOk->hide();
-    btEnregDet = own(new QPushButton(QStringLiteral("&Enregistrer"), panButton));
-    btEnregDet->setObjectName(QStringLiteral("btEnregDet"));
-    btEnregDet->setProperty("imageIndex", 51);
+    btEnregDet = kit.button(panButton, QStringLiteral("btEnregDet"), QStringLiteral("&Enregistrer"), 51);
     btEnregDet->setDefault(true);
-    btEtats = own(new QPushButton(QStringLiteral("&Etats"), panButton));
-    btEtats->setObjectName(QStringLiteral("btEtats"));
-    btEtats->setProperty("imageIndex", 68);
+    btEtats = kit.button(panButton, QStringLiteral("btEtats"), QStringLiteral("&Etats"), 68);
     popEtats = own(new QMenu(this));
     popEtats->setObjectName(QStringLiteral("popEtats"));
     popEtats->addMenu(QStringLiteral("Etats"));
     popEtats->addSeparator()->setObjectName(QStringLiteral("sepBloc"));
-    QAction* block = popEtats->addAction(QStringLiteral("Créer un bloc d'états..."));
-    block->setObjectName(QStringLiteral("Crerunblocdtats1"));
-    block->setProperty("imageIndex", 69);
+    TFormKit::menuEntry(popEtats, QStringLiteral("Crerunblocdtats1"), QStringLiteral("Créer un bloc d'états..."), 69);
     btEtats->setMenu(popEtats);
     connect(popEtats, &QMenu::aboutToShow, this, [this] { popEtatsPopup(); });
     buttons->addWidget(btOk);
     buttons->addWidget(btEnregDet);
     buttons->addWidget(btEtats);
 
-    imgClos = own(new QLabel(QStringLiteral("\U0001F512"), PanBottom));
-    imgClos->setObjectName(QStringLiteral("imgClos"));
+    imgClos = kit.label(PanBottom, QStringLiteral("imgClos"), QStringLiteral("\U0001F512"));
     imgClos->hide();
-    imgAlert = own(new QLabel(QStringLiteral("\u26A0"), PanBottom));
-    imgAlert->setObjectName(QStringLiteral("imgAlert"));
+    imgAlert = kit.label(PanBottom, QStringLiteral("imgAlert"), QStringLiteral("\u26A0"));
     imgAlert->hide();
-    lbInfoPanBot = own(new QLabel(PanBottom));
-    lbInfoPanBot->setObjectName(QStringLiteral("lbInfoPanBot"));
+    lbInfoPanBot = kit.label(PanBottom, QStringLiteral("lbInfoPanBot"), QString());
     lbInfoPanBot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbInfoPanBot->hide();
     bar->addWidget(imgClos);
@@ -165,21 +147,34 @@ void TFMainDetData::SetParam(const QString& mName, const QString& mCaption, int 
 void TFMainDetData::SetData(TRUODataMode mMode, const QVariant& mKeyValue, const QString& mKeyField,
                             TFMainLstData* mParentForm, int mKeyValue2, const QString& mKeyField2)
 {
+    SetData(mMode, TRecordKey(mKeyField, mKeyValue, mKeyField2, mKeyValue2), mParentForm);
+}
+
+void TFMainDetData::bindKey(const TRecordKey& mKey)
+{
+    const QStringList parameters = QDetail->paramNames();
+    if (parameters.isEmpty())
+        return;
+    QDetail->setParam(mKey.keyParameter(parameters), mKey.value);
+    if (parameters.size() > 1)
+        QDetail->setParam(mKey.secondParameter(parameters), mKey.value2);
+}
+
+void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
+{
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
         QDetail->close();
-        QDetail->setParam(0, mKeyValue);
-        if (QDetail->paramCount() > 1)
-            QDetail->setParam(1, mKeyValue2);
+        bindKey(mKey);
         QDetail->open();
         if (mMode == ruAppend && QDetail->state() != db::DataSetState::Insert)
             QDetail->append();
         FFormParent = mParentForm;
-        FKeyField = mKeyField;
-        FKeyField2 = mKeyField2;
-        FKeyValue = mKeyValue;
-        FKeyValue2 = mKeyValue2;
+        FKeyField = mKey.field;
+        FKeyField2 = mKey.field2;
+        FKeyValue = mKey.value;
+        FKeyValue2 = mKey.value2;
     }
     if (QDetail->paramCount() > 1 && (FKeyField2 == QStringLiteral("SEQ_INDIV") || FKeyField2 == QStringLiteral("SEQ_EXP"))
         && FKeyValue2.toInt() > 0)
@@ -190,7 +185,7 @@ void TFMainDetData::showHistoryCopy()
 {
     ui::messages().warning(historyWarning());
     imgAlert->show();
-    TFormFactory::instance().SetTabImage(this, 122);
+    TFormTabs::instance().SetTabImage(this, 122);
     const QString dateField = FKeyField2 == QStringLiteral("SEQ_INDIV") ? QStringLiteral("DAT_MOD_INDIV")
                                                                         : QStringLiteral("DAT_MOD_EXP");
     db::Field* date = QDetail->findField(dateField);
@@ -284,10 +279,21 @@ void TFMainDetData::SaveData(bool mStay)
         FKeyValue2 = QDetail->fieldByName(FKeyField2)->value();
     if (trDetail->active())
         trDetail->commit();
+    // A statement of one parameter has no second key to keep.
     if (params == 1)
-        SetData(ruEdit, FKeyValue, FKeyField, FFormParent, 0, QString());
+        SetData(ruEdit, TRecordKey(FKeyField, FKeyValue), FFormParent);
     else if (params == 2)
-        SetData(ruEdit, FKeyValue, FKeyField, FFormParent, FKeyValue2.toInt(), FKeyField2);
+        SetData(ruEdit, recordKey(), FFormParent);
+}
+
+TRecordKey TFMainDetData::recordKey() const
+{
+    return TRecordKey(FKeyField, FKeyValue, FKeyField2, FKeyValue2.toInt());
+}
+
+db::DataSet* TFMainDetData::reportDataSet() const
+{
+    return QDetail;
 }
 
 bool TFMainDetData::ChangePage()

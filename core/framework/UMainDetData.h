@@ -2,11 +2,14 @@
 // The base of every record window: QDetail holds the record in the window's
 // transaction trDetail. Naming the window takes the record lock under the
 // window name (read-only when someone else holds it); SetData loads the record
-// as new (ruAppend) or existing (ruEdit); "Ok" and "Enregistrer" post every
-// dataset of the window and of its frames and commit; closing rolls back,
-// releases the lock and refreshes the list the window came from.
+// of a key as new (ruAppend) or existing (ruEdit), the key's values bound to
+// QDetail's parameters by name (pKeyValue, or "p" and the key field); "Ok" and
+// "Enregistrer" post every dataset of the window and of its frames and commit;
+// closing rolls back, releases the lock and refreshes the list the window came
+// from.
 
 #include "core/framework/UMainMDI.h"
+#include "core/framework/URecordWindow.h"
 
 #include <QPointer>
 #include <QVariant>
@@ -24,9 +27,7 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 
-enum TRUODataMode { ruAppend = 0, ruEdit = 1 };
-
-class TFMainDetData : public TFMainMDI {
+class TFMainDetData : public TFMainMDI, public TRecordWindow {
     Q_OBJECT
 public:
     explicit TFMainDetData(QWidget* parent = nullptr);
@@ -34,8 +35,15 @@ public:
 
     void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
                   bool DoRefreshData) override;
-    virtual void SetData(TRUODataMode mMode, const QVariant& mKeyValue, const QString& mKeyField,
-                         TFMainLstData* mParentForm, int mKeyValue2, const QString& mKeyField2);
+    // The one loading of a record, which the factory calls and modules
+    // override (calling this one first). A module that overrides it and still
+    // calls the form below adds "using TFMainDetData::SetData;".
+    void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm) override;
+    // The same with the key in pieces, as scripts and older callers give it.
+    void SetData(TRUODataMode mMode, const QVariant& mKeyValue, const QString& mKeyField, TFMainLstData* mParentForm,
+                 int mKeyValue2, const QString& mKeyField2);
+    // The key of the record shown (a new record's once it was saved).
+    TRecordKey recordKey() const;
     virtual bool ChangePage();
     virtual void LockData(bool GrantCause);
     void HideData(bool GrantCause);
@@ -80,12 +88,18 @@ public:
     static QString noViewRightText();
     static QString infoArchiveText();
 
+    ReportKind reportKind() const override { return ReportKind::Record; }
+    db::DataSet* reportDataSet() const override;
+    QList<QMenu*> reportMenus() const override { return {popEtats}; }
+    void saveBeforeReport() override { btEnregDetClick(); }
+
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
     void buildButtons();
+    void bindKey(const TRecordKey& mKey);
     void showHistoryCopy();
     void popEtatsPopup();
 };

@@ -3,7 +3,8 @@
 #include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportWindowMenus.h"
 
-#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
 #include "core/framework/USqlClauseScanner.h"
@@ -39,24 +40,12 @@ constexpr int kDefaultSearchDelay = 600;
 
 TFormServices* services()
 {
-    return TFormEnvironment::current().services;
+    return TFormKit::services();
 }
 
-db::Database* database()
+QStringList keyFieldsOf(const db::Query& data)
 {
-    TFormServices* s = services();
-    return s ? s->database() : nullptr;
-}
-
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text, int image)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setProperty("imageIndex", image);
-    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    bar->addWidget(button);
-    return button;
+    return data.keyFields().split(u';', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -64,23 +53,17 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
 TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
 {
     PanBottom->hide();
-    trData = own(new db::Transaction(database(), this));
-    trData->setObjectName(QStringLiteral("trData"));
+    const TFormKit kit(this);
+    trData = kit.transaction(QStringLiteral("trData"));
     trData->setDefaultAction(db::EndAction::Rollback);
-    QData = own(new db::Query(database(), trData, this));
-    QData->setObjectName(QStringLiteral("QData"));
+    QData = kit.query(QStringLiteral("QData"), trData);
     QData->events.beforeOpen = [this](db::DataSet&) { QDataBeforeOpen(); };
     QData->events.afterOpen = [this](db::DataSet&) { QDataAfterOpen(); };
-    DSData = own(new db::DataSource(QData, this));
-    DSData->setObjectName(QStringLiteral("DSData"));
-    trDelete = own(new db::Transaction(database(), this));
-    trDelete->setObjectName(QStringLiteral("trDelete"));
-    QDelete = own(new db::Query(database(), trDelete, this));
-    QDelete->setObjectName(QStringLiteral("QDelete"));
-    trActivite = own(new db::Transaction(database(), this));
-    trActivite->setObjectName(QStringLiteral("trActivite"));
-    QActivite = own(new db::Query(database(), trActivite, this));
-    QActivite->setObjectName(QStringLiteral("QActivite"));
+    DSData = kit.dataSource(QStringLiteral("DSData"), QData);
+    trDelete = kit.transaction(QStringLiteral("trDelete"));
+    QDelete = kit.query(QStringLiteral("QDelete"), trDelete);
+    trActivite = kit.transaction(QStringLiteral("trActivite"));
+    QActivite = kit.query(QStringLiteral("QActivite"), trActivite);
     for (const char* line : kActiviteSql)
         QActivite->sql() << QString::fromLatin1(line);
     QActivite->events.afterOpen = [this](db::DataSet&) { QActiviteAfterOpen(); };
@@ -140,15 +123,6 @@ QString TFMainLstData::sortLimitMessage()
     return QStringLiteral("Vous ne pouvez pas trier sur plus de 10 champs simultanément !");
 }
 
-QAction* TFMainLstData::addMenuEntry(QMenu* menu, const QString& name, const QString& text, int image)
-{
-    QAction* action = menu->addAction(text);
-    action->setObjectName(name);
-    if (image >= 0)
-        action->setProperty("imageIndex", image);
-    return action;
-}
-
 QAction* TFMainLstData::menuAction(const QString& name) const
 {
     for (QMenu* menu : {popTool, popLst, popEtats})
@@ -159,6 +133,7 @@ QAction* TFMainLstData::menuAction(const QString& name) const
 
 void TFMainLstData::buildMenus()
 {
+    const auto addMenuEntry = &TFormKit::menuEntry;
     popTool = own(new QMenu(this));
     popTool->setObjectName(QStringLiteral("popTool"));
     addMenuEntry(popTool, QStringLiteral("Exporterlaliste1"), QStringLiteral("Exporter la liste..."), 75);
@@ -219,6 +194,7 @@ void TFMainLstData::buildMenus()
 
 void TFMainLstData::buildSearchBar()
 {
+    const TFormKit kit(this);
     ToolBarForm = own(new QToolBar(panForm));
     ToolBarForm->setObjectName(QStringLiteral("ToolBarForm"));
     lbSearch = own(new QLabel(QStringLiteral(" Rechercher : "), ToolBarForm));
@@ -228,9 +204,9 @@ void TFMainLstData::buildSearchBar()
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->installEventFilter(this);
     ToolBarForm->addWidget(edSearch);
-    btSearch = own(toolButton(ToolBarForm, QStringLiteral("btSearch"), QString(), 4));
-    btAvancee = own(toolButton(ToolBarForm, QStringLiteral("btAvancee"), QStringLiteral("Avancée..."), 20));
-    btNoFiltre = own(toolButton(ToolBarForm, QStringLiteral("btNoFiltre"), QStringLiteral("Annuler le filtre"), 89));
+    btSearch = kit.toolButton(ToolBarForm, QStringLiteral("btSearch"), QString(), 4);
+    btAvancee = kit.toolButton(ToolBarForm, QStringLiteral("btAvancee"), QStringLiteral("Avancée..."), 20);
+    btNoFiltre = kit.toolButton(ToolBarForm, QStringLiteral("btNoFiltre"), QStringLiteral("Annuler le filtre"), 89);
     btNoFiltre->setEnabled(false);
     AdvToolBarSeparator1 = ToolBarForm->addSeparator();
     AdvToolBarSeparator1->setObjectName(QStringLiteral("AdvToolBarSeparator1"));
@@ -246,18 +222,19 @@ void TFMainLstData::buildSearchBar()
 
 void TFMainLstData::buildToolBar()
 {
+    const TFormKit kit(this);
     ToolBar1 = own(new QToolBar(panForm));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    btTool = own(toolButton(ToolBar1, QStringLiteral("btTool"), QStringLiteral("Outils..."), 13));
+    btTool = kit.toolButton(ToolBar1, QStringLiteral("btTool"), QStringLiteral("Outils..."), 13);
     btTool->setToolTip(QStringLiteral("Exporter..."));
     btTool->setMenu(popTool);
     btTool->setPopupMode(QToolButton::InstantPopup);
-    btClose = own(toolButton(ToolBar1, QStringLiteral("btClose"), QStringLiteral("Fermer"), 121));
-    btDel = own(toolButton(ToolBar1, QStringLiteral("btDel"), QStringLiteral("Suppr."), 34));
-    btAdd = own(toolButton(ToolBar1, QStringLiteral("btAdd"), QStringLiteral("Créer"), 65));
-    btRefresh = own(toolButton(ToolBar1, QStringLiteral("btRefresh"), QStringLiteral("Actualiser"), 35));
-    btDetail = own(toolButton(ToolBar1, QStringLiteral("btDetail"), QStringLiteral("&Editer"), 66));
-    btEtats = own(toolButton(ToolBar1, QStringLiteral("btEtats"), QStringLiteral("Etats"), 68));
+    btClose = kit.toolButton(ToolBar1, QStringLiteral("btClose"), QStringLiteral("Fermer"), 121);
+    btDel = kit.toolButton(ToolBar1, QStringLiteral("btDel"), QStringLiteral("Suppr."), 34);
+    btAdd = kit.toolButton(ToolBar1, QStringLiteral("btAdd"), QStringLiteral("Créer"), 65);
+    btRefresh = kit.toolButton(ToolBar1, QStringLiteral("btRefresh"), QStringLiteral("Actualiser"), 35);
+    btDetail = kit.toolButton(ToolBar1, QStringLiteral("btDetail"), QStringLiteral("&Editer"), 66);
+    btEtats = kit.toolButton(ToolBar1, QStringLiteral("btEtats"), QStringLiteral("Etats"), 68);
     btEtats->setMenu(popEtats);
     btEtats->setPopupMode(QToolButton::InstantPopup);
     connect(btClose, &QToolButton::clicked, this, [this] { closeWindow(); });
@@ -286,12 +263,9 @@ void TFMainLstData::buildSqlPanel()
     }
     edSELECT->setReadOnly(true);
     edFrom->setReadOnly(true);
-    btExecuteSQL = own(new QPushButton(QStringLiteral("&Execute SQL"), panSQL));
-    btExecuteSQL->setObjectName(QStringLiteral("btExecuteSQL"));
-    btExecuteSQL->setProperty("imageIndex", 123);
-    btCopySQL = own(new QPushButton(QStringLiteral("Copier script"), panSQL));
-    btCopySQL->setObjectName(QStringLiteral("btCopySQL"));
-    btCopySQL->setProperty("imageIndex", 86);
+    const TFormKit kit(this);
+    btExecuteSQL = kit.button(panSQL, QStringLiteral("btExecuteSQL"), QStringLiteral("&Execute SQL"), 123);
+    btCopySQL = kit.button(panSQL, QStringLiteral("btCopySQL"), QStringLiteral("Copier script"), 86);
     grid->addWidget(btExecuteSQL, 0, 2);
     grid->addWidget(btCopySQL, 1, 2);
     connect(btExecuteSQL, &QPushButton::clicked, this, [this] { btExecuteSQLClick(); });
@@ -636,4 +610,35 @@ void TFMainLstData::syncContextMenu()
         entry->setVisible(pair.second->isVisibleTo(ToolBar1));
         entry->setEnabled(pair.second->isEnabled());
     }
+}
+
+db::DataSet* TFMainLstData::reportDataSet() const
+{
+    return QData;
+}
+
+TRecordKey TFMainLstData::CurrentRecordKey(const QString& mKeyField, const QString& mKeyField2) const
+{
+    if (!QData->active() || QData->isEmpty())
+        return {};
+    const QStringList keyFields = keyFieldsOf(*QData);
+    const QString field = mKeyField.isEmpty() ? keyFields.value(0) : mKeyField;
+    const QString field2 = mKeyField.isEmpty() && mKeyField2.isEmpty() ? keyFields.value(1) : mKeyField2;
+    if (field.isEmpty())
+        return {};
+    // A missing column is the dataset's own field-not-found error.
+    TRecordKey key(field, QData->fieldByName(field)->value());
+    if (!field2.isEmpty()) {
+        key.field2 = field2;
+        key.value2 = QData->fieldByName(field2)->asInteger();
+    }
+    return key;
+}
+
+TFMainMDI* TFMainLstData::OpenRecord(const QString& mClassName, const TRecordKey& mKey, const QString& mName,
+                                     const QString& mCaption, int mImgIndex)
+{
+    if (mKey.isEmpty())
+        return nullptr;
+    return TFormFactory::instance().CreateDetData(mClassName, mKey, this, mName, mCaption, mImgIndex);
 }

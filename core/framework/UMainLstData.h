@@ -4,9 +4,11 @@
 // filter, sorting by up to ten column titles, the SQL panel and the tool and
 // report menus. Modules set QData's statement (select, from, where, order by
 // as separate lines), WhereClause for their fixed condition, and re-declare
-// btAddClick, btDetailClick and btDelClick.
+// btAddClick, btDetailClick and btDelClick, which open the record of the
+// current row (CurrentRecordKey) or a new one through OpenRecord.
 
 #include "core/framework/UMainMDI.h"
+#include "core/framework/URecordKey.h"
 
 #include <QList>
 #include <QPair>
@@ -49,6 +51,16 @@ public:
     virtual void btAddClick() {}
     virtual void btDetailClick() {}
     virtual void btDelClick() {}
+
+    // The key of the current row: the value of mKeyField (by default the first
+    // of QData's key fields) and of mKeyField2 when given (by default the
+    // second key field, if any). Empty when the list shows no row.
+    TRecordKey CurrentRecordKey(const QString& mKeyField = {}, const QString& mKeyField2 = {}) const;
+    // Opens the record window of the key (TRecordKey::newRecord for a new
+    // one) with this list as its parent, through the form factory; nothing
+    // for an empty key.
+    TFMainMDI* OpenRecord(const QString& mClassName, const TRecordKey& mKey, const QString& mName,
+                          const QString& mCaption, int mImgIndex);
 
     // Handlers reached from the widgets; public so that modules and tests run them.
     void tmSearchTimer();
@@ -142,6 +154,10 @@ public:
 
     static QString sortLimitMessage();
 
+    ReportKind reportKind() const override { return ReportKind::List; }
+    db::DataSet* reportDataSet() const override;
+    QList<QMenu*> reportMenus() const override { return {popEtats, popLst}; }
+
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -152,7 +168,6 @@ private:
     void buildToolBar();
     void buildSqlPanel();
     void buildMenus();
-    QAction* addMenuEntry(QMenu* menu, const QString& name, const QString& text, int image);
     void QDataBeforeOpen();
     void QDataAfterOpen();
     void QActiviteAfterOpen();

@@ -1,8 +1,8 @@
 #include "core/framework/UMainMDI.h"
 
-#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormKit.h"
+#include "core/framework/UFormTabs.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,9 +38,7 @@ TFMainMDI::TFMainMDI(QWidget* parent) : TRUOForm(parent)
     panButton->setObjectName(QStringLiteral("panButton"));
     auto* buttons = new QHBoxLayout(panButton);
     buttons->setContentsMargins(0, 0, 0, 0);
-    btFermer = own(new QPushButton(QStringLiteral("&Fermer"), panButton));
-    btFermer->setObjectName(QStringLiteral("btFermer"));
-    btFermer->setProperty("imageIndex", 121);
+    btFermer = TFormKit(this).button(panButton, QStringLiteral("btFermer"), QStringLiteral("&Fermer"), 121);
     btFermer->setAutoDefault(false);
     buttons->addWidget(btFermer);
     bottom->addWidget(panButton);
@@ -60,13 +58,12 @@ void TFMainMDI::SetParam(const QString& mName, const QString& mCaption, int mImg
                          bool DoRefreshData)
 {
     TRUOForm::SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TFormKit::CursorOverride wait;
     setObjectName(mName);
     setWindowTitle(captionOf(mCaption));
     if (QMdiSubWindow* sub = subWindow())
         sub->setWindowTitle(windowTitle());
-    TFormFactory::instance().CreateTabForm(this, windowTitle(), mImgIndex);
-    QApplication::restoreOverrideCursor();
+    TFormTabs::instance().CreateTabForm(this, windowTitle(), mImgIndex);
 }
 
 QMdiSubWindow* TFMainMDI::subWindow() const

@@ -2,13 +2,12 @@
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
-#include "core/framework/UMainDetData.h"
-#include "core/framework/UMainLstData.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UReportRunner.h"
+#include "core/framework/UReportSource.h"
 #include "core/framework/UReportWindow.h"
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/db/query.h"
 #include "platform/os/shell.h"
 #include "platform/report/report.h"
 #include "platform/text/code_page.h"
@@ -63,13 +62,16 @@ QString fieldText(db::DataSet* dataSet, const QString& fieldName)
     return field ? field->asString() : QString();
 }
 
-db::DataSet* recordDataSet(TRUOForm* form)
+using ReportKind = TReportSource::ReportKind;
+
+TReportSource* sourceOf(QWidget* window)
 {
-    if (auto* list = qobject_cast<TFMainLstData*>(form))
-        return list->QData;
-    if (auto* detail = qobject_cast<TFMainDetData*>(form))
-        return detail->QDetail;
-    return nullptr;
+    return dynamic_cast<TReportSource*>(window);
+}
+
+ReportKind kindOf(const TReportSource* window)
+{
+    return window ? window->reportKind() : ReportKind::None;
 }
 
 } // namespace
@@ -155,20 +157,21 @@ report::Report* TReportDispatch::run(const ReportTarget& target, bool mPrepare, 
                                  target.duplicata);
 }
 
-TReportDispatch::ReportTarget TReportDispatch::recordTarget(TRUOForm* form, const QString& path,
+TReportDispatch::ReportTarget TReportDispatch::recordTarget(const TReportSource& window, const QString& path,
                                                             const QString& caption) const
 {
     ReportTarget target;
     target.id = QString::fromLatin1(TReportRunner::kRecordReports);
     target.path = path;
     target.caption = caption;
-    db::DataSet* data = recordDataSet(form);
-    target.paramName = form->ParamName;
-    target.paramValue = fieldText(data, form->ParamFieldName);
+    db::DataSet* data = window.reportDataSet();
+    const TMainWindowInterface::EtatPath settings = window.reportSettings();
+    target.paramName = settings.ParamName;
+    target.paramValue = fieldText(data, settings.ParamFieldName);
     // The second key (the mail's addressee) goes with it when the window has one.
-    if (!form->ParamName2.isEmpty() && !form->ParamFieldName2.isEmpty()) {
-        target.paramName2 = form->ParamName2;
-        target.paramValue2 = fieldText(data, form->ParamFieldName2);
+    if (!settings.ParamName2.isEmpty() && !settings.ParamFieldName2.isEmpty()) {
+        target.paramName2 = settings.ParamName2;
+        target.paramValue2 = fieldText(data, settings.ParamFieldName2);
     }
     return target;
 }
@@ -185,13 +188,13 @@ void TReportDispatch::afterPrint(report::Report* printed, QWidget* window)
     });
 }
 
-report::Report* TReportDispatch::runAllRows(TFMainLstData* list, ReportTarget target, const QString& collectedField,
-                                            QStringList* collected)
+report::Report* TReportDispatch::runAllRows(const TReportSource& list, ReportTarget target,
+                                            const QString& collectedField, QStringList* collected)
 {
     if (ui::messages().show(ui::MessageKind::Confirmation, allRowsQuestion(), ui::MessageButtons::YesNo)
         == ui::MessageAnswer::No)
         return nullptr;
-    db::Query* data = list->QData;
+    db::DataSet* data = list.reportDataSet();
     data->fetchAll();
     data->first();
     const int rows = data->recordCount();
@@ -217,7 +220,7 @@ report::Report* TReportDispatch::runAllRows(TFMainLstData* list, ReportTarget ta
     return accumulated;
 }
 
-void TReportDispatch::runForList(TFMainLstData* list, const ReportTarget& target, bool allRows)
+void TReportDispatch::runForList(const TReportSource& list, const ReportTarget& target, bool allRows)
 {
     if (allRows)
         runAllRows(list, target, QString(), nullptr);
@@ -225,14 +228,14 @@ void TReportDispatch::runForList(TFMainLstData* list, const ReportTarget& target
         run(target);
 }
 
-void TReportDispatch::runInvoiceList(TFMainLstData* list, ReportTarget target, bool allRows)
+void TReportDispatch::runInvoiceList(const TReportSource& list, ReportTarget target, bool allRows)
 {
-    auto* hooks = dynamic_cast<TReportWindow*>(list);
+    auto* hooks = dynamic_cast<TReportWindow*>(list.reportWidget());
     report::Report* printed = nullptr;
     if (!allRows) {
         if (hooks)
-            hooks->setNumComPrint(fieldText(list->QData, QStringLiteral("NUM_COM")));
-        target.duplicata = !fieldText(list->QData, QStringLiteral("DATE_EDIT_COM")).isEmpty();
+            hooks->setNumComPrint(fieldText(list.reportDataSet(), QStringLiteral("NUM_COM")));
+        target.duplicata = !fieldText(list.reportDataSet(), QStringLiteral("DATE_EDIT_COM")).isEmpty();
         printed = run(target);
     } else {
         QStringList numbers;
@@ -244,7 +247,7 @@ void TReportDispatch::runInvoiceList(TFMainLstData* list, ReportTarget target, b
             hooks->setNumComPrint(QStringLiteral("-1"));
         }
     }
-    afterPrint(printed, list);
+    afterPrint(printed, list.reportWidget());
 }
 
 void TReportDispatch::ClickTreeReport(QAction* Sender)
@@ -285,24 +288,24 @@ void TReportDispatch::ClickTreeReport(QAction* Sender)
         run(target);
         return;
     }
-    if (auto* list = qobject_cast<TFMainLstData*>(window)) {
+    TReportSource* source = sourceOf(window);
+    if (kindOf(source) == ReportKind::List) {
         const ReportTarget record =
-            recordTarget(list, templatePath(list->ReportPath + relative), entry.name);
+            recordTarget(*source, templatePath(source->reportSettings().ReportPath + relative), entry.name);
         if (kind == QLatin1String("TFAM002A"))
-            runInvoiceList(list, record, isAllRowsEntry(Sender));
+            runInvoiceList(*source, record, isAllRowsEntry(Sender));
         else if (kind == QLatin1String("TFAM006A"))
             run(record);
         else
-            runForList(list, record, isAllRowsEntry(Sender));
+            runForList(*source, record, isAllRowsEntry(Sender));
         return;
     }
-    if (auto* detail = qobject_cast<TFMainDetData*>(window)) {
-        // The report reads the record as the database holds it.
-        detail->btEnregDetClick();
+    if (kindOf(source) == ReportKind::Record) {
+        source->saveBeforeReport();
         report::Report* printed =
-            run(recordTarget(detail, templatePath(detail->ReportPath + relative), entry.name));
+            run(recordTarget(*source, templatePath(source->reportSettings().ReportPath + relative), entry.name));
         if (kind == QLatin1String("TFAM002B"))
-            afterPrint(printed, detail);
+            afterPrint(printed, window);
     }
 }
 
@@ -331,18 +334,19 @@ QStringList TReportDispatch::blockReports(const QString& blockFile, const QStrin
 
 void TReportDispatch::ClickTreeBLC(QAction* Sender)
 {
-    auto* form = qobject_cast<TRUOForm*>(currentWindow());
-    if (!recordDataSet(form))
+    TReportSource* form = sourceOf(currentWindow());
+    if (!form || !form->reportDataSet())
         return;
     const TReportMenu::EntryPath entry = TReportMenu::entryPath(Sender);
-    const QString blockFile = form->ReportPath + entry.folderPart + entry.name + QStringLiteral(".blc");
+    const QString folder = form->reportSettings().ReportPath;
+    const QString blockFile = folder + entry.folderPart + entry.name + QStringLiteral(".blc");
     if (!QFileInfo(blockFile).isFile())
         return;
-    const QStringList reports = blockReports(blockFile, form->ReportPath);
+    const QStringList reports = blockReports(blockFile, folder);
     report::Report* accumulated = nullptr;
     for (qsizetype line = 0; line < reports.size(); ++line) {
         const bool last = line == reports.size() - 1;
-        const ReportTarget target = recordTarget(form, reports.at(line), entry.name);
+        const ReportTarget target = recordTarget(*form, reports.at(line), entry.name);
         // A missing template is told and left out; the others still print together.
         if (report::Report* result = run(target, !last, accumulated))
             accumulated = result;

@@ -4,7 +4,8 @@
 // home page, analysis cube, planning, sales-document list and window, mail
 // register, time analyser, any other record or list window), which template
 // runs, with which record key, saved first or not, one report per row of the
-// list or one report, and who is told once it was printed.
+// list or one report, and who is told once it was printed. Windows are
+// reached through TReportSource and TReportWindow only.
 
 #include "core/framework/UReportMenu.h"
 
@@ -17,10 +18,8 @@
 class QAction;
 class QMenu;
 class QWidget;
-class TFMainLstData;
-class TRUOForm;
 class TReportRunner;
-class TReportWindow;
+class TReportSource;
 
 namespace report {
 class Report;
@@ -73,13 +72,13 @@ private:
 
     QWidget* currentWindow() const;
     report::Report* run(const ReportTarget& target, bool mPrepare = false, report::Report* prepared = nullptr);
-    report::Report* runAllRows(TFMainLstData* list, ReportTarget target, const QString& collectedField,
+    report::Report* runAllRows(const TReportSource& list, ReportTarget target, const QString& collectedField,
                                QStringList* collected);
-    void runForList(TFMainLstData* list, const ReportTarget& target, bool allRows);
-    void runInvoiceList(TFMainLstData* list, ReportTarget target, bool allRows);
+    void runForList(const TReportSource& list, const ReportTarget& target, bool allRows);
+    void runInvoiceList(const TReportSource& list, ReportTarget target, bool allRows);
     void afterPrint(report::Report* printed, QWidget* window);
     // The key of the list's current row or of the record window's record.
-    ReportTarget recordTarget(TRUOForm* form, const QString& path, const QString& caption) const;
+    ReportTarget recordTarget(const TReportSource& window, const QString& path, const QString& caption) const;
     QStringList blockReports(const QString& blockFile, const QString& reportFolder) const;
 
     TReportRunner& m_runner;

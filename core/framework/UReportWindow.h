@@ -3,7 +3,9 @@
 // their own: the sales windows stamp their documents' edit dates once a
 // report went to the printer, the sales-document list keeps the numbers of
 // the documents being printed, and the planning gives its current item.
-// A module window implements it beside its form base class.
+// A module window implements it beside its form base class; what every
+// window gives the report code (its kind, record, settings, menus) is
+// TReportSource, which the form base classes implement.
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,10 @@
 #include "core/framework/UReportWindowMenus.h"
 
-#include "core/framework/UMainDetData.h"
-#include "core/framework/UMainLstData.h"
 #include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportRunner.h"
+#include "core/framework/UReportSource.h"
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/db/query.h"
 #include "platform/ui/message_service.h"
 
 #include <QAction>
@@ -25,6 +24,15 @@ QMenu* submenuNamed(QMenu* menu, const char* name)
     return nullptr;
 }
 
+// The entries the window's menus carry by name ("btEtat", "variablesdtats1").
+QAction* entryNamed(const TReportSource* window, const QString& name)
+{
+    for (QMenu* menu : window->reportMenus())
+        if (QAction* action = menu->findChild<QAction*>(name))
+            return action;
+    return nullptr;
+}
+
 void loadTree(QMenu* menu, const QString& folder, bool listReports, TReportDispatch& dispatch)
 {
     if (!menu)
@@ -36,41 +44,47 @@ void loadTree(QMenu* menu, const QString& folder, bool listReports, TReportDispa
 
 } // namespace
 
-void TReportWindowMenus::install(TFMainLstData* list, TReportDispatch& dispatch)
+void TReportWindowMenus::install(TReportSource* window, TReportDispatch& dispatch)
 {
-    for (QMenu* menu : {list->popEtats, list->popLst})
-        QObject::connect(menu, &QMenu::aboutToShow, list, [list, &dispatch] { LoadReportTrees(list, dispatch); });
-    if (QAction* more = list->menuAction(QStringLiteral("btEtat")))
-        QObject::connect(more, &QAction::triggered, list, [list, &dispatch] { btEtatClick(list, dispatch); });
-    if (QAction* more = list->menuAction(QStringLiteral("popEtat")))
-        QObject::connect(more, &QAction::triggered, list, [list, &dispatch] { btEtatClick(list, dispatch); });
-    if (QAction* variables = list->menuAction(QStringLiteral("variablesdtats1")))
-        QObject::connect(variables, &QAction::triggered, list, [list] { variablesdtats1Click(list); });
-}
-
-void TReportWindowMenus::install(TFMainDetData* detail, TReportDispatch& dispatch)
-{
-    // Connected after the window's own handler, which puts a fresh "Etats" entry first.
-    QObject::connect(detail->popEtats, &QMenu::aboutToShow, detail,
-                     [detail, &dispatch] { LoadReportTree(detail, dispatch); });
-}
-
-void TReportWindowMenus::LoadReportTrees(TFMainLstData* list, TReportDispatch& dispatch)
-{
-    const QString& folder = list->ReportPath;
-    loadTree(submenuNamed(list->popEtats, "menPopEtats"), folder, false, dispatch);
-    loadTree(submenuNamed(list->popLst, "PopListeEtat"), folder, false, dispatch);
-    // The all-rows trees are loaded even without a folder, which leaves them empty.
-    loadTree(submenuNamed(list->popEtats, "menPopEtatsListe"), folder, true, dispatch);
-    loadTree(submenuNamed(list->popLst, "popListeEtatsAll"), folder, true, dispatch);
-}
-
-void TReportWindowMenus::LoadReportTree(TFMainDetData* detail, TReportDispatch& dispatch)
-{
-    const QList<QAction*> entries = detail->popEtats->actions();
-    if (entries.isEmpty())
+    QWidget* widget = window->reportWidget();
+    if (window->reportKind() == TReportSource::ReportKind::Record) {
+        // Connected after the window's own handler, which puts a fresh "Etats" entry first.
+        for (QMenu* menu : window->reportMenus())
+            QObject::connect(menu, &QMenu::aboutToShow, widget,
+                             [window, &dispatch] { LoadReportTree(window, dispatch); });
         return;
-    loadTree(entries.first()->menu(), detail->ReportPath, false, dispatch);
+    }
+    for (QMenu* menu : window->reportMenus())
+        QObject::connect(menu, &QMenu::aboutToShow, widget, [window, &dispatch] { LoadReportTrees(window, dispatch); });
+    for (const char* more : {"btEtat", "popEtat"})
+        if (QAction* entry = entryNamed(window, QLatin1String(more)))
+            QObject::connect(entry, &QAction::triggered, widget, [window, &dispatch] { btEtatClick(window, dispatch); });
+    if (QAction* variables = entryNamed(window, QStringLiteral("variablesdtats1")))
+        QObject::connect(variables, &QAction::triggered, widget, [window] { variablesdtats1Click(window); });
+}
+
+void TReportWindowMenus::LoadReportTrees(TReportSource* list, TReportDispatch& dispatch)
+{
+    const QString folder = list->reportSettings().ReportPath;
+    const QList<QMenu*> menus = list->reportMenus();
+    for (QMenu* menu : menus) {
+        loadTree(submenuNamed(menu, "menPopEtats"), folder, false, dispatch);
+        loadTree(submenuNamed(menu, "PopListeEtat"), folder, false, dispatch);
+    }
+    // The all-rows trees are loaded even without a folder, which leaves them empty.
+    for (QMenu* menu : menus) {
+        loadTree(submenuNamed(menu, "menPopEtatsListe"), folder, true, dispatch);
+        loadTree(submenuNamed(menu, "popListeEtatsAll"), folder, true, dispatch);
+    }
+}
+
+void TReportWindowMenus::LoadReportTree(TReportSource* detail, TReportDispatch& dispatch)
+{
+    for (QMenu* menu : detail->reportMenus()) {
+        const QList<QAction*> entries = menu->actions();
+        if (!entries.isEmpty())
+            loadTree(entries.first()->menu(), detail->reportSettings().ReportPath, false, dispatch);
+    }
 }
 
 QString TReportWindowMenus::templateFilter()
@@ -78,32 +92,36 @@ QString TReportWindowMenus::templateFilter()
     return QStringLiteral("Modèle FastReport 3 (*.fr3);;Modèle FastReport 2 (*.frf)");
 }
 
-void TReportWindowMenus::btEtatClick(TFMainLstData* list, TReportDispatch& dispatch)
+void TReportWindowMenus::btEtatClick(TReportSource* list, TReportDispatch& dispatch)
 {
-    const QString chosen =
-        QFileDialog::getOpenFileName(list, QString(), list->ReportPath, templateFilter());
+    const QString chosen = QFileDialog::getOpenFileName(list->reportWidget(), QString(),
+                                                        list->reportSettings().ReportPath, templateFilter());
     if (!chosen.isEmpty())
         runChosenTemplate(list, chosen, dispatch);
 }
 
-void TReportWindowMenus::runChosenTemplate(TFMainLstData* list, const QString& mFileName, TReportDispatch& dispatch)
+void TReportWindowMenus::runChosenTemplate(TReportSource* list, const QString& mFileName, TReportDispatch& dispatch)
 {
+    const TMainWindowInterface::EtatPath settings = list->reportSettings();
     // A missing key column is the dataset's own field-not-found error.
-    const QString value = list->QData->fieldByName(list->ParamFieldName)->asString();
-    dispatch.runner().CreateReport(list->objectName() + value, mFileName, QFileInfo(mFileName).fileName(),
-                                   list->ParamName, value, QString(), QString(), QString(), false, nullptr, false);
+    const QString value = list->reportDataSet()->fieldByName(settings.ParamFieldName)->asString();
+    dispatch.runner().CreateReport(list->reportWidget()->objectName() + value, mFileName,
+                                   QFileInfo(mFileName).fileName(), settings.ParamName, value, QString(), QString(),
+                                   QString(), false, nullptr, false);
 }
 
-QString TReportWindowMenus::reportVariablesText(const TRUOForm* form)
+QString TReportWindowMenus::reportVariablesText(const TReportSource* form)
 {
+    const TMainWindowInterface::EtatPath settings = form->reportSettings();
     return QStringLiteral("Informations concernant la création des états sur ce module : \r\n\r\n- Chemin : ")
-           + form->ReportPath + QStringLiteral("\r\n\r\n") + QStringLiteral("- 1ere variable d'état : ")
-           + form->ParamName + QStringLiteral("\r\n") + QStringLiteral("- 1er champs : ") + form->ParamFieldName
-           + QStringLiteral("\r\n\r\n") + QStringLiteral("- 2eme variable d'état : ") + form->ParamName2
-           + QStringLiteral("\r\n") + QStringLiteral("- 2eme champs : ") + form->ParamFieldName2;
+           + settings.ReportPath + QStringLiteral("\r\n\r\n") + QStringLiteral("- 1ere variable d'état : ")
+           + settings.ParamName + QStringLiteral("\r\n") + QStringLiteral("- 1er champs : ")
+           + settings.ParamFieldName + QStringLiteral("\r\n\r\n") + QStringLiteral("- 2eme variable d'état : ")
+           + settings.ParamName2 + QStringLiteral("\r\n") + QStringLiteral("- 2eme champs : ")
+           + settings.ParamFieldName2;
 }
 
-void TReportWindowMenus::variablesdtats1Click(const TRUOForm* form)
+void TReportWindowMenus::variablesdtats1Click(const TReportSource* form)
 {
     ui::messages().information(reportVariablesText(form));
 }

@@ -1,6 +1,7 @@
 #include "core/framework/URuoForm.h"
 
 #include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormKit.h"
 #include "core/framework/UListSearchBuilder.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "grid/BMDBGrid.h"
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 db::Query* lookupQueryOf(QObject* sender)
 {
@@ -90,6 +85,11 @@ void TRUOForm::FormCreate()
     }
 }
 
+TMainWindowInterface::EtatPath TRUOForm::reportSettings() const
+{
+    return {ReportPath, ParamName, ParamFieldName, ParamName2, ParamFieldName2};
+}
+
 void TRUOForm::AssoStylerSubComp(ui::ComponentList& components)
 {
     components.walk([](QObject* component) {
@@ -118,7 +118,7 @@ void TRUOForm::ListIndivKeyPress(QObject* sender, QChar key)
     if (!lookup || key.isNull() || lookup->tag() == 1)
         return;
     {
-        WaitCursor wait;
+        TFormKit::CursorOverride wait;
         if (lookup->paramCount() > 0)
             ParamsLookup = lookup->paramName(0);
         lookup->close();
@@ -146,7 +146,7 @@ void TRUOForm::ListIndivCloseUp(QObject* sender)
     db::Query* lookup = lookupQueryOf(sender);
     if (!lookup)
         return;
-    WaitCursor wait;
+    TFormKit::CursorOverride wait;
     if (lookup->paramCount() > 0)
         ParamsLookup = lookup->paramName(0);
     lookup->setTag(0);

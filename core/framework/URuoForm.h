@@ -4,14 +4,16 @@
 // window"), sets the help keyword to the class name, asks the main window for
 // the report folder of the class, marks editable grids with the add/delete
 // hint, and carries the name search that forms wire to their person lookups.
-// SetParam is the form factory's one entry into a new window.
+// SetParam is the form factory's one entry into a new window. The report code
+// reads the window's report settings through TReportSource.
 
+#include "core/framework/UReportSource.h"
 #include "platform/ui/component_list.h"
 
 #include <QDialog>
 #include <QString>
 
-class TRUOForm : public QDialog, public ui::ComponentOwner {
+class TRUOForm : public QDialog, public ui::ComponentOwner, public TReportSource {
     Q_OBJECT
 public:
     explicit TRUOForm(QWidget* parent = nullptr);
@@ -56,6 +58,9 @@ public:
 
     // The text of the hint label put on editable grids.
     static QString gridHintText();
+
+    QWidget* reportWidget() const override { return const_cast<TRUOForm*>(this); }
+    TMainWindowInterface::EtatPath reportSettings() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -21,8 +21,8 @@ TFMainMDI* TFormFactoryRuoServices::CreateDetData(const QString& mClassName, int
                                                   const QString& mCaption, int mImgIndex, bool DoSetData,
                                                   bool mApplyStyle, int mKeyValue2, const QString& mKeyField2)
 {
-    return TFormFactory::instance().CreateDetData(mClassName, mNum, mKeyField, mParentForm, mName, mCaption,
-                                                  mImgIndex, DoSetData, mApplyStyle, mKeyValue2, mKeyField2);
+    return TFormFactory::instance().CreateDetData(mClassName, TRecordKey(mKeyField, mNum, mKeyField2, mKeyValue2),
+                                                  mParentForm, mName, mCaption, mImgIndex, DoSetData, mApplyStyle);
 }
 
 int TFormFactoryRuoServices::CreateModal(const QString& mClassName)

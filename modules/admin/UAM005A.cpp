@@ -1,7 +1,6 @@
 #include "modules/admin/UAM005A.h"
 
-#include "core/framework/UFormEnvironment.h"
-#include "core/framework/UFormServices.h"
+#include "core/framework/UFormKit.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -25,12 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-db::Database* formDatabase()
-{
-    TFormServices* services = TFormEnvironment::current().services;
-    return services ? services->database() : nullptr;
-}
 
 const QStringList kCompanyColumns{
     QStringLiteral("NOM_ENT"),          QStringLiteral("IDENT_INSTALL_ENT"),   QStringLiteral("LOGO_ENT"),
@@ -79,14 +72,6 @@ QString qtFilter(const QString& pairs)
     return filters.join(QStringLiteral(";;"));
 }
 
-QPushButton* imageButton(QWidget* parent, const char* name, const QString& text, int image)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("imageIndex", image);
-    return button;
-}
-
 } // namespace
 
 TFAM005A::TFAM005A(QWidget* parent) : TRUOForm(parent)
@@ -129,24 +114,19 @@ TFAM005A::TFAM005A(QWidget* parent) : TRUOForm(parent)
                          QStringLiteral("Contact du logiciel"));
     pcEntreprise->addTab(buildBranchPage(), QStringLiteral("Antennes"));
 
-    btAnnuler = own(imageButton(this, "btAnnuler", QStringLiteral("&Annuler"), 121));
-    btOk = own(imageButton(this, "btOk", QStringLiteral("&Ok"), 120));
-    btEnregistrer = own(imageButton(this, "btEnregistrer", QStringLiteral("&Enregistrer"), 51));
+    const TFormKit kit(this);
+    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("&Annuler"), 121);
+    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("&Ok"), 120);
+    btEnregistrer = kit.button(this, QStringLiteral("btEnregistrer"), QStringLiteral("&Enregistrer"), 51);
     btEnregistrer->setDefault(true);
     connect(btAnnuler, &QPushButton::clicked, this, [this] { btAnnulerClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btEnregistrer, &QPushButton::clicked, this, [this] { btEnregistrerClick(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btAnnuler);
-    buttons->addWidget(btOk);
-    buttons->addWidget(btEnregistrer);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
     layout->addWidget(buildTop());
     layout->addWidget(pcEntreprise, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(TFormKit::buttonRow({btAnnuler, btOk, btEnregistrer}));
     resize(720, 560);
 }
 
@@ -154,14 +134,11 @@ TFAM005A::~TFAM005A() = default;
 
 void TFAM005A::buildData()
 {
-    db::Database* database = formDatabase();
-    trDetail = new db::Transaction(database, this);
-    trDetail->setObjectName(QStringLiteral("trDetail"));
-    QEntreprise = new db::Query(database, trDetail, this);
-    QEntreprise->setObjectName(QStringLiteral("QEntreprise"));
+    const TFormKit kit(this);
+    trDetail = kit.transaction(QStringLiteral("trDetail"));
+    QEntreprise = kit.query(QStringLiteral("QEntreprise"), trDetail);
     QEntreprise->setSql(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM APP_ENTREPRISE")});
-    UpdEntreprise = new db::UpdateSQL(this);
-    UpdEntreprise->setObjectName(QStringLiteral("UpdEntreprise"));
+    UpdEntreprise = kit.updateSql(QStringLiteral("UpdEntreprise"));
     generateStatements(*UpdEntreprise, QStringLiteral("APP_ENTREPRISE"), kCompanyColumns,
                        {QStringLiteral("NOM_ENT"), QStringLiteral("IDENT_INSTALL_ENT")});
     QEntreprise->setUpdateObject(UpdEntreprise);
@@ -173,22 +150,18 @@ void TFAM005A::buildData()
         if (db::Field* capital = company.findField(QStringLiteral("CAPITAL_ENT")))
             capital->setDisplayFormat(QStringLiteral("# ### ##0.00 €"));
     };
-    DSEntreprise = new db::DataSource(QEntreprise, this);
-    DSEntreprise->setObjectName(QStringLiteral("DSEntreprise"));
-    buildBranchData(database);
+    DSEntreprise = kit.dataSource(QStringLiteral("DSEntreprise"), QEntreprise);
+    buildBranchData(kit);
 }
 
-void TFAM005A::buildBranchData(db::Database* database)
+void TFAM005A::buildBranchData(const TFormKit& kit)
 {
-    QCommunes = new db::Query(database, trDetail, this);
-    QCommunes->setObjectName(QStringLiteral("QCommunes"));
+    QCommunes = kit.query(QStringLiteral("QCommunes"), trDetail);
     QCommunes->setSql(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM REF_COMMUNE"),
                                   QStringLiteral("order by LIBELLE_COM")});
-    DSCommunes = new db::DataSource(QCommunes, this);
-    DSCommunes->setObjectName(QStringLiteral("DSCommunes"));
+    DSCommunes = kit.dataSource(QStringLiteral("DSCommunes"), QCommunes);
 
-    QAntennes = new db::Query(database, trDetail, this);
-    QAntennes->setObjectName(QStringLiteral("QAntennes"));
+    QAntennes = kit.query(QStringLiteral("QAntennes"), trDetail);
     QAntennes->setSql(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM APP_ENTREPRISE_ANTENNE"),
                                   QStringLiteral("where NOM_ENT_ANT=:NOM_ENT"),
                                   QStringLiteral("and IDENT_INSTALL_ENT_ANT=:IDENT_INSTALL_ENT"),
@@ -199,12 +172,10 @@ void TFAM005A::buildBranchData(db::Database* database)
         ->setLookup(QCommunes, QStringLiteral("NUM_INSEE_COMMUNE_ANT"), QStringLiteral("NUM_INSEE_COM"),
                     QStringLiteral("LIBELLE_COM"));
     QAntennes->events.beforePost = [this](db::DataSet&) { fillBranchCompany(); };
-    UpdAntennes = new db::UpdateSQL(this);
-    UpdAntennes->setObjectName(QStringLiteral("UpdAntennes"));
+    UpdAntennes = kit.updateSql(QStringLiteral("UpdAntennes"));
     generateStatements(*UpdAntennes, QStringLiteral("APP_ENTREPRISE_ANTENNE"), kBranchColumns, {QStringLiteral("NUM_ANT")});
     QAntennes->setUpdateObject(UpdAntennes);
-    DSAntennes = new db::DataSource(QAntennes, this);
-    DSAntennes->setObjectName(QStringLiteral("DSAntennes"));
+    DSAntennes = kit.dataSource(QStringLiteral("DSAntennes"), QAntennes);
 }
 
 QWidget* TFAM005A::buildTop()

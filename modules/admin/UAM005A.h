@@ -11,9 +11,9 @@
 class QPushButton;
 class QTabWidget;
 class TBMDBGrid;
+class TFormKit;
 
 namespace db {
-class Database;
 class DataSource;
 class Query;
 class Transaction;
@@ -76,7 +76,7 @@ protected:
 
 private:
     void buildData();
-    void buildBranchData(db::Database* database);
+    void buildBranchData(const TFormKit& kit);
     QWidget* buildTop();
     QWidget* buildPage(const QString& groupTitle, const QList<QPair<QString, QStringList>>& rows);
     QWidget* buildBranchPage();

@@ -1,5 +1,6 @@
 #include "modules/admin/UAM012D.h"
 
+#include "core/framework/UFormKit.h"
 #include "grid/BMDBGrid.h"
 
 #include "platform/db/field.h"
@@ -49,12 +50,7 @@ TFAM012D::TFAM012D(QWidget* parent) : TFMainLstData(parent)
                        "FIN_SES, DUREE_SES"),
         QStringLiteral("from APP_SESSION"), QStringLiteral("order by DATE_SES desc")});
     QData->setKeyFields(QStringLiteral("ID_SES"));
-    const db::DataSet::Handler listAfterOpen = QData->events.afterOpen;
-    QData->events.afterOpen = [listAfterOpen](db::DataSet& dataSet) {
-        labelColumns(dataSet);
-        if (listAfterOpen)
-            listAfterOpen(dataSet);
-    };
+    TFormKit::addHandler(QData->events.afterOpen, labelColumns);
     gridData->SetFrozenCols(1);
     btAdd->setVisible(false);
     btDel->setVisible(false);

@@ -1,7 +1,6 @@
 #include "modules/admin/UAM013A.h"
 
-#include "core/framework/UFormEnvironment.h"
-#include "core/framework/UFormServices.h"
+#include "core/framework/UFormKit.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -19,35 +18,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-db::Database* formDatabase()
-{
-    TFormServices* services = TFormEnvironment::current().services;
-    return services ? services->database() : nullptr;
-}
-
-QPushButton* imageButton(QWidget* parent, const char* name, const QString& text, int image)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setProperty("imageIndex", image);
-    return button;
-}
-
-} // namespace
-
 TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
 {
     setObjectName(QStringLiteral("FAM013A"));
     setWindowTitle(QStringLiteral("AM013-A : Gestion des verrous"));
     buildData();
 
-    lbExplication = own(new QLabel(ExplanationText, this));
-    lbExplication->setObjectName(QStringLiteral("lbExplication"));
+    const TFormKit kit(this);
+    lbExplication = kit.label(this, QStringLiteral("lbExplication"), ExplanationText);
     lbExplication->setWordWrap(true);
-    lbListe = own(new QLabel(QStringLiteral("Liste des verrous en place :"), this));
-    lbListe->setObjectName(QStringLiteral("lbListe"));
+    lbListe = kit.label(this, QStringLiteral("lbListe"), QStringLiteral("Liste des verrous en place :"));
     buildGrid();
 
     DBNavigator1 = own(new ui::DBNavigator(this));
@@ -57,9 +37,10 @@ TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
                         ui::DBNavigator::Cancel, ui::DBNavigator::Refresh})
         DBNavigator1->button(hidden)->setVisible(false);
 
-    btSupprimerTout = own(imageButton(this, "btSupprimerTout", QStringLiteral("Supprimer &tous les verrous "), 34));
-    btAnnuler = own(imageButton(this, "btAnnuler", QStringLiteral("&Annuler"), 121));
-    btOk = own(imageButton(this, "btOk", QStringLiteral("&Ok"), 120));
+    btSupprimerTout =
+        kit.button(this, QStringLiteral("btSupprimerTout"), QStringLiteral("Supprimer &tous les verrous "), 34);
+    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("&Annuler"), 121);
+    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("&Ok"), 120);
     connect(btSupprimerTout, &QPushButton::clicked, this, [this] { btSupprimerToutClick(); });
     connect(btAnnuler, &QPushButton::clicked, this, [this] { btAnnulerClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
@@ -68,16 +49,12 @@ TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
     tools->addWidget(DBNavigator1);
     tools->addWidget(btSupprimerTout);
     tools->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btAnnuler);
-    buttons->addWidget(btOk);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbExplication);
     layout->addWidget(lbListe);
     layout->addWidget(dbgVerrou, 1);
     layout->addLayout(tools);
-    layout->addLayout(buttons);
+    layout->addLayout(TFormKit::buttonRow({btAnnuler, btOk}));
     resize(640, 420);
 }
 
@@ -85,24 +62,20 @@ TFAM013A::~TFAM013A() = default;
 
 void TFAM013A::buildData()
 {
-    db::Database* database = formDatabase();
-    trVerrou = new db::Transaction(database, this);
-    trVerrou->setObjectName(QStringLiteral("trVerrou"));
-    QVerrou = new db::Query(database, trVerrou, this);
-    QVerrou->setObjectName(QStringLiteral("QVerrou"));
+    const TFormKit kit(this);
+    trVerrou = kit.transaction(QStringLiteral("trVerrou"));
+    QVerrou = kit.query(QStringLiteral("QVerrou"), trVerrou);
     QVerrou->setSql(QStringList{QStringLiteral("select NOM_CONS,PNOM_CONS,ID_VER,NUM_CONS_VER,"),
                                 QStringLiteral("NUM_VER,SUB_ID_VER,DATE_VER from "),
                                 QStringLiteral("APP_VERROU inner join GEN_CONSEILLER "),
                                 QStringLiteral("on APP_VERROU. NUM_CONS_VER=GEN_CONSEILLER.NUM_CONS")});
     QVerrou->setCachedUpdates(true);
     // Removing a lock identifier frees the record whoever holds it, whatever its sub-identifier.
-    UpdVerrou = new db::UpdateSQL(this);
-    UpdVerrou->setObjectName(QStringLiteral("UpdVerrou"));
+    UpdVerrou = kit.updateSql(QStringLiteral("UpdVerrou"));
     UpdVerrou->deleteSQL =
         QStringList{QStringLiteral("delete from APP_VERROU"), QStringLiteral("where"), QStringLiteral("  ID_VER = :OLD_ID_VER")};
     QVerrou->setUpdateObject(UpdVerrou);
-    DSVerrou = new db::DataSource(QVerrou, this);
-    DSVerrou->setObjectName(QStringLiteral("DSVerrou"));
+    DSVerrou = kit.dataSource(QStringLiteral("DSVerrou"), QVerrou);
 }
 
 void TFAM013A::buildGrid()

@@ -1,5 +1,6 @@
 #include "modules/admin/UAbout.h"
 
+#include "core/framework/UFormKit.h"
 #include "core/framework/UGlobalFunction.h"
 
 #include "platform/db/database.h"
@@ -20,16 +21,14 @@ TFAbout::TFAbout(QWidget* parent) : TRUOForm(parent)
     setWindowTitle(QStringLiteral("A propos..."));
     lbProduct = own(new QLabel(QStringLiteral("Tamro"), this));
     lbNotice = own(new QLabel(QStringLiteral("Brelac"), this));
-    lbVersion = own(new QLabel(this));
-    lbVersion->setObjectName(QStringLiteral("lbVersion"));
-    lbVersionBase = own(new QLabel(this));
-    lbVersionBase->setObjectName(QStringLiteral("lbVersionBase"));
+    const TFormKit kit(this);
+    lbVersion = kit.label(this, QStringLiteral("lbVersion"), QString());
+    lbVersionBase = kit.label(this, QStringLiteral("lbVersionBase"), QString());
     Memo = own(new QPlainTextEdit(this));
     Memo->setReadOnly(true);
     Memo->setPlainText(QStringLiteral("Ce logiciel est mis à disposition de l'organisme dans les conditions de son "
                                       "contrat d'utilisation."));
-    btOk = own(new QPushButton(QStringLiteral("Ok"), this));
-    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("Ok"), TFormKit::kNoImage);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     for (QWidget* widget : {static_cast<QWidget*>(lbProduct), static_cast<QWidget*>(lbNotice),
