@@ -34,7 +34,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -373,7 +372,7 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (backupRunning() && !ui::messages().confirm(BackupRunningText)) {
+    if (!mJobs.confirmClose()) {
         event->ignore();
         return;
     }
@@ -396,20 +395,10 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         mSplash->exec();
     }
     UnLoadPlugins();
-    waitForBackup();
+    mJobs.waitForJobs();
     mRunning = false;
     event->accept();
     endApplication(0);
-}
-
-void TFMainRUO::waitForBackup()
-{
-    // The window keeps painting and answering while the backup ends.
-    while (backupRunning()) {
-        QEventLoop pause;
-        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 void TFMainRUO::CLoseOnError()
