@@ -6,9 +6,11 @@
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UMainLstData.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "platform/os/soft_assert.h"
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMdiArea>
@@ -17,7 +19,6 @@
 #include <QTabBar>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -38,11 +39,12 @@ QTabBar* tabBar()
     return main ? main->MDITabSet() : nullptr;
 }
 
+// A class registered under the wrong kind is a programming error: it is
+// logged and the window opens without its record, the session going on.
 TFMainDetData* asRecordWindow(TFMainMDI* form, const QString& className)
 {
     auto* record = qobject_cast<TFMainDetData*>(form);
-    if (!record)
-        throw std::logic_error(("not a record window: " + className).toStdString());
+    TAMRO_ASSERT(record, qCritical() << "not a record window:" << className; return nullptr);
     return record;
 }
 
@@ -89,10 +91,7 @@ TFMainMDI* TFormFactory::createWindow(const QString& mClassName)
     TMainWindowInterface* main = mainWindow();
     QObject* made = TClassRegistry::instance().Create(mClassName, main ? main->mainWidget() : nullptr);
     auto* form = qobject_cast<TFMainMDI*>(made);
-    if (!form) {
-        delete made;
-        throw std::logic_error(("not an MDI window: " + mClassName).toStdString());
-    }
+    TAMRO_ASSERT(form, qCritical() << "not an MDI window:" << mClassName; delete made; return nullptr);
     form->FormCreate();
     if (QMdiArea* area = mdiArea()) {
         QMdiSubWindow* sub = area->addSubWindow(form);
@@ -114,6 +113,8 @@ TFMainMDI* TFormFactory::CreateLstData(const QString& mClassName, const QString&
             return bringToFront(open);
         }
     TFMainMDI* form = createWindow(mClassName);
+    if (!form)
+        return nullptr;
     form->SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
     return bringToFront(form);
 }
@@ -132,10 +133,14 @@ TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, int mNum, cons
         return bringToFront(open);
     }
     TFMainMDI* form = createWindow(mClassName);
+    if (!form)
+        return nullptr;
     const QString windowName = mNum == -1 ? mName + u'N' + NewFen() : searchName;
     form->SetParam(windowName, mCaption, mImgIndex, mApplyStyle, true);
     if (DoSetData) {
         TFMainDetData* record = asRecordWindow(form, mClassName);
+        if (!record)
+            return bringToFront(form);
         if (mNum == -1)
             record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, mKeyValue2, mKeyField2);
         else
@@ -159,6 +164,8 @@ TFMainMDI* TFormFactory::CreateUAM002G(const QString& mClassName, const QString&
     if (mModal) {
         std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
         TFMainDetData* record = asRecordWindow(qobject_cast<TFMainMDI*>(made.get()), mClassName);
+        if (!record)
+            return nullptr;
         record->FormCreate();
         record->SetData(ruEdit, mNum, mKeyField, mParentForm, 0, QString());
         record->setWindowFlags(Qt::Dialog);
@@ -169,9 +176,13 @@ TFMainMDI* TFormFactory::CreateUAM002G(const QString& mClassName, const QString&
         return nullptr;
     }
     TFMainMDI* form = createWindow(mClassName);
+    if (!form)
+        return nullptr;
     const QString windowName = mNum == QStringLiteral("-1") ? mName + u'N' + NewFen() : searchName;
     form->SetParam(windowName, mCaption, mImgIndex, true, true);
     TFMainDetData* record = asRecordWindow(form, mClassName);
+    if (!record)
+        return bringToFront(form);
     if (mNum == QStringLiteral("-1"))
         record->SetData(ruAppend, QStringLiteral("-1"), mKeyField, mParentForm, 0, QString());
     else
@@ -184,8 +195,7 @@ int TFormFactory::CreateModal(const QString& mClassName)
 {
     std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
     auto* dialog = qobject_cast<QDialog*>(made.get());
-    if (!dialog)
-        throw std::logic_error(("not a dialog: " + mClassName).toStdString());
+    TAMRO_ASSERT(dialog, qCritical() << "not a dialog:" << mClassName; return QDialog::Rejected);
     if (auto* form = qobject_cast<TRUOForm*>(dialog))
         form->FormCreate();
     return dialog->exec();
