@@ -114,20 +114,21 @@ RecordValue DataSetHelpers::RecordToVariant(db::DataSet &dataSet, const QString 
 
 bool DataSetHelpers::VariantToRecord(const RecordValue &record, db::DataSet &dataSet, const QString &excludedNames)
 {
-    try {
-        if (!dataSet.isEditing())
-            dataSet.edit();
-        if (record.isEmpty() || record.names.size() != record.values.size())
-            return false;
-        const QStringList excluded = namesOf(excludedNames);
-        for (qsizetype column = 0; column < record.names.size(); ++column) {
-            if (!contains(excluded, record.names.at(column)))
-                dataSet.fieldByName(record.names.at(column))->setValue(record.values.at(column));
-        }
-        return true;
-    } catch (const std::exception &) {
+    if (!dataSet.isEditing())
+        dataSet.edit();
+    if (record.isEmpty() || record.names.size() != record.values.size())
         return false;
+    const QStringList excluded = namesOf(excludedNames);
+    for (qsizetype column = 0; column < record.names.size(); ++column) {
+        if (contains(excluded, record.names.at(column)))
+            continue;
+        // A record taken from another dataset may name a field this one lacks.
+        db::Field *field = dataSet.findField(record.names.at(column));
+        if (!field)
+            return false;
+        field->setValue(record.values.at(column));
     }
+    return true;
 }
 
 void DataSetHelpers::ClearRecordVariant(RecordValue &record)

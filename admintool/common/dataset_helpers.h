@@ -27,7 +27,9 @@ public:
     // with a value whose type is not a BLOB or memo; empty for an empty dataset.
     static RecordValue RecordToVariant(db::DataSet &dataSet, const QString &fieldNames, const QString &excludedNames);
     // Puts the dataset into edit mode and writes the values (not posted);
-    // false when any step failed, the changes so far left in the edit buffer.
+    // false for an empty record or a field the dataset lacks, the changes so
+    // far left in the edit buffer. A dataset that refuses the edit or a value
+    // raises its error (db::DatabaseError).
     static bool VariantToRecord(const RecordValue &record, db::DataSet &dataSet, const QString &excludedNames);
     static void ClearRecordVariant(RecordValue &record);
 

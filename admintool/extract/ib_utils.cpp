@@ -393,23 +393,19 @@ QString IBUtils::GetXSQLVarTypeText(int sqlType, int size, const db::ColumnInfo&
 
 bool IBUtils::BlobFieldToStrings(db::Statement& statement, const QString& columnName, QStringList& lines)
 {
-    try {
-        const int column = statement.columnIndex(columnName);
-        if (column < 0 || !statement.hasRow())
-            return false;
-        const QVariant value = statement.value(column);
-        QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-                                                                : value.toString();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        if (lines.isEmpty() && !value.toString().isEmpty())
-            lines = QStringList{value.toString()};
-        return true;
-    } catch (...) {
+    const int column = statement.columnIndex(columnName);
+    if (column < 0 || !statement.hasRow())
         return false;
-    }
+    const QVariant value = statement.value(column);
+    QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+                                                            : value.toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty() && !value.toString().isEmpty())
+        lines = QStringList{value.toString()};
+    return true;
 }
 
 void IBUtils::BeginTransaction(db::Transaction& transaction, bool force)
@@ -489,13 +485,10 @@ bool IBUtils::CheckConnected(db::Database& database)
 {
     if (database.databaseName().isEmpty())
         return false;
-    try {
-        if (database.connected() && !database.testConnection())
-            database.disconnect();
-        if (!database.connected())
-            database.connect();
-    } catch (...) {
-    }
+    if (database.connected() && !database.testConnection())
+        database.disconnect();
+    if (!database.connected())
+        database.connect();
     return database.connected();
 }
 

@@ -75,6 +75,8 @@ public:
     // sqlType is an XSQLVAR code (448 VARCHAR ... 580 INT64, 32764 BOOLEAN).
     static QString GetXSQLVarTypeText(int sqlType, int size, const db::ColumnInfo& column, int dialect);
 
+    // False when the statement has no such column or no current row; a BLOB
+    // that cannot be read raises db::DatabaseError.
     static bool BlobFieldToStrings(db::Statement& statement, const QString& columnName, QStringList& lines);
 
     static void BeginTransaction(db::Transaction& transaction, bool force);
@@ -85,6 +87,9 @@ public:
     static void AddServicesEntry(const QString& servicesFile);
     // The services file of this system.
     static QString servicesFilePath();
+    // Attaches again a database whose attachment was lost; false without a
+    // database name, db::DatabaseError (why the server refused) when the
+    // attachment cannot be made.
     static bool CheckConnected(db::Database& database);
 
 private:

@@ -7,8 +7,10 @@
 #include "core/framework/UMainMDI.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "core/framework/URecordWindow.h"
+#include "platform/os/soft_assert.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMdiArea>
@@ -16,7 +18,6 @@
 #include <QScreen>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -31,11 +32,12 @@ QMdiArea* mdiArea()
     return main ? main->mdiArea() : nullptr;
 }
 
+// A class registered under the wrong kind is a programming error: it is
+// logged and the window opens without its record, the session going on.
 TRecordWindow* asRecordWindow(TFMainMDI* form, const QString& className)
 {
     auto* record = dynamic_cast<TRecordWindow*>(form);
-    if (!record)
-        throw std::logic_error(("not a record window: " + className).toStdString());
+    TAMRO_ASSERT(record, qCritical() << "not a record window:" << className; return nullptr);
     return record;
 }
 
@@ -82,10 +84,7 @@ TFMainMDI* TFormFactory::createWindow(const QString& mClassName)
     TMainWindowInterface* main = mainWindow();
     QObject* made = TClassRegistry::instance().Create(mClassName, main ? main->mainWidget() : nullptr);
     auto* form = qobject_cast<TFMainMDI*>(made);
-    if (!form) {
-        delete made;
-        throw std::logic_error(("not an MDI window: " + mClassName).toStdString());
-    }
+    TAMRO_ASSERT(form, qCritical() << "not an MDI window:" << mClassName; delete made; return nullptr);
     form->FormCreate();
     if (QMdiArea* area = mdiArea()) {
         QMdiSubWindow* sub = area->addSubWindow(form);
@@ -107,6 +106,8 @@ TFMainMDI* TFormFactory::CreateLstData(const QString& mClassName, const QString&
             return bringToFront(open);
         }
     TFMainMDI* form = createWindow(mClassName);
+    if (!form)
+        return nullptr;
     form->SetParam(mName, mCaption, mImgIndex, mApplyStyle, DoRefreshData);
     return bringToFront(form);
 }
@@ -126,11 +127,15 @@ TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, const TRecordK
         return nullptr;
     }
     TFMainMDI* form = createWindow(mClassName);
+    if (!form)
+        return nullptr;
     // A new-record window is never found again: each request opens one.
     const QString windowName = mKey.isNew() ? mName + u'N' + NewFen() : searchName;
     form->SetParam(windowName, mCaption, mImgIndex, mApplyStyle, true);
     if (DoSetData) {
         TRecordWindow* record = asRecordWindow(form, mClassName);
+        if (!record)
+            return bringToFront(form);
         if (mKey.isNew())
             record->SetData(ruAppend, mKey.asNewRecord(), mParentForm);
         else
@@ -144,6 +149,8 @@ void TFormFactory::showRecordModal(const QString& mClassName, const TRecordKey& 
     std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
     auto* form = qobject_cast<TFMainMDI*>(made.get());
     TRecordWindow* record = asRecordWindow(form, mClassName);
+    if (!record)
+        return;
     form->FormCreate();
     // Loaded as it is, also for "-1".
     record->SetData(ruEdit, mKey, mParentForm);
@@ -175,8 +182,7 @@ int TFormFactory::CreateModal(const QString& mClassName)
 {
     std::unique_ptr<QObject> made(TClassRegistry::instance().Create(mClassName, nullptr));
     auto* dialog = qobject_cast<QDialog*>(made.get());
-    if (!dialog)
-        throw std::logic_error(("not a dialog: " + mClassName).toStdString());
+    TAMRO_ASSERT(dialog, qCritical() << "not a dialog:" << mClassName; return QDialog::Rejected);
     if (auto* form = qobject_cast<TRUOForm*>(dialog))
         form->FormCreate();
     return dialog->exec();
@@ -227,6 +233,8 @@ TFMainMDI* TFormFactory::CreateUAM015A(bool mNewWindow, const QString& mLocation
             if (form->inherits("TFAM015A"))
                 return bringToFront(form);
     TFMainMDI* form = createWindow(webClass);
+    if (!form)
+        return nullptr;
     const QString name = mNewWindow ? QStringLiteral("FAM015A") + NewFen() : QStringLiteral("FAM015A");
     const WebLocation location = webLocation(mLocation, mNewWindow);
     form->SetParam(name, location.caption, location.image, true, true);
@@ -241,6 +249,8 @@ TFMainMDI* TFormFactory::CreateUAM015A(bool mNewWindow, const QString& mLocation
 TFMainMDI* TFormFactory::CreateUAM015B(const QString& Fichier)
 {
     TFMainMDI* form = createWindow(QStringLiteral("TFAM015B"));
+    if (!form)
+        return nullptr;
     form->SetParam(QString(), QFileInfo(Fichier).fileName().chopped(qMin<qsizetype>(4, QFileInfo(Fichier).fileName().size())),
                    9, true, true);
     invoke(form, "OpenFile", Q_ARG(QString, Fichier));

@@ -25,7 +25,6 @@
 #include "platform/text/code_page.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -707,11 +706,7 @@ void TGlobalFunction::AlterUsersFB(bool ForceModify, int /*UserModified*/)
 net::TransferOptions TGlobalFunction::transferOptions()
 {
     net::TransferOptions options;
-    options.onProgress = [this](qint64 done, qint64 total) {
-        // Only paint and timer events: no click may start a second transfer meanwhile.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return mTransferProgress ? mTransferProgress(done, total) : true;
-    };
+    options.onProgress = mTransferProgress;
     const QString iniPath = Session::current().serverIniFile;
     if (iniPath.isEmpty() || !QFile::exists(iniPath))
         return options;
@@ -724,6 +719,18 @@ net::TransferOptions TGlobalFunction::transferOptions()
     if (!storedPassword.isEmpty())
         options.proxy.password = DecodedPassText(storedPassword);
     return options;
+}
+
+// The transfer runs on a thread of its own while the windows keep painting,
+// without user input, so that no click starts a second transfer meanwhile;
+// its failure is raised here as the caller expects.
+void TGlobalFunction::runTransfer(const QString& text, const net::TransferJob::Transfer& transfer)
+{
+    net::TransferJob job(transferOptions(), transfer);
+    job.setText(text);
+    emit transferStarted(&job);
+    job.exec();
+    job.rethrowError();
 }
 
 QString TGlobalFunction::remoteFolderOf(const QString& mFileName, const QString& mBasePath)
@@ -739,16 +746,19 @@ QString TGlobalFunction::remoteFolderOf(const QString& mFileName, const QString&
 bool TGlobalFunction::UploadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
                                     const QString& mUser, const QString& mPassword)
 {
-    net::FtpClient ftp(mHost, mUser, mPassword, transferOptions());
     const QString folder = remoteFolderOf(mFileName, mBasePath);
-    try {
-        ftp.makeFolder(folder);
-    } catch (const net::NetError& error) {
-        // An existing folder is the usual case; a real failure shows in the upload.
-        if (error.kind() == net::NetError::Kind::Cancelled)
-            throw;
-    }
-    ftp.upload(mFileName, folder + QLatin1Char('/') + QFileInfo(mFileName).fileName());
+    const QString fileName = QFileInfo(mFileName).fileName();
+    runTransfer(QStringLiteral("Envoi de « %1 »").arg(fileName), [=](const net::TransferOptions& options) {
+        net::FtpClient ftp(mHost, mUser, mPassword, options);
+        try {
+            ftp.makeFolder(folder);
+        } catch (const net::NetError& error) {
+            // An existing folder is the usual case; a real failure shows in the upload.
+            if (error.kind() == net::NetError::Kind::Cancelled)
+                throw;
+        }
+        ftp.upload(mFileName, folder + QLatin1Char('/') + fileName);
+    });
     QFile::remove(mFileName);
     return true;
 }
@@ -756,16 +766,22 @@ bool TGlobalFunction::UploadFtpFile(const QString& mFileName, const QString& mHo
 bool TGlobalFunction::DownloadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
                                       const QString& mUser, const QString& mPassword)
 {
-    net::FtpClient ftp(mHost, mUser, mPassword, transferOptions());
-    ftp.download(remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName(), mFileName);
+    const QString remotePath = remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
+    runTransfer(QStringLiteral("Réception de « %1 »").arg(QFileInfo(mFileName).fileName()),
+                [=](const net::TransferOptions& options) {
+                    net::FtpClient(mHost, mUser, mPassword, options).download(remotePath, mFileName);
+                });
     return true;
 }
 
 bool TGlobalFunction::DeleteFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
                                     const QString& mUser, const QString& mPassword)
 {
-    net::FtpClient ftp(mHost, mUser, mPassword, transferOptions());
-    ftp.removeFile(remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName());
+    const QString remotePath = remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
+    runTransfer(QStringLiteral("Suppression de « %1 »").arg(QFileInfo(mFileName).fileName()),
+                [=](const net::TransferOptions& options) {
+                    net::FtpClient(mHost, mUser, mPassword, options).removeFile(remotePath);
+                });
     return true;
 }
 
@@ -773,7 +789,8 @@ bool TGlobalFunction::DownloadHttpFile(const QString& mURL, const QString& mFile
 {
     QFile::remove(mFileName);
     try {
-        net::HttpClient(transferOptions()).downloadToFile(mURL, mFileName);
+        runTransfer(QStringLiteral("Téléchargement de « %1 »").arg(QFileInfo(mFileName).fileName()),
+                    [=](const net::TransferOptions& options) { net::HttpClient(options).downloadToFile(mURL, mFileName); });
     } catch (const net::NetError&) {
         return false;
     } catch (const crypto::CryptoError&) {

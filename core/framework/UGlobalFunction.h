@@ -9,6 +9,7 @@
 
 #include "core/framework/UUtilisateur.h"
 
+#include "platform/net/transfer_job.h"
 #include "platform/net/transfer_options.h"
 
 #include <QByteArray>
@@ -110,9 +111,10 @@ public:
     QString LoadFile(const QString& mFileName, const QString& mPathServer, qint64 mID);
     void ExtractFile(const QString& mFilePath, const QString& mPathServer, qint64 mID);
     // Proxy of the server ini file's PROXY section (IP, PORT, USER, enciphered
-    // PASS). While a transfer runs the windows keep repainting, and the
-    // progress handler (when set) is told done and total bytes; it answers
-    // false to cancel the transfer, which then raises net::NetError.
+    // PASS). Each transfer runs as a job (transferStarted), the windows
+    // repainting meanwhile; its cancel, or a progress handler answering false,
+    // stops the transfer, which then raises net::NetError (Cancelled). The
+    // handler is told done and total bytes on the transfer's own thread.
     net::TransferOptions transferOptions();
     using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
     void setTransferProgress(TransferProgress progress) { mTransferProgress = std::move(progress); }
@@ -126,6 +128,10 @@ public:
     static int CalculateDigits(const QString& iban);
     static QString ChangeAlpha(const QString& input);
 
+signals:
+    // A transfer begins; a window may follow it (ui::JobProgressDialog) until it ends.
+    void transferStarted(job::Job* transfer);
+
 private:
     void requireOptionColumn(const QString& mFieldName) const;
     void openConsOpt();
@@ -137,6 +143,7 @@ private:
     QString accountServer() const;
     QStringList adminServiceParams() const;
     static QString remoteFolderOf(const QString& mFileName, const QString& mBasePath);
+    void runTransfer(const QString& text, const net::TransferJob::Transfer& transfer);
     static QString storedName(const QString& mPathServer, qint64 mID);
 
     int mConsOptUser = 0;

@@ -6,7 +6,9 @@
 #include "core/framework/UReportFunctions.h"
 #include "core/framework/UReportPreviewWindow.h"
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 #include "platform/db/transaction.h"
+#include "platform/report/prepare_job.h"
 #include "platform/report/preview_widget.h"
 #include "platform/ui/message_service.h"
 
@@ -171,10 +173,17 @@ report::Report* TReportRunner::CreateReport3(const QString& mReportId, const QSt
         current->addDuplicataOverlay();
 
     {
-        // A long report keeps the user's eyes on the wait cursor until its pages are ready.
+        // A long report keeps the user's eyes on the wait cursor until its
+        // pages are ready; its queries read the forms' connection, so the
+        // preparation runs on this thread.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        current->prepare(mPreparedReport != nullptr || mPrepare);
+        report::PrepareJob preparation(*current, mPreparedReport != nullptr || mPrepare);
+        emit preparationStarted(&preparation);
+        preparation.exec();
+        if (preparation.status() == job::Job::Status::Cancelled)
+            throw db::Abort();
+        preparation.rethrowError();
     }
     if (!mPrepare)
         ShowReport(current, mFormCaption);

@@ -21,6 +21,10 @@ class Database;
 class Transaction;
 }
 
+namespace job {
+class Job;
+}
+
 class TReportPreviewWindow;
 
 class TReportRunner : public QObject {
@@ -42,7 +46,8 @@ public:
                                  const QString& mParamName2, const QString& mParamValue2, bool mPrepare,
                                  report::Report* mPreparedReport, bool duplicata);
     // None when the template is missing (the user is told). Template and data
-    // errors are raised (report::ReportError, db::DatabaseError).
+    // errors are raised (report::ReportError, db::DatabaseError); a
+    // preparation the user cancelled ends silently (db::Abort).
     report::Report* CreateReport3(const QString& mReportId, const QString& mReportName, const QString& mFormCaption,
                                   const QString& mParamName, const QString& mParamValue, const QString& mParamName2,
                                   const QString& mParamValue2, bool mPrepare, report::Report* mPreparedReport,
@@ -72,6 +77,11 @@ public:
     static constexpr const char* kDashboards = "TB_BORD";
     static constexpr const char* kCubeReports = "CUBE";
     static constexpr const char* kPlanningReports = "PLANNING";
+
+signals:
+    // The pages of a report are being prepared, as a job a window may follow
+    // (ui::JobProgressDialog, whose cancel ends the run) until it ends.
+    void preparationStarted(job::Job* preparation);
 
 private:
     struct HeldReport {

@@ -31,7 +31,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -361,7 +360,7 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (backupRunning() && !ui::messages().confirm(BackupRunningText)) {
+    if (!mJobs.confirmClose()) {
         event->ignore();
         return;
     }
@@ -384,20 +383,10 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
         mSplash->exec();
     }
     UnLoadPlugins();
-    waitForBackup();
+    mJobs.waitForJobs();
     mRunning = false;
     event->accept();
     endApplication(0);
-}
-
-void TFMainRUO::waitForBackup()
-{
-    // The window keeps painting and answering while the backup ends.
-    while (backupRunning()) {
-        QEventLoop pause;
-        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
-    }
 }
 
 void TFMainRUO::CLoseOnError()

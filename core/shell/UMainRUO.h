@@ -7,6 +7,7 @@
 // Module windows live in its MDI area, one tab each.
 
 #include "core/framework/UMainWindowInterface.h"
+#include "platform/ui/job_close_guard.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -41,7 +42,9 @@ public:
     // The folder of Tamro_Server.ini (the program's own folder unless a test says).
     void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
     // Whether the online backup is still running (none until the backup is wired in).
-    void setBackupRunning(std::function<bool()> running) { mBackupRunning = std::move(running); }
+    void setBackupRunning(std::function<bool()> running) { mJobs.setRunningCheck(std::move(running)); }
+    // A job the closing asks about and waits for, as for the backup.
+    void watchJob(job::Job* job) { mJobs.watch(job); }
     // How the application ends (QCoreApplication::exit unless a test says).
     void setTerminator(std::function<void(int)> terminator) { mTerminate = std::move(terminator); }
 
@@ -125,8 +128,6 @@ private:
     void endApplication(int code);
     os::SettingsStore& store();
     void FormResize();
-    bool backupRunning() const { return mBackupRunning && mBackupRunning(); }
-    void waitForBackup();
 
     QTabBar* mMDITabSet;
     QStringList mArguments;
@@ -138,7 +139,8 @@ private:
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;
-    std::function<bool()> mBackupRunning;
+    // The closing asks while the backup or a watched job runs, then waits for them.
+    ui::JobCloseGuard mJobs{BackupRunningText};
     bool mCloseInProgress = false;
     bool mShown = false;
     bool mRunning = false;

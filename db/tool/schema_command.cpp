@@ -7,6 +7,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
+#include "platform/job/local_job.h"
 
 #include <QDir>
 
@@ -57,23 +58,39 @@ int SchemaCommand::run(const QStringList& arguments)
     return 1;
 }
 
+// The installer runs as a job, at once on this thread (the command has no
+// event loop): each script it starts is told on the output, and its failure
+// is raised here for run() to report.
+void SchemaCommand::runInstallerStep(SchemaInstaller& installer, const std::function<void()>& step)
+{
+    job::LocalJob installation([&installer, &step](job::Progress& progress) {
+        installer.setProgress(&progress);
+        step();
+    });
+    QObject::connect(&installation, &job::Job::textChanged, &installation, [this](const QString& text) {
+        m_out << text << "\n";
+        m_out.flush();
+    });
+    installation.exec();
+    installer.setProgress(nullptr);
+    installation.rethrowError();
+}
+
 int SchemaCommand::execute(const QString& command, const QString& path)
 {
     SchemaInstaller installer(m_scripts, AdminAccount::fromEnvironment());
-    installer.setProgress([this](const QString& name) {
-        m_out << "Application de " << name << "\n";
-        m_out.flush();
-    });
     if (command == QLatin1String("create")) {
-        installer.create(path);
+        runInstallerStep(installer, [&] { installer.create(path); });
         m_out << "Base de données créée : " << path << "\n";
     } else if (command == QLatin1String("upgrade")) {
-        const QStringList run = installer.upgrade(path);
+        QStringList run;
+        runInstallerStep(installer, [&] { run = installer.upgrade(path); });
         m_out << (run.isEmpty() ? QStringLiteral("La base de données est à jour.")
                                 : QStringLiteral("Scripts appliqués : %1").arg(run.join(QStringLiteral(", "))))
               << "\n";
     } else if (command == QLatin1String("demo")) {
-        const QStringList run = installer.loadDemo(path);
+        QStringList run;
+        runInstallerStep(installer, [&] { run = installer.loadDemo(path); });
         m_out << (run.isEmpty() ? QStringLiteral("Les données de démonstration sont déjà chargées.")
                                 : QStringLiteral("Données de démonstration chargées."))
               << "\n";

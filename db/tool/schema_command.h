@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <functional>
+
+class SchemaInstaller;
+
 class SchemaCommand {
 public:
     SchemaCommand(SchemaScripts scripts, QTextStream& out, QTextStream& err);
@@ -18,6 +22,7 @@ public:
 private:
     void usage();
     int execute(const QString& command, const QString& path);
+    void runInstallerStep(SchemaInstaller& installer, const std::function<void()>& step);
     // The installation settings file and the demonstration users' passwords.
     void setDemoPasswords(const QString& path);
 

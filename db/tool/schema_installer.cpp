@@ -7,6 +7,7 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/job/progress.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -164,14 +165,21 @@ QStringList SchemaInstaller::applyMissing(db::Database& database, SchemaScripts:
     try {
         ensureScriptTable(database);
         const QStringList applied = appliedScripts(database);
-        for (const QString& name : m_scripts.names(set)) {
-            if (applied.contains(name))
-                continue;
-            if (m_progress)
-                m_progress(name);
+        QStringList missing;
+        for (const QString& name : m_scripts.names(set))
+            if (!applied.contains(name))
+                missing << name;
+        for (const QString& name : missing) {
+            if (m_progress) {
+                m_progress->setText(QStringLiteral("Application de %1").arg(name));
+                m_progress->setProgress(run.size(), missing.size());
+                m_progress->checkCancelled();
+            }
             applyScript(database, name);
             run << name;
         }
+        if (m_progress && !missing.isEmpty())
+            m_progress->setProgress(run.size(), missing.size());
     } catch (const db::DatabaseError& error) {
         throw SchemaError(QStringLiteral("Erreur de la base de données : %1").arg(error.message()));
     }

@@ -12,11 +12,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace db {
 class Database;
+}
+
+namespace job {
+class Progress;
 }
 
 class SchemaInstaller {
@@ -31,8 +34,11 @@ public:
     QStringList loadDemo(const QString& path);
     SchemaStatus status(const QString& path);
 
-    // Told before each script is run.
-    void setProgress(std::function<void(const QString& name)> progress) { m_progress = std::move(progress); }
+    // The job the installer runs in (none by default): before each script it
+    // is told "Application de <script>" and the scripts done of those to run,
+    // and a cancel request stops the installation there (job::Cancelled); the
+    // scripts applied before stay recorded, so the next upgrade goes on.
+    void setProgress(job::Progress* progress) { m_progress = progress; }
 
 private:
     std::unique_ptr<db::Database> attach(const QString& path) const;
@@ -41,5 +47,5 @@ private:
 
     SchemaScripts m_scripts;
     AdminAccount m_account;
-    std::function<void(const QString&)> m_progress;
+    job::Progress* m_progress = nullptr;
 };

@@ -35,6 +35,8 @@ public:
     void cancel();
     // Runs what is queued, detaches and ends the thread.
     void stop();
+    // False once stopped: posted tasks no longer run.
+    bool running() const { return m_thread.isRunning(); }
 
 signals:
     // error is the failure's message when succeeded is false.

@@ -130,6 +130,7 @@ void CurlSession::setQuoteCommands(const QList<QByteArray>& commands)
 int CurlSession::progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal, long long uploadNow)
 {
     auto* session = static_cast<CurlSession*>(state);
+    session->bytesMoved_ = session->upload_ ? uploadNow : downloadNow;
     if (session->cancelled_.load())
         return 1;
     if (session->options_.onProgress) {

@@ -34,6 +34,8 @@ public:
     // Raises NetError; serverLabel and subject name the server and the file in messages.
     void perform(const QString& serverLabel, const QString& subject);
     long responseCode() const;
+    // Bytes the transfer has moved in its direction so far.
+    qint64 bytesMoved() const { return bytesMoved_; }
 
 private:
     static int progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal, long long uploadNow);
@@ -44,6 +46,7 @@ private:
     const std::atomic_bool& cancelled_;
     bool upload_ = false;
     bool progressRefused_ = false;
+    qint64 bytesMoved_ = 0;
     char errorBuffer_[256] = {};
 };
 

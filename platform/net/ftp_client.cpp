@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -55,29 +56,50 @@ void FtpClient::upload(const QString& localPath, const QString& remotePath)
     curl_easy_setopt(session.handle(), CURLOPT_READFUNCTION, &LocalFileStream::read);
     curl_easy_setopt(session.handle(), CURLOPT_READDATA, &source);
     curl_easy_setopt(session.handle(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));
-    session.perform(host_, remotePath);
+    try {
+        session.perform(host_, remotePath);
+    } catch (const NetError&) {
+        // Once bytes went, the server holds a truncated file under the
+        // final name; before that, the remote file is as it was.
+        if (session.bytesMoved() > 0)
+            removePartialUpload(remotePath);
+        throw;
+    }
+}
+
+void FtpClient::removePartialUpload(const QString& remotePath)
+{
+    // Neither the transfer's cancel nor its progress handler may stop this.
+    TransferOptions cleanup = options_;
+    cleanup.onProgress = {};
+    const std::atomic_bool notCancelled{false};
+    CurlSession session(cleanup, CurlSession::Protocols::Ftp, notCancelled);
+    session.setUrl(urlOf(QString(), true));
+    session.setCredentials(user_, password_);
+    session.setQuoteCommands({"DELE " + remotePath.toUtf8()});
+    curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
+    try {
+        session.perform(host_, QStringLiteral("DELE ") + remotePath);
+    } catch (const NetError&) {
+        // The upload's own failure is the one to report.
+    }
 }
 
 void FtpClient::download(const QString& remotePath, const QString& localPath)
 {
-    QFile target(localPath);
-    if (target.exists() && !target.remove())
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
+    // Written aside and put in place once complete, as an HTTP download.
+    QSaveFile target(localPath);
     if (!target.open(QIODevice::WriteOnly))
         throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(localPath, target.errorString()));
-    try {
-        cancelled_ = false;
-        CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
-        session.setUrl(urlOf(remotePath, false));
-        session.setCredentials(user_, password_);
-        curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
-        curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&target));
-        session.perform(host_, remotePath);
-    } catch (...) {
-        target.close();
-        target.remove();
-        throw;
-    }
+    cancelled_ = false;
+    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    session.setUrl(urlOf(remotePath, false));
+    session.setCredentials(user_, password_);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
+    curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&target));
+    session.perform(host_, remotePath);
+    if (!target.commit())
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
 }
 
 QByteArray FtpClient::downloadToMemory(const QString& remotePath)

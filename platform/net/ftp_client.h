@@ -25,9 +25,9 @@ public:
     // host: "name" or "name:port" (21 by default).
     FtpClient(QString host, QString user, QString password, TransferOptions options = {});
 
-    // Raise NetError.
+    // Raise NetError. A failed upload leaves no truncated file on the server.
     void upload(const QString& localPath, const QString& remotePath);
-    // Replaces the target; on failure no partial file is left.
+    // Replaces the target once complete; on failure no partial file is left.
     void download(const QString& remotePath, const QString& localPath);
     QByteArray downloadToMemory(const QString& remotePath);
     struct Entry {
@@ -53,6 +53,7 @@ private:
     QByteArray listing(const QString& remoteFolder, const char* customCommand);
     QByteArray urlOf(const QString& remotePath, bool folder) const;
     void runCommand(const QByteArray& command, const QString& remotePath);
+    void removePartialUpload(const QString& remotePath);
     static void checkPath(const QString& remotePath);
 
     QString host_;

@@ -5,7 +5,7 @@
 #include "platform/net/net_error.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -60,18 +60,14 @@ void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* po
 
 void HttpClient::downloadToFile(const QString& url, const QString& targetPath)
 {
-    QFile target(targetPath);
-    if (target.exists() && !target.remove())
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
+    // Written aside and put in place once complete: a failed download leaves
+    // no partial file, and the file it replaces stays until then.
+    QSaveFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly))
         throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, target.errorString()));
-    try {
-        fetch(url, target, nullptr, {});
-    } catch (...) {
-        target.close();
-        target.remove();  // a partial download is no download
-        throw;
-    }
+    fetch(url, target, nullptr, {});
+    if (!target.commit())
+        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
 }
 
 QByteArray HttpClient::get(const QString& url)

@@ -17,7 +17,8 @@ class HttpClient {
 public:
     explicit HttpClient(TransferOptions options = {});
 
-    // Replaces the target; on failure no partial file is left. Raises NetError.
+    // Replaces the target once complete; on failure no partial file is left.
+    // Raises NetError.
     void downloadToFile(const QString& url, const QString& targetPath);
     QByteArray get(const QString& url);
     QByteArray post(const QString& url, const QByteArray& body, const QByteArray& contentType);

@@ -1,10 +1,12 @@
 #include "platform/report/preview_widget.h"
 
+#include "platform/report/export_job.h"
 #include "platform/report/preview_page_view.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_export.h"
 #include "platform/report/report_printer.h"
+#include "platform/ui/job_progress_dialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -284,7 +286,9 @@ void PreviewWidget::print(QPrinter& printer)
 
 void PreviewWidget::exportToFile(const QString& path)
 {
-    ReportExport::toFile(preparedReport(), path, windowTitle());
+    ExportJob job(preparedReport(), path, windowTitle());
+    job.exec();
+    job.rethrowError();
 }
 
 void PreviewWidget::saveToFile(const QString& path)
@@ -324,8 +328,17 @@ void PreviewWidget::printWithDialog()
 void PreviewWidget::exportWithDialog()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'état"), QString(), ReportExport::fileFilter());
-    if (!path.isEmpty())
-        runGuarded([this, &path] { exportToFile(path); });
+    if (path.isEmpty())
+        return;
+    // The preview stays usable while the pages are written; closing it stops the export.
+    auto* exporting = new ExportJob(preparedReport(), path, windowTitle(), this);
+    ui::JobProgressDialog::follow(exporting, QStringLiteral("Export de l'état"), this);
+    connect(exporting, &job::Job::finished, this, [this, exporting](job::Job::Status status, const QString& message) {
+        if (status == job::Job::Status::Failed)
+            emit errorOccurred(message);
+        exporting->deleteLater();
+    });
+    exporting->start();
 }
 
 void PreviewWidget::saveWithDialog()

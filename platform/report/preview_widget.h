@@ -51,7 +51,9 @@ public:
     bool findNext(const QString& what);
 
     void print(QPrinter& printer);
-    // Raise ReportError; the actions catch it and emit errorOccurred.
+    // Raise ReportError; the actions catch it and emit errorOccurred. The
+    // export runs as an ExportJob: the window paints meanwhile, and a failed
+    // export leaves no partial file.
     void exportToFile(const QString& path);
     void saveToFile(const QString& path);
     void loadFromFile(const QString& path);

@@ -5,7 +5,11 @@
 #include "platform/report/report_run.h"
 #include "platform/report/report_script.h"
 
+#include "platform/job/progress.h"
+
 #include <QFileInfo>
+
+#include <memory>
 
 namespace report {
 
@@ -110,7 +114,27 @@ std::optional<QVariant> Report::externalVariable(const QString& name) const
     return std::nullopt;
 }
 
-void Report::prepare(bool append)
+// The template's own handler and the job's progress, told of the same pages.
+// The second pass knows how many pages the first one made.
+PreparationProgress Report::progressFor(job::Progress* progress) const
+{
+    if (!progress)
+        return m_progress;
+    auto firstPassPages = std::make_shared<int>(0);
+    return [handler = m_progress, progress, firstPassPages](int pass, int pagesDone) {
+        const bool secondPass = pass == 2;
+        if (!secondPass)
+            *firstPassPages = pagesDone;
+        progress->setText(secondPass ? QStringLiteral("Préparation de l'état : page %1 sur %2").arg(pagesDone).arg(*firstPassPages)
+                                     : QStringLiteral("Préparation de l'état : page %1").arg(pagesDone));
+        progress->setProgress(pagesDone, secondPass ? *firstPassPages : 0);
+        if (handler && !handler(pass, pagesDone))
+            return false;
+        return !progress->cancelRequested();
+    };
+}
+
+void Report::prepare(bool append, job::Progress* progress)
 {
     if (!append) {
         m_prepared.clear();
@@ -123,21 +147,17 @@ void Report::prepare(bool append)
     script.runMainBlock();
     const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
     auto variables = [this](const QString& name) { return externalVariable(name); };
-    auto progressOf = [this](int pass) -> std::function<bool(int)> {
-        if (!m_progress)
-            return {};
-        return [this, pass](int pagesDone) { return m_progress(pass, pagesDone); };
-    };
+    const PreparationProgress pageProgress = progressFor(progress);
     ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
     script.bind(firstPass.workingTemplate(), &firstPass);
     firstPass.setScript(script.isEmpty() ? nullptr : &script);
-    firstPass.setProgressHandler(progressOf(1));
+    firstPass.setProgress(pageProgress, 1);
     PreparedReport pages = firstPass.run();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
         script.bind(secondPass.workingTemplate(), &secondPass);
         secondPass.setScript(script.isEmpty() ? nullptr : &script);
-        secondPass.setProgressHandler(progressOf(2));
+        secondPass.setProgress(pageProgress, 2);
         secondPass.setTotalPages(pages.pageCount());
         pages = secondPass.run();
     }

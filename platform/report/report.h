@@ -5,6 +5,7 @@
 // new pages after those already prepared, so that one preview can hold
 // several reports (a report per row of a list, the reports of a block).
 
+#include "platform/report/preparation_progress.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_datasets.h"
 #include "platform/report/report_template.h"
@@ -22,6 +23,10 @@ namespace db {
 class DataSet;
 class Database;
 class Transaction;
+}
+
+namespace job {
+class Progress;
 }
 
 namespace report {
@@ -63,8 +68,10 @@ public:
 
     // Runs the script, then one pass or two ([TotalPages#] or the template's
     // double pass); append keeps the pages already prepared. Raises
-    // ReportError or db::DatabaseError; the pages prepared before stay.
-    void prepare(bool append = false);
+    // ReportError or db::DatabaseError; the pages prepared before stay. Run
+    // by a job (PrepareJob), the pages are the job's progress and its cancel
+    // stops the preparation between two pages, as a refusing handler does.
+    void prepare(bool append = false, job::Progress* progress = nullptr);
     PreparedReport& preparedReport() { return m_prepared; }
     const PreparedReport& preparedReport() const { return m_prepared; }
     // Pages each prepare added, in order, and the name of the template each
@@ -72,9 +79,9 @@ public:
     const std::vector<int>& reportPageCounts() const { return m_reportPageCounts; }
     const QStringList& reportNames() const { return m_reportNames; }
 
-    // Told of each page a pass makes (between rows, so the window can stay
-    // responsive); answering false cancels the preparation with a ReportError.
-    using ProgressHandler = std::function<bool(int pass, int pagesDone)>;
+    // Told of each page a pass makes, between rows; answering false cancels
+    // the preparation with a ReportError. A job's progress comes beside it.
+    using ProgressHandler = PreparationProgress;
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
 
     // Called by the preview or the printing code once the pages went to a printer.
@@ -86,6 +93,7 @@ signals:
 
 private:
     bool needsTwoPasses() const;
+    PreparationProgress progressFor(job::Progress* progress) const;
     std::optional<QVariant> externalVariable(const QString& name) const;
 
     ReportTemplate m_template;

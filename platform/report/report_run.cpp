@@ -477,7 +477,7 @@ void ReportRun::startPage()
     page.heightMillimetres = m_page->paperHeight;
     m_output.pages().push_back(std::move(page));
     ++m_pageNumber;
-    if (m_progress && !m_progress(m_pageNumber))
+    if (m_progress && !m_progress(m_pass, m_pageNumber))
         throw ReportError(QStringLiteral("Préparation de l'état interrompue"));
     m_pageOpen = true;
     m_y = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/report/expression_context.h"
 #include "platform/report/memo_text.h"
+#include "platform/report/preparation_progress.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_template.h"
 
@@ -45,8 +46,12 @@ public:
     ReportTemplate& workingTemplate() { return m_template; }
     // The script whose OnBeforePrint handlers run (bound to workingTemplate()).
     void setScript(ReportScript* script) { m_script = script; }
-    // Told of every new page; answering false stops the run with a ReportError.
-    void setProgressHandler(std::function<bool(int pagesDone)> handler) { m_progress = std::move(handler); }
+    // Told of every new page as this pass; answering false stops the run with a ReportError.
+    void setProgress(PreparationProgress progress, int pass)
+    {
+        m_progress = std::move(progress);
+        m_pass = pass;
+    }
     PreparedReport run();
 
     QVariant fieldValue(const ExpressionNode& field) override;
@@ -138,7 +143,8 @@ private:
     const ReportBand* m_overlay = nullptr;
     const ReportBand* m_title = nullptr;
     bool m_firstPageOfTemplatePage = true;
-    std::function<bool(int pagesDone)> m_progress;
+    PreparationProgress m_progress;
+    int m_pass = 1;
     std::vector<DataLevel*> m_activeLevels;
     int m_pageNumber = 0;
     int m_totalPages = 0;

@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 #include "testing/test_files.h"
@@ -117,6 +120,44 @@ TEST_F(TransfersTest, CancelledUploadRaisesAndKeepsTheLocalFile)
     }
     EXPECT_TRUE(asked);
     EXPECT_TRUE(QFile::exists(stored));
+    functions.setTransferProgress({});
+}
+
+// The window's cancel (its progress dialog's "Annuler") falls while the
+// upload waits at its first bytes, as a user's click would.
+TEST_F(TransfersTest, EachTransferIsAJobAWindowMayFollowAndCancel)
+{
+    if (!ftp || !ftp->started())
+        GTEST_SKIP() << "no FTP server (python3-pyftpdlib) on loopback";
+    QDir().mkpath(local.filePath(QStringLiteral("Files/3")));
+    const QString stored = local.filePath(QStringLiteral("Files/3/F0000003.bz2.crypt"));
+    writeFile(stored, QByteArray(8 * 1024 * 1024, 'j'));
+    QSemaphore heard;
+    std::atomic_bool waited{false};
+    functions.setTransferProgress([&](qint64 done, qint64) {
+        if (done > 0 && !waited.exchange(true))
+            heard.tryAcquire(1, 30000);
+        return true;
+    });
+    QStringList texts;
+    QObject::connect(&functions, &TGlobalFunction::transferStarted, &functions, [&](job::Job* transfer) {
+        texts << transfer->text();
+        QObject::connect(transfer, &job::Job::progressChanged, transfer, [&heard, transfer](qint64 done) {
+            if (done > 0 && !transfer->cancelRequested()) {
+                transfer->requestCancel();
+                heard.release();
+            }
+        });
+    });
+    try {
+        functions.UploadFtpFile(stored, ftp->hostAndPort(), QString(), ftpUser, ftpPassword);
+        FAIL() << "the cancelled upload succeeded";
+    } catch (const net::NetError& error) {
+        EXPECT_EQ(error.kind(), net::NetError::Kind::Cancelled);
+    }
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Envoi de « F0000003.bz2.crypt »")});
+    EXPECT_TRUE(QFile::exists(stored));
+    EXPECT_FALSE(QFile::exists(remoteRoot->filePath(QStringLiteral("3/F0000003.bz2.crypt"))));
     functions.setTransferProgress({});
 }
 

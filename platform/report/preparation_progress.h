@@ -1,0 +1,12 @@
+#pragma once
+// How a report run tells of each page it makes: the pass (1, or 2 for the
+// second pass of a report that counts its pages) and the pages made so far.
+// Answering false stops the preparation with a ReportError.
+
+#include <functional>
+
+namespace report {
+
+using PreparationProgress = std::function<bool(int pass, int pagesDone)>;
+
+} // namespace report
