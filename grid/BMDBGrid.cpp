@@ -8,25 +8,25 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-TBMDBGrid::TBMDBGrid(QWidget* parent) : TMDBGrid(parent) { rememberedOptions_ = Options(); }
+TBMDBGrid::TBMDBGrid(QWidget* parent) : TMDBGrid(parent) { m_rememberedOptions = Options(); }
 
 void TBMDBGrid::SetRowColored(int period) {
-  rowColored_ = period;
+  m_rowColored = period;
   invalidateGrid();
 }
 
 void TBMDBGrid::SetRowColor1(const QColor& color) {
-  rowColor1_ = color;
+  m_rowColor1 = color;
   invalidateGrid();
 }
 
 void TBMDBGrid::SetRowColor2(const QColor& color) {
-  rowColor2_ = color;
+  m_rowColor2 = color;
   invalidateGrid();
 }
 
 void TBMDBGrid::SetRowColorForce(bool on) {
-  rowColorForce_ = on;
+  m_rowColorForce = on;
   invalidateGrid();
 }
 
@@ -34,18 +34,18 @@ bool TBMDBGrid::IsCheckboxColumn(TDBGColumn* column) const { return column && co
 
 void TBMDBGrid::GetCellParams(TDBGColumn* Column, TCellFont& AFont, QColor& Background, DrawState State) {
   TMDBGrid::GetCellParams(Column, AFont, Background, State);
-  if ((State & Selected) || rowColored_ == 0 || !Column)
+  if ((State & Selected) || m_rowColored == 0 || !Column)
     return;
   if (Background == palette().color(QPalette::Highlight))
     return;  // a multiply selected record keeps its highlight
-  if (!rowColorForce_ && Column->Color() != palette().color(QPalette::Base))
+  if (!m_rowColorForce && Column->Color() != palette().color(QPalette::Base))
     return;
   const int recordNumber = DrawingRecNo();
-  Background = recordNumber % rowColored_ == 0 ? rowColor1_ : rowColor2_;
+  Background = recordNumber % m_rowColored == 0 ? m_rowColor1 : m_rowColor2;
 }
 
 void TBMDBGrid::ShowPickList(TDBGColumn* column) {
-  if (!column || column->ReadOnly() || !autoPickList_)
+  if (!column || column->ReadOnly() || !m_autoPickList)
     return;
   db::Field* field = column->Field();
   if (column->PickListCount() == 0 && !(field && field->isLookup()))
@@ -64,12 +64,12 @@ void TBMDBGrid::ToggleCurrentField() {
 
 void TBMDBGrid::CellClick(TDBGColumn* Column) {
   TMDBGrid::CellClick(Column);
-  if (autoReassignFocus_ && !hasFocus() && !doubleClicked_) {
+  if (m_autoReassignFocus && !hasFocus() && !m_doubleClicked) {
     setEnabled(false);
     setEnabled(true);
     setFocus(Qt::MouseFocusReason);
-  } else if (doubleClicked_ && !hasFocus()) {
-    doubleClicked_ = false;
+  } else if (m_doubleClicked && !hasFocus()) {
+    m_doubleClicked = false;
   }
   if (!Column || Column->ReadOnly())
     return;
@@ -87,10 +87,10 @@ void TBMDBGrid::KeyDown(QKeyEvent* event) {
   db::DataSource* source = DataSource();
   if (!source || !LinkIsActive())
     return;
-  if (enter && autoPickListKey_ && source->state() != db::DataSetState::Inactive)
+  if (enter && m_autoPickListKey && source->state() != db::DataSetState::Inactive)
     ShowPickList(CurrentColumn());
   TDBGColumn* column = CurrentColumn();
-  if ((enter || event->key() == Qt::Key_Space) && checkOnKeyPress_ && IsCheckboxColumn(column) && !column->ReadOnly()) {
+  if ((enter || event->key() == Qt::Key_Space) && m_checkOnKeyPress && IsCheckboxColumn(column) && !column->ReadOnly()) {
     if (source->state() != db::DataSetState::Edit && source->state() != db::DataSetState::Insert)
       source->edit();
     ToggleCurrentField();
@@ -100,28 +100,28 @@ void TBMDBGrid::KeyDown(QKeyEvent* event) {
 void TBMDBGrid::ColEnter() {
   TMDBGrid::ColEnter();
   if (IsCheckboxColumn(CurrentColumn()) && Options().contains(dgEditing)) {
-    rememberedOptions_ = Options();
-    editingSwitchedOff_ = true;
+    m_rememberedOptions = Options();
+    m_editingSwitchedOff = true;
     SetOptions(Options() - dgEditing);
   }
 }
 
 void TBMDBGrid::ColExit() {
   TMDBGrid::ColExit();
-  if (editingSwitchedOff_) {
-    editingSwitchedOff_ = false;
-    SetOptions(rememberedOptions_);
+  if (m_editingSwitchedOff) {
+    m_editingSwitchedOff = false;
+    SetOptions(m_rememberedOptions);
   }
 }
 
 void TBMDBGrid::DblClick() {
   TMDBGrid::DblClick();
-  doubleClicked_ = true;
+  m_doubleClicked = true;
 }
 
 void TBMDBGrid::DrawColumnCell(const QRect& Rect, int DataCol, TDBGColumn* Column, DrawState State) {
   TMDBGrid::DrawColumnCell(Rect, DataCol, Column, State);
-  if (allTitlesButton_ && Column && !Column->Title()->TitleButton())
+  if (m_allTitlesButton && Column && !Column->Title()->TitleButton())
     Column->Title()->setTitleButton(true);
 }
 
@@ -136,13 +136,13 @@ void TBMDBGrid::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
-  wheelRemainder_ += event->angleDelta().y();
-  while (wheelRemainder_ >= 120) {
-    wheelRemainder_ -= 120;
+  m_wheelRemainder += event->angleDelta().y();
+  while (m_wheelRemainder >= 120) {
+    m_wheelRemainder -= 120;
     set->prior();
   }
-  while (wheelRemainder_ <= -120) {
-    wheelRemainder_ += 120;
+  while (m_wheelRemainder <= -120) {
+    m_wheelRemainder += 120;
     set->next();
   }
   event->accept();

@@ -11,24 +11,24 @@ class TBMDBGrid : public TMDBGrid {
 public:
   explicit TBMDBGrid(QWidget* parent = nullptr);
 
-  int RowColored() const { return rowColored_; }
+  int RowColored() const { return m_rowColored; }
   void SetRowColored(int period);
-  QColor RowColor1() const { return rowColor1_; }
+  QColor RowColor1() const { return m_rowColor1; }
   void SetRowColor1(const QColor& color);
-  QColor RowColor2() const { return rowColor2_; }
+  QColor RowColor2() const { return m_rowColor2; }
   void SetRowColor2(const QColor& color);
-  bool RowColorForce() const { return rowColorForce_; }
+  bool RowColorForce() const { return m_rowColorForce; }
   void SetRowColorForce(bool on);
-  bool AutoPickList() const { return autoPickList_; }
-  void SetAutoPickList(bool on) { autoPickList_ = on; }
-  bool AutoPickListKey() const { return autoPickListKey_; }
-  void SetAutoPickListKey(bool on) { autoPickListKey_ = on; }
-  bool CheckOnKeyPress() const { return checkOnKeyPress_; }
-  void SetCheckOnKeyPress(bool on) { checkOnKeyPress_ = on; }
-  bool AutoReassignFocus() const { return autoReassignFocus_; }
-  void SetAutoReassignFocus(bool on) { autoReassignFocus_ = on; }
-  bool AllTitlesButton() const { return allTitlesButton_; }
-  void SetAllTitlesButton(bool on) { allTitlesButton_ = on; }
+  bool AutoPickList() const { return m_autoPickList; }
+  void SetAutoPickList(bool on) { m_autoPickList = on; }
+  bool AutoPickListKey() const { return m_autoPickListKey; }
+  void SetAutoPickListKey(bool on) { m_autoPickListKey = on; }
+  bool CheckOnKeyPress() const { return m_checkOnKeyPress; }
+  void SetCheckOnKeyPress(bool on) { m_checkOnKeyPress = on; }
+  bool AutoReassignFocus() const { return m_autoReassignFocus; }
+  void SetAutoReassignFocus(bool on) { m_autoReassignFocus = on; }
+  bool AllTitlesButton() const { return m_allTitlesButton; }
+  void SetAllTitlesButton(bool on) { m_allTitlesButton = on; }
 
   // Opens the editor and the list of a pick-list or lookup column.
   void ShowPickList(TDBGColumn* column);
@@ -50,17 +50,17 @@ private:
   bool IsCheckboxColumn(TDBGColumn* column) const;
   void ToggleCurrentField();
 
-  int rowColored_ = 0;
-  QColor rowColor1_ = DefaultRowColor1();
-  QColor rowColor2_ = QColor(Qt::white);
-  bool rowColorForce_ = false;
-  bool autoPickList_ = true;
-  bool autoPickListKey_ = true;
-  bool checkOnKeyPress_ = true;
-  bool autoReassignFocus_ = true;
-  bool allTitlesButton_ = true;
-  TDBGridOptions rememberedOptions_;
-  bool editingSwitchedOff_ = false;
-  bool doubleClicked_ = false;
-  int wheelRemainder_ = 0;
+  int m_rowColored = 0;
+  QColor m_rowColor1 = DefaultRowColor1();
+  QColor m_rowColor2 = QColor(Qt::white);
+  bool m_rowColorForce = false;
+  bool m_autoPickList = true;
+  bool m_autoPickListKey = true;
+  bool m_checkOnKeyPress = true;
+  bool m_autoReassignFocus = true;
+  bool m_allTitlesButton = true;
+  TDBGridOptions m_rememberedOptions;
+  bool m_editingSwitchedOff = false;
+  bool m_doubleClicked = false;
+  int m_wheelRemainder = 0;
 };

@@ -3,56 +3,56 @@
 #include "grid/DBGColumn.h"
 #include "platform/db/decimal.h"
 
-TColumnCheckbox::TColumnCheckbox(TDBGColumn* column) : column_(column) {}
+TColumnCheckbox::TColumnCheckbox(TDBGColumn* column) : m_column(column) {}
 
-bool TColumnCheckbox::Active() const { return column_->IsAssigned(cvCheckboxActive) && active_; }
+bool TColumnCheckbox::Active() const { return m_column->IsAssigned(cvCheckboxActive) && m_active; }
 
 void TColumnCheckbox::setActive(bool active) {
-  if (column_->IsAssigned(cvCheckboxActive) && active_ == active)
+  if (m_column->IsAssigned(cvCheckboxActive) && m_active == active)
     return;
-  active_ = active;
-  column_->Assigned(cvCheckboxActive);
-  column_->Changed(false);
+  m_active = active;
+  m_column->Assigned(cvCheckboxActive);
+  m_column->Changed(false);
 }
 
-QColor TColumnCheckbox::Color() const { return column_->IsAssigned(cvCheckboxColor) ? color_ : QColor(Qt::black); }
+QColor TColumnCheckbox::Color() const { return m_column->IsAssigned(cvCheckboxColor) ? m_color : QColor(Qt::black); }
 
 void TColumnCheckbox::setColor(const QColor& color) {
-  if (column_->IsAssigned(cvCheckboxColor) && color_ == color)
+  if (m_column->IsAssigned(cvCheckboxColor) && m_color == color)
     return;
-  color_ = color;
-  column_->Assigned(cvCheckboxColor);
-  column_->Changed(false);
+  m_color = color;
+  m_column->Assigned(cvCheckboxColor);
+  m_column->Changed(false);
 }
 
-TCheckType TColumnCheckbox::CheckType() const { return column_->IsAssigned(cvCheckboxType) ? checkType_ : ctCheck; }
+TCheckType TColumnCheckbox::CheckType() const { return m_column->IsAssigned(cvCheckboxType) ? m_checkType : ctCheck; }
 
 void TColumnCheckbox::setCheckType(TCheckType type) {
-  if (column_->IsAssigned(cvCheckboxType) && checkType_ == type)
+  if (m_column->IsAssigned(cvCheckboxType) && m_checkType == type)
     return;
-  checkType_ = type;
-  column_->Assigned(cvCheckboxType);
-  column_->Changed(false);
+  m_checkType = type;
+  m_column->Assigned(cvCheckboxType);
+  m_column->Changed(false);
 }
 
 QVariant TColumnCheckbox::ValueTrue() const {
-  return column_->IsAssigned(cvCheckboxValueTrue) ? valueTrue_ : QVariant(QStringLiteral("1"));
+  return m_column->IsAssigned(cvCheckboxValueTrue) ? m_valueTrue : QVariant(QStringLiteral("1"));
 }
 
 void TColumnCheckbox::setValueTrue(const QVariant& value) {
-  valueTrue_ = value;
-  column_->Assigned(cvCheckboxValueTrue);
-  column_->Changed(false);
+  m_valueTrue = value;
+  m_column->Assigned(cvCheckboxValueTrue);
+  m_column->Changed(false);
 }
 
 QVariant TColumnCheckbox::ValueFalse() const {
-  return column_->IsAssigned(cvCheckboxValueFalse) ? valueFalse_ : QVariant(QStringLiteral("0"));
+  return m_column->IsAssigned(cvCheckboxValueFalse) ? m_valueFalse : QVariant(QStringLiteral("0"));
 }
 
 void TColumnCheckbox::setValueFalse(const QVariant& value) {
-  valueFalse_ = value;
-  column_->Assigned(cvCheckboxValueFalse);
-  column_->Changed(false);
+  m_valueFalse = value;
+  m_column->Assigned(cvCheckboxValueFalse);
+  m_column->Changed(false);
 }
 
 bool TColumnCheckbox::SameValue(const QVariant& fieldValue, const QVariant& checkValue) {
@@ -76,20 +76,20 @@ bool TColumnCheckbox::SameValue(const QVariant& fieldValue, const QVariant& chec
 
 void TColumnCheckbox::RestoreDefaults() {
   for (TColumnValue value : {cvCheckboxColor, cvCheckboxType, cvCheckboxValueTrue, cvCheckboxValueFalse})
-    column_->Unassign(value);
-  column_->Changed(false);
+    m_column->Unassign(value);
+  m_column->Changed(false);
 }
 
 void TColumnCheckbox::Assign(const TColumnCheckbox& source) {
-  const TDBGColumn* from = source.column_;
+  const TDBGColumn* from = source.m_column;
   if (from->IsAssigned(cvCheckboxActive))
-    setActive(source.active_);
+    setActive(source.m_active);
   if (from->IsAssigned(cvCheckboxColor))
-    setColor(source.color_);
+    setColor(source.m_color);
   if (from->IsAssigned(cvCheckboxType))
-    setCheckType(source.checkType_);
+    setCheckType(source.m_checkType);
   if (from->IsAssigned(cvCheckboxValueTrue))
-    setValueTrue(source.valueTrue_);
+    setValueTrue(source.m_valueTrue);
   if (from->IsAssigned(cvCheckboxValueFalse))
-    setValueFalse(source.valueFalse_);
+    setValueFalse(source.m_valueFalse);
 }

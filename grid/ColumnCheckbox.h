@@ -34,10 +34,10 @@ public:
   void Assign(const TColumnCheckbox& source);
 
 private:
-  TDBGColumn* column_;
-  bool active_ = false;
-  QColor color_ = Qt::black;
-  TCheckType checkType_ = ctCheck;
-  QVariant valueTrue_;
-  QVariant valueFalse_;
+  TDBGColumn* m_column;
+  bool m_active = false;
+  QColor m_color = Qt::black;
+  TCheckType m_checkType = ctCheck;
+  QVariant m_valueTrue;
+  QVariant m_valueFalse;
 };

@@ -3,56 +3,56 @@
 #include "grid/CustomMDBGrid.h"
 #include "grid/DBGColumn.h"
 
-TColumnFooter::TColumnFooter(TDBGColumn* column) : column_(column) {}
+TColumnFooter::TColumnFooter(TDBGColumn* column) : m_column(column) {}
 
-QString TColumnFooter::Text() const { return column_->IsAssigned(cvFooterText) ? text_ : QString(); }
+QString TColumnFooter::Text() const { return m_column->IsAssigned(cvFooterText) ? m_text : QString(); }
 
 void TColumnFooter::setText(const QString& text) {
-  if (column_->IsAssigned(cvFooterText) && text_ == text)
+  if (m_column->IsAssigned(cvFooterText) && m_text == text)
     return;
-  text_ = text;
-  column_->Assigned(cvFooterText);
-  column_->Changed(false);
+  m_text = text;
+  m_column->Assigned(cvFooterText);
+  m_column->Changed(false);
 }
 
-Qt::Alignment TColumnFooter::Alignment() const { return column_->IsAssigned(cvFooterAlignment) ? alignment_ : Qt::AlignLeft; }
+Qt::Alignment TColumnFooter::Alignment() const { return m_column->IsAssigned(cvFooterAlignment) ? m_alignment : Qt::AlignLeft; }
 
 void TColumnFooter::setAlignment(Qt::Alignment alignment) {
-  if (column_->IsAssigned(cvFooterAlignment) && alignment_ == alignment)
+  if (m_column->IsAssigned(cvFooterAlignment) && m_alignment == alignment)
     return;
-  alignment_ = alignment;
-  column_->Assigned(cvFooterAlignment);
-  column_->Changed(false);
+  m_alignment = alignment;
+  m_column->Assigned(cvFooterAlignment);
+  m_column->Changed(false);
 }
 
 QFont TColumnFooter::Font() const {
-  if (column_->IsAssigned(cvFooterFont))
-    return font_;
-  if (TCustomMDBGrid* grid = column_->Grid())
+  if (m_column->IsAssigned(cvFooterFont))
+    return m_font;
+  if (TCustomMDBGrid* grid = m_column->Grid())
     return grid->TitleFont();
-  return column_->Font();
+  return m_column->Font();
 }
 
 void TColumnFooter::setFont(const QFont& font) {
-  font_ = font;
-  column_->Assigned(cvFooterFont);
-  column_->Changed(true);
+  m_font = font;
+  m_column->Assigned(cvFooterFont);
+  m_column->Changed(true);
 }
 
 void TColumnFooter::RestoreDefaults() {
-  const bool fontWasAssigned = column_->IsAssigned(cvFooterFont);
+  const bool fontWasAssigned = m_column->IsAssigned(cvFooterFont);
   for (TColumnValue value : {cvFooterText, cvFooterAlignment, cvFooterFont})
-    column_->Unassign(value);
-  text_.clear();
-  column_->Changed(fontWasAssigned);
+    m_column->Unassign(value);
+  m_text.clear();
+  m_column->Changed(fontWasAssigned);
 }
 
 void TColumnFooter::Assign(const TColumnFooter& source) {
-  const TDBGColumn* from = source.column_;
+  const TDBGColumn* from = source.m_column;
   if (from->IsAssigned(cvFooterText))
-    setText(source.text_);
+    setText(source.m_text);
   if (from->IsAssigned(cvFooterAlignment))
-    setAlignment(source.alignment_);
+    setAlignment(source.m_alignment);
   if (from->IsAssigned(cvFooterFont))
-    setFont(source.font_);
+    setFont(source.m_font);
 }

@@ -25,8 +25,8 @@ public:
   void Assign(const TColumnFooter& source);
 
 private:
-  TDBGColumn* column_;
-  QString text_;
-  Qt::Alignment alignment_ = Qt::AlignLeft;
-  QFont font_;
+  TDBGColumn* m_column;
+  QString m_text;
+  Qt::Alignment m_alignment = Qt::AlignLeft;
+  QFont m_font;
 };

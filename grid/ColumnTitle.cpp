@@ -7,102 +7,102 @@
 #include <QApplication>
 #include <QPalette>
 
-TColumnTitle::TColumnTitle(TDBGColumn* column) : column_(column) {}
+TColumnTitle::TColumnTitle(TDBGColumn* column) : m_column(column) {}
 
 QString TColumnTitle::DefaultCaption() const {
-  if (db::Field* field = column_->Field())
+  if (db::Field* field = m_column->Field())
     return field->displayName();
-  return column_->FieldName();
+  return m_column->FieldName();
 }
 
-QString TColumnTitle::Caption() const { return column_->IsAssigned(cvTitleCaption) ? caption_ : DefaultCaption(); }
+QString TColumnTitle::Caption() const { return m_column->IsAssigned(cvTitleCaption) ? m_caption : DefaultCaption(); }
 
 void TColumnTitle::SetCaption(const QString& caption) {
-  if (column_->IsAssigned(cvTitleCaption) && caption_ == caption)
+  if (m_column->IsAssigned(cvTitleCaption) && m_caption == caption)
     return;
-  caption_ = caption;
-  column_->Assigned(cvTitleCaption);
-  column_->Changed(false);
+  m_caption = caption;
+  m_column->Assigned(cvTitleCaption);
+  m_column->Changed(false);
 }
 
-Qt::Alignment TColumnTitle::Alignment() const { return column_->IsAssigned(cvTitleAlignment) ? alignment_ : Qt::AlignLeft; }
+Qt::Alignment TColumnTitle::Alignment() const { return m_column->IsAssigned(cvTitleAlignment) ? m_alignment : Qt::AlignLeft; }
 
 void TColumnTitle::setAlignment(Qt::Alignment alignment) {
-  if (column_->IsAssigned(cvTitleAlignment) && alignment_ == alignment)
+  if (m_column->IsAssigned(cvTitleAlignment) && m_alignment == alignment)
     return;
-  alignment_ = alignment;
-  column_->Assigned(cvTitleAlignment);
-  column_->Changed(false);
+  m_alignment = alignment;
+  m_column->Assigned(cvTitleAlignment);
+  m_column->Changed(false);
 }
 
 QColor TColumnTitle::Color() const {
-  if (column_->IsAssigned(cvTitleColor))
-    return color_;
-  if (TCustomMDBGrid* grid = column_->Grid())
+  if (m_column->IsAssigned(cvTitleColor))
+    return m_color;
+  if (TCustomMDBGrid* grid = m_column->Grid())
     return grid->FixedColor();
   return QApplication::palette().color(QPalette::Button);
 }
 
 void TColumnTitle::setColor(const QColor& color) {
-  if (column_->IsAssigned(cvTitleColor) && color_ == color)
+  if (m_column->IsAssigned(cvTitleColor) && m_color == color)
     return;
-  color_ = color;
-  column_->Assigned(cvTitleColor);
-  column_->Changed(false);
+  m_color = color;
+  m_column->Assigned(cvTitleColor);
+  m_column->Changed(false);
 }
 
 QFont TColumnTitle::Font() const {
-  if (column_->IsAssigned(cvTitleFont))
-    return font_;
-  if (TCustomMDBGrid* grid = column_->Grid())
+  if (m_column->IsAssigned(cvTitleFont))
+    return m_font;
+  if (TCustomMDBGrid* grid = m_column->Grid())
     return grid->TitleFont();
-  return column_->Font();
+  return m_column->Font();
 }
 
 void TColumnTitle::setFont(const QFont& font) {
-  font_ = font;
-  column_->Assigned(cvTitleFont);
-  column_->Changed(true);
+  m_font = font;
+  m_column->Assigned(cvTitleFont);
+  m_column->Changed(true);
 }
 
 void TColumnTitle::setTitleButton(bool on) {
-  if (titleButton_ == on)
+  if (m_titleButton == on)
     return;
-  titleButton_ = on;
-  column_->Changed(false);
+  m_titleButton = on;
+  m_column->Changed(false);
 }
 
 void TColumnTitle::setSortMarker(TSortMarker marker) {
-  if (sortMarker_ == marker)
+  if (m_sortMarker == marker)
     return;
-  sortMarker_ = marker;
-  column_->Changed(false);
+  m_sortMarker = marker;
+  m_column->Changed(false);
 }
 
 void TColumnTitle::setEndEllipsis(bool on) {
-  endEllipsis_ = on;
-  column_->Changed(false);
+  m_endEllipsis = on;
+  m_column->Changed(false);
 }
 
 void TColumnTitle::RestoreDefaults() {
-  const bool fontWasAssigned = column_->IsAssigned(cvTitleFont);
+  const bool fontWasAssigned = m_column->IsAssigned(cvTitleFont);
   for (TColumnValue value : {cvTitleColor, cvTitleCaption, cvTitleAlignment, cvTitleFont})
-    column_->Unassign(value);
-  caption_.clear();
-  column_->Changed(fontWasAssigned);
+    m_column->Unassign(value);
+  m_caption.clear();
+  m_column->Changed(fontWasAssigned);
 }
 
 void TColumnTitle::Assign(const TColumnTitle& source) {
-  const TDBGColumn* from = source.column_;
+  const TDBGColumn* from = source.m_column;
   if (from->IsAssigned(cvTitleCaption))
-    SetCaption(source.caption_);
+    SetCaption(source.m_caption);
   if (from->IsAssigned(cvTitleAlignment))
-    setAlignment(source.alignment_);
+    setAlignment(source.m_alignment);
   if (from->IsAssigned(cvTitleColor))
-    setColor(source.color_);
+    setColor(source.m_color);
   if (from->IsAssigned(cvTitleFont))
-    setFont(source.font_);
-  setTitleButton(source.titleButton_);
-  setSortMarker(source.sortMarker_);
-  setEndEllipsis(source.endEllipsis_);
+    setFont(source.m_font);
+  setTitleButton(source.m_titleButton);
+  setSortMarker(source.m_sortMarker);
+  setEndEllipsis(source.m_endEllipsis);
 }

@@ -16,7 +16,7 @@ public:
   explicit TColumnTitle(TDBGColumn* column);
   virtual ~TColumnTitle() = default;
 
-  TDBGColumn* Column() const { return column_; }
+  TDBGColumn* Column() const { return m_column; }
 
   QString Caption() const;
   virtual void SetCaption(const QString& caption);
@@ -26,11 +26,11 @@ public:
   void setColor(const QColor& color);
   QFont Font() const;
   void setFont(const QFont& font);
-  bool TitleButton() const { return titleButton_; }
+  bool TitleButton() const { return m_titleButton; }
   void setTitleButton(bool on);
-  TSortMarker SortMarker() const { return sortMarker_; }
+  TSortMarker SortMarker() const { return m_sortMarker; }
   void setSortMarker(TSortMarker marker);
-  bool EndEllipsis() const { return endEllipsis_; }
+  bool EndEllipsis() const { return m_endEllipsis; }
   void setEndEllipsis(bool on);
 
   // The caption a title shows when none is assigned.
@@ -39,12 +39,12 @@ public:
   void Assign(const TColumnTitle& source);
 
 private:
-  TDBGColumn* column_;
-  QString caption_;
-  Qt::Alignment alignment_ = Qt::AlignLeft;
-  QColor color_;
-  QFont font_;
-  bool titleButton_ = false;
-  TSortMarker sortMarker_ = smNone;
-  bool endEllipsis_ = false;
+  TDBGColumn* m_column;
+  QString m_caption;
+  Qt::Alignment m_alignment = Qt::AlignLeft;
+  QColor m_color;
+  QFont m_font;
+  bool m_titleButton = false;
+  TSortMarker m_sortMarker = smNone;
+  bool m_endEllipsis = false;
 };

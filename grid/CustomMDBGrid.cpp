@@ -37,19 +37,19 @@ bool bothLines(TDBGridOptions options) { return options.contains(dgRowLines) && 
 
 TCustomMDBGrid::TCustomMDBGrid(QWidget* parent) : ui::CellGrid(parent) {
   setVirtualView(true);
-  color_ = palette().color(QPalette::Base);
-  fixedColor_ = palette().color(QPalette::Button);
-  titleFont_ = font();
-  buttonWidth_ = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-  columns_ = CreateColumns();
-  dataLink_ = std::make_unique<TGridDataLink>(this);
-  selectedRows_ = std::make_unique<TRecordmarkList>(this);
-  headTree_ = std::make_unique<THeadTreeNode>(QStringLiteral("root"), 10, 0);
+  m_color = palette().color(QPalette::Base);
+  m_fixedColor = palette().color(QPalette::Button);
+  m_titleFont = font();
+  m_buttonWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  m_columns = CreateColumns();
+  m_dataLink = std::make_unique<TGridDataLink>(this);
+  m_selectedRows = std::make_unique<TRecordmarkList>(this);
+  m_headTree = std::make_unique<THeadTreeNode>(QStringLiteral("root"), 10, 0);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scrollTimer_ = new QTimer(this);
-  scrollTimer_->setInterval(60);
-  connect(scrollTimer_, &QTimer::timeout, this, &TCustomMDBGrid::TimedScroll);
+  m_scrollTimer = new QTimer(this);
+  m_scrollTimer->setInterval(60);
+  connect(m_scrollTimer, &QTimer::timeout, this, &TCustomMDBGrid::TimedScroll);
   setColCount(2);
   setRowCount(2);
   applyCellGridOptions();
@@ -57,8 +57,8 @@ TCustomMDBGrid::TCustomMDBGrid(QWidget* parent) : ui::CellGrid(parent) {
 }
 
 TCustomMDBGrid::~TCustomMDBGrid() {
-  dataLink_->setDataSource(nullptr);
-  leaves_.clear();
+  m_dataLink->setDataSource(nullptr);
+  m_leaves.clear();
 }
 
 std::unique_ptr<TDBGGridColumns> TCustomMDBGrid::CreateColumns() {
@@ -69,26 +69,26 @@ std::unique_ptr<TDBGGridColumns> TCustomMDBGrid::CreateColumns() {
 
 void TCustomMDBGrid::applyCellGridOptions() {
   ui::CellGrid::Options cell;
-  if (options_.contains(dgColLines))
+  if (m_options.contains(dgColLines))
     cell |= FixedVertLine | VertLine;
-  if (options_.contains(dgRowLines))
+  if (m_options.contains(dgRowLines))
     cell |= FixedHorzLine | HorzLine;
-  if (options_.contains(dgColumnResize))
+  if (m_options.contains(dgColumnResize))
     cell |= ColSizing | ColMoving;
-  if (options_.contains(dgTabs))
+  if (m_options.contains(dgTabs))
     cell |= Tabs;
-  if (options_.contains(dgRowSelect))
+  if (m_options.contains(dgRowSelect))
     cell |= RowSelect;
-  if (options_.contains(dgEditing))
+  if (m_options.contains(dgEditing))
     cell |= Editing;
-  if (options_.contains(dgAlwaysShowEditor))
+  if (m_options.contains(dgAlwaysShowEditor))
     cell |= AlwaysShowEditor;
-  if (options_.contains(dgFlat))
+  if (m_options.contains(dgFlat))
     cell &= ~ui::CellGrid::Options(FixedVertLine | FixedHorzLine);
-  if (options_.contains(dgRowSizing))
+  if (m_options.contains(dgRowSizing))
     cell |= RowSizing;
   setOptions(cell);
-  setFrameShape(options_.contains(dgFlat) ? QFrame::Box : QFrame::StyledPanel);
+  setFrameShape(m_options.contains(dgFlat) ? QFrame::Box : QFrame::StyledPanel);
 }
 
 void TCustomMDBGrid::SetOptions(TDBGridOptions value) {
@@ -96,19 +96,19 @@ void TCustomMDBGrid::SetOptions(TDBGridOptions value) {
     value -= dgEditing;
     value -= dgAlwaysShowEditor;
   }
-  if (value == options_)
+  if (value == m_options)
     return;
-  const TDBGridOptions changed = value ^ options_;
-  const TDBGridOptions old = options_;
-  options_ = value;
+  const TDBGridOptions changed = value ^ m_options;
+  const TDBGridOptions old = m_options;
+  m_options = value;
   applyCellGridOptions();
-  if (value.contains(dgAutoFitColumns) && !old.contains(dgAutoFitColumns) && !loading_) {
-    for (int i = 0; i < columns_->Count(); ++i)
-      columns_->Items(i)->setReferenceWidth(columns_->Items(i)->Width());
+  if (value.contains(dgAutoFitColumns) && !old.contains(dgAutoFitColumns) && !m_loading) {
+    for (int i = 0; i < m_columns->Count(); ++i)
+      m_columns->Items(i)->setReferenceWidth(m_columns->Items(i)->Width());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   if (old.contains(dgMultiSelect) && !value.contains(dgMultiSelect))
-    selectedRows_->Clear();
+    m_selectedRows->Clear();
   const TDBGridOptions layoutOptions{dgEditing,   dgAlwaysShowEditor, dgTitles,       dgIndicator,   dgColLines,
                                      dgRowLines,  dgRowSelect,        dgAlwaysShowSelection, dgMultilineTitle,
                                      dgDrawMemoText, dgDrawGraphic,   dgFooters,      dgAutoFitColumns, dgFlat};
@@ -118,114 +118,114 @@ void TCustomMDBGrid::SetOptions(TDBGridOptions value) {
 }
 
 void TCustomMDBGrid::SetReadOnly(bool readOnly) {
-  readOnly_ = readOnly;
+  m_readOnly = readOnly;
   invalidateEditor();
 }
 
 void TCustomMDBGrid::SetColor(const QColor& color) {
-  color_ = color;
+  m_color = color;
   invalidateGrid();
 }
 
 void TCustomMDBGrid::SetFixedColor(const QColor& color) {
-  fixedColor_ = color;
+  m_fixedColor = color;
   invalidateGrid();
 }
 
 void TCustomMDBGrid::SetTitleFont(const QFont& font) {
-  titleFont_ = font;
-  if (options_.contains(dgTitles))
+  m_titleFont = font;
+  if (m_options.contains(dgTitles))
     LayoutChanged();
 }
 
 void TCustomMDBGrid::SetRowsHeight(int height) {
   height = qMax(0, height);
-  if (height == rowsHeight_)
+  if (height == m_rowsHeight)
     return;
-  rowsHeight_ = height;
+  m_rowsHeight = height;
   LayoutChanged();
 }
 
 void TCustomMDBGrid::SetFrozenCols(int count) {
-  if (count < 0 && count == frozenCols_)
+  if (count < 0 && count == m_frozenCols)
     return;
   // Checked here rather than at the next layout: the cell grid would refuse
   // it then, from inside a paint or resize handler.
   // The columns are known once customised or bound; until then the layout
   // keeps the count within them.
-  const int dataColumns = qMax(1, columns_->Count());
-  const bool columnsKnown = !loading_ && (columns_->State() == csCustomized || LinkIsActive());
+  const int dataColumns = qMax(1, m_columns->Count());
+  const bool columnsKnown = !m_loading && (m_columns->State() == csCustomized || LinkIsActive());
   if (count < 0 || (columnsKnown && count >= dataColumns))
     throw std::invalid_argument("FrozenCols must leave at least one data column to scroll");
-  frozenCols_ = count;
+  m_frozenCols = count;
   LayoutChanged();
 }
 
-void TCustomMDBGrid::SetColumns(const TDBGGridColumns& columns) { columns_->Assign(columns); }
+void TCustomMDBGrid::SetColumns(const TDBGGridColumns& columns) { m_columns->Assign(columns); }
 
-db::DataSource* TCustomMDBGrid::DataSource() const { return dataLink_->dataSource(); }
+db::DataSource* TCustomMDBGrid::DataSource() const { return m_dataLink->dataSource(); }
 
 void TCustomMDBGrid::SetDataSource(db::DataSource* source) {
-  if (source == dataLink_->dataSource())
+  if (source == m_dataLink->dataSource())
     return;
-  selectedRows_->Clear();
-  dataLink_->setDataSource(source);
-  disconnect(sourceDestroyed_);
+  m_selectedRows->Clear();
+  m_dataLink->setDataSource(source);
+  disconnect(m_sourceDestroyed);
   if (source)
-    sourceDestroyed_ = connect(source, &QObject::destroyed, this, [this] { LinkActive(false); });
-  LinkActive(dataLink_->active());
+    m_sourceDestroyed = connect(source, &QObject::destroyed, this, [this] { LinkActive(false); });
+  LinkActive(m_dataLink->active());
 }
 
 void TCustomMDBGrid::WriteVTitleMargin(int margin) {
-  vTitleMargin_ = margin;
+  m_vTitleMargin = margin;
   LayoutChanged();
 }
 
 void TCustomMDBGrid::WriteHTitleMargin(int margin) {
-  hTitleMargin_ = margin;
+  m_hTitleMargin = margin;
   LayoutChanged();
 }
 
 void TCustomMDBGrid::WriteMarginText(bool on) {
-  marginText_ = on;
+  m_marginText = on;
   LayoutChanged();
 }
 
 void TCustomMDBGrid::SetLoading(bool loading) {
-  if (loading_ == loading)
+  if (m_loading == loading)
     return;
-  loading_ = loading;
+  m_loading = loading;
   if (loading)
     return;
-  if (options_.contains(dgAutoFitColumns)) {
-    for (int i = 0; i < columns_->Count(); ++i)
-      columns_->Items(i)->setReferenceWidth(columns_->Items(i)->Width());
+  if (m_options.contains(dgAutoFitColumns)) {
+    for (int i = 0; i < m_columns->Count(); ++i)
+      m_columns->Items(i)->setReferenceWidth(m_columns->Items(i)->Width());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   LayoutChanged();
 }
 
-db::DataSet* TCustomMDBGrid::DataSet() const { return dataLink_->dataSet(); }
+db::DataSet* TCustomMDBGrid::DataSet() const { return m_dataLink->dataSet(); }
 
-bool TCustomMDBGrid::LinkIsActive() const { return dataLink_->active(); }
+bool TCustomMDBGrid::LinkIsActive() const { return m_dataLink->active(); }
 
-int TCustomMDBGrid::FieldCount() const { return dataLink_->FieldCount(); }
+int TCustomMDBGrid::FieldCount() const { return m_dataLink->FieldCount(); }
 
 db::Field* TCustomMDBGrid::Fields(int index) const {
-  const int fieldIndex = dataLink_->MappedIndex(index);
+  const int fieldIndex = m_dataLink->MappedIndex(index);
   db::DataSet* set = DataSet();
   if (fieldIndex < 0 || !set || fieldIndex >= set->fieldCount())
     return nullptr;
   return set->field(fieldIndex);
 }
 
-bool TCustomMDBGrid::ValidFieldIndex(int fieldIndex) const { return dataLink_->MappedIndex(fieldIndex) >= 0; }
+bool TCustomMDBGrid::ValidFieldIndex(int fieldIndex) const { return m_dataLink->MappedIndex(fieldIndex) >= 0; }
 
 int TCustomMDBGrid::SelectedIndex() const { return RawToDataColumn(col()); }
 
 void TCustomMDBGrid::SetSelectedIndex(int index) { MoveCol(DataToRawColumn(index)); }
 
-TDBGColumn* TCustomMDBGrid::CurrentColumn() const { return columns_->Items(SelectedIndex()); }
+TDBGColumn* TCustomMDBGrid::CurrentColumn() const { return m_columns->Items(SelectedIndex()); }
 
 db::Field* TCustomMDBGrid::SelectedField() const {
   const int index = SelectedIndex();
@@ -235,15 +235,15 @@ db::Field* TCustomMDBGrid::SelectedField() const {
 void TCustomMDBGrid::SetSelectedField(db::Field* field) {
   if (!field)
     return;
-  for (int i = 0; i < columns_->Count(); ++i)
-    if (columns_->Items(i)->Field() == field)
+  for (int i = 0; i < m_columns->Count(); ++i)
+    if (m_columns->Items(i)->Field() == field)
       MoveCol(DataToRawColumn(i));
 }
 
 db::Field* TCustomMDBGrid::GetColField(int dataCol) const {
-  if (dataCol < 0 || dataCol >= columns_->Count() || !LinkIsActive())
+  if (dataCol < 0 || dataCol >= m_columns->Count() || !LinkIsActive())
     return nullptr;
-  return columns_->Items(dataCol)->Field();
+  return m_columns->Items(dataCol)->Field();
 }
 
 QString TCustomMDBGrid::GetFieldValue(int dataCol) const {
@@ -263,52 +263,52 @@ int TCustomMDBGrid::DrawingRecNo() const {
 // ---------------------------------------------------------------- locks and layout
 
 void TCustomMDBGrid::BeginUpdate() {
-  if (updateLock_ < 255)
-    ++updateLock_;
+  if (m_updateLock < 255)
+    ++m_updateLock;
 }
 
 void TCustomMDBGrid::EndUpdate() {
-  if (updateLock_ > 0)
-    --updateLock_;
+  if (m_updateLock > 0)
+    --m_updateLock;
 }
 
 void TCustomMDBGrid::BeginLayout() {
   BeginUpdate();
-  if (layoutLock_ == 0)
-    columns_->BeginUpdate();
-  ++layoutLock_;
+  if (m_layoutLock == 0)
+    m_columns->BeginUpdate();
+  ++m_layoutLock;
 }
 
 void TCustomMDBGrid::EndLayout() {
-  if (layoutLock_ <= 0)
+  if (m_layoutLock <= 0)
     return;
   try {
-    if (layoutLock_ == 1)
+    if (m_layoutLock == 1)
       InternalLayout();
   } catch (...) {
-    if (layoutLock_ == 1)
-      columns_->EndUpdate();
-    --layoutLock_;
+    if (m_layoutLock == 1)
+      m_columns->EndUpdate();
+    --m_layoutLock;
     EndUpdate();
     throw;
   }
-  if (layoutLock_ == 1)
-    columns_->EndUpdate();
-  --layoutLock_;
+  if (m_layoutLock == 1)
+    m_columns->EndUpdate();
+  --m_layoutLock;
   EndUpdate();
 }
 
 void TCustomMDBGrid::CancelLayout() {
-  if (layoutLock_ <= 0)
+  if (m_layoutLock <= 0)
     return;
-  if (layoutLock_ == 1)
-    columns_->EndUpdate();
-  --layoutLock_;
+  if (m_layoutLock == 1)
+    m_columns->EndUpdate();
+  --m_layoutLock;
   EndUpdate();
 }
 
 bool TCustomMDBGrid::AcquireLayoutLock() {
-  if (updateLock_ != 0 || layoutLock_ != 0)
+  if (m_updateLock != 0 || m_layoutLock != 0)
     return false;
   BeginLayout();
   return true;
@@ -320,12 +320,12 @@ void TCustomMDBGrid::LayoutChanged() {
 }
 
 void TCustomMDBGrid::DeferLayout() {
-  if (!deferredLayoutQueued_) {
-    deferredLayoutQueued_ = true;
+  if (!m_deferredLayoutQueued) {
+    m_deferredLayoutQueued = true;
     QTimer::singleShot(0, this, [this] {
-      if (!deferredLayoutQueued_)
+      if (!m_deferredLayoutQueued)
         return;
-      deferredLayoutQueued_ = false;
+      m_deferredLayoutQueued = false;
       if (AcquireLayoutLock())
         EndLayout();
       else
@@ -336,18 +336,18 @@ void TCustomMDBGrid::DeferLayout() {
 }
 
 void TCustomMDBGrid::InternalLayout() {
-  if (loading_)
+  if (m_loading)
     return;
-  deferredLayoutQueued_ = false;
+  m_deferredLayoutQueued = false;
   ReconcileColumns();
-  const int dataColumns = qMax(1, columns_->Count());
+  const int dataColumns = qMax(1, m_columns->Count());
   setColCount(dataColumns + IndicatorOffset());
-  if (frozenCols_ >= dataColumns)
-    frozenCols_ = dataColumns - 1;
+  if (m_frozenCols >= dataColumns)
+    m_frozenCols = dataColumns - 1;
   if (rowCount() < TitleOffset() + 1)
     setRowCount(TitleOffset() + 1);
   setFixedRows(TitleOffset());
-  setFixedCols(IndicatorOffset() + frozenCols_);
+  setFixedCols(IndicatorOffset() + m_frozenCols);
   MeasureRows();
   ApplyAutoFit();
   BuildTitleTree();
@@ -359,75 +359,75 @@ void TCustomMDBGrid::InternalLayout() {
 }
 
 void TCustomMDBGrid::ReconcileColumns() {
-  for (int i = 1; i < columns_->Count(); ++i) {
-    if (!columns_->Items(i)->IsPassthrough() && columns_->Items(i - 1)->IsPassthrough()) {
-      for (int j = columns_->Count() - 1; j >= 0; --j)
-        if (columns_->Items(j)->IsPassthrough())
-          columns_->Delete(j);
+  for (int i = 1; i < m_columns->Count(); ++i) {
+    if (!m_columns->Items(i)->IsPassthrough() && m_columns->Items(i - 1)->IsPassthrough()) {
+      for (int j = m_columns->Count() - 1; j >= 0; --j)
+        if (m_columns->Items(j)->IsPassthrough())
+          m_columns->Delete(j);
       break;
     }
   }
-  dataLink_->ClearMapping();
+  m_dataLink->ClearMapping();
   if (LinkIsActive())
     DefineFieldMap();
-  if (columns_->State() == csCustomized) {
-    for (int i = 0; i < columns_->Count(); ++i)
-      columns_->Items(i)->ForgetField();
+  if (m_columns->State() == csCustomized) {
+    for (int i = 0; i < m_columns->Count(); ++i)
+      m_columns->Items(i)->ForgetField();
     return;
   }
   db::DataSet* set = DataSet();
   if (LinkIsActive() || (set && set->hasPersistentFields())) {
-    for (int i = columns_->Count() - 1; i >= 0; --i) {
-      db::Field* field = columns_->Items(i)->Field();
+    for (int i = m_columns->Count() - 1; i >= 0; --i) {
+      db::Field* field = m_columns->Items(i)->Field();
       bool mapped = false;
-      for (int m = 0; field && m < dataLink_->FieldCount() && !mapped; ++m)
-        mapped = dataLink_->MappedIndex(m) == field->index();
+      for (int m = 0; field && m < m_dataLink->FieldCount() && !mapped; ++m)
+        mapped = m_dataLink->MappedIndex(m) == field->index();
       if (!mapped)
-        columns_->Delete(i);
+        m_columns->Delete(i);
     }
   } else {
-    columns_->Clear();
+    m_columns->Clear();
   }
-  int count = dataLink_->FieldCount();
-  if (count == 0 && columns_->Count() == 0)
+  int count = m_dataLink->FieldCount();
+  if (count == 0 && m_columns->Count() == 0)
     count = 1;
   for (int i = 0; i < count; ++i) {
     db::Field* field = Fields(i);
     int found = -1;
     if (field)
-      for (int j = i; j < columns_->Count() && found < 0; ++j)
-        if (columns_->Items(j)->Field() == field)
+      for (int j = i; j < m_columns->Count() && found < 0; ++j)
+        if (m_columns->Items(j)->Field() == field)
           found = j;
     if (found < 0) {
-      TDBGColumn* column = columns_->AddPassthrough();
+      TDBGColumn* column = m_columns->AddPassthrough();
       if (field)
         column->SetField(field);
-      found = columns_->Count() - 1;
+      found = m_columns->Count() - 1;
     }
-    columns_->Move(found, i);
+    m_columns->Move(found, i);
   }
 }
 
 void TCustomMDBGrid::DefineFieldMap() {
-  if (columns_->State() == csCustomized) {
-    dataLink_->SetSparseMap(true);
-    for (int i = 0; i < columns_->Count(); ++i)
-      dataLink_->AddMapping(columns_->Items(i)->FieldName());
+  if (m_columns->State() == csCustomized) {
+    m_dataLink->SetSparseMap(true);
+    for (int i = 0; i < m_columns->Count(); ++i)
+      m_dataLink->AddMapping(m_columns->Items(i)->FieldName());
     return;
   }
-  dataLink_->SetSparseMap(false);
+  m_dataLink->SetSparseMap(false);
   if (db::DataSet* set = DataSet())
     for (db::Field* field : set->fields())
       if (field->visible())
-        dataLink_->AddMapping(field->fieldName());
+        m_dataLink->AddMapping(field->fieldName());
 }
 
 void TCustomMDBGrid::WatchField(db::Field* field) {
-  if (watchedFields_.contains(field))
+  if (m_watchedFields.contains(field))
     return;
-  watchedFields_.insert(field);
+  m_watchedFields.insert(field);
   connect(field, &QObject::destroyed, this, [this, field](QObject*) {
-    watchedFields_.remove(field);
+    m_watchedFields.remove(field);
     // The field's columns lost it; lay out now unless the dataset is busy.
     BeginLayout();
     db::DataSet* set = DataSet();
@@ -446,64 +446,64 @@ void TCustomMDBGrid::MoveFieldToColumn(db::Field* field, int columnIndex) {
 
 void TCustomMDBGrid::MeasureRows() {
   const QFontMetrics metrics(font());
-  standardRowHeight_ = metrics.height() + 3 + (options_.contains(dgRowLines) ? gridLineWidth() : 0);
-  const int defaultHeight = rowsHeight_ >= 1 ? rowsHeight_ : standardRowHeight_;
+  m_standardRowHeight = metrics.height() + 3 + (m_options.contains(dgRowLines) ? gridLineWidth() : 0);
+  const int defaultHeight = m_rowsHeight >= 1 ? m_rowsHeight : m_standardRowHeight;
   const int titleHeight = TitleOffset() ? rowHeight(0) : 0;
   setDefaultRowHeight(defaultHeight);
   if (TitleOffset())
     setRowHeight(0, titleHeight);
-  allowWordWrap_ = metrics.height() + metrics.leading() + 4 < defaultHeight;
-  if (options_.contains(dgTitles)) {
-    int height = QFontMetrics(titleFont_).height() + 4;
-    for (int i = 0; i < columns_->Count(); ++i)
-      height = qMax(height, QFontMetrics(columns_->Items(i)->Title()->Font()).height() + 4);
+  m_allowWordWrap = metrics.height() + metrics.leading() + 4 < defaultHeight;
+  if (m_options.contains(dgTitles)) {
+    int height = QFontMetrics(m_titleFont).height() + 4;
+    for (int i = 0; i < m_columns->Count(); ++i)
+      height = qMax(height, QFontMetrics(m_columns->Items(i)->Title()->Font()).height() + 4);
     setRowHeight(0, height);
   }
 }
 
 void TCustomMDBGrid::ApplyAutoFit() {
-  if (!AutoFitting() || columns_->Count() == 0)
+  if (!AutoFitting() || m_columns->Count() == 0)
     return;
   QVector<TAutoFitWidths::Column> input;
-  for (int i = 0; i < columns_->Count(); ++i) {
-    TDBGColumn* column = columns_->Items(i);
+  for (int i = 0; i < m_columns->Count(); ++i) {
+    TDBGColumn* column = m_columns->Items(i);
     input.push_back({column->Width(), column->ReferenceWidth(), column->AutoFit()});
   }
   const QVector<int> widths = TAutoFitWidths::share(input, viewport()->width(), IndicatorOffset() ? kIndicatorWidth : 0, colCount(),
-                                                    options_.contains(dgColLines) ? gridLineWidth() : 0);
-  for (int i = 0; i < columns_->Count(); ++i)
-    if (columns_->Items(i)->AutoFit())
-      columns_->Items(i)->SetWidth(widths[i]);
+                                                    m_options.contains(dgColLines) ? gridLineWidth() : 0);
+  for (int i = 0; i < m_columns->Count(); ++i)
+    if (m_columns->Items(i)->AutoFit())
+      m_columns->Items(i)->SetWidth(widths[i]);
 }
 
 void TCustomMDBGrid::BuildTitleTree() {
-  if (!options_.contains(dgTitles) || !options_.contains(dgMultilineTitle))
+  if (!m_options.contains(dgTitles) || !m_options.contains(dgMultilineTitle))
     return;
   QVector<THeadTreeNode::LeafSpec> specs;
-  for (int i = 0; i < columns_->Count(); ++i) {
-    TDBGColumn* column = columns_->Items(i);
+  for (int i = 0; i < m_columns->Count(); ++i) {
+    TDBGColumn* column = m_columns->Items(i);
     specs.push_back({column->Title()->Caption(), column->Width(), column->Title()->SortMarker() != smNone});
   }
   try {
-    leaves_ = headTree_->CreateFieldTree(specs, rowHeight(0));
-    const QFontMetrics metrics(titleFont_);
+    m_leaves = m_headTree->CreateFieldTree(specs, rowHeight(0));
+    const QFontMetrics metrics(m_titleFont);
     const auto measure = [&metrics](const QString& text, int width) {
       return text.isEmpty() ? 0 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
     };
-    const int height = THeadTreeNode::SetChildTreeHeight(headTree_.get(), measure, vTitleMargin_);
+    const int height = THeadTreeNode::SetChildTreeHeight(m_headTree.get(), measure, m_vTitleMargin);
     setRowHeight(0, qMax(1, height - 1));
-    flatTitles_ = false;
+    m_flatTitles = false;
   } catch (const EHeadTreeError&) {
     // Captions the tree refuses show as plain one-level titles instead.
-    headTree_->FreeAllChild();
-    leaves_.clear();
-    flatTitles_ = true;
+    m_headTree->FreeAllChild();
+    m_leaves.clear();
+    m_flatTitles = true;
   }
 }
 
 void TCustomMDBGrid::PlaceRowHeights() {
   for (int r = TitleOffset(); r < rowCount(); ++r)
-    setRowHeight(r, IsFooterRow(r) ? standardRowHeight_ : defaultRowHeight());
+    setRowHeight(r, IsFooterRow(r) ? m_standardRowHeight : defaultRowHeight());
 }
 
 void TCustomMDBGrid::UpdateRowCount() {
@@ -512,11 +512,11 @@ void TCustomMDBGrid::UpdateRowCount() {
   int records = 0;
   if (LinkIsActive() && DataSet() && !DataSet()->isEmpty()) {
     const int titleHeight = TitleOffset() ? rowHeight(0) + lines : 0;
-    const int footerHeight = footers * (standardRowHeight_ + lines);
+    const int footerHeight = footers * (m_standardRowHeight + lines);
     const int step = qMax(1, defaultRowHeight() + lines);
     const int rows = qBound(1, (viewport()->height() - titleHeight - footerHeight) / step, kMaxBufferRows);
-    dataLink_->setBufferCount(rows);
-    records = dataLink_->recordCount();
+    m_dataLink->setBufferCount(rows);
+    records = m_dataLink->recordCount();
   }
   setFooterRows(0);
   setRowCount(TitleOffset() + qMax(1, records) + footers);
@@ -526,16 +526,16 @@ void TCustomMDBGrid::UpdateRowCount() {
 }
 
 void TCustomMDBGrid::UpdateActive() {
-  if (!LinkIsActive() || loading_)
+  if (!LinkIsActive() || m_loading)
     return;
-  const int target = dataLink_->activeRecord() + TitleOffset();
+  const int target = m_dataLink->activeRecord() + TitleOffset();
   if (target != row()) {
-    if (!options_.contains(dgAlwaysShowEditor))
+    if (!m_options.contains(dgAlwaysShowEditor))
       hideEditor();
     moveCurrent(col(), target, false);
     invalidateEditor();
   }
-  if (db::Field* field = SelectedField(); field && field->editText() != editText_)
+  if (db::Field* field = SelectedField(); field && field->editText() != m_editText)
     invalidateEditor();
 }
 
@@ -546,7 +546,7 @@ void TCustomMDBGrid::UpdateScrollBar() {
     bar->setRange(0, 0);
     return;
   }
-  const int page = qMax(1, dataLink_->bufferCount());
+  const int page = qMax(1, m_dataLink->bufferCount());
   const int count = qMax(1, set->recordCount());
   if (bar->minimum() != 1 || bar->maximum() != count)
     bar->setRange(1, count);
@@ -561,10 +561,10 @@ void TCustomMDBGrid::verticalScrollAction(int action) {
   if (!LinkIsActive() || !set)
     return;
   setFocus();
-  const int page = qMax(1, dataLink_->bufferCount());
+  const int page = qMax(1, m_dataLink->bufferCount());
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: set->moveBy(-dataLink_->activeRecord() - 1); break;
-    case QAbstractSlider::SliderSingleStepAdd: set->moveBy(dataLink_->recordCount() - dataLink_->activeRecord()); break;
+    case QAbstractSlider::SliderSingleStepSub: set->moveBy(-m_dataLink->activeRecord() - 1); break;
+    case QAbstractSlider::SliderSingleStepAdd: set->moveBy(m_dataLink->recordCount() - m_dataLink->activeRecord()); break;
     case QAbstractSlider::SliderPageStepSub: set->moveBy(-page); break;
     case QAbstractSlider::SliderPageStepAdd: set->moveBy(page); break;
     case QAbstractSlider::SliderToMinimum: set->first(); break;
@@ -586,8 +586,8 @@ void TCustomMDBGrid::verticalScrollAction(int action) {
 }
 
 void TCustomMDBGrid::SetColumnAttributes() {
-  for (int i = 0; i < columns_->Count(); ++i) {
-    TDBGColumn* column = columns_->Items(i);
+  for (int i = 0; i < m_columns->Count(); ++i) {
+    TDBGColumn* column = m_columns->Items(i);
     db::Field* field = column->Field();
     bool stop = !column->ReadOnly() && LinkIsActive() && field && !field->isCalculated() && !field->readOnly();
     if (stop && field->isLookup()) {
@@ -606,7 +606,7 @@ void TCustomMDBGrid::ColumnChanged(TDBGColumn* column) {
   invalidateCol(raw);
   if (!AutoFitting())
     setColWidth(raw, column->Width());
-  if (options_.contains(dgMultilineTitle))
+  if (m_options.contains(dgMultilineTitle))
     LayoutChanged();
 }
 
@@ -615,11 +615,11 @@ void TCustomMDBGrid::ColumnChanged(TDBGColumn* column) {
 void TCustomMDBGrid::LinkActive(bool active) {
   if (!active)
     hideEditor();
-  selectedRows_->LinkActive(active);
-  selecting_ = false;
+  m_selectedRows->LinkActive(active);
+  m_selecting = false;
   LayoutChanged();
   UpdateScrollBar();
-  if (active && options_.contains(dgAlwaysShowEditor))
+  if (active && m_options.contains(dgAlwaysShowEditor))
     showEditor();
 }
 
@@ -632,15 +632,15 @@ void TCustomMDBGrid::DataChanged() {
 }
 
 void TCustomMDBGrid::Scroll(int distance) {
-  if (dataLink_->activeRecord() >= rowCount() - TitleOffset() - FooterRowCount() - 1 || dataLink_->recordCount() + TitleOffset() + FooterRowCount() != rowCount())
+  if (m_dataLink->activeRecord() >= rowCount() - TitleOffset() - FooterRowCount() - 1 || m_dataLink->recordCount() + TitleOffset() + FooterRowCount() != rowCount())
     UpdateRowCount();
   UpdateScrollBar();
   UpdateActive();
   if (distance != 0) {
-    if (!options_.contains(dgAlwaysShowEditor))
+    if (!m_options.contains(dgAlwaysShowEditor))
       hideEditor();
     invalidateGrid();
-    if (options_.contains(dgAlwaysShowEditor))
+    if (m_options.contains(dgAlwaysShowEditor))
       showEditor();
   } else {
     invalidateGrid();
@@ -651,12 +651,12 @@ void TCustomMDBGrid::RecordChanged(db::Field* field) {
   if (!field) {
     invalidateGrid();
   } else {
-    for (int i = 0; i < columns_->Count(); ++i)
-      if (columns_->Items(i)->Field() == field)
+    for (int i = 0; i < m_columns->Count(); ++i)
+      if (m_columns->Items(i)->Field() == field)
         invalidateCol(DataToRawColumn(i));
   }
   db::Field* selected = SelectedField();
-  if ((!field || field == selected) && selected && selected->editText() != editText_) {
+  if ((!field || field == selected) && selected && selected->editText() != m_editText) {
     invalidateEditor();
     if (InplaceEditor())
       InplaceEditor()->deselect();
@@ -670,7 +670,7 @@ void TCustomMDBGrid::EditingChanged() {
 
 void TCustomMDBGrid::UpdateData() {
   if (db::Field* field = SelectedField())
-    field->setEditText(editText_);
+    field->setEditText(m_editText);
 }
 
 void TCustomMDBGrid::FocusField(db::Field*& field) {
@@ -693,7 +693,7 @@ ui::InplaceEditor* TCustomMDBGrid::createEditor() {
 }
 
 bool TCustomMDBGrid::canEditShow() const {
-  if (layoutLock_ != 0 || !LinkIsActive())
+  if (m_layoutLock != 0 || !LinkIsActive())
     return false;
   TDBGColumn* column = CurrentColumn();
   if (column && column->Checkbox()->Active())
@@ -704,26 +704,26 @@ bool TCustomMDBGrid::canEditShow() const {
 bool TCustomMDBGrid::canEditModify() {
   TDBGColumn* column = CurrentColumn();
   db::Field* field = SelectedField();
-  if (readOnly_ || !LinkIsActive() || dataLink_->readOnly() || !column || column->ReadOnly() || !field || !field->canModify())
+  if (m_readOnly || !LinkIsActive() || m_dataLink->readOnly() || !column || column->ReadOnly() || !field || !field->canModify())
     return false;
   if ((field->dataType() == db::FieldType::Blob || field->dataType() == db::FieldType::Memo) && !field->hasSetTextHandler())
     return false;
-  dataLink_->edit();
-  const bool editing = dataLink_->editing();
+  m_dataLink->edit();
+  const bool editing = m_dataLink->editing();
   if (editing)
-    dataLink_->Modified();
+    m_dataLink->Modified();
   return editing;
 }
 
 QString TCustomMDBGrid::getEditText(int col, int row) {
   db::Field* field = GetColField(RawToDataColumn(col));
-  editText_ = field && LinkIsActive() ? field->editText() : QString();
-  return editText_;
+  m_editText = field && LinkIsActive() ? field->editText() : QString();
+  return m_editText;
 }
 
 void TCustomMDBGrid::setEditText(int col, int row, const QString& text) {
-  editText_ = text;
-  dataLink_->Modified();
+  m_editText = text;
+  m_dataLink->Modified();
 }
 
 void TCustomMDBGrid::updateEditor(ui::InplaceEditor* editor) { static_cast<TDBGridInplaceEdit*>(editor)->UpdateContents(); }
@@ -745,9 +745,9 @@ TEditStyle TCustomMDBGrid::ColumnEditStyle(TDBGColumn* column) const {
   input.designMode = DesignMode();
   input.columnExplicitlyReadOnly = column->IsAssigned(cvReadOnly) && column->ReadOnly();
   input.columnReadOnly = column->ReadOnly();
-  input.gridReadOnly = readOnly_;
+  input.gridReadOnly = m_readOnly;
   input.linkActive = LinkIsActive();
-  input.linkReadOnly = dataLink_->readOnly();
+  input.linkReadOnly = m_dataLink->readOnly();
   input.pickListCount = column->PickListCount();
   return TColumnEditStyle::of(input);
 }
@@ -771,13 +771,13 @@ void TCustomMDBGrid::GetCellParams(TDBGColumn* Column, TCellFont& AFont, QColor&
 }
 
 void TCustomMDBGrid::DrawDataCell(const QRect& Rect, db::Field* Field, DrawState State) {
-  if (OnDrawDataCell && canvas_)
-    OnDrawDataCell(this, *canvas_, Rect, Field, State);
+  if (OnDrawDataCell && m_canvas)
+    OnDrawDataCell(this, *m_canvas, Rect, Field, State);
 }
 
 void TCustomMDBGrid::DrawColumnCell(const QRect& Rect, int DataCol, TDBGColumn* Column, DrawState State) {
-  if (OnDrawColumnCell && canvas_)
-    OnDrawColumnCell(this, *canvas_, Rect, DataCol, Column, State);
+  if (OnDrawColumnCell && m_canvas)
+    OnDrawColumnCell(this, *m_canvas, Rect, DataCol, Column, State);
 }
 
 void TCustomMDBGrid::DoTitleClick(int ACol, TDBGColumn* Column) {
@@ -786,12 +786,12 @@ void TCustomMDBGrid::DoTitleClick(int ACol, TDBGColumn* Column) {
 }
 
 void TCustomMDBGrid::CheckTitleButton(int ACol, bool& Enabled) {
-  if (ACol < 0 || ACol >= columns_->Count()) {
+  if (ACol < 0 || ACol >= m_columns->Count()) {
     Enabled = false;
     return;
   }
   if (OnCheckButton)
-    OnCheckButton(this, ACol, columns_->Items(ACol), Enabled);
+    OnCheckButton(this, ACol, m_columns->Items(ACol), Enabled);
 }
 
 void TCustomMDBGrid::TitleClick(TDBGColumn* Column) {
@@ -820,7 +820,7 @@ void TCustomMDBGrid::DblClick() {
 }
 
 void TCustomMDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
-  TDBGColumn* column = columns_->Items(FromIndex);
+  TDBGColumn* column = m_columns->Items(FromIndex);
   if (column)
     column->SetIndex(ToIndex);
   if (OnColumnMoved)
@@ -830,11 +830,11 @@ void TCustomMDBGrid::ColumnMoved(int FromIndex, int ToIndex) {
 void TCustomMDBGrid::columnMoved(int from, int to) { ColumnMoved(RawToDataColumn(from), RawToDataColumn(to)); }
 
 void TCustomMDBGrid::colWidthsChanged() {
-  if (!(LinkIsActive() || columns_->State() == csCustomized) || !AcquireLayoutLock())
+  if (!(LinkIsActive() || m_columns->State() == csCustomized) || !AcquireLayoutLock())
     return;
   try {
-    for (int i = 0; i < columns_->Count(); ++i) {
-      TDBGColumn* column = columns_->Items(i);
+    for (int i = 0; i < m_columns->Count(); ++i) {
+      TDBGColumn* column = m_columns->Items(i);
       const int cellWidth = colWidth(DataToRawColumn(i));
       if (!AutoFitting()) {
         column->SetWidth(cellWidth);
@@ -847,7 +847,7 @@ void TCustomMDBGrid::colWidthsChanged() {
         const int oldReference = column->ReferenceWidth();
         const int newReference = oldWidth > 0 ? TAutoFitWidths::mulDiv(cellWidth, oldReference, oldWidth) : cellWidth;
         column->setReferenceWidth(newReference);
-        if (TDBGColumn* next = columns_->Items(i + 1))
+        if (TDBGColumn* next = m_columns->Items(i + 1))
           next->setReferenceWidth(qMax(0, next->ReferenceWidth() - (newReference - oldReference)));
       } else {
         column->SetWidth(cellWidth);
@@ -872,18 +872,18 @@ void TCustomMDBGrid::rowHeightsChanged() {
 
 bool TCustomMDBGrid::CanModifyDataSet() const {
   db::DataSet* set = DataSet();
-  return set && set->canModify() && !readOnly_ && !dataLink_->readOnly();
+  return set && set->canModify() && !m_readOnly && !m_dataLink->readOnly();
 }
 
 bool TCustomMDBGrid::InsertUnchanged() const {
   db::DataSet* set = DataSet();
-  return set && set->state() == db::DataSetState::Insert && !set->modified() && !dataLink_->IsModified();
+  return set && set->state() == db::DataSetState::Insert && !set->modified() && !m_dataLink->IsModified();
 }
 
 void TCustomMDBGrid::ClearSelection() {
-  if (options_.contains(dgMultiSelect)) {
-    selectedRows_->Clear();
-    selecting_ = false;
+  if (m_options.contains(dgMultiSelect)) {
+    m_selectedRows->Clear();
+    m_selecting = false;
   }
 }
 
@@ -894,17 +894,17 @@ void TCustomMDBGrid::StepWithSelection(bool select, int distance, bool shift) {
   BeginUpdate();
   try {
     bool selectAfter = false;
-    if (options_.contains(dgMultiSelect) && LinkIsActive()) {
+    if (m_options.contains(dgMultiSelect) && LinkIsActive()) {
       if (select && shift) {
-        if (!selecting_) {
-          anchor_ = set->bookmark();
-          selectedRows_->SetCurrentRowSelected(true);
-          selecting_ = true;
+        if (!m_selecting) {
+          m_anchor = set->bookmark();
+          m_selectedRows->SetCurrentRowSelected(true);
+          m_selecting = true;
           selectAfter = true;
         } else {
-          const int order = set->compareBookmarks(set->bookmark(), anchor_);
+          const int order = set->compareBookmarks(set->bookmark(), m_anchor);
           if (order == -distance)
-            selectedRows_->SetCurrentRowSelected(false);
+            m_selectedRows->SetCurrentRowSelected(false);
           else
             selectAfter = true;
         }
@@ -914,7 +914,7 @@ void TCustomMDBGrid::StepWithSelection(bool select, int distance, bool shift) {
     }
     set->moveBy(distance);
     if (selectAfter)
-      selectedRows_->SetCurrentRowSelected(true);
+      m_selectedRows->SetCurrentRowSelected(true);
   } catch (...) {
     EndUpdate();
     throw;
@@ -933,7 +933,7 @@ void TCustomMDBGrid::NextRow(bool select, bool shift) {
   } else {
     StepWithSelection(select, 1, shift);
   }
-  if (set->eof() && CanModifyDataSet() && options_.contains(dgEditing))
+  if (set->eof() && CanModifyDataSet() && m_options.contains(dgEditing))
     set->append();
 }
 
@@ -950,7 +950,7 @@ void TCustomMDBGrid::PriorRow(bool select, bool shift) {
 void TCustomMDBGrid::Tab(bool goForward) {
   BeginUpdate();
   try {
-    const int firstColumn = IndicatorOffset() + frozenCols_;
+    const int firstColumn = IndicatorOffset() + m_frozenCols;
     const int start = col();
     int column = start;
     for (;;) {
@@ -980,38 +980,38 @@ void TCustomMDBGrid::Tab(bool goForward) {
 
 void TCustomMDBGrid::DeleteRecords() {
   db::DataSet* set = DataSet();
-  if (readOnly_ || !set || set->isEmpty() || !CanModifyDataSet())
+  if (m_readOnly || !set || set->isEmpty() || !CanModifyDataSet())
     return;
-  if (options_.contains(dgConfirmDelete)) {
-    const QString question = selectedRows_->Count() < 2 ? kDeleteRecordQuestion : kDeleteSelectedQuestion;
+  if (m_options.contains(dgConfirmDelete)) {
+    const QString question = m_selectedRows->Count() < 2 ? kDeleteRecordQuestion : kDeleteSelectedQuestion;
     if (ui::messages().show(ui::MessageKind::Confirmation, question, ui::MessageButtons::OkCancel) != ui::MessageAnswer::Ok)
       return;
   }
-  if (selectedRows_->Count() == 0)
+  if (m_selectedRows->Count() == 0)
     set->remove();
   else
-    selectedRows_->Delete();
+    m_selectedRows->Delete();
 }
 
 void TCustomMDBGrid::MoveCol(int rawCol) {
-  dataLink_->updateRecord();
-  rawCol = qBound(IndicatorOffset() + frozenCols_, rawCol, colCount() - 1);
+  m_dataLink->updateRecord();
+  rawCol = qBound(IndicatorOffset() + m_frozenCols, rawCol, colCount() - 1);
   if (rawCol == col())
     return;
-  if (!inColExit_) {
+  if (!m_inColExit) {
     const int before = col();
-    inColExit_ = true;
+    m_inColExit = true;
     try {
       ColExit();
     } catch (...) {
-      inColExit_ = false;
+      m_inColExit = false;
       throw;
     }
-    inColExit_ = false;
+    m_inColExit = false;
     if (col() != before)
       return;
   }
-  if (!options_.contains(dgAlwaysShowEditor))
+  if (!m_options.contains(dgAlwaysShowEditor))
     hideEditor();
   moveCurrent(rawCol, row(), true);
   ColEnter();
@@ -1021,7 +1021,7 @@ bool TCustomMDBGrid::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      if (options_.contains(dgTabs)) {
+      if (m_options.contains(dgTabs)) {
         keyPressEvent(key);
         return true;
       }
@@ -1041,15 +1041,15 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   const bool shift = event->modifiers() & Qt::ShiftModifier;
   const bool alt = event->modifiers() & Qt::AltModifier;
-  const int visibleRows = qMax(1, dataLink_->bufferCount());
-  const int firstDataColumn = IndicatorOffset() + frozenCols_;
+  const int visibleRows = qMax(1, m_dataLink->bufferCount());
+  const int firstDataColumn = IndicatorOffset() + m_frozenCols;
   event->accept();
   if (ctrl && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
     switch (event->key()) {
       case Qt::Key_PageUp:
-      case Qt::Key_Up: ClearSelection(); set->moveBy(-dataLink_->activeRecord()); return;
+      case Qt::Key_Up: ClearSelection(); set->moveBy(-m_dataLink->activeRecord()); return;
       case Qt::Key_PageDown:
-      case Qt::Key_Down: ClearSelection(); set->moveBy(dataLink_->recordCount() - dataLink_->activeRecord() - 1); return;
+      case Qt::Key_Down: ClearSelection(); set->moveBy(m_dataLink->recordCount() - m_dataLink->activeRecord() - 1); return;
       case Qt::Key_Home: ClearSelection(); set->first(); return;
       case Qt::Key_End: ClearSelection(); set->last(); return;
       case Qt::Key_Left: MoveCol(firstDataColumn); return;
@@ -1066,15 +1066,15 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
         Tab(event->key() == Qt::Key_Tab && !shift);
       return;
     case Qt::Key_Escape:
-      dataLink_->Reset();
+      m_dataLink->Reset();
       ClearSelection();
-      if (!options_.contains(dgAlwaysShowEditor))
+      if (!m_options.contains(dgAlwaysShowEditor))
         hideEditor();
       return;
     case Qt::Key_PageUp: ClearSelection(); set->moveBy(-visibleRows); return;
     case Qt::Key_PageDown: ClearSelection(); set->moveBy(visibleRows); return;
     case Qt::Key_Home:
-      if (moreThanOneColumn && !options_.contains(dgRowSelect)) {
+      if (moreThanOneColumn && !m_options.contains(dgRowSelect)) {
         MoveCol(IndicatorOffset());
       } else {
         ClearSelection();
@@ -1082,7 +1082,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
       }
       return;
     case Qt::Key_End:
-      if (moreThanOneColumn && !options_.contains(dgRowSelect)) {
+      if (moreThanOneColumn && !m_options.contains(dgRowSelect)) {
         MoveCol(colCount() - 1);
       } else {
         ClearSelection();
@@ -1090,7 +1090,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
       }
       return;
     case Qt::Key_Left:
-      if (options_.contains(dgRowSelect)) {
+      if (m_options.contains(dgRowSelect)) {
         if (leftCol() > firstDataColumn)
           setLeftCol(leftCol() - 1);
       } else {
@@ -1098,7 +1098,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
       }
       return;
     case Qt::Key_Right:
-      if (options_.contains(dgRowSelect)) {
+      if (m_options.contains(dgRowSelect)) {
         if (leftCol() + visibleColCount() < colCount())
           setLeftCol(leftCol() + 1);
       } else {
@@ -1108,7 +1108,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
     case Qt::Key_Up: PriorRow(true, shift); return;
     case Qt::Key_Down: NextRow(true, shift); return;
     case Qt::Key_Insert:
-      if (CanModifyDataSet() && options_.contains(dgEditing)) {
+      if (CanModifyDataSet() && m_options.contains(dgEditing)) {
         ClearSelection();
         set->insert();
       }
@@ -1116,8 +1116,8 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event) {
     case Qt::Key_F2: setEditorMode(true); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!options_.contains(dgAlwaysShowEditor) && editorMode())
-        dataLink_->updateRecord();
+      if (!m_options.contains(dgAlwaysShowEditor) && editorMode())
+        m_dataLink->updateRecord();
       ui::CellGrid::keyPressEvent(event);
       return;
     default: ui::CellGrid::keyPressEvent(event); return;
@@ -1129,10 +1129,10 @@ void TCustomMDBGrid::focusOutEvent(QFocusEvent* event) {
   const bool toEditor = next && inplaceEditor() && next == inplaceEditor();
   if (!toEditor && LinkIsActive() && DataSet()) {
     try {
-      if (options_.contains(dgCancelOnExit) && InsertUnchanged())
+      if (m_options.contains(dgCancelOnExit) && InsertUnchanged())
         DataSet()->cancel();
       else
-        dataLink_->updateRecord();
+        m_dataLink->updateRecord();
     } catch (...) {
       // The value the user typed is refused: keep him in the grid.
       QTimer::singleShot(0, this, [this] { setFocus(); });
@@ -1150,30 +1150,30 @@ bool TCustomMDBGrid::AcquireFocus() {
 }
 
 bool TCustomMDBGrid::PointInLeafBand(int col, const QPoint& pos) const {
-  if (flatTitles_ || !options_.contains(dgMultilineTitle))
+  if (m_flatTitles || !m_options.contains(dgMultilineTitle))
     return true;
   const int dataCol = RawToDataColumn(col);
-  if (dataCol < 0 || dataCol >= leaves_.size())
+  if (dataCol < 0 || dataCol >= m_leaves.size())
     return true;
   const QRect cell = cellRect(col, 0);
-  return pos.y() >= cell.bottom() - leaves_[dataCol]->Height + 3;
+  return pos.y() >= cell.bottom() - m_leaves[dataCol]->Height + 3;
 }
 
 void TCustomMDBGrid::UpdateTitlePressed(const QPoint& pos) {
   const Coord hit = cellAt(pos);
-  const bool now = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == pressedCol_;
-  if (now != pressed_) {
-    pressed_ = now;
+  const bool now = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == m_pressedCol;
+  if (now != m_pressed) {
+    m_pressed = now;
     invalidateRow(0);
   }
 }
 
 void TCustomMDBGrid::StopTracking() {
-  if (!tracking_)
+  if (!m_tracking)
     return;
-  tracking_ = false;
-  pressed_ = false;
-  pressedCol_ = -1;
+  m_tracking = false;
+  m_pressed = false;
+  m_pressedCol = -1;
   invalidateRow(0);
 }
 
@@ -1191,34 +1191,34 @@ void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   const Coord hit = cellAt(pos);
   if (event->button() == Qt::LeftButton && inSizingZone(pos)) {
-    dataLink_->updateRecord();
+    m_dataLink->updateRecord();
     ui::CellGrid::mousePressEvent(event);
     return;
   }
   const bool onTitle = hit.row >= 0 && hit.row < TitleOffset() && hit.col >= IndicatorOffset();
   if (onTitle && LinkIsActive() && !DesignMode() && PointInLeafBand(hit.col, pos)) {
-    if (options_.contains(dgColumnResize) && event->button() == Qt::RightButton) {
-      swappedButtons_ = true;
+    if (m_options.contains(dgColumnResize) && event->button() == Qt::RightButton) {
+      m_swappedButtons = true;
       QMouseEvent left(QEvent::MouseButtonPress, event->position(), event->globalPosition(), Qt::LeftButton, Qt::LeftButton,
                        event->modifiers());
-      dataLink_->updateRecord();
+      m_dataLink->updateRecord();
       ui::CellGrid::mousePressEvent(&left);
       return;
     }
     if (event->button() == Qt::LeftButton) {
-      TDBGColumn* column = columns_->Items(RawToDataColumn(hit.col));
+      TDBGColumn* column = m_columns->Items(RawToDataColumn(hit.col));
       bool enabled = column && column->Title()->TitleButton();
       CheckTitleButton(RawToDataColumn(hit.col), enabled);
       if (enabled) {
-        tracking_ = true;
-        pressedCol_ = hit.col;
+        m_tracking = true;
+        m_pressedCol = hit.col;
         UpdateTitlePressed(pos);
         return;
       }
     }
   }
-  if (onTitle && options_.contains(dgColumnResize)) {
-    dataLink_->updateRecord();
+  if (onTitle && m_options.contains(dgColumnResize)) {
+    m_dataLink->updateRecord();
     ui::CellGrid::mousePressEvent(event);
     return;
   }
@@ -1229,27 +1229,27 @@ void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
       hideEditor();
       const Coord before{col(), row()};
       const bool dataRow = hit.row >= TitleOffset() && !IsFooterRow(hit.row) && RawToDataColumn(hit.col) >= -1 &&
-                           DataRowOf(hit.row) < dataLink_->recordCount();
+                           DataRowOf(hit.row) < m_dataLink->recordCount();
       if (dataRow && hit.row != row())
         set->moveBy(hit.row - row());
       if (hit.col >= IndicatorOffset())
         MoveCol(hit.col);
-      if (options_.contains(dgMultiSelect) && dataRow) {
-        selecting_ = false;
+      if (m_options.contains(dgMultiSelect) && dataRow) {
+        m_selecting = false;
         if (event->modifiers() & Qt::ControlModifier)
-          selectedRows_->SetCurrentRowSelected(!selectedRows_->CurrentRowSelected());
-        else if (!(event->button() == Qt::RightButton && selectedRows_->CurrentRowSelected())) {
-          selectedRows_->Clear();
-          selectedRows_->SetCurrentRowSelected(true);
+          m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
+        else if (!(event->button() == Qt::RightButton && m_selectedRows->CurrentRowSelected())) {
+          m_selectedRows->Clear();
+          m_selectedRows->SetCurrentRowSelected(true);
         }
       }
       EndUpdate();
       if (event->button() == Qt::LeftButton && dataRow && hit.col >= IndicatorOffset()) {
         TDBGColumn* column = CurrentColumn();
         const QRect cell = cellRect(hit.col, hit.row);
-        const bool inButton = pos.x() >= cell.right() - buttonWidth_;
+        const bool inButton = pos.x() >= cell.right() - m_buttonWidth;
         const bool alwaysButton = column && column->AlwaysShowEditButton() && ColumnEditStyle(column) != esSimple && inButton;
-        if (options_.contains(dgAlwaysShowEditor) || alwaysButton || before == Coord{hit.col, hit.row})
+        if (m_options.contains(dgAlwaysShowEditor) || alwaysButton || before == Coord{hit.col, hit.row})
           showEditor();
         TDBGridInplaceEdit* editor = InplaceEditor();
         if (editor && editor->isVisible() && inButton && editor->EditStyle() != esSimple) {
@@ -1262,7 +1262,7 @@ void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
         invalidateEditor();
       }
     } catch (...) {
-      if (updateLock_ > 0)
+      if (m_updateLock > 0)
         EndUpdate();
       throw;
     }
@@ -1273,29 +1273,29 @@ void TCustomMDBGrid::mousePressEvent(QMouseEvent* event) {
 
 void TCustomMDBGrid::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  if (tracking_) {
+  if (m_tracking) {
     UpdateTitlePressed(pos);
     return;
   }
   if ((event->buttons() & Qt::LeftButton) && gridState() == GridState::Normal && LinkIsActive()) {
     const int top = fixedRowsHeight();
     const int bottom = top + dataAreaHeight();
-    timedScrollDirection_ = pos.y() < top ? -1 : pos.y() >= bottom ? 1 : 0;
-    if (timedScrollDirection_ != 0 && !scrollTimer_->isActive())
-      scrollTimer_->start();
-    else if (timedScrollDirection_ == 0)
-      scrollTimer_->stop();
+    m_timedScrollDirection = pos.y() < top ? -1 : pos.y() >= bottom ? 1 : 0;
+    if (m_timedScrollDirection != 0 && !m_scrollTimer->isActive())
+      m_scrollTimer->start();
+    else if (m_timedScrollDirection == 0)
+      m_scrollTimer->stop();
   }
   ui::CellGrid::mouseMoveEvent(event);
 }
 
 void TCustomMDBGrid::TimedScroll() {
   db::DataSet* set = DataSet();
-  if (!set || !LinkIsActive() || !(QApplication::mouseButtons() & Qt::LeftButton) || timedScrollDirection_ == 0) {
-    scrollTimer_->stop();
+  if (!set || !LinkIsActive() || !(QApplication::mouseButtons() & Qt::LeftButton) || m_timedScrollDirection == 0) {
+    m_scrollTimer->stop();
     return;
   }
-  if (timedScrollDirection_ < 0)
+  if (m_timedScrollDirection < 0)
     verticalScrollAction(QAbstractSlider::SliderSingleStepSub);
   else
     verticalScrollAction(QAbstractSlider::SliderSingleStepAdd);
@@ -1303,18 +1303,18 @@ void TCustomMDBGrid::TimedScroll() {
 
 void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  scrollTimer_->stop();
-  timedScrollDirection_ = 0;
-  if (tracking_ && pressedCol_ >= 0) {
+  m_scrollTimer->stop();
+  m_timedScrollDirection = 0;
+  if (m_tracking && m_pressedCol >= 0) {
     const Coord hit = cellAt(pos);
-    const bool counts = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == pressedCol_;
-    const int dataCol = RawToDataColumn(pressedCol_);
+    const bool counts = viewport()->rect().contains(pos) && hit.row >= 0 && hit.row < TitleOffset() && hit.col == m_pressedCol;
+    const int dataCol = RawToDataColumn(m_pressedCol);
     StopTracking();
-    if (counts && LinkIsActive() && dataCol >= 0 && dataCol < columns_->Count())
-      DoTitleClick(dataCol, columns_->Items(dataCol));
+    if (counts && LinkIsActive() && dataCol >= 0 && dataCol < m_columns->Count())
+      DoTitleClick(dataCol, m_columns->Items(dataCol));
   }
-  if (swappedButtons_) {
-    swappedButtons_ = false;
+  if (m_swappedButtons) {
+    m_swappedButtons = false;
     if (event->button() == Qt::RightButton) {
       QMouseEvent left(QEvent::MouseButtonRelease, event->position(), event->globalPosition(), Qt::LeftButton, Qt::NoButton,
                        event->modifiers());
@@ -1337,7 +1337,7 @@ void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
     return;
   const Coord hit = cellAt(pos);
   if (event->button() == Qt::RightButton && hit.col >= IndicatorOffset() && hit.row >= TitleOffset() && !IsFooterRow(hit.row)) {
-    TDBGColumn* column = columns_->Items(RawToDataColumn(hit.col));
+    TDBGColumn* column = m_columns->Items(RawToDataColumn(hit.col));
     if (column && column->PopupMenu()) {
       column->PopupMenu()->setProperty("popupComponent", QVariant::fromValue<QObject*>(this));
       column->PopupMenu()->popup(event->globalPosition().toPoint());
@@ -1348,7 +1348,7 @@ void TCustomMDBGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || hit.col < IndicatorOffset() || hit.row < 0)
     return;
   if (hit.row < TitleOffset())
-    TitleClick(columns_->Items(RawToDataColumn(hit.col)));
+    TitleClick(m_columns->Items(RawToDataColumn(hit.col)));
   else if (!IsFooterRow(hit.row))
     CellClick(CurrentColumn());
 }
@@ -1357,11 +1357,11 @@ void TCustomMDBGrid::wheelEvent(QWheelEvent* event) { ui::CellGrid::wheelEvent(e
 
 void TCustomMDBGrid::resizeEvent(QResizeEvent* event) {
   ui::CellGrid::resizeEvent(event);
-  if (updateLock_ != 0)
+  if (m_updateLock != 0)
     return;
   // An error must not leave a resize handler; the grid keeps its last layout.
   try {
-    if (options_.contains(dgAutoFitColumns))
+    if (m_options.contains(dgAutoFitColumns))
       LayoutChanged();
     else
       UpdateRowCount();
@@ -1375,7 +1375,7 @@ void TCustomMDBGrid::resizeEvent(QResizeEvent* event) {
 
 void TCustomMDBGrid::changeEvent(QEvent* event) {
   ui::CellGrid::changeEvent(event);
-  if (event->type() == QEvent::FontChange && columns_) {
+  if (event->type() == QEvent::FontChange && m_columns) {
     BeginLayout();
     EndLayout();
   }
@@ -1426,27 +1426,27 @@ void TCustomMDBGrid::WriteTextEx(QPainter& painter, QRect rect, bool fill, int d
 }
 
 void TCustomMDBGrid::DefaultDrawColumnCell(const QRect& Rect, int DataCol, TDBGColumn* Column, DrawState State) {
-  if (!canvas_)
+  if (!m_canvas)
     return;
   db::Field* field = GetColField(DataCol);
   const QString text = field ? field->displayText() : QString();
-  WriteTextEx(*canvas_, Rect, true, 2, 2, text, Column ? Column->Alignment() : Qt::AlignLeft, Qt::AlignTop, false, false, 0, 0);
+  WriteTextEx(*m_canvas, Rect, true, 2, 2, text, Column ? Column->Alignment() : Qt::AlignLeft, Qt::AlignTop, false, false, 0, 0);
 }
 
 void TCustomMDBGrid::DefaultDrawDataCell(const QRect& Rect, db::Field* Field, DrawState State) {
-  if (!canvas_)
+  if (!m_canvas)
     return;
-  WriteTextEx(*canvas_, Rect, true, 2, 2, Field ? Field->displayText() : QString(), Field ? Field->alignment() : Qt::AlignLeft,
+  WriteTextEx(*m_canvas, Rect, true, 2, 2, Field ? Field->displayText() : QString(), Field ? Field->alignment() : Qt::AlignLeft,
               Qt::AlignTop, false, false, 0, 0);
 }
 
 bool TCustomMDBGrid::HighlightCell(int DataCol, int DataRow, const QString& Value, DrawState State) {
   // The link reads the drawn row here, so the bookmark is that row's.
-  if (options_.contains(dgMultiSelect) && LinkIsActive() && DataSet() && selectedRows_->Count() > 0 &&
-      selectedRows_->RowSelected(DataSet()->bookmark()))
+  if (m_options.contains(dgMultiSelect) && LinkIsActive() && DataSet() && m_selectedRows->Count() > 0 &&
+      m_selectedRows->RowSelected(DataSet()->bookmark()))
     return true;
-  return (State & Selected) && (hasFocus() || (inplaceEditor() && inplaceEditor()->hasFocus()) || options_.contains(dgAlwaysShowSelection)) &&
-         (updateLock_ == 0 || options_.contains(dgRowSelect));
+  return (State & Selected) && (hasFocus() || (inplaceEditor() && inplaceEditor()->hasFocus()) || m_options.contains(dgAlwaysShowSelection)) &&
+         (m_updateLock == 0 || m_options.contains(dgRowSelect));
 }
 
 QPixmap TCustomMDBGrid::IndicatorImage(int index) const {
@@ -1517,29 +1517,29 @@ void TCustomMDBGrid::DrawRaisedEdges(QPainter& painter, const QRect& rect, bool 
 }
 
 void TCustomMDBGrid::drawCell(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
-  if (loading_) {
-    painter.fillRect(rect, color_);
+  if (m_loading) {
+    painter.fillRect(rect, m_color);
     return;
   }
   // An error must not leave a paint handler: the cell stays empty instead.
   try {
     DrawCellContent(painter, col, row, rect, state);
   } catch (const std::exception& error) {
-    canvas_ = nullptr;
-    painter.fillRect(rect, color_);
+    m_canvas = nullptr;
+    painter.fillRect(rect, m_color);
     qWarning("Grid cell %d,%d not drawn: %s", col, row, error.what());
   } catch (...) {
-    canvas_ = nullptr;
-    painter.fillRect(rect, color_);
+    m_canvas = nullptr;
+    painter.fillRect(rect, m_color);
     qWarning("Grid cell %d,%d not drawn", col, row);
   }
 }
 
 void TCustomMDBGrid::DrawCellContent(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
-  canvas_ = &painter;
+  m_canvas = &painter;
   const int dataRow = DataRowOf(row);
   const int dataCol = RawToDataColumn(col);
-  const bool edged = (state & Fixed) && (bothLines(options_) || options_.contains(dgFlat)) && (dataCol < 0 || dataRow < 0);
+  const bool edged = (state & Fixed) && (bothLines(m_options) || m_options.contains(dgFlat)) && (dataCol < 0 || dataRow < 0);
   QRect cell = rect;
   if (edged && !IsFooterRow(row))
     cell.adjust(1, 1, -1, -1);
@@ -1551,30 +1551,30 @@ void TCustomMDBGrid::DrawCellContent(QPainter& painter, int col, int row, const 
     DrawTitleCell(painter, col, rect, state);
   else
     DrawDataCellContent(painter, col, row, rect, state);
-  if (edged && !IsFooterRow(row) && !(dataRow < 0 && dataCol >= 0 && options_.contains(dgMultilineTitle) && !flatTitles_))
-    DrawRaisedEdges(painter, rect, dataRow < 0 && pressed_ && col == pressedCol_);
-  canvas_ = nullptr;
+  if (edged && !IsFooterRow(row) && !(dataRow < 0 && dataCol >= 0 && m_options.contains(dgMultilineTitle) && !m_flatTitles))
+    DrawRaisedEdges(painter, rect, dataRow < 0 && m_pressed && col == m_pressedCol);
+  m_canvas = nullptr;
 }
 
 void TCustomMDBGrid::DrawIndicatorCell(QPainter& painter, int row, const QRect& rect) {
-  painter.fillRect(rect, fixedColor_);
+  painter.fillRect(rect, m_fixedColor);
   const int dataRow = DataRowOf(row);
-  if (!LinkIsActive() || dataRow < 0 || IsFooterRow(row) || dataRow >= dataLink_->recordCount())
+  if (!LinkIsActive() || dataRow < 0 || IsFooterRow(row) || dataRow >= m_dataLink->recordCount())
     return;
   db::DataSet* set = DataSet();
-  const int active = dataLink_->activeRecord();
+  const int active = m_dataLink->activeRecord();
   bool multiSelected = false;
-  if (options_.contains(dgMultiSelect) && selectedRows_->Count() > 0) {
+  if (m_options.contains(dgMultiSelect) && m_selectedRows->Count() > 0) {
     // A bookmark is taken from the row the link reads, so read the drawn row.
-    dataLink_->setActiveRecord(dataRow);
-    multiSelected = selectedRows_->RowSelected(set->bookmark());
-    dataLink_->setActiveRecord(active);
+    m_dataLink->setActiveRecord(dataRow);
+    multiSelected = m_selectedRows->RowSelected(set->bookmark());
+    m_dataLink->setActiveRecord(active);
   }
   if (dataRow != active && !multiSelected)
     return;
   int image = kArrow;
   if (dataRow == active) {
-    selectedRow_ = row;
+    m_selectedRow = row;
     if (set->state() == db::DataSetState::Edit)
       image = kEdit;
     else if (set->state() == db::DataSetState::Insert)
@@ -1585,29 +1585,29 @@ void TCustomMDBGrid::DrawIndicatorCell(QPainter& painter, int row, const QRect& 
     image = kMultiDot;
   }
   const QPixmap pixmap = IndicatorImage(image);
-  const int frame = bothLines(options_) ? 1 : 2;
+  const int frame = bothLines(m_options) ? 1 : 2;
   painter.drawPixmap(rect.right() + 1 - pixmap.width() - frame, (rect.top() + rect.bottom() + 1 - pixmap.height()) / 2, pixmap);
 }
 
 void TCustomMDBGrid::DrawTitleCell(QPainter& painter, int col, const QRect& rect, DrawState state) {
   const int dataCol = RawToDataColumn(col);
-  TDBGColumn* column = columns_->Items(dataCol);
+  TDBGColumn* column = m_columns->Items(dataCol);
   if (!column) {
-    painter.fillRect(rect, fixedColor_);
+    painter.fillRect(rect, m_fixedColor);
     return;
   }
-  const bool multiline = options_.contains(dgMultilineTitle) && !flatTitles_ && dataCol < leaves_.size();
-  TCellFont font(multiline ? titleFont_ : column->Title()->Font(), palette().color(QPalette::ButtonText));
+  const bool multiline = m_options.contains(dgMultilineTitle) && !m_flatTitles && dataCol < m_leaves.size();
+  TCellFont font(multiline ? m_titleFont : column->Title()->Font(), palette().color(QPalette::ButtonText));
   QColor background = column->Title()->Color();
   TSortMarker marker = column->Title()->SortMarker();
-  const bool isDown = pressed_ && col == pressedCol_;
+  const bool isDown = m_pressed && col == m_pressedCol;
   if (OnGetBtnParams && column->Field())
     OnGetBtnParams(this, column, font, background, marker, isDown);
-  const int frame = bothLines(options_) || options_.contains(dgFlat) ? 1 : 2;
+  const int frame = bothLines(m_options) || m_options.contains(dgFlat) ? 1 : 2;
   const int pressOffset = isDown ? (multiline ? 2 : 1) : 0;
   QRect band = rect;
   if (multiline)
-    band.setTop(qMax(rect.top(), rect.bottom() - leaves_[dataCol]->Height + 3));
+    band.setTop(qMax(rect.top(), rect.bottom() - m_leaves[dataCol]->Height + 3));
   painter.fillRect(multiline ? band : rect, background);
   QRect captionRect = band.adjusted(frame, frame + pressOffset, -frame, -frame);
   if (!multiline)
@@ -1617,7 +1617,7 @@ void TCustomMDBGrid::DrawTitleCell(QPainter& painter, int col, const QRect& rect
   painter.setFont(font);
   painter.setPen(font.Color);
   painter.setBrush(background);
-  const QString caption = multiline ? leaves_[dataCol]->Text : column->Title()->Caption();
+  const QString caption = multiline ? m_leaves[dataCol]->Text : column->Title()->Caption();
   if (multiline)
     WriteTextEx(painter, captionRect, false, 0, 0, caption, column->Title()->Alignment(), Qt::AlignVCenter, true,
                 column->Title()->EndEllipsis(), pressOffset, -pressOffset);
@@ -1629,15 +1629,15 @@ void TCustomMDBGrid::DrawTitleCell(QPainter& painter, int col, const QRect& rect
     painter.drawPixmap(rect.right() + 1 - image.width() - 4 + pressOffset,
                        (band.top() + band.bottom() + 1 - image.height()) / 2 + pressOffset, image);
   }
-  if (multiline && (state & Fixed) && bothLines(options_))
+  if (multiline && (state & Fixed) && bothLines(m_options))
     DrawRaisedEdges(painter, band, isDown);
 }
 
 void TCustomMDBGrid::DrawFooterRowCell(QPainter& painter, int col, int row, const QRect& rect) {
   const int dataCol = RawToDataColumn(col);
-  TDBGColumn* column = columns_->Items(dataCol);
+  TDBGColumn* column = m_columns->Items(dataCol);
   if (!column) {
-    painter.fillRect(rect, fixedColor_);
+    painter.fillRect(rect, m_fixedColor);
     return;
   }
   QColor background = column->Title()->Color();
@@ -1654,17 +1654,17 @@ void TCustomMDBGrid::DrawFooterRowCell(QPainter& painter, int col, int row, cons
 }
 
 void TCustomMDBGrid::DrawFooterCell(int ACol, int ARow, const QString& AText, Qt::Alignment AAlignment, const QFont& AFont) {
-  if (!canvas_)
+  if (!m_canvas)
     return;
   const QRect cell = cellRect(DataToRawColumn(ACol), rowCount() - FooterRowCount() + ARow);
   if (cell.isEmpty())
     return;
-  const int top = viewport()->height() - (FooterRowCount() - ARow) * (standardRowHeight_ + horizontalLineWidth());
-  const QRect area(cell.left() + 3, top, cell.width() - 5, standardRowHeight_ - 4 + 2);
-  canvas_->save();
-  canvas_->setFont(AFont);
-  WriteTextEx(*canvas_, area, false, 0, 0, AText, AAlignment, Qt::AlignVCenter, false, true, 0, 0);
-  canvas_->restore();
+  const int top = viewport()->height() - (FooterRowCount() - ARow) * (m_standardRowHeight + horizontalLineWidth());
+  const QRect area(cell.left() + 3, top, cell.width() - 5, m_standardRowHeight - 4 + 2);
+  m_canvas->save();
+  m_canvas->setFont(AFont);
+  WriteTextEx(*m_canvas, area, false, 0, 0, AText, AAlignment, Qt::AlignVCenter, false, true, 0, 0);
+  m_canvas->restore();
 }
 
 void TCustomMDBGrid::DrawEditButton(QPainter& painter, const QRect& rect, TEditStyle editStyle) {
@@ -1702,24 +1702,24 @@ void TCustomMDBGrid::DrawEditButton(QPainter& painter, const QRect& rect, TEditS
 void TCustomMDBGrid::DrawDataCellContent(QPainter& painter, int col, int row, const QRect& rect, DrawState state) {
   const int dataCol = RawToDataColumn(col);
   const int dataRow = DataRowOf(row);
-  TDBGColumn* column = columns_->Items(dataCol);
-  QColor background = column ? column->Color() : color_;
-  if (!LinkIsActive() || !column || dataRow >= dataLink_->recordCount()) {
+  TDBGColumn* column = m_columns->Items(dataCol);
+  QColor background = column ? column->Color() : m_color;
+  if (!LinkIsActive() || !column || dataRow >= m_dataLink->recordCount()) {
     painter.fillRect(rect, background);
     return;
   }
-  const int savedActive = dataLink_->activeRecord();
-  dataLink_->setActiveRecord(dataRow);
+  const int savedActive = m_dataLink->activeRecord();
+  m_dataLink->setActiveRecord(dataRow);
   try {
     db::Field* field = column->Field();
     TCellFont font(column->Font(), palette().color(QPalette::Text));
     QRect textRect = rect;
     const TEditStyle buttonStyle = column->AlwaysShowEditButton() ? ColumnEditStyle(column) : esSimple;
     if (buttonStyle != esSimple)
-      textRect.setRight(rect.right() - buttonWidth_);
+      textRect.setRight(rect.right() - m_buttonWidth);
     QString text;
     if (field)
-      text = options_.contains(dgDrawMemoText) && (field->dataType() == db::FieldType::Memo || field->dataType() == db::FieldType::Blob)
+      text = m_options.contains(dgDrawMemoText) && (field->dataType() == db::FieldType::Memo || field->dataType() == db::FieldType::Blob)
                  ? field->asString()
                  : field->displayText();
     if (HighlightCell(dataCol, dataRow, text, state)) {
@@ -1730,10 +1730,10 @@ void TCustomMDBGrid::DrawDataCellContent(QPainter& painter, int col, int row, co
     painter.setFont(font);
     painter.setPen(font.Color);
     painter.setBrush(background);
-    if (defaultDrawing_)
-      WriteTextEx(painter, textRect, true, 2, 1, text, column->Alignment(), Qt::AlignTop, column->WordWrap() && allowWordWrap_,
+    if (m_defaultDrawing)
+      WriteTextEx(painter, textRect, true, 2, 1, text, column->Alignment(), Qt::AlignTop, column->WordWrap() && m_allowWordWrap,
                   column->EndEllipsis(), 0, 0);
-    const bool graphic = options_.contains(dgDrawGraphic) && field && field->dataType() == db::FieldType::Blob;
+    const bool graphic = m_options.contains(dgDrawGraphic) && field && field->dataType() == db::FieldType::Blob;
     if (graphic) {
       QPixmap picture;
       picture.loadFromData(field->value().toByteArray());
@@ -1744,12 +1744,12 @@ void TCustomMDBGrid::DrawDataCellContent(QPainter& painter, int col, int row, co
       DrawCheckBox(rect, field, column->Checkbox()->Color(), column->Checkbox()->CheckType(), state, column->Checkbox()->ValueTrue());
     }
     if (buttonStyle != esSimple)
-      DrawEditButton(painter, QRect(textRect.right() + 1, rect.top(), buttonWidth_, rect.height()), buttonStyle);
-    if (columns_->State() == csDefault)
+      DrawEditButton(painter, QRect(textRect.right() + 1, rect.top(), m_buttonWidth, rect.height()), buttonStyle);
+    if (m_columns->State() == csDefault)
       DrawDataCell(rect, field, state);
     DrawColumnCell(rect, dataCol, column, state);
-    if (defaultDrawing_ && (state & Selected) && (hasFocus() || options_.contains(dgAlwaysShowSelection)) && !options_.contains(dgRowSelect) &&
-        updateLock_ == 0) {
+    if (m_defaultDrawing && (state & Selected) && (hasFocus() || m_options.contains(dgAlwaysShowSelection)) && !m_options.contains(dgRowSelect) &&
+        m_updateLock == 0) {
       QStyleOptionFocusRect focus;
       focus.rect = rect;
       focus.palette = palette();
@@ -1757,21 +1757,21 @@ void TCustomMDBGrid::DrawDataCellContent(QPainter& painter, int col, int row, co
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
   } catch (...) {
-    dataLink_->setActiveRecord(savedActive);
+    m_dataLink->setActiveRecord(savedActive);
     throw;
   }
-  dataLink_->setActiveRecord(savedActive);
+  m_dataLink->setActiveRecord(savedActive);
 }
 
 void TCustomMDBGrid::DrawCheckBox(const QRect& Rect, db::Field* Field, const QColor& Color, TCheckType CheckType, DrawState State,
                                   const QVariant& TrueValue) {
-  if (!canvas_)
+  if (!m_canvas)
     return;
-  QPainter& painter = *canvas_;
+  QPainter& painter = *m_canvas;
   painter.fillRect(Rect, painter.brush());
   const int x = Rect.left() + (Rect.width() - 11) / 2;
   const int y = Rect.top() + (Rect.height() - 11) / 2;
-  const bool selectedLook = (State & Selected) && (hasFocus() || options_.contains(dgAlwaysShowSelection));
+  const bool selectedLook = (State & Selected) && (hasFocus() || m_options.contains(dgAlwaysShowSelection));
   const QColor pen = selectedLook ? QColor(Qt::white) : Color;
   painter.save();
   painter.setPen(pen);
@@ -1797,9 +1797,9 @@ void TCustomMDBGrid::DrawCheckBox(const QRect& Rect, db::Field* Field, const QCo
 }
 
 void TCustomMDBGrid::DrawBitmap(const QRect& Rect, db::Field* Field, const QPixmap& Bitmap, bool Stretch, bool DrawText) {
-  if (!canvas_)
+  if (!m_canvas)
     return;
-  QPainter& painter = *canvas_;
+  QPainter& painter = *m_canvas;
   painter.fillRect(Rect, painter.brush());
   const int side = defaultRowHeight();
   const QRect square(Rect.left(), Rect.top() + (Rect.height() - side) / 2, side, side);
@@ -1814,7 +1814,7 @@ void TCustomMDBGrid::DrawBitmap(const QRect& Rect, db::Field* Field, const QPixm
 void TCustomMDBGrid::DrawParentCaptions(QPainter& painter, THeadTreeNode* leaf, const QRect& leafBand, TDBGColumn* column, int frameOffset) {
   THeadTreeNode* node = leaf;
   QRect nodeBand = leafBand;
-  const int lineExtra = options_.contains(dgColLines) ? 1 : 0;
+  const int lineExtra = m_options.contains(dgColLines) ? 1 : 0;
   int fixedRight = 0;
   if (fixedCols() > 0) {
     const QRect lastFixed = cellRect(fixedCols() - 1, 0);
@@ -1834,13 +1834,13 @@ void TCustomMDBGrid::DrawParentCaptions(QPainter& painter, THeadTreeNode* leaf, 
         visible.setLeft(fixedRight);
       painter.save();
       painter.setClipRect(visible);
-      painter.fillRect(visible, column ? column->Title()->Color() : fixedColor_);
-      painter.setFont(titleFont_);
+      painter.fillRect(visible, column ? column->Title()->Color() : m_fixedColor);
+      painter.setFont(m_titleFont);
       painter.setPen(palette().color(QPalette::ButtonText));
       // Centred on the whole band, so that a partly hidden caption stays put.
       WriteTextEx(painter, band.adjusted(frameOffset, frameOffset, -frameOffset, -frameOffset), false, 0, 0, host->Text, Qt::AlignHCenter,
                   Qt::AlignVCenter, true, column && column->Title()->EndEllipsis(), 0, 0);
-      if (bothLines(options_))
+      if (bothLines(m_options))
         DrawRaisedEdges(painter, visible.adjusted(0, 0, -1, -1), false);
       painter.setPen(Qt::black);
       painter.drawLine(visible.left(), band.bottom(), visible.right(), band.bottom());
@@ -1852,20 +1852,20 @@ void TCustomMDBGrid::DrawParentCaptions(QPainter& painter, THeadTreeNode* leaf, 
 }
 
 void TCustomMDBGrid::paintFinished(QPainter& painter) {
-  if (options_.contains(dgTitles) && options_.contains(dgMultilineTitle) && !flatTitles_) {
-    headTree_->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
-    const int frame = bothLines(options_) ? 1 : 2;
-    for (int dataCol = 0; dataCol < leaves_.size() && dataCol < columns_->Count(); ++dataCol) {
+  if (m_options.contains(dgTitles) && m_options.contains(dgMultilineTitle) && !m_flatTitles) {
+    m_headTree->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
+    const int frame = bothLines(m_options) ? 1 : 2;
+    for (int dataCol = 0; dataCol < m_leaves.size() && dataCol < m_columns->Count(); ++dataCol) {
       const QRect cell = cellRect(DataToRawColumn(dataCol), 0);
       if (cell.isEmpty())
         continue;
       QRect band = cell;
-      band.setTop(qMax(cell.top(), cell.bottom() - leaves_[dataCol]->Height + 3));
-      DrawParentCaptions(painter, leaves_[dataCol], band, columns_->Items(dataCol), frame);
+      band.setTop(qMax(cell.top(), cell.bottom() - m_leaves[dataCol]->Height + 3));
+      DrawParentCaptions(painter, m_leaves[dataCol], band, m_columns->Items(dataCol), frame);
     }
-    headTree_->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
+    m_headTree->DoForAllNode([](THeadTreeNode* node) { node->Drawed = false; });
   }
-  if (options_.contains(dgRowSelect) && defaultDrawing_ && hasFocus()) {
+  if (m_options.contains(dgRowSelect) && m_defaultDrawing && hasFocus()) {
     const QRect box = boxRect(fixedCols(), row(), colCount() - 1, row());
     painter.save();
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));

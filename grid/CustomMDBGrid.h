@@ -69,37 +69,37 @@ public:
   ~TCustomMDBGrid() override;
 
   // Published properties.
-  TDBGridOptions Options() const { return options_; }
+  TDBGridOptions Options() const { return m_options; }
   void SetOptions(TDBGridOptions options);
-  bool ReadOnly() const { return readOnly_; }
+  bool ReadOnly() const { return m_readOnly; }
   void SetReadOnly(bool readOnly);
-  bool DefaultDrawing() const { return defaultDrawing_; }
-  void SetDefaultDrawing(bool on) { defaultDrawing_ = on; }
-  QColor Color() const { return color_; }
+  bool DefaultDrawing() const { return m_defaultDrawing; }
+  void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
+  QColor Color() const { return m_color; }
   void SetColor(const QColor& color);
-  QColor FixedColor() const { return fixedColor_; }
+  QColor FixedColor() const { return m_fixedColor; }
   void SetFixedColor(const QColor& color);
-  QFont TitleFont() const { return titleFont_; }
+  QFont TitleFont() const { return m_titleFont; }
   void SetTitleFont(const QFont& font);
-  int RowsHeight() const { return rowsHeight_; }
+  int RowsHeight() const { return m_rowsHeight; }
   void SetRowsHeight(int height);
-  int FrozenCols() const { return frozenCols_; }
+  int FrozenCols() const { return m_frozenCols; }
   // Refuses a count that leaves no data column to scroll (std::invalid_argument).
   void SetFrozenCols(int count);
-  TDBGGridColumns& Columns() const { return *columns_; }
+  TDBGGridColumns& Columns() const { return *m_columns; }
   void SetColumns(const TDBGGridColumns& columns);
   db::DataSource* DataSource() const;
   void SetDataSource(db::DataSource* source);
-  int VTitleMargin() const { return vTitleMargin_; }
+  int VTitleMargin() const { return m_vTitleMargin; }
   void WriteVTitleMargin(int margin);
-  int HTitleMargin() const { return hTitleMargin_; }
+  int HTitleMargin() const { return m_hTitleMargin; }
   void WriteHTitleMargin(int margin);
-  bool MarginText() const { return marginText_; }
+  bool MarginText() const { return m_marginText; }
   void WriteMarginText(bool on);
 
   // Public properties.
   db::DataSet* DataSet() const;
-  TGridDataLink& DataLink() const { return *dataLink_; }
+  TGridDataLink& DataLink() const { return *m_dataLink; }
   bool LinkIsActive() const;
   int FieldCount() const;
   db::Field* Fields(int index) const;
@@ -108,36 +108,36 @@ public:
   void SetSelectedField(db::Field* field);
   int SelectedIndex() const;
   void SetSelectedIndex(int index);
-  TRecordmarkList& SelectedRows() const { return *selectedRows_; }
-  int IndicatorOffset() const { return options_.contains(dgIndicator) ? 1 : 0; }
-  int TitleOffset() const { return options_.contains(dgTitles) ? 1 : 0; }
-  int FooterRowCount() const { return options_.contains(dgFooters) ? 1 : 0; }
+  TRecordmarkList& SelectedRows() const { return *m_selectedRows; }
+  int IndicatorOffset() const { return m_options.contains(dgIndicator) ? 1 : 0; }
+  int TitleOffset() const { return m_options.contains(dgTitles) ? 1 : 0; }
+  int FooterRowCount() const { return m_options.contains(dgFooters) ? 1 : 0; }
   bool EditorMode() const { return editorMode(); }
   void SetEditorMode(bool on) { setEditorMode(on); }
   TDBGridInplaceEdit* InplaceEditor() const;
-  QPainter* Canvas() const { return canvas_; }
+  QPainter* Canvas() const { return m_canvas; }
   int RawToDataColumn(int column) const { return column - IndicatorOffset(); }
   int DataToRawColumn(int column) const { return column + IndicatorOffset(); }
   db::Field* GetColField(int dataCol) const;
   QString GetFieldValue(int dataCol) const;
   int DefaultColWidth() const { return 64; }
-  int InplaceButtonWidth() const { return buttonWidth_; }
-  bool IsLoading() const { return loading_; }
+  int InplaceButtonWidth() const { return m_buttonWidth; }
+  bool IsLoading() const { return m_loading; }
   void SetLoading(bool loading);
   bool DesignMode() const { return false; }
-  bool AutoFitting() const { return options_.contains(dgAutoFitColumns) && !DesignMode(); }
-  bool LayoutFromDataSet() const { return layoutFromDataSet_; }
-  void SetLayoutFromDataSet(bool on) { layoutFromDataSet_ = on; }
-  bool TitlesAreFlat() const { return flatTitles_; }
-  const QVector<THeadTreeNode*>& TitleLeaves() const { return leaves_; }
-  THeadTreeNode& TitleTree() const { return *headTree_; }
+  bool AutoFitting() const { return m_options.contains(dgAutoFitColumns) && !DesignMode(); }
+  bool LayoutFromDataSet() const { return m_layoutFromDataSet; }
+  void SetLayoutFromDataSet(bool on) { m_layoutFromDataSet = on; }
+  bool TitlesAreFlat() const { return m_flatTitles; }
+  const QVector<THeadTreeNode*>& TitleLeaves() const { return m_leaves; }
+  THeadTreeNode& TitleTree() const { return *m_headTree; }
   TDBGColumn* CurrentColumn() const;
-  int StandardRowHeight() const { return standardRowHeight_; }
+  int StandardRowHeight() const { return m_standardRowHeight; }
 
   // Locks.
   void BeginUpdate();
   void EndUpdate();
-  int UpdateLock() const { return updateLock_; }
+  int UpdateLock() const { return m_updateLock; }
   void BeginLayout();
   void EndLayout();
   void CancelLayout();
@@ -192,8 +192,8 @@ public:
   // Record number of the row being drawn (1-based), 0 when none.
   int DrawingRecNo() const;
   bool CanEditModifyField() { return canEditModify(); }
-  QString EditText() const { return editText_; }
-  void setEditTextFromList(const QString& text) { editText_ = text; }
+  QString EditText() const { return m_editText; }
+  void setEditTextFromList(const QString& text) { m_editText = text; }
 
 protected:
   // Cell-grid hooks.
@@ -283,47 +283,47 @@ private:
   void TimedScroll();
   bool AcquireFocus();
 
-  TDBGridOptions options_ = kDefaultGridOptions;
-  bool readOnly_ = false;
-  bool defaultDrawing_ = true;
-  QColor color_;
-  QColor fixedColor_;
-  QFont titleFont_;
-  int rowsHeight_ = 0;
-  int frozenCols_ = 0;
-  int vTitleMargin_ = 10;
-  int hTitleMargin_ = 0;
-  bool marginText_ = false;
-  std::unique_ptr<TDBGGridColumns> columns_;
-  std::unique_ptr<TGridDataLink> dataLink_;
-  std::unique_ptr<TRecordmarkList> selectedRows_;
-  std::unique_ptr<THeadTreeNode> headTree_;
-  QVector<THeadTreeNode*> leaves_;
-  bool flatTitles_ = false;
-  int updateLock_ = 0;
-  int layoutLock_ = 0;
-  bool layoutPending_ = false;
-  bool deferredLayoutQueued_ = false;
-  bool layoutFromDataSet_ = false;
-  bool loading_ = false;
-  QString editText_;
-  int standardRowHeight_ = 17;
-  bool allowWordWrap_ = false;
-  int buttonWidth_ = 16;
-  int selectedRow_ = -1;
-  QPainter* canvas_ = nullptr;
+  TDBGridOptions m_options = kDefaultGridOptions;
+  bool m_readOnly = false;
+  bool m_defaultDrawing = true;
+  QColor m_color;
+  QColor m_fixedColor;
+  QFont m_titleFont;
+  int m_rowsHeight = 0;
+  int m_frozenCols = 0;
+  int m_vTitleMargin = 10;
+  int m_hTitleMargin = 0;
+  bool m_marginText = false;
+  std::unique_ptr<TDBGGridColumns> m_columns;
+  std::unique_ptr<TGridDataLink> m_dataLink;
+  std::unique_ptr<TRecordmarkList> m_selectedRows;
+  std::unique_ptr<THeadTreeNode> m_headTree;
+  QVector<THeadTreeNode*> m_leaves;
+  bool m_flatTitles = false;
+  int m_updateLock = 0;
+  int m_layoutLock = 0;
+  bool m_layoutPending = false;
+  bool m_deferredLayoutQueued = false;
+  bool m_layoutFromDataSet = false;
+  bool m_loading = false;
+  QString m_editText;
+  int m_standardRowHeight = 17;
+  bool m_allowWordWrap = false;
+  int m_buttonWidth = 16;
+  int m_selectedRow = -1;
+  QPainter* m_canvas = nullptr;
   // Title-button tracking.
-  int pressedCol_ = -1;
-  bool pressed_ = false;
-  bool tracking_ = false;
-  bool swappedButtons_ = false;
-  bool rowSized_ = false;
+  int m_pressedCol = -1;
+  bool m_pressed = false;
+  bool m_tracking = false;
+  bool m_swappedButtons = false;
+  bool m_rowSized = false;
   // Multiple selection with Shift.
-  db::Bookmark anchor_;
-  bool selecting_ = false;
-  bool inColExit_ = false;
-  QTimer* scrollTimer_ = nullptr;
-  int timedScrollDirection_ = 0;
-  QMetaObject::Connection sourceDestroyed_;
-  QSet<const void*> watchedFields_;
+  db::Bookmark m_anchor;
+  bool m_selecting = false;
+  bool m_inColExit = false;
+  QTimer* m_scrollTimer = nullptr;
+  int m_timedScrollDirection = 0;
+  QMetaObject::Connection m_sourceDestroyed;
+  QSet<const void*> m_watchedFields;
 };

@@ -13,34 +13,34 @@
 #include <QMenu>
 #include <QPalette>
 
-TDBGColumn::TDBGColumn(TDBGGridColumns* collection) : collection_(collection) {
+TDBGColumn::TDBGColumn(TDBGGridColumns* collection) : m_collection(collection) {
   if (TCustomMDBGrid* grid = Grid())
-    font_ = grid->font();
-  referenceWidth_ = Width();
+    m_font = grid->font();
+  m_referenceWidth = Width();
 }
 
 TDBGColumn::~TDBGColumn() = default;
 
 void TDBGColumn::Initialize() {
-  title_ = CreateTitle();
-  footer_ = CreateFooter();
-  checkbox_ = CreateCheckbox();
+  m_title = CreateTitle();
+  m_footer = CreateFooter();
+  m_checkbox = CreateCheckbox();
 }
 
 std::unique_ptr<TColumnTitle> TDBGColumn::CreateTitle() { return std::make_unique<TColumnTitle>(this); }
 std::unique_ptr<TColumnFooter> TDBGColumn::CreateFooter() { return std::make_unique<TColumnFooter>(this); }
 std::unique_ptr<TColumnCheckbox> TDBGColumn::CreateCheckbox() { return std::make_unique<TColumnCheckbox>(this); }
 
-TCustomMDBGrid* TDBGColumn::Grid() const { return collection_ ? collection_->Grid() : nullptr; }
+TCustomMDBGrid* TDBGColumn::Grid() const { return m_collection ? m_collection->Grid() : nullptr; }
 
-int TDBGColumn::Index() const { return collection_ ? collection_->IndexOf(this) : -1; }
+int TDBGColumn::Index() const { return m_collection ? m_collection->IndexOf(this) : -1; }
 
 void TDBGColumn::SetIndex(int index) {
-  if (collection_)
-    collection_->Move(Index(), index);
+  if (m_collection)
+    m_collection->Move(Index(), index);
 }
 
-QString TDBGColumn::DisplayName() const { return fieldName_.isEmpty() ? QStringLiteral("TDBGColumn") : fieldName_; }
+QString TDBGColumn::DisplayName() const { return m_fieldName.isEmpty() ? QStringLiteral("TDBGColumn") : m_fieldName; }
 
 bool TDBGColumn::LayoutFromDataSet() const {
   TCustomMDBGrid* grid = Grid();
@@ -48,75 +48,75 @@ bool TDBGColumn::LayoutFromDataSet() const {
 }
 
 void TDBGColumn::setFieldName(const QString& name) {
-  if (fieldName_ == name)
+  if (m_fieldName == name)
     return;
-  fieldName_ = name;
-  field_ = nullptr;
-  referenceWidth_ = Width();
+  m_fieldName = name;
+  m_field = nullptr;
+  m_referenceWidth = Width();
   Changed(true);
 }
 
 db::Field* TDBGColumn::Field() const {
-  if (!field_ && !fieldName_.isEmpty()) {
+  if (!m_field && !m_fieldName.isEmpty()) {
     TCustomMDBGrid* grid = Grid();
     db::DataSet* dataSet = grid ? grid->DataSet() : nullptr;
     if (dataSet && (dataSet->active() || dataSet->hasPersistentFields()))
-      field_ = dataSet->findField(fieldName_);
+      m_field = dataSet->findField(m_fieldName);
   }
-  return field_;
+  return m_field;
 }
 
 void TDBGColumn::SetField(db::Field* field) {
-  if (field_ == field && field)
+  if (m_field == field && field)
     return;
-  field_ = field;
+  m_field = field;
   if (field)
-    fieldName_ = field->fieldName();
+    m_fieldName = field->fieldName();
   Changed(true);
 }
 
 Qt::Alignment TDBGColumn::Alignment() const {
   if (IsAssigned(cvAlignment))
-    return alignment_;
+    return m_alignment;
   if (db::Field* field = Field())
     return field->alignment();
   return Qt::AlignLeft;
 }
 
 void TDBGColumn::SetAlignment(Qt::Alignment alignment) {
-  if (IsAssigned(cvAlignment) && alignment_ == alignment)
+  if (IsAssigned(cvAlignment) && m_alignment == alignment)
     return;
-  alignment_ = alignment;
+  m_alignment = alignment;
   Assigned(cvAlignment);
   Changed(false);
 }
 
 QColor TDBGColumn::Color() const {
   if (IsAssigned(cvColor))
-    return color_;
+    return m_color;
   if (TCustomMDBGrid* grid = Grid())
     return grid->Color();
   return QApplication::palette().color(QPalette::Base);
 }
 
 void TDBGColumn::setColor(const QColor& color) {
-  if (IsAssigned(cvColor) && color_ == color)
+  if (IsAssigned(cvColor) && m_color == color)
     return;
-  color_ = color;
+  m_color = color;
   Assigned(cvColor);
   Changed(false);
 }
 
 QFont TDBGColumn::Font() const {
   if (IsAssigned(cvFont))
-    return font_;
+    return m_font;
   if (TCustomMDBGrid* grid = Grid())
     return grid->font();
-  return font_;
+  return m_font;
 }
 
 void TDBGColumn::setFont(const QFont& font) {
-  font_ = font;
+  m_font = font;
   Assigned(cvFont);
   Changed(true);
 }
@@ -132,37 +132,37 @@ int TDBGColumn::DefaultWidth() const {
   return grid->DefaultColWidth();
 }
 
-int TDBGColumn::Width() const { return IsAssigned(cvWidth) ? width_ : DefaultWidth(); }
+int TDBGColumn::Width() const { return IsAssigned(cvWidth) ? m_width : DefaultWidth(); }
 
 void TDBGColumn::SetWidth(int width) {
   if (!IsAssigned(cvWidth) && width == DefaultWidth())
     return;
-  if (IsAssigned(cvWidth) && width_ == width)
+  if (IsAssigned(cvWidth) && m_width == width)
     return;
-  width_ = width;
+  m_width = width;
   Assigned(cvWidth);
   Changed(false);
 }
 
 bool TDBGColumn::ReadOnly() const {
   if (IsAssigned(cvReadOnly))
-    return readOnly_;
+    return m_readOnly;
   TCustomMDBGrid* grid = Grid();
   db::Field* field = Field();
   return (grid && grid->ReadOnly()) || (field && field->readOnly());
 }
 
 void TDBGColumn::SetReadOnly(bool readOnly) {
-  if (IsAssigned(cvReadOnly) && readOnly_ == readOnly)
+  if (IsAssigned(cvReadOnly) && m_readOnly == readOnly)
     return;
-  readOnly_ = readOnly;
+  m_readOnly = readOnly;
   Assigned(cvReadOnly);
   Changed(false);
 }
 
 bool TDBGColumn::WordWrap() const {
   if (IsAssigned(cvWordWrap))
-    return wordWrap_;
+    return m_wordWrap;
   db::Field* field = Grid() ? Field() : nullptr;
   if (!field)
     return false;
@@ -178,14 +178,14 @@ void TDBGColumn::SetWordWrap(bool wordWrap) {
   const bool loading = Grid() && Grid()->IsLoading();
   if (!loading && !IsAssigned(cvWordWrap) && wordWrap == WordWrap())
     return;
-  wordWrap_ = wordWrap;
+  m_wordWrap = wordWrap;
   Assigned(cvWordWrap);
   Changed(false);
 }
 
 QString TDBGColumn::LookupDisplayFields() const {
   if (IsAssigned(cvLookupDisplayFields))
-    return lookupDisplayFields_;
+    return m_lookupDisplayFields;
   if (db::Field* field = Field())
     return field->lookupResultField();
   return {};
@@ -194,117 +194,117 @@ QString TDBGColumn::LookupDisplayFields() const {
 void TDBGColumn::SetLookupDisplayFields(const QString& fields) {
   if (!IsAssigned(cvLookupDisplayFields) && fields == LookupDisplayFields())
     return;
-  lookupDisplayFields_ = fields;
+  m_lookupDisplayFields = fields;
   Assigned(cvLookupDisplayFields);
   Changed(false);
 }
 
 void TDBGColumn::setButtonStyle(TColumnButtonStyle style) {
-  if (buttonStyle_ == style)
+  if (m_buttonStyle == style)
     return;
-  buttonStyle_ = style;
+  m_buttonStyle = style;
   Changed(false);
 }
 
 QStringList& TDBGColumn::PickList() {
-  if (!pickList_)
-    pickList_ = std::make_unique<QStringList>();
-  return *pickList_;
+  if (!m_pickList)
+    m_pickList = std::make_unique<QStringList>();
+  return *m_pickList;
 }
 
 void TDBGColumn::setPickList(const QStringList* items) {
   if (!items)
-    pickList_.reset();
+    m_pickList.reset();
   else
     PickList() = *items;
 }
 
 void TDBGColumn::setAutoFit(bool on) {
-  if (autoFit_ == on)
+  if (m_autoFit == on)
     return;
-  autoFit_ = on;
+  m_autoFit = on;
   if (on)
-    referenceWidth_ = Width();
+    m_referenceWidth = Width();
   TCustomMDBGrid* grid = Grid();
   if (grid && grid->AutoFitting() && !grid->IsLoading())
-    SetWidth(referenceWidth_);
+    SetWidth(m_referenceWidth);
   Changed(true);
 }
 
 void TDBGColumn::setAlwaysShowEditButton(bool on) {
-  if (alwaysShowEditButton_ == on)
+  if (m_alwaysShowEditButton == on)
     return;
-  alwaysShowEditButton_ = on;
+  m_alwaysShowEditButton = on;
   Changed(false);
 }
 
 void TDBGColumn::setEndEllipsis(bool on) {
-  if (endEllipsis_ == on)
+  if (m_endEllipsis == on)
     return;
-  endEllipsis_ = on;
+  m_endEllipsis = on;
   Changed(false);
 }
 
 void TDBGColumn::Changed(bool allColumns) {
-  if (collection_)
-    collection_->Update(allColumns ? nullptr : this);
+  if (m_collection)
+    m_collection->Update(allColumns ? nullptr : this);
 }
 
 void TDBGColumn::RestoreDefaults() {
   const bool fontWasAssigned = IsAssigned(cvFont);
-  if (title_)
-    title_->RestoreDefaults();
-  if (footer_)
-    footer_->RestoreDefaults();
-  if (checkbox_)
-    checkbox_->RestoreDefaults();
+  if (m_title)
+    m_title->RestoreDefaults();
+  if (m_footer)
+    m_footer->RestoreDefaults();
+  if (m_checkbox)
+    m_checkbox->RestoreDefaults();
   const bool keepCheckbox = IsAssigned(cvCheckboxActive);
-  assigned_ = {};
+  m_assigned = {};
   if (keepCheckbox)
-    assigned_ += cvCheckboxActive;
+    m_assigned += cvCheckboxActive;
   if (TCustomMDBGrid* grid = Grid())
-    font_ = grid->font();
-  pickList_.reset();
-  buttonStyle_ = cbsAuto;
+    m_font = grid->font();
+  m_pickList.reset();
+  m_buttonStyle = cbsAuto;
   Changed(fontWasAssigned);
 }
 
 void TDBGColumn::Assign(const TDBGColumn& source) {
-  if (collection_)
-    collection_->BeginUpdate();
+  if (m_collection)
+    m_collection->BeginUpdate();
   try {
     RestoreDefaults();
-    setFieldName(source.fieldName_);
+    setFieldName(source.m_fieldName);
     if (source.IsAssigned(cvColor))
-      setColor(source.color_);
+      setColor(source.m_color);
     if (source.IsAssigned(cvWidth))
-      SetWidth(source.width_);
+      SetWidth(source.m_width);
     if (source.IsAssigned(cvFont))
-      setFont(source.font_);
+      setFont(source.m_font);
     if (source.IsAssigned(cvAlignment))
-      SetAlignment(source.alignment_);
+      SetAlignment(source.m_alignment);
     if (source.IsAssigned(cvReadOnly))
-      SetReadOnly(source.readOnly_);
-    title_->Assign(*source.title_);
-    footer_->Assign(*source.footer_);
-    checkbox_->Assign(*source.checkbox_);
-    dropDownRows_ = source.dropDownRows_;
-    buttonStyle_ = source.buttonStyle_;
-    setPickList(source.pickList_.get());
-    popupMenu_ = source.popupMenu_;
-    referenceWidth_ = source.referenceWidth_;
-    endEllipsis_ = source.endEllipsis_;
-    dropDownWidth_ = source.dropDownWidth_;
+      SetReadOnly(source.m_readOnly);
+    m_title->Assign(*source.m_title);
+    m_footer->Assign(*source.m_footer);
+    m_checkbox->Assign(*source.m_checkbox);
+    m_dropDownRows = source.m_dropDownRows;
+    m_buttonStyle = source.m_buttonStyle;
+    setPickList(source.m_pickList.get());
+    m_popupMenu = source.m_popupMenu;
+    m_referenceWidth = source.m_referenceWidth;
+    m_endEllipsis = source.m_endEllipsis;
+    m_dropDownWidth = source.m_dropDownWidth;
     if (source.IsAssigned(cvLookupDisplayFields))
-      SetLookupDisplayFields(source.lookupDisplayFields_);
-    autoDropDown_ = source.autoDropDown_;
-    alwaysShowEditButton_ = source.alwaysShowEditButton_;
+      SetLookupDisplayFields(source.m_lookupDisplayFields);
+    m_autoDropDown = source.m_autoDropDown;
+    m_alwaysShowEditButton = source.m_alwaysShowEditButton;
     SetWordWrap(source.WordWrap());
   } catch (...) {
-    if (collection_)
-      collection_->EndUpdate();
+    if (m_collection)
+      m_collection->EndUpdate();
     throw;
   }
-  if (collection_)
-    collection_->EndUpdate();
+  if (m_collection)
+    m_collection->EndUpdate();
 }

@@ -32,19 +32,19 @@ public:
   // collection calls it once the column is fully built.
   void Initialize();
 
-  TDBGGridColumns* Collection() const { return collection_; }
+  TDBGGridColumns* Collection() const { return m_collection; }
   TCustomMDBGrid* Grid() const;
   int Index() const;
   virtual void SetIndex(int index);
   virtual bool IsPassthrough() const { return false; }
   QString DisplayName() const;
 
-  QString FieldName() const { return fieldName_; }
+  QString FieldName() const { return m_fieldName; }
   void setFieldName(const QString& name);
   db::Field* Field() const;
   virtual void SetField(db::Field* field);
   // Drops the field so that the next use looks it up again by name.
-  void ForgetField() { field_ = nullptr; }
+  void ForgetField() { m_field = nullptr; }
 
   Qt::Alignment Alignment() const;
   virtual void SetAlignment(Qt::Alignment alignment);
@@ -62,41 +62,41 @@ public:
   QString LookupDisplayFields() const;
   virtual void SetLookupDisplayFields(const QString& fields);
 
-  TColumnButtonStyle ButtonStyle() const { return buttonStyle_; }
+  TColumnButtonStyle ButtonStyle() const { return m_buttonStyle; }
   void setButtonStyle(TColumnButtonStyle style);
-  int DropDownRows() const { return dropDownRows_; }
-  void setDropDownRows(int rows) { dropDownRows_ = rows; }
-  int DropDownWidth() const { return dropDownWidth_; }
-  void setDropDownWidth(int width) { dropDownWidth_ = width; }
+  int DropDownRows() const { return m_dropDownRows; }
+  void setDropDownRows(int rows) { m_dropDownRows = rows; }
+  int DropDownWidth() const { return m_dropDownWidth; }
+  void setDropDownWidth(int width) { m_dropDownWidth = width; }
   // Created empty on first use.
   QStringList& PickList();
-  bool HasPickList() const { return pickList_ != nullptr; }
-  int PickListCount() const { return pickList_ ? int(pickList_->size()) : 0; }
+  bool HasPickList() const { return m_pickList != nullptr; }
+  int PickListCount() const { return m_pickList ? int(m_pickList->size()) : 0; }
   // nullptr frees the list; a list is copied.
   void setPickList(const QStringList* items);
-  QMenu* PopupMenu() const { return popupMenu_; }
-  void setPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  QMenu* PopupMenu() const { return m_popupMenu; }
+  void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
 
-  TColumnTitle* Title() const { return title_.get(); }
-  TColumnFooter* Footer() const { return footer_.get(); }
-  TColumnCheckbox* Checkbox() const { return checkbox_.get(); }
+  TColumnTitle* Title() const { return m_title.get(); }
+  TColumnFooter* Footer() const { return m_footer.get(); }
+  TColumnCheckbox* Checkbox() const { return m_checkbox.get(); }
 
-  bool AutoFit() const { return autoFit_; }
+  bool AutoFit() const { return m_autoFit; }
   void setAutoFit(bool on);
-  bool AlwaysShowEditButton() const { return alwaysShowEditButton_; }
+  bool AlwaysShowEditButton() const { return m_alwaysShowEditButton; }
   void setAlwaysShowEditButton(bool on);
-  bool EndEllipsis() const { return endEllipsis_; }
+  bool EndEllipsis() const { return m_endEllipsis; }
   void setEndEllipsis(bool on);
-  bool AutoDropDown() const { return autoDropDown_; }
-  void setAutoDropDown(bool on) { autoDropDown_ = on; }
+  bool AutoDropDown() const { return m_autoDropDown; }
+  void setAutoDropDown(bool on) { m_autoDropDown = on; }
 
-  int ReferenceWidth() const { return referenceWidth_; }
-  void setReferenceWidth(int width) { referenceWidth_ = width; }
+  int ReferenceWidth() const { return m_referenceWidth; }
+  void setReferenceWidth(int width) { m_referenceWidth = width; }
 
-  TColumnValues AssignedValues() const { return assigned_; }
-  bool IsAssigned(TColumnValue value) const { return assigned_.contains(value); }
-  void Assigned(TColumnValue value) { assigned_ += value; }
-  void Unassign(TColumnValue value) { assigned_ -= value; }
+  TColumnValues AssignedValues() const { return m_assigned; }
+  bool IsAssigned(TColumnValue value) const { return m_assigned.contains(value); }
+  void Assigned(TColumnValue value) { m_assigned += value; }
+  void Unassign(TColumnValue value) { m_assigned -= value; }
   // Tells the collection: this column changed, or the whole grid needs a layout.
   void Changed(bool allColumns);
 
@@ -107,32 +107,32 @@ protected:
   virtual std::unique_ptr<TColumnTitle> CreateTitle();
   virtual std::unique_ptr<TColumnFooter> CreateFooter();
   virtual std::unique_ptr<TColumnCheckbox> CreateCheckbox();
-  db::Field* HeldField() const { return field_; }
+  db::Field* HeldField() const { return m_field; }
   bool LayoutFromDataSet() const;
 
 private:
-  TDBGGridColumns* collection_;
-  QString fieldName_;
-  mutable QPointer<db::Field> field_;
-  Qt::Alignment alignment_ = Qt::AlignLeft;
-  QColor color_;
-  QFont font_;
-  int width_ = 64;
-  bool readOnly_ = false;
-  bool wordWrap_ = false;
-  QString lookupDisplayFields_;
-  TColumnButtonStyle buttonStyle_ = cbsAuto;
-  int dropDownRows_ = 7;
-  int dropDownWidth_ = 0;
-  std::unique_ptr<QStringList> pickList_;
-  QPointer<QMenu> popupMenu_;
-  std::unique_ptr<TColumnTitle> title_;
-  std::unique_ptr<TColumnFooter> footer_;
-  std::unique_ptr<TColumnCheckbox> checkbox_;
-  bool autoFit_ = true;
-  bool alwaysShowEditButton_ = false;
-  bool endEllipsis_ = false;
-  bool autoDropDown_ = false;
-  int referenceWidth_ = 64;
-  TColumnValues assigned_;
+  TDBGGridColumns* m_collection;
+  QString m_fieldName;
+  mutable QPointer<db::Field> m_field;
+  Qt::Alignment m_alignment = Qt::AlignLeft;
+  QColor m_color;
+  QFont m_font;
+  int m_width = 64;
+  bool m_readOnly = false;
+  bool m_wordWrap = false;
+  QString m_lookupDisplayFields;
+  TColumnButtonStyle m_buttonStyle = cbsAuto;
+  int m_dropDownRows = 7;
+  int m_dropDownWidth = 0;
+  std::unique_ptr<QStringList> m_pickList;
+  QPointer<QMenu> m_popupMenu;
+  std::unique_ptr<TColumnTitle> m_title;
+  std::unique_ptr<TColumnFooter> m_footer;
+  std::unique_ptr<TColumnCheckbox> m_checkbox;
+  bool m_autoFit = true;
+  bool m_alwaysShowEditButton = false;
+  bool m_endEllipsis = false;
+  bool m_autoDropDown = false;
+  int m_referenceWidth = 64;
+  TColumnValues m_assigned;
 };

@@ -9,49 +9,49 @@
 #include <QFile>
 #include <stdexcept>
 
-TDBGGridColumns::TDBGGridColumns(TCustomMDBGrid* grid, ColumnFactory factory) : grid_(grid), factory_(std::move(factory)) {
-  if (!factory_)
-    factory_ = [](TDBGGridColumns* owner) { return std::make_unique<TDBGColumn>(owner); };
+TDBGGridColumns::TDBGGridColumns(TCustomMDBGrid* grid, ColumnFactory factory) : m_grid(grid), m_factory(std::move(factory)) {
+  if (!m_factory)
+    m_factory = [](TDBGGridColumns* owner) { return std::make_unique<TDBGColumn>(owner); };
 }
 
 TDBGGridColumns::~TDBGGridColumns() {
-  grid_ = nullptr;
-  columns_.clear();
+  m_grid = nullptr;
+  m_columns.clear();
 }
 
 TDBGColumn* TDBGGridColumns::Items(int index) const {
-  return index >= 0 && index < Count() ? columns_[size_t(index)].get() : nullptr;
+  return index >= 0 && index < Count() ? m_columns[size_t(index)].get() : nullptr;
 }
 
 int TDBGGridColumns::IndexOf(const TDBGColumn* column) const {
   for (int i = 0; i < Count(); ++i)
-    if (columns_[size_t(i)].get() == column)
+    if (m_columns[size_t(i)].get() == column)
       return i;
   return -1;
 }
 
 TDBGColumn* TDBGGridColumns::Adopt(std::unique_ptr<TDBGColumn> column) {
   column->Initialize();
-  columns_.push_back(std::move(column));
-  TDBGColumn* added = columns_.back().get();
+  m_columns.push_back(std::move(column));
+  TDBGColumn* added = m_columns.back().get();
   added->setReferenceWidth(added->Width());
   Update(nullptr);
   return added;
 }
 
 TDBGColumn* TDBGGridColumns::Add() {
-  if (grid_)
-    grid_->BeginLayout();
+  if (m_grid)
+    m_grid->BeginLayout();
   TDBGColumn* added = nullptr;
   try {
-    added = Adopt(factory_(this));
+    added = Adopt(m_factory(this));
   } catch (...) {
-    if (grid_)
-      grid_->EndLayout();
+    if (m_grid)
+      m_grid->EndLayout();
     throw;
   }
-  if (grid_)
-    grid_->EndLayout();
+  if (m_grid)
+    m_grid->EndLayout();
   return added;
 }
 
@@ -60,37 +60,37 @@ TDBGColumn* TDBGGridColumns::AddPassthrough() { return Adopt(std::make_unique<TP
 void TDBGGridColumns::Insert(int index, std::unique_ptr<TDBGColumn> column) {
   column->Initialize();
   index = qBound(0, index, Count());
-  columns_.insert(columns_.begin() + index, std::move(column));
+  m_columns.insert(m_columns.begin() + index, std::move(column));
   Update(nullptr);
 }
 
 void TDBGGridColumns::Delete(int index) {
   if (index < 0 || index >= Count())
     return;
-  columns_.erase(columns_.begin() + index);
+  m_columns.erase(m_columns.begin() + index);
   Update(nullptr);
 }
 
 void TDBGGridColumns::Move(int from, int to) {
   if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
     return;
-  auto column = std::move(columns_[size_t(from)]);
-  columns_.erase(columns_.begin() + from);
-  columns_.insert(columns_.begin() + to, std::move(column));
+  auto column = std::move(m_columns[size_t(from)]);
+  m_columns.erase(m_columns.begin() + from);
+  m_columns.insert(m_columns.begin() + to, std::move(column));
   Update(nullptr);
 }
 
 void TDBGGridColumns::Clear() {
-  if (columns_.empty())
+  if (m_columns.empty())
     return;
   BeginUpdate();
-  columns_.clear();
-  changedWhileUpdating_ = true;
+  m_columns.clear();
+  m_changedWhileUpdating = true;
   EndUpdate();
 }
 
 TDBGridColumnsState TDBGGridColumns::State() const {
-  return Count() > 0 && !columns_.front()->IsPassthrough() ? csCustomized : csDefault;
+  return Count() > 0 && !m_columns.front()->IsPassthrough() ? csCustomized : csDefault;
 }
 
 void TDBGGridColumns::SetState(TDBGridColumnsState state) {
@@ -103,29 +103,29 @@ void TDBGGridColumns::SetState(TDBGridColumnsState state) {
 }
 
 void TDBGGridColumns::RebuildColumns() {
-  db::DataSet* dataSet = grid_ ? grid_->DataSet() : nullptr;
+  db::DataSet* dataSet = m_grid ? m_grid->DataSet() : nullptr;
   if (!dataSet) {
     Clear();
     return;
   }
-  grid_->BeginLayout();
+  m_grid->BeginLayout();
   try {
     Clear();
     for (db::Field* field : dataSet->fields()) {
-      std::unique_ptr<TDBGColumn> column = factory_(this);
+      std::unique_ptr<TDBGColumn> column = m_factory(this);
       TDBGColumn* added = Adopt(std::move(column));
       added->setFieldName(field->fieldName());
     }
   } catch (...) {
-    grid_->EndLayout();
+    m_grid->EndLayout();
     throw;
   }
-  grid_->EndLayout();
+  m_grid->EndLayout();
 }
 
 void TDBGGridColumns::RestoreDefaults() {
   BeginUpdate();
-  for (auto& column : columns_)
+  for (auto& column : m_columns)
     column->RestoreDefaults();
   EndUpdate();
 }
@@ -135,15 +135,15 @@ void TDBGGridColumns::Assign(const TDBGGridColumns& source) {
     return;
   BeginUpdate();
   try {
-    columns_.clear();
-    for (const auto& from : source.columns_) {
+    m_columns.clear();
+    for (const auto& from : source.m_columns) {
       std::unique_ptr<TDBGColumn> column =
-          from->IsPassthrough() ? std::make_unique<TPassthroughColumn>(this) : factory_(this);
+          from->IsPassthrough() ? std::make_unique<TPassthroughColumn>(this) : m_factory(this);
       column->Initialize();
-      columns_.push_back(std::move(column));
-      columns_.back()->Assign(*from);
+      m_columns.push_back(std::move(column));
+      m_columns.back()->Assign(*from);
     }
-    changedWhileUpdating_ = true;
+    m_changedWhileUpdating = true;
   } catch (...) {
     EndUpdate();
     throw;
@@ -154,7 +154,7 @@ void TDBGGridColumns::Assign(const TDBGGridColumns& source) {
 void TDBGGridColumns::SaveToStream(QIODevice& stream) const { TColumnsWrapper::Write(*this, stream); }
 
 void TDBGGridColumns::LoadFromStream(QIODevice& stream) {
-  TDBGGridColumns fresh(nullptr, factory_);
+  TDBGGridColumns fresh(nullptr, m_factory);
   TColumnsWrapper::Read(fresh, stream);
   Assign(fresh);
 }
@@ -173,26 +173,26 @@ void TDBGGridColumns::LoadFromFile(const QString& fileName) {
   LoadFromStream(file);
 }
 
-void TDBGGridColumns::BeginUpdate() { ++updateCount_; }
+void TDBGGridColumns::BeginUpdate() { ++m_updateCount; }
 
 void TDBGGridColumns::EndUpdate() {
-  if (updateCount_ == 0)
+  if (m_updateCount == 0)
     return;
-  if (--updateCount_ == 0 && changedWhileUpdating_) {
-    changedWhileUpdating_ = false;
+  if (--m_updateCount == 0 && m_changedWhileUpdating) {
+    m_changedWhileUpdating = false;
     Update(nullptr);
   }
 }
 
 void TDBGGridColumns::Update(TDBGColumn* column) {
-  if (!grid_ || grid_->IsLoading())
+  if (!m_grid || m_grid->IsLoading())
     return;
-  if (updateCount_ > 0) {
-    changedWhileUpdating_ = true;
+  if (m_updateCount > 0) {
+    m_changedWhileUpdating = true;
     return;
   }
   if (column)
-    grid_->ColumnChanged(column);
+    m_grid->ColumnChanged(column);
   else
-    grid_->LayoutChanged();
+    m_grid->LayoutChanged();
 }

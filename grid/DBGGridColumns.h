@@ -21,8 +21,8 @@ public:
   TDBGGridColumns(TCustomMDBGrid* grid, ColumnFactory factory);
   ~TDBGGridColumns();
 
-  TCustomMDBGrid* Grid() const { return grid_; }
-  int Count() const { return int(columns_.size()); }
+  TCustomMDBGrid* Grid() const { return m_grid; }
+  int Count() const { return int(m_columns.size()); }
   TDBGColumn* Items(int index) const;
   TDBGColumn* operator[](int index) const { return Items(index); }
   int IndexOf(const TDBGColumn* column) const;
@@ -54,9 +54,9 @@ public:
 private:
   TDBGColumn* Adopt(std::unique_ptr<TDBGColumn> column);
 
-  TCustomMDBGrid* grid_;
-  ColumnFactory factory_;
-  std::vector<std::unique_ptr<TDBGColumn>> columns_;
-  int updateCount_ = 0;
-  bool changedWhileUpdating_ = false;
+  TCustomMDBGrid* m_grid;
+  ColumnFactory m_factory;
+  std::vector<std::unique_ptr<TDBGColumn>> m_columns;
+  int m_updateCount = 0;
+  bool m_changedWhileUpdating = false;
 };

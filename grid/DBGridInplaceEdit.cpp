@@ -14,48 +14,48 @@
 #include <QStyle>
 #include <QStyleOption>
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TCustomMDBGrid* grid) : ui::InplaceEditor(grid), dbGrid_(grid) {}
+TDBGridInplaceEdit::TDBGridInplaceEdit(TCustomMDBGrid* grid) : ui::InplaceEditor(grid), m_dbGrid(grid) {}
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
 
 void TDBGridInplaceEdit::SetListClock(TPickListSearch::Clock clock) {
-  listClock_ = std::move(clock);
-  for (TPopupListbox* list : {pickList_.get(), dataList_.get()})
+  m_listClock = std::move(clock);
+  for (TPopupListbox* list : {m_pickList.get(), m_dataList.get()})
     if (list)
-      list->Search() = TPickListSearch(listClock_);
+      list->Search() = TPickListSearch(m_listClock);
 }
 
 void TDBGridInplaceEdit::SetEditStyle(TEditStyle style) {
-  if (style != editStyle_) {
-    editStyle_ = style;
+  if (style != m_editStyle) {
+    m_editStyle = style;
     switch (style) {
       case esPickList:
-        if (!pickList_)
-          pickList_ = std::make_unique<TPopupListbox>(this, listClock_);
-        activeList_ = pickList_.get();
+        if (!m_pickList)
+          m_pickList = std::make_unique<TPopupListbox>(this, m_listClock);
+        m_activeList = m_pickList.get();
         break;
       case esDataList:
-        if (!dataList_)
-          dataList_ = std::make_unique<TPopupListbox>(this, listClock_);
-        activeList_ = dataList_.get();
+        if (!m_dataList)
+          m_dataList = std::make_unique<TPopupListbox>(this, m_listClock);
+        m_activeList = m_dataList.get();
         break;
-      default: activeList_ = nullptr; break;
+      default: m_activeList = nullptr; break;
     }
   }
-  TDBGColumn* column = dbGrid_->CurrentColumn();
+  TDBGColumn* column = m_dbGrid->CurrentColumn();
   setReadOnly(column && column->ReadOnly());
-  setButtonWidth(style == esSimple ? 0 : dbGrid_->InplaceButtonWidth());
+  setButtonWidth(style == esSimple ? 0 : m_dbGrid->InplaceButtonWidth());
   update();
 }
 
 void TDBGridInplaceEdit::UpdateContents() {
-  TDBGColumn* column = dbGrid_->CurrentColumn();
-  SetEditStyle(dbGrid_->ColumnEditStyle(column));
+  TDBGColumn* column = m_dbGrid->CurrentColumn();
+  SetEditStyle(m_dbGrid->ColumnEditStyle(column));
   if (!column)
     return;
   TCellFont font(column->Font(), palette().color(QPalette::Text));
   QColor background = column->Color();
-  dbGrid_->GetCellParams(column, font, background, ui::CellGrid::Focused);
+  m_dbGrid->GetCellParams(column, font, background, ui::CellGrid::Focused);
   setFont(font);
   QPalette colours = palette();
   colours.setColor(QPalette::Base, background);
@@ -64,21 +64,21 @@ void TDBGridInplaceEdit::UpdateContents() {
 }
 
 bool TDBGridInplaceEdit::isGridKey(const QKeyEvent* event) const {
-  if (listVisible_)
+  if (m_listVisible)
     return false;
   return ui::InplaceEditor::isGridKey(event);
 }
 
 bool TDBGridInplaceEdit::HandleDropDownKey(QKeyEvent* event) {
-  if (editStyle_ != esPickList && editStyle_ != esDataList)
+  if (m_editStyle != esPickList && m_editStyle != esDataList)
     return false;
   const bool alt = event->modifiers() & Qt::AltModifier;
-  if (listVisible_ && !alt && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
+  if (m_listVisible && !alt && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)) {
     CloseUp(event->key() != Qt::Key_Escape);
     return true;
   }
   if (alt && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-    if (listVisible_)
+    if (m_listVisible)
       CloseUp(true);
     else
       DropDown();
@@ -92,22 +92,22 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     return;
   const QString typed = event->text();
   const bool printable = !typed.isEmpty() && typed.at(0).unicode() >= 32 && typed.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
-  TDBGColumn* column = dbGrid_->CurrentColumn();
-  if (printable && !listVisible_ && activeList_ && column && column->AutoDropDown())
+  TDBGColumn* column = m_dbGrid->CurrentColumn();
+  if (printable && !m_listVisible && m_activeList && column && column->AutoDropDown())
     DropDown();
-  if (listVisible_ && activeList_) {
-    activeList_->HandleKey(event);
-    if (activeList_ == dataList_.get() && activeList_->currentItem())
-      setText(activeList_->currentItem()->text());
+  if (m_listVisible && m_activeList) {
+    m_activeList->HandleKey(event);
+    if (m_activeList == m_dataList.get() && m_activeList->currentItem())
+      setText(m_activeList->currentItem()->text());
     return;
   }
-  if (editStyle_ == esEllipsis && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+  if (m_editStyle == esEllipsis && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() & Qt::ControlModifier)) {
-    dbGrid_->EditButtonClick();
+    m_dbGrid->EditButtonClick();
     return;
   }
   const bool wholeTextSelected = text().isEmpty() ? cursorPosition() == 0 : selectionStart() == 0 && selectedText() == text();
-  if (editStyle_ == esDataList && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && wholeTextSelected) {
+  if (m_editStyle == esDataList && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && wholeTextSelected) {
     ClearLookup();
     return;
   }
@@ -115,8 +115,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDBGridInplaceEdit::ClearLookup() {
-  db::Field* field = dbGrid_->SelectedField();
-  db::DataSet* set = dbGrid_->DataSet();
+  db::Field* field = m_dbGrid->SelectedField();
+  db::DataSet* set = m_dbGrid->DataSet();
   if (!field || !set)
     return;
   db::Field* master = set->findField(db::splitFieldNames(field->keyFields()).value(0));
@@ -126,27 +126,27 @@ void TDBGridInplaceEdit::ClearLookup() {
   master->clear();
   setText(QString());
   // The lookup text follows the key; nothing typed is left to write back.
-  dbGrid_->setEditTextFromList(QString());
-  dbGrid_->DataLink().ClearModified();
+  m_dbGrid->setEditTextFromList(QString());
+  m_dbGrid->DataLink().ClearModified();
 }
 
 void TDBGridInplaceEdit::paintEvent(QPaintEvent* event) {
   ui::InplaceEditor::paintEvent(event);
-  if (editStyle_ == esSimple)
+  if (m_editStyle == esSimple)
     return;
   QPainter painter(this);
   const QRect button = buttonRect();
   QStyleOptionButton option;
   option.rect = button;
-  option.state = QStyle::State_Enabled | (pressed_ ? QStyle::State_Sunken : QStyle::State_Raised);
+  option.state = QStyle::State_Enabled | (m_pressed ? QStyle::State_Sunken : QStyle::State_Raised);
   option.palette = palette();
   style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-  if (editStyle_ == esEllipsis) {
+  if (m_editStyle == esEllipsis) {
     const int dot = qBound(1, button.width() / 8, 2);
     const int dotHeight = qBound(1, button.height() / 8, 2);
     const int total = dot * 3 + dot * 4;
-    const int x = button.left() + (button.width() - total) / 2 + (pressed_ ? 1 : 0);
-    const int y = button.top() + (button.height() - dotHeight) / 2 + (pressed_ ? 1 : 0);
+    const int x = button.left() + (button.width() - total) / 2 + (m_pressed ? 1 : 0);
+    const int y = button.top() + (button.height() - dotHeight) / 2 + (m_pressed ? 1 : 0);
     for (int i = 0; i < 3; ++i)
       painter.fillRect(QRect(x + i * dot * 3, y, dot, dotHeight), Qt::black);
     return;
@@ -159,15 +159,15 @@ void TDBGridInplaceEdit::paintEvent(QPaintEvent* event) {
 }
 
 void TDBGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && editStyle_ != esSimple && buttonRect().contains(event->position().toPoint())) {
-    if (listVisible_) {
+  if (event->button() == Qt::LeftButton && m_editStyle != esSimple && buttonRect().contains(event->position().toPoint())) {
+    if (m_listVisible) {
       CloseUp(false);
       return;
     }
-    tracking_ = true;
-    pressed_ = true;
+    m_tracking = true;
+    m_pressed = true;
     update();
-    if (activeList_)
+    if (m_activeList)
       DropDown();
     return;
   }
@@ -175,10 +175,10 @@ void TDBGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDBGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (tracking_) {
+  if (m_tracking) {
     const bool over = buttonRect().contains(event->position().toPoint());
-    if (over != pressed_) {
-      pressed_ = over;
+    if (over != m_pressed) {
+      m_pressed = over;
       update(buttonRect());
     }
     return;
@@ -187,63 +187,63 @@ void TDBGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
-  if (tracking_) {
-    const bool wasPressed = pressed_;
-    tracking_ = false;
-    pressed_ = false;
+  if (m_tracking) {
+    const bool wasPressed = m_pressed;
+    m_tracking = false;
+    m_pressed = false;
     update(buttonRect());
-    if (event->button() == Qt::LeftButton && editStyle_ == esEllipsis && wasPressed)
-      dbGrid_->EditButtonClick();
+    if (event->button() == Qt::LeftButton && m_editStyle == esEllipsis && wasPressed)
+      m_dbGrid->EditButtonClick();
     return;
   }
   ui::InplaceEditor::mouseReleaseEvent(event);
 }
 
 void TDBGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (editStyle_ != esSimple && buttonRect().contains(event->position().toPoint()))
+  if (m_editStyle != esSimple && buttonRect().contains(event->position().toPoint()))
     return;
   ui::InplaceEditor::mouseDoubleClickEvent(event);
 }
 
 void TDBGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
-  if (listVisible_)
+  if (m_listVisible)
     CloseUp(false);
   ui::InplaceEditor::focusOutEvent(event);
 }
 
 void TDBGridInplaceEdit::FillPickList() {
-  TDBGColumn* column = dbGrid_->CurrentColumn();
-  pickList_->clear();
-  pickList_->setFont(font());
-  pickList_->setPalette(palette());
+  TDBGColumn* column = m_dbGrid->CurrentColumn();
+  m_pickList->clear();
+  m_pickList->setFont(font());
+  m_pickList->setPalette(palette());
   const QStringList items = column ? column->PickList() : QStringList();
-  pickList_->addItems(items);
-  for (int i = 0; i < pickList_->count(); ++i)
-    pickList_->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight));
+  m_pickList->addItems(items);
+  for (int i = 0; i < m_pickList->count(); ++i)
+    m_pickList->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight));
   const int rows = column ? column->DropDownRows() : 7;
   const int height = TPickListSearch::listHeight(TPopupListbox::kItemHeight, int(items.size()), rows);
   int listWidth = width();
   const QFontMetrics metrics(font());
   for (const QString& item : items)
     listWidth = qMax(listWidth, metrics.horizontalAdvance(item) + 8);
-  pickList_->resize(listWidth, height);
-  db::Field* field = dbGrid_->SelectedField();
-  pickList_->setCurrentRow(-1);
+  m_pickList->resize(listWidth, height);
+  db::Field* field = m_dbGrid->SelectedField();
+  m_pickList->setCurrentRow(-1);
   if (field && !field->isNull())
     for (int i = 0; i < items.size(); ++i)
       if (items[i] == field->asString())
-        pickList_->setCurrentRow(i);
+        m_pickList->setCurrentRow(i);
 }
 
 void TDBGridInplaceEdit::FillDataList() {
-  TDBGColumn* column = dbGrid_->CurrentColumn();
-  db::Field* field = dbGrid_->SelectedField();
-  dataList_->clear();
-  dataList_->Keys.clear();
-  dataList_->setFont(font());
-  dataList_->setPalette(palette());
+  TDBGColumn* column = m_dbGrid->CurrentColumn();
+  db::Field* field = m_dbGrid->SelectedField();
+  m_dataList->clear();
+  m_dataList->Keys.clear();
+  m_dataList->setFont(font());
+  m_dataList->setPalette(palette());
   db::DataSet* lookup = field ? field->lookupDataSet() : nullptr;
-  db::DataSet* set = dbGrid_->DataSet();
+  db::DataSet* set = m_dbGrid->DataSet();
   if (!lookup || !set || !lookup->active())
     return;
   const QString keyName = db::splitFieldNames(field->lookupKeyFields()).value(0);
@@ -261,10 +261,10 @@ void TDBGridInplaceEdit::FillDataList() {
       QStringList texts;
       for (db::Field* display : displayFields)
         texts << display->displayText();
-      dataList_->addItem(texts.join("  "));
-      dataList_->Keys << key->value();
+      m_dataList->addItem(texts.join("  "));
+      m_dataList->Keys << key->value();
       if (key->value() == master->value())
-        selected = dataList_->count() - 1;
+        selected = m_dataList->count() - 1;
     }
     lookup->gotoBookmark(back);
   } catch (...) {
@@ -273,9 +273,9 @@ void TDBGridInplaceEdit::FillDataList() {
   }
   lookup->enableControls();
   const int rows = column->DropDownRows();
-  const int height = TPickListSearch::listHeight(TPopupListbox::kItemHeight + 4, dataList_->count(), rows);
-  for (int i = 0; i < dataList_->count(); ++i)
-    dataList_->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight + 4));
+  const int height = TPickListSearch::listHeight(TPopupListbox::kItemHeight + 4, m_dataList->count(), rows);
+  for (int i = 0; i < m_dataList->count(); ++i)
+    m_dataList->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight + 4));
   int listWidth = width();
   if (column->DropDownWidth() == -1) {
     const QFontMetrics metrics(font());
@@ -284,73 +284,73 @@ void TDBGridInplaceEdit::FillDataList() {
       computed += display->displayWidth() * metrics.horizontalAdvance('0') + 4;
     listWidth = qMax(width(), computed);
   } else if (column->DropDownWidth() > 0) {
-    listWidth = column->DropDownWidth() + 2 * dataList_->frameWidth();
+    listWidth = column->DropDownWidth() + 2 * m_dataList->frameWidth();
   }
-  dataList_->resize(listWidth, height);
-  dataList_->setCurrentRow(selected);
+  m_dataList->resize(listWidth, height);
+  m_dataList->setCurrentRow(selected);
 }
 
 void TDBGridInplaceEdit::PlaceList() {
   QPoint position = mapToGlobal(QPoint(0, height()));
   const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 4096, 4096);
-  if (position.y() + activeList_->height() > available.bottom())
-    position.setY(mapToGlobal(QPoint(0, 0)).y() - activeList_->height());
-  if (activeList_->width() > available.width())
-    activeList_->resize(available.width(), activeList_->height());
-  if (position.x() + activeList_->width() > available.right())
-    position.setX(available.right() - activeList_->width());
-  activeList_->move(position);
+  if (position.y() + m_activeList->height() > available.bottom())
+    position.setY(mapToGlobal(QPoint(0, 0)).y() - m_activeList->height());
+  if (m_activeList->width() > available.width())
+    m_activeList->resize(available.width(), m_activeList->height());
+  if (position.x() + m_activeList->width() > available.right())
+    position.setX(available.right() - m_activeList->width());
+  m_activeList->move(position);
 }
 
 void TDBGridInplaceEdit::DropDown() {
-  if (listVisible_ || !activeList_)
+  if (m_listVisible || !m_activeList)
     return;
-  if (activeList_ == pickList_.get())
+  if (m_activeList == m_pickList.get())
     FillPickList();
   else
     FillDataList();
   PlaceList();
-  activeList_->Search().clear();
-  activeList_->show();
-  listVisible_ = true;
+  m_activeList->Search().clear();
+  m_activeList->show();
+  m_listVisible = true;
   update();
   setFocus();
 }
 
 void TDBGridInplaceEdit::CloseUp(bool accept) {
-  if (!listVisible_ || !activeList_)
+  if (!m_listVisible || !m_activeList)
     return;
-  pressed_ = tracking_ = false;
-  TPopupListbox* list = activeList_;
+  m_pressed = m_tracking = false;
+  TPopupListbox* list = m_activeList;
   const int index = list->currentRow();
   QVariant key;
   QString value;
-  if (list == dataList_.get() && index >= 0 && index < list->Keys.size())
+  if (list == m_dataList.get() && index >= 0 && index < list->Keys.size())
     key = list->Keys[index];
   if (index >= 0)
     value = list->item(index)->text();
   list->hide();
-  listVisible_ = false;
+  m_listVisible = false;
   update();
-  db::Field* field = dbGrid_->SelectedField();
-  if (list == dataList_.get()) {
+  db::Field* field = m_dbGrid->SelectedField();
+  if (list == m_dataList.get()) {
     if (accept && field && !key.isNull())
       AcceptDataList(key);
     else if (field)
       setText(field->editText());
     return;
   }
-  if (accept && !value.isEmpty() && dbGrid_->CanEditModifyField() && field) {
+  if (accept && !value.isEmpty() && m_dbGrid->CanEditModifyField() && field) {
     field->setEditText(value);
     setText(field->editText());
-    dbGrid_->setEditTextFromList(value);
+    m_dbGrid->setEditTextFromList(value);
   }
 }
 
 void TDBGridInplaceEdit::AcceptDataList(const QVariant& key) {
-  db::Field* field = dbGrid_->SelectedField();
-  db::DataSet* set = dbGrid_->DataSet();
+  db::Field* field = m_dbGrid->SelectedField();
+  db::DataSet* set = m_dbGrid->DataSet();
   db::Field* master = set ? set->findField(db::splitFieldNames(field->keyFields()).value(0)) : nullptr;
   if (!master || !master->canModify())
     return;
@@ -362,6 +362,6 @@ void TDBGridInplaceEdit::AcceptDataList(const QVariant& key) {
     throw;
   }
   setText(field->displayText());
-  dbGrid_->setEditTextFromList(field->editText());
-  dbGrid_->DataLink().ClearModified();
+  m_dbGrid->setEditTextFromList(field->editText());
+  m_dbGrid->DataLink().ClearModified();
 }

@@ -17,16 +17,16 @@ public:
   explicit TDBGridInplaceEdit(TCustomMDBGrid* grid);
   ~TDBGridInplaceEdit() override;
 
-  TEditStyle EditStyle() const { return editStyle_; }
+  TEditStyle EditStyle() const { return m_editStyle; }
   void SetEditStyle(TEditStyle style);
   // Takes the style, font and colours of the current column.
   void UpdateContents();
-  bool ListVisible() const { return listVisible_; }
+  bool ListVisible() const { return m_listVisible; }
   // The mouse holds the button (the grid hands it the release).
-  bool Tracking() const { return tracking_; }
-  TPopupListbox* ActiveList() const { return activeList_; }
-  TPopupListbox* PickList() const { return pickList_.get(); }
-  TPopupListbox* DataList() const { return dataList_.get(); }
+  bool Tracking() const { return m_tracking; }
+  TPopupListbox* ActiveList() const { return m_activeList; }
+  TPopupListbox* PickList() const { return m_pickList.get(); }
+  TPopupListbox* DataList() const { return m_dataList.get(); }
   void DropDown();
   void CloseUp(bool accept);
   // The type-ahead clock of the lists (tests inject their own).
@@ -50,14 +50,14 @@ private:
   void AcceptDataList(const QVariant& key);
   void ClearLookup();
 
-  TCustomMDBGrid* dbGrid_;
-  TEditStyle editStyle_ = esSimple;
+  TCustomMDBGrid* m_dbGrid;
+  TEditStyle m_editStyle = esSimple;
   // Top-level windows, so no parent owns them: the editor does.
-  std::unique_ptr<TPopupListbox> pickList_;
-  std::unique_ptr<TPopupListbox> dataList_;
-  TPopupListbox* activeList_ = nullptr;
-  bool listVisible_ = false;
-  bool tracking_ = false;
-  bool pressed_ = false;
-  TPickListSearch::Clock listClock_;
+  std::unique_ptr<TPopupListbox> m_pickList;
+  std::unique_ptr<TPopupListbox> m_dataList;
+  TPopupListbox* m_activeList = nullptr;
+  bool m_listVisible = false;
+  bool m_tracking = false;
+  bool m_pressed = false;
+  TPickListSearch::Clock m_listClock;
 };

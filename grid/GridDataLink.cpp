@@ -5,40 +5,40 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 
-TGridDataLink::TGridDataLink(TCustomMDBGrid* grid) : grid_(grid) {}
+TGridDataLink::TGridDataLink(TCustomMDBGrid* grid) : m_grid(grid) {}
 
 TGridDataLink::~TGridDataLink() {
-  grid_ = nullptr;
+  m_grid = nullptr;
   setDataSource(nullptr);
 }
 
 bool TGridDataLink::AddMapping(const QString& fieldName) {
-  if (map_.size() >= kMaxMapSize)
+  if (m_map.size() >= kMaxMapSize)
     throw EInvalidGridOperation(EInvalidGridOperation::TooManyColumnsMessage());
   db::DataSet* set = dataSet();
   db::Field* field = nullptr;
   if (set)
-    field = sparseMap_ ? set->findField(fieldName) : set->fieldByName(fieldName);
-  if (map_.size() == capacity_) {
-    int grown = capacity_ == 0 ? 8 : capacity_ * 2;
-    grown = qMin(kMaxMapSize, qMax(grown, int(map_.size()) + 1));
-    map_.reserve(grown);
-    capacity_ = grown;
+    field = m_sparseMap ? set->findField(fieldName) : set->fieldByName(fieldName);
+  if (m_map.size() == m_capacity) {
+    int grown = m_capacity == 0 ? 8 : m_capacity * 2;
+    grown = qMin(kMaxMapSize, qMax(grown, int(m_map.size()) + 1));
+    m_map.reserve(grown);
+    m_capacity = grown;
   }
-  map_ << (field ? field->index() : -1);
-  if (field && grid_)
-    grid_->WatchField(field);
+  m_map << (field ? field->index() : -1);
+  if (field && m_grid)
+    m_grid->WatchField(field);
   return true;
 }
 
 void TGridDataLink::ClearMapping() {
-  map_.clear();
-  map_.squeeze();
-  capacity_ = 0;
+  m_map.clear();
+  m_map.squeeze();
+  m_capacity = 0;
 }
 
 void TGridDataLink::Reset() {
-  if (modified_)
+  if (m_modified)
     recordChanged(nullptr);
   else if (db::DataSet* set = dataSet(); set && set->isEditing())
     set->cancel();
@@ -48,68 +48,68 @@ bool TGridDataLink::DefaultFields() const {
   db::DataSet* set = dataSet();
   if (set && set->hasPersistentFields())
     return false;
-  if (sparseMap_)
-    for (int index : map_)
+  if (m_sparseMap)
+    for (int index : m_map)
       if (index < 0)
         return false;
   return true;
 }
 
 void TGridDataLink::activeChanged() {
-  if (grid_)
-    grid_->LinkActive(active());
+  if (m_grid)
+    m_grid->LinkActive(active());
 }
 
 void TGridDataLink::editingChanged() {
-  if (grid_)
-    grid_->EditingChanged();
+  if (m_grid)
+    m_grid->EditingChanged();
 }
 
 void TGridDataLink::dataSetChanged() {
-  if (grid_)
-    grid_->DataChanged();
-  modified_ = false;
+  if (m_grid)
+    m_grid->DataChanged();
+  m_modified = false;
 }
 
 void TGridDataLink::dataSetScrolled(int distance) {
-  if (grid_)
-    grid_->Scroll(distance);
+  if (m_grid)
+    m_grid->Scroll(distance);
 }
 
 void TGridDataLink::layoutChanged() {
-  if (!grid_)
+  if (!m_grid)
     return;
-  grid_->SetLayoutFromDataSet(true);
+  m_grid->SetLayoutFromDataSet(true);
   try {
-    grid_->LayoutChanged();
+    m_grid->LayoutChanged();
   } catch (...) {
-    grid_->SetLayoutFromDataSet(false);
+    m_grid->SetLayoutFromDataSet(false);
     throw;
   }
-  grid_->SetLayoutFromDataSet(false);
+  m_grid->SetLayoutFromDataSet(false);
   db::DataLink::layoutChanged();
 }
 
 void TGridDataLink::recordChanged(db::Field* field) {
-  if (grid_)
-    grid_->RecordChanged(field);
-  modified_ = false;
+  if (m_grid)
+    m_grid->RecordChanged(field);
+  m_modified = false;
 }
 
 void TGridDataLink::updateData() {
-  inUpdateData_ = true;
+  m_inUpdateData = true;
   try {
-    if (modified_ && grid_)
-      grid_->UpdateData();
+    if (m_modified && m_grid)
+      m_grid->UpdateData();
   } catch (...) {
-    inUpdateData_ = false;
+    m_inUpdateData = false;
     throw;
   }
-  modified_ = false;
-  inUpdateData_ = false;
+  m_modified = false;
+  m_inUpdateData = false;
 }
 
 void TGridDataLink::focusControl(db::Field*& field) {
-  if (grid_)
-    grid_->FocusField(field);
+  if (m_grid)
+    m_grid->FocusField(field);
 }

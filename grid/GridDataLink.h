@@ -20,18 +20,18 @@ public:
   // Adds the field of that name to the map; in a sparse map a missing field is -1.
   bool AddMapping(const QString& fieldName);
   void ClearMapping();
-  void Modified() { modified_ = true; }
-  bool IsModified() const { return modified_; }
-  void ClearModified() { modified_ = false; }
+  void Modified() { m_modified = true; }
+  bool IsModified() const { return m_modified; }
+  void ClearModified() { m_modified = false; }
   // Redraws and reloads the editor after an edit, otherwise cancels the dataset's changes.
   void Reset();
   bool DefaultFields() const;
-  int FieldCount() const { return map_.size(); }
-  bool SparseMap() const { return sparseMap_; }
-  void SetSparseMap(bool sparse) { sparseMap_ = sparse; }
-  int MappedIndex(int index) const { return index >= 0 && index < map_.size() ? map_[index] : -1; }
-  int MapCapacity() const { return capacity_; }
-  bool InUpdateData() const { return inUpdateData_; }
+  int FieldCount() const { return m_map.size(); }
+  bool SparseMap() const { return m_sparseMap; }
+  void SetSparseMap(bool sparse) { m_sparseMap = sparse; }
+  int MappedIndex(int index) const { return index >= 0 && index < m_map.size() ? m_map[index] : -1; }
+  int MapCapacity() const { return m_capacity; }
+  bool InUpdateData() const { return m_inUpdateData; }
 
 protected:
   void activeChanged() override;
@@ -44,10 +44,10 @@ protected:
   void focusControl(db::Field*& field) override;
 
 private:
-  TCustomMDBGrid* grid_;
-  QVector<int> map_;
-  int capacity_ = 0;
-  bool sparseMap_ = false;
-  bool modified_ = false;
-  bool inUpdateData_ = false;
+  TCustomMDBGrid* m_grid;
+  QVector<int> m_map;
+  int m_capacity = 0;
+  bool m_sparseMap = false;
+  bool m_modified = false;
+  bool m_inUpdateData = false;
 };

@@ -67,32 +67,32 @@ public:
   constexpr TSet() = default;
   constexpr TSet(std::initializer_list<E> items) {
     for (E item : items)
-      bits_ |= bit(item);
+      m_bits |= bit(item);
   }
   static constexpr TSet fromBits(std::uint32_t bits) {
     TSet set;
-    set.bits_ = bits;
+    set.m_bits = bits;
     return set;
   }
-  constexpr std::uint32_t bits() const { return bits_; }
-  constexpr bool contains(E item) const { return bits_ & bit(item); }
+  constexpr std::uint32_t bits() const { return m_bits; }
+  constexpr bool contains(E item) const { return m_bits & bit(item); }
   constexpr TSet& operator+=(E item) {
-    bits_ |= bit(item);
+    m_bits |= bit(item);
     return *this;
   }
   constexpr TSet& operator-=(E item) {
-    bits_ &= ~bit(item);
+    m_bits &= ~bit(item);
     return *this;
   }
   constexpr TSet operator+(E item) const { return TSet(*this) += item; }
   constexpr TSet operator-(E item) const { return TSet(*this) -= item; }
-  constexpr TSet operator^(TSet other) const { return fromBits(bits_ ^ other.bits_); }
+  constexpr TSet operator^(TSet other) const { return fromBits(m_bits ^ other.m_bits); }
   constexpr bool operator==(const TSet&) const = default;
-  constexpr bool empty() const { return bits_ == 0; }
+  constexpr bool empty() const { return m_bits == 0; }
 
 private:
   static constexpr std::uint32_t bit(E item) { return std::uint32_t(1) << unsigned(item); }
-  std::uint32_t bits_ = 0;
+  std::uint32_t m_bits = 0;
 };
 
 using TDBGridOptions = TSet<TDBGridOption>;

@@ -13,17 +13,17 @@ qint64 monotonicMs() {
 }
 }  // namespace
 
-TPickListSearch::TPickListSearch(Clock clock) : clock_(clock ? std::move(clock) : Clock(monotonicMs)) {}
+TPickListSearch::TPickListSearch(Clock clock) : m_clock(clock ? std::move(clock) : Clock(monotonicMs)) {}
 
 int TPickListSearch::type(QChar character, const QStringList& items) {
-  const qint64 now = clock_();
-  if (now - lastKey_ > kResetMs)
-    text_.clear();
-  lastKey_ = now;
-  if (text_.size() < kMaxLength)
-    text_ += character;
+  const qint64 now = m_clock();
+  if (now - m_lastKey > kResetMs)
+    m_text.clear();
+  m_lastKey = now;
+  if (m_text.size() < kMaxLength)
+    m_text += character;
   for (int i = 0; i < items.size(); ++i)
-    if (items[i].startsWith(text_, Qt::CaseInsensitive))
+    if (items[i].startsWith(m_text, Qt::CaseInsensitive))
       return i;
   return -1;
 }

@@ -19,14 +19,14 @@ public:
   // Appends a printable character; returns the index of the first item that
   // begins with the search text, or -1.
   int type(QChar character, const QStringList& items);
-  void clear() { text_.clear(); }
-  QString text() const { return text_; }
+  void clear() { m_text.clear(); }
+  QString text() const { return m_text; }
 
   // Rows a list shows: all items when fewer than dropDownRows, else dropDownRows.
   static int listHeight(int itemHeight, int itemCount, int dropDownRows);
 
 private:
-  Clock clock_;
-  QString text_;
-  qint64 lastKey_ = 0;
+  Clock m_clock;
+  QString m_text;
+  qint64 m_lastKey = 0;
 };

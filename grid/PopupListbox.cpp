@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 
 TPopupListbox::TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock clock)
-    : QListWidget(nullptr), editor_(editor), search_(std::move(clock)) {
+    : QListWidget(nullptr), m_editor(editor), m_search(std::move(clock)) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
@@ -17,7 +17,7 @@ TPopupListbox::TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock 
 
 void TPopupListbox::HandleKey(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape) {
-    search_.clear();
+    m_search.clear();
     return;
   }
   const QString text = event->text();
@@ -25,7 +25,7 @@ void TPopupListbox::HandleKey(QKeyEvent* event) {
     QStringList items;
     for (int i = 0; i < count(); ++i)
       items << item(i)->text();
-    const int found = search_.type(text.at(0), items);
+    const int found = m_search.type(text.at(0), items);
     if (found >= 0)
       setCurrentRow(found);
     return;
@@ -35,5 +35,5 @@ void TPopupListbox::HandleKey(QKeyEvent* event) {
 
 void TPopupListbox::mouseReleaseEvent(QMouseEvent* event) {
   QListWidget::mouseReleaseEvent(event);
-  editor_->CloseUp(rect().contains(event->position().toPoint()));
+  m_editor->CloseUp(rect().contains(event->position().toPoint()));
 }

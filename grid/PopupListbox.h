@@ -19,7 +19,7 @@ public:
 
   // Keys the editor passes on while the list is dropped down.
   void HandleKey(QKeyEvent* event);
-  TPickListSearch& Search() { return search_; }
+  TPickListSearch& Search() { return m_search; }
   // Key values of a lookup list, one per item.
   QVariantList Keys;
 
@@ -27,6 +27,6 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-  TDBGridInplaceEdit* editor_;
-  TPickListSearch search_;
+  TDBGridInplaceEdit* m_editor;
+  TPickListSearch m_search;
 };

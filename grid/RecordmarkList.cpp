@@ -4,26 +4,26 @@
 #include "grid/InvalidGridOperation.h"
 #include "platform/db/dataset.h"
 
-TRecordmarkList::TRecordmarkList(TCustomMDBGrid* grid) : grid_(grid) {}
+TRecordmarkList::TRecordmarkList(TCustomMDBGrid* grid) : m_grid(grid) {}
 
 db::Bookmark TRecordmarkList::CurrentRow() const {
-  if (!linkActive_ || !grid_->DataSet())
+  if (!m_linkActive || !m_grid->DataSet())
     throw EInvalidGridOperation(EInvalidGridOperation::DataSetClosedMessage());
-  return grid_->DataSet()->bookmark();
+  return m_grid->DataSet()->bookmark();
 }
 
 bool TRecordmarkList::Find(const db::Bookmark& item, int& index) const {
-  if (cacheIndex_ >= 0 && item == cacheItem_) {
-    index = cacheIndex_;
-    return cacheFound_;
+  if (m_cacheIndex >= 0 && item == m_cacheItem) {
+    index = m_cacheIndex;
+    return m_cacheFound;
   }
-  db::DataSet* set = grid_->DataSet();
+  db::DataSet* set = m_grid->DataSet();
   int low = 0;
-  int high = list_.size() - 1;
+  int high = m_list.size() - 1;
   bool found = false;
   while (low <= high && set) {
     const int middle = (low + high) / 2;
-    const int order = set->compareBookmarks(list_[middle], item);
+    const int order = set->compareBookmarks(m_list[middle], item);
     if (order < 0) {
       low = middle + 1;
     } else {
@@ -35,9 +35,9 @@ bool TRecordmarkList::Find(const db::Bookmark& item, int& index) const {
     }
   }
   index = low;
-  cacheItem_ = item;
-  cacheIndex_ = index;
-  cacheFound_ = found;
+  m_cacheItem = item;
+  m_cacheIndex = index;
+  m_cacheFound = found;
   return found;
 }
 
@@ -47,14 +47,14 @@ int TRecordmarkList::IndexOf(const db::Bookmark& item) const {
 }
 
 bool TRecordmarkList::RowSelected(const db::Bookmark& bookmark) const {
-  if (list_.isEmpty() || bookmark.isNull())
+  if (m_list.isEmpty() || bookmark.isNull())
     return false;
   int index = -1;
   return Find(bookmark, index);
 }
 
 bool TRecordmarkList::CurrentRowSelected() const {
-  if (!linkActive_ || list_.isEmpty())
+  if (!m_linkActive || m_list.isEmpty())
     return false;
   return RowSelected(CurrentRow());
 }
@@ -67,31 +67,31 @@ void TRecordmarkList::SetCurrentRowSelected(bool selected) {
   if (Find(current, index) == selected)
     return;
   if (selected)
-    list_.insert(index, current);
+    m_list.insert(index, current);
   else
-    list_.removeAt(index);
+    m_list.removeAt(index);
   Changed();
-  grid_->InvalidateCurrentRow();
+  m_grid->InvalidateCurrentRow();
 }
 
 void TRecordmarkList::Clear() {
-  if (list_.isEmpty())
+  if (m_list.isEmpty())
     return;
-  list_.clear();
+  m_list.clear();
   Changed();
-  grid_->invalidateGrid();
+  m_grid->invalidateGrid();
 }
 
 void TRecordmarkList::Delete() {
-  db::DataSet* set = grid_->DataSet();
+  db::DataSet* set = m_grid->DataSet();
   if (!set)
     return;
   set->disableControls();
   try {
-    for (int i = list_.size() - 1; i >= 0; --i) {
-      if (set->gotoBookmark(list_[i]))
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+      if (set->gotoBookmark(m_list[i]))
         set->remove();
-      list_.removeAt(i);
+      m_list.removeAt(i);
       Changed();
     }
   } catch (...) {
@@ -102,7 +102,7 @@ void TRecordmarkList::Delete() {
 }
 
 bool TRecordmarkList::Refresh() {
-  db::DataSet* set = grid_->DataSet();
+  db::DataSet* set = m_grid->DataSet();
   if (!set)
     return false;
   bool dropped = false;
@@ -110,9 +110,9 @@ bool TRecordmarkList::Refresh() {
   const db::Bookmark current = set->bookmark();
   set->disableControls();
   try {
-    for (int i = list_.size() - 1; i >= 0; --i)
-      if (!set->bookmarkValid(list_[i])) {
-        list_.removeAt(i);
+    for (int i = m_list.size() - 1; i >= 0; --i)
+      if (!set->bookmarkValid(m_list[i])) {
+        m_list.removeAt(i);
         dropped = true;
       }
     if (!current.isNull())
@@ -124,11 +124,11 @@ bool TRecordmarkList::Refresh() {
   set->enableControls();
   Changed();
   if (dropped)
-    grid_->invalidateGrid();
+    m_grid->invalidateGrid();
   return dropped;
 }
 
 void TRecordmarkList::LinkActive(bool active) {
   Clear();
-  linkActive_ = active;
+  m_linkActive = active;
 }

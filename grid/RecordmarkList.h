@@ -12,8 +12,8 @@ class TRecordmarkList {
 public:
   explicit TRecordmarkList(TCustomMDBGrid* grid);
 
-  int Count() const { return list_.size(); }
-  const db::Bookmark& Items(int index) const { return list_[index]; }
+  int Count() const { return m_list.size(); }
+  const db::Bookmark& Items(int index) const { return m_list[index]; }
   bool CurrentRowSelected() const;
   void SetCurrentRowSelected(bool selected);
   // Where the item is, or would go; answered from the cache for a repeated search.
@@ -30,12 +30,12 @@ public:
 
 private:
   db::Bookmark CurrentRow() const;
-  void Changed() { cacheIndex_ = -1; }
+  void Changed() { m_cacheIndex = -1; }
 
-  TCustomMDBGrid* grid_;
-  QVector<db::Bookmark> list_;
-  mutable db::Bookmark cacheItem_;
-  mutable int cacheIndex_ = -1;
-  mutable bool cacheFound_ = false;
-  bool linkActive_ = false;
+  TCustomMDBGrid* m_grid;
+  QVector<db::Bookmark> m_list;
+  mutable db::Bookmark m_cacheItem;
+  mutable int m_cacheIndex = -1;
+  mutable bool m_cacheFound = false;
+  bool m_linkActive = false;
 };

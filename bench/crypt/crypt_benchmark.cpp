@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-CryptBenchmark::CryptBenchmark(qint64 sizeBytes, int rounds) : size_(sizeBytes), rounds_(rounds) {}
+CryptBenchmark::CryptBenchmark(qint64 sizeBytes, int rounds) : m_size(sizeBytes), m_rounds(rounds) {}
 
 double CryptBenchmark::secondsFor(const std::function<void()>& work)
 {
@@ -28,7 +28,7 @@ double CryptBenchmark::secondsFor(const std::function<void()>& work)
 
 double CryptBenchmark::megabytesPerSecond(double seconds) const
 {
-    return static_cast<double>(size_) / (1024.0 * 1024.0) / seconds;
+    return static_cast<double>(m_size) / (1024.0 * 1024.0) / seconds;
 }
 
 int CryptBenchmark::run()
@@ -39,9 +39,9 @@ int CryptBenchmark::run()
     const QString deciphered = folder.filePath("back.bin");
 
     // Random content, and a length that ends in a partial block like most files.
-    QByteArray buffer(static_cast<int>(size_ + 5), '\0');
+    QByteArray buffer(static_cast<int>(m_size + 5), '\0');
     QRandomGenerator generator(42);
-    generator.fillRange(reinterpret_cast<quint32*>(buffer.data()), static_cast<qsizetype>(size_ / 4));
+    generator.fillRange(reinterpret_cast<quint32*>(buffer.data()), static_cast<qsizetype>(m_size / 4));
     {
         QFile file(source);
         if (!file.open(QIODevice::WriteOnly))
@@ -52,14 +52,14 @@ int CryptBenchmark::run()
     const crypto::FileCipher cipher(passPhrase);
 
     crypto::PassPhraseKey key(passPhrase);
-    QByteArray output(static_cast<int>(size_), '\0');
+    QByteArray output(static_cast<int>(m_size), '\0');
     const auto* keyBytes = reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData());
     const auto* input = reinterpret_cast<const CryptoPP::byte*>(buffer.constData());
     auto* out = reinterpret_cast<CryptoPP::byte*>(output.data());
-    const auto length = static_cast<std::size_t>(size_);
+    const auto length = static_cast<std::size_t>(m_size);
 
     std::vector<double> fileEncrypt, fileDecrypt, referenceEncrypt, referenceDecrypt, encryptRatio, decryptRatio;
-    for (int round = 0; round < rounds_; ++round) {
+    for (int round = 0; round < m_rounds; ++round) {
         fileEncrypt.push_back(secondsFor([&] { cipher.encryptFile(source, enciphered); }));
         referenceEncrypt.push_back(secondsFor([&] {
             CryptoPP::CBC_Mode<CryptoPP::CAST256>::Encryption cbc(keyBytes, 32, key.initialValue().data());
@@ -85,7 +85,7 @@ int CryptBenchmark::run()
     back.open(QIODevice::ReadOnly);
     const bool roundTripOk = back.readAll() == buffer;
 
-    std::printf("CAST-256, %lld MB, best of %d rounds\n", static_cast<long long>(size_ / (1024 * 1024)), rounds_);
+    std::printf("CAST-256, %lld MB, best of %d rounds\n", static_cast<long long>(m_size / (1024 * 1024)), m_rounds);
     std::printf("  file mode, encipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(encryptSeconds));
     std::printf("  file mode, decipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(decryptSeconds));
     std::printf("  Crypto++ CBC encipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(best(referenceEncrypt)));

@@ -19,6 +19,6 @@ private:
     static double secondsFor(const std::function<void()>& work);
     double megabytesPerSecond(double seconds) const;
 
-    qint64 size_;
-    int rounds_;
+    qint64 m_size;
+    int m_rounds;
 };

@@ -18,53 +18,53 @@ const char* const kNames[] = {"Le Goff", "Le Gall", "Tanguy", "Morvan", "Kerjean
 }  // namespace
 
 GridDemoWindow::GridDemoWindow(int rowCount, QWidget* parent)
-    : QMainWindow(parent), table_(new db::MemTable(this)), source_(new db::DataSource(this)), grid_(new TBMDBGrid(this)) {
+    : QMainWindow(parent), m_table(new db::MemTable(this)), m_source(new db::DataSource(this)), m_grid(new TBMDBGrid(this)) {
   setWindowTitle(QStringLiteral("Grille de données"));
   fillTable(rowCount);
-  source_->setDataSet(table_);
+  m_source->setDataSet(m_table);
   buildColumns();
-  grid_->SetOptions(grid_->Options() + dgMultilineTitle + dgFooters + dgMultiSelect);
-  grid_->SetFrozenCols(1);
-  grid_->SetRowColored(2);
-  grid_->SetDataSource(source_);
-  grid_->OnTitleBtnClick = [](TCustomMDBGrid* grid, int, TDBGColumn* column) {
+  m_grid->SetOptions(m_grid->Options() + dgMultilineTitle + dgFooters + dgMultiSelect);
+  m_grid->SetFrozenCols(1);
+  m_grid->SetRowColored(2);
+  m_grid->SetDataSource(m_source);
+  m_grid->OnTitleBtnClick = [](TCustomMDBGrid* grid, int, TDBGColumn* column) {
     const TSortMarker next = column->Title()->SortMarker() == smDown ? smUp : smDown;
     for (int i = 0; i < grid->Columns().Count(); ++i)
       grid->Columns()[i]->Title()->setSortMarker(smNone);
     column->Title()->setSortMarker(next);
   };
-  setCentralWidget(grid_);
+  setCentralWidget(m_grid);
   resize(900, 520);
 }
 
 GridDemoWindow::~GridDemoWindow() = default;
 
 void GridDemoWindow::fillTable(int rowCount) {
-  table_->addField("NUM_ADR", db::FieldType::Integer);
-  table_->addField("NOM_ADR", db::FieldType::String, 40);
-  table_->addField("PRENOM_ADR", db::FieldType::String, 30);
-  table_->addField("VILLE", db::FieldType::String, 30);
-  table_->addField("CP", db::FieldType::String, 5);
-  table_->addField("DATE_CREATION", db::FieldType::Date);
-  table_->addField("COTISATION", db::FieldType::Decimal)->setPrecision(15, 2);
-  table_->addField("ACTIF", db::FieldType::SmallInt);
-  table_->open();
-  table_->disableControls();
+  m_table->addField("NUM_ADR", db::FieldType::Integer);
+  m_table->addField("NOM_ADR", db::FieldType::String, 40);
+  m_table->addField("PRENOM_ADR", db::FieldType::String, 30);
+  m_table->addField("VILLE", db::FieldType::String, 30);
+  m_table->addField("CP", db::FieldType::String, 5);
+  m_table->addField("DATE_CREATION", db::FieldType::Date);
+  m_table->addField("COTISATION", db::FieldType::Decimal)->setPrecision(15, 2);
+  m_table->addField("ACTIF", db::FieldType::SmallInt);
+  m_table->open();
+  m_table->disableControls();
   const QDate start(2020, 1, 1);
   for (int i = 1; i <= rowCount; ++i) {
-    table_->append();
-    table_->fieldByName("NUM_ADR")->setValue(i);
-    table_->fieldByName("NOM_ADR")->setValue(QString::fromLatin1(kNames[i % 9]));
-    table_->fieldByName("PRENOM_ADR")->setValue(QStringLiteral("Prénom %1").arg(i));
-    table_->fieldByName("VILLE")->setValue(QString::fromLatin1(kCities[i % 8]));
-    table_->fieldByName("CP")->setValue(QString::number(29000 + (i * 37) % 7000));
-    table_->fieldByName("DATE_CREATION")->setValue(start.addDays(i % 2000));
-    table_->fieldByName("COTISATION")->setValue(QVariant::fromValue(db::Decimal::fromString(QString::number(20 + i % 80) + ".50")));
-    table_->fieldByName("ACTIF")->setValue(i % 4 == 0 ? 0 : 1);
-    table_->post();
+    m_table->append();
+    m_table->fieldByName("NUM_ADR")->setValue(i);
+    m_table->fieldByName("NOM_ADR")->setValue(QString::fromLatin1(kNames[i % 9]));
+    m_table->fieldByName("PRENOM_ADR")->setValue(QStringLiteral("Prénom %1").arg(i));
+    m_table->fieldByName("VILLE")->setValue(QString::fromLatin1(kCities[i % 8]));
+    m_table->fieldByName("CP")->setValue(QString::number(29000 + (i * 37) % 7000));
+    m_table->fieldByName("DATE_CREATION")->setValue(start.addDays(i % 2000));
+    m_table->fieldByName("COTISATION")->setValue(QVariant::fromValue(db::Decimal::fromString(QString::number(20 + i % 80) + ".50")));
+    m_table->fieldByName("ACTIF")->setValue(i % 4 == 0 ? 0 : 1);
+    m_table->post();
   }
-  table_->first();
-  table_->enableControls();
+  m_table->first();
+  m_table->enableControls();
 }
 
 void GridDemoWindow::buildColumns() {
@@ -83,16 +83,16 @@ void GridDemoWindow::buildColumns() {
       {"ACTIF", "Actif", 50},
   };
   for (const Spec& spec : specs) {
-    TDBGColumn* column = grid_->Columns().Add();
+    TDBGColumn* column = m_grid->Columns().Add();
     column->setFieldName(QString::fromUtf8(spec.field));
     column->Title()->SetCaption(QString::fromUtf8(spec.caption));
     column->SetWidth(spec.width);
   }
-  TDBGColumn* active = grid_->Columns()[7];
+  TDBGColumn* active = m_grid->Columns()[7];
   active->Checkbox()->setActive(true);
-  grid_->Columns()[6]->SetAlignment(Qt::AlignRight);
-  grid_->Columns()[6]->Footer()->setAlignment(Qt::AlignRight);
-  grid_->Columns()[1]->Footer()->setText(QStringLiteral("%1 contacts").arg(table_->recordCount()));
-  grid_->Columns()[6]->Footer()->setText(QStringLiteral("Total"));
-  grid_->Columns()[4]->Title()->setSortMarker(smDown);
+  m_grid->Columns()[6]->SetAlignment(Qt::AlignRight);
+  m_grid->Columns()[6]->Footer()->setAlignment(Qt::AlignRight);
+  m_grid->Columns()[1]->Footer()->setText(QStringLiteral("%1 contacts").arg(m_table->recordCount()));
+  m_grid->Columns()[6]->Footer()->setText(QStringLiteral("Total"));
+  m_grid->Columns()[4]->Title()->setSortMarker(smDown);
 }

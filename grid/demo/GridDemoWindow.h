@@ -19,14 +19,14 @@ public:
   explicit GridDemoWindow(int rowCount = 100000, QWidget* parent = nullptr);
   ~GridDemoWindow() override;
 
-  TBMDBGrid* grid() const { return grid_; }
-  db::MemTable* table() const { return table_; }
+  TBMDBGrid* grid() const { return m_grid; }
+  db::MemTable* table() const { return m_table; }
 
 private:
   void fillTable(int rowCount);
   void buildColumns();
 
-  db::MemTable* table_;
-  db::DataSource* source_;
-  TBMDBGrid* grid_;
+  db::MemTable* m_table;
+  db::DataSource* m_source;
+  TBMDBGrid* m_grid;
 };

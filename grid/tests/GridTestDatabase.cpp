@@ -6,27 +6,27 @@
 #include <QDir>
 
 GridTestDatabase::GridTestDatabase(int rowCount) {
-  path_ = QDir(folder_.path()).filePath(QStringLiteral("grid.fdb"));
+  m_path = QDir(m_folder.path()).filePath(QStringLiteral("grid.fdb"));
   const QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
-  database_ = std::make_unique<db::Database>();
-  database_->setDatabaseName(path_);
-  database_->setParams(params + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
-  database_->create();
-  database_->disconnect();
-  database_->setParams(params);
-  database_->connect();
+  m_database = std::make_unique<db::Database>();
+  m_database->setDatabaseName(m_path);
+  m_database->setParams(params + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
+  m_database->create();
+  m_database->disconnect();
+  m_database->setParams(params);
+  m_database->connect();
 
-  db::Transaction transaction(database_.get());
+  db::Transaction transaction(m_database.get());
   transaction.start();
   {
-    db::Statement create(database_.get(), &transaction);
+    db::Statement create(m_database.get(), &transaction);
     create.prepare(QStringLiteral("create table GRID_ROWS (NUM_ROW integer not null primary key, NOM varchar(40), VILLE varchar(40),"
                                   " DATE_ROW date, MONTANT numeric(15,2), ACTIF smallint)"));
     create.execute();
   }
   transaction.commitRetaining();
   {
-    db::Statement fill(database_.get(), &transaction);
+    db::Statement fill(m_database.get(), &transaction);
     fill.prepare(QStringLiteral(
         "execute block (ROWS_WANTED integer = ?) as declare I integer = 1; begin"
         " while (I <= ROWS_WANTED) do begin"
@@ -40,6 +40,6 @@ GridTestDatabase::GridTestDatabase(int rowCount) {
 }
 
 GridTestDatabase::~GridTestDatabase() {
-  if (database_ && database_->connected())
-    database_->disconnect();
+  if (m_database && m_database->connected())
+    m_database->disconnect();
 }

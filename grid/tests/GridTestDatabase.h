@@ -13,12 +13,12 @@ public:
   explicit GridTestDatabase(int rowCount);
   ~GridTestDatabase();
 
-  db::Database& database() { return *database_; }
-  QString path() const { return path_; }
+  db::Database& database() { return *m_database; }
+  QString path() const { return m_path; }
   static QString SelectAll() { return QStringLiteral("select NUM_ROW, NOM, VILLE, DATE_ROW, MONTANT, ACTIF from GRID_ROWS order by NUM_ROW"); }
 
 private:
-  QTemporaryDir folder_;
-  QString path_;
-  std::unique_ptr<db::Database> database_;
+  QTemporaryDir m_folder;
+  QString m_path;
+  std::unique_ptr<db::Database> m_database;
 };

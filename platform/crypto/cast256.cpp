@@ -12,25 +12,25 @@ struct Cast256::Schedules {
 };
 
 Cast256::Cast256(const QByteArray& key)
-    : schedules_(std::make_unique<Schedules>())
+    : m_schedules(std::make_unique<Schedules>())
 {
     if (key.size() != 16 && key.size() != 24 && key.size() != 32)
         throw CryptoError(QStringLiteral("Longueur de clé CAST-256 invalide : %1 octets").arg(key.size()));
     const auto* bytes = reinterpret_cast<const CryptoPP::byte*>(key.constData());
-    schedules_->encryption.SetKey(bytes, static_cast<std::size_t>(key.size()));
-    schedules_->decryption.SetKey(bytes, static_cast<std::size_t>(key.size()));
+    m_schedules->encryption.SetKey(bytes, static_cast<std::size_t>(key.size()));
+    m_schedules->decryption.SetKey(bytes, static_cast<std::size_t>(key.size()));
 }
 
 Cast256::~Cast256() = default;
 
 void Cast256::encryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    schedules_->encryption.ProcessBlock(in, out);
+    m_schedules->encryption.ProcessBlock(in, out);
 }
 
 void Cast256::decryptBlock(const std::uint8_t* in, std::uint8_t* out) const
 {
-    schedules_->decryption.ProcessBlock(in, out);
+    m_schedules->decryption.ProcessBlock(in, out);
 }
 
 QByteArray Cast256::encryptBlock(const QByteArray& block) const

@@ -26,7 +26,7 @@ public:
 
 private:
     struct Schedules;
-    std::unique_ptr<Schedules> schedules_;
+    std::unique_ptr<Schedules> m_schedules;
 };
 
 } // namespace crypto

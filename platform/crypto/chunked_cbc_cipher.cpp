@@ -18,27 +18,27 @@ struct ChunkedCbcCipher::Mode {
 };
 
 ChunkedCbcCipher::ChunkedCbcCipher(const PassPhraseKey& key, Direction direction)
-    : mode_(std::make_unique<Mode>())
-    , blockCipher_(key.cipher())
-    , direction_(direction)
-    , chainingValue_(key.initialValue())
+    : m_mode(std::make_unique<Mode>())
+    , m_blockCipher(key.cipher())
+    , m_direction(direction)
+    , m_chainingValue(key.initialValue())
 {
     const auto* keyBytes = reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData());
     const auto keyLength = static_cast<std::size_t>(key.keyBytes().size());
-    if (direction_ == Direction::Encrypt)
-        mode_->encryption.SetKeyWithIV(keyBytes, keyLength, chainingValue_.data(), chainingValue_.size());
+    if (m_direction == Direction::Encrypt)
+        m_mode->encryption.SetKeyWithIV(keyBytes, keyLength, m_chainingValue.data(), m_chainingValue.size());
     else
-        mode_->decryption.SetKeyWithIV(keyBytes, keyLength, chainingValue_.data(), chainingValue_.size());
+        m_mode->decryption.SetKeyWithIV(keyBytes, keyLength, m_chainingValue.data(), m_chainingValue.size());
 }
 
 ChunkedCbcCipher::~ChunkedCbcCipher()
 {
-    chainingValue_.fill(0);
+    m_chainingValue.fill(0);
 }
 
 void ChunkedCbcCipher::process(const std::uint8_t* in, std::uint8_t* out, std::size_t length, bool lastChunk)
 {
-    if (finished_)
+    if (m_finished)
         throw CryptoError(QStringLiteral("Le flux chiffré est déjà terminé"));
     const std::size_t partial = length % Cast256::BlockSize;
     if (partial != 0 && !lastChunk)
@@ -47,7 +47,7 @@ void ChunkedCbcCipher::process(const std::uint8_t* in, std::uint8_t* out, std::s
     processFullBlocks(in, out, fullLength);
     if (partial != 0)
         processPartialBlock(in + fullLength, out + fullLength, partial);
-    finished_ = lastChunk;
+    m_finished = lastChunk;
 }
 
 void ChunkedCbcCipher::processFullBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t length)
@@ -55,20 +55,20 @@ void ChunkedCbcCipher::processFullBlocks(const std::uint8_t* in, std::uint8_t* o
     if (length == 0)
         return;
     const std::size_t lastBlock = length - Cast256::BlockSize;
-    if (direction_ == Direction::Encrypt) {
-        mode_->encryption.ProcessData(out, in, length);
-        std::memcpy(chainingValue_.data(), out + lastBlock, Cast256::BlockSize);
+    if (m_direction == Direction::Encrypt) {
+        m_mode->encryption.ProcessData(out, in, length);
+        std::memcpy(m_chainingValue.data(), out + lastBlock, Cast256::BlockSize);
     } else {
         // Keep the last cipher block before an in-place decryption overwrites it.
-        std::memcpy(chainingValue_.data(), in + lastBlock, Cast256::BlockSize);
-        mode_->decryption.ProcessData(out, in, length);
+        std::memcpy(m_chainingValue.data(), in + lastBlock, Cast256::BlockSize);
+        m_mode->decryption.ProcessData(out, in, length);
     }
 }
 
 void ChunkedCbcCipher::processPartialBlock(const std::uint8_t* in, std::uint8_t* out, std::size_t length)
 {
     std::array<std::uint8_t, Cast256::BlockSize> keyStream{};
-    blockCipher_.encryptBlock(chainingValue_.data(), keyStream.data());
+    m_blockCipher.encryptBlock(m_chainingValue.data(), keyStream.data());
     for (std::size_t index = 0; index < length; ++index)
         out[index] = static_cast<std::uint8_t>(in[index] ^ keyStream[index]);
     keyStream.fill(0);

@@ -35,11 +35,11 @@ private:
     void processPartialBlock(const std::uint8_t* in, std::uint8_t* out, std::size_t length);
 
     struct Mode;
-    std::unique_ptr<Mode> mode_;
-    const Cast256& blockCipher_;
-    Direction direction_;
-    std::array<std::uint8_t, Cast256::BlockSize> chainingValue_{};
-    bool finished_ = false;
+    std::unique_ptr<Mode> m_mode;
+    const Cast256& m_blockCipher;
+    Direction m_direction;
+    std::array<std::uint8_t, Cast256::BlockSize> m_chainingValue{};
+    bool m_finished = false;
 };
 
 } // namespace crypto

@@ -80,9 +80,9 @@ void openTarget(QFile& target)
 
 } // namespace
 
-FileCipher::FileCipher(QByteArray passPhrase) : passPhrase_(std::move(passPhrase)) {}
+FileCipher::FileCipher(QByteArray passPhrase) : m_passPhrase(std::move(passPhrase)) {}
 
-FileCipher::~FileCipher() { passPhrase_.fill('\0'); }
+FileCipher::~FileCipher() { m_passPhrase.fill('\0'); }
 
 bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPath) const
 {
@@ -93,7 +93,7 @@ bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPat
         throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);
-    PassPhraseKey key(passPhrase_);
+    PassPhraseKey key(m_passPhrase);
     ChunkedCbcCipher cipher(key, ChunkedCbcCipher::Direction::Encrypt);
     transform(source, target, cipher);
     target.close();
@@ -107,7 +107,7 @@ void FileCipher::decryptFile(const QString& sourcePath, const QString& targetPat
         throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);
-    PassPhraseKey key(passPhrase_);
+    PassPhraseKey key(m_passPhrase);
     ChunkedCbcCipher cipher(key, ChunkedCbcCipher::Direction::Decrypt);
     transform(source, target, cipher);
 }

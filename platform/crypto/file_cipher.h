@@ -24,7 +24,7 @@ public:
     void decryptFile(const QString& sourcePath, const QString& targetPath) const;
 
 private:
-    QByteArray passPhrase_;
+    QByteArray m_passPhrase;
 };
 
 } // namespace crypto

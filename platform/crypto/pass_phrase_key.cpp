@@ -5,17 +5,17 @@
 namespace crypto {
 
 PassPhraseKey::PassPhraseKey(const QByteArray& passPhrase)
-    : key_(Digest::sha256(passPhrase))
-    , cipher_(std::make_unique<Cast256>(key_))
+    : m_key(Digest::sha256(passPhrase))
+    , m_cipher(std::make_unique<Cast256>(m_key))
 {
     const std::array<std::uint8_t, Cast256::BlockSize> zeros{};
-    cipher_->encryptBlock(zeros.data(), initialValue_.data());
+    m_cipher->encryptBlock(zeros.data(), m_initialValue.data());
 }
 
 PassPhraseKey::~PassPhraseKey()
 {
-    key_.fill('\0');
-    initialValue_.fill(0);
+    m_key.fill('\0');
+    m_initialValue.fill(0);
 }
 
 } // namespace crypto

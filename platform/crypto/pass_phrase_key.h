@@ -21,14 +21,14 @@ public:
     PassPhraseKey& operator=(const PassPhraseKey&) = delete;
 
     // The 32 key bytes, for ciphers that need their own key schedule.
-    const QByteArray& keyBytes() const { return key_; }
-    const std::array<std::uint8_t, Cast256::BlockSize>& initialValue() const { return initialValue_; }
-    const Cast256& cipher() const { return *cipher_; }
+    const QByteArray& keyBytes() const { return m_key; }
+    const std::array<std::uint8_t, Cast256::BlockSize>& initialValue() const { return m_initialValue; }
+    const Cast256& cipher() const { return *m_cipher; }
 
 private:
-    QByteArray key_;
-    std::unique_ptr<Cast256> cipher_;
-    std::array<std::uint8_t, Cast256::BlockSize> initialValue_{};
+    QByteArray m_key;
+    std::unique_ptr<Cast256> m_cipher;
+    std::array<std::uint8_t, Cast256::BlockSize> m_initialValue{};
 };
 
 } // namespace crypto

@@ -6,15 +6,15 @@
 
 namespace crypto {
 
-PasswordCipher::PasswordCipher(QByteArray passPhrase) : passPhrase_(std::move(passPhrase)) {}
+PasswordCipher::PasswordCipher(QByteArray passPhrase) : m_passPhrase(std::move(passPhrase)) {}
 
-PasswordCipher::~PasswordCipher() { passPhrase_.fill('\0'); }
+PasswordCipher::~PasswordCipher() { m_passPhrase.fill('\0'); }
 
 QByteArray PasswordCipher::encode(const QByteArray& clearBytes) const
 {
     if (clearBytes.isEmpty())
         return {};
-    PassPhraseKey key(passPhrase_);
+    PassPhraseKey key(m_passPhrase);
     return Base64::encode(Cfb8Cipher::encrypt(key, clearBytes));
 }
 
@@ -22,7 +22,7 @@ QByteArray PasswordCipher::decode(const QByteArray& storedText) const
 {
     if (storedText.isEmpty())
         return {};
-    PassPhraseKey key(passPhrase_);
+    PassPhraseKey key(m_passPhrase);
     return Cfb8Cipher::decrypt(key, Base64::decode(storedText));
 }
 

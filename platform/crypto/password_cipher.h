@@ -16,7 +16,7 @@ public:
     QByteArray decode(const QByteArray& storedText) const;
 
 private:
-    QByteArray passPhrase_;
+    QByteArray m_passPhrase;
 };
 
 } // namespace crypto

@@ -18,7 +18,7 @@ public:
 private:
     QByteArray shift(const QByteArray& input, int sign) const;
 
-    QByteArray key_;
+    QByteArray m_key;
 };
 
 } // namespace crypto

@@ -64,80 +64,80 @@ NetError translate(CURLcode code, long response, const QString& server, const QS
 } // namespace
 
 CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, const std::atomic_bool& cancelled)
-    : options_(options), cancelled_(cancelled)
+    : m_options(options), m_cancelled(cancelled)
 {
     initialiseLibraryOnce();
-    handle_ = curl_easy_init();
-    if (!handle_)
+    m_handle = curl_easy_init();
+    if (!m_handle)
         throw NetError(NetError::Kind::Protocol, QStringLiteral("Initialisation du transfert impossible"));
     const char* allowed = protocols == Protocols::Http ? "http,https" : "ftp,ftps";
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, allowed);
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, protocols == Protocols::Http ? "http,https" : "ftp,ftps");
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds));
+    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, allowed);
+    curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols == Protocols::Http ? "http,https" : "ftp,ftps");
+    curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, static_cast<long>(options.timeoutSeconds));
     if (options.stalledTimeoutSeconds > 0) {
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stalledTimeoutSeconds));
+        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stalledTimeoutSeconds));
     }
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, options.verifyCertificates ? 1L : 0L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, options.verifyCertificates ? 2L : 0L);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, options.verifyCertificates ? 1L : 0L);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, options.verifyCertificates ? 2L : 0L);
     if (protocols == Protocols::Ftp)
-        curl_easy_setopt(handle_, CURLOPT_USE_SSL, options.ftpTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
+        curl_easy_setopt(m_handle, CURLOPT_USE_SSL, options.ftpTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
     if (options.proxy.isSet()) {
-        curl_easy_setopt(handle_, CURLOPT_PROXY, options.proxy.host.trimmed().toUtf8().constData());
+        curl_easy_setopt(m_handle, CURLOPT_PROXY, options.proxy.host.trimmed().toUtf8().constData());
         if (options.proxy.port > 0)
-            curl_easy_setopt(handle_, CURLOPT_PROXYPORT, static_cast<long>(options.proxy.port));
+            curl_easy_setopt(m_handle, CURLOPT_PROXYPORT, static_cast<long>(options.proxy.port));
         if (!options.proxy.user.isEmpty()) {
-            curl_easy_setopt(handle_, CURLOPT_PROXYUSERNAME, options.proxy.user.toUtf8().constData());
-            curl_easy_setopt(handle_, CURLOPT_PROXYPASSWORD, options.proxy.password.toUtf8().constData());
+            curl_easy_setopt(m_handle, CURLOPT_PROXYUSERNAME, options.proxy.user.toUtf8().constData());
+            curl_easy_setopt(m_handle, CURLOPT_PROXYPASSWORD, options.proxy.password.toUtf8().constData());
         }
         // FTP commands must reach the server itself, so they go through a tunnel.
         if (protocols == Protocols::Ftp)
-            curl_easy_setopt(handle_, CURLOPT_HTTPPROXYTUNNEL, 1L);
+            curl_easy_setopt(m_handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
     } else {
-        curl_easy_setopt(handle_, CURLOPT_PROXY, "");  // ignore the environment's proxy variables
+        curl_easy_setopt(m_handle, CURLOPT_PROXY, "");  // ignore the environment's proxy variables
     }
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &CurlSession::progressThunk);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlSession::progressThunk);
+    curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
 }
 
 CurlSession::~CurlSession()
 {
-    curl_easy_cleanup(handle_);
-    curl_slist_free_all(quoteCommands_);
+    curl_easy_cleanup(m_handle);
+    curl_slist_free_all(m_quoteCommands);
 }
 
-void CurlSession::setUrl(const QByteArray& url) { curl_easy_setopt(handle_, CURLOPT_URL, url.constData()); }
+void CurlSession::setUrl(const QByteArray& url) { curl_easy_setopt(m_handle, CURLOPT_URL, url.constData()); }
 
 void CurlSession::setCredentials(const QString& user, const QString& password)
 {
-    curl_easy_setopt(handle_, CURLOPT_USERNAME, user.toUtf8().constData());
-    curl_easy_setopt(handle_, CURLOPT_PASSWORD, password.toUtf8().constData());
+    curl_easy_setopt(m_handle, CURLOPT_USERNAME, user.toUtf8().constData());
+    curl_easy_setopt(m_handle, CURLOPT_PASSWORD, password.toUtf8().constData());
 }
 
 void CurlSession::setQuoteCommands(const QList<QByteArray>& commands)
 {
-    curl_slist_free_all(quoteCommands_);
-    quoteCommands_ = nullptr;
+    curl_slist_free_all(m_quoteCommands);
+    m_quoteCommands = nullptr;
     for (const QByteArray& command : commands)
-        quoteCommands_ = curl_slist_append(quoteCommands_, command.constData());
-    curl_easy_setopt(handle_, CURLOPT_QUOTE, quoteCommands_);
+        m_quoteCommands = curl_slist_append(m_quoteCommands, command.constData());
+    curl_easy_setopt(m_handle, CURLOPT_QUOTE, m_quoteCommands);
 }
 
 int CurlSession::progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal, long long uploadNow)
 {
     auto* session = static_cast<CurlSession*>(state);
-    session->bytesMoved_ = session->upload_ ? uploadNow : downloadNow;
-    if (session->cancelled_.load())
+    session->m_bytesMoved = session->m_upload ? uploadNow : downloadNow;
+    if (session->m_cancelled.load())
         return 1;
-    if (session->options_.onProgress) {
-        const bool goOn = session->upload_ ? session->options_.onProgress(uploadNow, uploadTotal)
-                                           : session->options_.onProgress(downloadNow, downloadTotal);
+    if (session->m_options.onProgress) {
+        const bool goOn = session->m_upload ? session->m_options.onProgress(uploadNow, uploadTotal)
+                                           : session->m_options.onProgress(downloadNow, downloadTotal);
         if (!goOn) {
-            session->progressRefused_ = true;
+            session->m_progressRefused = true;
             return 1;
         }
     }
@@ -147,7 +147,7 @@ int CurlSession::progressThunk(void* state, long long downloadTotal, long long d
 void CurlSession::perform(const QString& serverLabel, const QString& subject)
 {
     errorBuffer_[0] = '\0';
-    const CURLcode code = curl_easy_perform(handle_);
+    const CURLcode code = curl_easy_perform(m_handle);
     if (code != CURLE_OK)
         throw translate(code, responseCode(), serverLabel, subject, errorBuffer_);
 }
@@ -155,7 +155,7 @@ void CurlSession::perform(const QString& serverLabel, const QString& subject)
 long CurlSession::responseCode() const
 {
     long code = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 

@@ -16,7 +16,7 @@
 namespace net {
 
 FtpClient::FtpClient(QString host, QString user, QString password, TransferOptions options)
-    : host_(std::move(host)), user_(std::move(user)), password_(std::move(password)), options_(std::move(options))
+    : m_host(std::move(host)), m_user(std::move(user)), m_password(std::move(password)), m_options(std::move(options))
 {
 }
 
@@ -39,7 +39,7 @@ QByteArray FtpClient::urlOf(const QString& remotePath, bool folder) const
         path.prepend("/%2F");  // libcurl reads the first "/" as the separator after the host
     if (folder || path.isEmpty())
         path += '/';
-    return "ftp://" + host_.trimmed().toUtf8() + path;
+    return "ftp://" + m_host.trimmed().toUtf8() + path;
 }
 
 void FtpClient::upload(const QString& localPath, const QString& remotePath)
@@ -47,17 +47,17 @@ void FtpClient::upload(const QString& localPath, const QString& remotePath)
     QFile source(localPath);
     if (!source.open(QIODevice::ReadOnly))
         throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(localPath, source.errorString()));
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     session.setUploadDirection(true);
     curl_easy_setopt(session.handle(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_READFUNCTION, &LocalFileStream::read);
     curl_easy_setopt(session.handle(), CURLOPT_READDATA, &source);
     curl_easy_setopt(session.handle(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(source.size()));
     try {
-        session.perform(host_, remotePath);
+        session.perform(m_host, remotePath);
     } catch (const NetError&) {
         // Once bytes went, the server holds a truncated file under the
         // final name; before that, the remote file is as it was.
@@ -70,16 +70,16 @@ void FtpClient::upload(const QString& localPath, const QString& remotePath)
 void FtpClient::removePartialUpload(const QString& remotePath)
 {
     // Neither the transfer's cancel nor its progress handler may stop this.
-    TransferOptions cleanup = options_;
+    TransferOptions cleanup = m_options;
     cleanup.onProgress = {};
     const std::atomic_bool notCancelled{false};
     CurlSession session(cleanup, CurlSession::Protocols::Ftp, notCancelled);
     session.setUrl(urlOf(QString(), true));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     session.setQuoteCommands({"DELE " + remotePath.toUtf8()});
     curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
     try {
-        session.perform(host_, QStringLiteral("DELE ") + remotePath);
+        session.perform(m_host, QStringLiteral("DELE ") + remotePath);
     } catch (const NetError&) {
         // The upload's own failure is the one to report.
     }
@@ -91,13 +91,13 @@ void FtpClient::download(const QString& remotePath, const QString& localPath)
     QSaveFile target(localPath);
     if (!target.open(QIODevice::WriteOnly))
         throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(localPath, target.errorString()));
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&target));
-    session.perform(host_, remotePath);
+    session.perform(m_host, remotePath);
     if (!target.commit())
         throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
 }
@@ -107,13 +107,13 @@ QByteArray FtpClient::downloadToMemory(const QString& remotePath)
     QByteArray content;
     QBuffer buffer(&content);
     buffer.open(QIODevice::WriteOnly);
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&buffer));
-    session.perform(host_, remotePath);
+    session.perform(m_host, remotePath);
     return content;
 }
 
@@ -122,17 +122,17 @@ QByteArray FtpClient::listing(const QString& remoteFolder, const char* customCom
     QByteArray content;
     QBuffer buffer(&content);
     buffer.open(QIODevice::WriteOnly);
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remoteFolder, true));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     if (customCommand)
         curl_easy_setopt(session.handle(), CURLOPT_CUSTOMREQUEST, customCommand);
     else
         curl_easy_setopt(session.handle(), CURLOPT_DIRLISTONLY, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&buffer));
-    session.perform(host_, remoteFolder);
+    session.perform(m_host, remoteFolder);
     return content;
 }
 
@@ -202,13 +202,13 @@ std::vector<FtpClient::Entry> FtpClient::listDetailed(const QString& remoteFolde
 
 FtpClient::FileInfo FtpClient::fileInfo(const QString& remotePath)
 {
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_FILETIME, 1L);
-    session.perform(host_, remotePath);
+    session.perform(m_host, remotePath);
     FileInfo info;
     curl_off_t size = -1;
     if (curl_easy_getinfo(session.handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) == CURLE_OK)
@@ -222,13 +222,13 @@ FtpClient::FileInfo FtpClient::fileInfo(const QString& remotePath)
 void FtpClient::runCommand(const QByteArray& command, const QString& remotePath)
 {
     checkPath(remotePath);
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Ftp, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(QString(), true));
-    session.setCredentials(user_, password_);
+    session.setCredentials(m_user, m_password);
     session.setQuoteCommands({command + ' ' + remotePath.toUtf8()});
     curl_easy_setopt(session.handle(), CURLOPT_NOBODY, 1L);
-    session.perform(host_, QString::fromLatin1(command) + QLatin1Char(' ') + remotePath);
+    session.perform(m_host, QString::fromLatin1(command) + QLatin1Char(' ') + remotePath);
 }
 
 void FtpClient::makeFolder(const QString& remoteFolder) { runCommand("MKD", remoteFolder); }

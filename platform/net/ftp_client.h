@@ -47,7 +47,7 @@ public:
     void removeFolder(const QString& remoteFolder);
 
     // From any thread: the running transfer stops with a Cancelled error.
-    void cancel() { cancelled_ = true; }
+    void cancel() { m_cancelled = true; }
 
 private:
     QByteArray listing(const QString& remoteFolder, const char* customCommand);
@@ -56,11 +56,11 @@ private:
     void removePartialUpload(const QString& remotePath);
     static void checkPath(const QString& remotePath);
 
-    QString host_;
-    QString user_;
-    QString password_;
-    TransferOptions options_;
-    std::atomic_bool cancelled_{false};
+    QString m_host;
+    QString m_user;
+    QString m_password;
+    TransferOptions m_options;
+    std::atomic_bool m_cancelled{false};
 };
 
 } // namespace net

@@ -27,12 +27,12 @@ QString serverOf(const QString& url)
 
 } // namespace
 
-HttpClient::HttpClient(TransferOptions options) : options_(std::move(options)) {}
+HttpClient::HttpClient(TransferOptions options) : m_options(std::move(options)) {}
 
 void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType)
 {
-    cancelled_ = false;
-    CurlSession session(options_, CurlSession::Protocols::Http, cancelled_);
+    m_cancelled = false;
+    CurlSession session(m_options, CurlSession::Protocols::Http, m_cancelled);
     session.setUrl(url.toUtf8());
     curl_easy_setopt(session.handle(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_MAXREDIRS, 10L);
@@ -50,11 +50,11 @@ void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* po
     try {
         session.perform(serverOf(url), displayed(url));
     } catch (...) {
-        lastResponseCode_ = session.responseCode();
+        m_lastResponseCode = session.responseCode();
         curl_slist_free_all(headers);
         throw;
     }
-    lastResponseCode_ = session.responseCode();
+    m_lastResponseCode = session.responseCode();
     curl_slist_free_all(headers);
 }
 

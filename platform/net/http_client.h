@@ -24,15 +24,15 @@ public:
     QByteArray post(const QString& url, const QByteArray& body, const QByteArray& contentType);
 
     // From any thread: the running transfer stops with a Cancelled error.
-    void cancel() { cancelled_ = true; }
-    long lastResponseCode() const { return lastResponseCode_; }
+    void cancel() { m_cancelled = true; }
+    long lastResponseCode() const { return m_lastResponseCode; }
 
 private:
     void fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType);
 
-    TransferOptions options_;
-    std::atomic_bool cancelled_{false};
-    long lastResponseCode_ = 0;
+    TransferOptions m_options;
+    std::atomic_bool m_cancelled{false};
+    long m_lastResponseCode = 0;
 };
 
 } // namespace net

@@ -12,17 +12,17 @@ public:
     enum class Kind { Connection, Login, NotFound, AccessDenied, Timeout, Cancelled, Protocol, LocalFile, Certificate };
 
     NetError(Kind kind, const QString& message, long responseCode = 0)
-        : std::runtime_error(message.toStdString()), kind_(kind), message_(message), responseCode_(responseCode) {}
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_responseCode(responseCode) {}
 
-    Kind kind() const { return kind_; }
-    const QString& message() const { return message_; }
+    Kind kind() const { return m_kind; }
+    const QString& message() const { return m_message; }
     // The server's last reply code (HTTP status or FTP reply), 0 when none.
-    long responseCode() const { return responseCode_; }
+    long responseCode() const { return m_responseCode; }
 
 private:
-    Kind kind_;
-    QString message_;
-    long responseCode_;
+    Kind m_kind;
+    QString m_message;
+    long m_responseCode;
 };
 
 } // namespace net

@@ -30,7 +30,7 @@ QString unquoted(QString value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) { load(); }
+IniFile::IniFile(QString path) : m_path(std::move(path)) { load(); }
 
 IniFile::Line IniFile::parse(const QString& text)
 {
@@ -54,64 +54,64 @@ IniFile::Line IniFile::parse(const QString& text)
 
 void IniFile::load() const
 {
-    lines_.clear();
-    QFile file(path_);
-    const QFileInfo info(path_);
-    loadedModified_ = info.lastModified();
-    loadedSize_ = info.exists() ? info.size() : -1;
+    m_lines.clear();
+    QFile file(m_path);
+    const QFileInfo info(m_path);
+    m_loadedModified = info.lastModified();
+    m_loadedSize = info.exists() ? info.size() : -1;
     if (!file.open(QIODevice::ReadOnly))
         return;  // a missing file reads as empty, as before
     QByteArray content = file.readAll();
-    utf8_ = content.startsWith(utf8Mark);
-    if (utf8_)
+    m_utf8 = content.startsWith(utf8Mark);
+    if (m_utf8)
         content.remove(0, utf8Mark.size());
-    lineEnding_ = content.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    m_lineEnding = content.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QList<QByteArray> rawLines = content.split('\n');
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())
         rawLines.removeLast();
     for (QByteArray raw : rawLines) {
         if (raw.endsWith('\r'))
             raw.chop(1);
-        lines_.push_back(parse(utf8_ ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
+        m_lines.push_back(parse(m_utf8 ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
     }
 }
 
 void IniFile::reloadIfChanged() const
 {
-    const QFileInfo info(path_);
+    const QFileInfo info(m_path);
     const qint64 size = info.exists() ? info.size() : -1;
-    if (size != loadedSize_ || info.lastModified() != loadedModified_)
+    if (size != m_loadedSize || info.lastModified() != m_loadedModified)
         load();
 }
 
 void IniFile::save() const
 {
-    QByteArray content = utf8_ ? utf8Mark : QByteArray();
+    QByteArray content = m_utf8 ? utf8Mark : QByteArray();
     try {
-        for (const Line& line : lines_) {
-            const QString text = line.text + lineEnding_;
-            content += utf8_ ? text.toUtf8() : text::CodePage::toWindows1252(text);
+        for (const Line& line : m_lines) {
+            const QString text = line.text + m_lineEnding;
+            content += m_utf8 ? text.toUtf8() : text::CodePage::toWindows1252(text);
         }
     } catch (const text::TextError& error) {
-        throw OsError(QStringLiteral("Valeur impossible à écrire dans %1 : %2").arg(path_, error.message()));
+        throw OsError(QStringLiteral("Valeur impossible à écrire dans %1 : %2").arg(m_path, error.message()));
     }
-    QSaveFile file(path_);
+    QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path_, file.errorString()));
-    if (writePermissions_)
-        file.setPermissions(*writePermissions_);
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(m_path, file.errorString()));
+    if (m_writePermissions)
+        file.setPermissions(*m_writePermissions);
     file.write(content);
     if (!file.commit())
-        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path_, file.errorString()));
-    const QFileInfo info(path_);
-    loadedModified_ = info.lastModified();
-    loadedSize_ = info.size();
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(m_path, file.errorString()));
+    const QFileInfo info(m_path);
+    m_loadedModified = info.lastModified();
+    m_loadedSize = info.size();
 }
 
 int IniFile::sectionLine(const QString& section) const
 {
-    for (std::size_t index = 0; index < lines_.size(); ++index)
-        if (!lines_[index].section.isEmpty() && sameName(lines_[index].section, section))
+    for (std::size_t index = 0; index < m_lines.size(); ++index)
+        if (!m_lines[index].section.isEmpty() && sameName(m_lines[index].section, section))
             return static_cast<int>(index);
     return -1;
 }
@@ -119,7 +119,7 @@ int IniFile::sectionLine(const QString& section) const
 int IniFile::sectionEnd(int headerLine) const
 {
     int index = headerLine + 1;
-    while (index < static_cast<int>(lines_.size()) && lines_[static_cast<std::size_t>(index)].section.isEmpty())
+    while (index < static_cast<int>(m_lines.size()) && m_lines[static_cast<std::size_t>(index)].section.isEmpty())
         ++index;
     return index;
 }
@@ -131,7 +131,7 @@ int IniFile::keyLine(const QString& section, const QString& key) const
         return -1;
     const int end = sectionEnd(header);
     for (int index = header + 1; index < end; ++index)
-        if (sameName(lines_[static_cast<std::size_t>(index)].key, key))
+        if (sameName(m_lines[static_cast<std::size_t>(index)].key, key))
             return index;
     return -1;
 }
@@ -140,7 +140,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 {
     reloadIfChanged();
     const int index = keyLine(section, key);
-    return index < 0 ? defaultValue : lines_[static_cast<std::size_t>(index)].value;
+    return index < 0 ? defaultValue : m_lines[static_cast<std::size_t>(index)].value;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
@@ -167,24 +167,24 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     auto hasLineBreak = [](const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.trimmed().isEmpty()
         || section.contains(QLatin1Char(']')) || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(path_));
+        throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(m_path));
     load();  // start from what is on disk now
     const QString newText = key + QLatin1Char('=') + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {
-        Line& line = lines_[static_cast<std::size_t>(existing)];
+        Line& line = m_lines[static_cast<std::size_t>(existing)];
         line = parse(line.key + QLatin1Char('=') + value);  // keeps the key's spelling
     } else {
         int header = sectionLine(section);
         if (header < 0) {
-            lines_.push_back(parse(QLatin1Char('[') + section + QLatin1Char(']')));
-            header = static_cast<int>(lines_.size()) - 1;
+            m_lines.push_back(parse(QLatin1Char('[') + section + QLatin1Char(']')));
+            header = static_cast<int>(m_lines.size()) - 1;
         }
         // After the section's last key, before the blank lines that separate it from the next.
         int insertAt = sectionEnd(header);
-        while (insertAt > header + 1 && lines_[static_cast<std::size_t>(insertAt - 1)].text.trimmed().isEmpty())
+        while (insertAt > header + 1 && m_lines[static_cast<std::size_t>(insertAt - 1)].text.trimmed().isEmpty())
             --insertAt;
-        lines_.insert(lines_.begin() + insertAt, parse(newText));
+        m_lines.insert(m_lines.begin() + insertAt, parse(newText));
     }
     save();
 }
@@ -205,7 +205,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
     const int index = keyLine(section, key);
     if (index < 0)
         return;
-    lines_.erase(lines_.begin() + index);
+    m_lines.erase(m_lines.begin() + index);
     save();
 }
 
@@ -215,7 +215,7 @@ void IniFile::eraseSection(const QString& section)
     const int header = sectionLine(section);
     if (header < 0)
         return;
-    lines_.erase(lines_.begin() + header, lines_.begin() + sectionEnd(header));
+    m_lines.erase(m_lines.begin() + header, m_lines.begin() + sectionEnd(header));
     save();
 }
 
@@ -235,7 +235,7 @@ QStringList IniFile::sections() const
 {
     reloadIfChanged();
     QStringList names;
-    for (const Line& line : lines_)
+    for (const Line& line : m_lines)
         if (!line.section.isEmpty() && !names.contains(line.section, Qt::CaseInsensitive))
             names << line.section;
     return names;
@@ -250,7 +250,7 @@ QStringList IniFile::keys(const QString& section) const
         return names;
     const int end = sectionEnd(header);
     for (int index = header + 1; index < end; ++index) {
-        const QString& key = lines_[static_cast<std::size_t>(index)].key;
+        const QString& key = m_lines[static_cast<std::size_t>(index)].key;
         if (!key.isEmpty() && !names.contains(key, Qt::CaseInsensitive))
             names << key;
     }

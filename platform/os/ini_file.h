@@ -20,7 +20,7 @@ class IniFile {
 public:
     explicit IniFile(QString path);
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     // Decimal, or hexadecimal after "0x" or "$"; anything else gives the default.
@@ -42,7 +42,7 @@ public:
     QStringList keys(const QString& section) const;
 
     // Permissions given to the file whenever it is written (for files that hold secrets).
-    void setWritePermissions(QFileDevice::Permissions permissions) { writePermissions_ = permissions; }
+    void setWritePermissions(QFileDevice::Permissions permissions) { m_writePermissions = permissions; }
 
 private:
     struct Line {
@@ -60,13 +60,13 @@ private:
     int keyLine(const QString& section, const QString& key) const;
     static Line parse(const QString& text);
 
-    QString path_;
-    mutable std::vector<Line> lines_;
-    mutable QDateTime loadedModified_;
-    mutable qint64 loadedSize_ = -1;
-    mutable QString lineEnding_ = QStringLiteral("\n");
-    mutable bool utf8_ = false;
-    std::optional<QFileDevice::Permissions> writePermissions_;
+    QString m_path;
+    mutable std::vector<Line> m_lines;
+    mutable QDateTime m_loadedModified;
+    mutable qint64 m_loadedSize = -1;
+    mutable QString m_lineEnding = QStringLiteral("\n");
+    mutable bool m_utf8 = false;
+    std::optional<QFileDevice::Permissions> m_writePermissions;
 };
 
 } // namespace os

@@ -5,12 +5,12 @@
 namespace os {
 
 QtSettingsStore::QtSettingsStore(const QString& organisation, const QString& application, QSettings::Scope scope)
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, scope, organisation, application))
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, scope, organisation, application))
 {
 }
 
 QtSettingsStore::QtSettingsStore(const QString& iniFilePath)
-    : settings_(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
 {
 }
 
@@ -18,7 +18,7 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::storedName(const QString& name) const
 {
-    const QStringList keys = settings_->allKeys();
+    const QStringList keys = m_settings->allKeys();
     for (const QString& key : keys)
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return key;
@@ -27,34 +27,34 @@ QString QtSettingsStore::storedName(const QString& name) const
 
 QString QtSettingsStore::readString(const QString& name, const QString& defaultValue) const
 {
-    return settings_->value(storedName(name), defaultValue).toString();
+    return m_settings->value(storedName(name), defaultValue).toString();
 }
 
 void QtSettingsStore::writeString(const QString& name, const QString& value)
 {
-    settings_->setValue(storedName(name), value);
+    m_settings->setValue(storedName(name), value);
 }
 
 bool QtSettingsStore::contains(const QString& name) const
 {
-    return settings_->contains(storedName(name));
+    return m_settings->contains(storedName(name));
 }
 
 void QtSettingsStore::remove(const QString& name)
 {
-    settings_->remove(storedName(name));
+    m_settings->remove(storedName(name));
 }
 
 QStringList QtSettingsStore::names() const
 {
-    return settings_->allKeys();
+    return m_settings->allKeys();
 }
 
 void QtSettingsStore::flush()
 {
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError)
-        throw OsError(QStringLiteral("Impossible d'enregistrer les paramètres dans %1").arg(settings_->fileName()));
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw OsError(QStringLiteral("Impossible d'enregistrer les paramètres dans %1").arg(m_settings->fileName()));
 }
 
 } // namespace os

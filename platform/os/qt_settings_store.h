@@ -31,7 +31,7 @@ public:
 private:
     QString storedName(const QString& name) const;  // the stored spelling, or name itself
 
-    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QSettings> m_settings;
 };
 
 } // namespace os

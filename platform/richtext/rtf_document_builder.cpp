@@ -45,20 +45,20 @@ QTextCharFormat::UnderlineStyle qtUnderline(UnderlineKind kind) {
 }  // namespace
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& document, const RtfTables& tables)
-    : document_(document), tables_(tables), cursor_(&document) {
-  cursor_.movePosition(QTextCursor::End);
-  cursor_.beginEditBlock();
+    : m_document(document), m_tables(tables), m_cursor(&document) {
+  m_cursor.movePosition(QTextCursor::End);
+  m_cursor.beginEditBlock();
 }
 
-RtfDocumentBuilder::~RtfDocumentBuilder() { cursor_.endEditBlock(); }
+RtfDocumentBuilder::~RtfDocumentBuilder() { m_cursor.endEditBlock(); }
 
 int RtfDocumentBuilder::listIndentTwips() const {
-  return static_cast<int>(document_.indentWidth() * kTwipsPerPixel);
+  return static_cast<int>(m_document.indentWidth() * kTwipsPerPixel);
 }
 
 void RtfDocumentBuilder::addParagraph(const RtfParagraph& paragraph) {
-  insertParagraph(cursor_, paragraph, currentBlockIsFresh_);
-  currentBlockIsFresh_ = false;
+  insertParagraph(m_cursor, paragraph, m_currentBlockIsFresh);
+  m_currentBlockIsFresh = false;
 }
 
 void RtfDocumentBuilder::addTable(const RtfTable& table) {
@@ -86,7 +86,7 @@ void RtfDocumentBuilder::addTable(const RtfTable& table) {
     format.setColumnWidthConstraints(widths);
   }
 
-  QTextTable* textTable = cursor_.insertTable(static_cast<int>(table.rows.size()), columns, format);
+  QTextTable* textTable = m_cursor.insertTable(static_cast<int>(table.rows.size()), columns, format);
   for (int rowIndex = 0; rowIndex < static_cast<int>(table.rows.size()); ++rowIndex) {
     const RtfTableRow& row = table.rows[rowIndex];
     for (int cellIndex = 0; cellIndex < static_cast<int>(row.cells.size()); ++cellIndex) {
@@ -100,10 +100,10 @@ void RtfDocumentBuilder::addTable(const RtfTable& table) {
       }
     }
   }
-  cursor_ = textTable->lastCursorPosition();
-  cursor_.movePosition(QTextCursor::NextBlock);
-  cursor_.movePosition(QTextCursor::EndOfBlock);
-  currentBlockIsFresh_ = cursor_.block().length() == 1;
+  m_cursor = textTable->lastCursorPosition();
+  m_cursor.movePosition(QTextCursor::NextBlock);
+  m_cursor.movePosition(QTextCursor::EndOfBlock);
+  m_currentBlockIsFresh = m_cursor.block().length() == 1;
 }
 
 void RtfDocumentBuilder::insertParagraph(QTextCursor& cursor, const RtfParagraph& paragraph, bool reuseCurrentBlock) {
@@ -148,7 +148,7 @@ void RtfDocumentBuilder::insertRun(QTextCursor& cursor, const RtfRun& run) {
 // document shows them without any resource lookup and the writer gets the
 // original PNG or JPEG back without encoding it again.
 QString RtfDocumentBuilder::addImage(const RtfRun& run) {
-  if (const auto known = imageNames_.constFind(run.imageData); known != imageNames_.constEnd()) {
+  if (const auto known = m_imageNames.constFind(run.imageData); known != m_imageNames.constEnd()) {
     return *known;
   }
   const QImage image = QImage::fromData(run.imageData, run.imageFormat.constData());
@@ -157,13 +157,13 @@ QString RtfDocumentBuilder::addImage(const RtfRun& run) {
   }
   const QString name = QStringLiteral("data:image/%1;base64,%2")
                            .arg(QString::fromLatin1(run.imageFormat), QString::fromLatin1(run.imageData.toBase64()));
-  document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
-  imageNames_.insert(run.imageData, name);
+  m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+  m_imageNames.insert(run.imageData, name);
   return name;
 }
 
 void RtfDocumentBuilder::attachToList(QTextCursor& cursor, const ListMarker& marker) {
-  if (QTextList* list = lists_.value(marker.key)) {
+  if (QTextList* list = m_lists.value(marker.key)) {
     list->add(cursor.block());
     return;
   }
@@ -176,15 +176,15 @@ void RtfDocumentBuilder::attachToList(QTextCursor& cursor, const ListMarker& mar
     format.setNumberPrefix(marker.prefix);
     format.setNumberSuffix(marker.suffix);
   }
-  lists_.insert(marker.key, cursor.createList(format));
+  m_lists.insert(marker.key, cursor.createList(format));
 }
 
 const QTextCharFormat& RtfDocumentBuilder::characterFormat(const CharacterStyle& style) {
-  if (const auto cached = formats_.constFind(style); cached != formats_.constEnd()) {
+  if (const auto cached = m_formats.constFind(style); cached != m_formats.constEnd()) {
     return *cached;
   }
   QTextCharFormat format;
-  if (const auto font = tables_.fonts.constFind(style.font); font != tables_.fonts.constEnd() && !font->name.isEmpty()) {
+  if (const auto font = m_tables.fonts.constFind(style.font); font != m_tables.fonts.constEnd() && !font->name.isEmpty()) {
     format.setFontFamilies(QStringList{font->name});
   }
   if (style.sizeHalfPoints > 0) {
@@ -202,10 +202,10 @@ const QTextCharFormat& RtfDocumentBuilder::characterFormat(const CharacterStyle&
   if (style.strike) {
     format.setFontStrikeOut(true);
   }
-  if (const QColor color = tables_.color(style.foreground); color.isValid()) {
+  if (const QColor color = m_tables.color(style.foreground); color.isValid()) {
     format.setForeground(color);
   }
-  if (const QColor color = tables_.color(style.background); color.isValid()) {
+  if (const QColor color = m_tables.color(style.background); color.isValid()) {
     format.setBackground(color);
   }
   if (style.vertical == VerticalPosition::Superscript) {
@@ -213,7 +213,7 @@ const QTextCharFormat& RtfDocumentBuilder::characterFormat(const CharacterStyle&
   } else if (style.vertical == VerticalPosition::Subscript) {
     format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
   }
-  return *formats_.insert(style, format);
+  return *m_formats.insert(style, format);
 }
 
 QTextBlockFormat RtfDocumentBuilder::blockFormat(const RtfParagraph& paragraph) const {
@@ -224,7 +224,7 @@ QTextBlockFormat RtfDocumentBuilder::blockFormat(const RtfParagraph& paragraph) 
   }
   if (paragraph.marker.present) {
     // The list's own indent places the text; the rest of \li stays a margin.
-    const double listIndent = (paragraph.marker.level + 1) * document_.indentWidth();
+    const double listIndent = (paragraph.marker.level + 1) * m_document.indentWidth();
     format.setLeftMargin(std::max(0.0, pixels(style.leftIndentTwips) - listIndent));
   } else {
     if (style.leftIndentTwips != 0) format.setLeftMargin(pixels(style.leftIndentTwips));

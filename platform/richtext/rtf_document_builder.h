@@ -38,13 +38,13 @@ private:
   QTextBlockFormat blockFormat(const RtfParagraph& paragraph) const;
   QString addImage(const RtfRun& run);
 
-  QTextDocument& document_;
-  const RtfTables& tables_;
-  QTextCursor cursor_;
-  bool currentBlockIsFresh_ = true;  // the empty block a new document or a table leaves
-  QHash<CharacterStyle, QTextCharFormat> formats_;
-  QHash<QString, QTextList*> lists_;
-  QHash<QByteArray, QString> imageNames_;
+  QTextDocument& m_document;
+  const RtfTables& m_tables;
+  QTextCursor m_cursor;
+  bool m_currentBlockIsFresh = true;  // the empty block a new document or a table leaves
+  QHash<CharacterStyle, QTextCharFormat> m_formats;
+  QHash<QString, QTextList*> m_lists;
+  QHash<QByteArray, QString> m_imageNames;
 };
 
 }  // namespace richtext

@@ -155,35 +155,35 @@ PictureBytes pictureOf(const QTextDocument& document, const QString& name) {
 
 }  // namespace
 
-RtfDocumentWriter::RtfDocumentWriter(const QTextDocument& document) : document_(document) {
+RtfDocumentWriter::RtfDocumentWriter(const QTextDocument& document) : m_document(document) {
   const QFont font = document.defaultFont();
-  defaultFamily_ = font.family();
-  defaultPointSize_ = font.pointSizeF() > 0 ? font.pointSizeF() : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12);
-  fontIndex(defaultFamily_);
-  colors_.push_back(0);  // entry 0: the automatic colour, written as an empty entry
+  m_defaultFamily = font.family();
+  m_defaultPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12);
+  fontIndex(m_defaultFamily);
+  m_colors.push_back(0);  // entry 0: the automatic colour, written as an empty entry
 }
 
 QByteArray RtfDocumentWriter::write() {
-  body_.reserve(document_.characterCount() * 2 + 256);
+  m_body.reserve(m_document.characterCount() * 2 + 256);
   writeRootFrame();
   QByteArray result = header();
-  result += body_;
+  result += m_body;
   result += "}\r\n";
   return result;
 }
 
 QByteArray RtfDocumentWriter::header() const {
   QByteArray result = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-  for (std::size_t index = 0; index < fonts_.size(); ++index) {
+  for (std::size_t index = 0; index < m_fonts.size(); ++index) {
     QByteArray name;
     bool needsDelimiter = false;
-    for (const QChar character : fonts_[index].name) appendEscaped(name, needsDelimiter, character.unicode());
+    for (const QChar character : m_fonts[index].name) appendEscaped(name, needsDelimiter, character.unicode());
     result += "{\\f" + QByteArray::number(static_cast<int>(index)) + "\\fnil\\fcharset" +
-              QByteArray::number(fonts_[index].charset) + " " + name + ";}";
+              QByteArray::number(m_fonts[index].charset) + " " + name + ";}";
   }
   result += "}\r\n{\\colortbl ;";
-  for (std::size_t index = 1; index < colors_.size(); ++index) {
-    const QRgb color = colors_[index];
+  for (std::size_t index = 1; index < m_colors.size(); ++index) {
+    const QRgb color = m_colors[index];
     result += "\\red" + QByteArray::number(qRed(color)) + "\\green" + QByteArray::number(qGreen(color)) + "\\blue" +
               QByteArray::number(qBlue(color)) + ";";
   }
@@ -197,7 +197,7 @@ QByteArray RtfDocumentWriter::header() const {
 void RtfDocumentWriter::writeRootFrame() {
   using Item = std::variant<QTextBlock, QTextFrame*>;
   std::vector<Item> items;
-  QTextFrame* root = document_.rootFrame();
+  QTextFrame* root = m_document.rootFrame();
   for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
     if (QTextFrame* child = it.currentFrame()) {
       items.emplace_back(child);
@@ -271,8 +271,8 @@ void RtfDocumentWriter::writeTable(QTextTable* table) {
       }
     }
     word("row");
-    body_ += "\r\n";
-    needsDelimiter_ = false;
+    m_body += "\r\n";
+    m_needsDelimiter = false;
   }
 }
 
@@ -297,8 +297,8 @@ void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const 
   }
   word(ending);
   if (std::string_view(ending) == "par") {
-    body_ += "\r\n";
-    needsDelimiter_ = false;
+    m_body += "\r\n";
+    m_needsDelimiter = false;
   }
 }
 
@@ -312,10 +312,10 @@ void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool i
     case Qt::AlignJustify: word("qj"); break;
     default: break;
   }
-  double left = format.leftMargin() + format.indent() * document_.indentWidth();
+  double left = format.leftMargin() + format.indent() * m_document.indentWidth();
   int firstIndent = twips(format.textIndent());
   if (QTextList* list = block.textList()) {
-    left += list->format().indent() * document_.indentWidth();
+    left += list->format().indent() * m_document.indentWidth();
     firstIndent = -std::min(kBulletHangTwips, twips(left));
     writeListMarker(block);
   }
@@ -375,7 +375,7 @@ void RtfDocumentWriter::writeListMarker(const QTextBlock& block) {
       symbol = "\\'b7";
     }
     const QByteArray fontNumber = QByteArray::number(font);
-    body_ += "{\\pntext\\f" + fontNumber + " " + symbol + "\\tab}{\\*\\pn\\pnlvlblt\\pnf" + fontNumber +
+    m_body += "{\\pntext\\f" + fontNumber + " " + symbol + "\\tab}{\\*\\pn\\pnlvlblt\\pnf" + fontNumber +
              "\\pnindent0{\\pntxtb " + symbol + "}}";
   } else {
     const char* numbering = "pndec";
@@ -386,30 +386,30 @@ void RtfDocumentWriter::writeListMarker(const QTextBlock& block) {
       case QTextListFormat::ListUpperRoman: numbering = "pnucrm"; break;
       default: break;
     }
-    body_ += "{\\pntext\\f0 ";
-    needsDelimiter_ = false;
+    m_body += "{\\pntext\\f0 ";
+    m_needsDelimiter = false;
     text(list->itemText(block));
-    body_ += "\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\";
-    body_ += numbering;
+    m_body += "\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\";
+    m_body += numbering;
     if (!format.numberPrefix().isEmpty()) {
-      body_ += "{\\pntxtb ";
-      needsDelimiter_ = false;
+      m_body += "{\\pntxtb ";
+      m_needsDelimiter = false;
       text(format.numberPrefix());
-      body_ += "}";
+      m_body += "}";
     }
-    body_ += "{\\pntxta ";
-    needsDelimiter_ = false;
+    m_body += "{\\pntxta ";
+    m_needsDelimiter = false;
     // Qt numbers "1." when a list states no suffix of its own.
     text(format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral("."));
-    body_ += "}}";
+    m_body += "}}";
   }
-  needsDelimiter_ = false;
+  m_needsDelimiter = false;
   // Old readers see the nesting through \li; \ilvl tells it to readers that know lists.
   word("ilvl", std::max(0, format.indent() - 1));
 }
 
 void RtfDocumentWriter::writeImage(const QTextImageFormat& format) {
-  const PictureBytes picture = pictureOf(document_, format.name());
+  const PictureBytes picture = pictureOf(m_document, format.name());
   if (picture.data.isEmpty() || !picture.size.isValid()) {
     return;
   }
@@ -417,9 +417,9 @@ void RtfDocumentWriter::writeImage(const QTextImageFormat& format) {
   double height = format.height() > 0 ? format.height() : picture.size.height();
   if (format.width() > 0 && format.height() <= 0) height = width * picture.size.height() / picture.size.width();
   if (format.height() > 0 && format.width() <= 0) width = height * picture.size.width() / picture.size.height();
-  body_ += "{\\pict\\";
-  body_ += picture.blip;
-  needsDelimiter_ = true;
+  m_body += "{\\pict\\";
+  m_body += picture.blip;
+  m_needsDelimiter = true;
   word("picw", picture.size.width());
   word("pich", picture.size.height());
   word("picwgoal", twips(width));
@@ -434,9 +434,9 @@ void RtfDocumentWriter::writeImage(const QTextImageFormat& format) {
     hex += kHex[byte >> 4];
     hex += kHex[byte & 0x0F];
   }
-  body_ += hex;
-  body_ += "}";
-  needsDelimiter_ = false;
+  m_body += hex;
+  m_body += "}";
+  m_needsDelimiter = false;
 }
 
 RtfDocumentWriter::WrittenStyle RtfDocumentWriter::styleOf(const QTextCharFormat& format) {
@@ -446,7 +446,7 @@ RtfDocumentWriter::WrittenStyle RtfDocumentWriter::styleOf(const QTextCharFormat
     families << format.stringProperty(QTextFormat::FontFamily);
   }
   style.font = families.isEmpty() || families.front().isEmpty() ? 0 : fontIndex(families.front());
-  double points = defaultPointSize_;
+  double points = m_defaultPointSize;
   if (format.hasProperty(QTextFormat::FontPointSize)) {
     points = format.fontPointSize();
   } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
@@ -470,12 +470,12 @@ RtfDocumentWriter::WrittenStyle RtfDocumentWriter::styleOf(const QTextCharFormat
 
 void RtfDocumentWriter::switchTo(const QTextCharFormat& format) {
   const WrittenStyle target = styleOf(format);
-  if (target.font != current_.font) word("f", target.font);
-  if (target.sizeHalfPoints != current_.sizeHalfPoints) word("fs", target.sizeHalfPoints);
-  if (target.bold != current_.bold) target.bold ? word("b") : word("b", 0);
-  if (target.italic != current_.italic) target.italic ? word("i") : word("i", 0);
-  if (target.strike != current_.strike) target.strike ? word("strike") : word("strike", 0);
-  if (target.underline != current_.underline) {
+  if (target.font != m_current.font) word("f", target.font);
+  if (target.sizeHalfPoints != m_current.sizeHalfPoints) word("fs", target.sizeHalfPoints);
+  if (target.bold != m_current.bold) target.bold ? word("b") : word("b", 0);
+  if (target.italic != m_current.italic) target.italic ? word("i") : word("i", 0);
+  if (target.strike != m_current.strike) target.strike ? word("strike") : word("strike", 0);
+  if (target.underline != m_current.underline) {
     switch (target.underline) {
       case UnderlineKind::None: word("ulnone"); break;
       case UnderlineKind::Single: word("ul"); break;
@@ -484,29 +484,29 @@ void RtfDocumentWriter::switchTo(const QTextCharFormat& format) {
       case UnderlineKind::Wave: word("ulwave"); break;
     }
   }
-  if (target.foreground != current_.foreground) word("cf", target.foreground);
-  if (target.background != current_.background) word("highlight", target.background);
-  if (target.vertical != current_.vertical) {
+  if (target.foreground != m_current.foreground) word("cf", target.foreground);
+  if (target.background != m_current.background) word("highlight", target.background);
+  if (target.vertical != m_current.vertical) {
     switch (target.vertical) {
       case VerticalPosition::Normal: word("nosupersub"); break;
       case VerticalPosition::Superscript: word("super"); break;
       case VerticalPosition::Subscript: word("sub"); break;
     }
   }
-  current_ = target;
+  m_current = target;
 }
 
 void RtfDocumentWriter::word(const char* controlWord) {
-  body_ += '\\';
-  body_ += controlWord;
-  needsDelimiter_ = true;
+  m_body += '\\';
+  m_body += controlWord;
+  m_needsDelimiter = true;
 }
 
 void RtfDocumentWriter::word(const char* controlWord, int parameter) {
-  body_ += '\\';
-  body_ += controlWord;
-  body_ += QByteArray::number(parameter);
-  needsDelimiter_ = true;
+  m_body += '\\';
+  m_body += controlWord;
+  m_body += QByteArray::number(parameter);
+  m_needsDelimiter = true;
 }
 
 void RtfDocumentWriter::text(const QString& value) {
@@ -515,26 +515,26 @@ void RtfDocumentWriter::text(const QString& value) {
   }
 }
 
-void RtfDocumentWriter::character(char16_t value) { appendEscaped(body_, needsDelimiter_, value); }
+void RtfDocumentWriter::character(char16_t value) { appendEscaped(m_body, m_needsDelimiter, value); }
 
 int RtfDocumentWriter::fontIndex(const QString& name, int charset) {
-  if (const auto found = fontIndexes_.constFind(name); found != fontIndexes_.constEnd()) {
+  if (const auto found = m_fontIndexes.constFind(name); found != m_fontIndexes.constEnd()) {
     return *found;
   }
-  const int index = static_cast<int>(fonts_.size());
-  fonts_.push_back(FontEntry{name, charset});
-  fontIndexes_.insert(name, index);
+  const int index = static_cast<int>(m_fonts.size());
+  m_fonts.push_back(FontEntry{name, charset});
+  m_fontIndexes.insert(name, index);
   return index;
 }
 
 int RtfDocumentWriter::colorIndex(QRgb color) {
   color |= 0xFF000000u;
-  if (const auto found = colorIndexes_.constFind(color); found != colorIndexes_.constEnd()) {
+  if (const auto found = m_colorIndexes.constFind(color); found != m_colorIndexes.constEnd()) {
     return *found;
   }
-  const int index = static_cast<int>(colors_.size());
-  colors_.push_back(color);
-  colorIndexes_.insert(color, index);
+  const int index = static_cast<int>(m_colors.size());
+  m_colors.push_back(color);
+  m_colorIndexes.insert(color, index);
   return index;
 }
 

@@ -65,16 +65,16 @@ private:
   int colorIndex(QRgb color);
   QByteArray header() const;
 
-  const QTextDocument& document_;
-  QByteArray body_;
-  bool needsDelimiter_ = false;
-  WrittenStyle current_;
-  std::vector<FontEntry> fonts_;
-  QHash<QString, int> fontIndexes_;
-  std::vector<QRgb> colors_;
-  QHash<QRgb, int> colorIndexes_;
-  QString defaultFamily_;
-  double defaultPointSize_ = 12;
+  const QTextDocument& m_document;
+  QByteArray m_body;
+  bool m_needsDelimiter = false;
+  WrittenStyle m_current;
+  std::vector<FontEntry> m_fonts;
+  QHash<QString, int> m_fontIndexes;
+  std::vector<QRgb> m_colors;
+  QHash<QRgb, int> m_colorIndexes;
+  QString m_defaultFamily;
+  double m_defaultPointSize = 12;
 };
 
 }  // namespace richtext

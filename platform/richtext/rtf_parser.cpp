@@ -139,20 +139,20 @@ QTextListFormat::Style styleOfBulletText(const QString& text) {
 }  // namespace
 
 RtfParser::RtfParser(std::string_view input, bool rawTextIsUtf8)
-    : tokenizer_(input), rawTextIsUtf8_(rawTextIsUtf8) {}
+    : m_tokenizer(input), m_rawTextIsUtf8(rawTextIsUtf8) {}
 
 RtfParser::~RtfParser() = default;
 
 void RtfParser::parse(RtfDocumentBuilder& builder) {
-  builder_ = &builder;
+  m_builder = &builder;
   // The outer group opens the document; what follows its closing brace is not part of it.
-  RtfToken token = tokenizer_.next();
+  RtfToken token = m_tokenizer.next();
   if (token.kind != RtfToken::Kind::GroupStart) {
     return;
   }
   bool inDocument = true;
   while (inDocument) {
-    token = tokenizer_.next();
+    token = m_tokenizer.next();
     switch (token.kind) {
       case RtfToken::Kind::End:
         inDocument = false;
@@ -163,7 +163,7 @@ void RtfParser::parse(RtfDocumentBuilder& builder) {
         break;
       case RtfToken::Kind::GroupEnd:
         flushBytes();
-        if (overflowDepth_ == 0 && savedStates_.empty()) {
+        if (m_overflowDepth == 0 && m_savedStates.empty()) {
           inDocument = false;
         } else {
           closeGroup();
@@ -172,12 +172,12 @@ void RtfParser::parse(RtfDocumentBuilder& builder) {
       case RtfToken::Kind::ControlWord:
         // The fallback of \uN is text; a word such as \par after it is never
         // part of it, so skipping ends there rather than losing the word.
-        skipCharacters_ = 0;
+        m_skipCharacters = 0;
         flushBytes();
         handleControlWord(token);
         break;
       case RtfToken::Kind::ControlSymbol:
-        skipCharacters_ = 0;
+        m_skipCharacters = 0;
         handleControlSymbol(token.symbol);
         break;
       case RtfToken::Kind::HexByte: {
@@ -190,31 +190,31 @@ void RtfParser::parse(RtfDocumentBuilder& builder) {
         break;
     }
     if (token.kind != RtfToken::Kind::ControlSymbol || token.symbol != '*') {
-      nextIsIgnorable_ = false;
+      m_nextIsIgnorable = false;
     }
   }
   finish();
 }
 
 void RtfParser::openGroup() {
-  skipCharacters_ = 0;
-  if (savedStates_.size() >= static_cast<std::size_t>(kMaxGroupDepth)) {
-    ++overflowDepth_;
+  m_skipCharacters = 0;
+  if (m_savedStates.size() >= static_cast<std::size_t>(kMaxGroupDepth)) {
+    ++m_overflowDepth;
     return;
   }
-  savedStates_.push_back(state_);
+  m_savedStates.push_back(m_state);
 }
 
 void RtfParser::closeGroup() {
-  skipCharacters_ = 0;
-  if (overflowDepth_ > 0) {
-    --overflowDepth_;
+  m_skipCharacters = 0;
+  if (m_overflowDepth > 0) {
+    --m_overflowDepth;
     return;
   }
-  const GroupState closed = state_;
-  state_ = savedStates_.back();
-  savedStates_.pop_back();
-  if (closed.destination == state_.destination) {
+  const GroupState closed = m_state;
+  m_state = m_savedStates.back();
+  m_savedStates.pop_back();
+  if (closed.destination == m_state.destination) {
     return;
   }
   switch (closed.destination) {
@@ -228,7 +228,7 @@ void RtfParser::closeGroup() {
     case Destination::NumberingTextBefore:
     case Destination::NumberingTextAfter:
       // Numbering is a paragraph property stated in a group of its own.
-      state_.paragraph.numbering = closed.paragraph.numbering;
+      m_state.paragraph.numbering = closed.paragraph.numbering;
       break;
     default:
       finishListDefinitions(closed.destination);
@@ -238,44 +238,44 @@ void RtfParser::closeGroup() {
 
 void RtfParser::handleControlWord(const RtfToken& token) {
   const RtfKeyword keyword = keywordOf(token.word);
-  const bool ignorable = nextIsIgnorable_;
+  const bool ignorable = m_nextIsIgnorable;
   if (handleDestination(keyword, ignorable)) {
     return;
   }
   using K = RtfKeyword;
   switch (keyword) {
-    case K::Ansi: tables_.documentCodePage = CodePage::Windows1252; return;
-    case K::Mac: tables_.documentCodePage = 10000; return;
-    case K::Pc: tables_.documentCodePage = 437; return;
-    case K::Pca: tables_.documentCodePage = 850; return;
+    case K::Ansi: m_tables.documentCodePage = CodePage::Windows1252; return;
+    case K::Mac: m_tables.documentCodePage = 10000; return;
+    case K::Pc: m_tables.documentCodePage = 437; return;
+    case K::Pca: m_tables.documentCodePage = 850; return;
     case K::AnsiCodePage:
-      if (token.parameter > 0) tables_.documentCodePage = token.parameter;
+      if (token.parameter > 0) m_tables.documentCodePage = token.parameter;
       return;
     case K::DefaultFont:
-      defaultFont_ = token.parameter;
-      state_.character.font = defaultFont_;
+      m_defaultFont = token.parameter;
+      m_state.character.font = m_defaultFont;
       return;
     case K::Uc:
-      state_.unicodeSkip = std::clamp(token.parameter, 0, 8);
+      m_state.unicodeSkip = std::clamp(token.parameter, 0, 8);
       return;
     case K::U:
       appendUnicode(token.parameter);
-      skipCharacters_ = state_.unicodeSkip;
+      m_skipCharacters = m_state.unicodeSkip;
       return;
     case K::Bin:
       if (token.parameter > 0) {
-        const std::string_view data = tokenizer_.readBinary(token.parameter);
-        if (state_.destination == Destination::Picture) picture_.data.append(data.data(), data.size());
+        const std::string_view data = m_tokenizer.readBinary(token.parameter);
+        if (m_state.destination == Destination::Picture) m_picture.data.append(data.data(), data.size());
       }
       return;
     default:
       break;
   }
-  if (state_.destination == Destination::StyleSheet && handleStyleWord(keyword, token)) {
+  if (m_state.destination == Destination::StyleSheet && handleStyleWord(keyword, token)) {
     return;
   }
-  if (state_.destination == Destination::Body || state_.destination == Destination::StyleSheet) {
-    if (state_.destination == Destination::Body && applyStyle(keyword, token)) {
+  if (m_state.destination == Destination::Body || m_state.destination == Destination::StyleSheet) {
+    if (m_state.destination == Destination::Body && applyStyle(keyword, token)) {
       return;
     }
     handleCharacterWord(keyword, token);
@@ -291,59 +291,59 @@ bool RtfParser::handleDestination(RtfKeyword keyword, bool ignorable) {
   using K = RtfKeyword;
   // A destination word at the document's own level would make the rest of the
   // document vanish with it: there it is taken as an unknown word.
-  const bool atOuterLevel = savedStates_.empty() && overflowDepth_ == 0;
+  const bool atOuterLevel = m_savedStates.empty() && m_overflowDepth == 0;
   auto skip = [&] {
     if (atOuterLevel) return false;
-    tokenizer_.skipGroup();  // its closing brace included: the group ends here, without effects
-    if (overflowDepth_ > 0) {
-      --overflowDepth_;
+    m_tokenizer.skipGroup();  // its closing brace included: the group ends here, without effects
+    if (m_overflowDepth > 0) {
+      --m_overflowDepth;
     } else {
-      state_ = savedStates_.back();
-      savedStates_.pop_back();
+      m_state = m_savedStates.back();
+      m_savedStates.pop_back();
     }
     return true;
   };
   auto enter = [&](Destination destination) {
     if (atOuterLevel) return false;
-    state_.destination = destination;
+    m_state.destination = destination;
     return true;
   };
   switch (keyword) {
     case K::FontTable: return enter(Destination::FontTable);
     case K::StyleSheet: return enter(Destination::StyleSheet);
     case K::ColorTable:
-      tables_.colors.clear();
-      red_ = green_ = blue_ = -1;
+      m_tables.colors.clear();
+      m_red = m_green = m_blue = -1;
       return enter(Destination::ColorTable);
     case K::Pict:
-      picture_ = Picture{};
+      m_picture = Picture{};
       return enter(Destination::Picture);
     case K::ListTable: return enter(Destination::ListTable);
     case K::List:
-      if (state_.destination != Destination::ListTable) break;
-      listLevels_.clear();
-      listId_ = 0;
+      if (m_state.destination != Destination::ListTable) break;
+      m_listLevels.clear();
+      m_listId = 0;
       return enter(Destination::List);
     case K::ListLevel:
-      if (state_.destination != Destination::List) break;
-      listLevel_ = ListLevelDefinition{};
+      if (m_state.destination != Destination::List) break;
+      m_listLevel = ListLevelDefinition{};
       return enter(Destination::ListLevel);
     case K::LevelText:
-      if (state_.destination != Destination::ListLevel) return skip();
+      if (m_state.destination != Destination::ListLevel) return skip();
       return enter(Destination::LevelText);
     case K::ListOverrideTable: return enter(Destination::ListOverrideTable);
     case K::ListOverride:
-      if (state_.destination != Destination::ListOverrideTable) break;
-      overrideListId_ = overrideNumber_ = 0;
+      if (m_state.destination != Destination::ListOverrideTable) break;
+      m_overrideListId = m_overrideNumber = 0;
       return enter(Destination::ListOverride);
     case K::Pn:
-      if (state_.destination != Destination::Body) return skip();
-      state_.paragraph.numbering = ParagraphNumbering{};
-      state_.paragraph.numbering.kind = ParagraphNumbering::Kind::Numbered;
+      if (m_state.destination != Destination::Body) return skip();
+      m_state.paragraph.numbering = ParagraphNumbering{};
+      m_state.paragraph.numbering.kind = ParagraphNumbering::Kind::Numbered;
       return enter(Destination::Numbering);
     case K::PnTextBefore:
     case K::PnTextAfter:
-      if (state_.destination != Destination::Numbering) return skip();
+      if (m_state.destination != Destination::Numbering) return skip();
       return enter(keyword == K::PnTextBefore ? Destination::NumberingTextBefore : Destination::NumberingTextAfter);
     case K::Field:
     case K::FieldResult:
@@ -361,11 +361,11 @@ bool RtfParser::handleDestination(RtfKeyword keyword, bool ignorable) {
 
 void RtfParser::handleCharacterWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
-  CharacterStyle& style = state_.character;
+  CharacterStyle& style = m_state.character;
   switch (keyword) {
     case K::Plain:
       style = CharacterStyle{};
-      style.font = defaultFont_;
+      style.font = m_defaultFont;
       break;
     case K::Bold: style.bold = toggleValue(token); break;
     case K::Italic: style.italic = toggleValue(token); break;
@@ -385,7 +385,7 @@ void RtfParser::handleCharacterWord(RtfKeyword keyword, const RtfToken& token) {
     case K::NoSuperSub: style.vertical = VerticalPosition::Normal; break;
     default: break;
   }
-  if (state_.destination != Destination::Body) {
+  if (m_state.destination != Destination::Body) {
     return;
   }
   switch (keyword) {
@@ -411,7 +411,7 @@ void RtfParser::handleCharacterWord(RtfKeyword keyword, const RtfToken& token) {
 
 void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
-  ParagraphStyle& style = state_.paragraph;
+  ParagraphStyle& style = m_state.paragraph;
   switch (keyword) {
     case K::Pard: style = ParagraphStyle{}; break;
     case K::Ql: style.alignment = ParagraphAlignment::Left; break;
@@ -431,27 +431,27 @@ void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token) {
     case K::PageBreakBefore: style.pageBreakBefore = toggleValue(token); break;
     default: break;
   }
-  if (state_.destination != Destination::Body) {
+  if (m_state.destination != Destination::Body) {
     return;
   }
   if (keyword == K::Par || keyword == K::Sect) {
     endParagraph();
   } else if (keyword == K::Page) {
     endParagraph();
-    breakBeforeNext_ = true;
+    m_breakBeforeNext = true;
   }
 }
 
 void RtfParser::handleTableWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
-  if (state_.destination != Destination::Body) {
+  if (m_state.destination != Destination::Body) {
     return;
   }
   switch (keyword) {
-    case K::Trowd: cellEdges_.clear(); break;
+    case K::Trowd: m_cellEdges.clear(); break;
     case K::Cellx:
-      if (cellEdges_.size() < static_cast<std::size_t>(kMaxTableEdges)) {
-        cellEdges_.push_back(std::clamp(token.parameter, 0, 2 * kMaxTwips));
+      if (m_cellEdges.size() < static_cast<std::size_t>(kMaxTableEdges)) {
+        m_cellEdges.push_back(std::clamp(token.parameter, 0, 2 * kMaxTwips));
       }
       break;
     case K::Cell: endCell(); break;
@@ -467,13 +467,13 @@ void RtfParser::handleTableWord(RtfKeyword keyword, const RtfToken& token) {
 bool RtfParser::handleStyleWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
   if (keyword == K::Style || keyword == K::CharacterStyleReference) {
-    styleNumber_ = token.parameter;
+    m_styleNumber = token.parameter;
     return true;
   }
   if (keyword == K::BasedOn) {
-    if (const auto base = styles_.constFind(token.parameter); base != styles_.constEnd()) {
-      state_.character = base->character;
-      state_.paragraph = base->paragraph;
+    if (const auto base = m_styles.constFind(token.parameter); base != m_styles.constEnd()) {
+      m_state.character = base->character;
+      m_state.paragraph = base->paragraph;
     }
     return true;
   }
@@ -485,12 +485,12 @@ bool RtfParser::applyStyle(RtfKeyword keyword, const RtfToken& token) {
   if (keyword != K::Style && keyword != K::CharacterStyleReference) {
     return false;
   }
-  if (const auto style = styles_.constFind(token.parameter); style != styles_.constEnd()) {
-    state_.character = style->character;
+  if (const auto style = m_styles.constFind(token.parameter); style != m_styles.constEnd()) {
+    m_state.character = style->character;
     if (keyword == K::Style) {
-      const bool inTable = state_.paragraph.inTable;
-      state_.paragraph = style->paragraph;
-      state_.paragraph.inTable = inTable;
+      const bool inTable = m_state.paragraph.inTable;
+      m_state.paragraph = style->paragraph;
+      m_state.paragraph.inTable = inTable;
     }
   }
   return true;
@@ -498,47 +498,47 @@ bool RtfParser::applyStyle(RtfKeyword keyword, const RtfToken& token) {
 
 void RtfParser::handleDefinitionWord(RtfKeyword keyword, const RtfToken& token) {
   using K = RtfKeyword;
-  switch (state_.destination) {
+  switch (m_state.destination) {
     case Destination::FontTable:
       if (keyword == K::Font) {
         commitFontName();
-        fontNumber_ = token.parameter;
-        font_ = RtfFont{};
+        m_fontNumber = token.parameter;
+        m_font = RtfFont{};
       } else if (keyword == K::FontCharset) {
-        font_.codePage = CodePage::fromCharset(token.parameter);
+        m_font.codePage = CodePage::fromCharset(token.parameter);
       }
       break;
     case Destination::ColorTable:
-      if (keyword == K::Red) red_ = std::clamp(token.parameter, 0, 255);
-      if (keyword == K::Green) green_ = std::clamp(token.parameter, 0, 255);
-      if (keyword == K::Blue) blue_ = std::clamp(token.parameter, 0, 255);
+      if (keyword == K::Red) m_red = std::clamp(token.parameter, 0, 255);
+      if (keyword == K::Green) m_green = std::clamp(token.parameter, 0, 255);
+      if (keyword == K::Blue) m_blue = std::clamp(token.parameter, 0, 255);
       break;
     case Destination::Picture:
       switch (keyword) {
-        case K::PngBlip: picture_.format = "png"; break;
-        case K::JpegBlip: picture_.format = "jpeg"; break;
-        case K::OtherPicture: picture_.format.clear(); break;
-        case K::PicW: picture_.width = std::clamp(token.parameter, 0, 100000); break;
-        case K::PicH: picture_.height = std::clamp(token.parameter, 0, 100000); break;
-        case K::PicWGoal: picture_.goalWidth = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
-        case K::PicHGoal: picture_.goalHeight = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
-        case K::PicScaleX: picture_.scaleX = std::clamp(token.parameter, 1, 1000); break;
-        case K::PicScaleY: picture_.scaleY = std::clamp(token.parameter, 1, 1000); break;
+        case K::PngBlip: m_picture.format = "png"; break;
+        case K::JpegBlip: m_picture.format = "jpeg"; break;
+        case K::OtherPicture: m_picture.format.clear(); break;
+        case K::PicW: m_picture.width = std::clamp(token.parameter, 0, 100000); break;
+        case K::PicH: m_picture.height = std::clamp(token.parameter, 0, 100000); break;
+        case K::PicWGoal: m_picture.goalWidth = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
+        case K::PicHGoal: m_picture.goalHeight = std::clamp(token.parameter, 0, 2 * kMaxTwips); break;
+        case K::PicScaleX: m_picture.scaleX = std::clamp(token.parameter, 1, 1000); break;
+        case K::PicScaleY: m_picture.scaleY = std::clamp(token.parameter, 1, 1000); break;
         default: break;
       }
       break;
     case Destination::List:
-      if (keyword == K::ListId) listId_ = token.parameter;
+      if (keyword == K::ListId) m_listId = token.parameter;
       break;
     case Destination::ListLevel:
-      if (keyword == K::LevelNfc) listLevel_.numberFormat = token.parameter;
+      if (keyword == K::LevelNfc) m_listLevel.numberFormat = token.parameter;
       break;
     case Destination::ListOverride:
-      if (keyword == K::ListId) overrideListId_ = token.parameter;
-      if (keyword == K::Ls) overrideNumber_ = token.parameter;
+      if (keyword == K::ListId) m_overrideListId = token.parameter;
+      if (keyword == K::Ls) m_overrideNumber = token.parameter;
       break;
     case Destination::Numbering: {
-      ParagraphNumbering& numbering = state_.paragraph.numbering;
+      ParagraphNumbering& numbering = m_state.paragraph.numbering;
       switch (keyword) {
         case K::PnBullet: numbering.kind = ParagraphNumbering::Kind::Bullet; break;
         case K::PnBody: numbering.kind = ParagraphNumbering::Kind::Numbered; break;
@@ -563,7 +563,7 @@ void RtfParser::handleDefinitionWord(RtfKeyword keyword, const RtfToken& token) 
 
 void RtfParser::handleControlSymbol(char symbol) {
   switch (symbol) {
-    case '*': nextIsIgnorable_ = true; break;
+    case '*': m_nextIsIgnorable = true; break;
     case '\\':
     case '{':
     case '}': appendCharacter(static_cast<char16_t>(symbol)); break;
@@ -573,30 +573,30 @@ void RtfParser::handleControlSymbol(char symbol) {
     case '\t': appendCharacter(u'\t'); break;
     case '\n':
       flushBytes();
-      if (state_.destination == Destination::Body) endParagraph();
+      if (m_state.destination == Destination::Body) endParagraph();
       break;
     default: break;
   }
 }
 
 void RtfParser::handleBytes(std::string_view bytes, bool escaped) {
-  if (skipCharacters_ > 0) {
-    const std::size_t skipped = std::min<std::size_t>(skipCharacters_, bytes.size());
+  if (m_skipCharacters > 0) {
+    const std::size_t skipped = std::min<std::size_t>(m_skipCharacters, bytes.size());
     bytes.remove_prefix(skipped);
-    skipCharacters_ -= static_cast<int>(skipped);
+    m_skipCharacters -= static_cast<int>(skipped);
     if (bytes.empty()) {
       return;
     }
   }
-  if (state_.destination == Destination::Picture) {
+  if (m_state.destination == Destination::Picture) {
     if (!escaped) appendPictureHex(bytes);
     return;
   }
-  if (rawTextIsUtf8_ && !pendingBytes_.isEmpty() && pendingEscaped_ != escaped) {
+  if (m_rawTextIsUtf8 && !m_pendingBytes.isEmpty() && m_pendingEscaped != escaped) {
     flushBytes();
   }
-  pendingEscaped_ = escaped;
-  pendingBytes_.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  m_pendingEscaped = escaped;
+  m_pendingBytes.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 void RtfParser::appendPictureHex(std::string_view digits) {
@@ -606,11 +606,11 @@ void RtfParser::appendPictureHex(std::string_view digits) {
     else if (digit >= 'a' && digit <= 'f') value = digit - 'a' + 10;
     else if (digit >= 'A' && digit <= 'F') value = digit - 'A' + 10;
     if (value < 0) continue;
-    if (picture_.pendingNibble < 0) {
-      picture_.pendingNibble = value;
+    if (m_picture.pendingNibble < 0) {
+      m_picture.pendingNibble = value;
     } else {
-      picture_.data.append(static_cast<char>(picture_.pendingNibble * 16 + value));
-      picture_.pendingNibble = -1;
+      m_picture.data.append(static_cast<char>(m_picture.pendingNibble * 16 + value));
+      m_picture.pendingNibble = -1;
     }
   }
 }
@@ -618,46 +618,46 @@ void RtfParser::appendPictureHex(std::string_view digits) {
 // Bytes of one code page are decoded together, so that double-byte code pages
 // see both halves of a character.
 void RtfParser::flushBytes() {
-  if (pendingBytes_.isEmpty()) {
+  if (m_pendingBytes.isEmpty()) {
     return;
   }
-  const std::string_view bytes(pendingBytes_.constData(), static_cast<std::size_t>(pendingBytes_.size()));
+  const std::string_view bytes(m_pendingBytes.constData(), static_cast<std::size_t>(m_pendingBytes.size()));
   const bool ascii = isAscii(bytes);
-  if (ascii && state_.destination == Destination::Body) {
+  if (ascii && m_state.destination == Destination::Body) {
     // The common case, straight into the run: no text object in between.
-    if (!state_.character.hidden) {
-      paragraph_.textFor(state_.character).append(QLatin1StringView(pendingBytes_));
+    if (!m_state.character.hidden) {
+      m_paragraph.textFor(m_state.character).append(QLatin1StringView(m_pendingBytes));
     }
-    pendingBytes_.resize(0);
+    m_pendingBytes.resize(0);
     return;
   }
   QString text;
   if (ascii) {
-    text = QString::fromLatin1(pendingBytes_);
-  } else if (rawTextIsUtf8_ && !pendingEscaped_) {
-    text = QString::fromUtf8(pendingBytes_);
+    text = QString::fromLatin1(m_pendingBytes);
+  } else if (m_rawTextIsUtf8 && !m_pendingEscaped) {
+    text = QString::fromUtf8(m_pendingBytes);
   } else {
-    int codePage = tables_.codePageOfFont(state_.character.font);
-    if (state_.destination == Destination::FontTable) {
-      codePage = font_.codePage != 0 ? font_.codePage : tables_.documentCodePage;
+    int codePage = m_tables.codePageOfFont(m_state.character.font);
+    if (m_state.destination == Destination::FontTable) {
+      codePage = m_font.codePage != 0 ? m_font.codePage : m_tables.documentCodePage;
     }
-    text = CodePage::decode(codePage, pendingBytes_);
+    text = CodePage::decode(codePage, m_pendingBytes);
   }
-  pendingBytes_.resize(0);
+  m_pendingBytes.resize(0);
   appendText(text);
 }
 
 void RtfParser::appendText(const QString& text) {
-  switch (state_.destination) {
+  switch (m_state.destination) {
     case Destination::Body:
-      if (!state_.character.hidden) paragraph_.appendText(state_.character, text);
+      if (!m_state.character.hidden) m_paragraph.appendText(m_state.character, text);
       break;
     case Destination::FontTable:
       for (const QChar character : text) {
         if (character == QLatin1Char(';')) {
           commitFontName();
         } else {
-          font_.name += character;
+          m_font.name += character;
         }
       }
       break;
@@ -665,14 +665,14 @@ void RtfParser::appendText(const QString& text) {
       for (int index = 0; index < text.count(QLatin1Char(';')); ++index) commitColor();
       break;
     case Destination::StyleSheet:
-      if (text.contains(QLatin1Char(';')) && styleNumber_ >= 0 && styles_.size() < kMaxFonts) {
-        styles_.insert(styleNumber_, NamedStyle{state_.character, state_.paragraph});
-        styleNumber_ = -1;
+      if (text.contains(QLatin1Char(';')) && m_styleNumber >= 0 && m_styles.size() < kMaxFonts) {
+        m_styles.insert(m_styleNumber, NamedStyle{m_state.character, m_state.paragraph});
+        m_styleNumber = -1;
       }
       break;
-    case Destination::LevelText: listLevel_.text += text; break;
-    case Destination::NumberingTextBefore: state_.paragraph.numbering.textBefore += text; break;
-    case Destination::NumberingTextAfter: state_.paragraph.numbering.textAfter += text; break;
+    case Destination::LevelText: m_listLevel.text += text; break;
+    case Destination::NumberingTextBefore: m_state.paragraph.numbering.textBefore += text; break;
+    case Destination::NumberingTextAfter: m_state.paragraph.numbering.textAfter += text; break;
     default: break;
   }
 }
@@ -687,60 +687,60 @@ void RtfParser::appendUnicode(int value) {
 
 void RtfParser::endParagraph() {
   flushBytes();
-  RtfParagraph finished = std::move(paragraph_);
-  paragraph_ = RtfParagraph{};
-  finished.style = state_.paragraph;
-  finished.style.pageBreakBefore = finished.style.pageBreakBefore || breakBeforeNext_;
-  breakBeforeNext_ = false;
-  finished.endStyle = state_.character;
-  finished.marker = resolveListMarker(state_.paragraph);
+  RtfParagraph finished = std::move(m_paragraph);
+  m_paragraph = RtfParagraph{};
+  finished.style = m_state.paragraph;
+  finished.style.pageBreakBefore = finished.style.pageBreakBefore || m_breakBeforeNext;
+  m_breakBeforeNext = false;
+  finished.endStyle = m_state.character;
+  finished.marker = resolveListMarker(m_state.paragraph);
   if (finished.style.inTable) {
-    cell_.push_back(std::move(finished));
+    m_cell.push_back(std::move(finished));
     return;
   }
   flushTable();
-  builder_->addParagraph(finished);
+  m_builder->addParagraph(finished);
 }
 
 void RtfParser::endCell() {
   flushBytes();
-  RtfParagraph last = std::move(paragraph_);
-  paragraph_ = RtfParagraph{};
-  last.style = state_.paragraph;
+  RtfParagraph last = std::move(m_paragraph);
+  m_paragraph = RtfParagraph{};
+  last.style = m_state.paragraph;
   last.style.inTable = true;
-  last.endStyle = state_.character;
-  last.marker = resolveListMarker(state_.paragraph);
-  cell_.push_back(std::move(last));
-  row_.cells.push_back(std::move(cell_));
-  cell_.clear();
+  last.endStyle = m_state.character;
+  last.marker = resolveListMarker(m_state.paragraph);
+  m_cell.push_back(std::move(last));
+  m_row.cells.push_back(std::move(m_cell));
+  m_cell.clear();
 }
 
 void RtfParser::endRow() {
   flushBytes();
-  if (!paragraph_.runs.empty() || !cell_.empty()) {
+  if (!m_paragraph.runs.empty() || !m_cell.empty()) {
     endCell();
   }
-  if (!row_.cells.empty()) {
-    row_.cellRightEdgesTwips = cellEdges_;
-    table_.rows.push_back(std::move(row_));
-    row_ = RtfTableRow{};
+  if (!m_row.cells.empty()) {
+    m_row.cellRightEdgesTwips = m_cellEdges;
+    m_table.rows.push_back(std::move(m_row));
+    m_row = RtfTableRow{};
   }
 }
 
 void RtfParser::flushTable() {
-  if (!cell_.empty() || !row_.cells.empty()) {
+  if (!m_cell.empty() || !m_row.cells.empty()) {
     endRow();
   }
-  if (!table_.rows.empty()) {
-    builder_->addTable(table_);
-    table_ = RtfTable{};
+  if (!m_table.rows.empty()) {
+    m_builder->addTable(m_table);
+    m_table = RtfTable{};
   }
 }
 
 void RtfParser::finish() {
   flushBytes();
-  if (!paragraph_.runs.empty()) {
-    if (state_.paragraph.inTable) {
+  if (!m_paragraph.runs.empty()) {
+    if (m_state.paragraph.inTable) {
       endCell();
     } else {
       endParagraph();
@@ -750,30 +750,30 @@ void RtfParser::finish() {
 }
 
 void RtfParser::finishPicture() {
-  if (picture_.format.isEmpty() || picture_.data.isEmpty() || state_.destination != Destination::Body ||
-      state_.character.hidden) {
+  if (m_picture.format.isEmpty() || m_picture.data.isEmpty() || m_state.destination != Destination::Body ||
+      m_state.character.hidden) {
     return;
   }
-  double width = picture_.goalWidth > 0 ? picture_.goalWidth / 15.0 : picture_.width;
-  double height = picture_.goalHeight > 0 ? picture_.goalHeight / 15.0 : picture_.height;
-  width *= picture_.scaleX / 100.0;
-  height *= picture_.scaleY / 100.0;
-  paragraph_.runs.push_back(RtfRun{state_.character, QString(QChar::ObjectReplacementCharacter),
-                                   std::move(picture_.data), picture_.format, width, height});
-  picture_ = Picture{};
+  double width = m_picture.goalWidth > 0 ? m_picture.goalWidth / 15.0 : m_picture.width;
+  double height = m_picture.goalHeight > 0 ? m_picture.goalHeight / 15.0 : m_picture.height;
+  width *= m_picture.scaleX / 100.0;
+  height *= m_picture.scaleY / 100.0;
+  m_paragraph.runs.push_back(RtfRun{m_state.character, QString(QChar::ObjectReplacementCharacter),
+                                   std::move(m_picture.data), m_picture.format, width, height});
+  m_picture = Picture{};
 }
 
 void RtfParser::finishListDefinitions(Destination closed) {
   constexpr std::size_t kMaxLevels = 9;
   switch (closed) {
     case Destination::ListLevel:
-      if (listLevels_.size() < kMaxLevels) listLevels_.push_back(listLevel_);
+      if (m_listLevels.size() < kMaxLevels) m_listLevels.push_back(m_listLevel);
       break;
     case Destination::List:
-      listDefinitions_.insert(listId_, listLevels_);
+      m_listDefinitions.insert(m_listId, m_listLevels);
       break;
     case Destination::ListOverride:
-      listOverrides_.insert(overrideNumber_, overrideListId_);
+      m_listOverrides.insert(m_overrideNumber, m_overrideListId);
       break;
     default:
       break;
@@ -783,7 +783,7 @@ void RtfParser::finishListDefinitions(Destination closed) {
 ListMarker RtfParser::resolveListMarker(const ParagraphStyle& style) {
   ListMarker marker;
   if (style.listOverride > 0) {
-    const std::vector<ListLevelDefinition> levels = listDefinitions_.value(listOverrides_.value(style.listOverride, -1));
+    const std::vector<ListLevelDefinition> levels = m_listDefinitions.value(m_listOverrides.value(style.listOverride, -1));
     const int level = std::max(0, style.listLevel);
     const ListLevelDefinition definition =
         static_cast<std::size_t>(level) < levels.size() ? levels[level] : ListLevelDefinition{23, {}};
@@ -834,33 +834,33 @@ ListMarker RtfParser::resolveListMarker(const ParagraphStyle& style) {
       marker.level = numbering.level - 1;
     } else {
       // Rich-edit controls state the nesting only through the indent.
-      const int indent = std::max(1, builder_->listIndentTwips());
+      const int indent = std::max(1, m_builder->listIndentTwips());
       marker.level = std::clamp(style.leftIndentTwips / indent - 1, 0, 8);
     }
-    marker.key = QStringLiteral("pn:%1:%2:%3").arg(numberingSequence_).arg(static_cast<int>(marker.style)).arg(marker.level);
+    marker.key = QStringLiteral("pn:%1:%2:%3").arg(m_numberingSequence).arg(static_cast<int>(marker.style)).arg(marker.level);
     return marker;
   }
   if (numbering.kind != ParagraphNumbering::Kind::Continuation) {
-    ++numberingSequence_;
+    ++m_numberingSequence;
   }
   return marker;
 }
 
 void RtfParser::commitFontName() {
-  const QString name = font_.name.trimmed();
-  if (fontNumber_ >= 0 && !name.isEmpty() && tables_.fonts.size() < kMaxFonts) {
-    tables_.fonts.insert(fontNumber_, RtfFont{name, font_.codePage});
+  const QString name = m_font.name.trimmed();
+  if (m_fontNumber >= 0 && !name.isEmpty() && m_tables.fonts.size() < kMaxFonts) {
+    m_tables.fonts.insert(m_fontNumber, RtfFont{name, m_font.codePage});
   }
-  font_.name.clear();
+  m_font.name.clear();
 }
 
 void RtfParser::commitColor() {
-  if (tables_.colors.size() < static_cast<std::size_t>(kMaxColors)) {
-    tables_.colors.push_back(red_ < 0 && green_ < 0 && blue_ < 0
+  if (m_tables.colors.size() < static_cast<std::size_t>(kMaxColors)) {
+    m_tables.colors.push_back(m_red < 0 && m_green < 0 && m_blue < 0
                                  ? QColor()
-                                 : QColor(std::max(0, red_), std::max(0, green_), std::max(0, blue_)));
+                                 : QColor(std::max(0, m_red), std::max(0, m_green), std::max(0, m_blue)));
   }
-  red_ = green_ = blue_ = -1;
+  m_red = m_green = m_blue = -1;
 }
 
 }  // namespace richtext

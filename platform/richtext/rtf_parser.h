@@ -24,7 +24,7 @@ public:
   ~RtfParser();
 
   // The font and colour tables, filled while parsing; the builder reads them.
-  const RtfTables& tables() const { return tables_; }
+  const RtfTables& tables() const { return m_tables; }
 
   void parse(RtfDocumentBuilder& builder);
 
@@ -77,48 +77,48 @@ private:
   void commitFontName();
   void commitColor();
 
-  RtfTokenizer tokenizer_;
-  bool rawTextIsUtf8_;
-  RtfDocumentBuilder* builder_ = nullptr;
-  RtfTables tables_;
+  RtfTokenizer m_tokenizer;
+  bool m_rawTextIsUtf8;
+  RtfDocumentBuilder* m_builder = nullptr;
+  RtfTables m_tables;
 
-  GroupState state_;
-  std::vector<GroupState> savedStates_;
-  int overflowDepth_ = 0;
-  bool nextIsIgnorable_ = false;
-  int skipCharacters_ = 0;
-  int defaultFont_ = -1;
+  GroupState m_state;
+  std::vector<GroupState> m_savedStates;
+  int m_overflowDepth = 0;
+  bool m_nextIsIgnorable = false;
+  int m_skipCharacters = 0;
+  int m_defaultFont = -1;
 
-  QByteArray pendingBytes_;
-  bool pendingEscaped_ = false;
+  QByteArray m_pendingBytes;
+  bool m_pendingEscaped = false;
 
-  RtfParagraph paragraph_;
-  std::vector<RtfParagraph> cell_;
-  RtfTableRow row_;
-  RtfTable table_;
-  std::vector<int> cellEdges_;
-  bool breakBeforeNext_ = false;
-  int numberingSequence_ = 0;  // old-style lists break at any paragraph without numbering
+  RtfParagraph m_paragraph;
+  std::vector<RtfParagraph> m_cell;
+  RtfTableRow m_row;
+  RtfTable m_table;
+  std::vector<int> m_cellEdges;
+  bool m_breakBeforeNext = false;
+  int m_numberingSequence = 0;  // old-style lists break at any paragraph without numbering
 
   // Definitions being read
-  int fontNumber_ = -1;
-  RtfFont font_;
-  int red_ = -1, green_ = -1, blue_ = -1;
+  int m_fontNumber = -1;
+  RtfFont m_font;
+  int m_red = -1, m_green = -1, m_blue = -1;
   struct Picture {
     QByteArray data;
     QByteArray format;
     int width = 0, height = 0, goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
     int pendingNibble = -1;
-  } picture_;
-  std::vector<ListLevelDefinition> listLevels_;
-  ListLevelDefinition listLevel_;
-  int listId_ = 0;
-  int overrideListId_ = 0;
-  int overrideNumber_ = 0;
-  QHash<int, std::vector<ListLevelDefinition>> listDefinitions_;
-  QHash<int, int> listOverrides_;  // \ls number -> \listid
-  int styleNumber_ = -1;
-  QHash<int, NamedStyle> styles_;
+  } m_picture;
+  std::vector<ListLevelDefinition> m_listLevels;
+  ListLevelDefinition m_listLevel;
+  int m_listId = 0;
+  int m_overrideListId = 0;
+  int m_overrideNumber = 0;
+  QHash<int, std::vector<ListLevelDefinition>> m_listDefinitions;
+  QHash<int, int> m_listOverrides;  // \ls number -> \listid
+  int m_styleNumber = -1;
+  QHash<int, NamedStyle> m_styles;
 };
 
 }  // namespace richtext

@@ -26,45 +26,45 @@ int hexValue(char character) {
 
 RtfToken RtfTokenizer::next() {
   RtfToken token;
-  while (position_ < input_.size()) {
-    const char character = input_[position_];
+  while (m_position < m_input.size()) {
+    const char character = m_input[m_position];
     switch (character) {
       case '{':
-        ++position_;
+        ++m_position;
         token.kind = RtfToken::Kind::GroupStart;
         return token;
       case '}':
-        ++position_;
+        ++m_position;
         token.kind = RtfToken::Kind::GroupEnd;
         return token;
       case '\\':
         return readControl();
       case '\r':
       case '\n':
-        ++position_;
+        ++m_position;
         continue;
       default:
         break;
     }
     if (static_cast<unsigned char>(character) < 0x20 && character != '\t') {
-      ++position_;  // stray control characters carry no text
+      ++m_position;  // stray control characters carry no text
       continue;
     }
-    const std::size_t start = position_;
+    const std::size_t start = m_position;
     if (character == '\t') {
-      ++position_;
+      ++m_position;
     } else {
-      while (position_ < input_.size()) {
-        const char current = input_[position_];
+      while (m_position < m_input.size()) {
+        const char current = m_input[m_position];
         if (current == '\\' || current == '{' || current == '}' ||
             static_cast<unsigned char>(current) < 0x20) {
           break;
         }
-        ++position_;
+        ++m_position;
       }
     }
     token.kind = RtfToken::Kind::Text;
-    token.text = input_.substr(start, position_ - start);
+    token.text = m_input.substr(start, m_position - start);
     return token;
   }
   return token;
@@ -72,23 +72,23 @@ RtfToken RtfTokenizer::next() {
 
 RtfToken RtfTokenizer::readControl() {
   RtfToken token;
-  ++position_;  // the backslash
-  if (position_ >= input_.size()) {
+  ++m_position;  // the backslash
+  if (m_position >= m_input.size()) {
     return token;
   }
-  const char first = input_[position_];
+  const char first = m_input[m_position];
   if (!isLetter(first)) {
-    ++position_;
+    ++m_position;
     if (first == '\'') {
-      const int high = position_ < input_.size() ? hexValue(input_[position_]) : -1;
-      const int low = position_ + 1 < input_.size() ? hexValue(input_[position_ + 1]) : -1;
+      const int high = m_position < m_input.size() ? hexValue(m_input[m_position]) : -1;
+      const int low = m_position + 1 < m_input.size() ? hexValue(m_input[m_position + 1]) : -1;
       if (high < 0 || low < 0) {
         // A broken escape: skip what looked like it and carry on with the text.
         token.kind = RtfToken::Kind::ControlSymbol;
         token.symbol = 0;
         return token;
       }
-      position_ += 2;
+      m_position += 2;
       token.kind = RtfToken::Kind::HexByte;
       token.byte = static_cast<unsigned char>(high * 16 + low);
       return token;
@@ -97,25 +97,25 @@ RtfToken RtfTokenizer::readControl() {
     token.symbol = first == '\r' || first == '\n' ? '\n' : first;
     return token;
   }
-  const std::size_t start = position_;
-  while (position_ < input_.size() && isLetter(input_[position_])) {
-    ++position_;
+  const std::size_t start = m_position;
+  while (m_position < m_input.size() && isLetter(m_input[m_position])) {
+    ++m_position;
   }
   token.kind = RtfToken::Kind::ControlWord;
-  token.word = input_.substr(start, std::min(position_ - start, kMaxWordLength));
-  if (position_ < input_.size() && (input_[position_] == '-' || isDigit(input_[position_]))) {
-    const bool negative = input_[position_] == '-';
+  token.word = m_input.substr(start, std::min(m_position - start, kMaxWordLength));
+  if (m_position < m_input.size() && (m_input[m_position] == '-' || isDigit(m_input[m_position]))) {
+    const bool negative = m_input[m_position] == '-';
     if (negative) {
-      ++position_;
+      ++m_position;
     }
     long long value = 0;
     int digits = 0;
-    while (position_ < input_.size() && isDigit(input_[position_])) {
+    while (m_position < m_input.size() && isDigit(m_input[m_position])) {
       if (digits < kMaxParameterDigits) {
-        value = value * 10 + (input_[position_] - '0');
+        value = value * 10 + (m_input[m_position] - '0');
       }
       ++digits;
-      ++position_;
+      ++m_position;
     }
     if (negative) {
       value = -value;
@@ -124,21 +124,21 @@ RtfToken RtfTokenizer::readControl() {
     token.hasParameter = digits > 0;
     token.parameter = static_cast<int>(value);
   }
-  if (position_ < input_.size() && input_[position_] == ' ') {
-    ++position_;  // the delimiting space belongs to the control word
+  if (m_position < m_input.size() && m_input[m_position] == ' ') {
+    ++m_position;  // the delimiting space belongs to the control word
   }
   return token;
 }
 
 void RtfTokenizer::skipGroup() {
   int depth = 1;
-  while (position_ < input_.size()) {
-    const char character = input_[position_];
+  while (m_position < m_input.size()) {
+    const char character = m_input[m_position];
     if (character == '{') {
       ++depth;
-      ++position_;
+      ++m_position;
     } else if (character == '}') {
-      ++position_;
+      ++m_position;
       if (--depth == 0) {
         return;
       }
@@ -148,16 +148,16 @@ void RtfTokenizer::skipGroup() {
         readBinary(token.parameter);
       }
     } else {
-      ++position_;
+      ++m_position;
     }
   }
 }
 
 std::string_view RtfTokenizer::readBinary(qint64 length) {
-  const std::size_t available = input_.size() - position_;
+  const std::size_t available = m_input.size() - m_position;
   const std::size_t count = length <= 0 ? 0 : std::min<std::size_t>(available, static_cast<std::size_t>(length));
-  const std::string_view data = input_.substr(position_, count);
-  position_ += count;
+  const std::string_view data = m_input.substr(m_position, count);
+  m_position += count;
   return data;
 }
 

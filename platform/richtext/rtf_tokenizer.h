@@ -23,7 +23,7 @@ struct RtfToken {
 // can make it read out of bounds or overflow.
 class RtfTokenizer {
 public:
-  explicit RtfTokenizer(std::string_view input) : input_(input) {}
+  explicit RtfTokenizer(std::string_view input) : m_input(input) {}
 
   RtfToken next();
 
@@ -34,13 +34,13 @@ public:
   // The next `length` raw bytes (fewer at the end of the input), for \binN.
   std::string_view readBinary(qint64 length);
 
-  bool atEnd() const { return position_ >= input_.size(); }
+  bool atEnd() const { return m_position >= m_input.size(); }
 
 private:
   RtfToken readControl();
 
-  std::string_view input_;
-  std::size_t position_ = 0;
+  std::string_view m_input;
+  std::size_t m_position = 0;
 };
 
 }  // namespace richtext

@@ -11,19 +11,19 @@ namespace script {
 
 class ArrayObject : public Object {
 public:
-    explicit ArrayObject(qint64 lowBound = 0) : lowBound_(lowBound) {}
+    explicit ArrayObject(qint64 lowBound = 0) : m_lowBound(lowBound) {}
 
-    qint64 lowBound() const { return lowBound_; }
-    qint64 length() const { return qint64(items_.size()); }
-    std::vector<Value> &items() { return items_; }
-    const std::vector<Value> &items() const { return items_; }
+    qint64 lowBound() const { return m_lowBound; }
+    qint64 length() const { return qint64(m_items.size()); }
+    std::vector<Value> &items() { return m_items; }
+    const std::vector<Value> &items() const { return m_items; }
 
     // Raises ERangeError when the index is outside the bounds.
     Value &at(qint64 index);
 
 private:
-    qint64 lowBound_;
-    std::vector<Value> items_;
+    qint64 m_lowBound;
+    std::vector<Value> m_items;
 };
 
 } // namespace script

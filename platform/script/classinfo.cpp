@@ -5,16 +5,16 @@
 namespace script {
 
 ClassInfo::ClassInfo(Unit &unit, const QString &name, const ClassInfo *ancestor)
-    : unit_(unit), name_(name), ancestor_(ancestor)
+    : m_unit(unit), m_name(name), m_ancestor(ancestor)
 {
-    type_.kind = TypeKind::Class;
-    type_.name = name;
-    type_.classInfo = this;
+    m_type.kind = TypeKind::Class;
+    m_type.name = name;
+    m_type.classInfo = this;
 }
 
 bool ClassInfo::inheritsFrom(const ClassInfo *other) const
 {
-    for (const ClassInfo *current = this; current; current = current->ancestor_)
+    for (const ClassInfo *current = this; current; current = current->m_ancestor)
         if (current == other)
             return true;
     return false;
@@ -23,12 +23,12 @@ bool ClassInfo::inheritsFrom(const ClassInfo *other) const
 PropertyInfo &ClassInfo::addProperty(const QString &name, const QString &typeName, PropertyGetter getter,
                                      PropertySetter setter)
 {
-    PropertyInfo &property = properties_.emplace_back();
+    PropertyInfo &property = m_properties.emplace_back();
     property.name = name;
-    property.type = unit_.resolveTypeName(typeName);
+    property.type = m_unit.resolveTypeName(typeName);
     property.getter = std::move(getter);
     property.setter = std::move(setter);
-    propertyIndex_.insert(name.toUpper(), &property);
+    m_propertyIndex.insert(name.toUpper(), &property);
     return property;
 }
 
@@ -36,39 +36,39 @@ PropertyInfo &ClassInfo::addIndexedProperty(const QString &name, const QString &
                                             PropertyGetter getter, PropertySetter setter, bool isDefault)
 {
     PropertyInfo &property = addProperty(name, typeName, std::move(getter), std::move(setter));
-    property.indexType = unit_.resolveTypeName(indexTypeName);
+    property.indexType = m_unit.resolveTypeName(indexTypeName);
     if (isDefault)
-        defaultProperty_ = &property;
+        m_defaultProperty = &property;
     return property;
 }
 
 MethodInfo &ClassInfo::addMethod(const QString &declaration, MethodCallback callback)
 {
-    MethodInfo &method = methods_.emplace_back();
-    method.signature = unit_.parseDeclaration(declaration);
+    MethodInfo &method = m_methods.emplace_back();
+    method.signature = m_unit.parseDeclaration(declaration);
     method.upperName = method.signature.name.toUpper();
     method.callback = std::move(callback);
-    methodIndex_.insert(method.upperName, &method);
+    m_methodIndex.insert(method.upperName, &method);
     return method;
 }
 
 MethodInfo &ClassInfo::addConstructor(const QString &declaration, ConstructorCallback callback)
 {
-    MethodInfo &method = methods_.emplace_back();
-    method.signature = unit_.parseDeclaration(declaration);
+    MethodInfo &method = m_methods.emplace_back();
+    method.signature = m_unit.parseDeclaration(declaration);
     method.signature.isConstructor = true;
-    method.signature.resultType = &type_;
+    method.signature.resultType = &m_type;
     method.upperName = method.signature.name.toUpper();
     method.constructor = std::move(callback);
-    methodIndex_.insert(method.upperName, &method);
+    m_methodIndex.insert(method.upperName, &method);
     return method;
 }
 
 const PropertyInfo *ClassInfo::findProperty(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const ClassInfo *current = this; current; current = current->ancestor_)
-        if (const PropertyInfo *property = current->propertyIndex_.value(key, nullptr))
+    for (const ClassInfo *current = this; current; current = current->m_ancestor)
+        if (const PropertyInfo *property = current->m_propertyIndex.value(key, nullptr))
             return property;
     return nullptr;
 }
@@ -76,17 +76,17 @@ const PropertyInfo *ClassInfo::findProperty(const QString &name) const
 const MethodInfo *ClassInfo::findMethod(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const ClassInfo *current = this; current; current = current->ancestor_)
-        if (const MethodInfo *method = current->methodIndex_.value(key, nullptr))
+    for (const ClassInfo *current = this; current; current = current->m_ancestor)
+        if (const MethodInfo *method = current->m_methodIndex.value(key, nullptr))
             return method;
     return nullptr;
 }
 
 const PropertyInfo *ClassInfo::defaultProperty() const
 {
-    for (const ClassInfo *current = this; current; current = current->ancestor_)
-        if (current->defaultProperty_)
-            return current->defaultProperty_;
+    for (const ClassInfo *current = this; current; current = current->m_ancestor)
+        if (current->m_defaultProperty)
+            return current->m_defaultProperty;
     return nullptr;
 }
 

@@ -46,9 +46,9 @@ class ClassInfo {
 public:
     ClassInfo(Unit &unit, const QString &name, const ClassInfo *ancestor);
 
-    const QString &name() const { return name_; }
-    const ClassInfo *ancestor() const { return ancestor_; }
-    const TypeInfo *type() const { return &type_; }
+    const QString &name() const { return m_name; }
+    const ClassInfo *ancestor() const { return m_ancestor; }
+    const TypeInfo *type() const { return &m_type; }
     bool inheritsFrom(const ClassInfo *other) const;
 
     // typeName may be any registered or basic type; unknown names become opaque object types.
@@ -65,19 +65,19 @@ public:
     const PropertyInfo *defaultProperty() const;
 
     // In registration order, for the editor's tree.
-    const std::deque<PropertyInfo> &properties() const { return properties_; }
-    const std::deque<MethodInfo> &methods() const { return methods_; }
+    const std::deque<PropertyInfo> &properties() const { return m_properties; }
+    const std::deque<MethodInfo> &methods() const { return m_methods; }
 
 private:
-    Unit &unit_;
-    QString name_;
-    const ClassInfo *ancestor_;
-    TypeInfo type_;
-    std::deque<PropertyInfo> properties_;
-    std::deque<MethodInfo> methods_;
-    QHash<QString, const PropertyInfo *> propertyIndex_;
-    QHash<QString, const MethodInfo *> methodIndex_;
-    const PropertyInfo *defaultProperty_ = nullptr;
+    Unit &m_unit;
+    QString m_name;
+    const ClassInfo *m_ancestor;
+    TypeInfo m_type;
+    std::deque<PropertyInfo> m_properties;
+    std::deque<MethodInfo> m_methods;
+    QHash<QString, const PropertyInfo *> m_propertyIndex;
+    QHash<QString, const MethodInfo *> m_methodIndex;
+    const PropertyInfo *m_defaultProperty = nullptr;
 };
 
 } // namespace script

@@ -9,18 +9,18 @@ namespace script {
 class CompileError : public std::runtime_error {
 public:
     CompileError(QString message, int line, int column)
-        : std::runtime_error(message.toStdString()), message_(std::move(message)), line_(line), column_(column) {}
+        : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_line(line), m_column(column) {}
 
-    const QString &message() const { return message_; }
-    int line() const { return line_; }
-    int column() const { return column_; }
+    const QString &message() const { return m_message; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
     // "line:column", the form the script editors put between brackets.
-    QString position() const { return QStringLiteral("%1:%2").arg(line_).arg(column_); }
+    QString position() const { return QStringLiteral("%1:%2").arg(m_line).arg(m_column); }
 
 private:
-    QString message_;
-    int line_;
-    int column_;
+    QString m_message;
+    int m_line;
+    int m_column;
 };
 
 } // namespace script

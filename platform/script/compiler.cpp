@@ -68,35 +68,35 @@ class Compiler::NestingGuard {
 public:
     explicit NestingGuard(Compiler &compiler) : compiler_(compiler)
     {
-        if (++compiler_.nesting_ > limits::maximumNesting)
+        if (++compiler_.m_nesting > limits::maximumNesting)
             compiler_.fail(QStringLiteral("Imbrication trop profonde"));
     }
-    ~NestingGuard() { --compiler_.nesting_; }
+    ~NestingGuard() { --compiler_.m_nesting; }
 
 private:
     Compiler &compiler_;
 };
 
 Compiler::Compiler(const Unit &unit, std::vector<ExternalSymbol> externals)
-    : unit_(unit), externals_(std::move(externals))
+    : m_unit(unit), m_externals(std::move(externals))
 {
 }
 
 void Compiler::tokenize(const QString &text)
 {
     Lexer lexer(text);
-    tokens_.clear();
+    m_tokens.clear();
     for (;;) {
-        tokens_.push_back(lexer.next());
-        if (tokens_.back().kind == TokenKind::EndOfText)
+        m_tokens.push_back(lexer.next());
+        if (m_tokens.back().kind == TokenKind::EndOfText)
             break;
     }
-    position_ = 0;
+    m_position = 0;
 }
 
 const Token &Compiler::lookAhead(int ahead) const
 {
-    return tokens_[std::min(position_ + size_t(ahead), tokens_.size() - 1)];
+    return m_tokens[std::min(m_position + size_t(ahead), m_tokens.size() - 1)];
 }
 
 bool Compiler::atIdentifier(const char *word) const
@@ -107,8 +107,8 @@ bool Compiler::atIdentifier(const char *word) const
 Token Compiler::take()
 {
     Token token = current();
-    if (position_ + 1 < tokens_.size())
-        ++position_;
+    if (m_position + 1 < m_tokens.size())
+        ++m_position;
     return token;
 }
 
@@ -181,34 +181,34 @@ std::unique_ptr<Program> Compiler::compile(const QString &text)
 
 std::unique_ptr<Program> Compiler::compileTokens()
 {
-    program_ = std::make_unique<Program>();
-    for (const ExternalSymbol &external : externals_) {
+    m_program = std::make_unique<Program>();
+    for (const ExternalSymbol &external : m_externals) {
         Symbol symbol;
         symbol.kind = SymbolKind::GlobalVariable;
         symbol.type = external.type;
         symbol.slot = addSlot(external.type);
-        globals_.insert(external.name.toUpper(), symbol);
+        m_globals.insert(external.name.toUpper(), symbol);
     }
-    program_->externalCount = int(externals_.size());
+    m_program->externalCount = int(m_externals.size());
     parseProgramHeader();
     parseDeclarations(true);
-    for (const Routine &routine : program_->routines)
+    for (const Routine &routine : m_program->routines)
         if (!routine.isDefined)
             failAt(QStringLiteral("Déclaration forward non résolue : %1").arg(routine.signature.name),
                    Token{TokenKind::Identifier, routine.signature.name, 0, 0, routine.line, routine.column});
     if (at(TokenKind::Begin)) {
         take();
-        parseStatementList(program_->main, {TokenKind::End});
+        parseStatementList(m_program->main, {TokenKind::End});
         expect(TokenKind::End);
         if (!at(TokenKind::EndOfText))
             expect(TokenKind::Dot);
     } else if (!at(TokenKind::EndOfText)) {
         fail(QStringLiteral("'begin' attendu"));
     }
-    for (auto it = globals_.cbegin(); it != globals_.cend(); ++it)
+    for (auto it = m_globals.cbegin(); it != m_globals.cend(); ++it)
         if (it->kind == SymbolKind::GlobalVariable)
-            program_->globalSlots.insert(it.key(), it->slot);
-    return std::move(program_);
+            m_program->globalSlots.insert(it.key(), it->slot);
+    return std::move(m_program);
 }
 
 void Compiler::parseProgramHeader()
@@ -252,19 +252,19 @@ void Compiler::parseDeclarations(bool global)
 
 int Compiler::addSlot(const TypeInfo *type)
 {
-    if (routine_) {
-        routine_->slotTypes.push_back(type);
-        return routine_->frameSize() - 1;
+    if (m_routine) {
+        m_routine->slotTypes.push_back(type);
+        return m_routine->frameSize() - 1;
     }
-    program_->globalTypes.push_back(type);
-    program_->globalInitialValues.emplace_back();
-    program_->globalHasInitialValue.push_back(false);
-    return int(program_->globalTypes.size()) - 1;
+    m_program->globalTypes.push_back(type);
+    m_program->globalInitialValues.emplace_back();
+    m_program->globalHasInitialValue.push_back(false);
+    return int(m_program->globalTypes.size()) - 1;
 }
 
 void Compiler::declare(const Token &nameToken, const Symbol &symbol)
 {
-    QHash<QString, Symbol> &scope = routine_ ? locals_ : globals_;
+    QHash<QString, Symbol> &scope = m_routine ? m_locals : m_globals;
     const QString key = nameToken.text.toUpper();
     if (scope.contains(key))
         failAt(QStringLiteral("Identificateur redéclaré : %1").arg(nameToken.text), nameToken);
@@ -273,13 +273,13 @@ void Compiler::declare(const Token &nameToken, const Symbol &symbol)
 
 const Compiler::Symbol *Compiler::findSymbol(const QString &key) const
 {
-    if (routine_) {
-        auto local = locals_.constFind(key);
-        if (local != locals_.cend())
+    if (m_routine) {
+        auto local = m_locals.constFind(key);
+        if (local != m_locals.cend())
             return &local.value();
     }
-    auto global = globals_.constFind(key);
-    return global != globals_.cend() ? &global.value() : nullptr;
+    auto global = m_globals.constFind(key);
+    return global != m_globals.cend() ? &global.value() : nullptr;
 }
 
 Value Compiler::constantValue(ExpressionPointer expression, const Token &token)
@@ -308,13 +308,13 @@ void Compiler::parseConstSection()
         expect(TokenKind::Semicolon);
         Symbol symbol;
         if (declared) {   // a typed constant is an initialised variable
-            symbol.kind = routine_ ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
+            symbol.kind = m_routine ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
             symbol.type = declared;
             symbol.slot = addSlot(declared);
-            if (routine_)
+            if (m_routine)
                 failAt(QStringLiteral("Constante typée locale non prise en charge"), nameToken);
-            program_->globalInitialValues[size_t(symbol.slot)] = operations::coerce(value, declared);
-            program_->globalHasInitialValue[size_t(symbol.slot)] = true;
+            m_program->globalInitialValues[size_t(symbol.slot)] = operations::coerce(value, declared);
+            m_program->globalHasInitialValue[size_t(symbol.slot)] = true;
         } else {
             symbol.kind = SymbolKind::Constant;
             symbol.constant = value;
@@ -357,8 +357,8 @@ void Compiler::parseVarSection(bool global)
             symbol.type = type;
             symbol.slot = addSlot(type);
             if (hasInitial) {
-                program_->globalInitialValues[size_t(symbol.slot)] = initial;
-                program_->globalHasInitialValue[size_t(symbol.slot)] = true;
+                m_program->globalInitialValues[size_t(symbol.slot)] = initial;
+                m_program->globalHasInitialValue[size_t(symbol.slot)] = true;
             }
             declare(name, symbol);
         }
@@ -392,22 +392,22 @@ void Compiler::parseTypeSection()
             type = parseType();
         }
         expect(TokenKind::Semicolon);
-        types_.insert(nameToken.text.toUpper(), type);
+        m_types.insert(nameToken.text.toUpper(), type);
     }
 }
 
 const TypeInfo *Compiler::ownType(const TypeInfo &type)
 {
-    if (hostUnit_)
-        return hostUnit_->ownType(type);
-    return &program_->types.emplace_back(type);
+    if (m_hostUnit)
+        return m_hostUnit->ownType(type);
+    return &m_program->types.emplace_back(type);
 }
 
 const TypeInfo *Compiler::findTypeName(const QString &name) const
 {
-    if (const TypeInfo *type = types_.value(name.toUpper(), nullptr))
+    if (const TypeInfo *type = m_types.value(name.toUpper(), nullptr))
         return type;
-    return unit_.findType(name);
+    return m_unit.findType(name);
 }
 
 const TypeInfo *Compiler::parseType()
@@ -470,8 +470,8 @@ const TypeInfo *Compiler::parseType()
         }
         if (const TypeInfo *type = findTypeName(token.text))
             return type;
-        if (hostUnit_)
-            return hostUnit_->resolveTypeName(token.text);
+        if (m_hostUnit)
+            return m_hostUnit->resolveTypeName(token.text);
         failUnknown(token);
     }
     case TokenKind::Record: fail(QStringLiteral("Les enregistrements (record) ne sont pas pris en charge"));
@@ -563,32 +563,32 @@ void Compiler::parseRoutine()
     Signature signature = parseHeading();
     expect(TokenKind::Semicolon);
     const QString key = signature.name.toUpper();
-    Routine *routine = program_->routineIndex.value(key, nullptr);
+    Routine *routine = m_program->routineIndex.value(key, nullptr);
     if (routine && routine->isDefined)
         failAt(QStringLiteral("Identificateur redéclaré : %1").arg(signature.name), lookAhead(-1));
     if (!routine) {
-        if (globals_.contains(key))
+        if (m_globals.contains(key))
             failAt(QStringLiteral("Identificateur redéclaré : %1").arg(signature.name), headingToken);
-        routine = &program_->routines.emplace_back();
+        routine = &m_program->routines.emplace_back();
         routine->signature = signature;
         routine->line = headingToken.line;
         routine->column = headingToken.column;
-        program_->routineIndex.insert(key, routine);
+        m_program->routineIndex.insert(key, routine);
         Symbol symbol;
         symbol.kind = SymbolKind::Routine;
         symbol.routine = routine;
-        globals_.insert(key, symbol);
+        m_globals.insert(key, symbol);
     }
     if (at(TokenKind::Forward)) {
         take();
         expect(TokenKind::Semicolon);
         return;
     }
-    locals_.clear();
-    routine_ = routine;
+    m_locals.clear();
+    m_routine = routine;
     parseRoutineBody(*routine, signature, headingToken);
-    routine_ = nullptr;
-    locals_.clear();
+    m_routine = nullptr;
+    m_locals.clear();
 }
 
 // A routine inside a routine: it sees the enclosing routine's constants and
@@ -600,7 +600,7 @@ void Compiler::parseNestedRoutine()
     expect(TokenKind::Semicolon);
     if (at(TokenKind::Forward))
         fail(QStringLiteral("Déclaration forward imbriquée non prise en charge"));
-    Routine *routine = &program_->routines.emplace_back();
+    Routine *routine = &m_program->routines.emplace_back();
     routine->signature = signature;
     routine->line = headingToken.line;
     routine->column = headingToken.column;
@@ -611,22 +611,22 @@ void Compiler::parseNestedRoutine()
     nameToken.text = signature.name;
     declare(nameToken, self);
 
-    Routine *outer = routine_;
-    const QHash<QString, Symbol> outerLocals = locals_;
-    const QSet<QString> outerEnclosing = enclosingLocals_;
+    Routine *outer = m_routine;
+    const QHash<QString, Symbol> outerLocals = m_locals;
+    const QSet<QString> outerEnclosing = m_enclosingLocals;
     QHash<QString, Symbol> visible;
     for (auto it = outerLocals.cbegin(); it != outerLocals.cend(); ++it) {
         if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine)
             visible.insert(it.key(), it.value());
         else
-            enclosingLocals_.insert(it.key());
+            m_enclosingLocals.insert(it.key());
     }
-    locals_ = visible;
-    routine_ = routine;
+    m_locals = visible;
+    m_routine = routine;
     parseRoutineBody(*routine, signature, headingToken);
-    routine_ = outer;
-    locals_ = outerLocals;
-    enclosingLocals_ = outerEnclosing;
+    m_routine = outer;
+    m_locals = outerLocals;
+    m_enclosingLocals = outerEnclosing;
 }
 
 void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, const Token &headingToken)
@@ -639,7 +639,7 @@ void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, co
         result.kind = SymbolKind::LocalVariable;
         result.slot = Routine::resultSlot;
         result.type = signature.resultType;
-        locals_.insert(QStringLiteral("RESULT"), result);
+        m_locals.insert(QStringLiteral("RESULT"), result);
     }
     for (const Parameter &parameter : signature.parameters) {
         Symbol symbol;
@@ -661,7 +661,7 @@ void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, co
 Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
 {
     Compiler compiler(unit, {});
-    compiler.hostUnit_ = &unit;
+    compiler.m_hostUnit = &unit;
     compiler.tokenize(declaration);
     if (!compiler.at(TokenKind::Function) && !compiler.at(TokenKind::Procedure) && !compiler.at(TokenKind::Constructor))
         compiler.fail(QStringLiteral("'function' ou 'procedure' attendu"));
@@ -677,7 +677,7 @@ Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
 const TypeInfo *Compiler::parseTypeText(const QString &text, Unit &unit)
 {
     Compiler compiler(unit, {});
-    compiler.hostUnit_ = &unit;
+    compiler.m_hostUnit = &unit;
     compiler.tokenize(text);
     return compiler.parseParameterType();
 }
@@ -857,7 +857,7 @@ const ClassInfo *Compiler::parseClassName()
 {
     const Token nameToken = current();
     expectIdentifier();
-    const ClassInfo *classInfo = unit_.findClass(nameToken.text);
+    const ClassInfo *classInfo = m_unit.findClass(nameToken.text);
     if (!classInfo)
         failUnknown(nameToken);
     return classInfo;
@@ -893,7 +893,7 @@ StatementPointer Compiler::parseTry()
             }
             handler.classInfo = parseClassName();
             expect(TokenKind::Do);
-            QHash<QString, Symbol> &scope = routine_ ? locals_ : globals_;
+            QHash<QString, Symbol> &scope = m_routine ? m_locals : m_globals;
             std::optional<Symbol> hidden;
             QString key;
             if (variableToken) {
@@ -901,11 +901,11 @@ StatementPointer Compiler::parseTry()
                 if (scope.contains(key))
                     hidden = scope.value(key);
                 Symbol symbol;
-                symbol.kind = routine_ ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
+                symbol.kind = m_routine ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
                 symbol.type = handler.classInfo->type();
                 symbol.slot = addSlot(symbol.type);
                 scope.insert(key, symbol);
-                if (routine_)
+                if (m_routine)
                     handler.variable = std::make_unique<LocalVariableExpression>(symbol.slot);
                 else
                     handler.variable = std::make_unique<GlobalVariableExpression>(symbol.slot);
@@ -972,15 +972,15 @@ StatementPointer Compiler::parseWith()
             failAt(QStringLiteral("with : objet d'une classe connue attendu"), objectToken);
         const TypeInfo *type = object->type;
         const int slot = addSlot(type);
-        const bool local = routine_ != nullptr;
+        const bool local = m_routine != nullptr;
         block->statements.push_back(StatementPointer(
             placed(new AssignStatement(slotExpression(slot, local, type), std::move(object), type), objectToken)));
-        withScopes_.push_back({slot, local, type->classInfo});
+        m_withScopes.push_back({slot, local, type->classInfo});
         ++opened;
     } while (accept(TokenKind::Comma));
     expect(TokenKind::Do);
     block->statements.push_back(parseStatement());
-    withScopes_.resize(withScopes_.size() - opened);
+    m_withScopes.resize(m_withScopes.size() - opened);
     return block;
 }
 
@@ -991,11 +991,11 @@ StatementPointer Compiler::parseExit()
     placed(statement.get(), token);
     if (accept(TokenKind::LeftParen)) {
         if (!accept(TokenKind::RightParen)) {
-            if (!routine_ || !routine_->signature.resultType)
+            if (!m_routine || !m_routine->signature.resultType)
                 failAt(QStringLiteral("Exit avec une valeur hors d'une fonction"), token);
             statement->result = parseExpression();
             statement->resultSlot = std::make_unique<LocalVariableExpression>(Routine::resultSlot);
-            statement->resultType = routine_->signature.resultType;
+            statement->resultType = m_routine->signature.resultType;
             expect(TokenKind::RightParen);
         }
     }
@@ -1305,12 +1305,12 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
 ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssignment)
 {
     const QString key = nameToken.text.toUpper();
-    for (auto scope = withScopes_.rbegin(); scope != withScopes_.rend(); ++scope) {
+    for (auto scope = m_withScopes.rbegin(); scope != m_withScopes.rend(); ++scope) {
         const MethodInfo *method = scope->classInfo->findMethod(nameToken.text);
         if (scope->classInfo->findProperty(nameToken.text) || (method && !method->constructor))
             return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken), nameToken);
     }
-    if (routine_ && !locals_.contains(key) && enclosingLocals_.contains(key))
+    if (m_routine && !m_locals.contains(key) && m_enclosingLocals.contains(key))
         failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text), nameToken);
     if (const Symbol *symbol = findSymbol(key)) {
         switch (symbol->kind) {
@@ -1335,7 +1335,7 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
         case SymbolKind::Routine: {
             Routine *routine = symbol->routine;
             // Inside a function, assigning to its name sets its result.
-            if (forAssignment && routine == routine_ && routine->signature.resultType && at(TokenKind::Assign)) {
+            if (forAssignment && routine == m_routine && routine->signature.resultType && at(TokenKind::Assign)) {
                 auto result = std::make_unique<LocalVariableExpression>(Routine::resultSlot);
                 result->type = routine->signature.resultType;
                 return ExpressionPointer(placed(result.release(), nameToken));
@@ -1359,22 +1359,22 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
             return checked(ExpressionPointer(placed(new CastExpression(std::move(operand), castType), nameToken)), nameToken);
         }
     }
-    if (types_.contains(key))
+    if (m_types.contains(key))
         failAt(QStringLiteral("Expression attendue"), nameToken);
-    if (const ClassInfo *classInfo = unit_.findClass(nameToken.text)) {
+    if (const ClassInfo *classInfo = m_unit.findClass(nameToken.text)) {
         expect(TokenKind::Dot);
         return parseConstructor(classInfo, nameToken);
     }
-    if (const FunctionInfo *function = unit_.findFunction(nameToken.text)) {
+    if (const FunctionInfo *function = m_unit.findFunction(nameToken.text)) {
         auto call = std::make_unique<HostFunctionCallExpression>(function);
         placed(call.get(), nameToken);
         parseCallArguments(function->signature, call->arguments.expressions, nameToken, true);
         call->depth = call->arguments.maximumDepth() + 1;
         return checked(std::move(call), nameToken);
     }
-    if (const ConstantInfo *constant = unit_.findConstant(nameToken.text))
+    if (const ConstantInfo *constant = m_unit.findConstant(nameToken.text))
         return ExpressionPointer(placed(new LiteralExpression(constant->value, constant->type), nameToken));
-    if (VariableInfo *variable = unit_.findVariable(nameToken.text)) {
+    if (VariableInfo *variable = m_unit.findVariable(nameToken.text)) {
         auto expression = std::make_unique<UnitVariableExpression>(variable);
         expression->type = variable->type;
         return ExpressionPointer(placed(expression.release(), nameToken));

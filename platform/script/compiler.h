@@ -40,7 +40,7 @@ private:
 
     void tokenize(const QString &text);
     std::unique_ptr<Program> compileTokens();
-    const Token &current() const { return tokens_[position_]; }
+    const Token &current() const { return m_tokens[m_position]; }
     const Token &lookAhead(int ahead) const;
     bool at(TokenKind kind) const { return current().kind == kind; }
     bool atIdentifier(const char *word) const;
@@ -109,24 +109,24 @@ private:
     ExpressionPointer checked(ExpressionPointer expression, const Token &token) const;
     const ClassInfo *parseClassName();
 
-    const Unit &unit_;
-    Unit *hostUnit_ = nullptr;   // set while parsing host declarations
-    std::vector<ExternalSymbol> externals_;
-    std::vector<Token> tokens_;
-    size_t position_ = 0;
-    int nesting_ = 0;
-    std::unique_ptr<Program> program_;
-    QHash<QString, Symbol> globals_;
-    QHash<QString, Symbol> locals_;
-    QHash<QString, const TypeInfo *> types_;
-    QSet<QString> enclosingLocals_;
+    const Unit &m_unit;
+    Unit *m_hostUnit = nullptr;   // set while parsing host declarations
+    std::vector<ExternalSymbol> m_externals;
+    std::vector<Token> m_tokens;
+    size_t m_position = 0;
+    int m_nesting = 0;
+    std::unique_ptr<Program> m_program;
+    QHash<QString, Symbol> m_globals;
+    QHash<QString, Symbol> m_locals;
+    QHash<QString, const TypeInfo *> m_types;
+    QSet<QString> m_enclosingLocals;
     struct WithScope {
         int slot;
         bool local;
         const ClassInfo *classInfo;
     };
-    std::vector<WithScope> withScopes_;   // innermost last   // variables of enclosing routines, which nested ones cannot reach
-    Routine *routine_ = nullptr;   // the routine being compiled, null in the main block
+    std::vector<WithScope> m_withScopes;   // innermost last   // variables of enclosing routines, which nested ones cannot reach
+    Routine *m_routine = nullptr;   // the routine being compiled, null in the main block
 };
 
 } // namespace script

@@ -21,7 +21,7 @@ private:
 };
 } // namespace
 
-Engine::Engine(Unit *parent) : parent_(parent) {}
+Engine::Engine(Unit *parent) : m_parent(parent) {}
 
 Engine::~Engine() = default;
 
@@ -32,55 +32,55 @@ void Engine::setDefaultMessageService(MessageService *service)
 
 void Engine::setParent(Unit *parent)
 {
-    parent_ = parent;
-    program_.reset();
+    m_parent = parent;
+    m_program.reset();
 }
 
 void Engine::clear()
 {
-    text_.clear();
-    externals_.clear();
-    program_.reset();
-    globals_.reset();
-    compileError_.reset();
+    m_text.clear();
+    m_externals.clear();
+    m_program.reset();
+    m_globals.reset();
+    m_compileError.reset();
 }
 
 void Engine::setText(const QString &text)
 {
-    text_ = text;
-    program_.reset();
-    compileError_.reset();
+    m_text = text;
+    m_program.reset();
+    m_compileError.reset();
 }
 
 void Engine::addObject(const QString &name, std::shared_ptr<Object> object)
 {
     const TypeInfo *type = object && object->classInfo() ? object->classInfo()->type() : TypeInfo::anyObject();
-    externals_.push_back({name, type, Value(std::move(object))});
-    program_.reset();
+    m_externals.push_back({name, type, Value(std::move(object))});
+    m_program.reset();
 }
 
 void Engine::addVariable(const QString &name, const QString &typeName, const Value &value)
 {
-    const TypeInfo *type = parent_->findType(typeName);
+    const TypeInfo *type = m_parent->findType(typeName);
     if (!type)
         type = TypeInfo::variant();
-    externals_.push_back({name, type, operations::coerce(value, type)});
-    program_.reset();
+    m_externals.push_back({name, type, operations::coerce(value, type)});
+    m_program.reset();
 }
 
 bool Engine::compile()
 {
-    program_.reset();
-    compileError_.reset();
+    m_program.reset();
+    m_compileError.reset();
     std::vector<ExternalSymbol> symbols;
-    for (const External &external : externals_)
+    for (const External &external : m_externals)
         symbols.push_back({external.name, external.type});
     try {
-        Compiler compiler(*parent_, std::move(symbols));
-        ActiveFormatsScope formats(formats_);
-        program_ = compiler.compile(text_);
+        Compiler compiler(*m_parent, std::move(symbols));
+        ActiveFormatsScope formats(m_formats);
+        m_program = compiler.compile(m_text);
     } catch (const CompileError &error) {
-        compileError_ = error;
+        m_compileError = error;
         return false;
     }
     return true;
@@ -88,42 +88,42 @@ bool Engine::compile()
 
 QString Engine::errorMessage() const
 {
-    return compileError_ ? compileError_->message() : QString();
+    return m_compileError ? m_compileError->message() : QString();
 }
 
 QString Engine::errorPosition() const
 {
-    return compileError_ ? compileError_->position() : QString();
+    return m_compileError ? m_compileError->position() : QString();
 }
 
 void Engine::prepareGlobals()
 {
-    auto globals = std::make_shared<std::vector<Value>>(program_->globalTypes.size());
+    auto globals = std::make_shared<std::vector<Value>>(m_program->globalTypes.size());
     for (size_t slot = 0; slot < globals->size(); ++slot) {
-        if (slot < externals_.size())
-            (*globals)[slot] = externals_[slot].value;
-        else if (program_->globalHasInitialValue[slot])
-            (*globals)[slot] = program_->globalInitialValues[slot];
+        if (slot < m_externals.size())
+            (*globals)[slot] = m_externals[slot].value;
+        else if (m_program->globalHasInitialValue[slot])
+            (*globals)[slot] = m_program->globalInitialValues[slot];
         else
-            (*globals)[slot] = operations::defaultValue(program_->globalTypes[slot]);
+            (*globals)[slot] = operations::defaultValue(m_program->globalTypes[slot]);
     }
-    globals_ = std::move(globals);
+    m_globals = std::move(globals);
 }
 
 Value Engine::run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body)
 {
-    const CallContext context{formats_, messages_ ? messages_ : defaultMessages};
+    const CallContext context{m_formats, m_messages ? m_messages : defaultMessages};
     Runtime runtime;
     runtime.globals = globals.data();
-    runtime.stepLimit = stepLimit_;
-    runtime.depthLimit = recursionLimit_;
+    runtime.stepLimit = m_stepLimit;
+    runtime.depthLimit = m_recursionLimit;
     runtime.context = &context;
-    ActiveFormatsScope formats(formats_);
+    ActiveFormatsScope formats(m_formats);
     struct StepRecorder {
         Runtime &runtime;
         qint64 &steps;
         ~StepRecorder() { steps = runtime.steps; }
-    } recorder{runtime, lastStepCount_};
+    } recorder{runtime, m_lastStepCount};
     auto position = [&runtime](int &line, int &column) {
         line = runtime.current ? runtime.current->line : 0;
         column = runtime.current ? runtime.current->column : 0;
@@ -148,11 +148,11 @@ Value Engine::run(std::vector<Value> &globals, const std::function<Value(Runtime
 
 bool Engine::execute()
 {
-    if (!program_ && !compile())
+    if (!m_program && !compile())
         return false;
     prepareGlobals();
-    const std::shared_ptr<Program> program = program_;
-    const std::shared_ptr<std::vector<Value>> globals = globals_;
+    const std::shared_ptr<Program> program = m_program;
+    const std::shared_ptr<std::vector<Value>> globals = m_globals;
     run(*globals, [&program](Runtime &runtime) {
         runStatement(runtime, program->main);
         return Value();
@@ -162,15 +162,15 @@ bool Engine::execute()
 
 Value Engine::callFunction(const QString &name, const std::vector<Value> &arguments)
 {
-    if (!program_)
+    if (!m_program)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Le script n'est pas compilé"), 0, 0);
-    const Routine *routine = program_->routineIndex.value(name.toUpper(), nullptr);
+    const Routine *routine = m_program->routineIndex.value(name.toUpper(), nullptr);
     if (!routine)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Identificateur inconnu : %1").arg(name), 0, 0);
-    if (!globals_ || globals_->size() != program_->globalTypes.size())
+    if (!m_globals || m_globals->size() != m_program->globalTypes.size())
         prepareGlobals();
-    const std::shared_ptr<Program> program = program_;
-    const std::shared_ptr<std::vector<Value>> globals = globals_;
+    const std::shared_ptr<Program> program = m_program;
+    const std::shared_ptr<std::vector<Value>> globals = m_globals;
     const std::vector<Parameter> &parameters = routine->signature.parameters;
     if (arguments.size() > parameters.size() || int(arguments.size()) < routine->signature.requiredCount())
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Nombre de paramètres incorrect : %1").arg(name), 0, 0);
@@ -187,12 +187,12 @@ Value Engine::callFunction(const QString &name, const std::vector<Value> &argume
 
 Value Engine::variable(const QString &name) const
 {
-    if (!program_)
+    if (!m_program)
         return Value();
-    const int slot = program_->globalSlots.value(name.toUpper(), -1);
-    if (!globals_ || slot < 0 || size_t(slot) >= globals_->size())
+    const int slot = m_program->globalSlots.value(name.toUpper(), -1);
+    if (!m_globals || slot < 0 || size_t(slot) >= m_globals->size())
         return Value();
-    return (*globals_)[size_t(slot)];
+    return (*m_globals)[size_t(slot)];
 }
 
 } // namespace script

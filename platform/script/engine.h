@@ -29,15 +29,15 @@ public:
     // The process-wide message service (the application's message boxes); an
     // engine without its own uses it.
     static void setDefaultMessageService(MessageService *service);
-    void setMessageService(MessageService *service) { messages_ = service; }
+    void setMessageService(MessageService *service) { m_messages = service; }
 
     void setParent(Unit *parent);
-    Unit *parent() const { return parent_; }
+    Unit *parent() const { return m_parent; }
 
     // Forgets the text, the compiled program, and the objects and variables of the previous run.
     void clear();
     void setText(const QString &text);
-    const QString &text() const { return text_; }
+    const QString &text() const { return m_text; }
 
     // Named for the scripts of this engine until clear(); its class must be registered
     // (or the object is reached by name at run time only).
@@ -46,7 +46,7 @@ public:
 
     // Compiles the text; on failure the first error is kept and nothing can run.
     bool compile();
-    const std::optional<CompileError> &compileError() const { return compileError_; }
+    const std::optional<CompileError> &compileError() const { return m_compileError; }
     QString errorMessage() const;
     QString errorPosition() const;   // "line:column"
 
@@ -58,11 +58,11 @@ public:
     // A global variable of the script after a run (Empty when there is none).
     Value variable(const QString &name) const;
 
-    FormatSettings &formatSettings() { return formats_; }
-    void setStepLimit(qint64 steps) { stepLimit_ = steps; }
-    void setRecursionLimit(int depth) { recursionLimit_ = depth; }
+    FormatSettings &formatSettings() { return m_formats; }
+    void setStepLimit(qint64 steps) { m_stepLimit = steps; }
+    void setRecursionLimit(int depth) { m_recursionLimit = depth; }
     // Statements the last run executed (for benchmarks and diagnostics).
-    qint64 lastStepCount() const { return lastStepCount_; }
+    qint64 lastStepCount() const { return m_lastStepCount; }
 
 private:
     struct External {
@@ -73,20 +73,20 @@ private:
     void prepareGlobals();
     Value run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body);
 
-    Unit *parent_;
-    QString text_;
-    std::vector<External> externals_;
+    Unit *m_parent;
+    QString m_text;
+    std::vector<External> m_externals;
     // Shared with a run in progress, so that a script run from inside a host
     // call of this engine (a modal window that runs scripts) cannot pull the
     // program or the variables from under the outer run.
-    std::shared_ptr<Program> program_;
-    std::shared_ptr<std::vector<Value>> globals_;
-    std::optional<CompileError> compileError_;
-    FormatSettings formats_;
-    MessageService *messages_ = nullptr;
-    qint64 stepLimit_ = 500'000'000;
-    int recursionLimit_ = 400;
-    qint64 lastStepCount_ = 0;
+    std::shared_ptr<Program> m_program;
+    std::shared_ptr<std::vector<Value>> m_globals;
+    std::optional<CompileError> m_compileError;
+    FormatSettings m_formats;
+    MessageService *m_messages = nullptr;
+    qint64 m_stepLimit = 500'000'000;
+    int m_recursionLimit = 400;
+    qint64 m_lastStepCount = 0;
 };
 
 } // namespace script

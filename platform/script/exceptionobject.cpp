@@ -5,7 +5,7 @@
 namespace script {
 
 ExceptionObject::ExceptionObject(const QString &className, const QString &message)
-    : className_(className), message_(message)
+    : m_className(className), m_message(message)
 {
     const ClassInfo *found = Unit::system().findClass(className);
     setClassInfo(found ? found : Unit::system().findClass(QStringLiteral("Exception")));

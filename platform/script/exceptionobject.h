@@ -13,13 +13,13 @@ class ExceptionObject : public Object {
 public:
     ExceptionObject(const QString &className, const QString &message);
 
-    const QString &className() const { return className_; }
-    const QString &message() const { return message_; }
-    void setMessage(const QString &message) { message_ = message; }
+    const QString &className() const { return m_className; }
+    const QString &message() const { return m_message; }
+    void setMessage(const QString &message) { m_message = message; }
 
 private:
-    QString className_;
-    QString message_;
+    QString m_className;
+    QString m_message;
 };
 
 } // namespace script

@@ -32,25 +32,25 @@ bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); 
 bool isIdentifierPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 } // namespace
 
-Lexer::Lexer(const QString &text) : text_(text) {}
+Lexer::Lexer(const QString &text) : m_text(text) {}
 
 QChar Lexer::peek(int ahead) const
 {
-    const int index = position_ + ahead;
-    return index < text_.size() ? text_.at(index) : QChar();
+    const int index = m_position + ahead;
+    return index < m_text.size() ? m_text.at(index) : QChar();
 }
 
 void Lexer::advance()
 {
-    if (position_ >= text_.size())
+    if (m_position >= m_text.size())
         return;
-    if (text_.at(position_) == QLatin1Char('\n')) {
-        ++line_;
-        column_ = 1;
+    if (m_text.at(m_position) == QLatin1Char('\n')) {
+        ++m_line;
+        m_column = 1;
     } else {
-        ++column_;
+        ++m_column;
     }
-    ++position_;
+    ++m_position;
 }
 
 void Lexer::fail(const QString &message, int line, int column) const
@@ -70,14 +70,14 @@ void Lexer::skipBlanksAndComments()
             while (!peek().isNull() && peek() != QLatin1Char('\n'))
                 advance();
         } else if (c == QLatin1Char('{')) {
-            const int line = line_, column = column_;
+            const int line = m_line, column = m_column;
             while (!peek().isNull() && peek() != QLatin1Char('}'))
                 advance();
             if (peek().isNull())
                 fail(QStringLiteral("Commentaire non terminé"), line, column);
             advance();
         } else if (c == QLatin1Char('(') && peek(1) == QLatin1Char('*')) {
-            const int line = line_, column = column_;
+            const int line = m_line, column = m_column;
             advance();
             advance();
             while (!peek().isNull() && !(peek() == QLatin1Char('*') && peek(1) == QLatin1Char(')')))
@@ -96,16 +96,16 @@ Token Lexer::next()
 {
     skipBlanksAndComments();
     Token token;
-    token.line = line_;
-    token.column = column_;
+    token.line = m_line;
+    token.column = m_column;
     const QChar c = peek();
     if (c.isNull())
         return token;
     if (isIdentifierStart(c)) {
-        const int start = position_;
+        const int start = m_position;
         while (isIdentifierPart(peek()))
             advance();
-        token.text = text_.mid(start, position_ - start);
+        token.text = m_text.mid(start, m_position - start);
         token.kind = keywords().value(token.text.toUpper(), TokenKind::Identifier);
         return token;
     }
@@ -118,14 +118,14 @@ Token Lexer::next()
 
 Token Lexer::lexNumber(Token token)
 {
-    const int start = position_;
+    const int start = m_position;
     if (peek() == QLatin1Char('$')) {
         advance();
-        const int digitsStart = position_;
+        const int digitsStart = m_position;
         while (peek().isDigit() || (peek().toLower() >= QLatin1Char('a') && peek().toLower() <= QLatin1Char('f')))
             advance();
         bool ok = false;
-        token.integer = text_.mid(digitsStart, position_ - digitsStart).toLongLong(&ok, 16);
+        token.integer = m_text.mid(digitsStart, m_position - digitsStart).toLongLong(&ok, 16);
         if (!ok)
             fail(QStringLiteral("Nombre hexadécimal incorrect"), token.line, token.column);
         token.kind = TokenKind::Integer;
@@ -149,7 +149,7 @@ Token Lexer::lexNumber(Token token)
         while (peek().isDigit())
             advance();
     }
-    const QString digits = text_.mid(start, position_ - start);
+    const QString digits = m_text.mid(start, m_position - start);
     bool ok = false;
     if (!isFloat) {
         token.integer = digits.toLongLong(&ok);

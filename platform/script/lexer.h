@@ -22,10 +22,10 @@ private:
     Token lexSymbol(Token token);
     [[noreturn]] void fail(const QString &message, int line, int column) const;
 
-    QString text_;
-    int position_ = 0;
-    int line_ = 1;
-    int column_ = 1;
+    QString m_text;
+    int m_position = 0;
+    int m_line = 1;
+    int m_column = 1;
 };
 
 } // namespace script

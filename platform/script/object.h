@@ -9,16 +9,16 @@ class ClassInfo;
 
 class Object {
 public:
-    explicit Object(const ClassInfo *classInfo = nullptr) : classInfo_(classInfo) {}
+    explicit Object(const ClassInfo *classInfo = nullptr) : m_classInfo(classInfo) {}
     virtual ~Object() = default;
     Object(const Object &) = delete;
     Object &operator=(const Object &) = delete;
 
-    const ClassInfo *classInfo() const { return classInfo_; }
-    void setClassInfo(const ClassInfo *classInfo) { classInfo_ = classInfo; }
+    const ClassInfo *classInfo() const { return m_classInfo; }
+    void setClassInfo(const ClassInfo *classInfo) { m_classInfo = classInfo; }
 
 private:
-    const ClassInfo *classInfo_;
+    const ClassInfo *m_classInfo;
 };
 
 } // namespace script

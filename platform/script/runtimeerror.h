@@ -10,19 +10,19 @@ namespace script {
 class RuntimeError : public std::runtime_error {
 public:
     RuntimeError(QString className, QString message, int line, int column)
-        : std::runtime_error(message.toStdString()), className_(std::move(className)), message_(std::move(message)),
-          line_(line), column_(column) {}
+        : std::runtime_error(message.toStdString()), m_className(std::move(className)), m_message(std::move(message)),
+          m_line(line), m_column(column) {}
 
-    const QString &className() const { return className_; }
-    const QString &message() const { return message_; }
-    int line() const { return line_; }
-    int column() const { return column_; }
+    const QString &className() const { return m_className; }
+    const QString &message() const { return m_message; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
 
 private:
-    QString className_;
-    QString message_;
-    int line_;
-    int column_;
+    QString m_className;
+    QString m_message;
+    int m_line;
+    int m_column;
 };
 
 } // namespace script

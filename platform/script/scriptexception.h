@@ -11,31 +11,31 @@ namespace script {
 class ScriptException {
 public:
     ScriptException(const QString &className, const QString &message)
-        : object_(std::make_shared<ExceptionObject>(className, message)) {}
-    explicit ScriptException(std::shared_ptr<ExceptionObject> object) : object_(std::move(object)) {}
+        : m_object(std::make_shared<ExceptionObject>(className, message)) {}
+    explicit ScriptException(std::shared_ptr<ExceptionObject> object) : m_object(std::move(object)) {}
 
-    const std::shared_ptr<ExceptionObject> &object() const { return object_; }
-    bool hasPosition() const { return line_ > 0; }
-    void setPosition(int line, int column) { line_ = line; column_ = column; }
-    int line() const { return line_; }
-    int column() const { return column_; }
+    const std::shared_ptr<ExceptionObject> &object() const { return m_object; }
+    bool hasPosition() const { return m_line > 0; }
+    void setPosition(int line, int column) { m_line = line; m_column = column; }
+    int line() const { return m_line; }
+    int column() const { return m_column; }
 
 private:
-    std::shared_ptr<ExceptionObject> object_;
-    int line_ = 0;
-    int column_ = 0;
+    std::shared_ptr<ExceptionObject> m_object;
+    int m_line = 0;
+    int m_column = 0;
 };
 
 // Stops a script for good (step limit, recursion limit): scripts cannot catch it.
 class ScriptAbort {
 public:
-    explicit ScriptAbort(QString message) : message_(std::move(message)) {}
-    const QString &message() const { return message_; }
+    explicit ScriptAbort(QString message) : m_message(std::move(message)) {}
+    const QString &message() const { return m_message; }
     int line = 0;
     int column = 0;
 
 private:
-    QString message_;
+    QString m_message;
 };
 
 } // namespace script

@@ -23,41 +23,41 @@ void StringListObject::checkIndex(int index, bool allowEnd) const
 
 int StringListObject::compare(const QString &left, const QString &right) const
 {
-    return left.compare(right, caseSensitive_ ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return left.compare(right, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 int StringListObject::add(const QString &line)
 {
-    if (!sorted_) {
-        lines_.append(line);
+    if (!m_sorted) {
+        m_lines.append(line);
         return count() - 1;
     }
-    const auto position = std::lower_bound(lines_.begin(), lines_.end(), line,
+    const auto position = std::lower_bound(m_lines.begin(), m_lines.end(), line,
                                            [this](const QString &a, const QString &b) { return compare(a, b) < 0; });
-    const int index = int(position - lines_.begin());
-    lines_.insert(index, line);
+    const int index = int(position - m_lines.begin());
+    m_lines.insert(index, line);
     return index;
 }
 
 void StringListObject::insert(int index, const QString &line)
 {
-    if (sorted_)
+    if (m_sorted)
         throw ScriptException(QStringLiteral("EStringListError"),
                               QStringLiteral("Opération non autorisée sur une liste triée"));
     checkIndex(index, true);
-    lines_.insert(index, line);
+    m_lines.insert(index, line);
 }
 
 void StringListObject::remove(int index)
 {
     checkIndex(index, false);
-    lines_.removeAt(index);
+    m_lines.removeAt(index);
 }
 
 int StringListObject::indexOf(const QString &line) const
 {
     for (int index = 0; index < count(); ++index)
-        if (compare(lines_.at(index), line) == 0)
+        if (compare(m_lines.at(index), line) == 0)
             return index;
     return -1;
 }
@@ -65,8 +65,8 @@ int StringListObject::indexOf(const QString &line) const
 int StringListObject::indexOfName(const QString &name) const
 {
     for (int index = 0; index < count(); ++index) {
-        const int equal = int(lines_.at(index).indexOf(QLatin1Char('=')));
-        if (equal >= 0 && compare(lines_.at(index).left(equal), name) == 0)
+        const int equal = int(m_lines.at(index).indexOf(QLatin1Char('=')));
+        if (equal >= 0 && compare(m_lines.at(index).left(equal), name) == 0)
             return index;
     }
     return -1;
@@ -75,26 +75,26 @@ int StringListObject::indexOfName(const QString &name) const
 const QString &StringListObject::at(int index) const
 {
     checkIndex(index, false);
-    return lines_.at(index);
+    return m_lines.at(index);
 }
 
 void StringListObject::set(int index, const QString &line)
 {
     checkIndex(index, false);
-    lines_[index] = line;
+    m_lines[index] = line;
 }
 
 QString StringListObject::text() const
 {
     QString result;
-    for (const QString &line : lines_)
+    for (const QString &line : m_lines)
         result += line + QStringLiteral("\r\n");
     return result;
 }
 
 void StringListObject::setText(const QString &text)
 {
-    lines_.clear();
+    m_lines.clear();
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList parts = normalised.split(QLatin1Char('\n'));
@@ -107,7 +107,7 @@ void StringListObject::setText(const QString &text)
 QString StringListObject::commaText() const
 {
     QStringList quoted;
-    for (const QString &line : lines_) {
+    for (const QString &line : m_lines) {
         const bool needsQuotes = line.isEmpty() || line.contains(QLatin1Char(',')) || line.contains(QLatin1Char(' '))
             || line.contains(QLatin1Char('"'));
         quoted.append(needsQuotes ? QLatin1Char('"') + QString(line).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"')
@@ -118,7 +118,7 @@ QString StringListObject::commaText() const
 
 void StringListObject::setCommaText(const QString &text)
 {
-    lines_.clear();
+    m_lines.clear();
     int index = 0;
     while (index < text.size()) {
         while (index < text.size() && text.at(index) == QLatin1Char(' '))
@@ -155,7 +155,7 @@ void StringListObject::setCommaText(const QString &text)
 QString StringListObject::value(const QString &name) const
 {
     const int index = indexOfName(name);
-    return index < 0 ? QString() : lines_.at(index).mid(lines_.at(index).indexOf(QLatin1Char('=')) + 1);
+    return index < 0 ? QString() : m_lines.at(index).mid(m_lines.at(index).indexOf(QLatin1Char('=')) + 1);
 }
 
 void StringListObject::setValue(const QString &name, const QString &value)
@@ -163,9 +163,9 @@ void StringListObject::setValue(const QString &name, const QString &value)
     const int index = indexOfName(name);
     if (value.isEmpty()) {
         if (index >= 0)
-            lines_.removeAt(index);
+            m_lines.removeAt(index);
     } else if (index >= 0) {
-        lines_[index] = name + QLatin1Char('=') + value;
+        m_lines[index] = name + QLatin1Char('=') + value;
     } else {
         add(name + QLatin1Char('=') + value);
     }
@@ -173,14 +173,14 @@ void StringListObject::setValue(const QString &name, const QString &value)
 
 void StringListObject::setSorted(bool sorted)
 {
-    sorted_ = sorted;
+    m_sorted = sorted;
     if (sorted)
         sort();
 }
 
 void StringListObject::sort()
 {
-    std::stable_sort(lines_.begin(), lines_.end(), [this](const QString &a, const QString &b) { return compare(a, b) < 0; });
+    std::stable_sort(m_lines.begin(), m_lines.end(), [this](const QString &a, const QString &b) { return compare(a, b) < 0; });
 }
 
 namespace {

@@ -20,24 +20,24 @@ public:
     int add(const QString &line);
     void insert(int index, const QString &line);
     void remove(int index);
-    void clear() { lines_.clear(); }
+    void clear() { m_lines.clear(); }
     int indexOf(const QString &line) const;
     int indexOfName(const QString &name) const;
     const QString &at(int index) const;
     void set(int index, const QString &line);
-    int count() const { return int(lines_.size()); }
+    int count() const { return int(m_lines.size()); }
     QString text() const;
     void setText(const QString &text);
     QString commaText() const;
     void setCommaText(const QString &text);
     QString value(const QString &name) const;
     void setValue(const QString &name, const QString &value);
-    bool sorted() const { return sorted_; }
+    bool sorted() const { return m_sorted; }
     void setSorted(bool sorted);
-    bool caseSensitive() const { return caseSensitive_; }
-    void setCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
+    bool caseSensitive() const { return m_caseSensitive; }
+    void setCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
     void sort();
-    const QStringList &lines() const { return lines_; }
+    const QStringList &lines() const { return m_lines; }
 
     // Declares TStrings and TStringList to a unit.
     static void registerClass(Unit &unit);
@@ -46,9 +46,9 @@ private:
     void checkIndex(int index, bool allowEnd) const;
     int compare(const QString &left, const QString &right) const;
 
-    QStringList lines_;
-    bool sorted_ = false;
-    bool caseSensitive_ = false;
+    QStringList m_lines;
+    bool m_sorted = false;
+    bool m_caseSensitive = false;
 };
 
 } // namespace script

@@ -5,7 +5,7 @@
 
 namespace script {
 
-Unit::Unit(const Unit *parent) : parent_(parent) {}
+Unit::Unit(const Unit *parent) : m_parent(parent) {}
 
 Unit::~Unit() = default;
 
@@ -28,48 +28,48 @@ Unit &Unit::global()
 ClassInfo &Unit::addClass(const QString &name, const QString &ancestorName)
 {
     const QString key = name.toUpper();
-    if (ClassInfo *existing = classIndex_.value(key, nullptr))
+    if (ClassInfo *existing = m_classIndex.value(key, nullptr))
         return *existing;
     const ClassInfo *ancestor = ancestorName.isEmpty() ? nullptr : findClass(ancestorName);
-    ClassInfo &classInfo = classes_.emplace_back(*this, name, ancestor);
-    classIndex_.insert(key, &classInfo);
+    ClassInfo &classInfo = m_classes.emplace_back(*this, name, ancestor);
+    m_classIndex.insert(key, &classInfo);
     return classInfo;
 }
 
 FunctionInfo &Unit::addFunction(const QString &declaration, FunctionCallback callback, const QString &category)
 {
-    FunctionInfo &function = functions_.emplace_back();
+    FunctionInfo &function = m_functions.emplace_back();
     function.signature = parseDeclaration(declaration);
     function.callback = std::move(callback);
     function.category = category;
-    functionIndex_.insert(function.signature.name.toUpper(), &function);
+    m_functionIndex.insert(function.signature.name.toUpper(), &function);
     return function;
 }
 
 void Unit::addConstant(const QString &name, const Value &value, const QString &typeName)
 {
-    ConstantInfo &constant = constants_.emplace_back();
+    ConstantInfo &constant = m_constants.emplace_back();
     constant.name = name;
     constant.value = value;
     constant.type = typeName.isEmpty() ? TypeInfo::variant() : resolveTypeName(typeName);
-    constantIndex_.insert(name.toUpper(), &constant);
+    m_constantIndex.insert(name.toUpper(), &constant);
 }
 
 VariableInfo &Unit::addVariable(const QString &name, const QString &typeName, const Value &initialValue)
 {
-    VariableInfo &variable = variables_.emplace_back();
+    VariableInfo &variable = m_variables.emplace_back();
     variable.name = name;
     variable.type = resolveTypeName(typeName);
     variable.value = initialValue;
-    variableIndex_.insert(name.toUpper(), &variable);
+    m_variableIndex.insert(name.toUpper(), &variable);
     return variable;
 }
 
 const TypeInfo *Unit::addType(const QString &name, const QString &typeText)
 {
     const TypeInfo *type = Compiler::parseTypeText(typeText, *this);
-    typeIndex_.insert(name.toUpper(), type);
-    typeNames_.append(name);
+    m_typeIndex.insert(name.toUpper(), type);
+    m_typeNames.append(name);
     return type;
 }
 
@@ -77,8 +77,8 @@ void Unit::addEnumeration(const QString &name, const QStringList &values)
 {
     TypeInfo type = *TypeInfo::integer();
     type.name = name;
-    typeIndex_.insert(name.toUpper(), ownType(type));
-    typeNames_.append(name);
+    m_typeIndex.insert(name.toUpper(), ownType(type));
+    m_typeNames.append(name);
     for (int ordinal = 0; ordinal < values.size(); ++ordinal)
         addConstant(values.at(ordinal), Value(ordinal), QStringLiteral("Integer"));
 }
@@ -86,8 +86,8 @@ void Unit::addEnumeration(const QString &name, const QStringList &values)
 const ClassInfo *Unit::findClass(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const Unit *unit = this; unit; unit = unit->parent_)
-        if (ClassInfo *found = unit->classIndex_.value(key, nullptr))
+    for (const Unit *unit = this; unit; unit = unit->m_parent)
+        if (ClassInfo *found = unit->m_classIndex.value(key, nullptr))
             return found;
     return nullptr;
 }
@@ -95,8 +95,8 @@ const ClassInfo *Unit::findClass(const QString &name) const
 const FunctionInfo *Unit::findFunction(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const Unit *unit = this; unit; unit = unit->parent_)
-        if (const FunctionInfo *found = unit->functionIndex_.value(key, nullptr))
+    for (const Unit *unit = this; unit; unit = unit->m_parent)
+        if (const FunctionInfo *found = unit->m_functionIndex.value(key, nullptr))
             return found;
     return nullptr;
 }
@@ -104,8 +104,8 @@ const FunctionInfo *Unit::findFunction(const QString &name) const
 const ConstantInfo *Unit::findConstant(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const Unit *unit = this; unit; unit = unit->parent_)
-        if (const ConstantInfo *found = unit->constantIndex_.value(key, nullptr))
+    for (const Unit *unit = this; unit; unit = unit->m_parent)
+        if (const ConstantInfo *found = unit->m_constantIndex.value(key, nullptr))
             return found;
     return nullptr;
 }
@@ -113,8 +113,8 @@ const ConstantInfo *Unit::findConstant(const QString &name) const
 VariableInfo *Unit::findVariable(const QString &name) const
 {
     const QString key = name.toUpper();
-    for (const Unit *unit = this; unit; unit = unit->parent_)
-        if (VariableInfo *found = unit->variableIndex_.value(key, nullptr))
+    for (const Unit *unit = this; unit; unit = unit->m_parent)
+        if (VariableInfo *found = unit->m_variableIndex.value(key, nullptr))
             return found;
     return nullptr;
 }
@@ -124,10 +124,10 @@ const TypeInfo *Unit::findType(const QString &name) const
     if (const TypeInfo *basic = TypeInfo::basic(name))
         return basic;
     const QString key = name.toUpper();
-    for (const Unit *unit = this; unit; unit = unit->parent_) {
-        if (const TypeInfo *found = unit->typeIndex_.value(key, nullptr))
+    for (const Unit *unit = this; unit; unit = unit->m_parent) {
+        if (const TypeInfo *found = unit->m_typeIndex.value(key, nullptr))
             return found;
-        if (ClassInfo *found = unit->classIndex_.value(key, nullptr))
+        if (ClassInfo *found = unit->m_classIndex.value(key, nullptr))
             return found->type();
     }
     return nullptr;
@@ -145,7 +145,7 @@ const TypeInfo *Unit::resolveTypeName(const QString &name)
     opaque.kind = TypeKind::Opaque;
     opaque.name = name.trimmed();
     const TypeInfo *owned = ownType(opaque);
-    typeIndex_.insert(opaque.name.toUpper(), owned);
+    m_typeIndex.insert(opaque.name.toUpper(), owned);
     return owned;
 }
 
@@ -156,7 +156,7 @@ Signature Unit::parseDeclaration(const QString &declaration)
 
 const TypeInfo *Unit::ownType(const TypeInfo &type)
 {
-    return &ownedTypes_.emplace_back(type);
+    return &m_ownedTypes.emplace_back(type);
 }
 
 } // namespace script

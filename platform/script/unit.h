@@ -42,7 +42,7 @@ public:
     static Unit &system();
     static Unit &global();
 
-    const Unit *parent() const { return parent_; }
+    const Unit *parent() const { return m_parent; }
 
     // Registering a class name twice returns the first registration.
     ClassInfo &addClass(const QString &name, const QString &ancestorName);
@@ -68,25 +68,25 @@ public:
     const TypeInfo *ownType(const TypeInfo &type);
 
     // Registration order, for the editor's tree of this unit (not its parents).
-    const std::deque<ClassInfo> &classes() const { return classes_; }
-    const std::deque<FunctionInfo> &functions() const { return functions_; }
-    const std::deque<ConstantInfo> &constants() const { return constants_; }
-    const std::deque<VariableInfo> &variables() const { return variables_; }
-    QStringList typeNames() const { return typeNames_; }
+    const std::deque<ClassInfo> &classes() const { return m_classes; }
+    const std::deque<FunctionInfo> &functions() const { return m_functions; }
+    const std::deque<ConstantInfo> &constants() const { return m_constants; }
+    const std::deque<VariableInfo> &variables() const { return m_variables; }
+    QStringList typeNames() const { return m_typeNames; }
 
 private:
-    const Unit *parent_;
-    std::deque<ClassInfo> classes_;
-    std::deque<FunctionInfo> functions_;
-    std::deque<ConstantInfo> constants_;
-    mutable std::deque<VariableInfo> variables_;
-    std::deque<TypeInfo> ownedTypes_;
-    QStringList typeNames_;
-    QHash<QString, ClassInfo *> classIndex_;
-    QHash<QString, const FunctionInfo *> functionIndex_;
-    QHash<QString, const ConstantInfo *> constantIndex_;
-    QHash<QString, VariableInfo *> variableIndex_;
-    QHash<QString, const TypeInfo *> typeIndex_;
+    const Unit *m_parent;
+    std::deque<ClassInfo> m_classes;
+    std::deque<FunctionInfo> m_functions;
+    std::deque<ConstantInfo> m_constants;
+    mutable std::deque<VariableInfo> m_variables;
+    std::deque<TypeInfo> m_ownedTypes;
+    QStringList m_typeNames;
+    QHash<QString, ClassInfo *> m_classIndex;
+    QHash<QString, const FunctionInfo *> m_functionIndex;
+    QHash<QString, const ConstantInfo *> m_constantIndex;
+    QHash<QString, VariableInfo *> m_variableIndex;
+    QHash<QString, const TypeInfo *> m_typeIndex;
 };
 
 } // namespace script

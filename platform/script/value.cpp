@@ -12,34 +12,34 @@
 
 namespace script {
 
-Value::Value(std::shared_ptr<Object> object) : kind_(ValueKind::Object), integer_(0), object_(std::move(object)) {}
+Value::Value(std::shared_ptr<Object> object) : m_kind(ValueKind::Object), m_integer(0), m_object(std::move(object)) {}
 
-Value::Value(std::shared_ptr<ArrayObject> array) : kind_(ValueKind::Array), integer_(0), object_(std::move(array)) {}
+Value::Value(std::shared_ptr<ArrayObject> array) : m_kind(ValueKind::Array), m_integer(0), m_object(std::move(array)) {}
 
 Value Value::dateTime(double days)
 {
     Value value(days);
-    value.kind_ = ValueKind::DateTime;
+    value.m_kind = ValueKind::DateTime;
     return value;
 }
 
 Value Value::reference(Value *target, std::shared_ptr<Object> owner)
 {
     Value value;
-    value.object_ = std::move(owner);
-    value.kind_ = ValueKind::Reference;
-    value.reference_ = target;
+    value.m_object = std::move(owner);
+    value.m_kind = ValueKind::Reference;
+    value.m_reference = target;
     return value;
 }
 
 bool Value::isNil() const
 {
-    return (kind_ == ValueKind::Object || kind_ == ValueKind::Array) && !object_;
+    return (m_kind == ValueKind::Object || m_kind == ValueKind::Array) && !m_object;
 }
 
 QString Value::kindName() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return QStringLiteral("Empty");
     case ValueKind::Integer: return QStringLiteral("Integer");
     case ValueKind::Double: return QStringLiteral("Double");
@@ -71,89 +71,89 @@ qint64 roundToInteger(double number)
 
 qint64 Value::toInteger() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return 0;
     case ValueKind::Integer:
-    case ValueKind::Boolean: return integer_;
+    case ValueKind::Boolean: return m_integer;
     case ValueKind::Double:
-    case ValueKind::DateTime: return roundToInteger(double_);
+    case ValueKind::DateTime: return roundToInteger(m_double);
     case ValueKind::String: {
         qint64 number = 0;
-        if (NumberFormatter::parseInteger(string_, number))
+        if (NumberFormatter::parseInteger(m_string, number))
             return number;
         double floating = 0;
-        if (NumberFormatter::parseFloat(string_, FormatSettings::active(), floating))
+        if (NumberFormatter::parseFloat(m_string, FormatSettings::active(), floating))
             return roundToInteger(floating);
         throw ScriptException(QStringLiteral("EConvertError"),
-                              QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(string_));
+                              QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(m_string));
     }
-    case ValueKind::Reference: return reference_->toInteger();
+    case ValueKind::Reference: return m_reference->toInteger();
     default: raiseCannotConvert(*this, "Integer");
     }
 }
 
 double Value::toDouble() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return 0;
     case ValueKind::Integer:
-    case ValueKind::Boolean: return double(integer_);
+    case ValueKind::Boolean: return double(m_integer);
     case ValueKind::Double:
-    case ValueKind::DateTime: return double_;
+    case ValueKind::DateTime: return m_double;
     case ValueKind::String: {
         double number = 0;
-        if (NumberFormatter::parseFloat(string_, FormatSettings::active(), number))
+        if (NumberFormatter::parseFloat(m_string, FormatSettings::active(), number))
             return number;
         throw ScriptException(QStringLiteral("EConvertError"),
-                              QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(string_));
+                              QStringLiteral("'%1' n'est pas une valeur en virgule flottante correcte").arg(m_string));
     }
-    case ValueKind::Reference: return reference_->toDouble();
+    case ValueKind::Reference: return m_reference->toDouble();
     default: raiseCannotConvert(*this, "Double");
     }
 }
 
 bool Value::toBoolean() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return false;
     case ValueKind::Integer:
-    case ValueKind::Boolean: return integer_ != 0;
+    case ValueKind::Boolean: return m_integer != 0;
     case ValueKind::Double:
-    case ValueKind::DateTime: return double_ != 0;
+    case ValueKind::DateTime: return m_double != 0;
     case ValueKind::String:
-        if (string_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        if (m_string.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
-        if (string_.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        if (m_string.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
         return toDouble() != 0;
-    case ValueKind::Reference: return reference_->toBoolean();
+    case ValueKind::Reference: return m_reference->toBoolean();
     default: raiseCannotConvert(*this, "Boolean");
     }
 }
 
 QString Value::toString() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return QString();
-    case ValueKind::Integer: return QString::number(integer_);
-    case ValueKind::Boolean: return integer_ ? QStringLiteral("True") : QStringLiteral("False");
-    case ValueKind::Double: return NumberFormatter::floatToString(double_, FormatSettings::active());
-    case ValueKind::DateTime: return DateTimeFormatter::dateTimeToString(double_, FormatSettings::active());
-    case ValueKind::String: return string_;
-    case ValueKind::Reference: return reference_->toString();
+    case ValueKind::Integer: return QString::number(m_integer);
+    case ValueKind::Boolean: return m_integer ? QStringLiteral("True") : QStringLiteral("False");
+    case ValueKind::Double: return NumberFormatter::floatToString(m_double, FormatSettings::active());
+    case ValueKind::DateTime: return DateTimeFormatter::dateTimeToString(m_double, FormatSettings::active());
+    case ValueKind::String: return m_string;
+    case ValueKind::Reference: return m_reference->toString();
     default: raiseCannotConvert(*this, "String");
     }
 }
 
 std::shared_ptr<Object> Value::toObject() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return nullptr;
     case ValueKind::Object:
-    case ValueKind::Array: return object_;
-    case ValueKind::Reference: return reference_->toObject();
+    case ValueKind::Array: return m_object;
+    case ValueKind::Reference: return m_reference->toObject();
     case ValueKind::Integer:
-        if (integer_ == 0)
+        if (m_integer == 0)
             return nullptr;
         [[fallthrough]];
     default: raiseCannotConvert(*this, "Object");
@@ -162,16 +162,16 @@ std::shared_ptr<Object> Value::toObject() const
 
 std::shared_ptr<ArrayObject> Value::toArray() const
 {
-    switch (kind_) {
+    switch (m_kind) {
     case ValueKind::Empty: return nullptr;
-    case ValueKind::Array: return std::static_pointer_cast<ArrayObject>(object_);
+    case ValueKind::Array: return std::static_pointer_cast<ArrayObject>(m_object);
     case ValueKind::Object:
-        if (!object_)
+        if (!m_object)
             return nullptr;
         [[fallthrough]];
     case ValueKind::Reference:
-        if (kind_ == ValueKind::Reference)
-            return reference_->toArray();
+        if (m_kind == ValueKind::Reference)
+            return m_reference->toArray();
         [[fallthrough]];
     default: raiseCannotConvert(*this, "Array");
     }

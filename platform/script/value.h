@@ -16,13 +16,13 @@ enum class ValueKind : quint8 { Empty, Integer, Double, DateTime, Boolean, Strin
 
 class Value {
 public:
-    Value() : integer_(0) {}
-    Value(int number) : kind_(ValueKind::Integer), integer_(number) {}
-    Value(qint64 number) : kind_(ValueKind::Integer), integer_(number) {}
-    Value(double number) : kind_(ValueKind::Double), double_(number) {}
-    Value(bool flag) : kind_(ValueKind::Boolean), integer_(flag ? 1 : 0) {}
-    Value(QString text) : kind_(ValueKind::String), integer_(0), string_(std::move(text)) {}
-    Value(const char *text) : kind_(ValueKind::String), integer_(0), string_(QString::fromUtf8(text)) {}
+    Value() : m_integer(0) {}
+    Value(int number) : m_kind(ValueKind::Integer), m_integer(number) {}
+    Value(qint64 number) : m_kind(ValueKind::Integer), m_integer(number) {}
+    Value(double number) : m_kind(ValueKind::Double), m_double(number) {}
+    Value(bool flag) : m_kind(ValueKind::Boolean), m_integer(flag ? 1 : 0) {}
+    Value(QString text) : m_kind(ValueKind::String), m_integer(0), m_string(std::move(text)) {}
+    Value(const char *text) : m_kind(ValueKind::String), m_integer(0), m_string(QString::fromUtf8(text)) {}
     Value(std::shared_ptr<Object> object);
     Value(std::shared_ptr<ArrayObject> array);
 
@@ -30,17 +30,17 @@ public:
     static Value reference(Value *target, std::shared_ptr<Object> owner = nullptr);
     static Value nil() { return Value(std::shared_ptr<Object>()); }
 
-    ValueKind kind() const { return kind_; }
-    bool isEmpty() const { return kind_ == ValueKind::Empty; }
-    bool isNumber() const { return kind_ == ValueKind::Integer || kind_ == ValueKind::Double || kind_ == ValueKind::DateTime; }
+    ValueKind kind() const { return m_kind; }
+    bool isEmpty() const { return m_kind == ValueKind::Empty; }
+    bool isNumber() const { return m_kind == ValueKind::Integer || m_kind == ValueKind::Double || m_kind == ValueKind::DateTime; }
     bool isNil() const;
 
     // Raw accessors: only valid for the matching kind (the hot paths check the kind first).
-    qint64 rawInteger() const { return integer_; }
-    double rawDouble() const { return double_; }
-    Value *rawReference() const { return reference_; }
-    QString &stringRef() { return string_; }
-    const QString &rawString() const { return string_; }
+    qint64 rawInteger() const { return m_integer; }
+    double rawDouble() const { return m_double; }
+    Value *rawReference() const { return m_reference; }
+    QString &stringRef() { return m_string; }
+    const QString &rawString() const { return m_string; }
 
     // Conversions with the old platform's variant rules; failures raise EConvertError.
     qint64 toInteger() const;
@@ -49,19 +49,19 @@ public:
     QString toString() const;
     std::shared_ptr<Object> toObject() const;
     std::shared_ptr<ArrayObject> toArray() const;
-    Object *objectPointer() const { return object_.get(); }
+    Object *objectPointer() const { return m_object.get(); }
 
     QString kindName() const;
 
 private:
-    ValueKind kind_ = ValueKind::Empty;
+    ValueKind m_kind = ValueKind::Empty;
     union {
-        qint64 integer_;
-        double double_;
-        Value *reference_;
+        qint64 m_integer;
+        double m_double;
+        Value *m_reference;
     };
-    QString string_;
-    std::shared_ptr<Object> object_;
+    QString m_string;
+    std::shared_ptr<Object> m_object;
 };
 
 } // namespace script

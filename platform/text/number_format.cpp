@@ -46,7 +46,7 @@ QStringList splitSections(const QString& pattern)
 } // namespace
 
 NumberFormat::NumberFormat(QChar decimalSeparator, QChar thousandsSeparator)
-    : decimalSeparator_(decimalSeparator), thousandsSeparator_(thousandsSeparator)
+    : m_decimalSeparator(decimalSeparator), m_thousandsSeparator(thousandsSeparator)
 {
 }
 
@@ -105,7 +105,7 @@ QString NumberFormat::groupDigits(const QString& digits) const
     QString out;
     for (int index = 0; index < digits.size(); ++index) {
         if (index > 0 && (digits.size() - index) % 3 == 0)
-            out += thousandsSeparator_;
+            out += m_thousandsSeparator;
         out += digits[index];
     }
     return out;
@@ -126,7 +126,7 @@ QString NumberFormat::formatSection(const Section& section, double value, bool w
         decimals.chop(1);
     QString number = section.grouping ? groupDigits(integerDigits) : integerDigits;
     if (!decimals.isEmpty())
-        number += decimalSeparator_ + decimals;
+        number += m_decimalSeparator + decimals;
     const QString sign = withSign && parts.negative ? QStringLiteral("-") : QString();
     return sign + section.prefix + number + section.suffix;
 }
@@ -151,7 +151,7 @@ QString NumberFormat::formatFixed(double value, int decimals) const
     QString out = parts.negative ? QStringLiteral("-") : QString();
     out += parts.integerDigits;
     if (decimals > 0)
-        out += decimalSeparator_ + parts.fractionDigits;
+        out += m_decimalSeparator + parts.fractionDigits;
     return out;
 }
 
@@ -161,7 +161,7 @@ QString NumberFormat::formatNumber(double value, int decimals) const
     QString out = parts.negative ? QStringLiteral("-") : QString();
     out += groupDigits(parts.integerDigits);
     if (decimals > 0)
-        out += decimalSeparator_ + parts.fractionDigits;
+        out += m_decimalSeparator + parts.fractionDigits;
     return out;
 }
 

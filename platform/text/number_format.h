@@ -27,8 +27,8 @@ public:
     // Fixed decimals with thousands grouping ("%1.0n").
     QString formatNumber(double value, int decimals) const;
 
-    QChar decimalSeparator() const { return decimalSeparator_; }
-    QChar thousandsSeparator() const { return thousandsSeparator_; }
+    QChar decimalSeparator() const { return m_decimalSeparator; }
+    QChar thousandsSeparator() const { return m_thousandsSeparator; }
 
 private:
     struct Section;
@@ -36,8 +36,8 @@ private:
     QString formatSection(const Section& section, double value, bool withSign) const;
     QString groupDigits(const QString& digits) const;
 
-    QChar decimalSeparator_;
-    QChar thousandsSeparator_;
+    QChar m_decimalSeparator;
+    QChar m_thousandsSeparator;
 };
 
 } // namespace text

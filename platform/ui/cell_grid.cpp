@@ -22,14 +22,14 @@ CellGrid::CellGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  options_ = FixedVertLine | FixedHorzLine | VertLine | HorzLine;
+  m_options = FixedVertLine | FixedHorzLine | VertLine | HorzLine;
   setColCount(5);
   setRowCount(5);
-  fixedCols_ = 1;
-  fixedRows_ = 1;
-  leftCol_ = 1;
-  topRow_ = 1;
-  current_ = {1, 1};
+  m_fixedCols = 1;
+  m_fixedRows = 1;
+  m_leftCol = 1;
+  m_topRow = 1;
+  m_current = {1, 1};
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CellGrid::onVerticalAction);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CellGrid::onHorizontalValue);
 }
@@ -42,10 +42,10 @@ void CellGrid::setColCount(int count) {
   count = qMax(0, count);
   if (count == colCount())
     return;
-  colWidths_.resize(count, defaultColWidth_);
-  tabStops_.resize(count, true);
-  if (fixedCols_ > count)
-    fixedCols_ = count;
+  m_colWidths.resize(count, m_defaultColWidth);
+  m_tabStops.resize(count, true);
+  if (m_fixedCols > count)
+    m_fixedCols = count;
   clampCurrent();
   updateScrollBars();
   viewport()->update();
@@ -55,9 +55,9 @@ void CellGrid::setRowCount(int count) {
   count = qMax(0, count);
   if (count == rowCount())
     return;
-  rowHeights_.resize(count, defaultRowHeight_);
-  if (fixedRows_ > count)
-    fixedRows_ = count;
+  m_rowHeights.resize(count, m_defaultRowHeight);
+  if (m_fixedRows > count)
+    m_fixedRows = count;
   clampCurrent();
   updateScrollBars();
   viewport()->update();
@@ -66,9 +66,9 @@ void CellGrid::setRowCount(int count) {
 void CellGrid::setFixedCols(int count) {
   if (count < 0 || (colCount() > 0 && count >= colCount()))
     throw std::invalid_argument("Fixed column count must be below the column count");
-  fixedCols_ = count;
-  if (leftCol_ < fixedCols_)
-    leftCol_ = fixedCols_;
+  m_fixedCols = count;
+  if (m_leftCol < m_fixedCols)
+    m_leftCol = m_fixedCols;
   clampCurrent();
   updateScrollBars();
   viewport()->update();
@@ -77,75 +77,75 @@ void CellGrid::setFixedCols(int count) {
 void CellGrid::setFixedRows(int count) {
   if (count < 0 || (rowCount() > 0 && count >= rowCount()))
     throw std::invalid_argument("Fixed row count must be below the row count");
-  fixedRows_ = count;
-  if (topRow_ < fixedRows_)
-    topRow_ = fixedRows_;
+  m_fixedRows = count;
+  if (m_topRow < m_fixedRows)
+    m_topRow = m_fixedRows;
   clampCurrent();
   updateScrollBars();
   viewport()->update();
 }
 
 void CellGrid::setFooterRows(int count) {
-  footerRows_ = qMax(0, count);
+  m_footerRows = qMax(0, count);
   viewport()->update();
 }
 
 int CellGrid::colWidth(int col) const {
-  return col >= 0 && col < colCount() ? colWidths_[col] : defaultColWidth_;
+  return col >= 0 && col < colCount() ? m_colWidths[col] : m_defaultColWidth;
 }
 
 void CellGrid::setColWidth(int col, int width) {
-  if (col < 0 || col >= colCount() || colWidths_[col] == width)
+  if (col < 0 || col >= colCount() || m_colWidths[col] == width)
     return;
-  colWidths_[col] = qMax(0, width);
+  m_colWidths[col] = qMax(0, width);
   updateScrollBars();
   updateEditorGeometry();
   viewport()->update();
 }
 
 int CellGrid::rowHeight(int row) const {
-  return row >= 0 && row < rowCount() ? rowHeights_[row] : defaultRowHeight_;
+  return row >= 0 && row < rowCount() ? m_rowHeights[row] : m_defaultRowHeight;
 }
 
 void CellGrid::setRowHeight(int row, int height) {
-  if (row < 0 || row >= rowCount() || rowHeights_[row] == height)
+  if (row < 0 || row >= rowCount() || m_rowHeights[row] == height)
     return;
-  rowHeights_[row] = qMax(0, height);
+  m_rowHeights[row] = qMax(0, height);
   updateScrollBars();
   updateEditorGeometry();
   viewport()->update();
 }
 
 void CellGrid::setDefaultRowHeight(int height) {
-  defaultRowHeight_ = qMax(0, height);
-  rowHeights_.fill(defaultRowHeight_);
+  m_defaultRowHeight = qMax(0, height);
+  m_rowHeights.fill(m_defaultRowHeight);
   updateScrollBars();
   updateEditorGeometry();
   viewport()->update();
 }
 
 void CellGrid::setDefaultColWidth(int width) {
-  defaultColWidth_ = qMax(0, width);
-  colWidths_.fill(defaultColWidth_);
+  m_defaultColWidth = qMax(0, width);
+  m_colWidths.fill(m_defaultColWidth);
   updateScrollBars();
   viewport()->update();
 }
 
 int CellGrid::horizontalLineWidth() const {
-  return options_ & (HorzLine | FixedHorzLine) ? gridLineWidth() : 0;
+  return m_options & (HorzLine | FixedHorzLine) ? gridLineWidth() : 0;
 }
 
 int CellGrid::verticalLineWidth() const {
-  return options_ & (VertLine | FixedVertLine) ? gridLineWidth() : 0;
+  return m_options & (VertLine | FixedVertLine) ? gridLineWidth() : 0;
 }
 
 void CellGrid::setOptions(Options options) {
-  if (options_ == options)
+  if (m_options == options)
     return;
-  options_ = options;
-  if (options_ & RowSelect)
+  m_options = options;
+  if (m_options & RowSelect)
     hideEditor();
-  else if (options_ & AlwaysShowEditor)
+  else if (m_options & AlwaysShowEditor)
     showEditor();
   updateScrollBars();
   updateEditorGeometry();
@@ -157,34 +157,34 @@ void CellGrid::setOptions(Options options) {
 void CellGrid::clampCurrent() {
   const int lastCol = colCount() - 1;
   const int lastRow = rowCount() - 1;
-  current_.col = qBound(qMin(fixedCols_, lastCol), current_.col, lastCol);
-  current_.row = qBound(qMin(fixedRows_, lastRow), current_.row, lastRow);
-  leftCol_ = qBound(fixedCols_, leftCol_, qMax(fixedCols_, lastCol));
-  topRow_ = qBound(fixedRows_, topRow_, qMax(fixedRows_, lastRow));
+  m_current.col = qBound(qMin(m_fixedCols, lastCol), m_current.col, lastCol);
+  m_current.row = qBound(qMin(m_fixedRows, lastRow), m_current.row, lastRow);
+  m_leftCol = qBound(m_fixedCols, m_leftCol, qMax(m_fixedCols, lastCol));
+  m_topRow = qBound(m_fixedRows, m_topRow, qMax(m_fixedRows, lastRow));
 }
 
 bool CellGrid::moveCurrent(int col, int row, bool scrollIntoView) {
   if (colCount() == 0 || rowCount() == 0)
     return false;
-  col = qBound(fixedCols_, col, colCount() - 1);
-  row = qBound(fixedRows_, row, rowCount() - 1);
+  col = qBound(m_fixedCols, col, colCount() - 1);
+  row = qBound(m_fixedRows, row, rowCount() - 1);
   const Coord target{col, row};
-  if (target == current_) {
+  if (target == m_current) {
     if (scrollIntoView) {
-      if (col < leftCol_)
+      if (col < m_leftCol)
         setLeftCol(col);
-      else if (col >= leftCol_ + visibleColCount() && visibleColCount() > 0)
+      else if (col >= m_leftCol + visibleColCount() && visibleColCount() > 0)
         setLeftCol(col);
     }
     return true;
   }
   if (!selectCell(col, row))
     return false;
-  const Coord old = current_;
-  if (!(options_ & AlwaysShowEditor))
+  const Coord old = m_current;
+  if (!(m_options & AlwaysShowEditor))
     hideEditor();
-  current_ = target;
-  if (options_ & RowSelect) {
+  m_current = target;
+  if (m_options & RowSelect) {
     invalidateRow(old.row);
     invalidateRow(row);
   } else {
@@ -192,24 +192,24 @@ bool CellGrid::moveCurrent(int col, int row, bool scrollIntoView) {
     invalidateCell(col, row);
   }
   if (scrollIntoView) {
-    if (col < leftCol_) {
+    if (col < m_leftCol) {
       setLeftCol(col);
     } else {
       // Scroll right until the whole current column is in view.
-      while (leftCol_ < col && cellRect(col, fixedRows_).right() >= viewport()->width())
-        setLeftCol(leftCol_ + 1);
-      if (cellRect(col, fixedRows_).isEmpty() && col > leftCol_)
+      while (m_leftCol < col && cellRect(col, m_fixedRows).right() >= viewport()->width())
+        setLeftCol(m_leftCol + 1);
+      if (cellRect(col, m_fixedRows).isEmpty() && col > m_leftCol)
         setLeftCol(col);
     }
-    if (!virtualView_) {
-      if (row < topRow_)
+    if (!m_virtualView) {
+      if (row < m_topRow)
         setTopRow(row);
       else
-        while (topRow_ < row && rowTop(row) < 0)
-          setTopRow(topRow_ + 1);
+        while (m_topRow < row && rowTop(row) < 0)
+          setTopRow(m_topRow + 1);
     }
   }
-  if (editorMode_ || (options_ & AlwaysShowEditor))
+  if (m_editorMode || (m_options & AlwaysShowEditor))
     showEditor();
   else
     updateEditorGeometry();
@@ -217,10 +217,10 @@ bool CellGrid::moveCurrent(int col, int row, bool scrollIntoView) {
 }
 
 void CellGrid::setLeftCol(int col) {
-  col = qBound(fixedCols_, col, qMax(fixedCols_, colCount() - 1));
-  if (col == leftCol_)
+  col = qBound(m_fixedCols, col, qMax(m_fixedCols, colCount() - 1));
+  if (col == m_leftCol)
     return;
-  leftCol_ = col;
+  m_leftCol = col;
   updateScrollBars();
   updateEditorGeometry();
   viewport()->update();
@@ -228,10 +228,10 @@ void CellGrid::setLeftCol(int col) {
 }
 
 void CellGrid::setTopRow(int row) {
-  row = qBound(fixedRows_, row, qMax(fixedRows_, rowCount() - 1 - footerRows_));
-  if (row == topRow_)
+  row = qBound(m_fixedRows, row, qMax(m_fixedRows, rowCount() - 1 - m_footerRows));
+  if (row == m_topRow)
     return;
-  topRow_ = row;
+  m_topRow = row;
   updateScrollBars();
   updateEditorGeometry();
   viewport()->update();
@@ -240,11 +240,11 @@ void CellGrid::setTopRow(int row) {
 
 int CellGrid::visibleColCount() const {
   int x = 0;
-  for (int c = 0; c < fixedCols_ && c < colCount(); ++c)
-    x += colWidths_[c] + verticalLineWidth();
+  for (int c = 0; c < m_fixedCols && c < colCount(); ++c)
+    x += m_colWidths[c] + verticalLineWidth();
   int count = 0;
-  for (int c = leftCol_; c < colCount(); ++c) {
-    x += colWidths_[c] + verticalLineWidth();
+  for (int c = m_leftCol; c < colCount(); ++c) {
+    x += m_colWidths[c] + verticalLineWidth();
     if (x > viewport()->width())
       break;
     ++count;
@@ -254,15 +254,15 @@ int CellGrid::visibleColCount() const {
 
 int CellGrid::fixedRowsHeight() const {
   int y = 0;
-  for (int r = 0; r < fixedRows_ && r < rowCount(); ++r)
-    y += rowHeights_[r] + horizontalLineWidth();
+  for (int r = 0; r < m_fixedRows && r < rowCount(); ++r)
+    y += m_rowHeights[r] + horizontalLineWidth();
   return y;
 }
 
 int CellGrid::footerBandHeight() const {
   int band = 0;
-  for (int r = qMax(fixedRows_, rowCount() - footerRows_); r < rowCount(); ++r)
-    band += rowHeights_[r] + horizontalLineWidth();
+  for (int r = qMax(m_fixedRows, rowCount() - m_footerRows); r < rowCount(); ++r)
+    band += m_rowHeights[r] + horizontalLineWidth();
   return band;
 }
 
@@ -278,8 +278,8 @@ int CellGrid::visibleRowCount() const {
   int y = fixedRowsHeight();
   const int bottom = lastVisibleDataRowBottom();
   int count = 0;
-  for (int r = topRow_; r < rowCount() - footerRows_; ++r) {
-    y += rowHeights_[r] + horizontalLineWidth();
+  for (int r = m_topRow; r < rowCount() - m_footerRows; ++r) {
+    y += m_rowHeights[r] + horizontalLineWidth();
     if (y > bottom)
       break;
     ++count;
@@ -293,29 +293,29 @@ int CellGrid::rowsThatFit(int height) const {
 }
 
 bool CellGrid::tabStop(int col) const {
-  return col >= 0 && col < tabStops_.size() ? tabStops_[col] : false;
+  return col >= 0 && col < m_tabStops.size() ? m_tabStops[col] : false;
 }
 
 void CellGrid::setTabStop(int col, bool stop) {
-  if (col >= 0 && col < tabStops_.size())
-    tabStops_[col] = stop;
+  if (col >= 0 && col < m_tabStops.size())
+    m_tabStops[col] = stop;
 }
 
 void CellGrid::moveColumnData(int from, int to) {
   if (from == to || from < 0 || to < 0 || from >= colCount() || to >= colCount())
     return;
-  colWidths_.move(from, to);
-  tabStops_.move(from, to);
+  m_colWidths.move(from, to);
+  m_tabStops.move(from, to);
   viewport()->update();
 }
 
 void CellGrid::setVirtualView(bool on) {
-  virtualView_ = on;
+  m_virtualView = on;
   updateScrollBars();
 }
 
 void CellGrid::onVerticalAction(int action) {
-  if (virtualView_) {
+  if (m_virtualView) {
     verticalScrollAction(action);
     return;
   }
@@ -323,56 +323,56 @@ void CellGrid::onVerticalAction(int action) {
 }
 
 void CellGrid::onHorizontalValue(int value) {
-  if (updatingScrollBars_)
+  if (m_updatingScrollBars)
     return;
   setLeftCol(value);
 }
 
 void CellGrid::scrollContentsBy(int dx, int dy) {
-  if (updatingScrollBars_)
+  if (m_updatingScrollBars)
     return;
-  if (dy != 0 && !virtualView_)
+  if (dy != 0 && !m_virtualView)
     setTopRow(verticalScrollBar()->value());
 }
 
 void CellGrid::updateScrollBars() {
-  if (updatingScrollBars_)
+  if (m_updatingScrollBars)
     return;
-  updatingScrollBars_ = true;
+  m_updatingScrollBars = true;
   // The last left column is the one from which the remaining columns fill the view.
   int fixedWidth = 0;
-  for (int c = 0; c < fixedCols_ && c < colCount(); ++c)
-    fixedWidth += colWidths_[c] + verticalLineWidth();
+  for (int c = 0; c < m_fixedCols && c < colCount(); ++c)
+    fixedWidth += m_colWidths[c] + verticalLineWidth();
   const int room = viewport()->width() - fixedWidth;
-  int maxLeft = qMax(fixedCols_, colCount() - 1);
+  int maxLeft = qMax(m_fixedCols, colCount() - 1);
   int used = 0;
-  for (int c = colCount() - 1; c >= fixedCols_; --c) {
-    used += colWidths_[c] + verticalLineWidth();
+  for (int c = colCount() - 1; c >= m_fixedCols; --c) {
+    used += m_colWidths[c] + verticalLineWidth();
     if (used > room)
       break;
     maxLeft = c;
   }
   QScrollBar* horizontal = horizontalScrollBar();
-  horizontal->setRange(fixedCols_, maxLeft);
+  horizontal->setRange(m_fixedCols, maxLeft);
   horizontal->setPageStep(1);
   horizontal->setSingleStep(1);
-  horizontal->setValue(leftCol_);
-  if (!virtualView_) {
-    int maxTop = fixedRows_;
+  horizontal->setValue(m_leftCol);
+  if (!m_virtualView) {
+    int maxTop = m_fixedRows;
     int usedRows = 0;
     const int rowRoom = dataAreaHeight();
-    for (int r = rowCount() - 1 - footerRows_; r >= fixedRows_; --r) {
-      usedRows += rowHeights_[r] + horizontalLineWidth();
+    for (int r = rowCount() - 1 - m_footerRows; r >= m_fixedRows; --r) {
+      usedRows += m_rowHeights[r] + horizontalLineWidth();
       if (usedRows > rowRoom)
         break;
       maxTop = r;
     }
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(fixedRows_, qMax(fixedRows_, maxTop));
+    vertical->setRange(m_fixedRows, qMax(m_fixedRows, maxTop));
     vertical->setPageStep(qMax(1, visibleRowCount()));
-    vertical->setValue(topRow_);
+    vertical->setValue(m_topRow);
   }
-  updatingScrollBars_ = false;
+  m_updatingScrollBars = false;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -381,17 +381,17 @@ int CellGrid::colLeft(int col) const {
   if (col < 0 || col >= colCount())
     return -1;
   int x = 0;
-  if (col < fixedCols_) {
+  if (col < m_fixedCols) {
     for (int c = 0; c < col; ++c)
-      x += colWidths_[c] + verticalLineWidth();
+      x += m_colWidths[c] + verticalLineWidth();
     return x;
   }
-  if (col < leftCol_)
+  if (col < m_leftCol)
     return -1;
-  for (int c = 0; c < fixedCols_; ++c)
-    x += colWidths_[c] + verticalLineWidth();
-  for (int c = leftCol_; c < col; ++c) {
-    x += colWidths_[c] + verticalLineWidth();
+  for (int c = 0; c < m_fixedCols; ++c)
+    x += m_colWidths[c] + verticalLineWidth();
+  for (int c = m_leftCol; c < col; ++c) {
+    x += m_colWidths[c] + verticalLineWidth();
     if (x >= viewport()->width())
       return -1;
   }
@@ -401,23 +401,23 @@ int CellGrid::colLeft(int col) const {
 int CellGrid::rowTop(int row) const {
   if (row < 0 || row >= rowCount())
     return -1;
-  if (row < fixedRows_) {
+  if (row < m_fixedRows) {
     int y = 0;
     for (int r = 0; r < row; ++r)
-      y += rowHeights_[r] + horizontalLineWidth();
+      y += m_rowHeights[r] + horizontalLineWidth();
     return y;
   }
   if (isFooterRow(row)) {
     int y = viewport()->height() - footerBandHeight();
-    for (int r = rowCount() - footerRows_; r < row; ++r)
-      y += rowHeights_[r] + horizontalLineWidth();
+    for (int r = rowCount() - m_footerRows; r < row; ++r)
+      y += m_rowHeights[r] + horizontalLineWidth();
     return y;
   }
-  if (row < topRow_)
+  if (row < m_topRow)
     return -1;
   int y = fixedRowsHeight();
-  for (int r = topRow_; r < row; ++r)
-    y += rowHeights_[r] + horizontalLineWidth();
+  for (int r = m_topRow; r < row; ++r)
+    y += m_rowHeights[r] + horizontalLineWidth();
   return y < lastVisibleDataRowBottom() ? y : -1;
 }
 
@@ -426,7 +426,7 @@ QRect CellGrid::cellRect(int col, int row) const {
   const int y = rowTop(row);
   if (x < 0 || y < 0)
     return {};
-  return QRect(x, y, colWidths_[col], rowHeights_[row]);
+  return QRect(x, y, m_colWidths[col], m_rowHeights[row]);
 }
 
 QRect CellGrid::boxRect(int col1, int row1, int col2, int row2) const {
@@ -441,12 +441,12 @@ CellGrid::Coord CellGrid::cellAt(const QPoint& pos) const {
   Coord hit;
   auto colHit = [&](int c) {
     const int x = colLeft(c);
-    return x >= 0 && pos.x() >= x && pos.x() < x + colWidths_[c] + verticalLineWidth();
+    return x >= 0 && pos.x() >= x && pos.x() < x + m_colWidths[c] + verticalLineWidth();
   };
-  for (int c = 0; c < fixedCols_ && hit.col < 0; ++c)
+  for (int c = 0; c < m_fixedCols && hit.col < 0; ++c)
     if (colHit(c))
       hit.col = c;
-  for (int c = leftCol_; c < colCount() && hit.col < 0; ++c) {
+  for (int c = m_leftCol; c < colCount() && hit.col < 0; ++c) {
     if (colLeft(c) < 0)
       break;
     if (colHit(c))
@@ -454,16 +454,16 @@ CellGrid::Coord CellGrid::cellAt(const QPoint& pos) const {
   }
   auto rowHit = [&](int r) {
     const int y = rowTop(r);
-    return y >= 0 && pos.y() >= y && pos.y() < y + rowHeights_[r] + horizontalLineWidth();
+    return y >= 0 && pos.y() >= y && pos.y() < y + m_rowHeights[r] + horizontalLineWidth();
   };
-  for (int r = 0; r < fixedRows_ && hit.row < 0; ++r)
+  for (int r = 0; r < m_fixedRows && hit.row < 0; ++r)
     if (rowHit(r))
       hit.row = r;
-  for (int r = qMax(fixedRows_, rowCount() - footerRows_); r < rowCount() && hit.row < 0; ++r)
+  for (int r = qMax(m_fixedRows, rowCount() - m_footerRows); r < rowCount() && hit.row < 0; ++r)
     if (rowHit(r))
       hit.row = r;
   if (hit.row < 0 && pos.y() < lastVisibleDataRowBottom())
-    for (int r = topRow_; r < rowCount() - footerRows_ && hit.row < 0; ++r) {
+    for (int r = m_topRow; r < rowCount() - m_footerRows && hit.row < 0; ++r) {
       if (rowTop(r) < 0)
         break;
       if (rowHit(r))
@@ -473,17 +473,17 @@ CellGrid::Coord CellGrid::cellAt(const QPoint& pos) const {
 }
 
 bool CellGrid::inSizingZone(const QPoint& pos) const {
-  if ((options_ & ColSizing) && pos.y() < fixedRowsHeight()) {
+  if ((m_options & ColSizing) && pos.y() < fixedRowsHeight()) {
     for (int c = 0; c < colCount(); ++c) {
       const int x = colLeft(c);
-      if (x >= 0 && qAbs(pos.x() - (x + colWidths_[c])) <= kSizingSlack)
+      if (x >= 0 && qAbs(pos.x() - (x + m_colWidths[c])) <= kSizingSlack)
         return true;
     }
   }
-  if ((options_ & RowSizing) && colCount() > 0 && fixedCols_ > 0 && pos.x() < colWidths_[0]) {
-    for (int r = fixedRows_; r < rowCount() - footerRows_; ++r) {
+  if ((m_options & RowSizing) && colCount() > 0 && m_fixedCols > 0 && pos.x() < m_colWidths[0]) {
+    for (int r = m_fixedRows; r < rowCount() - m_footerRows; ++r) {
       const int y = rowTop(r);
-      if (y >= 0 && qAbs(pos.y() - (y + rowHeights_[r])) <= kSizingSlack)
+      if (y >= 0 && qAbs(pos.y() - (y + m_rowHeights[r])) <= kSizingSlack)
         return true;
     }
   }
@@ -513,9 +513,9 @@ void CellGrid::invalidateCol(int col) {
 void CellGrid::invalidateGrid() { viewport()->update(); }
 
 void CellGrid::invalidateEditor() {
-  if (editor_ && editor_->isVisible()) {
-    updateEditor(editor_);
-    editor_->setText(getEditText(current_.col, current_.row));
+  if (m_editor && m_editor->isVisible()) {
+    updateEditor(m_editor);
+    m_editor->setText(getEditText(m_current.col, m_current.row));
     updateEditorGeometry();
   }
 }
@@ -525,61 +525,61 @@ void CellGrid::invalidateEditor() {
 InplaceEditor* CellGrid::createEditor() { return new InplaceEditor(this); }
 
 bool CellGrid::canEditShow() const {
-  return (options_ & Editing) && !(options_ & RowSelect) && current_.col >= fixedCols_ && current_.row >= fixedRows_ &&
-         current_.row < rowCount() - footerRows_;
+  return (m_options & Editing) && !(m_options & RowSelect) && m_current.col >= m_fixedCols && m_current.row >= m_fixedRows &&
+         m_current.row < rowCount() - m_footerRows;
 }
 
-bool CellGrid::editorMode() const { return editorMode_ || (editor_ && editor_->isVisible()); }
+bool CellGrid::editorMode() const { return m_editorMode || (m_editor && m_editor->isVisible()); }
 
 void CellGrid::setEditorMode(bool on) {
-  editorMode_ = on;
+  m_editorMode = on;
   if (on)
     showEditor();
-  else if (!(options_ & AlwaysShowEditor))
+  else if (!(m_options & AlwaysShowEditor))
     hideEditor();
 }
 
 void CellGrid::showEditor() {
   if (!canEditShow())
     return;
-  if (!editor_)
-    editor_ = createEditor();
-  editorMode_ = true;
-  updateEditor(editor_);
-  editor_->setText(getEditText(current_.col, current_.row));
-  if (!editor_->isVisible()) {
-    if (cellRect(current_.col, current_.row).isEmpty())
+  if (!m_editor)
+    m_editor = createEditor();
+  m_editorMode = true;
+  updateEditor(m_editor);
+  m_editor->setText(getEditText(m_current.col, m_current.row));
+  if (!m_editor->isVisible()) {
+    if (cellRect(m_current.col, m_current.row).isEmpty())
       return;
-    editor_->show();
+    m_editor->show();
   }
   updateEditorGeometry();
   if (hasFocus() || isActiveWindow())
-    editor_->setFocus();
-  editor_->selectAll();
+    m_editor->setFocus();
+  m_editor->selectAll();
 }
 
 void CellGrid::hideEditor() {
-  editorMode_ = false;
-  if (!editor_ || !editor_->isVisible())
+  m_editorMode = false;
+  if (!m_editor || !m_editor->isVisible())
     return;
-  const bool hadFocus = editor_->hasFocus();
-  editor_->hide();
+  const bool hadFocus = m_editor->hasFocus();
+  m_editor->hide();
   if (hadFocus)
     setFocus();
 }
 
 void CellGrid::updateEditorGeometry() {
-  if (!editor_ || !editor_->isVisible())
+  if (!m_editor || !m_editor->isVisible())
     return;
-  const QRect rect = cellRect(current_.col, current_.row);
+  const QRect rect = cellRect(m_current.col, m_current.row);
   if (rect.isEmpty()) {
-    editor_->setGeometry(-1000, -1000, 10, 10);
+    m_editor->setGeometry(-1000, -1000, 10, 10);
     return;
   }
-  editor_->setGeometry(rect);
+  m_editor->setGeometry(rect);
 }
 
-void CellGrid::editorTextEdited(const QString& text) { setEditText(current_.col, current_.row, text); }
+void CellGrid::editorTextEdited(const QString& text) { setEditText(m_current.col, m_current.row, text); }
 
 void CellGrid::editorKeyPress(QKeyEvent* event) { keyPressEvent(event); }
 
@@ -590,9 +590,9 @@ void CellGrid::drawCell(QPainter& painter, int col, int row, const QRect& rect, 
 }
 
 void CellGrid::drawGridLines(QPainter& painter, int col, int row, const QRect& rect) {
-  const bool fixed = col < fixedCols_ || row < fixedRows_ || isFooterRow(row);
-  const bool vertical = options_ & (fixed ? FixedVertLine : VertLine);
-  const bool horizontal = options_ & (fixed ? FixedHorzLine : HorzLine);
+  const bool fixed = col < m_fixedCols || row < m_fixedRows || isFooterRow(row);
+  const bool vertical = m_options & (fixed ? FixedVertLine : VertLine);
+  const bool horizontal = m_options & (fixed ? FixedHorzLine : HorzLine);
   const QColor lineColor = fixed ? palette().color(QPalette::Dark) : palette().color(QPalette::Midlight);
   if (vertical && verticalLineWidth() > 0)
     painter.fillRect(QRect(rect.right() + 1, rect.top(), verticalLineWidth(), rect.height() + horizontalLineWidth()), lineColor);
@@ -606,37 +606,37 @@ void CellGrid::paintEvent(QPaintEvent* event) {
   painter.fillRect(dirty, palette().base());
 
   QVector<int> rows;
-  for (int r = 0; r < fixedRows_ && r < rowCount(); ++r)
+  for (int r = 0; r < m_fixedRows && r < rowCount(); ++r)
     rows << r;
-  for (int r = topRow_; r < rowCount() - footerRows_; ++r) {
+  for (int r = m_topRow; r < rowCount() - m_footerRows; ++r) {
     if (rowTop(r) < 0)
       break;
     rows << r;
   }
-  for (int r = qMax(fixedRows_, rowCount() - footerRows_); r < rowCount(); ++r)
+  for (int r = qMax(m_fixedRows, rowCount() - m_footerRows); r < rowCount(); ++r)
     rows << r;
   QVector<int> cols;
-  for (int c = 0; c < fixedCols_ && c < colCount(); ++c)
+  for (int c = 0; c < m_fixedCols && c < colCount(); ++c)
     cols << c;
-  for (int c = leftCol_; c < colCount(); ++c) {
+  for (int c = m_leftCol; c < colCount(); ++c) {
     if (colLeft(c) < 0)
       break;
     cols << c;
   }
   const QRect dataBand(0, fixedRowsHeight(), viewport()->width(), dataAreaHeight());
-  const bool focused = hasFocus() || (editor_ && editor_->hasFocus());
+  const bool focused = hasFocus() || (m_editor && m_editor->hasFocus());
   for (int r : rows) {
-    const bool dataRow = r >= fixedRows_ && !isFooterRow(r);
+    const bool dataRow = r >= m_fixedRows && !isFooterRow(r);
     for (int c : cols) {
       const QRect rect = cellRect(c, r);
       if (rect.isEmpty() || !rect.adjusted(0, 0, 1, 1).intersects(dirty))
         continue;
       DrawState state;
-      if (c < fixedCols_ || !dataRow)
+      if (c < m_fixedCols || !dataRow)
         state |= Fixed;
-      else if ((c == current_.col || (options_ & RowSelect)) && r == current_.row)
+      else if ((c == m_current.col || (m_options & RowSelect)) && r == m_current.row)
         state |= Selected;
-      if (focused && c == current_.col && r == current_.row)
+      if (focused && c == m_current.col && r == m_current.row)
         state |= Focused;
       painter.save();
       QRect clip = rect.adjusted(0, 0, verticalLineWidth(), horizontalLineWidth());
@@ -652,10 +652,10 @@ void CellGrid::paintEvent(QPaintEvent* event) {
       painter.restore();
     }
   }
-  if (state_ == GridState::ColMoving && moveTo_ >= 0) {
-    const QRect target = cellRect(moveTo_, 0);
+  if (m_state == GridState::ColMoving && m_moveTo >= 0) {
+    const QRect target = cellRect(m_moveTo, 0);
     if (!target.isEmpty()) {
-      const int x = moveTo_ > moveFrom_ ? target.right() : target.left();
+      const int x = m_moveTo > m_moveFrom ? target.right() : target.left();
       painter.fillRect(QRect(x - 1, 0, 3, fixedRowsHeight()), palette().color(QPalette::Highlight));
     }
   }
@@ -671,7 +671,7 @@ void CellGrid::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- keyboard
 
 bool CellGrid::event(QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (options_ & Tabs)) {
+  if (event->type() == QEvent::KeyPress && (m_options & Tabs)) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
       keyPressEvent(key);
@@ -684,21 +684,21 @@ bool CellGrid::event(QEvent* event) {
 void CellGrid::keyPressEvent(QKeyEvent* event) {
   const int page = qMax(1, visibleRowCount());
   switch (event->key()) {
-    case Qt::Key_Up: moveCurrent(current_.col, current_.row - 1, true); break;
-    case Qt::Key_Down: moveCurrent(current_.col, current_.row + 1, true); break;
-    case Qt::Key_PageUp: moveCurrent(current_.col, current_.row - page, true); break;
-    case Qt::Key_PageDown: moveCurrent(current_.col, current_.row + page, true); break;
-    case Qt::Key_Left: moveCurrent(current_.col - 1, current_.row, true); break;
-    case Qt::Key_Right: moveCurrent(current_.col + 1, current_.row, true); break;
-    case Qt::Key_Home: moveCurrent(fixedCols_, current_.row, true); break;
-    case Qt::Key_End: moveCurrent(colCount() - 1, current_.row, true); break;
-    case Qt::Key_Tab: moveCurrent(current_.col + 1, current_.row, true); break;
-    case Qt::Key_Backtab: moveCurrent(current_.col - 1, current_.row, true); break;
+    case Qt::Key_Up: moveCurrent(m_current.col, m_current.row - 1, true); break;
+    case Qt::Key_Down: moveCurrent(m_current.col, m_current.row + 1, true); break;
+    case Qt::Key_PageUp: moveCurrent(m_current.col, m_current.row - page, true); break;
+    case Qt::Key_PageDown: moveCurrent(m_current.col, m_current.row + page, true); break;
+    case Qt::Key_Left: moveCurrent(m_current.col - 1, m_current.row, true); break;
+    case Qt::Key_Right: moveCurrent(m_current.col + 1, m_current.row, true); break;
+    case Qt::Key_Home: moveCurrent(m_fixedCols, m_current.row, true); break;
+    case Qt::Key_End: moveCurrent(colCount() - 1, m_current.row, true); break;
+    case Qt::Key_Tab: moveCurrent(m_current.col + 1, m_current.row, true); break;
+    case Qt::Key_Backtab: moveCurrent(m_current.col - 1, m_current.row, true); break;
     case Qt::Key_F2: setEditorMode(true); break;
     case Qt::Key_Return:
     case Qt::Key_Enter: setEditorMode(!editorMode()); break;
     case Qt::Key_Escape:
-      if (!(options_ & AlwaysShowEditor))
+      if (!(m_options & AlwaysShowEditor))
         hideEditor();
       break;
     default:
@@ -706,9 +706,9 @@ void CellGrid::keyPressEvent(QKeyEvent* event) {
       if (!event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
           canEditShow()) {
         showEditor();
-        if (editor_ && editor_->isVisible() && canEditModify()) {
-          editor_->setText(event->text());
-          editorTextEdited(editor_->text());
+        if (m_editor && m_editor->isVisible() && canEditModify()) {
+          m_editor->setText(event->text());
+          editorTextEdited(m_editor->text());
         }
         return;
       }
@@ -732,29 +732,29 @@ void CellGrid::focusOutEvent(QFocusEvent* event) {
 
 void CellGrid::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  pressPos_ = pos;
+  m_pressPos = pos;
   if (event->button() != Qt::LeftButton)
     return;
-  if ((options_ & ColSizing) && pos.y() < fixedRowsHeight()) {
+  if ((m_options & ColSizing) && pos.y() < fixedRowsHeight()) {
     for (int c = 0; c < colCount(); ++c) {
       const int x = colLeft(c);
-      if (x >= 0 && qAbs(pos.x() - (x + colWidths_[c])) <= kSizingSlack) {
-        state_ = GridState::ColSizing;
-        sizingIndex_ = c;
-        sizingOrigin_ = pos.x();
-        sizingStartSize_ = colWidths_[c];
+      if (x >= 0 && qAbs(pos.x() - (x + m_colWidths[c])) <= kSizingSlack) {
+        m_state = GridState::ColSizing;
+        m_sizingIndex = c;
+        m_sizingOrigin = pos.x();
+        m_sizingStartSize = m_colWidths[c];
         return;
       }
     }
   }
-  if ((options_ & RowSizing) && fixedCols_ > 0 && pos.x() < colWidth(0)) {
-    for (int r = fixedRows_; r < rowCount() - footerRows_; ++r) {
+  if ((m_options & RowSizing) && m_fixedCols > 0 && pos.x() < colWidth(0)) {
+    for (int r = m_fixedRows; r < rowCount() - m_footerRows; ++r) {
       const int y = rowTop(r);
-      if (y >= 0 && qAbs(pos.y() - (y + rowHeights_[r])) <= kSizingSlack) {
-        state_ = GridState::RowSizing;
-        sizingIndex_ = r;
-        sizingOrigin_ = pos.y();
-        sizingStartSize_ = rowHeights_[r];
+      if (y >= 0 && qAbs(pos.y() - (y + m_rowHeights[r])) <= kSizingSlack) {
+        m_state = GridState::RowSizing;
+        m_sizingIndex = r;
+        m_sizingOrigin = pos.y();
+        m_sizingStartSize = m_rowHeights[r];
         return;
       }
     }
@@ -762,33 +762,33 @@ void CellGrid::mousePressEvent(QMouseEvent* event) {
   const Coord hit = cellAt(pos);
   if (hit.col < 0 || hit.row < 0)
     return;
-  if (hit.row < fixedRows_ && hit.col >= fixedCols_ && (options_ & ColMoving)) {
-    movePending_ = true;
-    moveFrom_ = hit.col;
-    moveTo_ = hit.col;
+  if (hit.row < m_fixedRows && hit.col >= m_fixedCols && (m_options & ColMoving)) {
+    m_movePending = true;
+    m_moveFrom = hit.col;
+    m_moveTo = hit.col;
     return;
   }
-  if (hit.col >= fixedCols_ && hit.row >= fixedRows_ && !isFooterRow(hit.row)) {
-    const bool wasCurrent = hit == current_;
+  if (hit.col >= m_fixedCols && hit.row >= m_fixedRows && !isFooterRow(hit.row)) {
+    const bool wasCurrent = hit == m_current;
     moveCurrent(hit.col, hit.row, true);
-    if (wasCurrent && (options_ & Editing))
+    if (wasCurrent && (m_options & Editing))
       showEditor();
   }
 }
 
 void CellGrid::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
-  switch (state_) {
+  switch (m_state) {
     case GridState::ColSizing:
-      setColWidth(sizingIndex_, qMax(0, sizingStartSize_ + pos.x() - sizingOrigin_));
+      setColWidth(m_sizingIndex, qMax(0, m_sizingStartSize + pos.x() - m_sizingOrigin));
       return;
     case GridState::RowSizing:
-      setRowHeight(sizingIndex_, qMax(1, sizingStartSize_ + pos.y() - sizingOrigin_));
+      setRowHeight(m_sizingIndex, qMax(1, m_sizingStartSize + pos.y() - m_sizingOrigin));
       return;
     case GridState::ColMoving: {
       const Coord hit = cellAt(QPoint(pos.x(), 1));
-      if (hit.col >= fixedCols_ && hit.col != moveTo_) {
-        moveTo_ = hit.col;
+      if (hit.col >= m_fixedCols && hit.col != m_moveTo) {
+        m_moveTo = hit.col;
         viewport()->update();
       }
       return;
@@ -796,9 +796,9 @@ void CellGrid::mouseMoveEvent(QMouseEvent* event) {
     case GridState::Normal:
       break;
   }
-  if (movePending_ && (event->buttons() & Qt::LeftButton) && (pos - pressPos_).manhattanLength() >= kMoveThreshold) {
-    movePending_ = false;
-    state_ = GridState::ColMoving;
+  if (m_movePending && (event->buttons() & Qt::LeftButton) && (pos - m_pressPos).manhattanLength() >= kMoveThreshold) {
+    m_movePending = false;
+    m_state = GridState::ColMoving;
     viewport()->setCursor(Qt::DragMoveCursor);
     return;
   }
@@ -807,26 +807,26 @@ void CellGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CellGrid::mouseReleaseEvent(QMouseEvent* event) {
-  const GridState finished = state_;
-  state_ = GridState::Normal;
-  movePending_ = false;
+  const GridState finished = m_state;
+  m_state = GridState::Normal;
+  m_movePending = false;
   viewport()->setCursor(Qt::ArrowCursor);
   switch (finished) {
     case GridState::ColSizing:
-      if (colWidths_[sizingIndex_] != sizingStartSize_)
+      if (m_colWidths[m_sizingIndex] != m_sizingStartSize)
         colWidthsChanged();
       break;
     case GridState::RowSizing:
-      if (rowHeights_[sizingIndex_] != sizingStartSize_)
+      if (m_rowHeights[m_sizingIndex] != m_sizingStartSize)
         rowHeightsChanged();
       break;
     case GridState::ColMoving:
-      if (moveTo_ >= fixedCols_ && moveTo_ != moveFrom_) {
-        const int from = moveFrom_;
-        const int to = moveTo_;
+      if (m_moveTo >= m_fixedCols && m_moveTo != m_moveFrom) {
+        const int from = m_moveFrom;
+        const int to = m_moveTo;
         moveColumnData(from, to);
-        if (current_.col == from)
-          current_.col = to;
+        if (m_current.col == from)
+          m_current.col = to;
         columnMoved(from, to);
       }
       viewport()->update();
@@ -834,7 +834,7 @@ void CellGrid::mouseReleaseEvent(QMouseEvent* event) {
     case GridState::Normal:
       break;
   }
-  moveTo_ = moveFrom_ = -1;
+  m_moveTo = m_moveFrom = -1;
 }
 
 }  // namespace ui

@@ -49,43 +49,43 @@ public:
   ~CellGrid() override;
 
   // Shape.
-  int colCount() const { return colWidths_.size(); }
+  int colCount() const { return m_colWidths.size(); }
   void setColCount(int count);
-  int rowCount() const { return rowHeights_.size(); }
+  int rowCount() const { return m_rowHeights.size(); }
   void setRowCount(int count);
-  int fixedCols() const { return fixedCols_; }
+  int fixedCols() const { return m_fixedCols; }
   void setFixedCols(int count);  // throws std::invalid_argument when no column is left to scroll
-  int fixedRows() const { return fixedRows_; }
+  int fixedRows() const { return m_fixedRows; }
   void setFixedRows(int count);
-  int footerRows() const { return footerRows_; }
+  int footerRows() const { return m_footerRows; }
   void setFooterRows(int count);
 
   int colWidth(int col) const;
   void setColWidth(int col, int width);
   int rowHeight(int row) const;
   void setRowHeight(int row, int height);
-  int defaultRowHeight() const { return defaultRowHeight_; }
+  int defaultRowHeight() const { return m_defaultRowHeight; }
   // Gives every row the new height, as the old toolkit did.
   void setDefaultRowHeight(int height);
-  int defaultColWidth() const { return defaultColWidth_; }
+  int defaultColWidth() const { return m_defaultColWidth; }
   void setDefaultColWidth(int width);
   int gridLineWidth() const { return 1; }
   int horizontalLineWidth() const;
   int verticalLineWidth() const;
 
-  Options options() const { return options_; }
+  Options options() const { return m_options; }
   void setOptions(Options options);
 
   // Current cell and scrolling.
-  int col() const { return current_.col; }
-  int row() const { return current_.row; }
-  void setCol(int col) { moveCurrent(col, current_.row, true); }
-  void setRow(int row) { moveCurrent(current_.col, row, true); }
+  int col() const { return m_current.col; }
+  int row() const { return m_current.row; }
+  void setCol(int col) { moveCurrent(col, m_current.row, true); }
+  void setRow(int row) { moveCurrent(m_current.col, row, true); }
   // Moves the current cell when selectCell() agrees; returns whether it moved.
   bool moveCurrent(int col, int row, bool scrollIntoView);
-  int leftCol() const { return leftCol_; }
+  int leftCol() const { return m_leftCol; }
   void setLeftCol(int col);
-  int topRow() const { return topRow_; }
+  int topRow() const { return m_topRow; }
   void setTopRow(int row);
   int visibleColCount() const;
   int visibleRowCount() const;
@@ -105,7 +105,7 @@ public:
   Coord cellAt(const QPoint& pos) const;
   // True when the point lies on a border that sizes a column or a row.
   bool inSizingZone(const QPoint& pos) const;
-  GridState gridState() const { return state_; }
+  GridState gridState() const { return m_state; }
 
   void invalidateCell(int col, int row);
   void invalidateRow(int row);
@@ -118,10 +118,10 @@ public:
   void setEditorMode(bool on);
   void showEditor();
   void hideEditor();
-  InplaceEditor* inplaceEditor() const { return editor_; }
+  InplaceEditor* inplaceEditor() const { return m_editor; }
 
   // The owner drives the vertical scroll bar itself while this is on.
-  bool virtualView() const { return virtualView_; }
+  bool virtualView() const { return m_virtualView; }
   void setVirtualView(bool on);
 
   // Called by the in-place editor for keys it does not keep for itself.
@@ -165,7 +165,7 @@ protected:
 private:
   int colLeft(int col) const;  // -1 when scrolled away
   int rowTop(int row) const;   // -1 when not visible
-  bool isFooterRow(int row) const { return row >= rowCount() - footerRows_; }
+  bool isFooterRow(int row) const { return row >= rowCount() - m_footerRows; }
   int lastVisibleDataRowBottom() const;
   void clampCurrent();
   void moveEditorOnto();
@@ -173,32 +173,32 @@ private:
   void onHorizontalValue(int value);
   void drawGridLines(QPainter& painter, int col, int row, const QRect& rect);
 
-  QVector<int> colWidths_;
-  QVector<int> rowHeights_;
-  QVector<bool> tabStops_;
-  int fixedCols_ = 0;
-  int fixedRows_ = 0;
-  int footerRows_ = 0;
-  int defaultRowHeight_ = 24;
-  int defaultColWidth_ = 64;
-  Options options_;
-  Coord current_{0, 0};
-  int leftCol_ = 0;
-  int topRow_ = 0;
-  bool virtualView_ = false;
-  bool updatingScrollBars_ = false;
+  QVector<int> m_colWidths;
+  QVector<int> m_rowHeights;
+  QVector<bool> m_tabStops;
+  int m_fixedCols = 0;
+  int m_fixedRows = 0;
+  int m_footerRows = 0;
+  int m_defaultRowHeight = 24;
+  int m_defaultColWidth = 64;
+  Options m_options;
+  Coord m_current{0, 0};
+  int m_leftCol = 0;
+  int m_topRow = 0;
+  bool m_virtualView = false;
+  bool m_updatingScrollBars = false;
 
-  InplaceEditor* editor_ = nullptr;
-  bool editorMode_ = false;
+  InplaceEditor* m_editor = nullptr;
+  bool m_editorMode = false;
 
-  GridState state_ = GridState::Normal;
-  int sizingIndex_ = -1;
-  int sizingOrigin_ = 0;
-  int sizingStartSize_ = 0;
-  int moveFrom_ = -1;
-  int moveTo_ = -1;
-  QPoint pressPos_;
-  bool movePending_ = false;
+  GridState m_state = GridState::Normal;
+  int m_sizingIndex = -1;
+  int m_sizingOrigin = 0;
+  int m_sizingStartSize = 0;
+  int m_moveFrom = -1;
+  int m_moveTo = -1;
+  QPoint m_pressPos;
+  bool m_movePending = false;
 };
 
 }  // namespace ui

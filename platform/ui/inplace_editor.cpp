@@ -6,22 +6,22 @@
 
 namespace ui {
 
-InplaceEditor::InplaceEditor(CellGrid* grid) : QLineEdit(grid->viewport()), grid_(grid) {
+InplaceEditor::InplaceEditor(CellGrid* grid) : QLineEdit(grid->viewport()), m_grid(grid) {
   setFrame(false);
   hide();
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { grid_->editorTextEdited(text); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_grid->editorTextEdited(text); });
 }
 
 void InplaceEditor::setButtonWidth(int width) {
-  buttonWidth_ = qMax(0, width);
-  setTextMargins(0, 0, buttonWidth_, 0);
+  m_buttonWidth = qMax(0, width);
+  setTextMargins(0, 0, m_buttonWidth, 0);
   update();
 }
 
 QRect InplaceEditor::buttonRect() const {
-  if (buttonWidth_ <= 0)
+  if (m_buttonWidth <= 0)
     return {};
-  return QRect(width() - buttonWidth_, 0, buttonWidth_, height());
+  return QRect(width() - m_buttonWidth, 0, m_buttonWidth, height());
 }
 
 bool InplaceEditor::isGridKey(const QKeyEvent* event) const {
@@ -54,7 +54,7 @@ bool InplaceEditor::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      grid_->editorKeyPress(key);
+      m_grid->editorKeyPress(key);
       return true;
     }
   }
@@ -63,12 +63,12 @@ bool InplaceEditor::event(QEvent* event) {
 
 void InplaceEditor::keyPressEvent(QKeyEvent* event) {
   if (isGridKey(event)) {
-    grid_->editorKeyPress(event);
+    m_grid->editorKeyPress(event);
     return;
   }
   const bool changesText = (!event->text().isEmpty() && event->text().at(0).isPrint()) || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace ||
                            event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut);
-  if (changesText && !isReadOnly() && !grid_->canEditModifyNow()) {
+  if (changesText && !isReadOnly() && !m_grid->canEditModifyNow()) {
     event->accept();
     return;
   }

@@ -15,8 +15,8 @@ class InplaceEditor : public QLineEdit {
 public:
   explicit InplaceEditor(CellGrid* grid);
 
-  CellGrid* grid() const { return grid_; }
-  int buttonWidth() const { return buttonWidth_; }
+  CellGrid* grid() const { return m_grid; }
+  int buttonWidth() const { return m_buttonWidth; }
   // Room kept free at the right edge for a subclass's button (0 for none).
   void setButtonWidth(int width);
   QRect buttonRect() const;
@@ -28,8 +28,8 @@ protected:
   virtual bool isGridKey(const QKeyEvent* event) const;
 
 private:
-  CellGrid* grid_;
-  int buttonWidth_ = 0;
+  CellGrid* m_grid;
+  int m_buttonWidth = 0;
 };
 
 }  // namespace ui

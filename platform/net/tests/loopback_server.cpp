@@ -2,21 +2,21 @@
 
 LoopbackServer::LoopbackServer(const QString& python, const QStringList& arguments)
 {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(python, QStringList{QStringLiteral(TAMRO_LOOPBACK_SERVERS)} + arguments);
-    if (!process_.waitForStarted(10000))
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(python, QStringList{QStringLiteral(TAMRO_LOOPBACK_SERVERS)} + arguments);
+    if (!m_process.waitForStarted(10000))
         return;
-    while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
     }
-    if (process_.canReadLine())
-        port_ = process_.readLine().trimmed().toInt();
+    if (m_process.canReadLine())
+        m_port = m_process.readLine().trimmed().toInt();
 }
 
 LoopbackServer::~LoopbackServer()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
 }
 

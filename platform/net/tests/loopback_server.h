@@ -12,14 +12,14 @@ public:
     LoopbackServer(const QString& python, const QStringList& arguments);
     ~LoopbackServer();
 
-    bool started() const { return port_ > 0; }
-    int port() const { return port_; }
-    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    bool started() const { return m_port > 0; }
+    int port() const { return m_port; }
+    QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
     // The first interpreter that can import the module, or an empty text.
     static QString findPython(const QString& module);
 
 private:
-    QProcess process_;
-    int port_ = 0;
+    QProcess m_process;
+    int m_port = 0;
 };

@@ -80,9 +80,9 @@ TEST_F(FormatScriptTest, ScriptsSeeFrenchFormatsUntilTheHostChangesThem)
         "var d: TDateTime; begin d := StrToDate('14/07/2023'); Print(DateToStr(IncDay(d, 20))); Print(FloatToStr(1.5)); "
         "Print(FormatFloat('0.0', 2.25)); Print(DayOfWeek(d)); Print(FormatDateTime('dddd', d)); Print(1.5 + 1) end.");
     EXPECT_EQ(run(source), QStringLiteral("03/08/2023|1,5|2,3|6|vendredi|2,5"));
-    engine_.formatSettings().decimalSeparator = QLatin1Char('.');
-    engine_.formatSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
-    engine_.formatSettings().dateSeparator = QLatin1Char('-');
+    m_engine.formatSettings().decimalSeparator = QLatin1Char('.');
+    m_engine.formatSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
+    m_engine.formatSettings().dateSeparator = QLatin1Char('-');
     EXPECT_EQ(run(QStringLiteral("begin Print(FloatToStr(1.5)); Print(DateToStr(EncodeDate(2023, 7, 14))); Print(StrToFloat('2.5')) end.")),
               QStringLiteral("1.5|2023-07-14|2.5"));
 }

@@ -24,7 +24,7 @@ class HostRegistrationTest : public ScriptTest {
 protected:
     HostRegistrationTest()
     {
-        ClassInfo &host = unit_.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
+        ClassInfo &host = m_unit.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
         const MethodCallback dispatch = [](Object &instance, const ClassInfo &classType, const QString &method,
                                            CallArguments &callArguments, const CallContext &) -> Value {
             auto &recorder = dynamic_cast<RecordingHostObject &>(instance);
@@ -57,7 +57,7 @@ protected:
                          [](Object &, const Value *) { return Value(QStringLiteral("1.1")); });
         hostObject_ = std::make_shared<RecordingHostObject>(&host);
 
-        ClassInfo &farm = unit_.addClass(QStringLiteral("TExploitation"), QStringLiteral("TPersistent"));
+        ClassInfo &farm = m_unit.addClass(QStringLiteral("TExploitation"), QStringLiteral("TPersistent"));
         farm.addProperty(
             QStringLiteral("UTAF_EXP"), QStringLiteral("Double"), [this](Object &, const Value *) { return Value(utaf_); },
             [this](Object &, const Value *, const Value &value) { utaf_ = value.toDouble(); });
@@ -66,9 +66,9 @@ protected:
 
     void prepare(const QString &source)
     {
-        engine_.clear();
-        engine_.addObject(QStringLiteral("RUO"), hostObject_);
-        engine_.setText(source);
+        m_engine.clear();
+        m_engine.addObject(QStringLiteral("RUO"), hostObject_);
+        m_engine.setText(source);
     }
 
     std::shared_ptr<RecordingHostObject> hostObject_;
@@ -80,7 +80,7 @@ TEST_F(HostRegistrationTest, MethodsReachTheDispatcherUpperCasedWithDefaultsFill
 {
     prepare(QStringLiteral("begin RUO.CreateLstData('TFAM009A', 'FAM009A', 'AM009-A:Individus', 15); "
                            "Print(RUO.OpenNavigator('http://exemple.fr')); RUO.CreateModal('TFAM007B') end."));
-    ASSERT_TRUE(engine_.execute());
+    ASSERT_TRUE(m_engine.execute());
     ASSERT_EQ(hostObject_->calls, QStringList({"TRuo.CREATELSTDATA", "TRuo.OPENNAVIGATOR", "TRuo.CREATEMODAL"}));
     const CallArguments &list = hostObject_->arguments.at(0);
     ASSERT_EQ(list.size(), 6u);
@@ -91,13 +91,13 @@ TEST_F(HostRegistrationTest, MethodsReachTheDispatcherUpperCasedWithDefaultsFill
     EXPECT_EQ(list[4].kind(), ValueKind::Boolean);
     EXPECT_TRUE(list[4].toBoolean());
     EXPECT_TRUE(list[5].toBoolean());
-    EXPECT_EQ(output_, QStringList({"True"}));
+    EXPECT_EQ(m_output, QStringList({"True"}));
 }
 
 TEST_F(HostRegistrationTest, OpaqueDeclarationTypesAcceptObjectsAndNil)
 {
     prepare(QStringLiteral("var f: Variant; begin f := RUO.CreateDetData('TFAM009C', 12, 'NUM_INDIV', nil, 'n', 'c', 3); Print(f) end."));
-    ASSERT_TRUE(engine_.execute()) << engine_.errorMessage().toStdString();
+    ASSERT_TRUE(m_engine.execute()) << m_engine.errorMessage().toStdString();
     const CallArguments &detail = hostObject_->arguments.at(0);
     ASSERT_EQ(detail.size(), 11u);
     EXPECT_TRUE(detail[3].isNil());
@@ -105,78 +105,78 @@ TEST_F(HostRegistrationTest, OpaqueDeclarationTypesAcceptObjectsAndNil)
     EXPECT_TRUE(detail[8].toBoolean());
     EXPECT_EQ(detail[9].toInteger(), 0);
     EXPECT_EQ(detail[10].toString(), QString());
-    EXPECT_EQ(output_, QStringList({"0"}));
+    EXPECT_EQ(m_output, QStringList({"0"}));
 }
 
 TEST_F(HostRegistrationTest, UnknownMembersAndNamesAreCompileErrors)
 {
     prepare(QStringLiteral("begin\n  RUO.OuvrirTout('x')\nend."));
-    EXPECT_FALSE(engine_.compile());
-    EXPECT_EQ(engine_.errorMessage(), QStringLiteral("Identificateur inconnu : OuvrirTout"));
-    EXPECT_EQ(engine_.errorPosition(), QStringLiteral("2:7"));
+    EXPECT_FALSE(m_engine.compile());
+    EXPECT_EQ(m_engine.errorMessage(), QStringLiteral("Identificateur inconnu : OuvrirTout"));
+    EXPECT_EQ(m_engine.errorPosition(), QStringLiteral("2:7"));
     // Without the object the name itself is unknown.
-    engine_.clear();
-    engine_.setText(QStringLiteral("begin RUO.CreateModal('x') end."));
-    EXPECT_FALSE(engine_.compile());
-    EXPECT_EQ(engine_.errorMessage(), QStringLiteral("Identificateur inconnu : RUO"));
+    m_engine.clear();
+    m_engine.setText(QStringLiteral("begin RUO.CreateModal('x') end."));
+    EXPECT_FALSE(m_engine.compile());
+    EXPECT_EQ(m_engine.errorMessage(), QStringLiteral("Identificateur inconnu : RUO"));
     // A read-only property cannot be assigned.
     prepare(QStringLiteral("begin RUO.Version := '2' end."));
-    EXPECT_FALSE(engine_.compile());
-    EXPECT_EQ(engine_.errorMessage(), QStringLiteral("La propriété Version est en lecture seule"));
+    EXPECT_FALSE(m_engine.compile());
+    EXPECT_EQ(m_engine.errorMessage(), QStringLiteral("La propriété Version est en lecture seule"));
 }
 
 TEST_F(HostRegistrationTest, SecondRunHasFreshVariablesButTheSameObject)
 {
     prepare(QStringLiteral("var n: Integer; begin n := n + 1; Print(n); Print(RUO.TelIpParamLine); RUO.TelIpParamLine := 'ruo:0102' end."));
-    ASSERT_TRUE(engine_.execute());
+    ASSERT_TRUE(m_engine.execute());
     prepare(QStringLiteral("var n: Integer; begin n := n + 1; Print(n); Print(RUO.TelIpParamLine) end."));
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(output_, QStringList({"1", "", "1", "ruo:0102"}));
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_output, QStringList({"1", "", "1", "ruo:0102"}));
 }
 
 TEST_F(HostRegistrationTest, ObjectsAddedPerRunExposeTheirPublishedProperties)
 {
-    engine_.clear();
-    engine_.addObject(QStringLiteral("Exploitation"), farmObject_);
-    engine_.setText(QStringLiteral("begin Exploitation.UTAF_EXP := Exploitation.UTAF_EXP * 2; Print(Exploitation.UTAF_EXP) end."));
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(output_, QStringList({"3"}));
+    m_engine.clear();
+    m_engine.addObject(QStringLiteral("Exploitation"), farmObject_);
+    m_engine.setText(QStringLiteral("begin Exploitation.UTAF_EXP := Exploitation.UTAF_EXP * 2; Print(Exploitation.UTAF_EXP) end."));
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_output, QStringList({"3"}));
     EXPECT_DOUBLE_EQ(utaf_, 3.0);
 }
 
 TEST_F(HostRegistrationTest, HostErrorsStopTheScriptOrAreCaughtByIt)
 {
     prepare(QStringLiteral("begin\n  RUO.Fail\nend."));
-    ASSERT_TRUE(engine_.compile());
+    ASSERT_TRUE(m_engine.compile());
     try {
-        engine_.execute();
+        m_engine.execute();
         FAIL() << "no error";
     } catch (const RuntimeError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Classe non enregistrée"));
         EXPECT_EQ(error.line(), 2);
     }
     prepare(QStringLiteral("begin try RUO.Fail except on E: Exception do Print('attrapée : ' + E.Message) end end."));
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(output_, QStringList({"attrapée : Classe non enregistrée"}));
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_output, QStringList({"attrapée : Classe non enregistrée"}));
 }
 
 TEST_F(HostRegistrationTest, FunctionsConstantsAndVariablesOfTheUnit)
 {
-    unit_.addConstant(QStringLiteral("TVA_NORMALE"), Value(20.0), QStringLiteral("Double"));
-    unit_.addVariable(QStringLiteral("Compteur"), QStringLiteral("Integer"), Value(5));
-    unit_.addFunction(QStringLiteral("function Ajoute(A: Integer; B: Integer = 100): Integer;"),
+    m_unit.addConstant(QStringLiteral("TVA_NORMALE"), Value(20.0), QStringLiteral("Double"));
+    m_unit.addVariable(QStringLiteral("Compteur"), QStringLiteral("Integer"), Value(5));
+    m_unit.addFunction(QStringLiteral("function Ajoute(A: Integer; B: Integer = 100): Integer;"),
                       [](CallArguments &arguments, const CallContext &) {
                           return Value(arguments.at(0).toInteger() + arguments.at(1).toInteger());
                       });
-    unit_.addFunction(QStringLiteral("procedure Remplit(var S: string);"), [](CallArguments &arguments, const CallContext &) {
+    m_unit.addFunction(QStringLiteral("procedure Remplit(var S: string);"), [](CallArguments &arguments, const CallContext &) {
         arguments[0] = Value(QStringLiteral("rempli"));
         return Value();
     });
-    engine_.setText(QStringLiteral("var s: string; begin Print(Ajoute(1)); Print(Ajoute(1, 2)); Print(TVA_NORMALE); "
+    m_engine.setText(QStringLiteral("var s: string; begin Print(Ajoute(1)); Print(Ajoute(1, 2)); Print(TVA_NORMALE); "
                                    "Compteur := Compteur + 1; Remplit(s); Print(s) end."));
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(output_, QStringList({"101", "3", "20", "rempli"}));
-    EXPECT_EQ(unit_.findVariable(QStringLiteral("COMPTEUR"))->value.toInteger(), 6);
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_output, QStringList({"101", "3", "20", "rempli"}));
+    EXPECT_EQ(m_unit.findVariable(QStringLiteral("COMPTEUR"))->value.toInteger(), 6);
 }
 
 TEST_F(HostRegistrationTest, AStoredTelephonyScriptRunsAgainstTheHostObject)
@@ -194,15 +194,15 @@ TEST_F(HostRegistrationTest, AStoredTelephonyScriptRunsAgainstTheHostObject)
         "      Print('Numéro inconnu : ' + num + ' (' + l.ClassName + ')');\n"
         "  end;\n"
         "end."));
-    ASSERT_TRUE(engine_.execute()) << engine_.errorMessage().toStdString();
+    ASSERT_TRUE(m_engine.execute()) << m_engine.errorMessage().toStdString();
     EXPECT_EQ(hostObject_->calls, QStringList({"TRuo.OPENINCOMMINGCALL"}));
     EXPECT_EQ(hostObject_->arguments.at(0).at(0).toString(), QStringLiteral("0102030405"));
-    EXPECT_EQ(output_, QStringList({"Numéro inconnu : 0102030405 (TStringList)"}));
+    EXPECT_EQ(m_output, QStringList({"Numéro inconnu : 0102030405 (TStringList)"}));
 }
 
 TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
 {
-    const ClassInfo *host = unit_.findClass(QStringLiteral("truo"));
+    const ClassInfo *host = m_unit.findClass(QStringLiteral("truo"));
     ASSERT_TRUE(host);
     EXPECT_EQ(host->ancestor()->name(), QStringLiteral("TPersistent"));
     ASSERT_EQ(host->methods().size(), 6u);
@@ -211,7 +211,7 @@ TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
     EXPECT_EQ(host->methods()[3].signature.resultType->kind, TypeKind::Opaque);
     EXPECT_EQ(host->methods()[3].signature.resultType->name, QStringLiteral("TFMainMDI"));
     EXPECT_EQ(host->properties().front().name, QStringLiteral("TelIpParamLine"));
-    EXPECT_EQ(host->findProperty(QStringLiteral("TELIPPARAMS"))->type->classInfo, unit_.findClass(QStringLiteral("TStrings")));
+    EXPECT_EQ(host->findProperty(QStringLiteral("TELIPPARAMS"))->type->classInfo, m_unit.findClass(QStringLiteral("TStrings")));
     bool hasFormat = false;
     for (const FunctionInfo &function : Unit::system().functions())
         hasFormat = hasFormat || function.signature.name == QLatin1String("FormatFloat");
@@ -244,14 +244,14 @@ public:
 TEST_F(HostRegistrationTest, MessageFunctionsGoThroughTheMessageService)
 {
     RecordingMessages messages;
-    engine_.setMessageService(&messages);
-    engine_.setText(QStringLiteral("begin ShowMessage('Bonjour'); if MessageDlg('Continuer ?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then "
+    m_engine.setMessageService(&messages);
+    m_engine.setText(QStringLiteral("begin ShowMessage('Bonjour'); if MessageDlg('Continuer ?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then "
                                    "Print(InputBox('Titre', 'Nom', 'défaut')) end."));
-    ASSERT_TRUE(engine_.execute());
+    ASSERT_TRUE(m_engine.execute());
     EXPECT_EQ(messages.shown, QStringList({"Bonjour", "Continuer ?", "Titre/Nom/défaut"}));
     EXPECT_EQ(messages.lastType, DialogType::Confirmation);
     EXPECT_EQ(messages.lastButtons, 0b11u);
-    EXPECT_EQ(output_, QStringList({"saisi"}));
+    EXPECT_EQ(m_output, QStringList({"saisi"}));
 }
 
 } // namespace

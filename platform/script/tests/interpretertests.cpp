@@ -187,21 +187,21 @@ TEST_F(InterpreterTest, CompileErrorsGiveLineColumnAndMessage)
          "Variable d'une routine englobante non prise en charge : i", 6, 5},
     };
     for (const CompileCase &testCase : cases) {
-        engine_.setText(QString::fromUtf8(testCase.source));
-        ASSERT_FALSE(engine_.compile()) << testCase.source;
-        EXPECT_EQ(engine_.errorMessage(), QString::fromUtf8(testCase.message)) << testCase.source;
-        EXPECT_EQ(engine_.compileError()->line(), testCase.line) << testCase.source;
-        EXPECT_EQ(engine_.compileError()->column(), testCase.column) << testCase.source;
-        EXPECT_EQ(engine_.errorPosition(), QStringLiteral("%1:%2").arg(testCase.line).arg(testCase.column));
+        m_engine.setText(QString::fromUtf8(testCase.source));
+        ASSERT_FALSE(m_engine.compile()) << testCase.source;
+        EXPECT_EQ(m_engine.errorMessage(), QString::fromUtf8(testCase.message)) << testCase.source;
+        EXPECT_EQ(m_engine.compileError()->line(), testCase.line) << testCase.source;
+        EXPECT_EQ(m_engine.compileError()->column(), testCase.column) << testCase.source;
+        EXPECT_EQ(m_engine.errorPosition(), QStringLiteral("%1:%2").arg(testCase.line).arg(testCase.column));
     }
 }
 
 TEST_F(InterpreterTest, AScriptThatDoesNotCompileRunsNothing)
 {
-    engine_.setText(QStringLiteral("begin Print('avant'); Inconnu; end."));
-    EXPECT_FALSE(engine_.execute());
-    EXPECT_TRUE(output_.isEmpty());
-    EXPECT_EQ(engine_.errorMessage(), QStringLiteral("Identificateur inconnu : Inconnu"));
+    m_engine.setText(QStringLiteral("begin Print('avant'); Inconnu; end."));
+    EXPECT_FALSE(m_engine.execute());
+    EXPECT_TRUE(m_output.isEmpty());
+    EXPECT_EQ(m_engine.errorMessage(), QStringLiteral("Identificateur inconnu : Inconnu"));
 }
 
 TEST_F(InterpreterTest, StringBuiltinsKeepAccents)
@@ -267,16 +267,16 @@ TEST_F(InterpreterTest, StringListBehavesAsOnTheOldPlatform)
 
 TEST_F(InterpreterTest, RunawayScriptsStopAtTheLimits)
 {
-    engine_.setStepLimit(10000);
+    m_engine.setStepLimit(10000);
     std::optional<RuntimeError> error = runFailing(QStringLiteral("begin while True do ; end."));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->className(), QStringLiteral("EAbort"));
     // A script cannot catch the step limit to carry on.
     error = runFailing(QStringLiteral("begin while True do try while True do ; except Print('x') end end."));
     ASSERT_TRUE(error);
-    EXPECT_TRUE(output_.isEmpty());
+    EXPECT_TRUE(m_output.isEmpty());
 
-    engine_.setRecursionLimit(50);
+    m_engine.setRecursionLimit(50);
     error = runFailing(QStringLiteral("procedure P; begin P end; begin P end."));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->message().contains(QStringLiteral("50")));
@@ -285,10 +285,10 @@ TEST_F(InterpreterTest, RunawayScriptsStopAtTheLimits)
 TEST_F(InterpreterTest, AScriptRunFromInsideAHostCallLeavesTheOuterRunIntact)
 {
     // As when a script opens a modal window whose buttons run other scripts on the shared engine.
-    unit_.addFunction(QStringLiteral("procedure OuvreEditeur;"), [this](CallArguments &, const CallContext &) {
-        engine_.clear();
-        engine_.setText(QStringLiteral("var x: Integer; begin x := 99; Print('interne') end."));
-        engine_.execute();
+    m_unit.addFunction(QStringLiteral("procedure OuvreEditeur;"), [this](CallArguments &, const CallContext &) {
+        m_engine.clear();
+        m_engine.setText(QStringLiteral("var x: Integer; begin x := 99; Print('interne') end."));
+        m_engine.execute();
         return Value();
     });
     EXPECT_EQ(run(QStringLiteral("var a, b: string; begin a := 'avant'; OuvreEditeur; b := 'après'; Print(a + ' ' + b) end.")),
@@ -297,14 +297,14 @@ TEST_F(InterpreterTest, AScriptRunFromInsideAHostCallLeavesTheOuterRunIntact)
 
 TEST_F(InterpreterTest, HostCallsScriptFunctionsAndReadsVariables)
 {
-    engine_.setText(QStringLiteral("var Total: Integer; function Ajoute(A: Integer; B: Integer = 10): Integer; "
+    m_engine.setText(QStringLiteral("var Total: Integer; function Ajoute(A: Integer; B: Integer = 10): Integer; "
                                    "begin Total := Total + A + B; Result := Total end; begin Total := 1 end."));
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(engine_.callFunction(QStringLiteral("ajoute"), {Value(5)}).toInteger(), 16);
-    EXPECT_EQ(engine_.variable(QStringLiteral("TOTAL")).toInteger(), 16);
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_engine.callFunction(QStringLiteral("ajoute"), {Value(5)}).toInteger(), 16);
+    EXPECT_EQ(m_engine.variable(QStringLiteral("TOTAL")).toInteger(), 16);
     // A second run starts with fresh variables.
-    ASSERT_TRUE(engine_.execute());
-    EXPECT_EQ(engine_.variable(QStringLiteral("Total")).toInteger(), 1);
+    ASSERT_TRUE(m_engine.execute());
+    EXPECT_EQ(m_engine.variable(QStringLiteral("Total")).toInteger(), 1);
 }
 
 } // namespace

@@ -20,10 +20,10 @@ namespace script::testing {
 
 class ScriptTest : public ::testing::Test {
 protected:
-    ScriptTest() : unit_(&Unit::system()), engine_(&unit_)
+    ScriptTest() : m_unit(&Unit::system()), m_engine(&m_unit)
     {
-        unit_.addFunction(QStringLiteral("procedure Print(V: Variant);"), [this](CallArguments &arguments, const CallContext &) {
-            output_.append(arguments.at(0).toString());
+        m_unit.addFunction(QStringLiteral("procedure Print(V: Variant);"), [this](CallArguments &arguments, const CallContext &) {
+            m_output.append(arguments.at(0).toString());
             return Value();
         });
     }
@@ -31,33 +31,33 @@ protected:
     // Runs a script that must compile and run; returns its printed lines joined by "|".
     QString run(const QString &source)
     {
-        output_.clear();
-        engine_.setText(source);
-        if (!engine_.compile()) {
-            ADD_FAILURE() << "compile error " << engine_.errorPosition().toStdString() << ": "
-                          << engine_.errorMessage().toStdString() << "\n" << source.toStdString();
+        m_output.clear();
+        m_engine.setText(source);
+        if (!m_engine.compile()) {
+            ADD_FAILURE() << "compile error " << m_engine.errorPosition().toStdString() << ": "
+                          << m_engine.errorMessage().toStdString() << "\n" << source.toStdString();
             return QString();
         }
         try {
-            engine_.execute();
+            m_engine.execute();
         } catch (const RuntimeError &error) {
             ADD_FAILURE() << "runtime error " << error.className().toStdString() << ": " << error.message().toStdString()
                           << " at " << error.line() << ":" << error.column() << "\n" << source.toStdString();
         }
-        return output_.join(QLatin1Char('|'));
+        return m_output.join(QLatin1Char('|'));
     }
 
     // Runs a script that must stop with a run-time error; returns it.
     std::optional<RuntimeError> runFailing(const QString &source)
     {
-        output_.clear();
-        engine_.setText(source);
-        if (!engine_.compile()) {
-            ADD_FAILURE() << "compile error " << engine_.errorMessage().toStdString();
+        m_output.clear();
+        m_engine.setText(source);
+        if (!m_engine.compile()) {
+            ADD_FAILURE() << "compile error " << m_engine.errorMessage().toStdString();
             return std::nullopt;
         }
         try {
-            engine_.execute();
+            m_engine.execute();
         } catch (const RuntimeError &error) {
             return error;
         }
@@ -65,9 +65,9 @@ protected:
         return std::nullopt;
     }
 
-    Unit unit_;
-    Engine engine_;
-    QStringList output_;
+    Unit m_unit;
+    Engine m_engine;
+    QStringList m_output;
 };
 
 } // namespace script::testing
