@@ -6,20 +6,20 @@
 #include "grid/GridTypes.h"
 
 struct TColumnEditStyleInput {
-  TColumnButtonStyle buttonStyle = cbsAuto;
-  bool hasField = false;
-  bool lookupField = false;
-  bool keyFieldCanModify = false;
-  bool designMode = false;
-  bool columnExplicitlyReadOnly = false;  // ReadOnly assigned and True
-  bool columnReadOnly = false;             // the column's effective ReadOnly
-  bool gridReadOnly = false;
-  bool linkActive = false;
-  bool linkReadOnly = false;
-  int pickListCount = 0;
+    TColumnButtonStyle buttonStyle = cbsAuto;
+    bool hasField = false;
+    bool lookupField = false;
+    bool keyFieldCanModify = false;
+    bool designMode = false;
+    bool columnExplicitlyReadOnly = false; // ReadOnly assigned and True
+    bool columnReadOnly = false; // the column's effective ReadOnly
+    bool gridReadOnly = false;
+    bool linkActive = false;
+    bool linkReadOnly = false;
+    int pickListCount = 0;
 };
 
 class TColumnEditStyle {
 public:
-  static TEditStyle of(const TColumnEditStyleInput& input);
+    static TEditStyle of(const TColumnEditStyleInput& input);
 };

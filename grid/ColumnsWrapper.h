@@ -8,7 +8,7 @@ class TDBGGridColumns;
 
 class TColumnsWrapper {
 public:
-  static void Write(const TDBGGridColumns& columns, QIODevice& stream);
-  // Raises std::runtime_error when the stream holds no column set.
-  static void Read(TDBGGridColumns& columns, QIODevice& stream);
+    static void Write(const TDBGGridColumns& columns, QIODevice& stream);
+    // Raises std::runtime_error when the stream holds no column set.
+    static void Read(TDBGGridColumns& columns, QIODevice& stream);
 };

@@ -7,8 +7,11 @@
 
 class EInvalidGridOperation : public std::runtime_error {
 public:
-  explicit EInvalidGridOperation(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EInvalidGridOperation(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-  static QString DataSetClosedMessage() { return QStringLiteral("Opération impossible sur un ensemble de données fermé"); }
-  static QString TooManyColumnsMessage() { return QStringLiteral("Trop de colonnes"); }
+    static QString DataSetClosedMessage()
+    {
+        return QStringLiteral("Opération impossible sur un ensemble de données fermé");
+    }
+    static QString TooManyColumnsMessage() { return QStringLiteral("Trop de colonnes"); }
 };

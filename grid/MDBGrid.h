@@ -5,7 +5,7 @@
 #include "grid/CustomMDBGrid.h"
 
 class TMDBGrid : public TCustomMDBGrid {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TMDBGrid(QWidget* parent = nullptr);
+    explicit TMDBGrid(QWidget* parent = nullptr);
 };

@@ -7,17 +7,17 @@
 
 class TPassthroughColumn : public TDBGColumn {
 public:
-  using TDBGColumn::TDBGColumn;
-  bool IsPassthrough() const override { return true; }
-  void SetAlignment(Qt::Alignment alignment) override;
-  void SetReadOnly(bool readOnly) override;
-  void SetWidth(int width) override;
-  void SetField(db::Field* field) override;
-  void SetIndex(int index) override;
+    using TDBGColumn::TDBGColumn;
+    bool IsPassthrough() const override { return true; }
+    void SetAlignment(Qt::Alignment alignment) override;
+    void SetReadOnly(bool readOnly) override;
+    void SetWidth(int width) override;
+    void SetField(db::Field* field) override;
+    void SetIndex(int index) override;
 
 protected:
-  std::unique_ptr<TColumnTitle> CreateTitle() override;
+    std::unique_ptr<TColumnTitle> CreateTitle() override;
 
 private:
-  bool WritesThrough() const;
+    bool WritesThrough() const;
 };

@@ -6,6 +6,6 @@
 
 class TPassthroughColumnTitle : public TColumnTitle {
 public:
-  using TColumnTitle::TColumnTitle;
-  void SetCaption(const QString& caption) override;
+    using TColumnTitle::TColumnTitle;
+    void SetCaption(const QString& caption) override;
 };

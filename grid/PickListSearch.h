@@ -10,23 +10,23 @@
 
 class TPickListSearch {
 public:
-  using Clock = std::function<qint64()>;  // milliseconds
-  static constexpr qint64 kResetMs = 2000;
-  static constexpr int kMaxLength = 32;
+    using Clock = std::function<qint64()>; // milliseconds
+    static constexpr qint64 kResetMs = 2000;
+    static constexpr int kMaxLength = 32;
 
-  explicit TPickListSearch(Clock clock = {});
+    explicit TPickListSearch(Clock clock = {});
 
-  // Appends a printable character; returns the index of the first item that
-  // begins with the search text, or -1.
-  int type(QChar character, const QStringList& items);
-  void clear() { m_text.clear(); }
-  QString text() const { return m_text; }
+    // Appends a printable character; returns the index of the first item that
+    // begins with the search text, or -1.
+    int type(QChar character, const QStringList& items);
+    void clear() { m_text.clear(); }
+    QString text() const { return m_text; }
 
-  // Rows a list shows: all items when fewer than dropDownRows, else dropDownRows.
-  static int listHeight(int itemHeight, int itemCount, int dropDownRows);
+    // Rows a list shows: all items when fewer than dropDownRows, else dropDownRows.
+    static int listHeight(int itemHeight, int itemCount, int dropDownRows);
 
 private:
-  Clock m_clock;
-  QString m_text;
-  qint64 m_lastKey = 0;
+    Clock m_clock;
+    QString m_text;
+    qint64 m_lastKey = 0;
 };

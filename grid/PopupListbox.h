@@ -11,22 +11,22 @@
 class TDBGridInplaceEdit;
 
 class TPopupListbox : public QListWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock clock = {});
+    explicit TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock clock = {});
 
-  static constexpr int kItemHeight = 11;
+    static constexpr int kItemHeight = 11;
 
-  // Keys the editor passes on while the list is dropped down.
-  void HandleKey(QKeyEvent* event);
-  TPickListSearch& Search() { return m_search; }
-  // Key values of a lookup list, one per item.
-  QVariantList Keys;
+    // Keys the editor passes on while the list is dropped down.
+    void HandleKey(QKeyEvent* event);
+    TPickListSearch& Search() { return m_search; }
+    // Key values of a lookup list, one per item.
+    QVariantList Keys;
 
 protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-  TDBGridInplaceEdit* m_editor;
-  TPickListSearch m_search;
+    TDBGridInplaceEdit* m_editor;
+    TPickListSearch m_search;
 };

@@ -20,7 +20,7 @@ void TCodebase::Clear()
     Items.clear();
 }
 
-void TCodebase::Add(qint32 id, const QString &name, const QString &text)
+void TCodebase::Add(qint32 id, const QString& name, const QString& text)
 {
     Items.append({id, name, text});
 }
@@ -47,7 +47,7 @@ void TCodebase::Sort()
     }
 }
 
-int TCodebase::Find(const QString &name) const
+int TCodebase::Find(const QString& name) const
 {
     for (int index = 0; index < Items.size(); ++index) {
         if (Items.at(index).Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -56,12 +56,12 @@ int TCodebase::Find(const QString &name) const
     return -1;
 }
 
-void TCodebase::Load(const QString &fileName)
+void TCodebase::Load(const QString& fileName)
 {
     Clear();
     IniFile ini;
     ini.load(fileName);
-    for (const QString &section : ini.sectionNames()) {
+    for (const QString& section : ini.sectionNames()) {
         // Every entry but one (the ID) is a text line: a section without ID loses its last line.
         const int lineCount = int(ini.keys(section).size()) - 1;
         QString text;
@@ -71,11 +71,11 @@ void TCodebase::Load(const QString &fileName)
     }
 }
 
-void TCodebase::Save(const QString &fileName) const
+void TCodebase::Save(const QString& fileName) const
 {
     IniFile ini;
     for (int index = 0; index < Items.size(); ++index) {
-        const TCBRecord &item = Items.at(index);
+        const TCBRecord& item = Items.at(index);
         ini.writeInteger(item.Name, kIdKey, index + 1);
         QStringList lines = TextLines::split(item.Text);
         if (lines.isEmpty())

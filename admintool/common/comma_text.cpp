@@ -12,7 +12,7 @@ bool isSpaceOrControl(QChar character)
     return character.unicode() >= 1 && character.unicode() <= u' ';
 }
 
-void skipBlanks(const QString &text, qsizetype &position)
+void skipBlanks(const QString& text, qsizetype& position)
 {
     while (position < text.size() && isSpaceOrControl(text.at(position)))
         ++position;
@@ -20,7 +20,7 @@ void skipBlanks(const QString &text, qsizetype &position)
 
 // Reads a quoted element starting at the opening quote; a missing closing
 // quote takes the rest of the text.
-QString readQuoted(const QString &text, qsizetype &position)
+QString readQuoted(const QString& text, qsizetype& position)
 {
     QString element;
     ++position;
@@ -40,7 +40,7 @@ QString readQuoted(const QString &text, qsizetype &position)
     return element;
 }
 
-QString readPlain(const QString &text, qsizetype &position)
+QString readPlain(const QString& text, qsizetype& position)
 {
     const qsizetype start = position;
     while (position < text.size() && !isSpaceOrControl(text.at(position)) && text.at(position) != kDelimiter
@@ -49,7 +49,7 @@ QString readPlain(const QString &text, qsizetype &position)
     return text.mid(start, position - start);
 }
 
-bool needsQuotes(const QString &element)
+bool needsQuotes(const QString& element)
 {
     for (const QChar character : element) {
         if (character.unicode() <= u' ' || character == kQuote || character == kDelimiter)
@@ -60,7 +60,7 @@ bool needsQuotes(const QString &element)
 
 } // namespace
 
-QStringList CommaText::split(const QString &text)
+QStringList CommaText::split(const QString& text)
 {
     QStringList elements;
     qsizetype position = 0;
@@ -83,13 +83,13 @@ QStringList CommaText::split(const QString &text)
     return elements;
 }
 
-QString CommaText::join(const QStringList &elements)
+QString CommaText::join(const QStringList& elements)
 {
     if (elements.size() == 1 && elements.first().isEmpty())
         return QStringLiteral("\"\"");
     QStringList written;
     written.reserve(elements.size());
-    for (const QString &element : elements) {
+    for (const QString& element : elements) {
         if (!needsQuotes(element)) {
             written.append(element);
             continue;
@@ -101,19 +101,19 @@ QString CommaText::join(const QStringList &elements)
     return written.join(kDelimiter);
 }
 
-QString CommaText::nameOf(const QString &element)
+QString CommaText::nameOf(const QString& element)
 {
     const qsizetype equals = element.indexOf(u'=');
     return equals < 0 ? element : element.left(equals);
 }
 
-QString CommaText::valueOf(const QString &element)
+QString CommaText::valueOf(const QString& element)
 {
     const qsizetype equals = element.indexOf(u'=');
     return equals < 0 ? QString() : element.mid(equals + 1);
 }
 
-int CommaText::indexOfName(const QStringList &elements, const QString &name)
+int CommaText::indexOfName(const QStringList& elements, const QString& name)
 {
     for (int index = 0; index < elements.size(); ++index) {
         if (nameOf(elements.at(index)).compare(name, Qt::CaseInsensitive) == 0)

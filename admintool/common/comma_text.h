@@ -8,18 +8,17 @@
 
 namespace wyn {
 
-class CommaText
-{
+class CommaText {
 public:
-    static QStringList split(const QString &text);
+    static QStringList split(const QString& text);
     // Quotes every element that holds a blank, a control character, a comma or
     // a double quote, so that split() gives the same elements back.
-    static QString join(const QStringList &elements);
+    static QString join(const QStringList& elements);
 
     // The element name=value helpers of the connection parameters.
-    static QString nameOf(const QString &element);
-    static QString valueOf(const QString &element);
-    static int indexOfName(const QStringList &elements, const QString &name);
+    static QString nameOf(const QString& element);
+    static QString valueOf(const QString& element);
+    static int indexOfName(const QStringList& elements, const QString& name);
 };
 
 } // namespace wyn

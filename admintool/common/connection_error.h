@@ -5,8 +5,7 @@
 
 namespace wyn {
 
-class ConnectionError : public WynError
-{
+class ConnectionError : public WynError {
 public:
     using WynError::WynError;
 };

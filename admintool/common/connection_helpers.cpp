@@ -7,59 +7,55 @@
 
 namespace wyn {
 
-bool ConnectionHelpers::isServerUrl(const QString &fileName)
+bool ConnectionHelpers::isServerUrl(const QString& fileName)
 {
     static const QStringList schemes = {QStringLiteral("inet://"), QStringLiteral("inet4://"),
                                         QStringLiteral("inet6://"), QStringLiteral("xnet://"),
                                         QStringLiteral("wnet://")};
-    for (const QString &scheme : schemes) {
+    for (const QString& scheme : schemes) {
         if (fileName.startsWith(scheme, Qt::CaseInsensitive))
             return true;
     }
     return false;
 }
 
-QString ConnectionHelpers::BuildDatabasePath(const TIBConnection &connection)
+QString ConnectionHelpers::BuildDatabasePath(const TIBConnection& connection)
 {
     if (isServerUrl(connection.Filename))
         return connection.Filename;
     switch (connection.Protocol) {
-    case TIBConnection::NamedPipe:
-        return QStringLiteral("\\\\") + connection.Server + u'\\' + connection.Filename;
-    case TIBConnection::Spx:
-        return connection.Server + u'@' + connection.Filename;
+    case TIBConnection::NamedPipe: return QStringLiteral("\\\\") + connection.Server + u'\\' + connection.Filename;
+    case TIBConnection::Spx: return connection.Server + u'@' + connection.Filename;
     case TIBConnection::TcpIp:
         // "host/port" servers give Firebird's host/port:path form as they are.
         return connection.Server + u':' + connection.Filename;
-    default:
-        return connection.Filename;
+    default: return connection.Filename;
     }
 }
 
-QString ConnectionHelpers::BuildConnectParams(const TIBConnection &connection)
+QString ConnectionHelpers::BuildConnectParams(const TIBConnection& connection)
 {
     return CommaText::join(connectParameterLines(connection));
 }
 
-QStringList ConnectionHelpers::connectParameterLines(const TIBConnection &connection)
+QStringList ConnectionHelpers::connectParameterLines(const TIBConnection& connection)
 {
-    QStringList lines = {QStringLiteral("user_name=") + connection.Username,
-                         QStringLiteral("password=") + connection.Password,
-                         QStringLiteral("lc_ctype=") + connection.Charset,
-                         QStringLiteral("sql_role_name=") + connection.Role};
+    QStringList lines = {
+        QStringLiteral("user_name=") + connection.Username, QStringLiteral("password=") + connection.Password,
+        QStringLiteral("lc_ctype=") + connection.Charset, QStringLiteral("sql_role_name=") + connection.Role};
     if (!connection.Parameters.isEmpty())
         lines += CommaText::split(connection.Parameters);
     return lines;
 }
 
-QString ConnectionHelpers::GetConnectionParam(const TIBConnection &connection, const QString &name)
+QString ConnectionHelpers::GetConnectionParam(const TIBConnection& connection, const QString& name)
 {
     const QStringList elements = CommaText::split(connection.Parameters);
     const int index = CommaText::indexOfName(elements, name);
     return index < 0 ? QString() : CommaText::valueOf(elements.at(index));
 }
 
-void ConnectionHelpers::RemoveConnectionParam(TIBConnection &connection, const QString &name)
+void ConnectionHelpers::RemoveConnectionParam(TIBConnection& connection, const QString& name)
 {
     QStringList elements = CommaText::split(connection.Parameters);
     const int index = CommaText::indexOfName(elements, name);
@@ -77,25 +73,21 @@ bool ConnectionHelpers::isProtocolAvailable(int protocol)
 QString ConnectionHelpers::protocolName(int protocol)
 {
     switch (protocol) {
-    case TIBConnection::NamedPipe:
-        return QStringLiteral("NetBEUI");
-    case TIBConnection::Spx:
-        return QStringLiteral("Novell SPX");
-    case TIBConnection::TcpIp:
-        return QStringLiteral("TCP/IP");
-    default:
-        return QStringLiteral("Local");
+    case TIBConnection::NamedPipe: return QStringLiteral("NetBEUI");
+    case TIBConnection::Spx: return QStringLiteral("Novell SPX");
+    case TIBConnection::TcpIp: return QStringLiteral("TCP/IP");
+    default: return QStringLiteral("Local");
     }
 }
 
-void ConnectionHelpers::checkProtocolAvailable(const TIBConnection &connection)
+void ConnectionHelpers::checkProtocolAvailable(const TIBConnection& connection)
 {
     if (isServerUrl(connection.Filename) || isProtocolAvailable(connection.Protocol))
         return;
     throw ConnectionError(formatMessage(lc("lc_ProtocolUnavailable"), protocolName(connection.Protocol)));
 }
 
-QString ConnectionHelpers::connectionTarget(const TIBConnection &connection)
+QString ConnectionHelpers::connectionTarget(const TIBConnection& connection)
 {
     checkProtocolAvailable(connection);
     return BuildDatabasePath(connection);

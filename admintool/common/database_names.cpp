@@ -12,10 +12,11 @@ QString DatabaseNames::defaultComputerName()
     return SystemInfo::localComputerName();
 }
 
-QString DatabaseNames::withoutPortAndScheme(const QString &name)
+QString DatabaseNames::withoutPortAndScheme(const QString& name)
 {
-    static const QRegularExpression url(QStringLiteral("^(?:inet|inet4|inet6)://(\\[[^\\]]*\\]|[^:/]*)(?::[^/]*)?/(.*)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression url(
+        QStringLiteral("^(?:inet|inet4|inet6)://(\\[[^\\]]*\\]|[^:/]*)(?::[^/]*)?/(.*)$"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto urlMatch = url.match(name);
     if (urlMatch.hasMatch())
         return urlMatch.captured(1) + u':' + urlMatch.captured(2);
@@ -26,7 +27,7 @@ QString DatabaseNames::withoutPortAndScheme(const QString &name)
     return name;
 }
 
-void DatabaseNames::SplitDBName(const QString &name, QString &server, QString &path, const QString &localComputerName)
+void DatabaseNames::SplitDBName(const QString& name, QString& server, QString& path, const QString& localComputerName)
 {
     server = localComputerName;
     const QString plain = withoutPortAndScheme(name);
@@ -64,7 +65,7 @@ void DatabaseNames::SplitDBName(const QString &name, QString &server, QString &p
     }
 }
 
-QString DatabaseNames::DBNameToUNC(const QString &name, const QString &localComputerName)
+QString DatabaseNames::DBNameToUNC(const QString& name, const QString& localComputerName)
 {
     QString result = name;
     const qsizetype localhost = result.indexOf(QStringLiteral("localhost:"), 0, Qt::CaseInsensitive);

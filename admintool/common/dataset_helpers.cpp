@@ -35,10 +35,10 @@ bool isCopyable(db::FieldType type)
     return type != db::FieldType::Blob && type != db::FieldType::Memo && type != db::FieldType::Unknown;
 }
 
-QStringList namesOf(const QString &list)
+QStringList namesOf(const QString& list)
 {
     QStringList names;
-    for (const QString &name : list.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& name : list.split(u',', Qt::SkipEmptyParts)) {
         const QString trimmed = name.trimmed();
         if (!trimmed.isEmpty())
             names.append(trimmed);
@@ -46,38 +46,63 @@ QStringList namesOf(const QString &list)
     return names;
 }
 
-bool contains(const QStringList &names, const QString &name)
+bool contains(const QStringList& names, const QString& name)
 {
     return names.contains(name, Qt::CaseInsensitive);
 }
 
 // Display updates off for the life of the guard, also when an error leaves.
-class ControlsDisabled
-{
+class ControlsDisabled {
 public:
-    explicit ControlsDisabled(db::DataSet &dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
+    explicit ControlsDisabled(db::DataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
     ~ControlsDisabled() { m_dataSet.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
 
 private:
-    db::DataSet &m_dataSet;
+    db::DataSet& m_dataSet;
 };
 
 } // namespace
 
 QString DataSetHelpers::fieldTypeTextForCode(int code, int size, bool withSize)
 {
-    static const std::array<const char *, 36> texts = {
-        "Neznámý", "String", "16-bit integer", "32-bit integer", "16-bit unsigned integer", "Boolean",
-        "Floating-point numeric", "Money", "Binary-Coded Decimal", "Date", "Time", "Date and time",
-        "Fixed number of bytes (binary storage)", "Variable number of bytes (binary storage)",
-        "Auto-incrementing 32-bit integer counter", "Binary Large OBject", "Text memo", "Bitmap",
-        "Formatted text memo", "Paradox OLE", "dBASE OLE", "Typed binary",
-        "Output cursor from an Oracle stored procedure", "Fixed character", "Wide string", "Large integer",
-        "Abstract Data Type", "Array", "REF", "DataSet", "BLOB fields in Oracle 8 tables",
-        "CLOB fields in Oracle 8 tables", "Data of unknown or undetermined type", "References to interfaces (IUnknown)",
-        "References to IDispatch interfaces", "Globally unique identifier (GUID) values"};
+    static const std::array<const char*, 36> texts = {"Neznámý",
+                                                      "String",
+                                                      "16-bit integer",
+                                                      "32-bit integer",
+                                                      "16-bit unsigned integer",
+                                                      "Boolean",
+                                                      "Floating-point numeric",
+                                                      "Money",
+                                                      "Binary-Coded Decimal",
+                                                      "Date",
+                                                      "Time",
+                                                      "Date and time",
+                                                      "Fixed number of bytes (binary storage)",
+                                                      "Variable number of bytes (binary storage)",
+                                                      "Auto-incrementing 32-bit integer counter",
+                                                      "Binary Large OBject",
+                                                      "Text memo",
+                                                      "Bitmap",
+                                                      "Formatted text memo",
+                                                      "Paradox OLE",
+                                                      "dBASE OLE",
+                                                      "Typed binary",
+                                                      "Output cursor from an Oracle stored procedure",
+                                                      "Fixed character",
+                                                      "Wide string",
+                                                      "Large integer",
+                                                      "Abstract Data Type",
+                                                      "Array",
+                                                      "REF",
+                                                      "DataSet",
+                                                      "BLOB fields in Oracle 8 tables",
+                                                      "CLOB fields in Oracle 8 tables",
+                                                      "Data of unknown or undetermined type",
+                                                      "References to interfaces (IUnknown)",
+                                                      "References to IDispatch interfaces",
+                                                      "Globally unique identifier (GUID) values"};
     if (code < 0 || code >= int(texts.size()))
         return {};
     const QString text = QString::fromUtf8(texts.at(std::size_t(code)));
@@ -86,17 +111,18 @@ QString DataSetHelpers::fieldTypeTextForCode(int code, int size, bool withSize)
     return text;
 }
 
-QString DataSetHelpers::GetFieldTypeText(const db::Field &field, bool withSize)
+QString DataSetHelpers::GetFieldTypeText(const db::Field& field, bool withSize)
 {
     return fieldTypeTextForCode(codeOf(field.dataType()), field.size(), withSize);
 }
 
-RecordValue DataSetHelpers::RecordToVariant(db::DataSet &dataSet, const QString &fieldNames, const QString &excludedNames)
+RecordValue DataSetHelpers::RecordToVariant(db::DataSet& dataSet, const QString& fieldNames,
+                                            const QString& excludedNames)
 {
     QStringList names = namesOf(fieldNames);
     if (names.isEmpty()) {
         const QStringList excluded = namesOf(excludedNames);
-        for (db::Field *field : dataSet.fields()) {
+        for (db::Field* field : dataSet.fields()) {
             if (field->kind() == db::FieldKind::Data && !field->isNull() && isCopyable(field->dataType())
                 && !contains(excluded, field->fieldName()))
                 names.append(field->fieldName());
@@ -105,14 +131,14 @@ RecordValue DataSetHelpers::RecordToVariant(db::DataSet &dataSet, const QString 
     RecordValue record;
     if (names.isEmpty() || dataSet.isEmpty())
         return record;
-    for (const QString &name : names) {
+    for (const QString& name : names) {
         record.names.append(name);
         record.values.append(dataSet.fieldByName(name)->value());
     }
     return record;
 }
 
-bool DataSetHelpers::VariantToRecord(const RecordValue &record, db::DataSet &dataSet, const QString &excludedNames)
+bool DataSetHelpers::VariantToRecord(const RecordValue& record, db::DataSet& dataSet, const QString& excludedNames)
 {
     if (!dataSet.isEditing())
         dataSet.edit();
@@ -123,7 +149,7 @@ bool DataSetHelpers::VariantToRecord(const RecordValue &record, db::DataSet &dat
         if (contains(excluded, record.names.at(column)))
             continue;
         // A record taken from another dataset may name a field this one lacks.
-        db::Field *field = dataSet.findField(record.names.at(column));
+        db::Field* field = dataSet.findField(record.names.at(column));
         if (!field)
             return false;
         field->setValue(record.values.at(column));
@@ -131,14 +157,14 @@ bool DataSetHelpers::VariantToRecord(const RecordValue &record, db::DataSet &dat
     return true;
 }
 
-void DataSetHelpers::ClearRecordVariant(RecordValue &record)
+void DataSetHelpers::ClearRecordVariant(RecordValue& record)
 {
     record.names.clear();
     record.values.clear();
 }
 
-void DataSetHelpers::CreatePivotTable(const QString &rowField, const QString &columnField, const QString &valueField,
-                                      db::MemTable &target, db::DataSet &source)
+void DataSetHelpers::CreatePivotTable(const QString& rowField, const QString& columnField, const QString& valueField,
+                                      db::MemTable& target, db::DataSet& source)
 {
     ControlsDisabled sourceControls(source);
     ControlsDisabled targetControls(target);
@@ -149,9 +175,9 @@ void DataSetHelpers::CreatePivotTable(const QString &rowField, const QString &co
         source.open();
     source.first();
 
-    db::Field *rows = source.fieldByName(rowField);
-    db::Field *columns = source.fieldByName(columnField);
-    db::Field *values = source.fieldByName(valueField);
+    db::Field* rows = source.fieldByName(rowField);
+    db::Field* columns = source.fieldByName(columnField);
+    db::Field* values = source.fieldByName(valueField);
     const QString keyName = QStringLiteral("%1/%2").arg(rows->fieldName(), columns->fieldName());
     target.addField(keyName, rows->dataType(), rows->size());
 
@@ -166,7 +192,7 @@ void DataSetHelpers::CreatePivotTable(const QString &rowField, const QString &co
     }
     target.open();
 
-    db::Field *key = target.fieldByName(keyName);
+    db::Field* key = target.fieldByName(keyName);
     for (source.first(); !source.eof(); source.next()) {
         const QVariant rowValue = rows->value();
         db::LocateOptions options;

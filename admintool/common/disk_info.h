@@ -8,8 +8,7 @@ namespace wyn {
 
 enum class TMediaType { dtUnknown, dtNotExists, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDisk };
 
-struct TDiskInfo
-{
+struct TDiskInfo {
     QString Sign;
     TMediaType MediaType = TMediaType::dtUnknown;
     std::uint64_t BytesPerSector = 0;

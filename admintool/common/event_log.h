@@ -13,10 +13,20 @@ class QListWidget;
 
 namespace wyn {
 
-enum class TEventLogType { eltNone, eltInfo, eltWarn, eltError, eltData, eltAction, eltCustom, eltCustom1, eltCustom2, eltCustom3 };
+enum class TEventLogType {
+    eltNone,
+    eltInfo,
+    eltWarn,
+    eltError,
+    eltData,
+    eltAction,
+    eltCustom,
+    eltCustom1,
+    eltCustom2,
+    eltCustom3
+};
 
-struct TEventLogRecord
-{
+struct TEventLogRecord {
     // The platform's day 0 (30 December 1899) in the empty record.
     QDateTime Timestamp = QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     TEventLogType EventType = TEventLogType::eltNone;
@@ -25,30 +35,30 @@ struct TEventLogRecord
     QString Comment;
     quint32 Level = 0;
 
-    bool operator==(const TEventLogRecord &) const = default;
+    bool operator==(const TEventLogRecord&) const = default;
 };
 
-class TEventLog
-{
+class TEventLog {
 public:
     bool LiveScroll = false;
 
-    void Add(const TEventLogRecord &record);
-    void Add(const QDateTime &timestamp, TEventLogType type, const QString &text, const QString &comment, quint32 level);
-    void Add(const QDateTime &timestamp, TEventLogType type, const QString &text, quint32 level);
-    void Add(TEventLogType type, const QString &text, quint32 level);
+    void Add(const TEventLogRecord& record);
+    void Add(const QDateTime& timestamp, TEventLogType type, const QString& text, const QString& comment,
+             quint32 level);
+    void Add(const QDateTime& timestamp, TEventLogType type, const QString& text, quint32 level);
+    void Add(TEventLogType type, const QString& text, quint32 level);
 
     // The same, and the line's text as a new item of the list box (selected
     // when LiveScroll is on, so that it scrolls into view).
-    void AddToListBox(QListWidget *listBox, const TEventLogRecord &record);
-    void AddToListBox(QListWidget *listBox, const QDateTime &timestamp, TEventLogType type, const QString &text,
-                      const QString &comment, quint32 level);
-    void AddToListBox(QListWidget *listBox, const QDateTime &timestamp, TEventLogType type, const QString &text,
+    void AddToListBox(QListWidget* listBox, const TEventLogRecord& record);
+    void AddToListBox(QListWidget* listBox, const QDateTime& timestamp, TEventLogType type, const QString& text,
+                      const QString& comment, quint32 level);
+    void AddToListBox(QListWidget* listBox, const QDateTime& timestamp, TEventLogType type, const QString& text,
                       quint32 level);
-    void AddToListBox(QListWidget *listBox, TEventLogType type, const QString &text, quint32 level);
+    void AddToListBox(QListWidget* listBox, TEventLogType type, const QString& text, quint32 level);
 
-    void AddFromEventLog(const TEventLog &other);
-    void AddFromEventLogToListbox(QListWidget *listBox, const TEventLog &other);
+    void AddFromEventLog(const TEventLog& other);
+    void AddFromEventLogToListbox(QListWidget* listBox, const TEventLog& other);
 
     void Clear();
     // The empty record for an index outside the log.
@@ -57,7 +67,7 @@ public:
 
     // "<date time>: <three blanks per level><text>" per line, CR LF,
     // Windows-1252, replacing the file. Raises WynError when it cannot be written.
-    void SaveToFile(const QString &fileName, const LocaleFormat &locale = LocaleFormat::system()) const;
+    void SaveToFile(const QString& fileName, const LocaleFormat& locale = LocaleFormat::system()) const;
 
 private:
     QList<TEventLogRecord> m_data;

@@ -7,7 +7,7 @@
 
 namespace wyn {
 
-void FastConnectSettings::load(const IniFile &ini)
+void FastConnectSettings::load(const IniFile& ini)
 {
     const QString section = QString::fromLatin1(kSection);
     const FastConnectSettings defaults;
@@ -17,7 +17,7 @@ void FastConnectSettings::load(const IniFile &ini)
     FCC_Dialect = ini.readInteger(section, QStringLiteral("FCC_Dialect"), defaults.FCC_Dialect);
 }
 
-void FastConnectSettings::save(IniFile &ini) const
+void FastConnectSettings::save(IniFile& ini) const
 {
     const QString section = QString::fromLatin1(kSection);
     ini.writeString(section, QStringLiteral("FCC_Username"), FCC_Username);
@@ -26,7 +26,7 @@ void FastConnectSettings::save(IniFile &ini) const
     ini.writeInteger(section, QStringLiteral("FCC_Dialect"), FCC_Dialect);
 }
 
-TIBConnection FastConnectSettings::connectionFor(const QString &databaseFile) const
+TIBConnection FastConnectSettings::connectionFor(const QString& databaseFile) const
 {
     TIBConnection connection;
     connection.Alias = QFileInfo(databaseFile).fileName();
@@ -39,21 +39,24 @@ TIBConnection FastConnectSettings::connectionFor(const QString &databaseFile) co
     return connection;
 }
 
-const QStringList &FastConnectSettings::characterSets()
+const QStringList& FastConnectSettings::characterSets()
 {
     static const QStringList names = {
-        QStringLiteral("ASCII"),     QStringLiteral("BIG_5"),    QStringLiteral("CP943C"),   QStringLiteral("CYRL"),
-        QStringLiteral("DOS437"),    QStringLiteral("DOS850"),   QStringLiteral("DOS852"),   QStringLiteral("DOS857"),
-        QStringLiteral("DOS860"),    QStringLiteral("DOS861"),   QStringLiteral("DOS863"),   QStringLiteral("DOS865"),
-        QStringLiteral("DOS866"),    QStringLiteral("EUCJ_0208"), QStringLiteral("GB_2312"), QStringLiteral("GBK"),
-        QStringLiteral("ISO8859_1"), QStringLiteral("ISO8859_2"), QStringLiteral("KSC_5601"), QStringLiteral("NEXT"),
-        QStringLiteral("NONE"),      QStringLiteral("OCTETS"),   QStringLiteral("SJIS_0208"), QStringLiteral("TIS620"),
-        QStringLiteral("UNICODE_FSS"), QStringLiteral("UTF8"),   QStringLiteral("WIN1250"),  QStringLiteral("WIN1251"),
-        QStringLiteral("WIN1252"),   QStringLiteral("WIN1253"),  QStringLiteral("WIN1254")};
+        QStringLiteral("ASCII"),       QStringLiteral("BIG_5"),     QStringLiteral("CP943C"),
+        QStringLiteral("CYRL"),        QStringLiteral("DOS437"),    QStringLiteral("DOS850"),
+        QStringLiteral("DOS852"),      QStringLiteral("DOS857"),    QStringLiteral("DOS860"),
+        QStringLiteral("DOS861"),      QStringLiteral("DOS863"),    QStringLiteral("DOS865"),
+        QStringLiteral("DOS866"),      QStringLiteral("EUCJ_0208"), QStringLiteral("GB_2312"),
+        QStringLiteral("GBK"),         QStringLiteral("ISO8859_1"), QStringLiteral("ISO8859_2"),
+        QStringLiteral("KSC_5601"),    QStringLiteral("NEXT"),      QStringLiteral("NONE"),
+        QStringLiteral("OCTETS"),      QStringLiteral("SJIS_0208"), QStringLiteral("TIS620"),
+        QStringLiteral("UNICODE_FSS"), QStringLiteral("UTF8"),      QStringLiteral("WIN1250"),
+        QStringLiteral("WIN1251"),     QStringLiteral("WIN1252"),   QStringLiteral("WIN1253"),
+        QStringLiteral("WIN1254")};
     return names;
 }
 
-const QStringList &FastConnectSettings::dialects()
+const QStringList& FastConnectSettings::dialects()
 {
     static const QStringList values = {QStringLiteral("1"), QStringLiteral("3")};
     return values;

@@ -13,9 +13,8 @@ namespace wyn {
 
 class IniFile;
 
-struct FastConnectSettings
-{
-    static constexpr const char *kSection = "Settings";
+struct FastConnectSettings {
+    static constexpr const char* kSection = "Settings";
 
     QString FCC_Username = QStringLiteral("SYSDBA");
     QString FCC_Password;
@@ -23,18 +22,18 @@ struct FastConnectSettings
     int FCC_Dialect = 3;
 
     // Raises StringFormatError for a stored password that is not hexadecimal text.
-    void load(const IniFile &ini);
-    void save(IniFile &ini) const;
+    void load(const IniFile& ini);
+    void save(IniFile& ini) const;
 
     // Alias = the file's name without its folder, local protocol, these defaults;
     // no role and no additional parameters.
-    TIBConnection connectionFor(const QString &databaseFile) const;
+    TIBConnection connectionFor(const QString& databaseFile) const;
 
     // The character sets and dialects the fast-connect dialog offers.
-    static const QStringList &characterSets();
-    static const QStringList &dialects();
+    static const QStringList& characterSets();
+    static const QStringList& dialects();
 
-    bool operator==(const FastConnectSettings &) const = default;
+    bool operator==(const FastConnectSettings&) const = default;
 };
 
 } // namespace wyn

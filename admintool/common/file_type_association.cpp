@@ -17,13 +17,13 @@ namespace {
 
 const QString kDefaultSection = QStringLiteral("[Default Applications]");
 
-QStringList readUtf8Lines(const QString &fileName)
+QStringList readUtf8Lines(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (QString &line : lines) {
+    for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
@@ -32,7 +32,7 @@ QStringList readUtf8Lines(const QString &fileName)
     return lines;
 }
 
-void writeUtf8(const QString &fileName, const QString &text)
+void writeUtf8(const QString& fileName, const QString& text)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
@@ -41,13 +41,13 @@ void writeUtf8(const QString &fileName, const QString &text)
         throw WynError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
-QString xmlEscaped(const QString &text)
+QString xmlEscaped(const QString& text)
 {
     return text.toHtmlEscaped();
 }
 
 // The quoting of desktop entry Exec arguments, then the escaping of desktop entry strings.
-QString execQuoted(const QString &program)
+QString execQuoted(const QString& program)
 {
     QString quoted;
     for (const QChar character : program) {
@@ -59,7 +59,7 @@ QString execQuoted(const QString &program)
     return quoted.replace(u'\\', QStringLiteral("\\\\"));
 }
 
-QString unescapeDesktopString(const QString &value)
+QString unescapeDesktopString(const QString& value)
 {
     QString text;
     for (qsizetype index = 0; index < value.size(); ++index) {
@@ -81,10 +81,10 @@ QString unescapeDesktopString(const QString &value)
 }
 
 // The value of a key of one section of a desktop-style file.
-QString valueIn(const QStringList &lines, const QString &section, const QString &key)
+QString valueIn(const QStringList& lines, const QString& section, const QString& key)
 {
     bool inSection = false;
-    for (const QString &raw : lines) {
+    for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inSection = line == section;
@@ -99,7 +99,7 @@ QString valueIn(const QStringList &lines, const QString &section, const QString 
     return {};
 }
 
-QString iconWithoutIndex(const QString &icon)
+QString iconWithoutIndex(const QString& icon)
 {
     static const QRegularExpression index(QStringLiteral(",-?\\d+$"));
     QString name = icon;
@@ -108,10 +108,10 @@ QString iconWithoutIndex(const QString &icon)
 
 } // namespace
 
-FileTypeAssociation::FileTypeAssociation(const QString &dataHome, const QString &configHome)
-    : m_dataHome(dataHome), m_configHome(configHome)
-{
-}
+FileTypeAssociation::FileTypeAssociation(const QString& dataHome, const QString& configHome)
+    : m_dataHome(dataHome),
+      m_configHome(configHome)
+{}
 
 QString FileTypeAssociation::defaultDataHome()
 {
@@ -123,7 +123,7 @@ QString FileTypeAssociation::defaultConfigHome()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-QString FileTypeAssociation::mimeTypeOf(const QString &typeName)
+QString FileTypeAssociation::mimeTypeOf(const QString& typeName)
 {
     QString subtype = typeName.toLower();
     subtype.replace(u'_', u'-');
@@ -132,23 +132,24 @@ QString FileTypeAssociation::mimeTypeOf(const QString &typeName)
     return QStringLiteral("application/x-") + subtype;
 }
 
-QString FileTypeAssociation::normalisedExtension(const QString &extension)
+QString FileTypeAssociation::normalisedExtension(const QString& extension)
 {
     QString name = extension;
     return name.remove(u'.').trimmed();
 }
 
-QString FileTypeAssociation::packageFile(const QString &extension) const
+QString FileTypeAssociation::packageFile(const QString& extension) const
 {
-    return QDir(m_dataHome).filePath(QStringLiteral("mime/packages/wyn-%1.xml").arg(normalisedExtension(extension).toLower()));
+    return QDir(m_dataHome)
+        .filePath(QStringLiteral("mime/packages/wyn-%1.xml").arg(normalisedExtension(extension).toLower()));
 }
 
-QString FileTypeAssociation::desktopId(const QString &extension) const
+QString FileTypeAssociation::desktopId(const QString& extension) const
 {
     return QStringLiteral("wyn-%1.desktop").arg(normalisedExtension(extension).toLower());
 }
 
-QString FileTypeAssociation::desktopFile(const QString &extension) const
+QString FileTypeAssociation::desktopFile(const QString& extension) const
 {
     return QDir(m_dataHome).filePath(QStringLiteral("applications/") + desktopId(extension));
 }
@@ -158,8 +159,8 @@ QString FileTypeAssociation::mimeAppsFile() const
     return QDir(m_configHome).filePath(QStringLiteral("mimeapps.list"));
 }
 
-void FileTypeAssociation::RegisterFileType(const QString &extension, const QString &typeName,
-                                           const QString &description, const QString &program, const QString &icon)
+void FileTypeAssociation::RegisterFileType(const QString& extension, const QString& typeName,
+                                           const QString& description, const QString& program, const QString& icon)
 {
     const QString name = normalisedExtension(extension);
     if (name.isEmpty() || program.isEmpty())
@@ -175,8 +176,9 @@ void FileTypeAssociation::RegisterFileType(const QString &extension, const QStri
                              "  </mime-type>\n"
                              "</mime-info>\n")
                   .arg(xmlEscaped(mimeType), xmlEscaped(description), xmlEscaped(name.toLower())));
-    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3;\nNoDisplay=true\n")
-                        .arg(description.isEmpty() ? name : description, execQuoted(program), mimeType);
+    QString entry =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %f\nMimeType=%3;\nNoDisplay=true\n")
+            .arg(description.isEmpty() ? name : description, execQuoted(program), mimeType);
     const QString iconName = iconWithoutIndex(icon);
     if (!iconName.isEmpty() && iconName != program)
         entry += QStringLiteral("Icon=%1\n").arg(iconName);
@@ -185,7 +187,7 @@ void FileTypeAssociation::RegisterFileType(const QString &extension, const QStri
     refreshCaches();
 }
 
-void FileTypeAssociation::UnregisterFileType(const QString &extension)
+void FileTypeAssociation::UnregisterFileType(const QString& extension)
 {
     const QString name = normalisedExtension(extension);
     const QString mimeType = registeredMimeType(name);
@@ -198,7 +200,7 @@ void FileTypeAssociation::UnregisterFileType(const QString &extension)
     refreshCaches();
 }
 
-QString FileTypeAssociation::GetAssociatedProgram(const QString &extension) const
+QString FileTypeAssociation::GetAssociatedProgram(const QString& extension) const
 {
     const QString name = normalisedExtension(extension);
     if (name.isEmpty())
@@ -207,16 +209,17 @@ QString FileTypeAssociation::GetAssociatedProgram(const QString &extension) cons
     const QString own = registeredMimeType(name);
     if (!own.isEmpty())
         mimeTypes.append(own);
-    for (const QMimeType &type : QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + name)) {
+    for (const QMimeType& type : QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + name)) {
         if (!mimeTypes.contains(type.name()))
             mimeTypes.append(type.name());
     }
-    for (const QString &mimeType : mimeTypes) {
+    for (const QString& mimeType : mimeTypes) {
         const QString id = defaultDesktopId(mimeType);
         const QString file = id.isEmpty() ? QString() : desktopFileOf(id);
         if (file.isEmpty())
             continue;
-        const QString command = unescapeDesktopString(valueIn(readUtf8Lines(file), QStringLiteral("[Desktop Entry]"), QStringLiteral("Exec")));
+        const QString command = unescapeDesktopString(
+            valueIn(readUtf8Lines(file), QStringLiteral("[Desktop Entry]"), QStringLiteral("Exec")));
         const QString program = programOfCommand(command);
         if (!program.isEmpty())
             return program;
@@ -224,13 +227,13 @@ QString FileTypeAssociation::GetAssociatedProgram(const QString &extension) cons
     return {};
 }
 
-bool FileTypeAssociation::isAssociatedWith(const QString &extension, const QString &program) const
+bool FileTypeAssociation::isAssociatedWith(const QString& extension, const QString& program) const
 {
     // Paths are case-sensitive here, unlike on the platform the rule comes from.
     return !program.isEmpty() && GetAssociatedProgram(extension) == program;
 }
 
-void FileTypeAssociation::applyChoice(const QString &extension, const QString &description, const QString &program,
+void FileTypeAssociation::applyChoice(const QString& extension, const QString& description, const QString& program,
                                       bool ticked)
 {
     const bool associated = isAssociatedWith(extension, program);
@@ -240,7 +243,7 @@ void FileTypeAssociation::applyChoice(const QString &extension, const QString &d
         UnregisterFileType(extension);
 }
 
-QString FileTypeAssociation::programOfCommand(const QString &command)
+QString FileTypeAssociation::programOfCommand(const QString& command)
 {
     if (command.startsWith(u'"')) {
         QString program;
@@ -261,7 +264,7 @@ QString FileTypeAssociation::programOfCommand(const QString &command)
     return command.trimmed().section(u' ', 0, 0);
 }
 
-QString FileTypeAssociation::registeredMimeType(const QString &extension) const
+QString FileTypeAssociation::registeredMimeType(const QString& extension) const
 {
     QFile file(packageFile(extension));
     if (!file.open(QIODevice::ReadOnly))
@@ -270,20 +273,20 @@ QString FileTypeAssociation::registeredMimeType(const QString &extension) const
     return type.match(QString::fromUtf8(file.readAll())).captured(1);
 }
 
-QString FileTypeAssociation::defaultDesktopId(const QString &mimeType) const
+QString FileTypeAssociation::defaultDesktopId(const QString& mimeType) const
 {
     const QString value = valueIn(readUtf8Lines(mimeAppsFile()), kDefaultSection, mimeType);
     return value.section(u';', 0, 0).trimmed();
 }
 
-QString FileTypeAssociation::desktopFileOf(const QString &desktopId) const
+QString FileTypeAssociation::desktopFileOf(const QString& desktopId) const
 {
     QStringList folders = {QDir(m_dataHome).filePath(QStringLiteral("applications"))};
-    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
         if (!folders.contains(folder))
             folders.append(folder);
     }
-    for (const QString &folder : folders) {
+    for (const QString& folder : folders) {
         const QString candidate = QDir(folder).filePath(desktopId);
         if (QFileInfo::exists(candidate))
             return candidate;
@@ -291,7 +294,7 @@ QString FileTypeAssociation::desktopFileOf(const QString &desktopId) const
     return {};
 }
 
-void FileTypeAssociation::setDefaultApplication(const QString &mimeType, const QString &desktopId) const
+void FileTypeAssociation::setDefaultApplication(const QString& mimeType, const QString& desktopId) const
 {
     QStringList lines = readUtf8Lines(mimeAppsFile());
     qsizetype sectionLine = -1;
@@ -340,7 +343,7 @@ void FileTypeAssociation::refreshCaches() const
     const std::pair<QString, QString> tools[] = {
         {QStringLiteral("update-mime-database"), QDir(m_dataHome).filePath(QStringLiteral("mime"))},
         {QStringLiteral("update-desktop-database"), QDir(m_dataHome).filePath(QStringLiteral("applications"))}};
-    for (const auto &[tool, folder] : tools) {
+    for (const auto& [tool, folder] : tools) {
         const QString executable = QStandardPaths::findExecutable(tool);
         if (executable.isEmpty())
             continue;

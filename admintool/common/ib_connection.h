@@ -7,8 +7,7 @@
 
 namespace wyn {
 
-struct TIBConnection
-{
+struct TIBConnection {
     enum Protocol : int { Local = 0, NamedPipe = 1, Spx = 2, TcpIp = 3 };
 
     QString Alias;
@@ -23,7 +22,7 @@ struct TIBConnection
     // Additional connection parameters as comma text of name=value elements.
     QString Parameters;
 
-    bool operator==(const TIBConnection &) const = default;
+    bool operator==(const TIBConnection&) const = default;
 };
 
 } // namespace wyn

@@ -12,12 +12,12 @@ namespace wyn {
 
 namespace {
 
-QString keyOf(const char *name, int number)
+QString keyOf(const char* name, int number)
 {
     return QString::fromLatin1(name) + QString::number(number);
 }
 
-TIBConnection readConnection(const IniFile &ini, int number)
+TIBConnection readConnection(const IniFile& ini, int number)
 {
     const QString section = QString::fromLatin1(TIBConnections::kSection);
     TIBConnection item;
@@ -34,7 +34,7 @@ TIBConnection readConnection(const IniFile &ini, int number)
     return item;
 }
 
-void writeConnection(IniFile &ini, int number, const TIBConnection &item)
+void writeConnection(IniFile& ini, int number, const TIBConnection& item)
 {
     const QString section = QString::fromLatin1(TIBConnections::kSection);
     ini.writeString(section, keyOf("Alias", number), item.Alias);
@@ -52,9 +52,9 @@ void writeConnection(IniFile &ini, int number, const TIBConnection &item)
 
 } // namespace
 
-TIBConnections::TIBConnections(const QString &dataPath, const QString &legacyFolder)
-    : m_fileName(QDir(dataPath).filePath(QString::fromLatin1(kFileName)))
-    , m_legacyFileName(legacyFolder.isEmpty() ? QString() : QDir(legacyFolder).filePath(QString::fromLatin1(kFileName)))
+TIBConnections::TIBConnections(const QString& dataPath, const QString& legacyFolder)
+    : m_fileName(QDir(dataPath).filePath(QString::fromLatin1(kFileName))),
+      m_legacyFileName(legacyFolder.isEmpty() ? QString() : QDir(legacyFolder).filePath(QString::fromLatin1(kFileName)))
 {
     Load();
 }
@@ -65,8 +65,7 @@ TIBConnections::~TIBConnections()
         return;
     try {
         Save();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 QString TIBConnections::defaultLegacyFolder()
@@ -101,7 +100,7 @@ void TIBConnections::Save() const
     ini.save(m_fileName);
 }
 
-void TIBConnections::Add(const TIBConnection &item)
+void TIBConnections::Add(const TIBConnection& item)
 {
     m_items.append(item);
 }
@@ -112,7 +111,7 @@ void TIBConnections::Delete(int index)
         m_items.removeAt(index);
 }
 
-int TIBConnections::IndexOf(const QString &alias) const
+int TIBConnections::IndexOf(const QString& alias) const
 {
     for (int index = 0; index < m_items.size(); ++index) {
         if (m_items.at(index).Alias.compare(alias, Qt::CaseInsensitive) == 0)
@@ -121,7 +120,7 @@ int TIBConnections::IndexOf(const QString &alias) const
     return -1;
 }
 
-void TIBConnections::GetConnection(int index, TIBConnection &result) const
+void TIBConnections::GetConnection(int index, TIBConnection& result) const
 {
     if (index >= 0 && index < m_items.size())
         result = m_items.at(index);
@@ -134,7 +133,7 @@ TIBConnection TIBConnections::GetConnection(int index) const
     return result;
 }
 
-void TIBConnections::SetConnection(int index, const TIBConnection &value)
+void TIBConnections::SetConnection(int index, const TIBConnection& value)
 {
     if (index >= 0 && index < m_items.size())
         m_items[index] = value;

@@ -11,20 +11,19 @@
 
 namespace wyn {
 
-class TIBConnections
-{
+class TIBConnections {
 public:
-    static constexpr const char *kFileName = "IBConnections.ini";
-    static constexpr const char *kSection = "Connections";
+    static constexpr const char* kFileName = "IBConnections.ini";
+    static constexpr const char* kSection = "Connections";
 
     // Loads at once; legacyFolder is where earlier versions kept the file.
-    explicit TIBConnections(const QString &dataPath, const QString &legacyFolder = defaultLegacyFolder());
+    explicit TIBConnections(const QString& dataPath, const QString& legacyFolder = defaultLegacyFolder());
     // Saves, unless the last Load stopped early (the file then still holds
     // connections the store lacks); a failure to write is dropped here, as
     // nothing can report it.
     ~TIBConnections();
-    TIBConnections(const TIBConnections &) = delete;
-    TIBConnections &operator=(const TIBConnections &) = delete;
+    TIBConnections(const TIBConnections&) = delete;
+    TIBConnections& operator=(const TIBConnections&) = delete;
 
     // Raises StringFormatError for a password that is not hexadecimal text,
     // keeping the connections read before it.
@@ -34,13 +33,13 @@ public:
     void Save() const;
     bool loadedCompletely() const { return m_loadedCompletely; }
 
-    void Add(const TIBConnection &item);
+    void Add(const TIBConnection& item);
     void Delete(int index);
-    int IndexOf(const QString &alias) const;
+    int IndexOf(const QString& alias) const;
     // A copy of the record; `result` is left as it was for an index out of range.
-    void GetConnection(int index, TIBConnection &result) const;
+    void GetConnection(int index, TIBConnection& result) const;
     TIBConnection GetConnection(int index) const;
-    void SetConnection(int index, const TIBConnection &value);
+    void SetConnection(int index, const TIBConnection& value);
     int Count() const { return int(m_items.size()); }
 
     QString fileName() const { return m_fileName; }

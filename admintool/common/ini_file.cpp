@@ -15,7 +15,7 @@ bool isBlank(char character)
     return character == ' ' || character == '\t';
 }
 
-QByteArray trimBlanks(const QByteArray &text)
+QByteArray trimBlanks(const QByteArray& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -26,7 +26,7 @@ QByteArray trimBlanks(const QByteArray &text)
     return text.mid(begin, end - begin);
 }
 
-QList<QByteArray> splitLines(const QByteArray &bytes)
+QList<QByteArray> splitLines(const QByteArray& bytes)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
@@ -45,14 +45,14 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 }
 
 // Characters the code page lacks become '?', as the tool's files always had them.
-QByteArray encodeLeniently(const QString &text)
+QByteArray encodeLeniently(const QString& text)
 {
     return ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);
 }
 
 // A file saved by an editor as UTF-8 with a byte order mark is taken back to
 // the code page of the tool's files.
-QByteArray toCodePage(const QByteArray &bytes)
+QByteArray toCodePage(const QByteArray& bytes)
 {
     static const QByteArray utf8Mark("\xEF\xBB\xBF");
     if (!bytes.startsWith(utf8Mark))
@@ -62,12 +62,12 @@ QByteArray toCodePage(const QByteArray &bytes)
 
 } // namespace
 
-QString IniFile::fold(const QString &name)
+QString IniFile::fold(const QString& name)
 {
     return name.trimmed().toCaseFolded();
 }
 
-bool IniFile::load(const QString &fileName)
+bool IniFile::load(const QString& fileName)
 {
     clear();
     QFile file(fileName);
@@ -79,7 +79,7 @@ bool IniFile::load(const QString &fileName)
     return true;
 }
 
-void IniFile::save(const QString &fileName) const
+void IniFile::save(const QString& fileName) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -89,11 +89,11 @@ void IniFile::save(const QString &fileName) const
         throw WynError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
 }
 
-void IniFile::parse(const QByteArray &bytes)
+void IniFile::parse(const QByteArray& bytes)
 {
     clear();
-    Section *current = nullptr;
-    for (const QByteArray &rawLine : splitLines(toCodePage(bytes))) {
+    Section* current = nullptr;
+    for (const QByteArray& rawLine : splitLines(toCodePage(bytes))) {
         const QByteArray line = trimBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(';'))
             continue;
@@ -121,11 +121,11 @@ void IniFile::parse(const QByteArray &bytes)
 QByteArray IniFile::toBytes() const
 {
     QByteArray bytes;
-    for (const Section &section : m_sections) {
+    for (const Section& section : m_sections) {
         if (!bytes.isEmpty())
             bytes.append("\r\n");
         bytes.append('[').append(encodeLeniently(section.name)).append("]\r\n");
-        for (const Entry &entry : section.entries)
+        for (const Entry& entry : section.entries)
             bytes.append(encodeLeniently(entry.key)).append('=').append(entry.value).append("\r\n");
     }
     return bytes;
@@ -140,46 +140,46 @@ void IniFile::clear()
 QStringList IniFile::sectionNames() const
 {
     QStringList names;
-    for (const Section &section : m_sections)
+    for (const Section& section : m_sections)
         names.append(section.name);
     return names;
 }
 
-bool IniFile::hasSection(const QString &section) const
+bool IniFile::hasSection(const QString& section) const
 {
     return findSection(section) != nullptr;
 }
 
-QStringList IniFile::keys(const QString &section) const
+QStringList IniFile::keys(const QString& section) const
 {
     QStringList names;
-    if (const Section *found = findSection(section)) {
-        for (const Entry &entry : found->entries)
+    if (const Section* found = findSection(section)) {
+        for (const Entry& entry : found->entries)
             names.append(entry.key);
     }
     return names;
 }
 
-bool IniFile::hasKey(const QString &section, const QString &key) const
+bool IniFile::hasKey(const QString& section, const QString& key) const
 {
     return findEntry(section, key) != nullptr;
 }
 
-QByteArray IniFile::readBytes(const QString &section, const QString &key, const QByteArray &fallback) const
+QByteArray IniFile::readBytes(const QString& section, const QString& key, const QByteArray& fallback) const
 {
-    const Entry *entry = findEntry(section, key);
+    const Entry* entry = findEntry(section, key);
     return entry ? entry->value : fallback;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &fallback) const
+QString IniFile::readString(const QString& section, const QString& key, const QString& fallback) const
 {
-    const Entry *entry = findEntry(section, key);
+    const Entry* entry = findEntry(section, key);
     return entry ? text::CodePage::fromWindows1252(entry->value) : fallback;
 }
 
-int IniFile::readInteger(const QString &section, const QString &key, int fallback) const
+int IniFile::readInteger(const QString& section, const QString& key, int fallback) const
 {
-    const Entry *entry = findEntry(section, key);
+    const Entry* entry = findEntry(section, key);
     if (!entry)
         return fallback;
     bool ok = false;
@@ -195,19 +195,19 @@ int IniFile::readInteger(const QString &section, const QString &key, int fallbac
     return ok ? value : fallback;
 }
 
-bool IniFile::readBool(const QString &section, const QString &key, bool fallback) const
+bool IniFile::readBool(const QString& section, const QString& key, bool fallback) const
 {
     // The platform writes Booleans as 1 or 0 and reads any non-zero integer as true.
     return readInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void IniFile::writeBytes(const QString &section, const QString &key, const QByteArray &value)
+void IniFile::writeBytes(const QString& section, const QString& key, const QByteArray& value)
 {
     // Line breaks would end the value and start a line of their own.
     QByteArray cleaned = value;
     cleaned.replace('\r', ' ').replace('\n', ' ');
     const QString trimmedKey = key.trimmed();
-    Section &target = sectionForWriting(section);
+    Section& target = sectionForWriting(section);
     const QString folded = fold(trimmedKey);
     const auto found = target.keyIndex.constFind(folded);
     if (found != target.keyIndex.constEnd()) {
@@ -218,22 +218,22 @@ void IniFile::writeBytes(const QString &section, const QString &key, const QByte
     target.entries.append({trimmedKey, trimBlanks(cleaned)});
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     writeBytes(section, key, encodeLeniently(value));
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value)
+void IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
     writeBytes(section, key, QByteArray::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
     writeBytes(section, key, value ? "1" : "0");
 }
 
-void IniFile::eraseSection(const QString &section)
+void IniFile::eraseSection(const QString& section)
 {
     const auto found = m_sectionIndex.constFind(fold(section));
     if (found == m_sectionIndex.constEnd())
@@ -242,12 +242,12 @@ void IniFile::eraseSection(const QString &section)
     rebuildSectionIndex();
 }
 
-void IniFile::deleteKey(const QString &section, const QString &key)
+void IniFile::deleteKey(const QString& section, const QString& key)
 {
     const auto found = m_sectionIndex.constFind(fold(section));
     if (found == m_sectionIndex.constEnd())
         return;
-    Section &target = m_sections[*found];
+    Section& target = m_sections[*found];
     const auto keyFound = target.keyIndex.constFind(fold(key));
     if (keyFound == target.keyIndex.constEnd())
         return;
@@ -257,13 +257,13 @@ void IniFile::deleteKey(const QString &section, const QString &key)
         target.keyIndex.insert(fold(target.entries.at(index).key), index);
 }
 
-const IniFile::Section *IniFile::findSection(const QString &name) const
+const IniFile::Section* IniFile::findSection(const QString& name) const
 {
     const auto found = m_sectionIndex.constFind(fold(name));
     return found == m_sectionIndex.constEnd() ? nullptr : &m_sections.at(*found);
 }
 
-IniFile::Section &IniFile::sectionForWriting(const QString &name)
+IniFile::Section& IniFile::sectionForWriting(const QString& name)
 {
     const QString folded = fold(name);
     const auto found = m_sectionIndex.constFind(folded);
@@ -274,9 +274,9 @@ IniFile::Section &IniFile::sectionForWriting(const QString &name)
     return m_sections.last();
 }
 
-const IniFile::Entry *IniFile::findEntry(const QString &section, const QString &key) const
+const IniFile::Entry* IniFile::findEntry(const QString& section, const QString& key) const
 {
-    const Section *found = findSection(section);
+    const Section* found = findSection(section);
     if (!found)
         return nullptr;
     const auto entry = found->keyIndex.constFind(fold(key));

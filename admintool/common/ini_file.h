@@ -21,57 +21,54 @@
 
 namespace wyn {
 
-class IniFile
-{
+class IniFile {
 public:
     IniFile() = default;
 
     // Replaces the content with the file's; a missing file gives an empty
     // content and false. A file that exists but cannot be read raises WynError.
-    bool load(const QString &fileName);
+    bool load(const QString& fileName);
     // Writes the whole content, replacing the file; failures raise WynError.
-    void save(const QString &fileName) const;
+    void save(const QString& fileName) const;
 
-    void parse(const QByteArray &bytes);
+    void parse(const QByteArray& bytes);
     QByteArray toBytes() const;
 
     void clear();
     QStringList sectionNames() const;
-    bool hasSection(const QString &section) const;
-    QStringList keys(const QString &section) const;
-    bool hasKey(const QString &section, const QString &key) const;
+    bool hasSection(const QString& section) const;
+    QStringList keys(const QString& section) const;
+    bool hasKey(const QString& section, const QString& key) const;
 
-    QByteArray readBytes(const QString &section, const QString &key, const QByteArray &fallback = {}) const;
-    QString readString(const QString &section, const QString &key, const QString &fallback = {}) const;
+    QByteArray readBytes(const QString& section, const QString& key, const QByteArray& fallback = {}) const;
+    QString readString(const QString& section, const QString& key, const QString& fallback = {}) const;
     // Missing or non-numeric values give the fallback.
-    int readInteger(const QString &section, const QString &key, int fallback) const;
-    bool readBool(const QString &section, const QString &key, bool fallback) const;
+    int readInteger(const QString& section, const QString& key, int fallback) const;
+    bool readBool(const QString& section, const QString& key, bool fallback) const;
 
-    void writeBytes(const QString &section, const QString &key, const QByteArray &value);
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);
+    void writeBytes(const QString& section, const QString& key, const QByteArray& value);
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);
 
-    void eraseSection(const QString &section);
-    void deleteKey(const QString &section, const QString &key);
+    void eraseSection(const QString& section);
+    void deleteKey(const QString& section, const QString& key);
 
 private:
-    struct Entry
-    {
+    struct Entry {
         QString key;
         QByteArray value;
     };
-    struct Section
-    {
+    struct Section {
         QString name;
         QList<Entry> entries;
         QHash<QString, int> keyIndex;
     };
 
-    static QString fold(const QString &name);
-    const Section *findSection(const QString &name) const;
-    Section &sectionForWriting(const QString &name);
-    const Entry *findEntry(const QString &section, const QString &key) const;
+    static QString fold(const QString& name);
+    const Section* findSection(const QString& name) const;
+    Section& sectionForWriting(const QString& name);
+    const Entry* findEntry(const QString& section, const QString& key) const;
     void rebuildSectionIndex();
 
     QList<Section> m_sections;

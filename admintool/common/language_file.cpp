@@ -12,7 +12,7 @@ namespace wyn {
 
 namespace {
 
-QString unescape(const QString &text)
+QString unescape(const QString& text)
 {
     QString result;
     result.reserve(text.size());
@@ -34,7 +34,7 @@ QString unescape(const QString &text)
     return result;
 }
 
-QString escape(const QString &text)
+QString escape(const QString& text)
 {
     QString result = text;
     result.replace(u'\\', QStringLiteral("\\\\"));
@@ -46,7 +46,7 @@ QString escape(const QString &text)
 
 } // namespace
 
-LanguageFile LanguageFile::load(const QString &fileName)
+LanguageFile LanguageFile::load(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -54,7 +54,7 @@ LanguageFile LanguageFile::load(const QString &fileName)
     return parse(file.readAll(), QFileInfo(fileName).completeBaseName());
 }
 
-LanguageFile LanguageFile::parse(const QByteArray &bytes, const QString &fallbackCode)
+LanguageFile LanguageFile::parse(const QByteArray& bytes, const QString& fallbackCode)
 {
     LanguageFile language;
     language.m_code = fallbackCode;
@@ -83,33 +83,33 @@ LanguageFile LanguageFile::parse(const QByteArray &bytes, const QString &fallbac
     return language;
 }
 
-QList<LanguageFile> LanguageFile::discover(const QString &folder)
+QList<LanguageFile> LanguageFile::discover(const QString& folder)
 {
     QList<LanguageFile> languages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.") + QString::fromLatin1(kExtension)}, QDir::Files);
-    for (const QString &file : files) {
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.") + QString::fromLatin1(kExtension)}, QDir::Files);
+    for (const QString& file : files) {
         try {
             languages.append(load(QDir(folder).filePath(file)));
-        } catch (const WynError &) {
-        }
+        } catch (const WynError&) {}
     }
     std::sort(languages.begin(), languages.end(),
-              [](const LanguageFile &a, const LanguageFile &b) { return a.name().localeAwareCompare(b.name()) < 0; });
+              [](const LanguageFile& a, const LanguageFile& b) { return a.name().localeAwareCompare(b.name()) < 0; });
     return languages;
 }
 
-LanguageFile LanguageFile::fromMessageTable(const QString &code, const QString &name)
+LanguageFile LanguageFile::fromMessageTable(const QString& code, const QString& name)
 {
     LanguageFile language;
     language.m_code = code;
     language.m_name = name;
-    const MessageTable &table = MessageTable::instance();
-    for (const QString &key : table.keys())
+    const MessageTable& table = MessageTable::instance();
+    for (const QString& key : table.keys())
         language.m_texts.insert(key, table.text(key));
     return language;
 }
 
-QString LanguageFile::translate(const QString &key, const QString &fallback) const
+QString LanguageFile::translate(const QString& key, const QString& fallback) const
 {
     const auto found = m_texts.constFind(key);
     return found == m_texts.constEnd() ? fallback : *found;
@@ -120,7 +120,7 @@ QByteArray LanguageFile::toBytes() const
     QString text = QStringLiteral("@code=") + m_code + QStringLiteral("\n@name=") + m_name + u'\n';
     QStringList keys = m_texts.keys();
     keys.sort();
-    for (const QString &key : keys)
+    for (const QString& key : keys)
         text += key + u'=' + escape(m_texts.value(key)) + u'\n';
     return text.toUtf8();
 }

@@ -6,11 +6,10 @@
 
 namespace wyn {
 
-class LanguageSource
-{
+class LanguageSource {
 public:
     virtual ~LanguageSource() = default;
-    virtual QString translate(const QString &key, const QString &fallback) const = 0;
+    virtual QString translate(const QString& key, const QString& fallback) const = 0;
 };
 
 } // namespace wyn

@@ -15,8 +15,8 @@ int sign(int value)
 
 } // namespace
 
-int ListItemComparer::CompareListItems(const QStringList *first, const QStringList *second, int column,
-                                       const LocaleFormat &format, const QLocale &locale)
+int ListItemComparer::CompareListItems(const QStringList* first, const QStringList* second, int column,
+                                       const LocaleFormat& format, const QLocale& locale)
 {
     if (!first || !second || column < 0)
         return 0;

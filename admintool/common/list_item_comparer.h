@@ -10,14 +10,13 @@
 
 namespace wyn {
 
-class ListItemComparer
-{
+class ListItemComparer {
 public:
     // A row is its caption followed by its sub-items; -1, 0 or 1, and 0 when
     // either row is missing.
-    static int CompareListItems(const QStringList *first, const QStringList *second, int column,
-                                const LocaleFormat &format = LocaleFormat::system(),
-                                const QLocale &locale = QLocale::system());
+    static int CompareListItems(const QStringList* first, const QStringList* second, int column,
+                                const LocaleFormat& format = LocaleFormat::system(),
+                                const QLocale& locale = QLocale::system());
 };
 
 } // namespace wyn

@@ -7,7 +7,7 @@ namespace wyn {
 namespace {
 
 // The first character of a pattern that is not a pattern letter or a quote.
-QChar separatorOf(const QString &pattern, QChar fallback)
+QChar separatorOf(const QString& pattern, QChar fallback)
 {
     for (const QChar character : pattern) {
         if (!character.isLetter() && character != u'\'')
@@ -18,7 +18,7 @@ QChar separatorOf(const QString &pattern, QChar fallback)
 
 } // namespace
 
-LocaleFormat LocaleFormat::fromLocale(const QLocale &locale)
+LocaleFormat LocaleFormat::fromLocale(const QLocale& locale)
 {
     LocaleFormat format;
     format.decimalSeparator = locale.decimalPoint().isEmpty() ? QChar(u'.') : locale.decimalPoint().at(0);
@@ -47,7 +47,7 @@ LocaleFormat LocaleFormat::invariant()
     return format;
 }
 
-QString LocaleFormat::formatDateTime(const QDateTime &value) const
+QString LocaleFormat::formatDateTime(const QDateTime& value) const
 {
     // Seconds are left out when the time is midnight exactly, as the platform does.
     const QTime time = value.time();

@@ -9,8 +9,7 @@
 
 namespace wyn {
 
-struct LocaleFormat
-{
+struct LocaleFormat {
     QChar decimalSeparator = u'.';
     QChar thousandSeparator = u',';
     QChar dateSeparator = u'/';
@@ -19,12 +18,12 @@ struct LocaleFormat
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
     QString longTimeFormat = QStringLiteral("HH:mm:ss");
 
-    static LocaleFormat fromLocale(const QLocale &locale);
+    static LocaleFormat fromLocale(const QLocale& locale);
     static LocaleFormat system();
     // Point for decimals, no thousand grouping: the form that never depends on the user.
     static LocaleFormat invariant();
 
-    QString formatDateTime(const QDateTime &value) const;
+    QString formatDateTime(const QDateTime& value) const;
 };
 
 } // namespace wyn

@@ -9,29 +9,29 @@ namespace wyn {
 
 namespace {
 
-MessageBoxes *installedService = nullptr;
+MessageBoxes* installedService = nullptr;
 
-std::array<QString, 4> &captions()
+std::array<QString, 4>& captions()
 {
     static std::array<QString, 4> texts = {QStringLiteral("Confirmation"), QStringLiteral("Warning"),
                                            QStringLiteral("Error"), QStringLiteral("Information")};
     return texts;
 }
 
-QString captionOr(MessageBoxes::Kind kind, const QString &caption)
+QString captionOr(MessageBoxes::Kind kind, const QString& caption)
 {
     return caption.isEmpty() ? MessageBoxes::caption(kind) : caption;
 }
 
 } // namespace
 
-MessageBoxes &MessageBoxes::current()
+MessageBoxes& MessageBoxes::current()
 {
     static WidgetMessageBoxes widgetBoxes;
     return installedService ? *installedService : widgetBoxes;
 }
 
-void MessageBoxes::install(MessageBoxes *service)
+void MessageBoxes::install(MessageBoxes* service)
 {
     installedService = service;
 }
@@ -52,28 +52,28 @@ void MessageBoxes::resetCaptions()
                   QStringLiteral("Information")};
 }
 
-void ApplyLanguage(const LanguageSource &language)
+void ApplyLanguage(const LanguageSource& language)
 {
     MessageTable::instance().updateLangConsts(language);
     MessageBoxes::updateCaptions();
 }
 
-bool ConfirmDlg(const QString &message, const QString &caption)
+bool ConfirmDlg(const QString& message, const QString& caption)
 {
     return MessageBoxes::current().confirm(message, captionOr(MessageBoxes::Kind::Confirmation, caption));
 }
 
-void WarningDlg(const QString &message, const QString &caption)
+void WarningDlg(const QString& message, const QString& caption)
 {
     MessageBoxes::current().show(MessageBoxes::Kind::Warning, message, captionOr(MessageBoxes::Kind::Warning, caption));
 }
 
-void ErrorDlg(const QString &message, const QString &caption)
+void ErrorDlg(const QString& message, const QString& caption)
 {
     MessageBoxes::current().show(MessageBoxes::Kind::Error, message, captionOr(MessageBoxes::Kind::Error, caption));
 }
 
-void InfoDlg(const QString &message, const QString &caption)
+void InfoDlg(const QString& message, const QString& caption)
 {
     MessageBoxes::current().show(MessageBoxes::Kind::Information, message,
                                  captionOr(MessageBoxes::Kind::Information, caption));

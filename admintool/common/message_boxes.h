@@ -9,20 +9,19 @@ namespace wyn {
 
 class LanguageSource;
 
-class MessageBoxes
-{
+class MessageBoxes {
 public:
     enum class Kind { Confirmation, Warning, Error, Information };
 
     virtual ~MessageBoxes() = default;
     // Yes/No question; true for Yes.
-    virtual bool confirm(const QString &message, const QString &caption) = 0;
-    virtual void show(Kind kind, const QString &message, const QString &caption) = 0;
+    virtual bool confirm(const QString& message, const QString& caption) = 0;
+    virtual void show(Kind kind, const QString& message, const QString& caption) = 0;
 
     // The service in use (the widget boxes unless a test installed its own);
     // passing null restores the widget boxes.
-    static MessageBoxes &current();
-    static void install(MessageBoxes *service);
+    static MessageBoxes& current();
+    static void install(MessageBoxes* service);
 
     // Captions used when a caller passes none; the language change copies
     // lc_Confirmation, lc_Warning, lc_Error and lc_Information into them.
@@ -33,11 +32,11 @@ public:
 
 // A language change: the message table takes the language's texts, then the
 // captions follow the table.
-void ApplyLanguage(const LanguageSource &language);
+void ApplyLanguage(const LanguageSource& language);
 
-bool ConfirmDlg(const QString &message, const QString &caption = {});
-void WarningDlg(const QString &message, const QString &caption = {});
-void ErrorDlg(const QString &message, const QString &caption = {});
-void InfoDlg(const QString &message, const QString &caption = {});
+bool ConfirmDlg(const QString& message, const QString& caption = {});
+void WarningDlg(const QString& message, const QString& caption = {});
+void ErrorDlg(const QString& message, const QString& caption = {});
+void InfoDlg(const QString& message, const QString& caption = {});
 
 } // namespace wyn

@@ -9,20 +9,19 @@ namespace wyn {
 
 namespace {
 
-struct Specifier
-{
+struct Specifier {
     bool leftJustify = false;
     int width = -1;
     int precision = -1;
     QChar type;
 };
 
-[[noreturn]] void fail(const QString &pattern)
+[[noreturn]] void fail(const QString& pattern)
 {
     throw WynError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(pattern));
 }
 
-int readNumber(const QString &pattern, qsizetype &position)
+int readNumber(const QString& pattern, qsizetype& position)
 {
     int value = 0;
     bool any = false;
@@ -34,7 +33,7 @@ int readNumber(const QString &pattern, qsizetype &position)
     return any ? value : -1;
 }
 
-bool isIntegerVariant(const QVariant &value)
+bool isIntegerVariant(const QVariant& value)
 {
     switch (value.metaType().id()) {
     case QMetaType::Int:
@@ -47,20 +46,18 @@ bool isIntegerVariant(const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::UChar:
-    case QMetaType::SChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::SChar: return true;
+    default: return false;
     }
 }
 
-bool isFloatVariant(const QVariant &value)
+bool isFloatVariant(const QVariant& value)
 {
     return isIntegerVariant(value) || value.metaType().id() == QMetaType::Double
         || value.metaType().id() == QMetaType::Float;
 }
 
-QString groupDigits(const QString &digits, QChar separator)
+QString groupDigits(const QString& digits, QChar separator)
 {
     if (separator.isNull())
         return digits;
@@ -74,13 +71,15 @@ QString groupDigits(const QString &digits, QChar separator)
     return grouped;
 }
 
-QString integerText(const QVariant &value, const Specifier &spec, const QString &pattern)
+QString integerText(const QVariant& value, const Specifier& spec, const QString& pattern)
 {
     if (!isIntegerVariant(value))
         fail(pattern);
     QString text;
     if (spec.type == u'x' || spec.type == u'X') {
-        text = QString::number(value.toULongLong() & (value.metaType().id() == QMetaType::Int ? 0xFFFFFFFFull : ~0ull), 16).toUpper();
+        text =
+            QString::number(value.toULongLong() & (value.metaType().id() == QMetaType::Int ? 0xFFFFFFFFull : ~0ull), 16)
+                .toUpper();
     } else if (spec.type == u'u') {
         text = QString::number(quint32(value.toLongLong()));
     } else {
@@ -95,16 +94,14 @@ QString integerText(const QVariant &value, const Specifier &spec, const QString 
     return text;
 }
 
-QString floatText(const QVariant &value, const Specifier &spec, const LocaleFormat &locale, const QString &pattern)
+QString floatText(const QVariant& value, const Specifier& spec, const LocaleFormat& locale, const QString& pattern)
 {
     if (!isFloatVariant(value))
         fail(pattern);
     const double number = value.toDouble();
     switch (spec.type.toLower().unicode()) {
-    case u'f':
-        return MessageFormat::fixed(number, spec.precision < 0 ? 2 : spec.precision, locale, false);
-    case u'n':
-        return MessageFormat::fixed(number, spec.precision < 0 ? 2 : spec.precision, locale, true);
+    case u'f': return MessageFormat::fixed(number, spec.precision < 0 ? 2 : spec.precision, locale, false);
+    case u'n': return MessageFormat::fixed(number, spec.precision < 0 ? 2 : spec.precision, locale, true);
     case u'e': {
         QString text = QString::number(number, 'E', spec.precision < 0 ? 14 : qMax(spec.precision - 1, 0));
         return text.replace(u'.', locale.decimalSeparator);
@@ -118,7 +115,7 @@ QString floatText(const QVariant &value, const Specifier &spec, const LocaleForm
 
 } // namespace
 
-QString MessageFormat::fixed(double value, int decimals, const LocaleFormat &locale, bool grouped)
+QString MessageFormat::fixed(double value, int decimals, const LocaleFormat& locale, bool grouped)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -127,9 +124,8 @@ QString MessageFormat::fixed(double value, int decimals, const LocaleFormat &loc
     decimals = qBound(0, decimals, 18);
     QString text = QString::number(std::fabs(value), 'f', decimals);
     // A value that rounds to zero is written without its sign.
-    const bool negative = value < 0 && std::any_of(text.cbegin(), text.cend(), [](QChar digit) {
-        return digit >= u'1' && digit <= u'9';
-    });
+    const bool negative = value < 0
+        && std::any_of(text.cbegin(), text.cend(), [](QChar digit) { return digit >= u'1' && digit <= u'9'; });
     const qsizetype point = text.indexOf(u'.');
     QString whole = point < 0 ? text : text.left(point);
     const QString fraction = point < 0 ? QString() : text.mid(point + 1);
@@ -139,7 +135,7 @@ QString MessageFormat::fixed(double value, int decimals, const LocaleFormat &loc
     return negative ? u'-' + text : text;
 }
 
-QString MessageFormat::format(const QString &pattern, const QVariantList &arguments, const LocaleFormat &locale)
+QString MessageFormat::format(const QString& pattern, const QVariantList& arguments, const LocaleFormat& locale)
 {
     QString result;
     qsizetype argumentIndex = 0;
@@ -179,20 +175,16 @@ QString MessageFormat::format(const QString &pattern, const QVariantList &argume
         spec.type = pattern.at(position++);
         if (argumentIndex >= arguments.size())
             fail(pattern);
-        const QVariant &argument = arguments.at(argumentIndex++);
+        const QVariant& argument = arguments.at(argumentIndex++);
         QString text;
         switch (spec.type.toLower().unicode()) {
         case u'd':
         case u'u':
-        case u'x':
-            text = integerText(argument, spec, pattern);
-            break;
+        case u'x': text = integerText(argument, spec, pattern); break;
         case u'f':
         case u'n':
         case u'e':
-        case u'g':
-            text = floatText(argument, spec, locale, pattern);
-            break;
+        case u'g': text = floatText(argument, spec, locale, pattern); break;
         case u's':
             if (!argument.canConvert<QString>() || isFloatVariant(argument))
                 fail(pattern);
@@ -200,8 +192,7 @@ QString MessageFormat::format(const QString &pattern, const QVariantList &argume
             if (spec.precision >= 0)
                 text.truncate(spec.precision);
             break;
-        default:
-            fail(pattern);
+        default: fail(pattern);
         }
         if (spec.width > text.size()) {
             const QString padding(spec.width - text.size(), u' ');

@@ -13,20 +13,19 @@
 
 namespace wyn {
 
-class MessageFormat
-{
+class MessageFormat {
 public:
     // A missing or mistyped argument raises WynError naming the pattern.
-    static QString format(const QString &pattern, const QVariantList &arguments,
-                          const LocaleFormat &locale = LocaleFormat::system());
+    static QString format(const QString& pattern, const QVariantList& arguments,
+                          const LocaleFormat& locale = LocaleFormat::system());
 
     // A floating value with a fixed number of decimals and the given separators.
-    static QString fixed(double value, int decimals, const LocaleFormat &locale, bool grouped);
+    static QString fixed(double value, int decimals, const LocaleFormat& locale, bool grouped);
 };
 
 // Formats a text of the message table: formatMessage(lc("lc_Count"), 3).
 template <typename... Arguments>
-QString formatMessage(const QString &pattern, Arguments &&...arguments)
+QString formatMessage(const QString& pattern, Arguments&&... arguments)
 {
     return MessageFormat::format(pattern, QVariantList{QVariant::fromValue(arguments)...});
 }

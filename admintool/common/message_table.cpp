@@ -4,12 +4,11 @@ namespace wyn {
 
 namespace {
 
-struct DefaultRow
-{
-    const char *key;
+struct DefaultRow {
+    const char* key;
     // Null where the default is the key's words: the key without "lc_", with a
     // blank before each capital that follows a lower-case letter or a digit.
-    const char *englishDefault;
+    const char* englishDefault;
 };
 
 constexpr DefaultRow kTable[] = {
@@ -304,7 +303,7 @@ constexpr DefaultRow kPlatformRows[] = {
     {"lc_ProtocolUnavailable", "The %s protocol is not available on this system. Use TCP/IP or a local connection."},
 };
 
-QString wordsOfKey(const QString &key)
+QString wordsOfKey(const QString& key)
 {
     const QString name = key.mid(3);
     QString words;
@@ -322,7 +321,7 @@ QString wordsOfKey(const QString &key)
 
 } // namespace
 
-MessageTable &MessageTable::instance()
+MessageTable& MessageTable::instance()
 {
     static MessageTable table;
     return table;
@@ -330,44 +329,44 @@ MessageTable &MessageTable::instance()
 
 MessageTable::MessageTable()
 {
-    auto addRow = [this](const DefaultRow &row) {
+    auto addRow = [this](const DefaultRow& row) {
         const QString key = QString::fromLatin1(row.key);
         const QString english = row.englishDefault ? QString::fromUtf8(row.englishDefault) : wordsOfKey(key);
         m_index.insert(key, int(m_rows.size()));
         m_rows.append({key, english, english});
     };
-    for (const DefaultRow &row : kTable)
+    for (const DefaultRow& row : kTable)
         addRow(row);
-    for (const DefaultRow &row : kPlatformRows)
+    for (const DefaultRow& row : kPlatformRows)
         addRow(row);
 }
 
 QStringList MessageTable::keys() const
 {
     QStringList names;
-    for (const Row &row : m_rows)
+    for (const Row& row : m_rows)
         names.append(row.key);
     return names;
 }
 
-bool MessageTable::contains(const QString &key) const
+bool MessageTable::contains(const QString& key) const
 {
     return m_index.contains(key);
 }
 
-QString MessageTable::text(const QString &key) const
+QString MessageTable::text(const QString& key) const
 {
     const auto found = m_index.constFind(key);
     return found == m_index.constEnd() ? key : m_rows.at(*found).text;
 }
 
-QString MessageTable::englishDefault(const QString &key) const
+QString MessageTable::englishDefault(const QString& key) const
 {
     const auto found = m_index.constFind(key);
     return found == m_index.constEnd() ? QString() : m_rows.at(*found).englishDefault;
 }
 
-void MessageTable::setText(const QString &key, const QString &text)
+void MessageTable::setText(const QString& key, const QString& text)
 {
     const auto found = m_index.constFind(key);
     if (found != m_index.constEnd())
@@ -376,17 +375,17 @@ void MessageTable::setText(const QString &key, const QString &text)
 
 void MessageTable::reset()
 {
-    for (Row &row : m_rows)
+    for (Row& row : m_rows)
         row.text = row.englishDefault;
 }
 
-void MessageTable::updateLangConsts(const LanguageSource &language)
+void MessageTable::updateLangConsts(const LanguageSource& language)
 {
-    for (Row &row : m_rows)
+    for (Row& row : m_rows)
         row.text = language.translate(row.key, row.text);
 }
 
-QString lc(const char *key)
+QString lc(const char* key)
 {
     return MessageTable::instance().text(QString::fromLatin1(key));
 }

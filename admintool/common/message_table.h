@@ -13,31 +13,29 @@
 
 namespace wyn {
 
-class MessageTable
-{
+class MessageTable {
 public:
     // The one table of the run.
-    static MessageTable &instance();
+    static MessageTable& instance();
 
     MessageTable();
 
     // Keys in table order: the 284 keys of the table, then the keys this build
     // adds for conditions of its platform.
     QStringList keys() const;
-    bool contains(const QString &key) const;
+    bool contains(const QString& key) const;
     // The current text; an unknown key gives the key itself, so that a typo shows.
-    QString text(const QString &key) const;
-    QString englishDefault(const QString &key) const;
-    void setText(const QString &key, const QString &text);
+    QString text(const QString& key) const;
+    QString englishDefault(const QString& key) const;
+    void setText(const QString& key, const QString& text);
     // Back to the English defaults.
     void reset();
 
     // For every key in table order, the language's text with the current text as fallback.
-    void updateLangConsts(const LanguageSource &language);
+    void updateLangConsts(const LanguageSource& language);
 
 private:
-    struct Row
-    {
+    struct Row {
         QString key;
         QString englishDefault;
         QString text;
@@ -47,6 +45,6 @@ private:
 };
 
 // Shorthand for the current text of a key of the one table.
-QString lc(const char *key);
+QString lc(const char* key);
 
 } // namespace wyn

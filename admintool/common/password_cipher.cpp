@@ -8,14 +8,14 @@ namespace wyn {
 
 namespace {
 
-QByteArray keyOf(const QString &userName)
+QByteArray keyOf(const QString& userName)
 {
     return text::CodePage::toWindows1252(userName, text::CodePage::Unrepresentable::Replace);
 }
 
 } // namespace
 
-QString PasswordCipher::encipher(const QString &password, const QString &userName)
+QString PasswordCipher::encipher(const QString& password, const QString& userName)
 {
     if (password.isEmpty())
         return {};
@@ -25,7 +25,7 @@ QString PasswordCipher::encipher(const QString &password, const QString &userNam
     return QString::fromLatin1(StringFormats::convertToFormat(cipher, StringFormats::kHex));
 }
 
-QString PasswordCipher::decipher(const QString &stored, const QString &userName)
+QString PasswordCipher::decipher(const QString& stored, const QString& userName)
 {
     if (stored.isEmpty())
         return {};

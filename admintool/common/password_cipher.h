@@ -9,12 +9,11 @@
 
 namespace wyn {
 
-class PasswordCipher
-{
+class PasswordCipher {
 public:
-    static QString encipher(const QString &password, const QString &userName);
+    static QString encipher(const QString& password, const QString& userName);
     // Raises StringFormatError for a value that is not hexadecimal text.
-    static QString decipher(const QString &stored, const QString &userName);
+    static QString decipher(const QString& stored, const QString& userName);
 };
 
 } // namespace wyn

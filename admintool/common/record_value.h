@@ -7,8 +7,7 @@
 
 namespace wyn {
 
-struct RecordValue
-{
+struct RecordValue {
     QStringList names;
     QVariantList values;
 

@@ -9,7 +9,7 @@
 
 namespace wyn {
 
-void SqlHistory::load(const QString &dataPath, const QString &programFolder)
+void SqlHistory::load(const QString& dataPath, const QString& programFolder)
 {
     m_lines.clear();
     QString fileName = QDir(dataPath).filePath(QString::fromLatin1(kFileName));
@@ -20,13 +20,13 @@ void SqlHistory::load(const QString &dataPath, const QString &programFolder)
         m_lines = lines;
 }
 
-bool SqlHistory::save(const QString &fileName) const
+bool SqlHistory::save(const QString& fileName) const
 {
     return TextLines::writeFile(fileName, m_lines);
 }
 
-QString SqlHistory::headerLine(const QDateTime &when, const QString &server, const QString &databaseFile,
-                               double seconds, qint64 rows, const LocaleFormat &locale)
+QString SqlHistory::headerLine(const QDateTime& when, const QString& server, const QString& databaseFile,
+                               double seconds, qint64 rows, const LocaleFormat& locale)
 {
     QString file = databaseFile;
     const qsizetype colon = file.indexOf(u':');
@@ -36,9 +36,9 @@ QString SqlHistory::headerLine(const QDateTime &when, const QString &server, con
                                  {locale.formatDateTime(when), server, file, seconds, rows}, locale);
 }
 
-QStringList SqlHistory::addEntry(const QString &statement, qint64 elapsedMilliseconds, qint64 rows,
-                                 const QString &server, const QString &databaseFile, const QDateTime &when,
-                                 const LocaleFormat &locale)
+QStringList SqlHistory::addEntry(const QString& statement, qint64 elapsedMilliseconds, qint64 rows,
+                                 const QString& server, const QString& databaseFile, const QDateTime& when,
+                                 const LocaleFormat& locale)
 {
     QStringList entry = TextLines::split(statement);
     entry.prepend(headerLine(when, server, databaseFile, double(elapsedMilliseconds) / 1000.0, rows, locale));
@@ -49,13 +49,14 @@ QStringList SqlHistory::addEntry(const QString &statement, qint64 elapsedMillise
     return entry;
 }
 
-bool SqlHistory::isRecordable(const QString &statement)
+bool SqlHistory::isRecordable(const QString& statement)
 {
     const SqlTextScanner scanner(statement);
     const qsizetype first = scanner.firstCode();
     if (first < 0)
         return false;
-    for (const QString &keyword : {QStringLiteral("SET TRANSACTION"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")}) {
+    for (const QString& keyword :
+         {QStringLiteral("SET TRANSACTION"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK")}) {
         if (scanner.find(keyword, first).position == first)
             return false;
     }

@@ -20,15 +20,15 @@ bool endsClauses(int keyword)
 
 } // namespace
 
-const std::array<const char *, TSQLParser::kwCount> &TSQLParser::keywordTable()
+const std::array<const char*, TSQLParser::kwCount>& TSQLParser::keywordTable()
 {
-    static const std::array<const char *, kwCount> table = {
-        "SELECT", "UPDATE", "INSERT", "DELETE", "FROM", "WHERE", "GROUP BY", "HAVING", "UNION", "PLAN",
-        "ORDER BY", "FOR UPDATE", "SET", "VALUES", "INTO", "TRANSACTION", "DISTINCT", "ALL", "ASC", "DESC"};
+    static const std::array<const char*, kwCount> table = {
+        "SELECT",   "UPDATE",     "INSERT", "DELETE", "FROM", "WHERE",       "GROUP BY", "HAVING", "UNION", "PLAN",
+        "ORDER BY", "FOR UPDATE", "SET",    "VALUES", "INTO", "TRANSACTION", "DISTINCT", "ALL",    "ASC",   "DESC"};
     return table;
 }
 
-void TSQLParser::setSQL(const QString &value)
+void TSQLParser::setSQL(const QString& value)
 {
     QString text = SqlTextScanner::lineCommentsToBlockComments(value);
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -39,7 +39,7 @@ void TSQLParser::setSQL(const QString &value)
     m_parsed = false;
 }
 
-int TSQLParser::FindKeyword(const QString &keyword, const QString &text)
+int TSQLParser::FindKeyword(const QString& keyword, const QString& text)
 {
     const auto match = SqlTextScanner(text).find(keyword);
     return match.found() ? int(match.position + 1) : 0;
@@ -65,7 +65,7 @@ void TSQLParser::Parse()
                                                {kwInsert, TStmtType::stInsert},
                                                {kwUpdate, TStmtType::stUpdate},
                                                {kwDelete, TStmtType::stDelete}};
-    for (const auto &[keyword, type] : kinds) {
+    for (const auto& [keyword, type] : kinds) {
         if (first >= 0 && m_keywords[std::size_t(keyword)].start == first) {
             m_stmtType = type;
             break;
@@ -85,13 +85,13 @@ void TSQLParser::Parse()
 
 TSQLParser::Clause TSQLParser::clauseOf(int keyword) const
 {
-    const Position &own = m_keywords[std::size_t(keyword)];
+    const Position& own = m_keywords[std::size_t(keyword)];
     if (own.start < 0)
         return {};
     // The clause runs to the keyword that follows it most closely.
     qsizetype end = m_sql.size();
     for (int other = 0; other < kwCount; ++other) {
-        const Position &candidate = m_keywords[std::size_t(other)];
+        const Position& candidate = m_keywords[std::size_t(other)];
         if (other != keyword && endsClauses(other) && candidate.start > own.start && candidate.start < end)
             end = candidate.start;
     }
@@ -106,12 +106,12 @@ TSQLParser::Clause TSQLParser::clauseOf(int keyword) const
     return clause;
 }
 
-QString TSQLParser::bodyOf(const Clause &clause) const
+QString TSQLParser::bodyOf(const Clause& clause) const
 {
     return clause.found() ? m_sql.mid(clause.bodyStart, clause.bodyEnd - clause.bodyStart) : QString();
 }
 
-QString TSQLParser::ReplaceBody(int clauseKeywordIdx, const QString &body, TOrderDir orderDir)
+QString TSQLParser::ReplaceBody(int clauseKeywordIdx, const QString& body, TOrderDir orderDir)
 {
     if (!m_parsed)
         Parse();
@@ -126,26 +126,22 @@ QString TSQLParser::ReplaceBody(int clauseKeywordIdx, const QString &body, TOrde
                                   keywordText(clauseKeywordIdx) + u' ' + body);
             break;
         }
-        case kwWhere:
-            statement = replaceWhere(statement, body);
-            break;
-        case kwOrderBy:
-            statement = replaceOrderBy(statement, body, orderDir);
-            break;
-        default:
-            break;
+        case kwWhere: statement = replaceWhere(statement, body); break;
+        case kwOrderBy: statement = replaceOrderBy(statement, body, orderDir); break;
+        default: break;
         }
     }
     setSQL(statement);
     return statement;
 }
 
-QString TSQLParser::replaceWhere(QString statement, const QString &body) const
+QString TSQLParser::replaceWhere(QString statement, const QString& body) const
 {
     const QString keyword = keywordText(kwWhere) + u' ';
     const Clause where = clauseOf(kwWhere);
     if (where.found()) {
-        statement.replace(where.keywordStart, where.bodyEnd - where.keywordStart, body.isEmpty() ? QString() : keyword + body);
+        statement.replace(where.keywordStart, where.bodyEnd - where.keywordStart,
+                          body.isEmpty() ? QString() : keyword + body);
         return statement;
     }
     const Clause from = clauseOf(kwFrom);
@@ -154,17 +150,18 @@ QString TSQLParser::replaceWhere(QString statement, const QString &body) const
     return statement;
 }
 
-QString TSQLParser::replaceOrderBy(QString statement, const QString &body, TOrderDir orderDir) const
+QString TSQLParser::replaceOrderBy(QString statement, const QString& body, TOrderDir orderDir) const
 {
     const bool descending = orderDir == TOrderDir::odDescending;
-    const QString clauseText = body.isEmpty() ? QString()
-                                              : keywordText(kwOrderBy) + u' ' + body + (descending ? QStringLiteral(" DESC") : QString());
+    const QString clauseText = body.isEmpty()
+        ? QString()
+        : keywordText(kwOrderBy) + u' ' + body + (descending ? QStringLiteral(" DESC") : QString());
     const Clause orderBy = clauseOf(kwOrderBy);
     if (orderBy.found()) {
         // The direction word after the old clause goes when the new clause is
         // descending (it would stand twice) or when it is DESC and the new one ascending.
         for (const int direction : {kwDesc, kwAsc}) {
-            const Position &word = m_keywords[std::size_t(direction)];
+            const Position& word = m_keywords[std::size_t(direction)];
             if (word.start < orderBy.bodyEnd)
                 continue;
             const bool follows = m_sql.mid(orderBy.bodyEnd, word.start - orderBy.bodyEnd).trimmed().isEmpty();
@@ -177,7 +174,7 @@ QString TSQLParser::replaceOrderBy(QString statement, const QString &body, TOrde
     if (clauseText.isEmpty())
         return statement;
     // FOR UPDATE has to stay last.
-    const Position &forUpdate = m_keywords[kwForUpdate];
+    const Position& forUpdate = m_keywords[kwForUpdate];
     if (forUpdate.start >= 0)
         return statement.insert(forUpdate.start, clauseText + u' ');
     return statement + u' ' + clauseText;

@@ -13,21 +13,38 @@ namespace wyn {
 enum class TOrderDir { odAscending, odDescending };
 enum class TStmtType { stSelect, stUpdate, stInsert, stDelete };
 
-class TSQLParser
-{
+class TSQLParser {
 public:
     // Indexes of the keyword table; ReplaceBody takes 0, 4, 5 or 10.
     enum Keyword {
-        kwSelect = 0, kwUpdate, kwInsert, kwDelete, kwFrom, kwWhere, kwGroupBy, kwHaving, kwUnion, kwPlan,
-        kwOrderBy, kwForUpdate, kwSet, kwValues, kwInto, kwTransaction, kwDistinct, kwAll, kwAsc, kwDesc,
+        kwSelect = 0,
+        kwUpdate,
+        kwInsert,
+        kwDelete,
+        kwFrom,
+        kwWhere,
+        kwGroupBy,
+        kwHaving,
+        kwUnion,
+        kwPlan,
+        kwOrderBy,
+        kwForUpdate,
+        kwSet,
+        kwValues,
+        kwInto,
+        kwTransaction,
+        kwDistinct,
+        kwAll,
+        kwAsc,
+        kwDesc,
         kwCount
     };
-    static const std::array<const char *, kwCount> &keywordTable();
+    static const std::array<const char*, kwCount>& keywordTable();
 
     QString SQL() const { return m_sql; }
     // Line breaks and tabs become blanks ("--" comments become block comments
     // first, so they still end where their line did); nothing is trimmed.
-    void setSQL(const QString &value);
+    void setSQL(const QString& value);
     QString OriginalSQL() const { return m_originalSql; }
 
     TStmtType StmtType() const { return m_stmtType; }
@@ -41,29 +58,27 @@ public:
     void Parse();
     // The statement with one clause replaced, removed (empty body) or added;
     // it also becomes the parser's SQL. Only SELECT statements are rewritten.
-    QString ReplaceBody(int clauseKeywordIdx, const QString &body, TOrderDir orderDir);
+    QString ReplaceBody(int clauseKeywordIdx, const QString& body, TOrderDir orderDir);
 
     // 1-based position of the keyword at the statement level of the text, 0 when absent.
-    static int FindKeyword(const QString &keyword, const QString &text);
+    static int FindKeyword(const QString& keyword, const QString& text);
 
 private:
-    struct Clause
-    {
+    struct Clause {
         qsizetype keywordStart = -1;
         qsizetype bodyStart = -1;
         qsizetype bodyEnd = -1;
         bool found() const { return keywordStart >= 0; }
     };
-    struct Position
-    {
+    struct Position {
         qsizetype start = -1;
         qsizetype length = 0;
     };
 
     Clause clauseOf(int keyword) const;
-    QString bodyOf(const Clause &clause) const;
-    QString replaceOrderBy(QString statement, const QString &body, TOrderDir orderDir) const;
-    QString replaceWhere(QString statement, const QString &body) const;
+    QString bodyOf(const Clause& clause) const;
+    QString replaceOrderBy(QString statement, const QString& body, TOrderDir orderDir) const;
+    QString replaceWhere(QString statement, const QString& body) const;
 
     QString m_sql;
     QString m_originalSql;

@@ -4,17 +4,14 @@
 
 namespace wyn {
 
-SqlTextScanner::SqlTextScanner(const QString &text)
-    : m_finder(text)
-{
-}
+SqlTextScanner::SqlTextScanner(const QString& text) : m_finder(text) {}
 
 bool SqlTextScanner::isTopLevel(qsizetype position) const
 {
     return m_finder.isOuter(position);
 }
 
-SqlTextScanner::Match SqlTextScanner::find(const QString &keyword, qsizetype from) const
+SqlTextScanner::Match SqlTextScanner::find(const QString& keyword, qsizetype from) const
 {
     const db::SqlKeywordFinder::Match match = m_finder.find(keyword, qMax<qsizetype>(from, 0));
     return {match.offset, match.length};
@@ -25,7 +22,7 @@ qsizetype SqlTextScanner::firstCode() const
     return m_finder.firstCode();
 }
 
-QString SqlTextScanner::lineCommentsToBlockComments(const QString &text)
+QString SqlTextScanner::lineCommentsToBlockComments(const QString& text)
 {
     QString result;
     result.reserve(text.size() + 8);

@@ -12,30 +12,28 @@
 
 namespace wyn {
 
-class SqlTextScanner
-{
+class SqlTextScanner {
 public:
-    struct Match
-    {
+    struct Match {
         qsizetype position = -1; // 0-based; -1 when absent
         qsizetype length = 0;
         bool found() const { return position >= 0; }
         qsizetype end() const { return position + length; }
     };
 
-    explicit SqlTextScanner(const QString &text);
+    explicit SqlTextScanner(const QString& text);
 
     bool isTopLevel(qsizetype position) const;
     // The first top-level occurrence at or after `from` of a keyword of one
     // or more words (words apart by any white space or comments), as a whole
     // word and ignoring case.
-    Match find(const QString &keyword, qsizetype from = 0) const;
+    Match find(const QString& keyword, qsizetype from = 0) const;
     // The first top-level character that is not white space, or -1.
     qsizetype firstCode() const;
 
     // "-- ..." comments end at the line break, which the clause parser turns
     // into a blank; as block comments they survive that.
-    static QString lineCommentsToBlockComments(const QString &text);
+    static QString lineCommentsToBlockComments(const QString& text);
 
 private:
     db::SqlKeywordFinder m_finder;

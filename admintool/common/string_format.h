@@ -7,8 +7,7 @@
 
 namespace wyn {
 
-class StringFormat
-{
+class StringFormat {
 public:
     virtual ~StringFormat() = default;
 
@@ -17,11 +16,11 @@ public:
     bool isFormat(int id) const { return id == format(); }
 
     // Formatted text to bytes.
-    virtual QByteArray toStr(const QByteArray &text) const { return text; }
+    virtual QByteArray toStr(const QByteArray& text) const { return text; }
     // Bytes to formatted text.
-    virtual QByteArray strTo(const QByteArray &bytes) const { return bytes; }
+    virtual QByteArray strTo(const QByteArray& bytes) const { return bytes; }
     // Encoding is never refused; decoding checks the input against the format.
-    virtual bool isValid(const QByteArray &input, bool decoding) const { return true; }
+    virtual bool isValid(const QByteArray& input, bool decoding) const { return true; }
 };
 
 } // namespace wyn

@@ -5,8 +5,7 @@
 
 namespace wyn {
 
-class StringFormatError : public WynError
-{
+class StringFormatError : public WynError {
 public:
     using WynError::WynError;
 };

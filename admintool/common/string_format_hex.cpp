@@ -7,7 +7,7 @@ QByteArray StringFormatHex::charTable() const
     return QByteArrayLiteral("0123456789ABCDEFX$ abcdefhHx()[]{},;:-_/\\*+\"'\t\n\r");
 }
 
-QByteArray StringFormatHex::strTo(const QByteArray &bytes) const
+QByteArray StringFormatHex::strTo(const QByteArray& bytes) const
 {
     const QByteArray table = charTable();
     QByteArray text;
@@ -19,7 +19,7 @@ QByteArray StringFormatHex::strTo(const QByteArray &bytes) const
     return text;
 }
 
-QByteArray StringFormatHex::toStr(const QByteArray &text) const
+QByteArray StringFormatHex::toStr(const QByteArray& text) const
 {
     const QByteArray table = charTable();
     const QByteArray digitsAndMarks = table.left(18);
@@ -53,7 +53,7 @@ QByteArray StringFormatHex::toStr(const QByteArray &text) const
     return bytes;
 }
 
-bool StringFormatHex::isValid(const QByteArray &input, bool decoding) const
+bool StringFormatHex::isValid(const QByteArray& input, bool decoding) const
 {
     if (!decoding)
         return true;

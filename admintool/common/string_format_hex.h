@@ -6,14 +6,13 @@
 
 namespace wyn {
 
-class StringFormatHex : public StringFormat
-{
+class StringFormatHex : public StringFormat {
 public:
     int format() const override { return 4118; }
     QString className() const override { return QStringLiteral("TStringFormat_HEX"); }
-    QByteArray toStr(const QByteArray &text) const override;
-    QByteArray strTo(const QByteArray &bytes) const override;
-    bool isValid(const QByteArray &input, bool decoding) const override;
+    QByteArray toStr(const QByteArray& text) const override;
+    QByteArray strTo(const QByteArray& bytes) const override;
+    bool isValid(const QByteArray& input, bool decoding) const override;
 
     // The 16 digits, the restart marks "X$", then the characters a valid input may hold.
     virtual QByteArray charTable() const;

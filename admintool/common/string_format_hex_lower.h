@@ -6,8 +6,7 @@
 
 namespace wyn {
 
-class StringFormatHexLower : public StringFormatHex
-{
+class StringFormatHexLower : public StringFormatHex {
 public:
     int format() const override { return 4119; }
     QString className() const override { return QStringLiteral("TStringFormat_HEXL"); }

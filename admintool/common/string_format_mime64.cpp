@@ -6,15 +6,16 @@ namespace wyn {
 
 QByteArray StringFormatMime64::charTable() const
 {
-    return QByteArrayLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= $()[]{},;:-_\\*\"'\t\n\r");
+    return QByteArrayLiteral(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= $()[]{},;:-_\\*\"'\t\n\r");
 }
 
-QByteArray StringFormatMime64::strTo(const QByteArray &bytes) const
+QByteArray StringFormatMime64::strTo(const QByteArray& bytes) const
 {
     return crypto::Base64::encode(bytes);
 }
 
-QByteArray StringFormatMime64::toStr(const QByteArray &text) const
+QByteArray StringFormatMime64::toStr(const QByteArray& text) const
 {
     // The first fill character ends the value: whatever follows it is not read.
     const qsizetype fill = text.indexOf('=');

@@ -5,13 +5,12 @@
 
 namespace wyn {
 
-class StringFormatMime64 : public StringFormatHex
-{
+class StringFormatMime64 : public StringFormatHex {
 public:
     int format() const override { return 4196; }
     QString className() const override { return QStringLiteral("TStringFormat_MIME64"); }
-    QByteArray toStr(const QByteArray &text) const override;
-    QByteArray strTo(const QByteArray &bytes) const override;
+    QByteArray toStr(const QByteArray& text) const override;
+    QByteArray strTo(const QByteArray& bytes) const override;
     QByteArray charTable() const override;
 };
 

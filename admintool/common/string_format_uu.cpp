@@ -23,7 +23,7 @@ QByteArray StringFormatUU::charTable() const
     return table + QByteArrayLiteral(" \t\n\r");
 }
 
-QByteArray StringFormatUU::strTo(const QByteArray &bytes) const
+QByteArray StringFormatUU::strTo(const QByteArray& bytes) const
 {
     const QByteArray table = charTable();
     QByteArray text;
@@ -44,7 +44,7 @@ QByteArray StringFormatUU::strTo(const QByteArray &bytes) const
     return text;
 }
 
-QByteArray StringFormatUU::toStr(const QByteArray &text) const
+QByteArray StringFormatUU::toStr(const QByteArray& text) const
 {
     const QByteArray digits = charTable().left(64);
     QByteArray bytes;
@@ -74,7 +74,7 @@ QByteArray StringFormatUU::toStr(const QByteArray &text) const
     return bytes;
 }
 
-bool StringFormatUU::isValid(const QByteArray &input, bool decoding) const
+bool StringFormatUU::isValid(const QByteArray& input, bool decoding) const
 {
     if (!decoding)
         return true;

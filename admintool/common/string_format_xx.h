@@ -5,8 +5,7 @@
 
 namespace wyn {
 
-class StringFormatXX : public StringFormatUU
-{
+class StringFormatXX : public StringFormatUU {
 public:
     int format() const override { return 22616; }
     QString className() const override { return QStringLiteral("TStringFormat_XX"); }

@@ -13,17 +13,17 @@ namespace wyn {
 
 namespace {
 
-QMutex &registryMutex()
+QMutex& registryMutex()
 {
     static QMutex mutex;
     return mutex;
 }
 
-void insertFormat(QList<std::shared_ptr<const StringFormat>> &list, const std::shared_ptr<const StringFormat> &format)
+void insertFormat(QList<std::shared_ptr<const StringFormat>>& list, const std::shared_ptr<const StringFormat>& format)
 {
     if (!format || format->format() == -1)
         return;
-    for (auto &registered : list) {
+    for (auto& registered : list) {
         if (registered->isFormat(format->format()) && format->isFormat(registered->format())) {
             registered = format;
             return;
@@ -34,11 +34,11 @@ void insertFormat(QList<std::shared_ptr<const StringFormat>> &list, const std::s
 
 } // namespace
 
-QList<std::shared_ptr<const StringFormat>> &StringFormats::registry()
+QList<std::shared_ptr<const StringFormat>>& StringFormats::registry()
 {
     static QList<std::shared_ptr<const StringFormat>> list = [] {
         QList<std::shared_ptr<const StringFormat>> initial;
-        for (const auto &format : {std::shared_ptr<const StringFormat>(std::make_shared<StringFormat>()),
+        for (const auto& format : {std::shared_ptr<const StringFormat>(std::make_shared<StringFormat>()),
                                    std::shared_ptr<const StringFormat>(std::make_shared<StringFormatHex>()),
                                    std::shared_ptr<const StringFormat>(std::make_shared<StringFormatHexLower>()),
                                    std::shared_ptr<const StringFormat>(std::make_shared<StringFormatMime64>()),
@@ -50,10 +50,10 @@ QList<std::shared_ptr<const StringFormat>> &StringFormats::registry()
     return list;
 }
 
-void StringFormats::registerFormats(const QList<std::shared_ptr<const StringFormat>> &formats)
+void StringFormats::registerFormats(const QList<std::shared_ptr<const StringFormat>>& formats)
 {
     QMutexLocker lock(&registryMutex());
-    for (const auto &format : formats)
+    for (const auto& format : formats)
         insertFormat(registry(), format);
 }
 
@@ -62,7 +62,7 @@ std::shared_ptr<const StringFormat> StringFormats::find(int id)
     if (id == -1)
         id = kMime64;
     QMutexLocker lock(&registryMutex());
-    for (const auto &format : registry()) {
+    for (const auto& format : registry()) {
         if (format->isFormat(id))
             return format;
     }
@@ -77,7 +77,7 @@ std::shared_ptr<const StringFormat> StringFormats::requireFormat(int id)
     return format;
 }
 
-QByteArray StringFormats::convertToFormat(const QByteArray &bytes, int id)
+QByteArray StringFormats::convertToFormat(const QByteArray& bytes, int id)
 {
     if (bytes.isEmpty() || id == 0)
         return {};
@@ -89,7 +89,7 @@ QByteArray StringFormats::convertToFormat(const QByteArray &bytes, int id)
     return format->strTo(bytes);
 }
 
-QByteArray StringFormats::convertFromFormat(const QByteArray &text, int id)
+QByteArray StringFormats::convertFromFormat(const QByteArray& text, int id)
 {
     if (text.isEmpty() || id == 0)
         return {};
@@ -101,14 +101,14 @@ QByteArray StringFormats::convertFromFormat(const QByteArray &text, int id)
     return format->toStr(text);
 }
 
-QString StringFormats::textToFormat(const QString &text, int id, bool strict)
+QString StringFormats::textToFormat(const QString& text, int id, bool strict)
 {
     const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text)
                                     : ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);
     return ::text::CodePage::fromWindows1252(convertToFormat(bytes, id));
 }
 
-QString StringFormats::textFromFormat(const QString &text, int id, bool strict)
+QString StringFormats::textFromFormat(const QString& text, int id, bool strict)
 {
     const QByteArray bytes = strict ? TextConversion::wideToAnsiStrict(text)
                                     : ::text::CodePage::toWindows1252(text, ::text::CodePage::Unrepresentable::Replace);

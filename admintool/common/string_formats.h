@@ -10,8 +10,7 @@
 
 namespace wyn {
 
-class StringFormats
-{
+class StringFormats {
 public:
     static constexpr int kCopy = 1;
     static constexpr int kHex = 4118;
@@ -21,22 +20,22 @@ public:
     static constexpr int kXX = 22616;
 
     // Each format replaces an earlier one of the same id, or is appended.
-    static void registerFormats(const QList<std::shared_ptr<const StringFormat>> &formats);
+    static void registerFormats(const QList<std::shared_ptr<const StringFormat>>& formats);
     // Id -1 stands for Base64; null when no format answers the id.
     static std::shared_ptr<const StringFormat> find(int id);
 
     // Empty results for an empty input or the id 0; raises StringFormatError
     // for an unknown id and for an input the format refuses.
-    static QByteArray convertToFormat(const QByteArray &bytes, int id);
-    static QByteArray convertFromFormat(const QByteArray &text, int id);
+    static QByteArray convertToFormat(const QByteArray& bytes, int id);
+    static QByteArray convertFromFormat(const QByteArray& text, int id);
 
     // The same over Unicode texts, through the Windows-1252 bytes of the
     // tool's files; strict drops marks that cannot be composed.
-    static QString textToFormat(const QString &text, int id, bool strict = false);
-    static QString textFromFormat(const QString &text, int id, bool strict = false);
+    static QString textToFormat(const QString& text, int id, bool strict = false);
+    static QString textFromFormat(const QString& text, int id, bool strict = false);
 
 private:
-    static QList<std::shared_ptr<const StringFormat>> &registry();
+    static QList<std::shared_ptr<const StringFormat>>& registry();
     static std::shared_ptr<const StringFormat> requireFormat(int id);
 };
 

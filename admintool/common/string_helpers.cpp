@@ -18,7 +18,7 @@ bool isWordCharacter(QChar character)
     return character.isLetterOrNumber();
 }
 
-bool parseInvariantFloat(const QString &text, double &value)
+bool parseInvariantFloat(const QString& text, double& value)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
     if (!number.match(text).hasMatch())
@@ -29,7 +29,7 @@ bool parseInvariantFloat(const QString &text, double &value)
 }
 
 // The order of day, month and year in a date pattern ("dd/MM/yyyy" gives d, M, y).
-std::array<QChar, 3> dateOrder(const QString &pattern)
+std::array<QChar, 3> dateOrder(const QString& pattern)
 {
     std::array<QChar, 3> order = {u'd', u'M', u'y'};
     int count = 0;
@@ -44,9 +44,9 @@ std::array<QChar, 3> dateOrder(const QString &pattern)
     return count == 3 ? order : std::array<QChar, 3>{u'd', u'M', u'y'};
 }
 
-bool readNumbers(const QString &text, QChar separator, QList<int> &numbers)
+bool readNumbers(const QString& text, QChar separator, QList<int>& numbers)
 {
-    for (const QString &part : text.split(separator)) {
+    for (const QString& part : text.split(separator)) {
         bool ok = false;
         const int number = part.trimmed().toInt(&ok);
         if (!ok || part.trimmed().isEmpty() || number < 0)
@@ -56,7 +56,7 @@ bool readNumbers(const QString &text, QChar separator, QList<int> &numbers)
     return true;
 }
 
-bool parseDate(const QString &text, const LocaleFormat &locale, QDate &date)
+bool parseDate(const QString& text, const LocaleFormat& locale, QDate& date)
 {
     QList<int> numbers;
     if (!readNumbers(text, locale.dateSeparator, numbers) || numbers.size() < 2 || numbers.size() > 3)
@@ -90,7 +90,7 @@ bool parseDate(const QString &text, const LocaleFormat &locale, QDate &date)
     return date.isValid();
 }
 
-bool parseTime(QString text, const LocaleFormat &locale, QTime &time)
+bool parseTime(QString text, const LocaleFormat& locale, QTime& time)
 {
     text = text.trimmed();
     int hourShift = -1;
@@ -107,7 +107,7 @@ bool parseTime(QString text, const LocaleFormat &locale, QTime &time)
     if (parts.size() == 3) {
         seconds = parts.takeLast().trimmed();
         const qsizetype point = seconds.indexOf(locale.decimalSeparator) >= 0 ? seconds.indexOf(locale.decimalSeparator)
-                                                                             : seconds.indexOf(u'.');
+                                                                              : seconds.indexOf(u'.');
         if (point >= 0) {
             bool ok = false;
             const QString fraction = (seconds.mid(point + 1) + QStringLiteral("000")).left(3);
@@ -151,48 +151,48 @@ QString StringHelpers::BoolToText(bool value, bool asWord)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString StringHelpers::JoinStrings(const QStringList &items, const QString &separator)
+QString StringHelpers::JoinStrings(const QStringList& items, const QString& separator)
 {
     return items.join(separator);
 }
 
-QStringList StringHelpers::SplitStrings(const QString &text, const QString &separator)
+QStringList StringHelpers::SplitStrings(const QString& text, const QString& separator)
 {
     if (separator.isEmpty())
         return {text};
     return text.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
-QString StringHelpers::PadRight(const QString &text, int length, QChar fill)
+QString StringHelpers::PadRight(const QString& text, int length, QChar fill)
 {
     return text.size() >= length ? text : text + QString(length - text.size(), fill);
 }
 
-QString StringHelpers::PadLeft(const QString &text, int length, QChar fill)
+QString StringHelpers::PadLeft(const QString& text, int length, QChar fill)
 {
     return text.size() >= length ? text : QString(length - text.size(), fill) + text;
 }
 
-QString StringHelpers::DequoteText(const QString &text, QChar quote)
+QString StringHelpers::DequoteText(const QString& text, QChar quote)
 {
     if (text.size() >= 2 && text.front() == quote && text.back() == quote)
         return text.mid(1, text.size() - 2);
     return text;
 }
 
-QString StringHelpers::ExtractNamePart(const QString &text, const QString &separator)
+QString StringHelpers::ExtractNamePart(const QString& text, const QString& separator)
 {
     const qsizetype position = separator.isEmpty() ? -1 : text.indexOf(separator);
     return position < 0 ? text : text.left(position).trimmed();
 }
 
-QString StringHelpers::ExtractValuePart(const QString &text, const QString &separator)
+QString StringHelpers::ExtractValuePart(const QString& text, const QString& separator)
 {
     const qsizetype position = separator.isEmpty() ? -1 : text.indexOf(separator);
     return position < 0 ? QString() : text.mid(position + separator.size(), kValuePartLimit);
 }
 
-QString StringHelpers::TrimControls(const QString &text)
+QString StringHelpers::TrimControls(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -203,12 +203,12 @@ QString StringHelpers::TrimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool StringHelpers::IsEmptyStr(const QString &text)
+bool StringHelpers::IsEmptyStr(const QString& text)
 {
     return TrimControls(text).isEmpty();
 }
 
-bool StringHelpers::TryParseFloat(const QString &text, double &value, const LocaleFormat &locale)
+bool StringHelpers::TryParseFloat(const QString& text, double& value, const LocaleFormat& locale)
 {
     const qsizetype blank = text.indexOf(u' ');
     const QString candidate = blank < 0 ? text : text.left(blank);
@@ -221,7 +221,7 @@ bool StringHelpers::TryParseFloat(const QString &text, double &value, const Loca
     return parseInvariantFloat(localised, value);
 }
 
-bool StringHelpers::TryParseDateTime(const QString &text, QDateTime &value, const LocaleFormat &locale)
+bool StringHelpers::TryParseDateTime(const QString& text, QDateTime& value, const LocaleFormat& locale)
 {
     value = QDateTime();
     const qsizetype firstDateSeparator = text.indexOf(locale.dateSeparator);
@@ -237,7 +237,8 @@ bool StringHelpers::TryParseDateTime(const QString &text, QDateTime &value, cons
     if (hasDate && hasTime) {
         const QString trimmed = text.trimmed();
         const qsizetype blank = trimmed.indexOf(u' ');
-        ok = blank > 0 && parseDate(trimmed.left(blank), locale, date) && parseTime(trimmed.mid(blank + 1), locale, time);
+        ok = blank > 0 && parseDate(trimmed.left(blank), locale, date)
+            && parseTime(trimmed.mid(blank + 1), locale, time);
     } else if (hasDate) {
         ok = parseDate(text.trimmed(), locale, date);
     } else {
@@ -249,13 +250,13 @@ bool StringHelpers::TryParseDateTime(const QString &text, QDateTime &value, cons
     return true;
 }
 
-int StringHelpers::CompareText(const QString &first, const QString &second)
+int StringHelpers::CompareText(const QString& first, const QString& second)
 {
     return first.compare(second, Qt::CaseInsensitive);
 }
 
-int StringHelpers::SmartCompare(const QString &first, const QString &second, int minimumLength,
-                                const LocaleFormat &locale)
+int StringHelpers::SmartCompare(const QString& first, const QString& second, int minimumLength,
+                                const LocaleFormat& locale)
 {
     if (first.size() >= minimumLength)
         return CompareText(first, second);
@@ -268,7 +269,7 @@ int StringHelpers::SmartCompare(const QString &first, const QString &second, int
     return CompareText(first, second);
 }
 
-int StringHelpers::SearchText(const QString &find, const QString &text, bool matchCase, bool wholeWord)
+int StringHelpers::SearchText(const QString& find, const QString& text, bool matchCase, bool wholeWord)
 {
     if (find.isEmpty())
         return 0;
@@ -286,7 +287,7 @@ int StringHelpers::SearchText(const QString &find, const QString &text, bool mat
     return 0;
 }
 
-QString StringHelpers::CollapseBlanks(const QString &text)
+QString StringHelpers::CollapseBlanks(const QString& text)
 {
     QString result;
     result.reserve(text.size());
@@ -298,20 +299,19 @@ QString StringHelpers::CollapseBlanks(const QString &text)
     return result;
 }
 
-QByteArray StringHelpers::WideToAnsiStrict(const QString &text)
+QByteArray StringHelpers::WideToAnsiStrict(const QString& text)
 {
     return TextConversion::wideToAnsiStrict(text);
 }
 
 QString StringHelpers::FormatDuration(bool wholeSeconds, bool withYears, bool clockStyle, double seconds,
-                                      const LocaleFormat &locale)
+                                      const LocaleFormat& locale)
 {
     static constexpr std::array<qint64, 7> unitSeconds = {3157920000LL, 31579200LL, 2592000LL, 604800LL,
                                                           86400LL,      3600LL,     60LL};
-    static const std::array<QString, 7> unitWords = {QStringLiteral(" c, "),  QStringLiteral(" yr, "),
-                                                     QStringLiteral(" m, "),  QStringLiteral(" wk, "),
-                                                     QStringLiteral(" d, "),  QStringLiteral(" h, "),
-                                                     QStringLiteral(" min, ")};
+    static const std::array<QString, 7> unitWords = {
+        QStringLiteral(" c, "), QStringLiteral(" yr, "), QStringLiteral(" m, "),  QStringLiteral(" wk, "),
+        QStringLiteral(" d, "), QStringLiteral(" h, "),  QStringLiteral(" min, ")};
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
     std::array<qint64, 7> counts{};
@@ -328,8 +328,8 @@ QString StringHelpers::FormatDuration(bool wholeSeconds, bool withYears, bool cl
     if (clockStyle) {
         // Two digits, two decimals: 05.25.
         const QString fractional = MessageFormat::fixed(rest, 2, locale, false);
-        const QString secondsText = wholeSeconds ? twoDigits(whole)
-                                                 : (rest < 10 ? QStringLiteral("0") : QString()) + fractional;
+        const QString secondsText =
+            wholeSeconds ? twoDigits(whole) : (rest < 10 ? QStringLiteral("0") : QString()) + fractional;
         const QString clock = twoDigits(counts[Hours]) + u':' + twoDigits(counts[Minutes]) + u':' + secondsText;
         if (!withYears)
             return clock;

@@ -23,7 +23,7 @@ namespace {
 #define WYN_VERSION_PATCH 0
 #endif
 
-QString readFirstLine(const QString &fileName)
+QString readFirstLine(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -32,10 +32,10 @@ QString readFirstLine(const QString &fileName)
 }
 
 // Network file systems and the media types the kernel tells by its file system name.
-TMediaType mediaTypeOfFileSystem(const QString &fileSystem)
+TMediaType mediaTypeOfFileSystem(const QString& fileSystem)
 {
-    static const QStringList remote = {QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
-                                       QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("sshfs"),
+    static const QStringList remote = {QStringLiteral("nfs"),        QStringLiteral("nfs4"),  QStringLiteral("cifs"),
+                                       QStringLiteral("smb3"),       QStringLiteral("smbfs"), QStringLiteral("sshfs"),
                                        QStringLiteral("fuse.sshfs"), QStringLiteral("9p")};
     if (remote.contains(fileSystem))
         return TMediaType::dtRemote;
@@ -85,7 +85,7 @@ QString SystemInfo::programPath()
     return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
 }
 
-bool SystemInfo::GetFileVerInfo(const QString &fileName, TVersionInfo &info)
+bool SystemInfo::GetFileVerInfo(const QString& fileName, TVersionInfo& info)
 {
     info = TVersionInfo();
     info.FileName = fileName;
@@ -97,7 +97,8 @@ bool SystemInfo::GetFileVerInfo(const QString &fileName, TVersionInfo &info)
     }
     const QFileInfo file(fileName);
     const QString realName = QFileInfo(file.canonicalFilePath()).fileName();
-    static const QRegularExpression versioned(QStringLiteral("^(.+)\\.so\\.(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(?:\\.(\\d+))?$"));
+    static const QRegularExpression versioned(
+        QStringLiteral("^(.+)\\.so\\.(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(?:\\.(\\d+))?$"));
     const auto match = versioned.match(realName);
     if (!match.hasMatch())
         return false;
@@ -108,7 +109,8 @@ bool SystemInfo::GetFileVerInfo(const QString &fileName, TVersionInfo &info)
     info.Description = match.captured(1);
     info.InternalName = match.captured(1);
     info.OriginalFilename = realName;
-    info.FileVersion = QStringList(match.capturedTexts().mid(2)).filter(QRegularExpression(QStringLiteral("."))).join(u'.');
+    info.FileVersion =
+        QStringList(match.capturedTexts().mid(2)).filter(QRegularExpression(QStringLiteral("."))).join(u'.');
     info.ProductVersion = info.FileVersion;
     info.Version = TVersionInfo::versionText(info.Major, info.Minor, info.Release, info.Build, false);
     return true;
@@ -132,19 +134,19 @@ QString SystemInfo::servicesFilePath()
     return QStringLiteral("/etc/services");
 }
 
-bool SystemInfo::IsKnownToShell(const QString &path)
+bool SystemInfo::IsKnownToShell(const QString& path)
 {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool SystemInfo::isBlockDeviceRemovable(const QString &blockDevice, const QString &sysRoot)
+bool SystemInfo::isBlockDeviceRemovable(const QString& blockDevice, const QString& sysRoot)
 {
     if (blockDevice.isEmpty())
         return false;
     return readFirstLine(QStringLiteral("%1/block/%2/removable").arg(sysRoot, blockDevice)) == QStringLiteral("1");
 }
 
-bool SystemInfo::GetDiskInfo(const QString &path, TDiskInfo &info)
+bool SystemInfo::GetDiskInfo(const QString& path, TDiskInfo& info)
 {
     info = TDiskInfo();
     info.Sign = path;
@@ -205,11 +207,11 @@ QString SystemInfo::GetLocalUserName()
 QStringList SystemInfo::GetEnvironmentList()
 {
     QStringList lines = QProcessEnvironment::systemEnvironment().toStringList();
-    lines.removeIf([](const QString &line) { return line.startsWith(u'='); });
+    lines.removeIf([](const QString& line) { return line.startsWith(u'='); });
     return lines;
 }
 
-QString SystemInfo::ShortenOSName(const QString &name)
+QString SystemInfo::ShortenOSName(const QString& name)
 {
     QString text = name;
     text.replace(QStringLiteral("Service Pack "), QStringLiteral("SP"));
@@ -218,13 +220,13 @@ QString SystemInfo::ShortenOSName(const QString &name)
     text.replace(QStringLiteral("Enterprise"), QStringLiteral("Ent"));
     text.replace(QStringLiteral("Seven"), QStringLiteral("7"));
     text.replace(QStringLiteral("(TM)"), QStringLiteral(" "));
-    for (const QString &word : {QStringLiteral("Edition"), QStringLiteral("(R)"), QStringLiteral("NULL"),
+    for (const QString& word : {QStringLiteral("Edition"), QStringLiteral("(R)"), QStringLiteral("NULL"),
                                 QStringLiteral("\u00AE"), QStringLiteral("Microsoft")})
         text.remove(word);
     return text.simplified();
 }
 
-QString SystemInfo::ExpandEnvVars(const QString &text)
+QString SystemInfo::ExpandEnvVars(const QString& text)
 {
     static const QRegularExpression variable(QStringLiteral("%([A-Za-z_][A-Za-z0-9_]*)%|\\$([A-Za-z_][A-Za-z0-9_]*)"));
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -240,7 +242,7 @@ QString SystemInfo::ExpandEnvVars(const QString &text)
     return result + text.mid(last);
 }
 
-double SystemInfo::VarToFloatSafe(const QVariant &value)
+double SystemInfo::VarToFloatSafe(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return 0;
@@ -249,7 +251,7 @@ double SystemInfo::VarToFloatSafe(const QVariant &value)
     return ok ? number : 0;
 }
 
-qint64 SystemInfo::VarToIntSafe(const QVariant &value)
+qint64 SystemInfo::VarToIntSafe(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return 0;

@@ -12,13 +12,12 @@
 
 namespace wyn {
 
-class SystemInfo
-{
+class SystemInfo {
 public:
     // The tool's own file gets the built-in version data; a shared library its
     // versioned name's numbers (libfbclient.so.3.0.11 gives 3.0.11). False and
     // an emptied record when there is none.
-    static bool GetFileVerInfo(const QString &fileName, TVersionInfo &info);
+    static bool GetFileVerInfo(const QString& fileName, TVersionInfo& info);
     static TVersionInfo programVersion();
     static QString programPath();
 
@@ -29,12 +28,12 @@ public:
     static QString GetTempDir();
     // The services file that names the server's port ("gds_db").
     static QString servicesFilePath();
-    static bool IsKnownToShell(const QString &path);
+    static bool IsKnownToShell(const QString& path);
 
     static bool IsMediaRemovable();
-    static bool GetDiskInfo(const QString &path, TDiskInfo &info);
+    static bool GetDiskInfo(const QString& path, TDiskInfo& info);
     // Removable as the kernel reports it for a block device (sdb, mmcblk0).
-    static bool isBlockDeviceRemovable(const QString &blockDevice, const QString &sysRoot = QStringLiteral("/sys"));
+    static bool isBlockDeviceRemovable(const QString& blockDevice, const QString& sysRoot = QStringLiteral("/sys"));
 
     // Upper case, as the default server of local database paths.
     static QString localComputerName();
@@ -42,12 +41,12 @@ public:
     static QString GetOSEdition();
     static QString GetLocalUserName();
     static QStringList GetEnvironmentList();
-    static QString ShortenOSName(const QString &name);
+    static QString ShortenOSName(const QString& name);
     // %NAME% and $NAME are replaced by the variable's value.
-    static QString ExpandEnvVars(const QString &text);
+    static QString ExpandEnvVars(const QString& text);
 
-    static double VarToFloatSafe(const QVariant &value);
-    static qint64 VarToIntSafe(const QVariant &value);
+    static double VarToFloatSafe(const QVariant& value);
+    static qint64 VarToIntSafe(const QVariant& value);
 };
 
 } // namespace wyn

@@ -4,7 +4,7 @@
 
 namespace wyn {
 
-QByteArray TextConversion::wideToAnsiStrict(const QString &text, CodePage codePage)
+QByteArray TextConversion::wideToAnsiStrict(const QString& text, CodePage codePage)
 {
     if (text.isEmpty())
         return {};

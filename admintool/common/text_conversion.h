@@ -8,13 +8,12 @@
 
 namespace wyn {
 
-class TextConversion
-{
+class TextConversion {
 public:
     enum class CodePage { Windows1252, Utf8 };
 
     // UTF-8 takes no options: every character converts.
-    static QByteArray wideToAnsiStrict(const QString &text, CodePage codePage = CodePage::Windows1252);
+    static QByteArray wideToAnsiStrict(const QString& text, CodePage codePage = CodePage::Windows1252);
 };
 
 } // namespace wyn

@@ -7,7 +7,7 @@
 
 namespace wyn {
 
-QStringList TextLines::split(const QString &text)
+QStringList TextLines::split(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -25,15 +25,15 @@ QStringList TextLines::split(const QString &text)
     return lines;
 }
 
-QString TextLines::join(const QStringList &lines)
+QString TextLines::join(const QStringList& lines)
 {
     QString text;
-    for (const QString &line : lines)
+    for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
 }
 
-bool TextLines::readFile(const QString &fileName, QStringList &lines)
+bool TextLines::readFile(const QString& fileName, QStringList& lines)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -42,7 +42,7 @@ bool TextLines::readFile(const QString &fileName, QStringList &lines)
     return file.error() == QFileDevice::NoError;
 }
 
-bool TextLines::writeFile(const QString &fileName, const QStringList &lines)
+bool TextLines::writeFile(const QString& fileName, const QStringList& lines)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -8,16 +8,15 @@
 
 namespace wyn {
 
-class TextLines
-{
+class TextLines {
 public:
-    static QStringList split(const QString &text);
+    static QStringList split(const QString& text);
     // Each line followed by CR LF.
-    static QString join(const QStringList &lines);
+    static QString join(const QStringList& lines);
     // Reads a Windows-1252 text file; false when it cannot be read.
-    static bool readFile(const QString &fileName, QStringList &lines);
+    static bool readFile(const QString& fileName, QStringList& lines);
     // Writes the lines in Windows-1252 with CR LF, replacing the file; false on failure.
-    static bool writeFile(const QString &fileName, const QStringList &lines);
+    static bool writeFile(const QString& fileName, const QStringList& lines);
 };
 
 } // namespace wyn

@@ -6,8 +6,7 @@
 
 namespace wyn {
 
-struct TVersionInfo
-{
+struct TVersionInfo {
     QString FileName;
     QString FileVersion;
     QString Version;

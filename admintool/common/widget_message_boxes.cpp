@@ -10,21 +10,17 @@ namespace {
 QMessageBox::Icon iconOf(MessageBoxes::Kind kind)
 {
     switch (kind) {
-    case MessageBoxes::Kind::Confirmation:
-        return QMessageBox::Question;
-    case MessageBoxes::Kind::Warning:
-        return QMessageBox::Warning;
-    case MessageBoxes::Kind::Error:
-        return QMessageBox::Critical;
-    case MessageBoxes::Kind::Information:
-        break;
+    case MessageBoxes::Kind::Confirmation: return QMessageBox::Question;
+    case MessageBoxes::Kind::Warning: return QMessageBox::Warning;
+    case MessageBoxes::Kind::Error: return QMessageBox::Critical;
+    case MessageBoxes::Kind::Information: break;
     }
     return QMessageBox::Information;
 }
 
 } // namespace
 
-bool WidgetMessageBoxes::confirm(const QString &message, const QString &caption)
+bool WidgetMessageBoxes::confirm(const QString& message, const QString& caption)
 {
     QMessageBox box(QMessageBox::Question, caption, message, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
@@ -32,7 +28,7 @@ bool WidgetMessageBoxes::confirm(const QString &message, const QString &caption)
     return box.exec() == QMessageBox::Yes;
 }
 
-void WidgetMessageBoxes::show(Kind kind, const QString &message, const QString &caption)
+void WidgetMessageBoxes::show(Kind kind, const QString& message, const QString& caption)
 {
     QMessageBox box(iconOf(kind), caption, message, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);

@@ -6,11 +6,10 @@
 
 namespace wyn {
 
-class WidgetMessageBoxes : public MessageBoxes
-{
+class WidgetMessageBoxes : public MessageBoxes {
 public:
-    bool confirm(const QString &message, const QString &caption) override;
-    void show(Kind kind, const QString &message, const QString &caption) override;
+    bool confirm(const QString& message, const QString& caption) override;
+    void show(Kind kind, const QString& message, const QString& caption) override;
 };
 
 } // namespace wyn

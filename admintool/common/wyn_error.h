@@ -7,11 +7,9 @@
 
 namespace wyn {
 
-class WynError : public std::runtime_error
-{
+class WynError : public std::runtime_error {
 public:
-    explicit WynError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit WynError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
     QString message() const { return m_message; }
 

@@ -9,7 +9,8 @@ QVariant CatalogueRows::Row::value(const char* column) const
 {
     const auto found = m_rows->m_columns.constFind(QString::fromLatin1(column));
     if (found == m_rows->m_columns.constEnd())
-        throw db::DatabaseError(QStringLiteral("Column unknown in the catalogue query: %1").arg(QString::fromLatin1(column)));
+        throw db::DatabaseError(
+            QStringLiteral("Column unknown in the catalogue query: %1").arg(QString::fromLatin1(column)));
     return m_rows->m_values[size_t(m_index)][size_t(*found)];
 }
 
@@ -27,7 +28,8 @@ CatalogueRows CatalogueRows::read(db::Database* database, db::Transaction* trans
     statement.prepare(sql);
     for (auto param = params.constBegin(); param != params.constEnd(); ++param) {
         const QVariant value = param.value();
-        statement.setParam(param.key(), value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value);
+        statement.setParam(param.key(),
+                           value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value);
     }
     const int columnCount = statement.columnCount();
     for (int column = 0; column < columnCount; ++column) {

@@ -13,15 +13,13 @@
 namespace db {
 class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace wyn {
 
-class CatalogueRows
-{
+class CatalogueRows {
 public:
-    class Row
-    {
+    class Row {
     public:
         Row(const CatalogueRows& rows, int index) : m_rows(&rows), m_index(index) {}
         bool isNull(const char* column) const { return value(column).isNull(); }
@@ -46,7 +44,7 @@ public:
     bool hasColumn(const char* column) const { return m_columns.contains(QString::fromLatin1(column)); }
 
 private:
-    QHash<QString, int> m_columns;   // upper-case alias or field name
+    QHash<QString, int> m_columns; // upper-case alias or field name
     std::vector<std::vector<QVariant>> m_values;
 };
 

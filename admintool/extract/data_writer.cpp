@@ -19,14 +19,27 @@ namespace wyn {
 namespace {
 
 enum SqlType {
-    Varchar = 448, Char = 452, Double = 480, Float = 482, Long = 496, Short = 500, Timestamp = 510,
-    BlobType = 520, DFloat = 530, Array = 540, Time = 560, Date = 570, Int64 = 580, Boolean = 32764
+    Varchar = 448,
+    Char = 452,
+    Double = 480,
+    Float = 482,
+    Long = 496,
+    Short = 500,
+    Timestamp = 510,
+    BlobType = 520,
+    DFloat = 530,
+    Array = 540,
+    Time = 560,
+    Date = 570,
+    Int64 = 580,
+    Boolean = 32764
 };
 
 // Four decimals of a second: the precision Firebird stores.
 QString timeText(const QTime& time)
 {
-    return time.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(".%1").arg(time.msec() * 10, 4, 10, QLatin1Char('0'));
+    return time.toString(QStringLiteral("HH:mm:ss"))
+        + QStringLiteral(".%1").arg(time.msec() * 10, 4, 10, QLatin1Char('0'));
 }
 
 QString numberText(const QVariant& value)
@@ -38,9 +51,9 @@ QString numberText(const QVariant& value)
     return QString::number(value.toLongLong());
 }
 
-const char* const computedColumnsSql =
-    "SELECT RFR.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS RFR JOIN RDB$FIELDS FLD ON RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME "
-    "WHERE RFR.RDB$RELATION_NAME = :TABLE_NAME AND NOT FLD.RDB$COMPUTED_BLR IS NULL";
+const char* const computedColumnsSql = "SELECT RFR.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS RFR JOIN RDB$FIELDS FLD ON "
+                                       "RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME "
+                                       "WHERE RFR.RDB$RELATION_NAME = :TABLE_NAME AND NOT FLD.RDB$COMPUTED_BLR IS NULL";
 
 bool isLeftOut(int sqlType)
 {
@@ -72,8 +85,12 @@ QString DataWriter::literal(const db::ColumnInfo& column, const QVariant& value)
     }
     case Time: return db::quoteLiteral(timeText(value.toTime()));
     case Date: return db::quoteLiteral(value.toDate().toString(Qt::ISODate));
-    case Double: case Float: case Long: case Short: case DFloat: case Int64:
-        return numberText(value);
+    case Double:
+    case Float:
+    case Long:
+    case Short:
+    case DFloat:
+    case Int64: return numberText(value);
     case Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     default: throw db::DatabaseError(QStringLiteral("Invalid data conversion"));
     }
@@ -84,8 +101,8 @@ void DataWriter::EmitData(const QString& tableName)
     db::Statement statement(m_context.database(), m_context.transaction());
     statement.prepare(QStringLiteral("SELECT * FROM %1").arg(m_context.ident(tableName)));
     // Computed columns take no value: an INSERT naming them fails on replay.
-    const CatalogueRows computed = m_context.read(QString::fromLatin1(computedColumnsSql),
-                                                  {{QStringLiteral("TABLE_NAME"), tableName}});
+    const CatalogueRows computed =
+        m_context.read(QString::fromLatin1(computedColumnsSql), {{QStringLiteral("TABLE_NAME"), tableName}});
     QSet<QString> computedNames;
     for (int index = 0; index < computed.size(); ++index)
         computedNames.insert(computed.row(index).text("RDB$FIELD_NAME"));
@@ -107,14 +124,16 @@ void DataWriter::EmitData(const QString& tableName)
     bool first = true;
     while (statement.fetch()) {
         if (first && !leftOut.isEmpty())
-            m_context.append(QStringLiteral("/* BLOB and ARRAY columns not written: %1 */").arg(leftOut.join(QStringLiteral(", "))));
+            m_context.append(
+                QStringLiteral("/* BLOB and ARRAY columns not written: %1 */").arg(leftOut.join(QStringLiteral(", "))));
         first = false;
         QString values;
         for (int index = 0; index < statement.columnCount(); ++index) {
             const db::ColumnInfo& column = statement.column(index);
             if (!written[size_t(index)])
                 continue;
-            values += literal(column, statement.isNull(index) ? QVariant() : statement.value(index)) + QStringLiteral(", ");
+            values +=
+                literal(column, statement.isNull(index) ? QVariant() : statement.value(index)) + QStringLiteral(", ");
         }
         values.chop(2);
         m_context.append(head + values + QStringLiteral(");"));

@@ -15,8 +15,7 @@ namespace wyn {
 
 class ExtractContext;
 
-class DataWriter
-{
+class DataWriter {
 public:
     explicit DataWriter(ExtractContext& context) : m_context(context) {}
 

@@ -11,17 +11,14 @@ namespace {
 const char* const characterSetsSql =
     "SELECT CST.RDB$CHARACTER_SET_ID, CST.RDB$CHARACTER_SET_NAME, CST.RDB$DEFAULT_COLLATE_NAME "
     "FROM RDB$CHARACTER_SETS CST ORDER BY CST.RDB$CHARACTER_SET_NAME";
-const char* const collationsSql =
-    "SELECT COL.RDB$CHARACTER_SET_ID, COL.RDB$COLLATION_ID, COL.RDB$COLLATION_NAME "
-    "FROM RDB$COLLATIONS COL ORDER BY COL.RDB$COLLATION_NAME";
-const char* const indexSegmentsSql =
-    "SELECT SEG.RDB$INDEX_NAME, SEG.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS SEG "
-    "ORDER BY SEG.RDB$INDEX_NAME, SEG.RDB$FIELD_POSITION";
+const char* const collationsSql = "SELECT COL.RDB$CHARACTER_SET_ID, COL.RDB$COLLATION_ID, COL.RDB$COLLATION_NAME "
+                                  "FROM RDB$COLLATIONS COL ORDER BY COL.RDB$COLLATION_NAME";
+const char* const indexSegmentsSql = "SELECT SEG.RDB$INDEX_NAME, SEG.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS SEG "
+                                     "ORDER BY SEG.RDB$INDEX_NAME, SEG.RDB$FIELD_POSITION";
 const char* const dimensionsSql =
     "SELECT FDIM.RDB$FIELD_NAME, FDIM.RDB$DIMENSION, FDIM.RDB$LOWER_BOUND, FDIM.RDB$UPPER_BOUND "
     "FROM RDB$FIELD_DIMENSIONS FDIM ORDER BY FDIM.RDB$FIELD_NAME, FDIM.RDB$DIMENSION";
-const char* const relationExistsSql =
-    "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :RELATION_NAME";
+const char* const relationExistsSql = "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :RELATION_NAME";
 
 qint64 collationKey(qint64 charSetId, qint64 collation)
 {
@@ -31,9 +28,10 @@ qint64 collationKey(qint64 charSetId, qint64 collation)
 } // namespace
 
 ExtractContext::ExtractContext(db::Database* database, db::Transaction* transaction, QStringList& items)
-    : m_database(database), m_transaction(transaction), m_items(items)
-{
-}
+    : m_database(database),
+      m_transaction(transaction),
+      m_items(items)
+{}
 
 void ExtractContext::refresh()
 {

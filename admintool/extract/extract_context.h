@@ -14,12 +14,11 @@
 namespace db {
 class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace wyn {
 
-class ExtractContext
-{
+class ExtractContext {
 public:
     ExtractContext(db::Database* database, db::Transaction* transaction, QStringList& items);
 
@@ -32,7 +31,11 @@ public:
     QStringList& items() { return m_items; }
     void append(const QString& entry) { m_items << entry; }
     // The empty entry that separates a new section from what was written before.
-    void separateSection() { if (!m_items.isEmpty()) m_items << QString(); }
+    void separateSection()
+    {
+        if (!m_items.isEmpty())
+            m_items << QString();
+    }
 
     int sqlDialect() const { return m_sqlDialect; }
     int odsMajor() const { return m_odsMajor; }
@@ -66,7 +69,7 @@ private:
 
     bool m_characterSetsLoaded = false;
     QHash<int, CharacterSet> m_characterSets;
-    QHash<qint64, QString> m_collationNames;   // character set id << 16 | collation id
+    QHash<qint64, QString> m_collationNames; // character set id << 16 | collation id
     bool m_indexColumnsLoaded = false;
     QHash<QString, QStringList> m_indexColumns;
     bool m_dimensionsLoaded = false;

@@ -32,13 +32,18 @@ const char* const roleMembersSql =
 const char* const usagePrivilegesSql =
     "SELECT PRV.RDB$OBJECT_TYPE, PRV.RDB$RELATION_NAME, PRV.RDB$USER, PRV.RDB$GRANT_OPTION, PRV.RDB$USER_TYPE "
     "FROM RDB$USER_PRIVILEGES PRV WHERE PRV.RDB$PRIVILEGE IN ('X', 'G') AND ("
-    "(PRV.RDB$OBJECT_TYPE = 14 AND EXISTS (SELECT 1 FROM RDB$GENERATORS O WHERE O.RDB$GENERATOR_NAME = PRV.RDB$RELATION_NAME "
+    "(PRV.RDB$OBJECT_TYPE = 14 AND EXISTS (SELECT 1 FROM RDB$GENERATORS O WHERE O.RDB$GENERATOR_NAME = "
+    "PRV.RDB$RELATION_NAME "
     "AND (O.RDB$SYSTEM_FLAG = 0 OR O.RDB$SYSTEM_FLAG IS NULL) AND O.RDB$OWNER_NAME <> PRV.RDB$USER)) OR "
-    "(PRV.RDB$OBJECT_TYPE = 7 AND EXISTS (SELECT 1 FROM RDB$EXCEPTIONS O WHERE O.RDB$EXCEPTION_NAME = PRV.RDB$RELATION_NAME "
+    "(PRV.RDB$OBJECT_TYPE = 7 AND EXISTS (SELECT 1 FROM RDB$EXCEPTIONS O WHERE O.RDB$EXCEPTION_NAME = "
+    "PRV.RDB$RELATION_NAME "
     "AND (O.RDB$SYSTEM_FLAG = 0 OR O.RDB$SYSTEM_FLAG IS NULL) AND O.RDB$OWNER_NAME <> PRV.RDB$USER)) OR "
-    "(PRV.RDB$OBJECT_TYPE = 15 AND EXISTS (SELECT 1 FROM RDB$FUNCTIONS O WHERE O.RDB$FUNCTION_NAME = PRV.RDB$RELATION_NAME "
-    "AND O.RDB$PACKAGE_NAME IS NULL AND (O.RDB$SYSTEM_FLAG = 0 OR O.RDB$SYSTEM_FLAG IS NULL) AND O.RDB$OWNER_NAME <> PRV.RDB$USER)) OR "
-    "(PRV.RDB$OBJECT_TYPE = 18 AND EXISTS (SELECT 1 FROM RDB$PACKAGES O WHERE O.RDB$PACKAGE_NAME = PRV.RDB$RELATION_NAME "
+    "(PRV.RDB$OBJECT_TYPE = 15 AND EXISTS (SELECT 1 FROM RDB$FUNCTIONS O WHERE O.RDB$FUNCTION_NAME = "
+    "PRV.RDB$RELATION_NAME "
+    "AND O.RDB$PACKAGE_NAME IS NULL AND (O.RDB$SYSTEM_FLAG = 0 OR O.RDB$SYSTEM_FLAG IS NULL) AND O.RDB$OWNER_NAME <> "
+    "PRV.RDB$USER)) OR "
+    "(PRV.RDB$OBJECT_TYPE = 18 AND EXISTS (SELECT 1 FROM RDB$PACKAGES O WHERE O.RDB$PACKAGE_NAME = "
+    "PRV.RDB$RELATION_NAME "
     "AND (O.RDB$SYSTEM_FLAG = 0 OR O.RDB$SYSTEM_FLAG IS NULL) AND O.RDB$OWNER_NAME <> PRV.RDB$USER))) "
     "ORDER BY PRV.RDB$OBJECT_TYPE, PRV.RDB$RELATION_NAME, PRV.RDB$USER, PRV.RDB$GRANT_OPTION";
 
@@ -81,7 +86,8 @@ GrantDdlWriter::RowsByObject GrantDdlWriter::procedurePrivileges(const QString& 
     const CatalogueRows rows = m_context.read(
         QString::fromLatin1(procedurePrivilegesSql)
             .arg(objectName.isEmpty() ? QString() : QStringLiteral("AND   PRV.RDB$RELATION_NAME = :METAOBJECT"),
-                 m_context.hasFirebird3Catalogue() ? QStringLiteral("AND   PRC.RDB$OWNER_NAME <> PRV.RDB$USER") : QString()),
+                 m_context.hasFirebird3Catalogue() ? QStringLiteral("AND   PRC.RDB$OWNER_NAME <> PRV.RDB$USER")
+                                                   : QString()),
         params);
     RowsByObject grouped;
     for (int index = 0; index < rows.size(); ++index)
@@ -104,8 +110,8 @@ GrantDdlWriter::RowsByObject GrantDdlWriter::rolePrivileges(const QString& objec
     return grouped;
 }
 
-bool GrantDdlWriter::emitObject(const QString& objectName, const RowsByObject& relations, const RowsByObject& procedures,
-                                const RowsByObject& roles, const QString& terminator)
+bool GrantDdlWriter::emitObject(const QString& objectName, const RowsByObject& relations,
+                                const RowsByObject& procedures, const RowsByObject& roles, const QString& terminator)
 {
     const auto relationRows = relations.constFind(objectName);
     if (relationRows != relations.constEnd() && !relationRows->empty()) {
@@ -124,7 +130,8 @@ bool GrantDdlWriter::emitObject(const QString& objectName, const RowsByObject& r
         for (const PrivilegeRow& row : *roleRows)
             m_context.append(QStringLiteral("GRANT %1 TO %2%3%4")
                                  .arg(m_context.ident(objectName), row.user,
-                                      row.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(), terminator));
+                                      row.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(),
+                                      terminator));
         return true;
     }
     return false;
@@ -150,10 +157,11 @@ void GrantDdlWriter::EmitRoleGrants(const QString& terminator)
     const CatalogueRows rows = m_context.read(QString::fromLatin1(roleMembersSql).arg(QString()));
     for (int index = 0; index < rows.size(); ++index) {
         const auto row = rows.row(index);
-        m_context.append(QStringLiteral("GRANT %1 TO %2%3%4%5")
-                             .arg(m_context.ident(row.text("RDB$RELATION_NAME")), row.text("RDB$USER"),
-                                  row.number("RDB$GRANT_OPTION") != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(),
-                                  terminator, crlf));
+        m_context.append(
+            QStringLiteral("GRANT %1 TO %2%3%4%5")
+                .arg(m_context.ident(row.text("RDB$RELATION_NAME")), row.text("RDB$USER"),
+                     row.number("RDB$GRANT_OPTION") != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(), terminator,
+                     crlf));
     }
 }
 
@@ -200,8 +208,8 @@ void GrantDdlWriter::emitRoutineAndUsageGrants()
         privilege.user = row.text("RDB$USER");
         privilege.grantOption = int(row.number("RDB$GRANT_OPTION"));
         privilege.userType = int(row.number("RDB$USER_TYPE", 8));
-        m_context.append(m_merger.objectGrant(int(row.number("RDB$OBJECT_TYPE")), row.text("RDB$RELATION_NAME"), privilege,
-                                              QStringLiteral(";")));
+        m_context.append(m_merger.objectGrant(int(row.number("RDB$OBJECT_TYPE")), row.text("RDB$RELATION_NAME"),
+                                              privilege, QStringLiteral(";")));
     }
 }
 

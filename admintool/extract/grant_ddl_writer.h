@@ -13,8 +13,7 @@ namespace wyn {
 class CatalogueRows;
 class ExtractContext;
 
-class GrantDdlWriter
-{
+class GrantDdlWriter {
 public:
     explicit GrantDdlWriter(ExtractContext& context);
 

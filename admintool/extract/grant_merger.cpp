@@ -19,12 +19,18 @@ const PrivilegeName privilegeOrder[] = {{16, "DELETE"}, {32, "EXECUTE"}, {4, "IN
 int GrantMerger::privilegeFlag(const QString& letter)
 {
     const QString trimmed = letter.trimmed();
-    if (trimmed == QLatin1String("S")) return 2;
-    if (trimmed == QLatin1String("I")) return 4;
-    if (trimmed == QLatin1String("U")) return 8;
-    if (trimmed == QLatin1String("D")) return 16;
-    if (trimmed == QLatin1String("R")) return 64;
-    if (trimmed == QLatin1String("X")) return 0;
+    if (trimmed == QLatin1String("S"))
+        return 2;
+    if (trimmed == QLatin1String("I"))
+        return 4;
+    if (trimmed == QLatin1String("U"))
+        return 8;
+    if (trimmed == QLatin1String("D"))
+        return 16;
+    if (trimmed == QLatin1String("R"))
+        return 64;
+    if (trimmed == QLatin1String("X"))
+        return 0;
     return 1;
 }
 
@@ -48,7 +54,8 @@ QString GrantMerger::ident(const QString& name) const
 QString GrantMerger::granteeText(const QString& user, int userType) const
 {
     switch (userType) {
-    case 0: case 13: return ident(user);
+    case 0:
+    case 13: return ident(user);
     case 1: return QStringLiteral("VIEW ") + ident(user);
     case 2: return QStringLiteral("TRIGGER ") + ident(user);
     case 5: return QStringLiteral("PROCEDURE ") + ident(user);
@@ -58,7 +65,8 @@ QString GrantMerger::granteeText(const QString& user, int userType) const
     }
 }
 
-QStringList GrantMerger::merge(const QString& objectName, const std::vector<PrivilegeRow>& rows, const QString& terminator) const
+QStringList GrantMerger::merge(const QString& objectName, const std::vector<PrivilegeRow>& rows,
+                               const QString& terminator) const
 {
     QStringList statements;
     QString pendingGrantee;
@@ -89,8 +97,7 @@ QStringList GrantMerger::merge(const QString& objectName, const std::vector<Priv
         const QString column = row.fieldNull ? QString() : row.fieldName.trimmed();
         const int grantOption = row.grantOption;
         const bool flush = (!pendingGrantee.isEmpty() && pendingGrantee != user)
-            || (written && row.fieldNull != pendingColumnNull)
-            || (!pendingColumnNull && pendingColumn != column)
+            || (written && row.fieldNull != pendingColumnNull) || (!pendingColumnNull && pendingColumn != column)
             || (grantOptionSet && pendingGrantOption != grantOption);
         if (flush)
             write();
@@ -114,7 +121,8 @@ QStringList GrantMerger::merge(const QString& objectName, const std::vector<Priv
     return statements;
 }
 
-QString GrantMerger::objectGrant(int objectType, const QString& objectName, const PrivilegeRow& row, const QString& terminator) const
+QString GrantMerger::objectGrant(int objectType, const QString& objectName, const PrivilegeRow& row,
+                                 const QString& terminator) const
 {
     QString what;
     switch (objectType) {

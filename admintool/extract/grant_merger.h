@@ -13,14 +13,13 @@ namespace wyn {
 struct PrivilegeRow {
     QString user;
     int grantOption = 0;
-    QString fieldName;       // empty when fieldNull
+    QString fieldName; // empty when fieldNull
     bool fieldNull = true;
-    int userType = 8;        // RDB$USER_TYPE: 0 table, 1 view, 2 trigger, 5 procedure, 8 user, 13 role...
-    QString privilege;       // one letter: S I U D R X M G
+    int userType = 8; // RDB$USER_TYPE: 0 table, 1 view, 2 trigger, 5 procedure, 8 user, 13 role...
+    QString privilege; // one letter: S I U D R X M G
 };
 
-class GrantMerger
-{
+class GrantMerger {
 public:
     explicit GrantMerger(int sqlDialect) : m_sqlDialect(sqlDialect) {}
 
@@ -32,10 +31,12 @@ public:
 
     QString granteeText(const QString& user, int userType) const;
     // The GRANT statements of one table or view.
-    QStringList merge(const QString& objectName, const std::vector<PrivilegeRow>& rows, const QString& terminator) const;
+    QStringList merge(const QString& objectName, const std::vector<PrivilegeRow>& rows,
+                      const QString& terminator) const;
     // GRANT EXECUTE ON PROCEDURE / FUNCTION / PACKAGE and GRANT USAGE ON
     // SEQUENCE / EXCEPTION, by RDB$OBJECT_TYPE (5, 15, 18, 14, 7).
-    QString objectGrant(int objectType, const QString& objectName, const PrivilegeRow& row, const QString& terminator) const;
+    QString objectGrant(int objectType, const QString& objectName, const PrivilegeRow& row,
+                        const QString& terminator) const;
 
 private:
     QString ident(const QString& name) const;

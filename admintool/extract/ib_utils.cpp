@@ -88,10 +88,22 @@ QStringList quotedAll(const QStringList& names)
 
 } // namespace
 
-int IBUtils::UtilsSQLDialect() { return utilsDialect; }
-void IBUtils::setUtilsSQLDialect(int dialect) { utilsDialect = dialect; }
-bool IBUtils::UtilsAutoTransaction() { return utilsAutoTransaction; }
-void IBUtils::setUtilsAutoTransaction(bool on) { utilsAutoTransaction = on; }
+int IBUtils::UtilsSQLDialect()
+{
+    return utilsDialect;
+}
+void IBUtils::setUtilsSQLDialect(int dialect)
+{
+    utilsDialect = dialect;
+}
+bool IBUtils::UtilsAutoTransaction()
+{
+    return utilsAutoTransaction;
+}
+void IBUtils::setUtilsAutoTransaction(bool on)
+{
+    utilsAutoTransaction = on;
+}
 
 QString IBUtils::QuoteIdentifier(const QString& name)
 {
@@ -365,7 +377,11 @@ QString IBUtils::GetXSQLVarTypeText(int sqlType, int size, const db::ColumnInfo&
     switch (sqlType) {
     case 448: return QStringLiteral("VARCHAR(%1)").arg(size);
     case 452: return QStringLiteral("CHAR(%1)").arg(size);
-    case 480: case 482: case 496: case 500: case 580: {
+    case 480:
+    case 482:
+    case 496:
+    case 500:
+    case 580: {
         const int digits = -column.scale;
         const int precision = column.length == 4 ? 9 : column.length == 8 ? 15 : 4;
         QString text = QStringLiteral("%1(%2, %3)").arg(numericSubTypeName(column.subType)).arg(precision).arg(digits);
@@ -397,8 +413,7 @@ bool IBUtils::BlobFieldToStrings(db::Statement& statement, const QString& column
     if (column < 0 || !statement.hasRow())
         return false;
     const QVariant value = statement.value(column);
-    QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-                                                            : value.toString();
+    QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -466,7 +481,7 @@ void IBUtils::AddServicesEntry(const QString& servicesFile)
             line.chop(1);
     }
     if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();   // the split's empty remainder after the final line break
+        lines.removeLast(); // the split's empty remainder after the final line break
     if (lines.isEmpty() || (lines.size() == 1 && lines.first().isEmpty()))
         lines = QStringList{entry};
     else if (lines.last().trimmed().isEmpty())
@@ -477,7 +492,7 @@ void IBUtils::AddServicesEntry(const QString& servicesFile)
     for (const QString& line : lines)
         result += line.endsWith(QStringLiteral("\r\n")) ? line : line + QStringLiteral("\r\n");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;   // no rights on the system file: the entry is a convenience only
+        return; // no rights on the system file: the entry is a convenience only
     file.write(result.toLatin1());
 }
 

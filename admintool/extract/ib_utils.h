@@ -18,7 +18,7 @@ class Database;
 class Query;
 class Statement;
 class Transaction;
-}
+} // namespace db
 
 namespace wyn {
 
@@ -30,8 +30,7 @@ struct SQLTypeInfo {
     QString blobSubType;
 };
 
-class IBUtils
-{
+class IBUtils {
 public:
     // The dialect QuoteIdentifier follows; the connection sets it to the
     // attached database's dialect (3 until then).

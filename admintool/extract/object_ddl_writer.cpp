@@ -29,11 +29,11 @@ QVariantMap nameParam(const QString& name, const char* param)
 
 void ObjectDdlWriter::EmitExceptions(const QString& name)
 {
-    const CatalogueRows exceptions = m_context.read(
-        QStringLiteral("select RDB$EXCEPTION_NAME, RDB$MESSAGE from RDB$EXCEPTIONS WHERE "
-                       "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %1 ORDER BY RDB$EXCEPTION_NAME")
-            .arg(nameCondition(name, "AND RDB$EXCEPTION_NAME = :ExceptionName")),
-        nameParam(name, "ExceptionName"));
+    const CatalogueRows exceptions =
+        m_context.read(QStringLiteral("select RDB$EXCEPTION_NAME, RDB$MESSAGE from RDB$EXCEPTIONS WHERE "
+                                      "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %1 ORDER BY RDB$EXCEPTION_NAME")
+                           .arg(nameCondition(name, "AND RDB$EXCEPTION_NAME = :ExceptionName")),
+                       nameParam(name, "ExceptionName"));
     for (int index = 0; index < exceptions.size(); ++index) {
         const auto exception = exceptions.row(index);
         if (index == 0) {
@@ -62,7 +62,8 @@ void ObjectDdlWriter::EmitGenerators(const QString& name)
     m_context.append(QString());
     for (int index = 0; index < generators.size(); ++index) {
         const auto generator = generators.row(index);
-        QString entry = QStringLiteral("CREATE GENERATOR %1").arg(m_context.ident(generator.text("RDB$GENERATOR_NAME")));
+        QString entry =
+            QStringLiteral("CREATE GENERATOR %1").arg(m_context.ident(generator.text("RDB$GENERATOR_NAME")));
         if (generator.number("START_VALUE") != 0)
             entry += QStringLiteral(" START WITH %1").arg(generator.number("START_VALUE"));
         if (generator.number("INCREMENT_VALUE", 1) != 1)
@@ -73,10 +74,10 @@ void ObjectDdlWriter::EmitGenerators(const QString& name)
 
 void ObjectDdlWriter::EmitFilters(const QString& name)
 {
-    const CatalogueRows filters = m_context.read(
-        QStringLiteral("SELECT * FROM RDB$FILTERS WHERE 1 = 1 %1 ORDER BY RDB$FUNCTION_NAME")
-            .arg(nameCondition(name, "AND RDB$FUNCTION_NAME = :FunctionName")),
-        nameParam(name, "FunctionName"));
+    const CatalogueRows filters =
+        m_context.read(QStringLiteral("SELECT * FROM RDB$FILTERS WHERE 1 = 1 %1 ORDER BY RDB$FUNCTION_NAME")
+                           .arg(nameCondition(name, "AND RDB$FUNCTION_NAME = :FunctionName")),
+                       nameParam(name, "FunctionName"));
     for (int index = 0; index < filters.size(); ++index) {
         const auto filter = filters.row(index);
         if (index == 0) {
@@ -100,20 +101,22 @@ void ObjectDdlWriter::EmitExternalFunctions(const QString& name)
     // On Firebird 3 RDB$FUNCTIONS holds PSQL functions too: only the legacy
     // declarations are external functions.
     const CatalogueRows functions = m_context.read(
-        QStringLiteral("SELECT RDB$FUNCTION_NAME, RDB$RETURN_ARGUMENT, RDB$ENTRYPOINT, RDB$MODULE_NAME FROM RDB$FUNCTIONS "
-                       "WHERE 1 = 1 %1 %2 ORDER BY RDB$FUNCTION_NAME")
+        QStringLiteral(
+            "SELECT RDB$FUNCTION_NAME, RDB$RETURN_ARGUMENT, RDB$ENTRYPOINT, RDB$MODULE_NAME FROM RDB$FUNCTIONS "
+            "WHERE 1 = 1 %1 %2 ORDER BY RDB$FUNCTION_NAME")
             .arg(firebird3 ? QStringLiteral("AND RDB$LEGACY_FLAG = 1 AND RDB$PACKAGE_NAME IS NULL") : QString(),
                  nameCondition(name, "AND RDB$FUNCTION_NAME = :FunctionName")),
         nameParam(name, "FunctionName"));
     if (functions.isEmpty())
         return;
     const CatalogueRows arguments = m_context.read(
-        QStringLiteral("SELECT ARG.RDB$FUNCTION_NAME, ARG.RDB$ARGUMENT_POSITION, ARG.RDB$MECHANISM, ARG.RDB$FIELD_TYPE, "
-                       "ARG.RDB$FIELD_SCALE, ARG.RDB$FIELD_LENGTH, ARG.RDB$FIELD_SUB_TYPE, ARG.RDB$CHARACTER_SET_ID, "
-                       "ARG.RDB$FIELD_PRECISION, CST.RDB$CHARACTER_SET_NAME, CST.RDB$BYTES_PER_CHARACTER "
-                       "FROM RDB$FUNCTION_ARGUMENTS ARG LEFT JOIN RDB$CHARACTER_SETS CST ON   "
-                       "CST.RDB$CHARACTER_SET_ID = ARG.RDB$CHARACTER_SET_ID %1 "
-                       "ORDER BY ARG.RDB$FUNCTION_NAME, ARG.RDB$ARGUMENT_POSITION")
+        QStringLiteral(
+            "SELECT ARG.RDB$FUNCTION_NAME, ARG.RDB$ARGUMENT_POSITION, ARG.RDB$MECHANISM, ARG.RDB$FIELD_TYPE, "
+            "ARG.RDB$FIELD_SCALE, ARG.RDB$FIELD_LENGTH, ARG.RDB$FIELD_SUB_TYPE, ARG.RDB$CHARACTER_SET_ID, "
+            "ARG.RDB$FIELD_PRECISION, CST.RDB$CHARACTER_SET_NAME, CST.RDB$BYTES_PER_CHARACTER "
+            "FROM RDB$FUNCTION_ARGUMENTS ARG LEFT JOIN RDB$CHARACTER_SETS CST ON   "
+            "CST.RDB$CHARACTER_SET_ID = ARG.RDB$CHARACTER_SET_ID %1 "
+            "ORDER BY ARG.RDB$FUNCTION_NAME, ARG.RDB$ARGUMENT_POSITION")
             .arg(nameCondition(name, "WHERE   :FUNCTION_NAME = ARG.RDB$FUNCTION_NAME")),
         nameParam(name, "FUNCTION_NAME"));
     m_context.append(crlf + QStringLiteral("/*  External Function declarations */") + crlf);
@@ -134,7 +137,8 @@ void ObjectDdlWriter::EmitExternalFunctions(const QString& name)
                 if (!argument.isNull("RDB$CHARACTER_SET_NAME"))
                     typeText = QStringLiteral("%1(%2) CHARACTER SET %3")
                                    .arg(typeName)
-                                   .arg(argument.number("RDB$FIELD_LENGTH") / qMax<qint64>(1, argument.number("RDB$BYTES_PER_CHARACTER")))
+                                   .arg(argument.number("RDB$FIELD_LENGTH")
+                                        / qMax<qint64>(1, argument.number("RDB$BYTES_PER_CHARACTER")))
                                    .arg(argument.text("RDB$CHARACTER_SET_NAME"));
                 else
                     typeText = QStringLiteral("%1(%2)").arg(typeName).arg(argument.number("RDB$FIELD_LENGTH"));
@@ -142,8 +146,9 @@ void ObjectDdlWriter::EmitExternalFunctions(const QString& name)
                 const int subType = int(argument.number("RDB$FIELD_SUB_TYPE"));
                 const bool precisionHolds = m_context.odsMajor() >= 10
                     && TypeTexts::precisionFormApplies(fieldType, !argument.isNull("RDB$FIELD_PRECISION"), subType);
-                typeText = TypeTexts::numericTypeText(fieldType, int(argument.number("RDB$FIELD_SCALE")),
-                                                      int(argument.number("RDB$FIELD_PRECISION")), subType, precisionHolds);
+                typeText =
+                    TypeTexts::numericTypeText(fieldType, int(argument.number("RDB$FIELD_SCALE")),
+                                               int(argument.number("RDB$FIELD_PRECISION")), subType, precisionHolds);
             }
             if (argument.number("RDB$ARGUMENT_POSITION") == function.number("RDB$RETURN_ARGUMENT")) {
                 const qint64 mechanism = argument.number("RDB$MECHANISM");
@@ -171,22 +176,24 @@ void ObjectDdlWriter::EmitRoles(const QString& name)
     m_context.append(QStringLiteral("/* Grant Roles for this database */"));
     m_context.append(QString());
     // RDB$ADMIN and the other system roles exist in every database.
-    const CatalogueRows roles = m_context.read(
-        QStringLiteral("select RDB$ROLE_NAME, RDB$OWNER_NAME from RDB$ROLES WHERE "
-                       "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %1 order by RDB$ROLE_NAME")
-            .arg(nameCondition(name, "AND RDB$ROLE_NAME = :RoleName")),
-        nameParam(name, "RoleName"));
+    const CatalogueRows roles =
+        m_context.read(QStringLiteral("select RDB$ROLE_NAME, RDB$OWNER_NAME from RDB$ROLES WHERE "
+                                      "(RDB$SYSTEM_FLAG = 0 OR RDB$SYSTEM_FLAG IS NULL) %1 order by RDB$ROLE_NAME")
+                           .arg(nameCondition(name, "AND RDB$ROLE_NAME = :RoleName")),
+                       nameParam(name, "RoleName"));
     QString previousOwner;
     for (int index = 0; index < roles.size(); ++index) {
         const auto role = roles.row(index);
         const QString owner = role.text("RDB$OWNER_NAME");
         if (index == 0 || owner != previousOwner) {
             m_context.append(QString());
-            m_context.append(QStringLiteral("/* Role: %1, Owner: %2 */").arg(m_context.ident(role.text("RDB$ROLE_NAME")), owner));
+            m_context.append(
+                QStringLiteral("/* Role: %1, Owner: %2 */").arg(m_context.ident(role.text("RDB$ROLE_NAME")), owner));
             m_context.append(QString());
         }
         previousOwner = owner;
-        m_context.append(QStringLiteral("CREATE ROLE ") + m_context.ident(role.text("RDB$ROLE_NAME")) + QLatin1Char(';'));
+        m_context.append(QStringLiteral("CREATE ROLE ") + m_context.ident(role.text("RDB$ROLE_NAME"))
+                         + QLatin1Char(';'));
     }
 }
 

@@ -8,8 +8,7 @@ namespace wyn {
 
 class ExtractContext;
 
-class ObjectDdlWriter
-{
+class ObjectDdlWriter {
 public:
     explicit ObjectDdlWriter(ExtractContext& context) : m_context(context) {}
 

@@ -17,8 +17,8 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-const char* const databaseCharsetSql =
-    "SELECT * FROM RDB$DATABASE DBP WHERE NOT DBP.RDB$CHARACTER_SET_NAME IS NULL   AND DBP.RDB$CHARACTER_SET_NAME != ' '";
+const char* const databaseCharsetSql = "SELECT * FROM RDB$DATABASE DBP WHERE NOT DBP.RDB$CHARACTER_SET_NAME IS NULL   "
+                                       "AND DBP.RDB$CHARACTER_SET_NAME != ' '";
 const char* const filesSql = "select * from RDB$FILES order BY RDB$SHADOW_NUMBER, RDB$FILE_SEQUENCE";
 const char* const logFilesSql = "SELECT * FROM RDB$LOG_FILES ORDER BY RDB$FILE_FLAGS, RDB$FILE_SEQUENCE";
 
@@ -45,11 +45,14 @@ QString nullOr(bool firebird3, const char* column, const char* type)
 // routine's name, the parameter's name and place, and its domain's type.
 QString parametersSql(bool firebird3, bool functions, bool oneRoutine)
 {
-    const QString table = functions ? QStringLiteral("RDB$FUNCTION_ARGUMENTS") : QStringLiteral("RDB$PROCEDURE_PARAMETERS");
-    const QString routine = functions ? QStringLiteral("PRM.RDB$FUNCTION_NAME") : QStringLiteral("PRM.RDB$PROCEDURE_NAME");
+    const QString table =
+        functions ? QStringLiteral("RDB$FUNCTION_ARGUMENTS") : QStringLiteral("RDB$PROCEDURE_PARAMETERS");
+    const QString routine =
+        functions ? QStringLiteral("PRM.RDB$FUNCTION_NAME") : QStringLiteral("PRM.RDB$PROCEDURE_NAME");
     const QString name = functions ? QStringLiteral("PRM.RDB$ARGUMENT_NAME") : QStringLiteral("PRM.RDB$PARAMETER_NAME");
     const QString kind = functions ? QStringLiteral("CAST(0 AS SMALLINT)") : QStringLiteral("PRM.RDB$PARAMETER_TYPE");
-    const QString position = functions ? QStringLiteral("PRM.RDB$ARGUMENT_POSITION") : QStringLiteral("PRM.RDB$PARAMETER_NUMBER");
+    const QString position =
+        functions ? QStringLiteral("PRM.RDB$ARGUMENT_POSITION") : QStringLiteral("PRM.RDB$PARAMETER_NUMBER");
     const char* mechanism = functions ? "PRM.RDB$ARGUMENT_MECHANISM" : "PRM.RDB$PARAMETER_MECHANISM";
     return QStringLiteral(
                "SELECT %1 AS ROUTINE_NAME, %2 AS PARAMETER_NAME, %3 AS PARAMETER_KIND, %4 AS PARAMETER_POSITION, "
@@ -60,8 +63,10 @@ QString parametersSql(bool firebird3, bool functions, bool oneRoutine)
                "FLD.RDB$SEGMENT_LENGTH FROM %11 PRM JOIN RDB$FIELDS FLD ON  PRM.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME "
                "WHERE 1 = 1 %12 %13 ORDER BY 1, 3, 4")
         .arg(routine, name, kind, position, nullOr(firebird3, mechanism, "SMALLINT"),
-             nullOr(firebird3, "PRM.RDB$DEFAULT_SOURCE", "VARCHAR(1)"), nullOr(firebird3, "PRM.RDB$NULL_FLAG", "SMALLINT"),
-             nullOr(firebird3, "PRM.RDB$RELATION_NAME", "VARCHAR(1)"), nullOr(firebird3, "PRM.RDB$FIELD_NAME", "VARCHAR(1)"))
+             nullOr(firebird3, "PRM.RDB$DEFAULT_SOURCE", "VARCHAR(1)"),
+             nullOr(firebird3, "PRM.RDB$NULL_FLAG", "SMALLINT"),
+             nullOr(firebird3, "PRM.RDB$RELATION_NAME", "VARCHAR(1)"),
+             nullOr(firebird3, "PRM.RDB$FIELD_NAME", "VARCHAR(1)"))
         .arg(nullOr(firebird3, "PRM.RDB$COLLATION_ID", "SMALLINT"), table,
              oneRoutine ? QStringLiteral("AND %1 = :ROUTINE_NAME").arg(routine) : QString(),
              packageFilter(firebird3, "PRM.RDB$PACKAGE_NAME"));
@@ -122,7 +127,10 @@ void ProgramDdlWriter::emitFileComments(bool& commentOpen)
             if (sequence != 0) {
                 entry = QStringLiteral("\tFILE '%1'").arg(name);
             } else {
-                entry = QStringLiteral("%1CREATE SHADOW %2 '%3' ").arg(crlf).arg(file.number("RDB$SHADOW_NUMBER")).arg(name);
+                entry = QStringLiteral("%1CREATE SHADOW %2 '%3' ")
+                            .arg(crlf)
+                            .arg(file.number("RDB$SHADOW_NUMBER"))
+                            .arg(name);
                 if (flags & 2)
                     entry += QStringLiteral("INACTIVE ");
                 entry += (flags & 4) ? QStringLiteral("MANUAL ") : QStringLiteral("AUTO ");
@@ -183,9 +191,10 @@ void ProgramDdlWriter::EmitViews(const QString& viewName)
     QVariantMap params;
     if (!viewName.isEmpty())
         params.insert(QStringLiteral("ViewName"), viewName);
-    const CatalogueRows views = m_context.read(
-        QString::fromLatin1(viewsSql).arg(viewName.isEmpty() ? QString() : QStringLiteral("AND   RDB$RELATION_NAME = :ViewName")),
-        params);
+    const CatalogueRows views =
+        m_context.read(QString::fromLatin1(viewsSql).arg(
+                           viewName.isEmpty() ? QString() : QStringLiteral("AND   RDB$RELATION_NAME = :ViewName")),
+                       params);
     if (views.isEmpty())
         return;
     const CatalogueRows columns = m_context.read(
@@ -248,7 +257,7 @@ QString ProgramDdlWriter::parameterTypeText(const CatalogueRows& params, int ind
     // SUB_TYPE before the character set: BLOB CHARACTER SET x SUB_TYPE y is no valid type.
     if (fieldType == TypeTexts::Blob)
         text += QStringLiteral(" SUB_TYPE ") + TypeTexts::blobSubTypeText(subType)
-              + QStringLiteral(" SEGMENT SIZE %1").arg(param.number("RDB$SEGMENT_LENGTH"));
+            + QStringLiteral(" SEGMENT SIZE %1").arg(param.number("RDB$SEGMENT_LENGTH"));
     return text;
 }
 
@@ -259,8 +268,8 @@ QString ProgramDdlWriter::parameterText(const CatalogueRows& params, int index, 
     text += parameterTypeText(params, index);
     const bool ownType = param.number("MECHANISM") != 1
         && (isColumnDomain(param.text("RDB$FIELD_SOURCE")) || !m_context.hasFirebird3Catalogue());
-    const qint64 collation = param.isNull("PARAMETER_COLLATION") ? param.number("RDB$COLLATION_ID")
-                                                                 : param.number("PARAMETER_COLLATION");
+    const qint64 collation =
+        param.isNull("PARAMETER_COLLATION") ? param.number("RDB$COLLATION_ID") : param.number("PARAMETER_COLLATION");
     const qint64 charSetId = param.number("RDB$CHARACTER_SET_ID");
     if (ownType && (!param.isNull("RDB$CHARACTER_SET_ID") || collation != 0))
         text += m_context.characterSets(int(charSetId), 0, false);
@@ -287,13 +296,15 @@ QStringList ProgramDdlWriter::procedureDeclaration(const QString& procedureName,
     if (!inputs.isEmpty()) {
         lines << QStringLiteral("(");
         for (int position = 0; position < inputs.size(); ++position)
-            lines << parameterText(params, inputs.at(position), true) + (position + 1 < inputs.size() ? QStringLiteral(",") : QString());
+            lines << parameterText(params, inputs.at(position), true)
+                    + (position + 1 < inputs.size() ? QStringLiteral(",") : QString());
         lines << QStringLiteral(")");
     }
     if (!outputs.isEmpty()) {
         lines << QStringLiteral("RETURNS") + crlf + QStringLiteral("(");
         for (int position = 0; position < outputs.size(); ++position)
-            lines << parameterText(params, outputs.at(position), true) + (position + 1 < outputs.size() ? QStringLiteral(",") : QString());
+            lines << parameterText(params, outputs.at(position), true)
+                    + (position + 1 < outputs.size() ? QStringLiteral(",") : QString());
         lines << QStringLiteral(")");
     }
     lines << QStringLiteral("AS");
@@ -355,7 +366,7 @@ void ProgramDdlWriter::EmitProcedureHeaders()
             m_context.append(line);
         // A selectable procedure needs its SUSPEND for views that select from it.
         m_context.append(procedures.row(index).number("PROCEDURE_TYPE") == 1 ? QStringLiteral("BEGIN SUSPEND; END")
-                                                                              : QStringLiteral("BEGIN EXIT; END"));
+                                                                             : QStringLiteral("BEGIN EXIT; END"));
         m_context.append(QStringLiteral(" ^") + crlf);
     }
     m_context.append(QStringLiteral("SET TERM ; ^"));
@@ -385,7 +396,8 @@ CatalogueRows ProgramDdlWriter::functionArguments(const QString& functionName)
     return m_context.read(parametersSql(true, true, !functionName.isEmpty()), params);
 }
 
-QStringList ProgramDdlWriter::functionDeclaration(const CatalogueRows& functions, int index, const CatalogueRows& arguments)
+QStringList ProgramDdlWriter::functionDeclaration(const CatalogueRows& functions, int index,
+                                                  const CatalogueRows& arguments)
 {
     const auto function = functions.row(index);
     const QString name = function.text("RDB$FUNCTION_NAME");
@@ -404,7 +416,8 @@ QStringList ProgramDdlWriter::functionDeclaration(const CatalogueRows& functions
     if (!inputs.isEmpty()) {
         lines << QStringLiteral("(");
         for (int position = 0; position < inputs.size(); ++position)
-            lines << parameterText(arguments, inputs.at(position), true) + (position + 1 < inputs.size() ? QStringLiteral(",") : QString());
+            lines << parameterText(arguments, inputs.at(position), true)
+                    + (position + 1 < inputs.size() ? QStringLiteral(",") : QString());
         lines << QStringLiteral(")");
     }
     QString returns = QStringLiteral("RETURNS ");
@@ -463,8 +476,8 @@ void ProgramDdlWriter::EmitPackageBodies(const QString& packageName)
 {
     // A package may have no body yet.
     EmitPackageSection(packageName, QStringLiteral("RDB$PACKAGE_BODY_SOURCE"),
-                       QStringLiteral("AND NOT RDB$PACKAGE_BODY_SOURCE IS NULL"), QStringLiteral("/* Package bodies */"),
-                       QStringLiteral("RECREATE PACKAGE BODY %1"));
+                       QStringLiteral("AND NOT RDB$PACKAGE_BODY_SOURCE IS NULL"),
+                       QStringLiteral("/* Package bodies */"), QStringLiteral("RECREATE PACKAGE BODY %1"));
 }
 
 // Headers and bodies are written alike: one statement per package, in name
@@ -513,12 +526,13 @@ void ProgramDdlWriter::EmitTriggers(const QString& name, bool byTable)
     // The server's own triggers (check constraints, system tables) are never
     // written: the constraints come back with their tables.
     const CatalogueRows triggers = m_context.read(
-        QStringLiteral("SELECT TRG.RDB$TRIGGER_NAME, TRG.RDB$RELATION_NAME, TRG.RDB$TRIGGER_TYPE, TRG.RDB$TRIGGER_SEQUENCE, "
-                       "TRG.RDB$TRIGGER_INACTIVE, TRG.RDB$TRIGGER_SOURCE, TRG.RDB$FLAGS FROM RDB$TRIGGERS TRG "
-                       "LEFT JOIN RDB$RELATIONS REL ON   TRG.RDB$RELATION_NAME = REL.RDB$RELATION_NAME "
-                       "WHERE (TRG.RDB$SYSTEM_FLAG = 0 OR TRG.RDB$SYSTEM_FLAG IS NULL) %1 "
-                       "ORDER BY TRG.RDB$RELATION_NAME NULLS LAST, TRG.RDB$TRIGGER_TYPE,     TRG.RDB$TRIGGER_SEQUENCE, "
-                       "TRG.RDB$TRIGGER_NAME")
+        QStringLiteral(
+            "SELECT TRG.RDB$TRIGGER_NAME, TRG.RDB$RELATION_NAME, TRG.RDB$TRIGGER_TYPE, TRG.RDB$TRIGGER_SEQUENCE, "
+            "TRG.RDB$TRIGGER_INACTIVE, TRG.RDB$TRIGGER_SOURCE, TRG.RDB$FLAGS FROM RDB$TRIGGERS TRG "
+            "LEFT JOIN RDB$RELATIONS REL ON   TRG.RDB$RELATION_NAME = REL.RDB$RELATION_NAME "
+            "WHERE (TRG.RDB$SYSTEM_FLAG = 0 OR TRG.RDB$SYSTEM_FLAG IS NULL) %1 "
+            "ORDER BY TRG.RDB$RELATION_NAME NULLS LAST, TRG.RDB$TRIGGER_TYPE,     TRG.RDB$TRIGGER_SEQUENCE, "
+            "TRG.RDB$TRIGGER_NAME")
             .arg(condition),
         params);
     for (int index = 0; index < triggers.size(); ++index) {

@@ -13,8 +13,7 @@ namespace wyn {
 class CatalogueRows;
 class ExtractContext;
 
-class ProgramDdlWriter
-{
+class ProgramDdlWriter {
 public:
     explicit ProgramDdlWriter(ExtractContext& context) : m_context(context) {}
 

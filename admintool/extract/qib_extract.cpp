@@ -118,11 +118,8 @@ void TQIBExtract::dispatch(TExtractObjectTypes objectType, const QString& name, 
     GrantDdlWriter grants(context);
     const bool byTable = types.contains(etTable);
     switch (objectType) {
-    case TExtractObjectTypes::eoDatabase:
-        break;
-    case TExtractObjectTypes::eoDomain:
-        tables.EmitDomains(name, byTable);
-        break;
+    case TExtractObjectTypes::eoDatabase: break;
+    case TExtractObjectTypes::eoDomain: tables.EmitDomains(name, byTable); break;
     case TExtractObjectTypes::eoTable:
         if (name.isEmpty()) {
             tables.EmitTables(QString());
@@ -160,33 +157,15 @@ void TQIBExtract::dispatch(TExtractObjectTypes objectType, const QString& name, 
         objects.EmitExternalFunctions(name);
         programs.EmitFunctions(name);
         break;
-    case TExtractObjectTypes::eoGenerator:
-        objects.EmitGenerators(name);
-        break;
-    case TExtractObjectTypes::eoException:
-        objects.EmitExceptions(name);
-        break;
-    case TExtractObjectTypes::eoBLOBFilter:
-        objects.EmitFilters(name);
-        break;
-    case TExtractObjectTypes::eoRole:
-        objects.EmitRoles(name);
-        break;
-    case TExtractObjectTypes::eoTrigger:
-        programs.EmitTriggers(name, byTable);
-        break;
-    case TExtractObjectTypes::eoForeign:
-        tables.EmitForeignKeys(name, byTable);
-        break;
-    case TExtractObjectTypes::eoIndexes:
-        tables.EmitIndices(name, byTable);
-        break;
-    case TExtractObjectTypes::eoChecks:
-        tables.EmitChecks(name, byTable);
-        break;
-    case TExtractObjectTypes::eoData:
-        DataWriter(context).EmitData(name);
-        break;
+    case TExtractObjectTypes::eoGenerator: objects.EmitGenerators(name); break;
+    case TExtractObjectTypes::eoException: objects.EmitExceptions(name); break;
+    case TExtractObjectTypes::eoBLOBFilter: objects.EmitFilters(name); break;
+    case TExtractObjectTypes::eoRole: objects.EmitRoles(name); break;
+    case TExtractObjectTypes::eoTrigger: programs.EmitTriggers(name, byTable); break;
+    case TExtractObjectTypes::eoForeign: tables.EmitForeignKeys(name, byTable); break;
+    case TExtractObjectTypes::eoIndexes: tables.EmitIndices(name, byTable); break;
+    case TExtractObjectTypes::eoChecks: tables.EmitChecks(name, byTable); break;
+    case TExtractObjectTypes::eoData: DataWriter(context).EmitData(name); break;
     }
 }
 

@@ -22,17 +22,37 @@ namespace wyn {
 class ExtractContext;
 
 enum class TExtractObjectTypes {
-    eoDatabase, eoDomain, eoTable, eoView, eoProcedure, eoFunction, eoGenerator, eoException,
-    eoBLOBFilter, eoRole, eoTrigger, eoForeign, eoIndexes, eoChecks, eoData
+    eoDatabase,
+    eoDomain,
+    eoTable,
+    eoView,
+    eoProcedure,
+    eoFunction,
+    eoGenerator,
+    eoException,
+    eoBLOBFilter,
+    eoRole,
+    eoTrigger,
+    eoForeign,
+    eoIndexes,
+    eoChecks,
+    eoData
 };
 
 enum TExtractType {
-    etDomain = 0, etTable = 1, etRole = 2, etTrigger = 3, etForeign = 4, etIndex = 5, etData = 6,
-    etGrant = 7, etCheck = 8, etAlterProc = 9
+    etDomain = 0,
+    etTable = 1,
+    etRole = 2,
+    etTrigger = 3,
+    etForeign = 4,
+    etIndex = 5,
+    etData = 6,
+    etGrant = 7,
+    etCheck = 8,
+    etAlterProc = 9
 };
 
-class TExtractTypes
-{
+class TExtractTypes {
 public:
     TExtractTypes() = default;
     TExtractTypes(std::initializer_list<TExtractType> types)
@@ -46,8 +66,7 @@ private:
     unsigned m_bits = 0;
 };
 
-class TQIBExtract : public QObject
-{
+class TQIBExtract : public QObject {
     Q_OBJECT
 public:
     // An owner that is a database or a transaction becomes the one to read.

@@ -18,26 +18,28 @@ const QString crlf = QStringLiteral("\r\n");
 // temporary tables) read as NULL on older structures.
 QString tableColumnsSql(bool firebird3, bool oneTable)
 {
-    QString sql = QStringLiteral(
-        "SELECT REL.RDB$RELATION_NAME, REL.RDB$OWNER_NAME, REL.RDB$EXTERNAL_FILE, REL.RDB$SYSTEM_FLAG, "
-        "%1 AS RELATION_TYPE, "
-        "RFR.RDB$FIELD_NAME, RFR.RDB$DEFAULT_SOURCE, RFR.RDB$NULL_FLAG, RFR.RDB$COLLATION_ID, "
-        "%2 AS IDENTITY_TYPE, %3 AS IDENTITY_START, "
-        "FLD.RDB$FIELD_NAME AS DOMAIN_NAME, FLD.RDB$COLLATION_ID AS DOMAIN_COLLATION_ID, FLD.RDB$FIELD_TYPE, "
-        "FLD.RDB$FIELD_SCALE, FLD.RDB$FIELD_SUB_TYPE, FLD.RDB$FIELD_PRECISION, FLD.RDB$CHARACTER_LENGTH, "
-        "FLD.RDB$FIELD_LENGTH, FLD.RDB$CHARACTER_SET_ID, FLD.RDB$DIMENSIONS, FLD.RDB$SEGMENT_LENGTH, "
-        "IIF(FLD.RDB$COMPUTED_BLR IS NULL, 0, 1) AS IS_COMPUTED, FLD.RDB$COMPUTED_SOURCE "
-        "FROM RDB$RELATIONS REL JOIN RDB$RELATION_FIELDS RFR ON   RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME "
-        "JOIN RDB$FIELDS FLD ON   RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME %4 "
-        "WHERE %5 ORDER BY REL.RDB$RELATION_NAME, RFR.RDB$FIELD_POSITION, RFR.RDB$FIELD_NAME")
-                      .arg(firebird3 ? QStringLiteral("REL.RDB$RELATION_TYPE") : QStringLiteral("CAST(NULL AS SMALLINT)"),
-                           firebird3 ? QStringLiteral("RFR.RDB$IDENTITY_TYPE") : QStringLiteral("CAST(NULL AS SMALLINT)"),
-                           firebird3 ? QStringLiteral("GEN.RDB$INITIAL_VALUE") : QStringLiteral("CAST(NULL AS BIGINT)"),
-                           firebird3 ? QStringLiteral("LEFT JOIN RDB$GENERATORS GEN ON GEN.RDB$GENERATOR_NAME = RFR.RDB$GENERATOR_NAME")
-                                     : QString(),
-                           oneTable ? QStringLiteral("REL.RDB$RELATION_NAME = :TABLE_NAME")
-                                    : QStringLiteral("(REL.RDB$SYSTEM_FLAG <> 1 OR REL.RDB$SYSTEM_FLAG IS NULL) AND   "
-                                                     "REL.RDB$VIEW_BLR IS NULL"));
+    QString sql =
+        QStringLiteral(
+            "SELECT REL.RDB$RELATION_NAME, REL.RDB$OWNER_NAME, REL.RDB$EXTERNAL_FILE, REL.RDB$SYSTEM_FLAG, "
+            "%1 AS RELATION_TYPE, "
+            "RFR.RDB$FIELD_NAME, RFR.RDB$DEFAULT_SOURCE, RFR.RDB$NULL_FLAG, RFR.RDB$COLLATION_ID, "
+            "%2 AS IDENTITY_TYPE, %3 AS IDENTITY_START, "
+            "FLD.RDB$FIELD_NAME AS DOMAIN_NAME, FLD.RDB$COLLATION_ID AS DOMAIN_COLLATION_ID, FLD.RDB$FIELD_TYPE, "
+            "FLD.RDB$FIELD_SCALE, FLD.RDB$FIELD_SUB_TYPE, FLD.RDB$FIELD_PRECISION, FLD.RDB$CHARACTER_LENGTH, "
+            "FLD.RDB$FIELD_LENGTH, FLD.RDB$CHARACTER_SET_ID, FLD.RDB$DIMENSIONS, FLD.RDB$SEGMENT_LENGTH, "
+            "IIF(FLD.RDB$COMPUTED_BLR IS NULL, 0, 1) AS IS_COMPUTED, FLD.RDB$COMPUTED_SOURCE "
+            "FROM RDB$RELATIONS REL JOIN RDB$RELATION_FIELDS RFR ON   RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME "
+            "JOIN RDB$FIELDS FLD ON   RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME %4 "
+            "WHERE %5 ORDER BY REL.RDB$RELATION_NAME, RFR.RDB$FIELD_POSITION, RFR.RDB$FIELD_NAME")
+            .arg(firebird3 ? QStringLiteral("REL.RDB$RELATION_TYPE") : QStringLiteral("CAST(NULL AS SMALLINT)"),
+                 firebird3 ? QStringLiteral("RFR.RDB$IDENTITY_TYPE") : QStringLiteral("CAST(NULL AS SMALLINT)"),
+                 firebird3 ? QStringLiteral("GEN.RDB$INITIAL_VALUE") : QStringLiteral("CAST(NULL AS BIGINT)"),
+                 firebird3
+                     ? QStringLiteral("LEFT JOIN RDB$GENERATORS GEN ON GEN.RDB$GENERATOR_NAME = RFR.RDB$GENERATOR_NAME")
+                     : QString(),
+                 oneTable ? QStringLiteral("REL.RDB$RELATION_NAME = :TABLE_NAME")
+                          : QStringLiteral("(REL.RDB$SYSTEM_FLAG <> 1 OR REL.RDB$SYSTEM_FLAG IS NULL) AND   "
+                                           "REL.RDB$VIEW_BLR IS NULL"));
     return sql;
 }
 
@@ -69,7 +71,8 @@ const char* const domainColumns =
 const char* const indexSelect =
     "SELECT IDX.RDB$RELATION_NAME, IDX.RDB$INDEX_NAME, IDX.RDB$UNIQUE_FLAG,        IDX.RDB$INDEX_TYPE, "
     "IDX.RDB$INDEX_INACTIVE, IDX.RDB$EXPRESSION_SOURCE FROM RDB$INDICES IDX JOIN RDB$RELATIONS RELC ON   "
-    "IDX.RDB$RELATION_NAME = RELC.RDB$RELATION_NAME WHERE (RELC.RDB$SYSTEM_FLAG <> 1 OR RELC.RDB$SYSTEM_FLAG IS NULL) %1 "
+    "IDX.RDB$RELATION_NAME = RELC.RDB$RELATION_NAME WHERE (RELC.RDB$SYSTEM_FLAG <> 1 OR RELC.RDB$SYSTEM_FLAG IS NULL) "
+    "%1 "
     "AND   NOT EXISTS (SELECT * FROM RDB$RELATION_CONSTRAINTS RC     WHERE RC.RDB$INDEX_NAME = IDX.RDB$INDEX_NAME) "
     "ORDER BY IDX.RDB$RELATION_NAME, IDX.RDB$INDEX_NAME";
 
@@ -79,7 +82,8 @@ const char* const foreignKeySelect =
     "RELC1.RDB$INDEX_NAME RELC1_INDEX_NAME, RELC1.RDB$CONSTRAINT_NAME RELC1_CONSTRAINT_NAME,   "
     "RELC2.RDB$INDEX_NAME RELC2_INDEX_NAME FROM RDB$REF_CONSTRAINTS REFC, RDB$RELATION_CONSTRAINTS RELC1,      "
     "RDB$RELATION_CONSTRAINTS RELC2 WHERE %1  RELC1.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND   "
-    "REFC.RDB$CONST_NAME_UQ = RELC2.RDB$CONSTRAINT_NAME AND   REFC.RDB$CONSTRAINT_NAME = RELC1.RDB$CONSTRAINT_NAME AND   "
+    "REFC.RDB$CONST_NAME_UQ = RELC2.RDB$CONSTRAINT_NAME AND   REFC.RDB$CONSTRAINT_NAME = RELC1.RDB$CONSTRAINT_NAME AND "
+    "  "
     "(RELC2.RDB$CONSTRAINT_TYPE = 'UNIQUE' OR     RELC2.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY') "
     "ORDER BY RELC1.RDB$RELATION_NAME, RELC1.RDB$CONSTRAINT_NAME";
 
@@ -158,8 +162,9 @@ void TableDdlWriter::emitTable(const CatalogueRows& columns, int first, int end,
         m_context.append(QStringLiteral("%1/* Table: %2, Owner: %3 */%1").arg(crlf, tableName, owner));
     const qint64 relationType = head.number("RELATION_TYPE");
     const bool temporary = relationType == 4 || relationType == 5;
-    m_context.append((temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 ") : QStringLiteral("CREATE TABLE %1 "))
-                         .arg(m_context.ident(tableName)));
+    m_context.append(
+        (temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 ") : QStringLiteral("CREATE TABLE %1 "))
+            .arg(m_context.ident(tableName)));
     if (!head.isNull("RDB$EXTERNAL_FILE"))
         m_context.append(QStringLiteral("EXTERNAL FILE %1 ").arg(db::quoteLiteral(head.text("RDB$EXTERNAL_FILE"))));
     m_context.append(QStringLiteral("("));
@@ -211,7 +216,7 @@ QString TableDdlWriter::ownTypeText(const CatalogueRows& columns, int index, boo
         text += m_context.arrayField(column.text("DOMAIN_NAME"));
     if (fieldType == TypeTexts::Blob)
         text += QStringLiteral(" SUB_TYPE ") + TypeTexts::blobSubTypeText(subType)
-              + QStringLiteral(" SEGMENT SIZE %1").arg(column.number("RDB$SEGMENT_LENGTH"));
+            + QStringLiteral(" SEGMENT SIZE %1").arg(column.number("RDB$SEGMENT_LENGTH"));
     const qint64 charSetId = column.number("RDB$CHARACTER_SET_ID");
     if ((isCharacterType(fieldType) || fieldType == TypeTexts::Blob) && charSetId != 0) {
         text += m_context.characterSets(int(charSetId), 0, false);
@@ -282,11 +287,13 @@ void TableDdlWriter::EmitDomains(const QString& name, bool byTable)
     } else if (byTable) {
         sql = QStringLiteral("SELECT distinct %1 FROM RDB$FIELDS FLD JOIN RDB$RELATION_FIELDS RFR ON   "
                              "RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME WHERE RFR.RDB$RELATION_NAME = :TABLE_NAME "
-                             "ORDER BY FLD.RDB$FIELD_NAME").arg(columns);
+                             "ORDER BY FLD.RDB$FIELD_NAME")
+                  .arg(columns);
         params.insert(QStringLiteral("TABLE_NAME"), name);
     } else {
         sql = QStringLiteral("SELECT %1 FROM RDB$FIELDS FLD WHERE FLD.RDB$FIELD_NAME = :DomainName "
-                             "ORDER BY FLD.RDB$FIELD_NAME").arg(columns);
+                             "ORDER BY FLD.RDB$FIELD_NAME")
+                  .arg(columns);
         params.insert(QStringLiteral("DomainName"), name);
     }
     const CatalogueRows domains = m_context.read(sql, params);
@@ -303,7 +310,8 @@ void TableDdlWriter::EmitDomains(const QString& name, bool byTable)
             m_context.append(QStringLiteral("/* Domain definitions */"));
             headingWritten = true;
         }
-        m_context.append(QStringLiteral("CREATE DOMAIN %1 AS %2;").arg(m_context.ident(domainName), domainTypeText(domains, index)));
+        m_context.append(
+            QStringLiteral("CREATE DOMAIN %1 AS %2;").arg(m_context.ident(domainName), domainTypeText(domains, index)));
     }
 }
 
@@ -318,7 +326,7 @@ QString TableDdlWriter::domainTypeText(const CatalogueRows& domains, int index)
                                               int(domain.number("RDB$FIELD_PRECISION")), subType, precisionHolds);
     if (fieldType == TypeTexts::Blob) {
         text += QStringLiteral(" SUB_TYPE ") + TypeTexts::blobSubTypeText(subType)
-              + QStringLiteral(" SEGMENT SIZE %1").arg(domain.number("RDB$SEGMENT_LENGTH"));
+            + QStringLiteral(" SEGMENT SIZE %1").arg(domain.number("RDB$SEGMENT_LENGTH"));
     } else if (isCharacterType(fieldType)) {
         const qint64 length = domain.isNull("RDB$CHARACTER_LENGTH") ? domain.number("RDB$FIELD_LENGTH")
                                                                     : domain.number("RDB$CHARACTER_LENGTH");
@@ -362,7 +370,8 @@ void TableDdlWriter::EmitIndices(const QString& name, bool byTable)
         if (index == 0) {
             m_context.append(name.isEmpty()
                                  ? crlf + QStringLiteral("/*  Index definitions for all user tables */") + crlf
-                                 : crlf + QStringLiteral("/*  Index definitions for ") + name + QStringLiteral(" */") + crlf);
+                                 : crlf + QStringLiteral("/*  Index definitions for ") + name + QStringLiteral(" */")
+                                     + crlf);
         }
         const QString indexName = m_context.ident(row.text("RDB$INDEX_NAME"));
         QString entry = QStringLiteral("CREATE%1%2 INDEX %3 ON %4")

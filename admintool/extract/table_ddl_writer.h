@@ -15,8 +15,7 @@ namespace wyn {
 class CatalogueRows;
 class ExtractContext;
 
-class TableDdlWriter
-{
+class TableDdlWriter {
 public:
     explicit TableDdlWriter(ExtractContext& context) : m_context(context) {}
 
@@ -36,7 +35,7 @@ private:
     QString domainTypeText(const CatalogueRows& domains, int index);
 
     ExtractContext& m_context;
-    QHash<QString, QStringList> m_notNullNames;   // "table.column" -> constraint names
+    QHash<QString, QStringList> m_notNullNames; // "table.column" -> constraint names
 };
 
 } // namespace wyn

@@ -14,16 +14,53 @@ constexpr qint64 ddlTriggerFlag = qint64(1) << 14;
 constexpr qint64 anyDdlStatement = qint64(0x7FFFFFFFFFFFFFFF) & ~databaseTriggerFlag & ~qint64(1);
 
 // Event bit n of a DDL trigger code, in the server's numbering (bit 0 is the moment).
-const char* const ddlEventNames[] = {
-    nullptr, "CREATE TABLE", "ALTER TABLE", "DROP TABLE", "CREATE PROCEDURE", "ALTER PROCEDURE",
-    "DROP PROCEDURE", "CREATE FUNCTION", "ALTER FUNCTION", "DROP FUNCTION", "CREATE TRIGGER",
-    "ALTER TRIGGER", "DROP TRIGGER", nullptr, nullptr, "CREATE EXCEPTION", "ALTER EXCEPTION",
-    "DROP EXCEPTION", "CREATE VIEW", "ALTER VIEW", "DROP VIEW", "CREATE DOMAIN", "ALTER DOMAIN",
-    "DROP DOMAIN", "CREATE ROLE", "ALTER ROLE", "DROP ROLE", "CREATE INDEX", "ALTER INDEX",
-    "DROP INDEX", "CREATE SEQUENCE", "ALTER SEQUENCE", "DROP SEQUENCE", "CREATE USER",
-    "ALTER USER", "DROP USER", "CREATE COLLATION", "DROP COLLATION", "ALTER CHARACTER SET",
-    "CREATE PACKAGE", "ALTER PACKAGE", "DROP PACKAGE", "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
-    "CREATE MAPPING", "ALTER MAPPING", "DROP MAPPING"};
+const char* const ddlEventNames[] = {nullptr,
+                                     "CREATE TABLE",
+                                     "ALTER TABLE",
+                                     "DROP TABLE",
+                                     "CREATE PROCEDURE",
+                                     "ALTER PROCEDURE",
+                                     "DROP PROCEDURE",
+                                     "CREATE FUNCTION",
+                                     "ALTER FUNCTION",
+                                     "DROP FUNCTION",
+                                     "CREATE TRIGGER",
+                                     "ALTER TRIGGER",
+                                     "DROP TRIGGER",
+                                     nullptr,
+                                     nullptr,
+                                     "CREATE EXCEPTION",
+                                     "ALTER EXCEPTION",
+                                     "DROP EXCEPTION",
+                                     "CREATE VIEW",
+                                     "ALTER VIEW",
+                                     "DROP VIEW",
+                                     "CREATE DOMAIN",
+                                     "ALTER DOMAIN",
+                                     "DROP DOMAIN",
+                                     "CREATE ROLE",
+                                     "ALTER ROLE",
+                                     "DROP ROLE",
+                                     "CREATE INDEX",
+                                     "ALTER INDEX",
+                                     "DROP INDEX",
+                                     "CREATE SEQUENCE",
+                                     "ALTER SEQUENCE",
+                                     "DROP SEQUENCE",
+                                     "CREATE USER",
+                                     "ALTER USER",
+                                     "DROP USER",
+                                     "CREATE COLLATION",
+                                     "DROP COLLATION",
+                                     "ALTER CHARACTER SET",
+                                     "CREATE PACKAGE",
+                                     "ALTER PACKAGE",
+                                     "DROP PACKAGE",
+                                     "CREATE PACKAGE BODY",
+                                     "DROP PACKAGE BODY",
+                                     "CREATE MAPPING",
+                                     "ALTER MAPPING",
+                                     "DROP MAPPING"};
 constexpr int ddlEventCount = int(sizeof(ddlEventNames) / sizeof(ddlEventNames[0]));
 
 const char* const databaseEventNames[] = {"ON CONNECT", "ON DISCONNECT", "ON TRANSACTION START",
@@ -46,9 +83,8 @@ void visitActionSlots(qint64 code, Visit visit)
 
 bool TTriggerTypeFlags::operator==(const TTriggerTypeFlags& other) const
 {
-    return BeforeInsert == other.BeforeInsert && AfterInsert == other.AfterInsert
-        && BeforeUpdate == other.BeforeUpdate && AfterUpdate == other.AfterUpdate
-        && BeforeDelete == other.BeforeDelete && AfterDelete == other.AfterDelete;
+    return BeforeInsert == other.BeforeInsert && AfterInsert == other.AfterInsert && BeforeUpdate == other.BeforeUpdate
+        && AfterUpdate == other.AfterUpdate && BeforeDelete == other.BeforeDelete && AfterDelete == other.AfterDelete;
 }
 
 bool TriggerTypes::isDatabaseTrigger(qint64 code)
@@ -72,8 +108,8 @@ QString TriggerTypes::GetTriggerTypeText(qint64 code)
 
 QString TriggerTypes::tableTriggerText(qint64 code)
 {
-    static const char* const names[] = {"", "BEFORE INSERT", "AFTER INSERT", "BEFORE UPDATE",
-                                        "AFTER UPDATE", "BEFORE DELETE", "AFTER DELETE"};
+    static const char* const names[] = {
+        "", "BEFORE INSERT", "AFTER INSERT", "BEFORE UPDATE", "AFTER UPDATE", "BEFORE DELETE", "AFTER DELETE"};
     if (code <= 6)
         return code < 0 ? QString() : QString::fromLatin1(names[code]);
     QString text;
@@ -115,8 +151,13 @@ QString TriggerTypes::ddlTriggerText(qint64 code)
 void TriggerTypes::DecodeTriggerType(qint64 code, TTriggerTypeFlags& flags)
 {
     flags = TTriggerTypeFlags();
-    bool* const byCode[] = {nullptr, &flags.BeforeInsert, &flags.AfterInsert, &flags.BeforeUpdate,
-                            &flags.AfterUpdate, &flags.BeforeDelete, &flags.AfterDelete};
+    bool* const byCode[] = {nullptr,
+                            &flags.BeforeInsert,
+                            &flags.AfterInsert,
+                            &flags.BeforeUpdate,
+                            &flags.AfterUpdate,
+                            &flags.BeforeDelete,
+                            &flags.AfterDelete};
     if (code <= 0 || isDatabaseTrigger(code) || isDdlTrigger(code))
         return;
     if (code <= 6) {

@@ -17,8 +17,7 @@ struct TTriggerTypeFlags {
     bool operator==(const TTriggerTypeFlags& other) const;
 };
 
-class TriggerTypes
-{
+class TriggerTypes {
 public:
     // Code families of Firebird 3 (bits 13 and 14 of the code).
     static bool isDatabaseTrigger(qint64 code);

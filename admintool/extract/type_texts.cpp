@@ -35,8 +35,8 @@ QString TypeTexts::numericSubTypeName(int subType)
 
 QString TypeTexts::blobSubTypeText(int subType)
 {
-    static const char* const names[] = {"TEXT", "BLR", "ACL", "RANGES", "SUMMARY", "FORMAT",
-                                        "TRANSACTION_DESCRIPTION", "EXTERNAL_FILE_DESCRIPTION"};
+    static const char* const names[] = {
+        "TEXT", "BLR", "ACL", "RANGES", "SUMMARY", "FORMAT", "TRANSACTION_DESCRIPTION", "EXTERNAL_FILE_DESCRIPTION"};
     if (subType >= 1 && subType <= 8)
         return QString::fromLatin1(names[subType - 1]);
     return QString::number(subType);

@@ -7,14 +7,25 @@
 
 namespace wyn {
 
-class TypeTexts
-{
+class TypeTexts {
 public:
     // RDB$FIELD_TYPE codes.
     enum FieldType {
-        Smallint = 7, Integer = 8, Quad = 9, Float = 10, Date = 12, Time = 13, Char = 14,
-        Int64 = 16, Boolean = 23, DoublePrecision = 27, Timestamp = 35, Varchar = 37,
-        CString = 40, BlobId = 45, Blob = 261
+        Smallint = 7,
+        Integer = 8,
+        Quad = 9,
+        Float = 10,
+        Date = 12,
+        Time = 13,
+        Char = 14,
+        Int64 = 16,
+        Boolean = 23,
+        DoublePrecision = 27,
+        Timestamp = 35,
+        Varchar = 37,
+        CString = 40,
+        BlobId = 45,
+        Blob = 261
     };
 
     // Type name of a code, empty when the code is not in the table. A BIGINT

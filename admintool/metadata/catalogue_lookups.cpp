@@ -32,13 +32,15 @@ bool CatalogueLookups::IsProcedure(const QString& name)
 
 qint64 CatalogueLookups::GetRecordCount(const QString& objectName)
 {
-    const QueryRows rows = m_query.select(SystemQuery::fill(MetadataSql::RecordCount, IBUtils::QuoteIdentifier(objectName)));
+    const QueryRows rows =
+        m_query.select(SystemQuery::fill(MetadataSql::RecordCount, IBUtils::QuoteIdentifier(objectName)));
     return rows.number(0, 0);
 }
 
 qint64 CatalogueLookups::GetGenValue(const QString& generatorName)
 {
-    const QueryRows rows = m_query.select(SystemQuery::fill(MetadataSql::GenValue, IBUtils::QuoteIdentifier(generatorName)));
+    const QueryRows rows =
+        m_query.select(SystemQuery::fill(MetadataSql::GenValue, IBUtils::QuoteIdentifier(generatorName)));
     return rows.number(0, 0);
 }
 

@@ -11,8 +11,7 @@ namespace wyn {
 
 class SystemQuery;
 
-class CatalogueLookups
-{
+class CatalogueLookups {
 public:
     explicit CatalogueLookups(SystemQuery& query);
 

@@ -8,8 +8,7 @@
 
 namespace wyn {
 
-class DependencyCodes
-{
+class DependencyCodes {
 public:
     // 0 table, 1 and 4 view, 2 trigger, 5 procedure, 7 exception, 9 domain,
     // 14 generator, 15 function; nothing for any other code.

@@ -28,8 +28,7 @@
 
 namespace wyn {
 
-class Tdm_wyn_Main : public QObject
-{
+class Tdm_wyn_Main : public QObject {
     Q_OBJECT
 public:
     explicit Tdm_wyn_Main(QObject* parent = nullptr);
@@ -75,13 +74,22 @@ public:
     bool IsProcedure(const QString& name) { return m_lookups.IsProcedure(name); }
     qint64 GetRecordCount(const QString& objectName) { return m_lookups.GetRecordCount(objectName); }
     qint64 GetGenValue(const QString& generatorName) { return m_lookups.GetGenValue(generatorName); }
-    QString GetDescription(const QString& objectName, TObjectType type) { return m_lookups.GetDescription(objectName, type); }
+    QString GetDescription(const QString& objectName, TObjectType type)
+    {
+        return m_lookups.GetDescription(objectName, type);
+    }
     bool IsPsqlFunction(const QString& functionName) { return m_lookups.IsPsqlFunction(functionName); }
 
     void GetGrantList(const QString& objectName, QStringList& list) { m_privilegeLists.GetGrantList(objectName, list); }
-    void GetGrantListForUser(const QString& grantee, QStringList& list) { m_privilegeLists.GetGrantListForUser(grantee, list); }
+    void GetGrantListForUser(const QString& grantee, QStringList& list)
+    {
+        m_privilegeLists.GetGrantListForUser(grantee, list);
+    }
     void GetGrants(const QString& objectName, QStringList& list) { m_privilegeLists.GetGrants(objectName, list); }
-    void GetGrantsForUser(const QString& grantee, QStringList& list) { m_privilegeLists.GetGrantsForUser(grantee, list); }
+    void GetGrantsForUser(const QString& grantee, QStringList& list)
+    {
+        m_privilegeLists.GetGrantsForUser(grantee, list);
+    }
     void SetPrivsTo(bool set, TObjectType objectType, const QString& objectName, const QString& username,
                     const QString& privileges, TGranteeKind granteeKind = TGranteeKind::User)
     {
@@ -106,12 +114,30 @@ public:
     ObjectDetails& details() { return m_details; }
     void GetDomainInfo(const QString& name, QStringList& list) { m_details.GetDomainInfo(name, list); }
     void GetDomainInfo(const QString& name, TDomainInfo& info) { m_details.GetDomainInfo(name, info); }
-    void GetFieldInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetFieldInfo(relation, name, list); }
-    void GetIndexInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetIndexInfo(relation, name, list); }
-    void GetForeignInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetForeignInfo(relation, name, list); }
-    void GetPKInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetPKInfo(relation, name, list); }
-    void GetUniqueInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetUniqueInfo(relation, name, list); }
-    void GetCheckInfo(const QString& relation, const QString& name, QStringList& list) { m_details.GetCheckInfo(relation, name, list); }
+    void GetFieldInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetFieldInfo(relation, name, list);
+    }
+    void GetIndexInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetIndexInfo(relation, name, list);
+    }
+    void GetForeignInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetForeignInfo(relation, name, list);
+    }
+    void GetPKInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetPKInfo(relation, name, list);
+    }
+    void GetUniqueInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetUniqueInfo(relation, name, list);
+    }
+    void GetCheckInfo(const QString& relation, const QString& name, QStringList& list)
+    {
+        m_details.GetCheckInfo(relation, name, list);
+    }
     void GetTriggerInfo(const QString& name, QStringList& list) { m_details.GetTriggerInfo(name, list); }
     void GetFileInfo(const QString& name, QStringList& list) { m_details.GetFileInfo(name, list); }
     void GetProcParams(const QString& name, QStringList& list) { m_details.GetProcParams(name, list); }

@@ -24,7 +24,7 @@ struct TDomainInfo {
     int Scale = 0;
     int Segment = 0;
     int SQLTyp = 0;
-    QList<QPair<int, int>> ArrayBounds;   // (lower, upper) per dimension
+    QList<QPair<int, int>> ArrayBounds; // (lower, upper) per dimension
     bool NullFlag = false;
 };
 

@@ -40,12 +40,13 @@ ExplorerNode* ExplorerNode::findChild(const QString& text, TObjectType kind) con
 
 void ExplorerNode::removeChildrenIf(const std::function<bool(const ExplorerNode&)>& condition)
 {
-    const auto end = std::remove_if(m_children.begin(), m_children.end(), [&](const std::unique_ptr<ExplorerNode>& node) {
-        if (!condition(*node))
-            return false;
-        m_byText.remove(node->Data.Text, node.get());
-        return true;
-    });
+    const auto end =
+        std::remove_if(m_children.begin(), m_children.end(), [&](const std::unique_ptr<ExplorerNode>& node) {
+            if (!condition(*node))
+                return false;
+            m_byText.remove(node->Data.Text, node.get());
+            return true;
+        });
     m_children.erase(end, m_children.end());
     renumber();
 }

@@ -13,8 +13,7 @@
 
 namespace wyn {
 
-class ExplorerNode
-{
+class ExplorerNode {
 public:
     explicit ExplorerNode(ExplorerNode* parent = nullptr) : m_parent(parent) {}
 

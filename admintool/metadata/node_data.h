@@ -22,7 +22,7 @@ struct TNodeData {
     QString Text;
     QString Description;
     int ImageIndex = -1;
-    unsigned FontColor = ColorBlack;   // 0xRRGGBB
+    unsigned FontColor = ColorBlack; // 0xRRGGBB
     unsigned FontStyle = fsNone;
     TObjectType ObjectType = otDatabase;
     bool System = false;

@@ -66,23 +66,61 @@ QList<QPair<int, int>> boundsOf(const QueryRows& rows, int lowerColumn, int uppe
 
 // Columns of the domain statement.
 enum DomainColumn {
-    dcName, dcType, dcLength, dcScale, dcSubType, dcPrecision, dcSegment, dcValidation, dcDefault, dcDimensions,
-    dcDimension, dcLower, dcUpper, dcNullFlag, dcCharset, dcCollation, dcCharLength, dcDefaultCollate, dcDescription
+    dcName,
+    dcType,
+    dcLength,
+    dcScale,
+    dcSubType,
+    dcPrecision,
+    dcSegment,
+    dcValidation,
+    dcDefault,
+    dcDimensions,
+    dcDimension,
+    dcLower,
+    dcUpper,
+    dcNullFlag,
+    dcCharset,
+    dcCollation,
+    dcCharLength,
+    dcDefaultCollate,
+    dcDescription
 };
 
 // Columns of the table-column statement.
 enum FieldColumn {
-    fcName, fcSource, fcNullFlag, fcDefault, fcDomainNullFlag, fcDomainName, fcType, fcLength, fcScale, fcSubType,
-    fcSegment, fcDimensions, fcDimension, fcLower, fcUpper, fcCharsetId, fcCollationId, fcCharset, fcCollation,
-    fcPosition, fcComputed, fcCharLength, fcDomainDefault, fcPrecision
+    fcName,
+    fcSource,
+    fcNullFlag,
+    fcDefault,
+    fcDomainNullFlag,
+    fcDomainName,
+    fcType,
+    fcLength,
+    fcScale,
+    fcSubType,
+    fcSegment,
+    fcDimensions,
+    fcDimension,
+    fcLower,
+    fcUpper,
+    fcCharsetId,
+    fcCollationId,
+    fcCharset,
+    fcCollation,
+    fcPosition,
+    fcComputed,
+    fcCharLength,
+    fcDomainDefault,
+    fcPrecision
 };
 
 } // namespace
 
 ObjectDetails::ObjectDetails(SystemQuery& query, const db::DatabaseInfo& databaseInfo)
-    : m_query(query), m_databaseInfo(databaseInfo)
-{
-}
+    : m_query(query),
+      m_databaseInfo(databaseInfo)
+{}
 
 QString ObjectDetails::cutDefault(const QString& source)
 {
@@ -116,11 +154,13 @@ void ObjectDetails::GetDomainInfo(const QString& domainName, QStringList& list)
     if (rows.empty())
         return;
     const int fieldType = int(rows.number(0, dcType));
-    list << labelLine("lc_Type", IBUtils::GetSQLTypeName(m_databaseInfo, fieldType, int(rows.number(0, dcSubType)),
-                                                         int(rows.number(0, dcLength)), int(rows.number(0, dcPrecision)),
-                                                         int(rows.number(0, dcCharLength)), int(rows.number(0, dcScale))));
+    list << labelLine("lc_Type",
+                      IBUtils::GetSQLTypeName(m_databaseInfo, fieldType, int(rows.number(0, dcSubType)),
+                                              int(rows.number(0, dcLength)), int(rows.number(0, dcPrecision)),
+                                              int(rows.number(0, dcCharLength)), int(rows.number(0, dcScale))));
     if (rows.number(0, dcDimensions) > 0)
-        list << labelLine("lc_Array", QLatin1Char('[') + boundsText(boundsOf(rows, dcLower, dcUpper)) + QLatin1Char(']'));
+        list << labelLine("lc_Array",
+                          QLatin1Char('[') + boundsText(boundsOf(rows, dcLower, dcUpper)) + QLatin1Char(']'));
     list << labelLine("lc_NotNull", boolText(rows.number(0, dcNullFlag)));
     const QString defaultText = cutDefault(rows.text(0, dcDefault));
     if (!defaultText.isEmpty())
@@ -179,11 +219,13 @@ void ObjectDetails::GetFieldInfo(const QString& relation, const QString& fieldNa
     // The first occurrence of a duplicated column name is the column's own
     // (f.): its null flag and default, not the domain's.
     const int fieldType = int(rows.number(0, fcType));
-    list << labelLine("lc_Type", IBUtils::GetSQLTypeName(m_databaseInfo, fieldType, int(rows.number(0, fcSubType)),
-                                                         int(rows.number(0, fcLength)), int(rows.number(0, fcPrecision)),
-                                                         int(rows.number(0, fcCharLength)), int(rows.number(0, fcScale))));
+    list << labelLine("lc_Type",
+                      IBUtils::GetSQLTypeName(m_databaseInfo, fieldType, int(rows.number(0, fcSubType)),
+                                              int(rows.number(0, fcLength)), int(rows.number(0, fcPrecision)),
+                                              int(rows.number(0, fcCharLength)), int(rows.number(0, fcScale))));
     if (rows.number(0, fcDimensions) > 0)
-        list << labelLine("lc_Array", QLatin1Char('[') + boundsText(boundsOf(rows, fcLower, fcUpper)) + QLatin1Char(']'));
+        list << labelLine("lc_Array",
+                          QLatin1Char('[') + boundsText(boundsOf(rows, fcLower, fcUpper)) + QLatin1Char(']'));
     list << labelLine("lc_Domain", rows.text(0, fcSource));
     list << labelLine("lc_NotNull", boolText(rows.number(0, fcNullFlag)));
     const QString defaultText = cutDefault(rows.text(0, fcDefault));
@@ -211,7 +253,8 @@ void ObjectDetails::GetFieldInfo(const QString& relation, const QString& fieldNa
 void ObjectDetails::GetIndexInfo(const QString& relation, const QString& indexName, QStringList& list)
 {
     list.clear();
-    const QueryRows rows = m_query.select(SystemQuery::fill(MetadataSql::IndexInfo, DescriptionColumn), {relation, indexName});
+    const QueryRows rows =
+        m_query.select(SystemQuery::fill(MetadataSql::IndexInfo, DescriptionColumn), {relation, indexName});
     if (rows.empty())
         return;
     list << labelLine("lc_Unique", boolText(rows.number(0, 2)));
@@ -310,8 +353,22 @@ void ObjectDetails::GetProcParams(const QString& procedureName, QStringList& lis
 
 void ObjectDetails::GetFuncParams(const QString& functionName, QStringList& list)
 {
-    enum { returnArgument = 3, position = 4, type = 6, scale = 7, length = 8, subType = 9, precision = 10,
-           argumentName = 11, sourceType = 12, sourceScale, sourceLength, sourceSubType, sourcePrecision, sourceCharLength };
+    enum {
+        returnArgument = 3,
+        position = 4,
+        type = 6,
+        scale = 7,
+        length = 8,
+        subType = 9,
+        precision = 10,
+        argumentName = 11,
+        sourceType = 12,
+        sourceScale,
+        sourceLength,
+        sourceSubType,
+        sourcePrecision,
+        sourceCharLength
+    };
     list.clear();
     const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::FuncParams), {functionName});
     for (size_t row = 0; row < rows.rows.size(); ++row) {
@@ -321,14 +378,15 @@ void ObjectDetails::GetFuncParams(const QString& functionName, QStringList& list
         if (!rows.isNull(row, type)) {
             // A declared external function's argument carries its type itself;
             // its length is its character length.
-            typeText = IBUtils::GetSQLTypeName(m_databaseInfo, int(rows.number(row, type)), int(rows.number(row, subType)),
-                                               int(rows.number(row, length)), int(rows.number(row, precision)),
-                                               int(rows.number(row, length)), int(rows.number(row, scale)));
+            typeText =
+                IBUtils::GetSQLTypeName(m_databaseInfo, int(rows.number(row, type)), int(rows.number(row, subType)),
+                                        int(rows.number(row, length)), int(rows.number(row, precision)),
+                                        int(rows.number(row, length)), int(rows.number(row, scale)));
         } else {
-            typeText = IBUtils::GetSQLTypeName(m_databaseInfo, int(rows.number(row, sourceType)),
-                                               int(rows.number(row, sourceSubType)), int(rows.number(row, sourceLength)),
-                                               int(rows.number(row, sourcePrecision)),
-                                               int(rows.number(row, sourceCharLength)), int(rows.number(row, sourceScale)));
+            typeText = IBUtils::GetSQLTypeName(
+                m_databaseInfo, int(rows.number(row, sourceType)), int(rows.number(row, sourceSubType)),
+                int(rows.number(row, sourceLength)), int(rows.number(row, sourcePrecision)),
+                int(rows.number(row, sourceCharLength)), int(rows.number(row, sourceScale)));
         }
         const qint64 argumentPosition = rows.number(row, position);
         if (argumentPosition == rows.number(row, returnArgument))

@@ -17,8 +17,7 @@ namespace wyn {
 class SystemQuery;
 struct QueryRows;
 
-class ObjectDetails
-{
+class ObjectDetails {
 public:
     // The database information gives the dialect the type texts follow.
     ObjectDetails(SystemQuery& query, const db::DatabaseInfo& databaseInfo);

@@ -88,19 +88,26 @@ QVariantList repeated(const QString& value, int count)
 bool isFirstKindsExpansion(TObjectType kind)
 {
     switch (kind) {
-    case otDomain: case otTrigger: case otField: case otIndex: case otPrimary: case otForeign: case otCheck:
-    case otUnique: case otShadow: case otDataFile: case otDependant: case otDependency:
-        return true;
-    default:
-        return false;
+    case otDomain:
+    case otTrigger:
+    case otField:
+    case otIndex:
+    case otPrimary:
+    case otForeign:
+    case otCheck:
+    case otUnique:
+    case otShadow:
+    case otDataFile:
+    case otDependant:
+    case otDependency: return true;
+    default: return false;
     }
 }
 
 } // namespace
 
 // Groups model changes so that the view re-reads the tree once.
-class TObjectExplorerModel::UpdateBracket
-{
+class TObjectExplorerModel::UpdateBracket {
 public:
     explicit UpdateBracket(TObjectExplorerModel& model) : m_model(model) { m_model.beginResetModel(); }
     ~UpdateBracket() { m_model.endResetModel(); }
@@ -114,8 +121,7 @@ TObjectExplorerModel::TObjectExplorerModel(Tdm_wyn_Main& dataModule, QObject* pa
       m_dataModule(dataModule),
       m_root(std::make_unique<ExplorerNode>()),
       m_localComputerName(DatabaseNames::defaultComputerName())
-{
-}
+{}
 
 TObjectExplorerModel::~TObjectExplorerModel() = default;
 
@@ -450,7 +456,10 @@ void TObjectExplorerModel::expandDetails(const ExplorerNode* node, ExplorerNode*
             switch (ownerKind) {
             case otDomain: sql = MetadataSql::DomainColumns; break;
             case otTable:
-            case otView: sql = MetadataSql::FkTargets; parameters = 1; break;
+            case otView:
+                sql = MetadataSql::FkTargets;
+                parameters = 1;
+                break;
             case otProcedure: sql = MetadataSql::ProcDependents; break;
             case otTrigger: sql = MetadataSql::TriggerDepends; break;
             case otException: sql = MetadataSql::ExceptionDependents; break;
@@ -458,14 +467,18 @@ void TObjectExplorerModel::expandDetails(const ExplorerNode* node, ExplorerNode*
             }
         } else {
             switch (ownerKind) {
-            case otTable: sql = MetadataSql::TableDependents; parameters = 3; break;
+            case otTable:
+                sql = MetadataSql::TableDependents;
+                parameters = 3;
+                break;
             case otView: sql = MetadataSql::ViewDepends; break;
             case otProcedure: sql = MetadataSql::ProcDepends; break;
             default: break;
             }
         }
         if (sql)
-            m_dataModule.GetDependInfo(QString::fromLatin1(sql), ownerName, name, lines, repeated(ownerName, parameters));
+            m_dataModule.GetDependInfo(QString::fromLatin1(sql), ownerName, name, lines,
+                                       repeated(ownerName, parameters));
         break;
     }
     default: break;
@@ -505,15 +518,16 @@ void TObjectExplorerModel::expandRelation(const ExplorerNode* node, ExplorerNode
         ExplorerNode* group = nullptr;
         for (const ConstraintKind& constraint : constraints) {
             m_dataModule.GetObjects(QString::fromLatin1(constraint.sql), m_lines, true, true, {name});
-            group = FillGroup(target, m_lines, false, TCheckType::None, false, group, constraint.kind, node->Data.System,
-                              constraint.image, 22, lc("lc_Constraints"));
+            group = FillGroup(target, m_lines, false, TCheckType::None, false, group, constraint.kind,
+                              node->Data.System, constraint.image, 22, lc("lc_Constraints"));
         }
     }
     m_dataModule.GetGrants(name, m_lines);
     fillPlainGroup(target, m_lines, otGrant, 23, "lc_Grants", TCheckType::None);
-    fillPlainGroup(target, distinct(MetadataSql::FkTargets, name, 1), otDependant, 26, "lc_Dependants", TCheckType::Button);
-    const QStringList precedents = table ? distinct(MetadataSql::TableDependents, name, 3)
-                                         : distinct(MetadataSql::ViewDepends, name, 2);
+    fillPlainGroup(target, distinct(MetadataSql::FkTargets, name, 1), otDependant, 26, "lc_Dependants",
+                   TCheckType::Button);
+    const QStringList precedents =
+        table ? distinct(MetadataSql::TableDependents, name, 3) : distinct(MetadataSql::ViewDepends, name, 2);
     fillPlainGroup(target, precedents, otDependency, 27, "lc_Dependencies", TCheckType::Button);
 }
 
@@ -686,10 +700,10 @@ DropStatementResult TObjectExplorerModel::dropStatement(std::vector<const Explor
         const ExplorerNode* owner = nearestObjectAncestor(node);
         const TObjectType kind = node->Data.ObjectType;
         const FunctionLanguage language = kind == otFunction && m_dataModule.IsPsqlFunction(node->Data.Text)
-                                              ? FunctionLanguage::Psql
-                                              : FunctionLanguage::External;
-        const auto statement = StatementTemplates::dropStatement(kind, quoted(node->Data.Text),
-                                                                 owner ? quoted(owner->Data.Text) : QString(), language);
+            ? FunctionLanguage::Psql
+            : FunctionLanguage::External;
+        const auto statement = StatementTemplates::dropStatement(
+            kind, quoted(node->Data.Text), owner ? quoted(owner->Data.Text) : QString(), language);
         if (statement)
             result.text += *statement + QStringLiteral("\r\n");
     }

@@ -21,9 +21,9 @@ namespace wyn {
 class Tdm_wyn_Main;
 
 struct ActionStatementResult {
-    bool applicable = false;   // a focused object node (level 2)
-    QString statement;         // empty: no statement for this kind
-    QString warning;           // lc_NoShortcut when applicable and empty
+    bool applicable = false; // a focused object node (level 2)
+    QString statement; // empty: no statement for this kind
+    QString warning; // lc_NoShortcut when applicable and empty
 };
 
 struct DropStatementResult {
@@ -36,12 +36,19 @@ struct PropertiesTarget {
     QString name;
 };
 
-class TObjectExplorerModel : public QAbstractItemModel
-{
+class TObjectExplorerModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Roles { DescriptionRole = Qt::UserRole + 1, ImageIndexRole, FontColorRole, FontStyleRole, ObjectTypeRole,
-                 SystemRole, CheckTypeRole, LevelRole };
+    enum Roles {
+        DescriptionRole = Qt::UserRole + 1,
+        ImageIndexRole,
+        FontColorRole,
+        FontStyleRole,
+        ObjectTypeRole,
+        SystemRole,
+        CheckTypeRole,
+        LevelRole
+    };
 
     explicit TObjectExplorerModel(Tdm_wyn_Main& dataModule, QObject* parent = nullptr);
     ~TObjectExplorerModel() override;
@@ -110,7 +117,7 @@ private:
 
     Tdm_wyn_Main& m_dataModule;
     std::unique_ptr<ExplorerNode> m_root;
-    QStringList m_lines;   // the lines of each query before they become nodes
+    QStringList m_lines; // the lines of each query before they become nodes
     bool m_expandTables = false;
     QString m_localComputerName;
     QString m_descriptionHeader;

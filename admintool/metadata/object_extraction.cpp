@@ -26,7 +26,7 @@ ExtractPlan ObjectExtraction::planFor(TObjectType type, bool withData)
     case otRole: return plan(EO::eoRole, etRole, etGrant);
     default:
         return plan(EO::eoDatabase, etDomain, etTable, etRole, etTrigger, etForeign, etIndex, etData, etGrant, etCheck,
-                                     etAlterProc);
+                    etAlterProc);
     }
 }
 

@@ -15,8 +15,7 @@ struct ExtractPlan {
     TExtractTypes extractTypes;
 };
 
-class ObjectExtraction
-{
+class ObjectExtraction {
 public:
     explicit ObjectExtraction(TQIBExtract& extractor);
 

@@ -11,8 +11,7 @@
 
 namespace wyn {
 
-class ObjectLines
-{
+class ObjectLines {
 public:
     static void GetObjects(const QueryRows& rows, QStringList& list, bool clearList, bool includeDesc);
     // The value is the last column; the prefix the first non-empty column from the third on.

@@ -94,7 +94,8 @@ void PrivilegeLists::GetGrantsForUser(const QString& grantee, QStringList& list)
     QHash<QString, QString> prefixes;
     const QueryRows relations = m_query.select(QString::fromLatin1(MetadataSql::GrantedRelationsForUser), {grantee});
     for (size_t row = 0; row < relations.rows.size(); ++row)
-        prefixes.insert(relations.text(row, 0), relations.number(row, 1) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
+        prefixes.insert(relations.text(row, 0),
+                        relations.number(row, 1) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
     const QueryRows procedures = m_query.select(QString::fromLatin1(MetadataSql::GrantedProceduresForUser), {grantee});
     for (size_t row = 0; row < procedures.rows.size(); ++row) {
         const QString name = procedures.text(row, 0);

@@ -14,8 +14,7 @@ namespace wyn {
 
 class SystemQuery;
 
-class PrivilegeLists
-{
+class PrivilegeLists {
 public:
     explicit PrivilegeLists(SystemQuery& query);
 

@@ -39,9 +39,9 @@ PrivilegeStatements::PrivilegeStatements(SystemQuery& query) : m_query(query) {}
 
 bool PrivilegeStatements::isValidPrivilegeText(const QString& privileges)
 {
-    static const QSet<QString> keywords{QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                        QStringLiteral("DELETE"), QStringLiteral("REFERENCES"), QStringLiteral("EXECUTE"),
-                                        QStringLiteral("USAGE"), QStringLiteral("ALL")};
+    static const QSet<QString> keywords{
+        QStringLiteral("SELECT"),     QStringLiteral("INSERT"),  QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+        QStringLiteral("REFERENCES"), QStringLiteral("EXECUTE"), QStringLiteral("USAGE"),  QStringLiteral("ALL")};
     const QStringList parts = privileges.split(QLatin1Char(','));
     for (const QString& part : parts) {
         if (!keywords.contains(part.trimmed().toUpper()))
@@ -111,8 +111,7 @@ void PrivilegeStatements::SetGrantTo(bool set, TObjectType objectType, const QSt
 }
 
 void PrivilegeStatements::SetGrantOptionTo(bool set, TObjectType objectType, const QString& objectName,
-                                           const QString& username, const QString& privileges,
-                                           TGranteeKind granteeKind)
+                                           const QString& username, const QString& privileges, TGranteeKind granteeKind)
 {
     m_query.execute(grantOptionStatement(set, objectType, objectName, username, privileges, granteeKind));
 }

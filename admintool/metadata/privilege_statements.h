@@ -15,8 +15,7 @@ class SystemQuery;
 
 enum class TGranteeKind { User, Role, Procedure, Function, Package, Trigger, View };
 
-class PrivilegeStatements
-{
+class PrivilegeStatements {
 public:
     explicit PrivilegeStatements(SystemQuery& query);
 

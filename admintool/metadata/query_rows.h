@@ -12,7 +12,7 @@
 namespace wyn {
 
 struct QueryRows {
-    QStringList columnNames;   // alias, else field name, as the server describes them
+    QStringList columnNames; // alias, else field name, as the server describes them
     std::vector<QVariantList> rows;
 
     int columnCount() const { return int(columnNames.size()); }

@@ -20,8 +20,7 @@ struct StatementTemplate {
 
 enum class FunctionLanguage { External, Psql };
 
-class StatementTemplates
-{
+class StatementTemplates {
 public:
     static std::optional<StatementTemplate> dropTemplate(TObjectType type,
                                                          FunctionLanguage language = FunctionLanguage::External);

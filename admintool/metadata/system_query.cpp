@@ -7,9 +7,9 @@
 namespace wyn {
 
 SystemQuery::SystemQuery(db::Statement& statement, db::Transaction& transaction)
-    : m_statement(statement), m_transaction(transaction)
-{
-}
+    : m_statement(statement),
+      m_transaction(transaction)
+{}
 
 template <typename Work>
 void SystemQuery::inTransaction(Work&& work)

@@ -12,12 +12,11 @@
 namespace db {
 class Statement;
 class Transaction;
-}
+} // namespace db
 
 namespace wyn {
 
-class SystemQuery
-{
+class SystemQuery {
 public:
     SystemQuery(db::Statement& statement, db::Transaction& transaction);
 

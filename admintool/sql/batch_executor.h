@@ -6,12 +6,11 @@
 
 namespace wyn {
 
-class BatchExecutor
-{
+class BatchExecutor {
 public:
     virtual ~BatchExecutor() = default;
     // Runs one cut statement; false when it failed.
-    virtual bool executeStatement(const QString &statement, int statementNumber) = 0;
+    virtual bool executeStatement(const QString& statement, int statementNumber) = 0;
     // False once the user asked the run to stop.
     virtual bool keepRunning() const = 0;
     // The run's own copy of the automatic DDL commit, changed by SET AUTODDL.

@@ -7,7 +7,7 @@
 
 namespace wyn {
 
-TChunkFlusher &TChunkFlusher::instance()
+TChunkFlusher& TChunkFlusher::instance()
 {
     static TChunkFlusher flusher;
     return flusher;
@@ -24,7 +24,7 @@ TChunkFlusher::~TChunkFlusher()
         m_thread.join();
 }
 
-void TChunkFlusher::add(TResultBuffer *buffer)
+void TChunkFlusher::add(TResultBuffer* buffer)
 {
     std::lock_guard lock(m_mutex);
     if (std::find(m_buffers.begin(), m_buffers.end(), buffer) == m_buffers.end())
@@ -33,7 +33,7 @@ void TChunkFlusher::add(TResultBuffer *buffer)
         m_thread = std::thread([this] { loop(); });
 }
 
-void TChunkFlusher::remove(TResultBuffer *buffer)
+void TChunkFlusher::remove(TResultBuffer* buffer)
 {
     std::lock_guard lock(m_mutex);
     m_buffers.erase(std::remove(m_buffers.begin(), m_buffers.end(), buffer), m_buffers.end());
@@ -44,7 +44,7 @@ void TChunkFlusher::loop()
     std::unique_lock lock(m_mutex);
     while (!m_stopping) {
         m_wake.wait_for(lock, std::chrono::milliseconds(TResultBuffer::kChunkMilliseconds));
-        for (TResultBuffer *buffer : m_buffers)
+        for (TResultBuffer* buffer : m_buffers)
             buffer->flushIfStale();
     }
 }

@@ -13,14 +13,13 @@ namespace wyn {
 
 class TResultBuffer;
 
-class TChunkFlusher
-{
+class TChunkFlusher {
 public:
-    static TChunkFlusher &instance();
+    static TChunkFlusher& instance();
 
-    void add(TResultBuffer *buffer);
+    void add(TResultBuffer* buffer);
     // Returns once no flush of the buffer is in progress.
-    void remove(TResultBuffer *buffer);
+    void remove(TResultBuffer* buffer);
 
 private:
     TChunkFlusher() = default;
@@ -29,7 +28,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<TResultBuffer *> m_buffers;
+    std::vector<TResultBuffer*> m_buffers;
     std::thread m_thread;
     bool m_stopping = false;
 };

@@ -33,10 +33,17 @@ constexpr int kDefaultSegmentSize = 80;
 int ColumnTypeText::bytesPerCharacter(int characterSetId)
 {
     switch (characterSetId & 0xFF) {
-    case 3: return 3;                               // UNICODE_FSS
-    case 4: return 4;                               // UTF8
-    case 5: case 6: case 44: case 56: case 57: case 64: case 67: case 68: case 69:
-        return 2;                                   // SJIS, EUCJ, KSC, GB2312, BIG5, ...
+    case 3: return 3; // UNICODE_FSS
+    case 4: return 4; // UTF8
+    case 5:
+    case 6:
+    case 44:
+    case 56:
+    case 57:
+    case 64:
+    case 67:
+    case 68:
+    case 69: return 2; // SJIS, EUCJ, KSC, GB2312, BIG5, ...
     default: return 1;
     }
 }
@@ -44,14 +51,16 @@ int ColumnTypeText::bytesPerCharacter(int characterSetId)
 bool ColumnTypeText::isNumeric(int sqlType)
 {
     switch (sqlType) {
-    case SQL_DOUBLE: case SQL_FLOAT: case SQL_LONG: case SQL_SHORT: case SQL_INT64:
-        return true;
-    default:
-        return false;
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_LONG:
+    case SQL_SHORT:
+    case SQL_INT64: return true;
+    default: return false;
     }
 }
 
-QString ColumnTypeText::text(const db::ColumnInfo &column, int sqlDialect)
+QString ColumnTypeText::text(const db::ColumnInfo& column, int sqlDialect)
 {
     const int characters = int(column.length) / bytesPerCharacter(column.charSet);
     if ((column.sqlType == SQL_SHORT || column.sqlType == SQL_LONG || column.sqlType == SQL_INT64)
@@ -71,7 +80,9 @@ QString ColumnTypeText::text(const db::ColumnInfo &column, int sqlDialect)
     case SQL_TYPE_TIME: return QStringLiteral("TIME");
     case SQL_TYPE_DATE: return QStringLiteral("DATE");
     case SQL_BLOB:
-        return QStringLiteral("BLOB subtype %1 segment size %2").arg(blobSubtypeName(column.subType)).arg(kDefaultSegmentSize);
+        return QStringLiteral("BLOB subtype %1 segment size %2")
+            .arg(blobSubtypeName(column.subType))
+            .arg(kDefaultSegmentSize);
     case SQL_BOOLEAN: return QStringLiteral("BOOLEAN");
     default: return QStringLiteral("UNKNOWN");
     }

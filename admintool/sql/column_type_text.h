@@ -9,10 +9,9 @@
 
 namespace wyn {
 
-class ColumnTypeText
-{
+class ColumnTypeText {
 public:
-    static QString text(const db::ColumnInfo &column, int sqlDialect = 3);
+    static QString text(const db::ColumnInfo& column, int sqlDialect = 3);
     // Bytes one character takes at most in the character set with this id.
     static int bytesPerCharacter(int characterSetId);
     static bool isNumeric(int sqlType);

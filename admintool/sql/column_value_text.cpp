@@ -14,14 +14,14 @@ namespace wyn {
 namespace {
 
 template <typename T>
-T readAt(const char *data)
+T readAt(const char* data)
 {
     T value;
     std::memcpy(&value, data, sizeof(T));
     return value;
 }
 
-qint64 integerAt(const char *data, int sqlType)
+qint64 integerAt(const char* data, int sqlType)
 {
     switch (sqlType) {
     case SQL_SHORT: return readAt<qint16>(data);
@@ -40,27 +40,26 @@ double powerOfTen(int exponent)
 
 } // namespace
 
-ColumnValueText::ColumnValueText(const db::RowLayout &layout, const LocaleFormat &locale)
-    : m_layout(layout)
-    , m_locale(locale)
-    , m_date(locale.shortDateFormat)
-    , m_time(locale.longTimeFormat)
-{
-}
+ColumnValueText::ColumnValueText(const db::RowLayout& layout, const LocaleFormat& locale)
+    : m_layout(layout),
+      m_locale(locale),
+      m_date(locale.shortDateFormat),
+      m_time(locale.longTimeFormat)
+{}
 
-bool ColumnValueText::isNull(const char *row, int column) const
+bool ColumnValueText::isNull(const char* row, int column) const
 {
     return m_layout.isNull(row, column);
 }
 
-QString ColumnValueText::text(const char *row, int column) const
+QString ColumnValueText::text(const char* row, int column) const
 {
     QString result;
     append(result, row, column);
     return result;
 }
 
-void ColumnValueText::appendScaled(QString &target, qint64 value, int scale) const
+void ColumnValueText::appendScaled(QString& target, qint64 value, int scale) const
 {
     if (scale >= 0) {
         target += QString::number(value);
@@ -81,7 +80,7 @@ void ColumnValueText::appendScaled(QString &target, qint64 value, int scale) con
     target += fraction;
 }
 
-void ColumnValueText::appendFloat(QString &target, double value, int digits) const
+void ColumnValueText::appendFloat(QString& target, double value, int digits) const
 {
     QString text = QString::number(value, 'g', digits);
     if (m_locale.decimalSeparator != u'.')
@@ -89,7 +88,7 @@ void ColumnValueText::appendFloat(QString &target, double value, int digits) con
     target += text;
 }
 
-void ColumnValueText::appendTimestamp(QString &target, const char *data) const
+void ColumnValueText::appendTimestamp(QString& target, const char* data) const
 {
     const ISC_DATE date = readAt<ISC_DATE>(data);
     const ISC_TIME time = readAt<ISC_TIME>(data + sizeof(ISC_DATE));
@@ -97,7 +96,8 @@ void ColumnValueText::appendTimestamp(QString &target, const char *data) const
     m_date.appendDate(target, day.year(), day.month(), day.day());
     target += u' ';
     const unsigned milliseconds = unsigned(time / 10);
-    m_time.appendTime(target, int(milliseconds / 3600000), int(milliseconds / 60000 % 60), int(milliseconds / 1000 % 60));
+    m_time.appendTime(target, int(milliseconds / 3600000), int(milliseconds / 60000 % 60),
+                      int(milliseconds / 1000 % 60));
     // Three digits: ".5" would read as half a second.
     const unsigned fraction = milliseconds % 1000;
     target += u'.';
@@ -106,10 +106,10 @@ void ColumnValueText::appendTimestamp(QString &target, const char *data) const
     target += QChar(u'0' + fraction % 10);
 }
 
-void ColumnValueText::append(QString &target, const char *row, int column) const
+void ColumnValueText::append(QString& target, const char* row, int column) const
 {
-    const db::ColumnInfo &info = m_layout.column(column);
-    const char *data = row + info.offset;
+    const db::ColumnInfo& info = m_layout.column(column);
+    const char* data = row + info.offset;
     switch (info.sqlType) {
     case SQL_VARYING: {
         const unsigned length = readAt<quint16>(data);
@@ -118,21 +118,13 @@ void ColumnValueText::append(QString &target, const char *row, int column) const
         target += m_layout.database()->codec().decode(data + 2, int(length)).trimmed();
         return;
     }
-    case SQL_TEXT:
-        target += m_layout.database()->codec().decode(data, int(info.length)).trimmed();
-        return;
+    case SQL_TEXT: target += m_layout.database()->codec().decode(data, int(info.length)).trimmed(); return;
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64:
-        appendScaled(target, integerAt(data, info.sqlType), info.scale);
-        return;
-    case SQL_FLOAT:
-        appendFloat(target, readAt<float>(data), 7);
-        return;
+    case SQL_INT64: appendScaled(target, integerAt(data, info.sqlType), info.scale); return;
+    case SQL_FLOAT: appendFloat(target, readAt<float>(data), 7); return;
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        appendFloat(target, readAt<double>(data), 15);
-        return;
+    case SQL_D_FLOAT: appendFloat(target, readAt<double>(data), 15); return;
     case SQL_TYPE_DATE: {
         const QDate day = db::fbtime::toDate(readAt<ISC_DATE>(data));
         m_date.appendDate(target, day.year(), day.month(), day.day());
@@ -140,15 +132,12 @@ void ColumnValueText::append(QString &target, const char *row, int column) const
     }
     case SQL_TYPE_TIME: {
         const unsigned milliseconds = unsigned(readAt<ISC_TIME>(data) / 10);
-        m_time.appendTime(target, int(milliseconds / 3600000), int(milliseconds / 60000 % 60), int(milliseconds / 1000 % 60));
+        m_time.appendTime(target, int(milliseconds / 3600000), int(milliseconds / 60000 % 60),
+                          int(milliseconds / 1000 % 60));
         return;
     }
-    case SQL_TIMESTAMP:
-        appendTimestamp(target, data);
-        return;
-    case SQL_BOOLEAN:
-        target += *data ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        return;
+    case SQL_TIMESTAMP: appendTimestamp(target, data); return;
+    case SQL_BOOLEAN: target += *data ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); return;
     case SQL_BLOB: {
         const db::BlobId id = m_layout.blobId(row, column);
         if (info.subType == 1)
@@ -157,28 +146,22 @@ void ColumnValueText::append(QString &target, const char *row, int column) const
             target += QString::fromLatin1(db::Blob::readAll(m_layout.database(), m_layout.transaction(), id));
         return;
     }
-    default:
-        target += m_layout.value(row, column).toString().trimmed();
-        return;
+    default: target += m_layout.value(row, column).toString().trimmed(); return;
     }
 }
 
-double ColumnValueText::number(const char *row, int column) const
+double ColumnValueText::number(const char* row, int column) const
 {
-    const db::ColumnInfo &info = m_layout.column(column);
-    const char *data = row + info.offset;
+    const db::ColumnInfo& info = m_layout.column(column);
+    const char* data = row + info.offset;
     switch (info.sqlType) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64:
-        return double(integerAt(data, info.sqlType)) / powerOfTen(-info.scale);
-    case SQL_FLOAT:
-        return readAt<float>(data);
+    case SQL_INT64: return double(integerAt(data, info.sqlType)) / powerOfTen(-info.scale);
+    case SQL_FLOAT: return readAt<float>(data);
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return readAt<double>(data);
-    default:
-        return 0;
+    case SQL_D_FLOAT: return readAt<double>(data);
+    default: return 0;
     }
 }
 

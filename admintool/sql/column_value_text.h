@@ -15,24 +15,23 @@
 
 namespace wyn {
 
-class ColumnValueText
-{
+class ColumnValueText {
 public:
-    ColumnValueText(const db::RowLayout &layout, const LocaleFormat &locale);
+    ColumnValueText(const db::RowLayout& layout, const LocaleFormat& locale);
 
-    bool isNull(const char *row, int column) const;
+    bool isNull(const char* row, int column) const;
     // Appends the text of a value that is not NULL; raises when it cannot be read.
-    void append(QString &target, const char *row, int column) const;
-    QString text(const char *row, int column) const;
+    void append(QString& target, const char* row, int column) const;
+    QString text(const char* row, int column) const;
     // The value as a number for the column totals (0 when it is none).
-    double number(const char *row, int column) const;
+    double number(const char* row, int column) const;
 
 private:
-    void appendScaled(QString &target, qint64 value, int scale) const;
-    void appendFloat(QString &target, double value, int digits) const;
-    void appendTimestamp(QString &target, const char *data) const;
+    void appendScaled(QString& target, qint64 value, int scale) const;
+    void appendFloat(QString& target, double value, int digits) const;
+    void appendTimestamp(QString& target, const char* data) const;
 
-    const db::RowLayout &m_layout;
+    const db::RowLayout& m_layout;
     LocaleFormat m_locale;
     DateTextFormat m_date;
     DateTextFormat m_time;

@@ -4,7 +4,7 @@ namespace wyn {
 
 namespace {
 
-void appendNumber(QString &target, int value, int digits)
+void appendNumber(QString& target, int value, int digits)
 {
     if (digits == 2 && value >= 0 && value < 100) {
         target += QChar(u'0' + value / 10);
@@ -19,8 +19,7 @@ void appendNumber(QString &target, int value, int digits)
 
 } // namespace
 
-DateTextFormat::DateTextFormat(const QString &pattern)
-    : m_pattern(pattern)
+DateTextFormat::DateTextFormat(const QString& pattern) : m_pattern(pattern)
 {
     qsizetype index = 0;
     while (index < pattern.size()) {
@@ -33,7 +32,8 @@ DateTextFormat::DateTextFormat(const QString &pattern)
         case u'd': part = run == 1 ? Part::Day : run == 2 ? Part::Day2 : Part::Literal; break;
         case u'M': part = run == 1 ? Part::Month : run == 2 ? Part::Month2 : Part::Literal; break;
         case u'y': part = run == 2 ? Part::Year2 : run == 4 ? Part::Year4 : Part::Literal; break;
-        case u'H': case u'h': part = run == 1 ? Part::Hour : run == 2 ? Part::Hour2 : Part::Literal; break;
+        case u'H':
+        case u'h': part = run == 1 ? Part::Hour : run == 2 ? Part::Hour2 : Part::Literal; break;
         case u'm': part = run == 1 ? Part::Minute : run == 2 ? Part::Minute2 : Part::Literal; break;
         case u's': part = run == 1 ? Part::Second : run == 2 ? Part::Second2 : Part::Literal; break;
         default:
@@ -48,10 +48,9 @@ DateTextFormat::DateTextFormat(const QString &pattern)
     }
 }
 
-void DateTextFormat::appendPieces(QString &target, int year, int month, int day, int hour, int minute,
-                                  int second) const
+void DateTextFormat::appendPieces(QString& target, int year, int month, int day, int hour, int minute, int second) const
 {
-    for (const Piece &piece : m_pieces) {
+    for (const Piece& piece : m_pieces) {
         switch (piece.part) {
         case Part::Literal: target += piece.literal; break;
         case Part::Day: appendNumber(target, day, 1); break;
@@ -70,7 +69,7 @@ void DateTextFormat::appendPieces(QString &target, int year, int month, int day,
     }
 }
 
-void DateTextFormat::appendDate(QString &target, int year, int month, int day) const
+void DateTextFormat::appendDate(QString& target, int year, int month, int day) const
 {
     if (!m_compiled) {
         target += QDate(year, month, day).toString(m_pattern);
@@ -79,7 +78,7 @@ void DateTextFormat::appendDate(QString &target, int year, int month, int day) c
     appendPieces(target, year, month, day, 0, 0, 0);
 }
 
-void DateTextFormat::appendTime(QString &target, int hour, int minute, int second) const
+void DateTextFormat::appendTime(QString& target, int hour, int minute, int second) const
 {
     if (!m_compiled) {
         target += QTime(hour, minute, second).toString(m_pattern);

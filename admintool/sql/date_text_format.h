@@ -12,22 +12,20 @@
 
 namespace wyn {
 
-class DateTextFormat
-{
+class DateTextFormat {
 public:
-    explicit DateTextFormat(const QString &pattern = QStringLiteral("dd/MM/yyyy"));
+    explicit DateTextFormat(const QString& pattern = QStringLiteral("dd/MM/yyyy"));
 
-    void appendDate(QString &target, int year, int month, int day) const;
-    void appendTime(QString &target, int hour, int minute, int second) const;
+    void appendDate(QString& target, int year, int month, int day) const;
+    void appendTime(QString& target, int hour, int minute, int second) const;
 
 private:
     enum class Part { Literal, Day, Day2, Month, Month2, Year2, Year4, Hour, Hour2, Minute, Minute2, Second, Second2 };
-    struct Piece
-    {
+    struct Piece {
         Part part;
         QString literal;
     };
-    void appendPieces(QString &target, int year, int month, int day, int hour, int minute, int second) const;
+    void appendPieces(QString& target, int year, int month, int day, int hour, int minute, int second) const;
 
     QString m_pattern;
     std::vector<Piece> m_pieces;

@@ -7,12 +7,11 @@
 
 namespace wyn {
 
-class THistorySink
-{
+class THistorySink {
 public:
     virtual ~THistorySink() = default;
     // AText: the statement as run; AET: execution time in milliseconds; AR: rows.
-    virtual void UpdateHistory(const QString &AText, qint64 AET, qint64 AR) = 0;
+    virtual void UpdateHistory(const QString& AText, qint64 AET, qint64 AR) = 0;
     virtual void runEnded() {}
 };
 

@@ -9,7 +9,7 @@ namespace wyn {
 namespace {
 
 // The leading words of the statement, upper-cased, blanks and comments skipped.
-QStringList leadingWords(const QString &statement, int count)
+QStringList leadingWords(const QString& statement, int count)
 {
     QStringList words;
     SqlTokenizer tokenizer(statement);
@@ -26,7 +26,7 @@ QStringList leadingWords(const QString &statement, int count)
 
 } // namespace
 
-bool PasswordMasker::isUserStatement(const QString &statement)
+bool PasswordMasker::isUserStatement(const QString& statement)
 {
     QStringList words = leadingWords(statement, 5);
     if (words.isEmpty() || !(words[0] == u"CREATE" || words[0] == u"ALTER" || words[0] == u"RECREATE"))
@@ -39,7 +39,7 @@ bool PasswordMasker::isUserStatement(const QString &statement)
     return !words.isEmpty() && words[0] == u"USER";
 }
 
-QString PasswordMasker::mask(const QString &statement)
+QString PasswordMasker::mask(const QString& statement)
 {
     if (!isUserStatement(statement))
         return statement;

@@ -7,11 +7,10 @@
 
 namespace wyn {
 
-class PasswordMasker
-{
+class PasswordMasker {
 public:
-    static QString mask(const QString &statement);
-    static bool isUserStatement(const QString &statement);
+    static QString mask(const QString& statement);
+    static bool isUserStatement(const QString& statement);
 };
 
 } // namespace wyn

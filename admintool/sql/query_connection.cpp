@@ -9,7 +9,7 @@ namespace wyn {
 namespace {
 
 // "host:path" and "host/port:path"; a one-letter prefix is a Windows drive.
-const QRegularExpression &remoteName()
+const QRegularExpression& remoteName()
 {
     static const QRegularExpression pattern(QStringLiteral("^([^:/\\\\]{2,}(?:/[0-9A-Za-z_]+)?):(.+)$"));
     return pattern;
@@ -17,9 +17,7 @@ const QRegularExpression &remoteName()
 
 } // namespace
 
-TQueryConnection::TQueryConnection(QObject *parent)
-    : QObject(parent)
-    , m_transQuery(&m_database)
+TQueryConnection::TQueryConnection(QObject* parent) : QObject(parent), m_transQuery(&m_database)
 {
     m_transQuery.setParams(queryTransactionParams());
 }
@@ -28,17 +26,16 @@ TQueryConnection::~TQueryConnection()
 {
     try {
         disconnect();
-    } catch (const db::DatabaseError &) {
-    }
+    } catch (const db::DatabaseError&) {}
 }
 
-const QStringList &TQueryConnection::queryTransactionParams()
+const QStringList& TQueryConnection::queryTransactionParams()
 {
     static const QStringList params = {QStringLiteral("read_committed"), QStringLiteral("rec_version")};
     return params;
 }
 
-void TQueryConnection::connect(const QString &databaseName, const QStringList &params)
+void TQueryConnection::connect(const QString& databaseName, const QStringList& params)
 {
     m_database.setDatabaseName(databaseName);
     m_database.setParams(params);

@@ -14,22 +14,21 @@
 
 namespace wyn {
 
-class TQueryConnection : public QObject
-{
+class TQueryConnection : public QObject {
     Q_OBJECT
 public:
-    explicit TQueryConnection(QObject *parent = nullptr);
+    explicit TQueryConnection(QObject* parent = nullptr);
     ~TQueryConnection() override;
 
-    static const QStringList &queryTransactionParams();
+    static const QStringList& queryTransactionParams();
 
     // params: "user_name=", "password=", "lc_ctype=", "sql_role_name=" lines.
-    void connect(const QString &databaseName, const QStringList &params);
+    void connect(const QString& databaseName, const QStringList& params);
     void disconnect();
     bool connected() const { return m_database.connected(); }
 
-    db::Database &database() { return m_database; }
-    db::Transaction &transQuery() { return m_transQuery; }
+    db::Database& database() { return m_database; }
+    db::Transaction& transQuery() { return m_transQuery; }
 
     // The parts of the history header: "host" (empty for a local file) and the file.
     QString server() const;

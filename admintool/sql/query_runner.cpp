@@ -25,7 +25,7 @@ QString oneLine(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
-QStringList messageLines(const QString &message)
+QStringList messageLines(const QString& message)
 {
     QString text = message;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
@@ -37,19 +37,18 @@ double secondsOf(qint64 milliseconds)
     return double(milliseconds) / 1000.0;
 }
 
-bool beginsWith(const QString &S, const QStringList &words)
+bool beginsWith(const QString& S, const QStringList& words)
 {
     return db::ScriptSplitter::leadingWords(S, int(words.size())) == words;
 }
 
 } // namespace
 
-TQueryRunner::TQueryRunner(TQueryConnection &connection, TResultBuffer &buffer, QObject *parent)
-    : QObject(parent)
-    , m_connection(connection)
-    , m_buffer(buffer)
-{
-}
+TQueryRunner::TQueryRunner(TQueryConnection& connection, TResultBuffer& buffer, QObject* parent)
+    : QObject(parent),
+      m_connection(connection),
+      m_buffer(buffer)
+{}
 
 TQueryRunner::~TQueryRunner() = default;
 
@@ -58,7 +57,7 @@ QString TQueryRunner::transactionActiveText()
     return QStringLiteral("A transaction is already active: commit or roll it back first.");
 }
 
-void TQueryRunner::setSettings(const TSettings &settings)
+void TQueryRunner::setSettings(const TSettings& settings)
 {
     QMutexLocker lock(&m_settingsMutex);
     m_shared = settings;
@@ -75,7 +74,7 @@ bool TQueryRunner::transactionActive() const
     return m_connection.transQuery().active();
 }
 
-void TQueryRunner::line(const QString &text)
+void TQueryRunner::line(const QString& text)
 {
     m_buffer.appendLine(text);
 }
@@ -87,7 +86,7 @@ void TQueryRunner::Stop()
         return;
     try {
         m_connection.database().cancelOperation();
-    } catch (const db::DatabaseError &) {
+    } catch (const db::DatabaseError&) {
         // Between statements there is nothing to cancel; the flag ends the run.
     }
 }
@@ -120,7 +119,7 @@ TQueryRunner::TRunSummary TQueryRunner::endRun(int statements, int errors)
     return summary;
 }
 
-TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString &text)
+TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString& text)
 {
     // A text of blanks and line breaks runs nothing and writes nothing.
     if (text.trimmed().isEmpty())
@@ -135,7 +134,7 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString &text)
             m_run.ComplexParser ? StatementSplitter::Mode::Token : StatementSplitter::Mode::Simple;
         StatementSplitter splitter(*this, mode, m_run.StopOnError);
         result = splitter.run(text);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception& failure) {
         unexpected = QString::fromUtf8(failure.what());
     }
     TRunSummary summary = endRun(result.statementCount, result.errorCount);
@@ -154,7 +153,7 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString &text)
     return summary;
 }
 
-bool TQueryRunner::executeStatement(const QString &statement, int statementNumber)
+bool TQueryRunner::executeStatement(const QString& statement, int statementNumber)
 {
     m_statementNumber = statementNumber;
     const bool ran = ExecuteStatement(statement);
@@ -165,8 +164,8 @@ bool TQueryRunner::executeStatement(const QString &statement, int statementNumbe
     return ran;
 }
 
-db::StatementKind TQueryRunner::effectiveKind(db::StatementKind serverKind, const QString &S,
-                                              bool &updateOrInsert) const
+db::StatementKind TQueryRunner::effectiveKind(db::StatementKind serverKind, const QString& S,
+                                              bool& updateOrInsert) const
 {
     using db::StatementKind;
     updateOrInsert = beginsWith(S, {QStringLiteral("UPDATE"), QStringLiteral("OR"), QStringLiteral("INSERT")});
@@ -183,9 +182,9 @@ db::StatementKind TQueryRunner::effectiveKind(db::StatementKind serverKind, cons
     return serverKind;
 }
 
-void TQueryRunner::startTransactionFor(const QString &S)
+void TQueryRunner::startTransactionFor(const QString& S)
 {
-    db::Transaction &transaction = m_connection.transQuery();
+    db::Transaction& transaction = m_connection.transQuery();
     if (transaction.active())
         throw db::DatabaseError(transactionActiveText());
     transaction.setParams(SetTransactionOptions::parameters(S));
@@ -199,27 +198,27 @@ void TQueryRunner::startTransactionFor(const QString &S)
     transaction.setParams(TQueryConnection::queryTransactionParams());
 }
 
-void TQueryRunner::endTransactionFor(const QString &S, db::StatementKind kind)
+void TQueryRunner::endTransactionFor(const QString& S, db::StatementKind kind)
 {
     // Executing a typed COMMIT or ROLLBACK would end the transaction behind
     // the transaction object's back (Firebird 3 releases its handle); the
     // editor ends its own transaction instead, which leaves it inactive.
     const QStringList words = db::ScriptSplitter::leadingWords(S, 3);
     const bool retaining = words.contains(QStringLiteral("RETAIN"));
-    db::Transaction &transaction = m_connection.transQuery();
+    db::Transaction& transaction = m_connection.transQuery();
     if (kind == db::StatementKind::Commit)
         retaining ? transaction.commitRetaining() : transaction.commit();
     else
         retaining ? transaction.rollbackRetaining() : transaction.rollback();
 }
 
-bool TQueryRunner::ExecuteStatement(const QString &S)
+bool TQueryRunner::ExecuteStatement(const QString& S)
 {
     using db::StatementKind;
     // Outside a run (a caller running one statement) the shared settings apply.
     if (!m_executing.load())
         m_run = settings();
-    db::Transaction &transaction = m_connection.transQuery();
+    db::Transaction& transaction = m_connection.transQuery();
     db::Statement query(&m_connection.database(), &transaction);
     try {
         qint64 executionMilliseconds = 0;
@@ -326,26 +325,26 @@ bool TQueryRunner::ExecuteStatement(const QString &S)
             m_history->UpdateHistory(S, executionMilliseconds, rows);
         query.close();
         return true;
-    } catch (const db::DatabaseError &failure) {
+    } catch (const db::DatabaseError& failure) {
         reportFailure(failure.message(), S);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception& failure) {
         reportFailure(QString::fromUtf8(failure.what()), S);
     }
     return false;
 }
 
-void TQueryRunner::reportFailure(const QString &message, const QString &S)
+void TQueryRunner::reportFailure(const QString& message, const QString& S)
 {
     m_buffer.UpdateResult(QVariantList{m_statementNumber, oneLine(message), oneLine(S)},
                           TEditorUpdateAction::euaSetFailStart);
     line(formatMessage(lc("lc_StmtNr"), m_statementNumber));
-    for (const QString &messageLine : messageLines(message))
+    for (const QString& messageLine : messageLines(message))
         line(messageLine);
     if (quiet())
         line(QString());
 }
 
-void TQueryRunner::reportFetchFailure(int markLine, const QString &message, const QString &S)
+void TQueryRunner::reportFetchFailure(int markLine, const QString& message, const QString& S)
 {
     // The listing is already written: the statement's own mark turns to
     // failed and the message list gets its row.
@@ -359,7 +358,7 @@ void TQueryRunner::finishTransaction(bool commit)
     const TSettings current = settings();
     QElapsedTimer clock;
     clock.start();
-    db::Transaction &transaction = m_connection.transQuery();
+    db::Transaction& transaction = m_connection.transQuery();
     if (transaction.active())
         commit ? transaction.commit() : transaction.rollback();
     if (!(current.SilentMode || current.SmartOutput)) {
@@ -370,7 +369,7 @@ void TQueryRunner::finishTransaction(bool commit)
     m_buffer.flush();
 }
 
-bool TQueryRunner::CheckTransaction(const std::function<bool()> &confirmCommit)
+bool TQueryRunner::CheckTransaction(const std::function<bool()>& confirmCommit)
 {
     if (!m_connection.connected() || !transactionActive())
         return false;
@@ -391,7 +390,7 @@ void TQueryRunner::Rollback()
     finishTransaction(false);
 }
 
-TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString &text)
+TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return {};
@@ -401,16 +400,16 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString &text)
     m_scriptErrors.clear();
     m_scriptStatements.clear();
     int statements = 0;
-    auto record = [this](const QString &error, int lineNumber, const QString &statement) {
+    auto record = [this](const QString& error, int lineNumber, const QString& statement) {
         m_scriptErrors.append(formatMessage(lc("lc_ErrorAtLine"), lineNumber, error));
         m_scriptStatements.append(statement);
     };
     TSqlScriptRunner script(m_connection.database(), m_connection.transQuery(), m_stopRequested);
-    script.OnParse = [&](const QString &, const QString &) { ++statements; };
-    script.OnParseError = [&](const QString &error, int lineNumber, const QString &statement) {
+    script.OnParse = [&](const QString&, const QString&) { ++statements; };
+    script.OnParseError = [&](const QString& error, int lineNumber, const QString& statement) {
         record(error, lineNumber, statement);
     };
-    script.OnExecuteError = [&](const QString &error, bool &continueRun, int lineNumber, const QString &statement) {
+    script.OnExecuteError = [&](const QString& error, bool& continueRun, int lineNumber, const QString& statement) {
         record(error, lineNumber, statement);
         continueRun = !m_run.StopOnError;
         ++statements;
@@ -420,7 +419,7 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString &text)
         script.setAutoDDL(m_run.AutoDDL);
         if (!m_run.StopOnError || script.ValidateScript(prepared))
             script.ExecuteScript(prepared);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception& failure) {
         const QString message = formatMessage(QStringLiteral("Unexpected error during script execution: %s"),
                                               QString::fromUtf8(failure.what()));
         // The window shows it in its error box; the error blocks and the summary still follow.
@@ -429,9 +428,10 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString &text)
     TRunSummary summary = endRun(statements, int(m_scriptErrors.size()));
     summary.seconds = secondsOf(clock.elapsed());
     for (qsizetype index = 0; index < m_scriptErrors.size(); ++index) {
-        m_buffer.UpdateResult(QVariantList{int(index + 1), oneLine(m_scriptErrors[index]), oneLine(m_scriptStatements[index])},
-                              TEditorUpdateAction::euaSetFailStart);
-        for (const QString &messageLine : messageLines(m_scriptErrors[index]))
+        m_buffer.UpdateResult(
+            QVariantList{int(index + 1), oneLine(m_scriptErrors[index]), oneLine(m_scriptStatements[index])},
+            TEditorUpdateAction::euaSetFailStart);
+        for (const QString& messageLine : messageLines(m_scriptErrors[index]))
             line(messageLine);
         line(QString());
     }

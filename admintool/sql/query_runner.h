@@ -24,7 +24,7 @@
 namespace db {
 class Statement;
 enum class StatementKind;
-}
+} // namespace db
 
 namespace wyn {
 
@@ -32,33 +32,31 @@ class THistorySink;
 class TQueryConnection;
 class TResultBuffer;
 
-class TQueryRunner : public QObject, private BatchExecutor
-{
+class TQueryRunner : public QObject, private BatchExecutor {
     Q_OBJECT
 public:
-    struct TRunSummary
-    {
+    struct TRunSummary {
         int statements = 0;
         int errors = 0;
         double seconds = 0;
         bool stopped = false;
     };
 
-    TQueryRunner(TQueryConnection &connection, TResultBuffer &buffer, QObject *parent = nullptr);
+    TQueryRunner(TQueryConnection& connection, TResultBuffer& buffer, QObject* parent = nullptr);
     ~TQueryRunner() override;
 
     // The shared settings; each run copies them when it starts.
-    void setSettings(const TSettings &settings);
+    void setSettings(const TSettings& settings);
     TSettings settings() const;
     // The copy the last (or current) run worked on.
-    const TSettings &runSettings() const { return m_run; }
-    void setHistorySink(THistorySink *sink) { m_history = sink; }
-    void setLocale(const LocaleFormat &locale) { m_locale = locale; }
+    const TSettings& runSettings() const { return m_run; }
+    void setHistorySink(THistorySink* sink) { m_history = sink; }
+    void setLocale(const LocaleFormat& locale) { m_locale = locale; }
 
-    TRunSummary ExecuteBatch(const QString &text);
-    TRunSummary ExecuteAsScript(const QString &text);
+    TRunSummary ExecuteBatch(const QString& text);
+    TRunSummary ExecuteAsScript(const QString& text);
     // One statement with the run's settings; false when it failed.
-    bool ExecuteStatement(const QString &S);
+    bool ExecuteStatement(const QString& S);
 
     void Commit();
     void Rollback();
@@ -67,7 +65,7 @@ public:
     // (the window's question lc_TranQuery1) answers commit (true) or roll
     // back (false). Nothing is asked without a connection or an active
     // transaction; returns whether the transaction was settled.
-    bool CheckTransaction(const std::function<bool()> &confirmCommit);
+    bool CheckTransaction(const std::function<bool()>& confirmCommit);
     // From any thread: the run stops after the current statement, which is cancelled.
     void Stop();
     bool Executing() const { return m_executing.load(); }
@@ -78,31 +76,31 @@ public:
 signals:
     void executingChanged(bool executing);
     // "Unexpected error during script execution: %s", for the window's error box.
-    void unexpectedScriptError(const QString &message);
+    void unexpectedScriptError(const QString& message);
 
 private:
     enum class Kind { Other, UpdateOrInsert };
 
     // BatchExecutor
-    bool executeStatement(const QString &statement, int statementNumber) override;
+    bool executeStatement(const QString& statement, int statementNumber) override;
     bool keepRunning() const override { return !m_stopRequested.load(); }
     bool autoDDL() const override { return m_run.AutoDDL; }
     void setAutoDDL(bool on) override { m_run.AutoDDL = on; }
 
     void beginRun();
     TRunSummary endRun(int statements, int errors);
-    void line(const QString &text);
+    void line(const QString& text);
     bool quiet() const { return m_run.SilentMode || m_run.SmartOutput; }
-    db::StatementKind effectiveKind(db::StatementKind serverKind, const QString &S, bool &updateOrInsert) const;
-    void startTransactionFor(const QString &S);
-    void endTransactionFor(const QString &S, db::StatementKind kind);
-    void reportFailure(const QString &message, const QString &S);
-    void reportFetchFailure(int markLine, const QString &message, const QString &S);
+    db::StatementKind effectiveKind(db::StatementKind serverKind, const QString& S, bool& updateOrInsert) const;
+    void startTransactionFor(const QString& S);
+    void endTransactionFor(const QString& S, db::StatementKind kind);
+    void reportFailure(const QString& message, const QString& S);
+    void reportFetchFailure(int markLine, const QString& message, const QString& S);
     void finishTransaction(bool commit);
 
-    TQueryConnection &m_connection;
-    TResultBuffer &m_buffer;
-    THistorySink *m_history = nullptr;
+    TQueryConnection& m_connection;
+    TResultBuffer& m_buffer;
+    THistorySink* m_history = nullptr;
     LocaleFormat m_locale = LocaleFormat::system();
 
     mutable QMutex m_settingsMutex;

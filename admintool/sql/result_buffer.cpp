@@ -23,8 +23,7 @@ bool hasLineBreak(QStringView text)
 
 } // namespace
 
-TResultBuffer::TResultBuffer(QObject *parent)
-    : QObject(parent)
+TResultBuffer::TResultBuffer(QObject* parent) : QObject(parent)
 {
     (void)kRegistered;
     m_sinceFlush.start();
@@ -36,16 +35,13 @@ TResultBuffer::~TResultBuffer()
         TChunkFlusher::instance().remove(this);
 }
 
-int TResultBuffer::UpdateResult(const QVariant &data, TEditorUpdateAction action)
+int TResultBuffer::UpdateResult(const QVariant& data, TEditorUpdateAction action)
 {
     switch (action) {
     case TEditorUpdateAction::euaNone:
-    case TEditorUpdateAction::euaNoDupLines:
-        break;
+    case TEditorUpdateAction::euaNoDupLines: break;
     case TEditorUpdateAction::euaLine:
-    case TEditorUpdateAction::euaLines:
-        appendText(data.toString());
-        break;
+    case TEditorUpdateAction::euaLines: appendText(data.toString()); break;
     case TEditorUpdateAction::euaStatus: {
         m_status = data.toString();
         TResultChunk chunk;
@@ -54,9 +50,7 @@ int TResultBuffer::UpdateResult(const QVariant &data, TEditorUpdateAction action
         publish(std::move(chunk));
         break;
     }
-    case TEditorUpdateAction::euaClear:
-        ClearBuffer();
-        break;
+    case TEditorUpdateAction::euaClear: ClearBuffer(); break;
     case TEditorUpdateAction::euaGoto: {
         bool isNumber = false;
         const int line = data.toString().trimmed().toInt(&isNumber);
@@ -87,12 +81,8 @@ int TResultBuffer::UpdateResult(const QVariant &data, TEditorUpdateAction action
         publish(std::move(chunk));
         break;
     }
-    case TEditorUpdateAction::euaSetOKStart:
-        AddGutterMark(lineCount(), kOkImage);
-        break;
-    case TEditorUpdateAction::euaSetFailStart:
-        setFailStart(data);
-        break;
+    case TEditorUpdateAction::euaSetOKStart: AddGutterMark(lineCount(), kOkImage); break;
+    case TEditorUpdateAction::euaSetFailStart: setFailStart(data); break;
     case TEditorUpdateAction::euaClearMsg: {
         m_messages.clear();
         TResultChunk chunk;
@@ -104,7 +94,7 @@ int TResultBuffer::UpdateResult(const QVariant &data, TEditorUpdateAction action
     return lineCount();
 }
 
-int TResultBuffer::appendLine(const QString &line)
+int TResultBuffer::appendLine(const QString& line)
 {
     if (hasLineBreak(line))
         appendText(line);
@@ -178,8 +168,8 @@ void TResultBuffer::AddGutterMark(int line, int imageIndex)
     publish(std::move(chunk));
 }
 
-void TResultBuffer::AddMessage(int imageIndex, int number, const QString &message, const QString &details,
-                               const QString &info)
+void TResultBuffer::AddMessage(int imageIndex, int number, const QString& message, const QString& details,
+                               const QString& info)
 {
     TResultMessage row{imageIndex, number, message, details, info};
     m_messages.append(row);
@@ -189,7 +179,7 @@ void TResultBuffer::AddMessage(int imageIndex, int number, const QString &messag
     publish(std::move(chunk));
 }
 
-void TResultBuffer::setFailStart(const QVariant &data)
+void TResultBuffer::setFailStart(const QVariant& data)
 {
     const int nextLine = lineCount();
     AddGutterMark(nextLine, kFailImage);

@@ -22,8 +22,7 @@
 
 namespace wyn {
 
-class TResultBuffer : public QObject
-{
+class TResultBuffer : public QObject {
     Q_OBJECT
 public:
     static constexpr int kOkImage = 10;
@@ -31,13 +30,13 @@ public:
     static constexpr int kChunkLines = 1000;
     static constexpr int kChunkMilliseconds = 50;
 
-    explicit TResultBuffer(QObject *parent = nullptr);
+    explicit TResultBuffer(QObject* parent = nullptr);
     ~TResultBuffer() override;
 
     // Performs the action and returns the number of lines afterwards.
-    int UpdateResult(const QVariant &data, TEditorUpdateAction action);
+    int UpdateResult(const QVariant& data, TEditorUpdateAction action);
     // The hot path of listings: one line, no variant.
-    int appendLine(const QString &line);
+    int appendLine(const QString& line);
 
     int lineCount() const { return int(m_lineStarts.size()); }
     QString line(int index) const;
@@ -48,8 +47,8 @@ public:
 
     // Image of the mark on a line, 0 when none.
     int gutterMark(int line) const { return m_marks.value(line, 0); }
-    const QHash<int, int> &gutterMarks() const { return m_marks; }
-    const QList<TResultMessage> &messages() const { return m_messages; }
+    const QHash<int, int>& gutterMarks() const { return m_marks; }
+    const QList<TResultMessage>& messages() const { return m_messages; }
     bool messagesVisible() const { return !m_messages.isEmpty(); }
     QString status() const { return m_status; }
     // " - [status]" as the window's caption ends while a status is shown.
@@ -59,7 +58,7 @@ public:
 
     void ClearBuffer();
     void AddGutterMark(int line, int imageIndex);
-    void AddMessage(int imageIndex, int number, const QString &message, const QString &details, const QString &info);
+    void AddMessage(int imageIndex, int number, const QString& message, const QString& details, const QString& info);
 
     // Sends what is pending now (end of a run, before waiting for input).
     void flush();
@@ -67,19 +66,19 @@ public:
     void flushIfStale();
 
 signals:
-    void chunksReady(const wyn::TResultChunks &chunks);
+    void chunksReady(const wyn::TResultChunks& chunks);
 
 private:
     void appendText(QStringView text);
     void appendOneLine(QStringView line);
-    void setFailStart(const QVariant &data);
+    void setFailStart(const QVariant& data);
     void publish(TResultChunk chunk);
     void publishLine(QStringView line);
     void flushIfDue();
     void sendPendingLocked();
     bool followed();
 
-    QString m_text;                      // every line followed by '\n'
+    QString m_text; // every line followed by '\n'
     std::vector<qsizetype> m_lineStarts;
     QHash<int, int> m_marks;
     QList<TResultMessage> m_messages;

@@ -10,25 +10,23 @@
 
 namespace wyn {
 
-struct TResultMessage
-{
+struct TResultMessage {
     int imageIndex = 0;
     int number = 0;
     QString message;
     QString statement;
-    QString info;   // the buffer line at which the failed statement's block begins
+    QString info; // the buffer line at which the failed statement's block begins
 };
 
-struct TResultChunk
-{
+struct TResultChunk {
     enum class Kind { Lines, Mark, Message, Status, Clear, ClearMessages, Caret, BeginUpdate, EndUpdate };
 
     Kind kind = Kind::Lines;
-    int firstLine = 0;     // Lines: index of the first line; Mark and Caret: the line
-    QStringList lines;     // Lines
-    int imageIndex = 0;    // Mark
+    int firstLine = 0; // Lines: index of the first line; Mark and Caret: the line
+    QStringList lines; // Lines
+    int imageIndex = 0; // Mark
     TResultMessage message;
-    QString status;        // Status: the text; the caption gets " - [text]"
+    QString status; // Status: the text; the caption gets " - [text]"
 };
 
 using TResultChunks = QList<TResultChunk>;

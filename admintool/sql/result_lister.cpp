@@ -22,7 +22,7 @@ QString oneLine(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
 }
 
-void appendBlanks(QString &line, qsizetype count)
+void appendBlanks(QString& line, qsizetype count)
 {
     for (qsizetype index = 0; index < count; ++index)
         line += u' ';
@@ -30,17 +30,16 @@ void appendBlanks(QString &line, qsizetype count)
 
 } // namespace
 
-TResultLister::TResultLister(db::Statement &statement, TResultBuffer &buffer, const TSettings &settings,
-                             const LocaleFormat &locale, const std::atomic_bool &stopRequested, int sqlDialect)
-    : m_statement(statement)
-    , m_buffer(buffer)
-    , m_settings(settings)
-    , m_locale(locale)
-    , m_stopRequested(stopRequested)
-    , m_dialect(sqlDialect)
-    , m_lineLayout(settings.FormatType == TFormatType::ftLine)
-{
-}
+TResultLister::TResultLister(db::Statement& statement, TResultBuffer& buffer, const TSettings& settings,
+                             const LocaleFormat& locale, const std::atomic_bool& stopRequested, int sqlDialect)
+    : m_statement(statement),
+      m_buffer(buffer),
+      m_settings(settings),
+      m_locale(locale),
+      m_stopRequested(stopRequested),
+      m_dialect(sqlDialect),
+      m_lineLayout(settings.FormatType == TFormatType::ftLine)
+{}
 
 void TResultLister::computeWidths()
 {
@@ -50,7 +49,7 @@ void TResultLister::computeWidths()
     m_totals.assign(size_t(count), 0.0);
     m_names.clear();
     for (int index = 0; index < count; ++index) {
-        const db::ColumnInfo &column = m_statement.column(index);
+        const db::ColumnInfo& column = m_statement.column(index);
         m_names.append(column.displayName());
         m_numeric[size_t(index)] = ColumnTypeText::isNumeric(column.sqlType);
         int width = int(column.length) + 1;
@@ -76,7 +75,7 @@ void TResultLister::computeWidths()
     }
 }
 
-void TResultLister::appendCell(QString &line, int column, QStringView value) const
+void TResultLister::appendCell(QString& line, int column, QStringView value) const
 {
     const int width = m_widths[size_t(column)];
     if (m_numeric[size_t(column)]) {
@@ -103,13 +102,13 @@ void TResultLister::writeHeader()
     m_buffer.appendLine(QString(m_headerLength, u'-'));
 }
 
-bool TResultLister::rowText(const ColumnValueText &values, const char *row, QString &line)
+bool TResultLister::rowText(const ColumnValueText& values, const char* row, QString& line)
 {
     bool valid = true;
     QString value;
     for (int index = 0; index < int(m_widths.size()); ++index) {
         value.clear();
-        const db::ColumnInfo &column = m_statement.column(index);
+        const db::ColumnInfo& column = m_statement.column(index);
         try {
             if (values.isNull(row, index)) {
                 value = QStringLiteral("(null)");
@@ -120,11 +119,12 @@ bool TResultLister::rowText(const ColumnValueText &values, const char *row, QStr
                 if (m_lineLayout && column.sqlType == SQL_BLOB)
                     value.truncate(m_widths[size_t(index)]);
             }
-        } catch (const std::exception &failure) {
+        } catch (const std::exception& failure) {
             const QString message = failure.what();
             value = m_lineLayout ? QStringLiteral("(INVALID DATA)").left(m_widths[size_t(index)])
                                  : QStringLiteral("(INVALID DATA): ") + message;
-            m_errors.append(QStringLiteral("%1[%2]: %3").arg(m_names[index]).arg(m_outcome.listed).arg(oneLine(message)));
+            m_errors.append(
+                QStringLiteral("%1[%2]: %3").arg(m_names[index]).arg(m_outcome.listed).arg(oneLine(message)));
             valid = false;
         }
         if (m_lineLayout) {
@@ -152,7 +152,7 @@ TResultLister::Outcome TResultLister::ListResult()
         bool hasRow = false;
         try {
             hasRow = m_statement.fetch();
-        } catch (const db::DatabaseError &failure) {
+        } catch (const db::DatabaseError& failure) {
             if (m_stopRequested.load()) {
                 m_outcome.cancelled = true;
                 m_buffer.appendLine(lc("lc_Cancel"));
@@ -174,7 +174,7 @@ TResultLister::Outcome TResultLister::ListResult()
             if (m_lineLayout) {
                 m_buffer.appendLine(line);
             } else {
-                line.chop(2);   // the last value's line break; the row's empty line follows
+                line.chop(2); // the last value's line break; the row's empty line follows
                 m_buffer.appendLine(line);
                 m_buffer.appendLine(QString());
             }
@@ -218,7 +218,7 @@ void TResultLister::writeFooter()
     m_buffer.appendLine(QString());
     if (m_lineLayout && !m_errors.isEmpty()) {
         m_buffer.appendLine(formatMessage(lc("lc_DataErrors"), int(m_errors.size())));
-        for (const QString &error : m_errors)
+        for (const QString& error : m_errors)
             m_buffer.appendLine(error);
         m_buffer.appendLine(QString());
     }

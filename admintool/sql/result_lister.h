@@ -25,37 +25,35 @@ namespace wyn {
 class ColumnValueText;
 class TResultBuffer;
 
-class TResultLister
-{
+class TResultLister {
 public:
-    struct Outcome
-    {
-        qint64 fetched = 0;   // FCount
-        qint64 listed = 0;    // FRecCount
+    struct Outcome {
+        qint64 fetched = 0; // FCount
+        qint64 listed = 0; // FRecCount
         bool cancelled = false;
         bool fetchFailed = false;
-        QString fetchError;   // the "%s[%d]: %s" entry of a failed fetch
+        QString fetchError; // the "%s[%d]: %s" entry of a failed fetch
     };
 
-    TResultLister(db::Statement &statement, TResultBuffer &buffer, const TSettings &settings,
-                  const LocaleFormat &locale, const std::atomic_bool &stopRequested, int sqlDialect = 3);
+    TResultLister(db::Statement& statement, TResultBuffer& buffer, const TSettings& settings,
+                  const LocaleFormat& locale, const std::atomic_bool& stopRequested, int sqlDialect = 3);
 
     Outcome ListResult();
-    const QStringList &dataErrors() const { return m_errors; }
+    const QStringList& dataErrors() const { return m_errors; }
 
 private:
     void computeWidths();
     void writeHeader();
     // False when a value failed.
-    bool rowText(const ColumnValueText &values, const char *row, QString &line);
+    bool rowText(const ColumnValueText& values, const char* row, QString& line);
     void writeFooter();
-    void appendCell(QString &line, int column, QStringView value) const;
+    void appendCell(QString& line, int column, QStringView value) const;
 
-    db::Statement &m_statement;
-    TResultBuffer &m_buffer;
-    const TSettings &m_settings;
+    db::Statement& m_statement;
+    TResultBuffer& m_buffer;
+    const TSettings& m_settings;
     LocaleFormat m_locale;
-    const std::atomic_bool &m_stopRequested;
+    const std::atomic_bool& m_stopRequested;
     int m_dialect;
     bool m_lineLayout;
 

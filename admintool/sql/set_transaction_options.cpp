@@ -7,7 +7,7 @@ namespace wyn {
 
 namespace {
 
-QStringList words(const QString &statement)
+QStringList words(const QString& statement)
 {
     QStringList result;
     SqlTokenizer tokenizer(statement);
@@ -19,20 +19,20 @@ QStringList words(const QString &statement)
     return result;
 }
 
-[[noreturn]] void unsupported(const QString &option)
+[[noreturn]] void unsupported(const QString& option)
 {
     throw db::DatabaseError(QStringLiteral("SET TRANSACTION option not supported by the SQL editor: %1").arg(option));
 }
 
 } // namespace
 
-bool SetTransactionOptions::isSetTransaction(const QString &statement)
+bool SetTransactionOptions::isSetTransaction(const QString& statement)
 {
     const QStringList all = words(statement);
     return all.size() >= 2 && all[0] == u"SET" && all[1] == u"TRANSACTION";
 }
 
-QStringList SetTransactionOptions::parameters(const QString &statement)
+QStringList SetTransactionOptions::parameters(const QString& statement)
 {
     const QStringList all = words(statement);
     QString access = QStringLiteral("write");

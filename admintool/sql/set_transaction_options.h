@@ -10,12 +10,11 @@
 
 namespace wyn {
 
-class SetTransactionOptions
-{
+class SetTransactionOptions {
 public:
-    static bool isSetTransaction(const QString &statement);
+    static bool isSetTransaction(const QString& statement);
     // Raises db::DatabaseError for an option it cannot translate.
-    static QStringList parameters(const QString &statement);
+    static QStringList parameters(const QString& statement);
 };
 
 } // namespace wyn

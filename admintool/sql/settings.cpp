@@ -9,7 +9,7 @@ namespace wyn {
 
 namespace {
 
-const QString &section()
+const QString& section()
 {
     static const QString name = QString::fromLatin1(TSettings::kSection);
     return name;
@@ -17,7 +17,7 @@ const QString &section()
 
 // The ini storage of the settings accepts words as well as the 1/0 the
 // platform writes, so that a hand-edited file reads as its author meant.
-bool readFlag(const IniFile &ini, const char *key, bool fallback)
+bool readFlag(const IniFile& ini, const char* key, bool fallback)
 {
     const QString text = ini.readString(section(), QLatin1String(key)).trimmed().toUpper();
     if (text == u"TRUE" || text == u"YES" || text == u"Y")
@@ -29,14 +29,14 @@ bool readFlag(const IniFile &ini, const char *key, bool fallback)
     return isNumber ? number != 0 : fallback;
 }
 
-void writeFlag(IniFile &ini, const char *key, bool value)
+void writeFlag(IniFile& ini, const char* key, bool value)
 {
     ini.writeString(section(), QLatin1String(key), value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 } // namespace
 
-void TSettings::load(const IniFile &ini)
+void TSettings::load(const IniFile& ini)
 {
     const TSettings defaults;
     FormatType = readFlag(ini, "FormatType", false) ? TFormatType::ftColumn : TFormatType::ftLine;
@@ -61,7 +61,7 @@ void TSettings::load(const IniFile &ini)
     FCC_Dialect = ini.readInteger(section(), QStringLiteral("FCC_Dialect"), defaults.FCC_Dialect);
 }
 
-void TSettings::save(IniFile &ini) const
+void TSettings::save(IniFile& ini) const
 {
     writeFlag(ini, "FormatType", FormatType == TFormatType::ftColumn);
     writeFlag(ini, "ClearBuffer", ClearBuffer);
@@ -85,7 +85,7 @@ void TSettings::save(IniFile &ini) const
     ini.writeInteger(section(), QStringLiteral("FCC_Dialect"), FCC_Dialect);
 }
 
-void TSettings::loadFromFile(const QString &fileName)
+void TSettings::loadFromFile(const QString& fileName)
 {
     IniFile ini;
     if (!ini.load(fileName)) {
@@ -95,7 +95,7 @@ void TSettings::loadFromFile(const QString &fileName)
     load(ini);
 }
 
-void TSettings::saveToFile(const QString &fileName) const
+void TSettings::saveToFile(const QString& fileName) const
 {
     // The file also holds the window placements: only this section changes.
     IniFile ini;

@@ -13,9 +13,8 @@ class IniFile;
 
 enum class TFormatType { ftLine, ftColumn };
 
-struct TSettings
-{
-    static constexpr const char *kSection = "Settings";
+struct TSettings {
+    static constexpr const char* kSection = "Settings";
 
     TFormatType FormatType = TFormatType::ftLine;
     bool ClearBuffer = true;
@@ -40,13 +39,13 @@ struct TSettings
 
     // A missing key keeps its default; a stored password that is not
     // hexadecimal text raises StringFormatError.
-    void load(const IniFile &ini);
-    void save(IniFile &ini) const;
+    void load(const IniFile& ini);
+    void save(IniFile& ini) const;
     // A missing file gives the defaults; write failures raise WynError.
-    void loadFromFile(const QString &fileName);
-    void saveToFile(const QString &fileName) const;
+    void loadFromFile(const QString& fileName);
+    void saveToFile(const QString& fileName) const;
 
-    bool operator==(const TSettings &) const = default;
+    bool operator==(const TSettings&) const = default;
 };
 
 } // namespace wyn

@@ -7,24 +7,24 @@
 
 namespace wyn {
 
-TSqlHistoryWriter::TSqlHistoryWriter(SqlHistory &history, const QString &fileName, const QString &server,
-                                     const QString &databaseFile, const LocaleFormat &locale)
-    : m_history(history)
-    , m_fileName(fileName)
-    , m_server(server)
-    , m_databaseFile(databaseFile)
-    , m_locale(locale)
+TSqlHistoryWriter::TSqlHistoryWriter(SqlHistory& history, const QString& fileName, const QString& server,
+                                     const QString& databaseFile, const LocaleFormat& locale)
+    : m_history(history),
+      m_fileName(fileName),
+      m_server(server),
+      m_databaseFile(databaseFile),
+      m_locale(locale)
 {
     m_sinceSave.start();
 }
 
-void TSqlHistoryWriter::setEntryListener(std::function<void(const QStringList &entry)> listener)
+void TSqlHistoryWriter::setEntryListener(std::function<void(const QStringList& entry)> listener)
 {
     QMutexLocker lock(&m_mutex);
     m_entryListener = std::move(listener);
 }
 
-void TSqlHistoryWriter::UpdateHistory(const QString &AText, qint64 AET, qint64 AR)
+void TSqlHistoryWriter::UpdateHistory(const QString& AText, qint64 AET, qint64 AR)
 {
     QMutexLocker lock(&m_mutex);
     const QStringList entry = m_history.addEntry(PasswordMasker::mask(AText), AET, AR, m_server, m_databaseFile,

@@ -19,19 +19,18 @@ namespace wyn {
 
 class SqlHistory;
 
-class TSqlHistoryWriter : public THistorySink
-{
+class TSqlHistoryWriter : public THistorySink {
 public:
     static constexpr int kSaveIntervalMilliseconds = 5000;
 
     // server and databaseFile fill the entries' header lines.
-    TSqlHistoryWriter(SqlHistory &history, const QString &fileName, const QString &server,
-                      const QString &databaseFile, const LocaleFormat &locale = LocaleFormat::system());
+    TSqlHistoryWriter(SqlHistory& history, const QString& fileName, const QString& server, const QString& databaseFile,
+                      const LocaleFormat& locale = LocaleFormat::system());
 
     // An open history window puts each new entry (header first) at its top.
-    void setEntryListener(std::function<void(const QStringList &entry)> listener);
+    void setEntryListener(std::function<void(const QStringList& entry)> listener);
 
-    void UpdateHistory(const QString &AText, qint64 AET, qint64 AR) override;
+    void UpdateHistory(const QString& AText, qint64 AET, qint64 AR) override;
     void runEnded() override;
 
     int saveCount() const { return m_saveCount; }
@@ -39,13 +38,13 @@ public:
 private:
     void saveLocked();
 
-    SqlHistory &m_history;
+    SqlHistory& m_history;
     QString m_fileName;
     QString m_server;
     QString m_databaseFile;
     LocaleFormat m_locale;
     QMutex m_mutex;
-    std::function<void(const QStringList &)> m_entryListener;
+    std::function<void(const QStringList&)> m_entryListener;
     QElapsedTimer m_sinceSave;
     bool m_dirty = false;
     int m_saveCount = 0;

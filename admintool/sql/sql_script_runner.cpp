@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kSyntaxErrorSqlCode = -104;
 
-const QString &transactionActiveText()
+const QString& transactionActiveText()
 {
     static const QString text = QStringLiteral("A transaction is already active: commit or roll it back first.");
     return text;
@@ -25,22 +25,21 @@ const QString &transactionActiveText()
 
 } // namespace
 
-TSqlScriptRunner::TSqlScriptRunner(db::Database &database, db::Transaction &transaction,
-                                   const std::atomic_bool &stopRequested)
-    : m_database(database)
-    , m_transaction(transaction)
-    , m_stopRequested(stopRequested)
-{
-}
+TSqlScriptRunner::TSqlScriptRunner(db::Database& database, db::Transaction& transaction,
+                                   const std::atomic_bool& stopRequested)
+    : m_database(database),
+      m_transaction(transaction),
+      m_stopRequested(stopRequested)
+{}
 
-QString TSqlScriptRunner::prepareScript(const QString &script)
+QString TSqlScriptRunner::prepareScript(const QString& script)
 {
     QString result;
     result.reserve(script.size());
     SqlTokenizer tokenizer(script, QString());
     for (SqlToken token = tokenizer.current(); token.kind != SqlTokenKind::EndOfText; token = tokenizer.next()) {
         if (token.kind == SqlTokenKind::Comment && token.text.startsWith(QLatin1String("--")))
-            continue;   // the line break after it stays
+            continue; // the line break after it stays
         if (token.kind == SqlTokenKind::Identifier && token.text.compare(u"COMMIT", Qt::CaseInsensitive) == 0) {
             // COMMIT WORK becomes COMMIT; blanks and the word WORK are dropped.
             SqlTokenizer lookahead(script.mid(token.start + token.length), QString());
@@ -63,12 +62,12 @@ QString TSqlScriptRunner::prepareScript(const QString &script)
     return result;
 }
 
-TSqlScriptRunner::Local TSqlScriptRunner::localCommand(const QString &statement)
+TSqlScriptRunner::Local TSqlScriptRunner::localCommand(const QString& statement)
 {
     const QStringList words = db::ScriptSplitter::leadingWords(statement, 4);
     if (words.isEmpty())
         return Local::Ignored;
-    const QString &first = words[0];
+    const QString& first = words[0];
     QStringList rest = words.mid(1);
     if (!rest.isEmpty() && rest[0] == u"WORK")
         rest.removeFirst();
@@ -111,7 +110,7 @@ void TSqlScriptRunner::runLocal(Local command)
     }
 }
 
-QString TSqlScriptRunner::execute(const QString &statement)
+QString TSqlScriptRunner::execute(const QString& statement)
 {
     const Local command = localCommand(statement);
     if (command != Local::None) {
@@ -141,12 +140,12 @@ QString TSqlScriptRunner::execute(const QString &statement)
     return db::ScriptSplitter::leadingWords(statement, 1).value(0);
 }
 
-bool TSqlScriptRunner::ValidateScript(const QString &script)
+bool TSqlScriptRunner::ValidateScript(const QString& script)
 {
     db::Transaction readOnly(&m_database);
     readOnly.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
     bool valid = true;
-    for (const db::ScriptStatement &statement : db::ScriptSplitter::split(script)) {
+    for (const db::ScriptStatement& statement : db::ScriptSplitter::split(script)) {
         if (m_stopRequested.load())
             break;
         if (localCommand(statement.sql) != Local::None || SetTransactionOptions::isSetTransaction(statement.sql))
@@ -155,7 +154,7 @@ bool TSqlScriptRunner::ValidateScript(const QString &script)
             readOnly.ensureStarted();
             db::Statement query(&m_database, &readOnly);
             query.prepare(statement.sql);
-        } catch (const db::DatabaseError &failure) {
+        } catch (const db::DatabaseError& failure) {
             if (failure.sqlCode() != kSyntaxErrorSqlCode)
                 continue;
             valid = false;
@@ -168,16 +167,16 @@ bool TSqlScriptRunner::ValidateScript(const QString &script)
     return valid;
 }
 
-void TSqlScriptRunner::ExecuteScript(const QString &script)
+void TSqlScriptRunner::ExecuteScript(const QString& script)
 {
-    for (const db::ScriptStatement &statement : db::ScriptSplitter::split(script)) {
+    for (const db::ScriptStatement& statement : db::ScriptSplitter::split(script)) {
         if (m_stopRequested.load())
             return;
         try {
             const QString kind = execute(statement.sql);
             if (OnParse)
                 OnParse(kind, statement.sql);
-        } catch (const db::DatabaseError &failure) {
+        } catch (const db::DatabaseError& failure) {
             bool continueRun = false;
             if (OnExecuteError)
                 OnExecuteError(failure.message(), continueRun, statement.line, statement.sql);

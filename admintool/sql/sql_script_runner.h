@@ -22,19 +22,18 @@ namespace db {
 class Database;
 class DatabaseError;
 class Transaction;
-}
+} // namespace db
 
 namespace wyn {
 
-class TSqlScriptRunner
-{
+class TSqlScriptRunner {
 public:
-    using ParseHandler = std::function<void(const QString &kind, const QString &statement)>;
-    using ParseErrorHandler = std::function<void(const QString &error, int line, const QString &statement)>;
+    using ParseHandler = std::function<void(const QString& kind, const QString& statement)>;
+    using ParseErrorHandler = std::function<void(const QString& error, int line, const QString& statement)>;
     using ExecuteErrorHandler =
-        std::function<void(const QString &error, bool &continueRun, int line, const QString &statement)>;
+        std::function<void(const QString& error, bool& continueRun, int line, const QString& statement)>;
 
-    TSqlScriptRunner(db::Database &database, db::Transaction &transaction, const std::atomic_bool &stopRequested);
+    TSqlScriptRunner(db::Database& database, db::Transaction& transaction, const std::atomic_bool& stopRequested);
 
     void setAutoDDL(bool on) { m_autoDDL = on; }
     ParseHandler OnParse;
@@ -44,22 +43,22 @@ public:
     // The script text after the editor's preparation: "--" comments removed
     // up to the line end and COMMIT WORK statements turned into COMMIT, both
     // outside literals and quoted names.
-    static QString prepareScript(const QString &script);
+    static QString prepareScript(const QString& script);
 
     // True when no statement has a syntax error (each one raised OnParseError).
-    bool ValidateScript(const QString &script);
-    void ExecuteScript(const QString &script);
+    bool ValidateScript(const QString& script);
+    void ExecuteScript(const QString& script);
 
 private:
     enum class Local { None, Ignored, Commit, CommitRetaining, Rollback, RollbackRetaining, AutoDdlOn, AutoDdlOff };
-    static Local localCommand(const QString &statement);
+    static Local localCommand(const QString& statement);
     void runLocal(Local command);
     // Returns the element's kind for OnParse.
-    QString execute(const QString &statement);
+    QString execute(const QString& statement);
 
-    db::Database &m_database;
-    db::Transaction &m_transaction;
-    const std::atomic_bool &m_stopRequested;
+    db::Database& m_database;
+    db::Transaction& m_transaction;
+    const std::atomic_bool& m_stopRequested;
     bool m_autoDDL = false;
 };
 

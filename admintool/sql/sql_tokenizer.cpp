@@ -16,7 +16,7 @@ SqlTokenKind punctuationKind(QChar character)
     }
 }
 
-SqlTokenKind kindOf(const db::SqlToken &token, QStringView source)
+SqlTokenKind kindOf(const db::SqlToken& token, QStringView source)
 {
     switch (token.kind) {
     case db::SqlTokenKind::Word: return SqlTokenKind::Identifier;
@@ -26,7 +26,8 @@ SqlTokenKind kindOf(const db::SqlToken &token, QStringView source)
     case db::SqlTokenKind::Parameter: return source == u"?" ? SqlTokenKind::OtherSymbol : SqlTokenKind::Parameter;
     case db::SqlTokenKind::Comment: return SqlTokenKind::Comment;
     case db::SqlTokenKind::WhiteSpace: return SqlTokenKind::WhiteSpace;
-    case db::SqlTokenKind::Punctuation: return source.size() == 1 ? punctuationKind(source.front()) : SqlTokenKind::OtherSymbol;
+    case db::SqlTokenKind::Punctuation:
+        return source.size() == 1 ? punctuationKind(source.front()) : SqlTokenKind::OtherSymbol;
     case db::SqlTokenKind::Terminator: return SqlTokenKind::OtherSymbol;
     case db::SqlTokenKind::End: break;
     }
@@ -44,33 +45,29 @@ QString textOf(SqlTokenKind kind, QStringView source)
 {
     switch (kind) {
     case SqlTokenKind::StringLiteral:
-        if (source.front() != u'\'')   // q'x...x'
+        if (source.front() != u'\'') // q'x...x'
             return source.mid(3, qMax<qsizetype>(0, source.size() - 5)).toString();
         return quotedContent(source, u'\'');
-    case SqlTokenKind::QuotedIdentifier:
-        return quotedContent(source, u'"');
-    case SqlTokenKind::Parameter:
-        return source.mid(1).toString();
-    default:
-        return source.toString();
+    case SqlTokenKind::QuotedIdentifier: return quotedContent(source, u'"');
+    case SqlTokenKind::Parameter: return source.mid(1).toString();
+    default: return source.toString();
     }
 }
 
 } // namespace
 
-SqlTokenizer::SqlTokenizer(const QString &text, const QString &terminator)
-    : m_lexer(text, terminator)
+SqlTokenizer::SqlTokenizer(const QString& text, const QString& terminator) : m_lexer(text, terminator)
 {
     readToken();
 }
 
-void SqlTokenizer::reset(const QString &text)
+void SqlTokenizer::reset(const QString& text)
 {
     m_lexer = db::SqlLexer(text, m_lexer.terminator());
     readToken();
 }
 
-const SqlToken &SqlTokenizer::next()
+const SqlToken& SqlTokenizer::next()
 {
     if (m_current.kind != SqlTokenKind::EndOfText)
         readToken();

@@ -14,12 +14,12 @@
 namespace wyn {
 
 enum class SqlTokenKind {
-    Identifier,        // identifier or keyword
-    QuotedIdentifier,  // text without the enclosing double quotes
-    StringLiteral,     // text without the enclosing quotes, inner doubled quotes as written
-    Parameter,         // name without the leading colon
+    Identifier, // identifier or keyword
+    QuotedIdentifier, // text without the enclosing double quotes
+    StringLiteral, // text without the enclosing quotes, inner doubled quotes as written
+    Parameter, // name without the leading colon
     Number,
-    Comment,           // "--" (up to the line break) or "/* */"
+    Comment, // "--" (up to the line break) or "/* */"
     WhiteSpace,
     Comma,
     Period,
@@ -30,30 +30,28 @@ enum class SqlTokenKind {
     EndOfText
 };
 
-struct SqlToken
-{
+struct SqlToken {
     SqlTokenKind kind = SqlTokenKind::EndOfText;
-    QString text;        // as described by the kind
+    QString text; // as described by the kind
     qsizetype start = 0; // position in the tokenizer's text
     qsizetype length = 0;
 };
 
-class SqlTokenizer
-{
+class SqlTokenizer {
 public:
-    explicit SqlTokenizer(const QString &text = {}, const QString &terminator = QStringLiteral(";"));
+    explicit SqlTokenizer(const QString& text = {}, const QString& terminator = QStringLiteral(";"));
 
     // Starts again on new text, positioned on its first token.
-    void reset(const QString &text);
+    void reset(const QString& text);
     // Takes effect from the next token read.
-    void setTerminator(const QString &terminator) { m_lexer.setTerminator(terminator); }
+    void setTerminator(const QString& terminator) { m_lexer.setTerminator(terminator); }
     QString terminator() const { return m_lexer.terminator(); }
 
-    const SqlToken &current() const { return m_current; }
+    const SqlToken& current() const { return m_current; }
     // Moves on by one token; at the end of text it stays there.
-    const SqlToken &next();
-    QStringView source(const SqlToken &token) const { return QStringView(text()).mid(token.start, token.length); }
-    const QString &text() const { return m_lexer.text(); }
+    const SqlToken& next();
+    QStringView source(const SqlToken& token) const { return QStringView(text()).mid(token.start, token.length); }
+    const QString& text() const { return m_lexer.text(); }
 
 private:
     void readToken();

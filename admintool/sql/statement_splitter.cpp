@@ -9,28 +9,28 @@ namespace wyn {
 namespace {
 
 // Each directive is matched at the start of the statement only.
-const QRegularExpression &autoDdlOff()
+const QRegularExpression& autoDdlOff()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*SET\\s+AUTODDL\\s+OFF\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
-const QRegularExpression &autoDdlOn()
+const QRegularExpression& autoDdlOn()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*SET\\s+AUTODDL\\s+ON\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
-const QRegularExpression &autoDdlAny()
+const QRegularExpression& autoDdlAny()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*SET\\s+AUTODDL(\\s|$)"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
-const QRegularExpression &setTerm()
+const QRegularExpression& setTerm()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*SET\\s+TERM\\s+(.*)$"),
                                             QRegularExpression::CaseInsensitiveOption
@@ -38,7 +38,7 @@ const QRegularExpression &setTerm()
     return pattern;
 }
 
-const QRegularExpression &setSqlDialect()
+const QRegularExpression& setSqlDialect()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*SET\\s+SQL\\s+DIALECT\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -49,14 +49,13 @@ constexpr int kMaximumTerminatorLength = 255;
 
 } // namespace
 
-StatementSplitter::StatementSplitter(BatchExecutor &executor, Mode mode, bool stopOnError)
-    : m_executor(executor)
-    , m_mode(mode)
-    , m_stopOnError(stopOnError)
-{
-}
+StatementSplitter::StatementSplitter(BatchExecutor& executor, Mode mode, bool stopOnError)
+    : m_executor(executor),
+      m_mode(mode),
+      m_stopOnError(stopOnError)
+{}
 
-StatementSplitter::Result StatementSplitter::run(const QString &text)
+StatementSplitter::Result StatementSplitter::run(const QString& text)
 {
     m_result = Result();
     m_terminator = QStringLiteral(";");
@@ -72,16 +71,18 @@ bool StatementSplitter::mayContinue() const
     return m_executor.keepRunning() && !(m_stopOnError && m_result.errorCount > 0);
 }
 
-void StatementSplitter::runTokenMode(const QString &text)
+void StatementSplitter::runTokenMode(const QString& text)
 {
     SqlTokenizer tokenizer(text, m_terminator);
     QString statement;
     while (mayContinue()) {
-        const SqlToken &token = tokenizer.current();
+        const SqlToken& token = tokenizer.current();
         if (token.kind != SqlTokenKind::Comment)
             statement += tokenizer.source(token);
         const bool atEnd = token.kind == SqlTokenKind::EndOfText;
-        if (atEnd || (token.kind == SqlTokenKind::OtherSymbol && token.text.trimmed().compare(m_terminator, Qt::CaseInsensitive) == 0)) {
+        if (atEnd
+            || (token.kind == SqlTokenKind::OtherSymbol
+                && token.text.trimmed().compare(m_terminator, Qt::CaseInsensitive) == 0)) {
             statement = statement.trimmed();
             if (!atEnd && statement.endsWith(m_terminator, Qt::CaseInsensitive))
                 statement = statement.chopped(m_terminator.size()).trimmed();
@@ -99,7 +100,7 @@ void StatementSplitter::runTokenMode(const QString &text)
     }
 }
 
-QString StatementSplitter::removeComments(const QString &text)
+QString StatementSplitter::removeComments(const QString& text)
 {
     QString result;
     result.reserve(text.size());
@@ -114,12 +115,12 @@ QString StatementSplitter::removeComments(const QString &text)
             qsizetype end = line;
             while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
                 ++end;
-            position = end;   // the line break stays
+            position = end; // the line break stays
             continue;
         }
         const qsizetype close = text.indexOf(QLatin1String("*/"), block + 2);
         if (close < 0)
-            break;   // unclosed: the rest stays as written
+            break; // unclosed: the rest stays as written
         result += QStringView(text).mid(position, block - position);
         position = close + 2;
     }
@@ -144,7 +145,7 @@ void StatementSplitter::runSimpleMode(QString text)
     }
 }
 
-bool StatementSplitter::handleDirective(const QString &statement)
+bool StatementSplitter::handleDirective(const QString& statement)
 {
     if (autoDdlOff().match(statement).hasMatch()) {
         if (m_executor.autoDDL())
@@ -167,7 +168,7 @@ bool StatementSplitter::handleDirective(const QString &statement)
     return setSqlDialect().match(statement).hasMatch() || autoDdlAny().match(statement).hasMatch();
 }
 
-void StatementSplitter::handleStatement(const QString &statement)
+void StatementSplitter::handleStatement(const QString& statement)
 {
     if (handleDirective(statement))
         return;

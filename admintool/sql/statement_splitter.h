@@ -12,35 +12,33 @@
 
 namespace wyn {
 
-class StatementSplitter
-{
+class StatementSplitter {
 public:
     enum class Mode { Token, Simple };
 
-    struct Result
-    {
-        int statementCount = 0;   // every cut piece, directives included
+    struct Result {
+        int statementCount = 0; // every cut piece, directives included
         int errorCount = 0;
     };
 
-    StatementSplitter(BatchExecutor &executor, Mode mode, bool stopOnError);
+    StatementSplitter(BatchExecutor& executor, Mode mode, bool stopOnError);
 
-    Result run(const QString &text);
+    Result run(const QString& text);
     QString terminator() const { return m_terminator; }
 
     // The simple mode's comment removal: "--" up to (not including) the line
     // break, "/* */" whole; an unclosed "/*" leaves the rest as it is.
-    static QString removeComments(const QString &text);
+    static QString removeComments(const QString& text);
 
 private:
-    void runTokenMode(const QString &text);
+    void runTokenMode(const QString& text);
     void runSimpleMode(QString text);
-    void handleStatement(const QString &statement);
+    void handleStatement(const QString& statement);
     // True when the statement was a directive and is not sent to the server.
-    bool handleDirective(const QString &statement);
+    bool handleDirective(const QString& statement);
     bool mayContinue() const;
 
-    BatchExecutor &m_executor;
+    BatchExecutor& m_executor;
     Mode m_mode;
     bool m_stopOnError;
     QString m_terminator = QStringLiteral(";");

@@ -29,11 +29,11 @@ namespace {
 
 enum ExitCode { kSucceeded = 0, kStatementFailed = 1, kConnectionFailed = 2 };
 
-void printChunks(const wyn::TResultChunks &chunks)
+void printChunks(const wyn::TResultChunks& chunks)
 {
-    for (const wyn::TResultChunk &chunk : chunks) {
+    for (const wyn::TResultChunk& chunk : chunks) {
         if (chunk.kind == wyn::TResultChunk::Kind::Lines) {
-            for (const QString &line : chunk.lines) {
+            for (const QString& line : chunk.lines) {
                 const QByteArray bytes = line.toUtf8();
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
                 std::fputc('\n', stdout);
@@ -48,16 +48,17 @@ void printChunks(const wyn::TResultChunks &chunks)
     }
 }
 
-QString readText(const QString &path, bool &ok)
+QString readText(const QString& path, bool& ok)
 {
     QFile file;
-    ok = path.isEmpty() ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    ok = path.isEmpty() ? file.open(stdin, QIODevice::ReadOnly)
+                        : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     return ok ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The history store reads its file from a folder; a file of another name is
 // read through a copy named as the store expects.
-void loadHistory(wyn::SqlHistory &history, const QString &fileName)
+void loadHistory(wyn::SqlHistory& history, const QString& fileName)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -74,7 +75,7 @@ void loadHistory(wyn::SqlHistory &history, const QString &fileName)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("wyn-sql"));
@@ -131,14 +132,15 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))
         params.append(QStringLiteral("password=") + qEnvironmentVariable("ISC_PASSWORD"));
     const QString characterSet = parser.isSet(charset) ? parser.value(charset)
-                                 : parser.isSet(settingsFile) ? settings.FCC_Charset : QString();
+        : parser.isSet(settingsFile)                   ? settings.FCC_Charset
+                                                       : QString();
     if (!characterSet.isEmpty())
         params.append(QStringLiteral("lc_ctype=") + characterSet);
 
     wyn::TQueryConnection connection;
     try {
         connection.connect(positional.first(), params);
-    } catch (const db::DatabaseError &failure) {
+    } catch (const db::DatabaseError& failure) {
         std::fprintf(stderr, "wyn-sql: %s\n", failure.message().toUtf8().constData());
         return kConnectionFailed;
     }
@@ -147,16 +149,15 @@ int main(int argc, char *argv[])
     QObject::connect(&buffer, &wyn::TResultBuffer::chunksReady, &buffer, printChunks, Qt::DirectConnection);
     wyn::TQueryRunner runner(connection, buffer);
     runner.setSettings(settings);
-    QObject::connect(&runner, &wyn::TQueryRunner::unexpectedScriptError, &runner, [](const QString &message) {
-        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    });
+    QObject::connect(&runner, &wyn::TQueryRunner::unexpectedScriptError, &runner,
+                     [](const QString& message) { std::fprintf(stderr, "%s\n", message.toUtf8().constData()); });
 
     wyn::SqlHistory history;
     std::unique_ptr<wyn::TSqlHistoryWriter> historyWriter;
     if (parser.isSet(historyFile)) {
         loadHistory(history, parser.value(historyFile));
-        historyWriter = std::make_unique<wyn::TSqlHistoryWriter>(history, parser.value(historyFile), connection.server(),
-                                                                 connection.fileName());
+        historyWriter = std::make_unique<wyn::TSqlHistoryWriter>(history, parser.value(historyFile),
+                                                                 connection.server(), connection.fileName());
         runner.setHistorySink(historyWriter.get());
     }
 
@@ -164,7 +165,7 @@ int main(int argc, char *argv[])
     if (sources.isEmpty())
         sources.append(QString());
     int exitCode = kSucceeded;
-    for (const QString &source : sources) {
+    for (const QString& source : sources) {
         bool readable = false;
         const QString text = readText(source, readable);
         if (!readable) {
@@ -181,7 +182,7 @@ int main(int argc, char *argv[])
     try {
         if (runner.transactionActive())
             connection.transQuery().commit();
-    } catch (const db::DatabaseError &failure) {
+    } catch (const db::DatabaseError& failure) {
         std::fprintf(stderr, "wyn-sql: %s\n", failure.message().toUtf8().constData());
         exitCode = kStatementFailed;
     }

@@ -28,4 +28,4 @@ QString generatedSchema()
     return script;
 }
 
-}  // namespace benchschema
+} // namespace benchschema

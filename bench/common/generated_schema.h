@@ -15,4 +15,4 @@ constexpr int TriggerCount = 1000;
 // Ends with "SET TERM ; ^" and no commit, so callers can add their own statements.
 QString generatedSchema();
 
-}  // namespace benchschema
+} // namespace benchschema

@@ -90,7 +90,8 @@ int CryptBenchmark::run()
     std::printf("  file mode, decipher (file to file)   %8.1f MB/s\n", megabytesPerSecond(decryptSeconds));
     std::printf("  Crypto++ CBC encipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(best(referenceEncrypt)));
     std::printf("  Crypto++ CBC decipher (in memory)    %8.1f MB/s\n", megabytesPerSecond(best(referenceDecrypt)));
-    std::printf("  median ratio encipher %.2f, decipher %.2f (target 0.90)\n", median(encryptRatio), median(decryptRatio));
+    std::printf("  median ratio encipher %.2f, decipher %.2f (target 0.90)\n", median(encryptRatio),
+                median(decryptRatio));
     std::printf("  round trip %s\n", roundTripOk ? "identical" : "DIFFERENT");
     return roundTripOk ? 0 : 2;
 }

@@ -13,7 +13,7 @@
 class CryptBenchmark {
 public:
     explicit CryptBenchmark(qint64 sizeBytes = 64LL * 1024 * 1024, int rounds = 7);
-    int run();  // the process exit code
+    int run(); // the process exit code
 
 private:
     static double secondsFor(const std::function<void()>& work);

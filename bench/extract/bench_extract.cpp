@@ -36,7 +36,8 @@ db::Database* openDatabase(const QString& path, bool create)
     database->setDatabaseName(path);
     const QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
     if (create) {
-        database->setParams(params + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=UTF8")});
+        database->setParams(params
+                            + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=UTF8")});
         database->create();
         database->disconnect();
     }
@@ -71,7 +72,8 @@ int runBenchmark()
         runner.run(generatedSchema());
     }
     std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n", timer.elapsed() / 1000.0,
-                benchschema::TableCount, benchschema::ViewCount, benchschema::ProcedureCount, benchschema::TriggerCount);
+                benchschema::TableCount, benchschema::ViewCount, benchschema::ProcedureCount,
+                benchschema::TriggerCount);
 
     std::unique_ptr<db::Database> database(openDatabase(path, false));
     qsizetype ourLength = 0;
@@ -86,7 +88,8 @@ int runBenchmark()
 
     QProcess isql;
     timer.restart();
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-x"), path, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-x"), path, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
     if (!isql.waitForStarted()) {
         std::printf("ours: %.3f s (%lld characters); isql-fb not found\n", ours, qlonglong(ourLength));
         return 0;

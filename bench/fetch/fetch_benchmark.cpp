@@ -54,7 +54,8 @@ void print(const QString& line)
 
 } // namespace
 
-FetchBenchmark::FetchBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount) {}
+FetchBenchmark::FetchBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount)
+{}
 
 int FetchBenchmark::run()
 {
@@ -106,7 +107,8 @@ void FetchBenchmark::ensureDatabase()
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     print(QStringLiteral("creating %1 with %2 rows...").arg(m_path).arg(m_rowCount));
-    database.setParams(kParams + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
+    database.setParams(kParams
+                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
     database.create();
     db::Transaction transaction(&database);
     transaction.start();
@@ -141,8 +143,8 @@ double FetchBenchmark::rawRowsPerSecond(qint64* rows)
 
     QElapsedTimer timer;
     timer.start();
-    IResultSet* cursor = attachment->openCursor(&status, transaction, 0, kSelect, SQL_DIALECT_V6, nullptr, nullptr,
-                                                nullptr, nullptr, 0);
+    IResultSet* cursor =
+        attachment->openCursor(&status, transaction, 0, kSelect, SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr, 0);
     IMessageMetadata* metadata = cursor->getMetadata(&status);
     std::vector<unsigned char> buffer(metadata->getMessageLength(&status));
     const unsigned keyOffset = metadata->getOffset(&status, 0);
@@ -161,7 +163,7 @@ double FetchBenchmark::rawRowsPerSecond(qint64* rows)
     dpb->dispose();
     provider->release();
     status.dispose();
-    *rows = count + (checksum == -1 ? 1 : 0);   // keeps the reads from being optimised away
+    *rows = count + (checksum == -1 ? 1 : 0); // keeps the reads from being optimised away
     return double(count) / seconds;
 }
 
@@ -207,7 +209,8 @@ void FetchBenchmark::reportMemoryPerRow()
               .arg(query.recNo())
               .arg(held)
               .arg(m_rowCount));
-    print(QStringLiteral("memory per fetched row: %1 bytes held by the query, %2 bytes of process growth (target under 300)")
+    print(QStringLiteral(
+              "memory per fetched row: %1 bytes held by the query, %2 bytes of process growth (target under 300)")
               .arg(query.rowMemory() / std::max(held, 1))
               .arg((after - before) / std::max(held, 1)));
     // Reading back every value of the held rows, decoded on demand.

@@ -63,7 +63,8 @@ report::ReportTemplate masterDetail()
     ReportQueryDefinition lines;
     lines.name = QStringLiteral("QLigne");
     lines.sql = {QStringLiteral("SELECT LIBELLE, MONTANT FROM LIGNE WHERE ID_CLIENT = :pClient")};
-    lines.parameters.push_back({QStringLiteral("pClient"), QStringLiteral("ftInteger"), QStringLiteral("<QClient.\"ID\">")});
+    lines.parameters.push_back(
+        {QStringLiteral("pClient"), QStringLiteral("ftInteger"), QStringLiteral("<QClient.\"ID\">")});
     result.queries = {clients, lines};
     ReportPage page;
     page.name = QStringLiteral("Page1");

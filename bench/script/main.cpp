@@ -11,7 +11,7 @@
 
 namespace {
 
-const char *const statementLoop = R"(
+const char* const statementLoop = R"(
 var donnees: array of Integer; i, n, somme: Integer;
 begin
   n := TailleDonnees;
@@ -29,7 +29,7 @@ begin
 end.
 )";
 
-const char *const appendLoopWithReset = R"(
+const char* const appendLoopWithReset = R"(
 var s: string; i, total: Integer;
 begin
   for i := 1 to 1000000 do
@@ -45,7 +45,7 @@ begin
 end.
 )";
 
-const char *const appendLoopWithoutReset = R"(
+const char* const appendLoopWithoutReset = R"(
 var s: string; i: Integer;
 begin
   for i := 1 to 1000000 do
@@ -60,13 +60,14 @@ struct Measure {
     qint64 result;
 };
 
-Measure runScript(script::Unit &unit, const char *source)
+Measure runScript(script::Unit& unit, const char* source)
 {
     script::Engine engine(&unit);
     engine.setStepLimit(1'000'000'000);
     engine.setText(QString::fromUtf8(source));
     if (!engine.compile()) {
-        std::fprintf(stderr, "compile error %s: %s\n", qPrintable(engine.errorPosition()), qPrintable(engine.errorMessage()));
+        std::fprintf(stderr, "compile error %s: %s\n", qPrintable(engine.errorPosition()),
+                     qPrintable(engine.errorMessage()));
         std::exit(1);
     }
     QElapsedTimer timer;
@@ -84,21 +85,24 @@ int main()
     unit.addVariable(QStringLiteral("TailleDonnees"), QStringLiteral("Integer"), script::Value(997));
     unit.addVariable(QStringLiteral("Resultat"), QStringLiteral("Int64"), script::Value(0));
     unit.addFunction(QStringLiteral("function LireDonnee(Index: Integer): Integer;"),
-                     [](script::CallArguments &arguments, const script::CallContext &) {
+                     [](script::CallArguments& arguments, const script::CallContext&) {
                          return script::Value((arguments.at(0).toInteger() * 7919) % 1000);
                      });
 
     const Measure statements = runScript(unit, statementLoop);
-    std::printf("statement loop: 10,000,000 iterations, %lld statements in %.3f s: %.1f million statements/s (result %lld)\n",
-                static_cast<long long>(statements.steps), statements.seconds, double(statements.steps) / statements.seconds / 1e6,
-                static_cast<long long>(statements.result));
+    std::printf(
+        "statement loop: 10,000,000 iterations, %lld statements in %.3f s: %.1f million statements/s (result %lld)\n",
+        static_cast<long long>(statements.steps), statements.seconds,
+        double(statements.steps) / statements.seconds / 1e6, static_cast<long long>(statements.result));
 
     const Measure appends = runScript(unit, appendLoopWithReset);
-    std::printf("append loop, reset every 1,000: 1,000,000 appends in %.3f s: %.1f million appends/s (total length %lld)\n",
-                appends.seconds, 1.0 / appends.seconds, static_cast<long long>(appends.result));
+    std::printf(
+        "append loop, reset every 1,000: 1,000,000 appends in %.3f s: %.1f million appends/s (total length %lld)\n",
+        appends.seconds, 1.0 / appends.seconds, static_cast<long long>(appends.result));
 
     const Measure growing = runScript(unit, appendLoopWithoutReset);
-    std::printf("append loop, no reset (3,000,000 characters at the end): 1,000,000 appends in %.3f s: %.1f million appends/s\n",
+    std::printf("append loop, no reset (3,000,000 characters at the end): 1,000,000 appends in %.3f s: %.1f million "
+                "appends/s\n",
                 growing.seconds, 1.0 / growing.seconds);
     return 0;
 }

@@ -76,20 +76,24 @@ void exec(db::Database& database, const QString& sql)
 
 void fill(db::Database& database, int rows)
 {
-    exec(database, QStringLiteral("CREATE TABLE BENCH_CONTACT (NUM_CT INTEGER NOT NULL PRIMARY KEY, NOM_CT VARCHAR(60), "
-                                  "PRENOM_CT VARCHAR(40), VILLE_CT VARCHAR(60), CP_CT VARCHAR(10), TEL_CT VARCHAR(20))"));
+    exec(database,
+         QStringLiteral("CREATE TABLE BENCH_CONTACT (NUM_CT INTEGER NOT NULL PRIMARY KEY, NOM_CT VARCHAR(60), "
+                        "PRENOM_CT VARCHAR(40), VILLE_CT VARCHAR(60), CP_CT VARCHAR(10), TEL_CT VARCHAR(20))"));
     exec(database, QStringLiteral("CREATE INDEX IX_BENCH_NOM ON BENCH_CONTACT (NOM_CT)"));
     // Names made of syllables, so that 3-letter searches find a few per cent of the rows.
-    exec(database, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE S VARCHAR(200) = 'BAR,BEL,COR,DAN,DUR,FAL,GAR,LEM,MAR,MOR,"
-        "NOR,PAR,RIC,ROB,SAL,TAN,VAL,VER,'; DECLARE N INTEGER; "
-        "BEGIN WHILE (I < %1) DO BEGIN "
-        "N = MOD(I * 7, 18); "
-        "INSERT INTO BENCH_CONTACT VALUES (:I, SUBSTRING(:S FROM 4 * MOD(:I, 18) + 1 FOR 3) || "
-        "LOWER(SUBSTRING(:S FROM 4 * :N + 1 FOR 3)) || 'in', 'Prénom' || MOD(:I, 500), "
-        "'Ville ' || SUBSTRING(:S FROM 4 * MOD(:I / 18, 18) + 1 FOR 3), LPAD(MOD(:I, 95000), 5, '0'), "
-        "'03 ' || LPAD(MOD(:I * 13, 100000000), 8, '0')); "
-        "I = I + 1; END END").arg(rows));
+    exec(
+        database,
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE S VARCHAR(200) = 'BAR,BEL,COR,DAN,DUR,FAL,GAR,LEM,MAR,MOR,"
+            "NOR,PAR,RIC,ROB,SAL,TAN,VAL,VER,'; DECLARE N INTEGER; "
+            "BEGIN WHILE (I < %1) DO BEGIN "
+            "N = MOD(I * 7, 18); "
+            "INSERT INTO BENCH_CONTACT VALUES (:I, SUBSTRING(:S FROM 4 * MOD(:I, 18) + 1 FOR 3) || "
+            "LOWER(SUBSTRING(:S FROM 4 * :N + 1 FOR 3)) || 'in', 'Prénom' || MOD(:I, 500), "
+            "'Ville ' || SUBSTRING(:S FROM 4 * MOD(:I / 18, 18) + 1 FOR 3), LPAD(MOD(:I, 95000), 5, '0'), "
+            "'03 ' || LPAD(MOD(:I * 13, 100000000), 8, '0')); "
+            "I = I + 1; END END")
+            .arg(rows));
 }
 
 } // namespace
@@ -120,8 +124,9 @@ int main(int argc, char* argv[])
     TFormEnvironment::current().mainWindow = &main;
     TFormEnvironment::current().services = &services;
     TClassRegistry::instance().RegisterWidgetClass<TFBenchContacts>(QStringLiteral("TFBenchContacts"));
-    auto* form = qobject_cast<TFMainLstData*>(TFormFactory::instance().CreateLstData(
-        QStringLiteral("TFBenchContacts"), QStringLiteral("FBENCH"), QStringLiteral("BENCH:Contacts"), 0, true, true, false));
+    auto* form = qobject_cast<TFMainLstData*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFBenchContacts"), QStringLiteral("FBENCH"),
+                                               QStringLiteral("BENCH:Contacts"), 0, true, true, false));
     QApplication::processEvents();
     const int pageRows = std::max(20, form->gridData->viewport()->height() / 17);
 
@@ -132,11 +137,11 @@ int main(int argc, char* argv[])
     for (int round = 0; round < rounds; ++round) {
         const QString text = QString::fromLatin1(searches[round % (sizeof searches / sizeof *searches)]);
         form->edSearch->setText(text);
-        form->Search(QString(), false);   // as a key release would
+        form->Search(QString(), false); // as a key release would
 
         QElapsedTimer timer;
         timer.start();
-        form->tmSearchTimer();            // the delay ran out
+        form->tmSearchTimer(); // the delay ran out
         form->gridData->viewport()->repaint();
         const double shown = milliseconds(timer);
 
@@ -162,8 +167,9 @@ int main(int argc, char* argv[])
         std::printf("  \"%s\": shown in %.1f ms, server %.1f ms, %d rows on the page\n", qPrintable(text), shown, alone,
                     fetched);
     }
-    std::printf("Search to first page (median of %d): %.1f ms; server alone %.1f ms; our part %.1f ms (target < 100 ms)\n",
-                rounds, median(ours), median(server), median(overhead));
+    std::printf(
+        "Search to first page (median of %d): %.1f ms; server alone %.1f ms; our part %.1f ms (target < 100 ms)\n",
+        rounds, median(ours), median(server), median(overhead));
     TFormFactory::instance().CloseAllMDIForm();
     QApplication::processEvents();
     TFormEnvironment::current().mainWindow = nullptr;

@@ -53,8 +53,8 @@ int main(int argc, char* argv[])
 
     QProcess layout;
     layout.setProcessEnvironment(environment);
-    layout.start(QStringLiteral("bash"), {QStringLiteral(TAMRO_SOURCE_DIR "/scripts/layout-demo.sh"),
-                                          QStringLiteral(TAMRO_BINARY_DIR)});
+    layout.start(QStringLiteral("bash"),
+                 {QStringLiteral(TAMRO_SOURCE_DIR "/scripts/layout-demo.sh"), QStringLiteral(TAMRO_BINARY_DIR)});
     if (!layout.waitForFinished(120000) || layout.exitCode() != 0) {
         std::fprintf(stderr, "layout failed: %s\n", layout.readAllStandardError().constData());
         return 1;
@@ -70,8 +70,8 @@ int main(int argc, char* argv[])
         launcher.setStandardOutputFile(QProcess::nullDevice());
         launcher.setStandardErrorFile(QProcess::nullDevice());
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
-        launcher.start(app + QStringLiteral("/Tamro"), {QStringLiteral("LOGIN"), QStringLiteral("cmartin"),
-                                                       QStringLiteral("mosu")});
+        launcher.start(app + QStringLiteral("/Tamro"),
+                       {QStringLiteral("LOGIN"), QStringLiteral("cmartin"), QStringLiteral("mosu")});
         launcher.waitForFinished(30000);
         const qint64 ready = startedAt(report);
         if (ready < 0) {
@@ -84,8 +84,9 @@ int main(int argc, char* argv[])
         QThread::msleep(500);
     }
     std::sort(figures.begin(), figures.end());
-    std::printf("startup to main window (fixed waits at 0): median %lld ms, min %lld ms, max %lld ms (target < 1000 ms)\n",
-                static_cast<long long>(figures[figures.size() / 2]), static_cast<long long>(figures.front()),
-                static_cast<long long>(figures.back()));
+    std::printf(
+        "startup to main window (fixed waits at 0): median %lld ms, min %lld ms, max %lld ms (target < 1000 ms)\n",
+        static_cast<long long>(figures[figures.size() / 2]), static_cast<long long>(figures.front()),
+        static_cast<long long>(figures.back()));
     return 0;
 }

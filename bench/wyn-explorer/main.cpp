@@ -50,8 +50,8 @@ void buildDatabase(const QString& path)
 {
     db::Database database;
     database.setDatabaseName(path);
-    database.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8"), QStringLiteral("page_size=8192"),
-                        QStringLiteral("set_db_charset=UTF8")});
+    database.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8"),
+                        QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=UTF8")});
     database.create();
     db::Transaction transaction(&database);
     db::ScriptRunner runner(&database, &transaction);
@@ -142,14 +142,15 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // With a path the schema is built there once and reused by later runs.
     QTemporaryDir folder;
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QDir(folder.path()).filePath(QStringLiteral("bench_explorer.fdb"));
+    const QString path =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir(folder.path()).filePath(QStringLiteral("bench_explorer.fdb"));
     QElapsedTimer timer;
     timer.start();
     if (!QFileInfo::exists(path)) {
         buildDatabase(path);
         std::printf("schema built in %.1f s (%d tables, %d views, %d procedures, %d triggers)\n",
-                    timer.elapsed() / 1000.0, benchschema::TableCount, benchschema::ViewCount, benchschema::ProcedureCount, benchschema::TriggerCount);
+                    timer.elapsed() / 1000.0, benchschema::TableCount, benchschema::ViewCount,
+                    benchschema::ProcedureCount, benchschema::TriggerCount);
     }
 
     wyn::Tdm_wyn_Main dataModule;

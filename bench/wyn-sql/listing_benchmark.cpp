@@ -24,7 +24,7 @@ const QString kSelect = QStringLiteral("select ID, NAME, CITY, DAY_OF, AMOUNT, S
 const QStringList kParams = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
 constexpr int kRepeats = 3;
 
-void print(const QString &line)
+void print(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
@@ -32,12 +32,11 @@ void print(const QString &line)
 
 } // namespace
 
-ListingBenchmark::ListingBenchmark(const QString &folder, int rows)
-    : m_folder(folder)
-    , m_path(QDir(folder).filePath(QStringLiteral("listing.fdb")))
-    , m_rows(rows)
-{
-}
+ListingBenchmark::ListingBenchmark(const QString& folder, int rows)
+    : m_folder(folder),
+      m_path(QDir(folder).filePath(QStringLiteral("listing.fdb"))),
+      m_rows(rows)
+{}
 
 void ListingBenchmark::createDatabase()
 {
@@ -45,11 +44,12 @@ void ListingBenchmark::createDatabase()
     QFile::remove(m_path);
     db::Database database;
     database.setDatabaseName(m_path);
-    database.setParams(kParams + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
+    database.setParams(kParams
+                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
     database.create();
     db::Transaction transaction(&database);
     transaction.start();
-    auto run = [&](const QString &sql) {
+    auto run = [&](const QString& sql) {
         db::Statement statement(&database, &transaction);
         statement.prepare(sql);
         statement.execute();
@@ -81,13 +81,14 @@ double ListingBenchmark::isqlSeconds()
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    process.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
-                         QStringLiteral("ISO8859_1"), QStringLiteral("-i"), input, m_path});
+    process.start(isql,
+                  {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                   QStringLiteral("ISO8859_1"), QStringLiteral("-i"), input, m_path});
     process.waitForFinished(-1);
     return process.exitCode() == 0 ? double(clock.elapsed()) / 1000.0 : -1;
 }
 
-double ListingBenchmark::coreSeconds(qint64 &listedBytes, qint64 &bufferBytes, int &lines)
+double ListingBenchmark::coreSeconds(qint64& listedBytes, qint64& bufferBytes, int& lines)
 {
     wyn::TQueryConnection connection;
     connection.connect(m_path, kParams);
@@ -127,7 +128,9 @@ int ListingBenchmark::run()
     const double core = *std::min_element(coreTimes.begin(), coreTimes.end());
     print(QStringLiteral("isql-fb to /dev/null:        %1 s (best of %2)").arg(isql, 0, 'f', 3).arg(kRepeats));
     print(QStringLiteral("core into TResultBuffer:     %1 s (best of %2), %3 lines")
-              .arg(core, 0, 'f', 3).arg(kRepeats).arg(lines));
+              .arg(core, 0, 'f', 3)
+              .arg(kRepeats)
+              .arg(lines));
     if (isql > 0)
         print(QStringLiteral("ratio core / isql:           %1 (target <= 1.20)").arg(core / isql, 0, 'f', 2));
     else

@@ -3,16 +3,15 @@
 
 #include <QString>
 
-class ListingBenchmark
-{
+class ListingBenchmark {
 public:
-    ListingBenchmark(const QString &folder, int rows);
+    ListingBenchmark(const QString& folder, int rows);
     int run();
 
 private:
     void createDatabase();
     double isqlSeconds();
-    double coreSeconds(qint64 &listedBytes, qint64 &bufferBytes, int &lines);
+    double coreSeconds(qint64& listedBytes, qint64& bufferBytes, int& lines);
 
     QString m_folder;
     QString m_path;

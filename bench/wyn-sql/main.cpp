@@ -4,7 +4,7 @@
 #include <QDir>
 
 // bench_wyn_sql [folder] [rows]
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();

@@ -56,13 +56,15 @@ InstallationSettings InstallationSettings::load(const QString& path)
     const IniFile file(path);
     InstallationSettings settings;
     for (const Entry& entry : entries)
-        settings.*entry.field = file.readString(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
+        settings.*entry.field =
+            file.readString(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
     return settings;
 }
 
 void InstallationSettings::writeFile(const QString& path, const InstallationSettings& settings)
 {
-    QString content = QStringLiteral("; Settings of this installation. Secrets: keep this file readable by its owner only.\n");
+    QString content =
+        QStringLiteral("; Settings of this installation. Secrets: keep this file readable by its owner only.\n");
     QString section;
     for (const Entry& entry : entries) {
         const QString value = settings.*entry.field;

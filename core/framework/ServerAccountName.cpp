@@ -33,7 +33,8 @@ void ServerAccountName::require(const QString& name)
 {
     if (!isValid(name))
         throw db::DatabaseError(QStringLiteral("Nom de compte du serveur refusé : « %1 » (lettres, chiffres et « _ », "
-                                               "commençant par une lettre)").arg(name));
+                                               "commençant par une lettre)")
+                                    .arg(name));
 }
 
 QString ServerAccountName::quotedLiteral(const QString& text)

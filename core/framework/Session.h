@@ -13,29 +13,29 @@ public:
     static Session& current();
 
     // Start-up values.
-    QString programFolder;       // with a trailing separator
-    QString serverIniFile;       // <program folder>Tamro_Server.ini
-    int databaseNumber = 0;      // N of the ...<N> ini keys
+    QString programFolder; // with a trailing separator
+    QString serverIniFile; // <program folder>Tamro_Server.ini
+    int databaseNumber = 0; // N of the ...<N> ini keys
     QString databasePath;
     QString databaseAlias;
-    QString applicationFolder;   // with a trailing separator
-    QString resourcesFolder;     // <application folder>Ressources-<N>/
+    QString applicationFolder; // with a trailing separator
+    QString resourcesFolder; // <application folder>Ressources-<N>/
     QString departmentCode = QStringLiteral("00");
     InstallationSettings installation;
 
     // Values of the logged-in user.
-    int userNumber = 0;          // NUM_CONS; 0 before the login
-    QString userFullName;        // first name, blank, surname
+    int userNumber = 0; // NUM_CONS; 0 before the login
+    QString userFullName; // first name, blank, surname
     QString userLastName;
-    QString serverAccount;       // NICKNAME_CONS
+    QString serverAccount; // NICKNAME_CONS
     QString userPassword;
     QString extranetLogin;
     QString extranetPassword;
     QString extranetPasswordDigest;
     QString internetLogin;
     QString internetPassword;
-    QString proxyHost;           // parameter ETH_PROXY_HOST
-    qint64 sessionNumber = 0;    // ID_SES of the journal's connection row
+    QString proxyHost; // parameter ETH_PROXY_HOST
+    qint64 sessionNumber = 0; // ID_SES of the journal's connection row
 
     // Sets the application folder and the resources folder that follows from it and N.
     void setApplicationFolder(const QString& folder);

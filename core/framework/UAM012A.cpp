@@ -55,7 +55,8 @@ TFAM012A::TFAM012A(QWidget* parent) : TRUOForm(parent), mArguments(QCoreApplicat
     setWindowTitle(QStringLiteral("Connexion"));
     lbConnect = own(new QLabel(WelcomeText, this));
     lbConnect->setObjectName(QStringLiteral("lbConnect"));
-    lbDemo = own(new QLabel(QStringLiteral("Pour la base de démonstration utilisez le mot de passe suivant : mosu"), this));
+    lbDemo =
+        own(new QLabel(QStringLiteral("Pour la base de démonstration utilisez le mot de passe suivant : mosu"), this));
     lbDemo->setObjectName(QStringLiteral("lbDemo"));
     lbDemo->setVisible(false);
     cbBase = own(new QComboBox(this));
@@ -157,9 +158,9 @@ void TFAM012A::FormShow()
 {
     mCloseAction = CloseAction::Free;
     const Session& session = Session::current();
-    lbDemo->setVisible(serverIni().readInteger(QStringLiteral("SERVER"),
-                                               QStringLiteral("Demo%1").arg(session.databaseNumber), 0)
-                       == 1);
+    lbDemo->setVisible(
+        serverIni().readInteger(QStringLiteral("SERVER"), QStringLiteral("Demo%1").arg(session.databaseNumber), 0)
+        == 1);
     if (GlobalFunction) {
         GlobalFunction->ReencodeUsersPass();
         try {
@@ -197,8 +198,8 @@ void TFAM012A::fillDatabaseChooser()
     cbBase->clear();
     for (int number = 0; number <= 10; ++number) {
         if (!serverIni().readString(QStringLiteral("SERVER"), QStringLiteral("Pathperso%1").arg(number)).isEmpty())
-            cbBase->addItem(serverIni().readString(QStringLiteral("SERVER"), QStringLiteral("Aliasperso%1").arg(number)),
-                            number);
+            cbBase->addItem(
+                serverIni().readString(QStringLiteral("SERVER"), QStringLiteral("Aliasperso%1").arg(number)), number);
     }
     selectRegistryDatabase();
 }
@@ -347,9 +348,8 @@ void TFAM012A::SetSessionValues(const UserRow& user)
     session.userLastName = user.NOM_CONS;
     session.userPassword = GlobalFunction->DecodedPassText(user.PASS_CONS);
     session.extranetLogin = user.USER_EXTRANET_CONS;
-    session.setExtranetPassword(user.PASS_EXTRANET_CONS.isEmpty()
-                                    ? QString()
-                                    : GlobalFunction->DecodedPassText(user.PASS_EXTRANET_CONS));
+    session.setExtranetPassword(
+        user.PASS_EXTRANET_CONS.isEmpty() ? QString() : GlobalFunction->DecodedPassText(user.PASS_EXTRANET_CONS));
     session.internetLogin = user.USER_INTERNET_CONS;
     session.internetPassword =
         user.PASS_INTERNET_CONS.isEmpty() ? QString() : GlobalFunction->DecodedPassText(user.PASS_INTERNET_CONS);
@@ -362,8 +362,8 @@ void TFAM012A::cbBaseCloseUp()
     if (chosen == mDB)
         return;
     hide();
-    const QString question = QStringLiteral("Êtes vous sûr de vouloir vous connecter à la base ") + cbBase->currentText()
-                             + QStringLiteral(" ?\r\nSi vous confirmer, l'application sera relancée.");
+    const QString question = QStringLiteral("Êtes vous sûr de vouloir vous connecter à la base ")
+        + cbBase->currentText() + QStringLiteral(" ?\r\nSi vous confirmer, l'application sera relancée.");
     if (ui::messages().confirm(question)) {
         store().writeString(DatabaseValue, QString::number(chosen));
         const QString launcher = Session::current().applicationFolder + QStringLiteral("Tamro");

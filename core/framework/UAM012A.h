@@ -66,10 +66,10 @@ public:
     QPushButton* btFermer;
     QTimer* tmClick;
 
-    static inline const QString WelcomeText = QStringLiteral(
-        "Bienvenue, saisissez votre nom d'utilisateur \r\net votre  mot de passe pour vous connecter");
-    static inline const QString DirectoryWelcomeText = QStringLiteral(
-        "Bienvenue, saisissez vos identifiants LDAP\r\npour vous connecter");
+    static inline const QString WelcomeText =
+        QStringLiteral("Bienvenue, saisissez votre nom d'utilisateur \r\net votre  mot de passe pour vous connecter");
+    static inline const QString DirectoryWelcomeText =
+        QStringLiteral("Bienvenue, saisissez vos identifiants LDAP\r\npour vous connecter");
     static inline const QString WrongPasswordText = QStringLiteral("Mot de passe érroné, veuillez réessayer");
 
     struct UserRow {

@@ -16,7 +16,7 @@ class DataSet;
 namespace script {
 class ClassInfo;
 class Unit;
-}
+} // namespace script
 
 class TExploitation : public script::Object {
 public:

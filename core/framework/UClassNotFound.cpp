@@ -8,9 +8,9 @@ QString classNotFoundText(const QString& className)
 } // namespace
 
 EClassNotFound::EClassNotFound(const QString& className)
-    : std::runtime_error(classNotFoundText(className).toStdString()), m_className(className)
-{
-}
+    : std::runtime_error(classNotFoundText(className).toStdString()),
+      m_className(className)
+{}
 
 QString EClassNotFound::message() const
 {

@@ -23,7 +23,8 @@ public:
     template <class Widget>
     bool RegisterWidgetClass(const QString& className)
     {
-        return RegisterClass(className, [](QObject* owner) -> QObject* { return new Widget(qobject_cast<QWidget*>(owner)); });
+        return RegisterClass(className,
+                             [](QObject* owner) -> QObject* { return new Widget(qobject_cast<QWidget*>(owner)); });
     }
     template <class Object>
     bool RegisterObjectClass(const QString& className)
@@ -41,6 +42,6 @@ public:
     QStringList RegisteredNames() const { return m_order; }
 
 private:
-    QHash<QString, Constructor> m_constructors;   // by upper-case name
+    QHash<QString, Constructor> m_constructors; // by upper-case name
     QStringList m_order;
 };

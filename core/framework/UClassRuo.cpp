@@ -8,9 +8,10 @@
 #include <stdexcept>
 
 TRuo::TRuo(const script::ClassInfo* classInfo, TRuoServices* services)
-    : script::Object(classInfo), FTelIpParams(script::StringListObject::create()), m_services(services)
-{
-}
+    : script::Object(classInfo),
+      FTelIpParams(script::StringListObject::create()),
+      m_services(services)
+{}
 
 TRuo::~TRuo() = default;
 
@@ -29,9 +30,8 @@ TFMainMDI* TRuo::CreateLstData(const QString& mClassName, const QString& mName, 
 }
 
 TFMainMDI* TRuo::CreateDetData(const QString& mClassName, int mNum, const QString& mKeyField,
-                               TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
-                               int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
-                               const QString& mKeyField2)
+                               TFMainLstData* mParentForm, const QString& mName, const QString& mCaption, int mImgIndex,
+                               bool DoSetData, bool mApplyStyle, int mKeyValue2, const QString& mKeyField2)
 {
     return requireServices().CreateDetData(mClassName, mNum, mKeyField, mParentForm, mName, mCaption, mImgIndex,
                                            DoSetData, mApplyStyle, mKeyValue2, mKeyField2);
@@ -73,8 +73,8 @@ void TRuo::registerProperties(script::ClassInfo& classInfo)
 {
     classInfo.addProperty(QStringLiteral("TelIpParams"), QStringLiteral("TStringList"),
                           [](script::Object& instance, const script::Value*) {
-                              return script::Value(std::shared_ptr<script::Object>(
-                                  dynamic_cast<TRuo&>(instance).TelIpParams()));
+                              return script::Value(
+                                  std::shared_ptr<script::Object>(dynamic_cast<TRuo&>(instance).TelIpParams()));
                           });
     classInfo.addProperty(
         QStringLiteral("TelIpParamLine"), QStringLiteral("string"),

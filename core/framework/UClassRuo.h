@@ -11,7 +11,7 @@
 namespace script {
 class ClassInfo;
 class StringListObject;
-}
+} // namespace script
 
 class TFMainLstData;
 class TFMainMDI;

@@ -112,9 +112,9 @@ TFMainMDI* TFormFactory::CreateLstData(const QString& mClassName, const QString&
     return bringToFront(form);
 }
 
-TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, const TRecordKey& mKey,
-                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
-                                       int mImgIndex, bool DoSetData, bool mApplyStyle, bool mModal)
+TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, const TRecordKey& mKey, TFMainLstData* mParentForm,
+                                       const QString& mName, const QString& mCaption, int mImgIndex, bool DoSetData,
+                                       bool mApplyStyle, bool mModal)
 {
     TClassRegistry::instance().RequireClass(mClassName);
     const QString searchName = mKey.windowName(mName);
@@ -166,8 +166,8 @@ TFMainMDI* TFormFactory::CreateDetData(const QString& mClassName, int mNum, cons
                                        int mImgIndex, bool DoSetData, bool mApplyStyle, int mKeyValue2,
                                        const QString& mKeyField2)
 {
-    return CreateDetData(mClassName, TRecordKey(mKeyField, mNum, mKeyField2, mKeyValue2), mParentForm, mName,
-                         mCaption, mImgIndex, DoSetData, mApplyStyle);
+    return CreateDetData(mClassName, TRecordKey(mKeyField, mNum, mKeyField2, mKeyValue2), mParentForm, mName, mCaption,
+                         mImgIndex, DoSetData, mApplyStyle);
 }
 
 TFMainMDI* TFormFactory::CreateUAM002G(const QString& mClassName, const QString& mNum, const QString& mKeyField,
@@ -216,7 +216,7 @@ WebLocation webLocation(const QString& mLocation, bool mNewWindow)
 
 bool isWebKeyword(const QString& mLocation)
 {
-    static const QStringList keywords{QStringLiteral("EXTRANET"),   QStringLiteral("DOC_CENTER"),
+    static const QStringList keywords{QStringLiteral("EXTRANET"),    QStringLiteral("DOC_CENTER"),
                                       QStringLiteral("PB_INTERNET"), QStringLiteral("RUO_CENTER"),
                                       QStringLiteral("HOME"),        QStringLiteral("FAVORIS")};
     return keywords.contains(mLocation);
@@ -251,8 +251,9 @@ TFMainMDI* TFormFactory::CreateUAM015B(const QString& Fichier)
     TFMainMDI* form = createWindow(QStringLiteral("TFAM015B"));
     if (!form)
         return nullptr;
-    form->SetParam(QString(), QFileInfo(Fichier).fileName().chopped(qMin<qsizetype>(4, QFileInfo(Fichier).fileName().size())),
-                   9, true, true);
+    form->SetParam(QString(),
+                   QFileInfo(Fichier).fileName().chopped(qMin<qsizetype>(4, QFileInfo(Fichier).fileName().size())), 9,
+                   true, true);
     invoke(form, "OpenFile", Q_ARG(QString, Fichier));
     return bringToFront(form);
 }

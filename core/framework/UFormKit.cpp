@@ -24,9 +24,10 @@ constexpr const char* kImageProperty = "imageIndex";
 } // namespace
 
 TFormKit::TFormKit(QObject* owner, ui::ComponentList& components, db::Database* database)
-    : m_owner(owner), m_components(components), m_database(database)
-{
-}
+    : m_owner(owner),
+      m_components(components),
+      m_database(database)
+{}
 
 TFormServices* TFormKit::services()
 {

@@ -50,12 +50,10 @@ public:
     // A form or frame (TRUOForm, TRUOFrame) on the run's database, or on another one.
     template <class Form>
     explicit TFormKit(Form* form) : TFormKit(form, form->components(), runDatabase())
-    {
-    }
+    {}
     template <class Form>
     TFormKit(Form* form, db::Database* database) : TFormKit(form, form->components(), database)
-    {
-    }
+    {}
 
     // The run's shared services and their database; nullptr before the start-up set them.
     static TFormServices* services();

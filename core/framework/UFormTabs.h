@@ -30,5 +30,5 @@ private:
     TFormTabs() = default;
     void wireTabBar();
 
-    QHash<quintptr, int> m_tabImages;   // by window address
+    QHash<quintptr, int> m_tabImages; // by window address
 };

@@ -13,5 +13,5 @@ script::Engine& SharedScriptEngine()
 QString CompileErrorText(const script::Engine& engine)
 {
     return QStringLiteral("Erreur de compilation :\r\n\r\nLigne [") + engine.errorPosition() + QStringLiteral("] : ")
-           + engine.errorMessage();
+        + engine.errorMessage();
 }

@@ -59,12 +59,11 @@ int integerOf(const QVariant& value)
     return qRound(real);
 }
 
-
 } // namespace
 
 TGlobalData::TGlobalData(TGlobalFunction* globalFunction, QObject* parent)
-    : QObject(parent)
-    , mGlobalFunction(globalFunction)
+    : QObject(parent),
+      mGlobalFunction(globalFunction)
 {
     setObjectName(QStringLiteral("GlobalData"));
     GlobalData = this;
@@ -84,16 +83,28 @@ TGlobalFunction* TGlobalData::functions() const
     return module;
 }
 
-QString TGlobalData::GetParam(const QString& IDParam) { return functions()->GetParam(IDParam); }
+QString TGlobalData::GetParam(const QString& IDParam)
+{
+    return functions()->GetParam(IDParam);
+}
 
 void TGlobalData::SetParam(const QString& IDParam, const QString& ValueParam, const QString& ObsParam)
 {
     functions()->SetParam(IDParam, ValueParam, ObsParam);
 }
 
-bool TGlobalData::GetOption(const QString& mFieldName) { return functions()->GetOption(mFieldName); }
-void TGlobalData::SetOption(const QString& mFieldName, bool mValue) { functions()->SetOption(mFieldName, mValue); }
-QString TGlobalData::GetOptionSTR(const QString& mFieldName) { return functions()->GetOptionSTR(mFieldName); }
+bool TGlobalData::GetOption(const QString& mFieldName)
+{
+    return functions()->GetOption(mFieldName);
+}
+void TGlobalData::SetOption(const QString& mFieldName, bool mValue)
+{
+    functions()->SetOption(mFieldName, mValue);
+}
+QString TGlobalData::GetOptionSTR(const QString& mFieldName)
+{
+    return functions()->GetOptionSTR(mFieldName);
+}
 
 void TGlobalData::SetOptionSTR(const QString& mFieldName, const QString& mValue)
 {
@@ -200,8 +211,14 @@ bool TGlobalData::AllowModule(const QString& mModule)
     return active;
 }
 
-QString TGlobalData::FloatToLetter(double N, int digits) { return TGlobalFunction::FloatToLetter(N, digits); }
-QString TGlobalData::CurrencyToLetter(double N) { return TGlobalFunction::CurrencyToLetter(N); }
+QString TGlobalData::FloatToLetter(double N, int digits)
+{
+    return TGlobalFunction::FloatToLetter(N, digits);
+}
+QString TGlobalData::CurrencyToLetter(double N)
+{
+    return TGlobalFunction::CurrencyToLetter(N);
+}
 
 TFMainMDI* TGlobalData::CreateLstData(const QString& mClassName, const QString& mName, const QString& mCaption,
                                       int mImgIndex, bool mApplyStyle, bool DoRefreshData, bool AllowMultipleForm)
@@ -223,8 +240,8 @@ TFMainMDI* TGlobalData::CreateUAM002G(const QString& mClassName, const QString& 
                                       TFMainLstData* mParentForm, const QString& mName, const QString& mCaption,
                                       int mImgIndex, bool mModal)
 {
-    return TFormFactory::instance().CreateDetData(mClassName, TRecordKey(mKeyField, mNum), mParentForm, mName,
-                                                  mCaption, mImgIndex, true, true, mModal);
+    return TFormFactory::instance().CreateDetData(mClassName, TRecordKey(mKeyField, mNum), mParentForm, mName, mCaption,
+                                                  mImgIndex, true, true, mModal);
 }
 
 int TGlobalData::CreateModal(const QString& mClassName)

@@ -43,17 +43,21 @@ const char* const ParamValueUpdateSql = "UPDATE APP_PARAM SET VALUE_PARAM = :VAL
 const char* const ParamLabelUpdateSql = "UPDATE APP_PARAM SET NOM_PARAM = :NOM_PARAM WHERE ID_PARAM = :ID_PARAM";
 
 // The option columns of QConsOpt; a column name reaches SQL only from this list.
-const QStringList ConsOptColumns = {
-    QStringLiteral("NUM_CONS"),           QStringLiteral("EXTRANET_DECONNECT_CONS"),
-    QStringLiteral("OPT_CAPTION_ICON_CONS"), QStringLiteral("OPT_LST_COLOR_CONS"),
-    QStringLiteral("OPT_PLANNING_VUE_CONS"), QStringLiteral("OPT_SIZE_ICON_CONS"),
-    QStringLiteral("OPT_STYLE_CONS"),     QStringLiteral("YEAR_CONS"),
-    QStringLiteral("OPT_COLLAPS_MENU_CONS")};
+const QStringList ConsOptColumns = {QStringLiteral("NUM_CONS"),
+                                    QStringLiteral("EXTRANET_DECONNECT_CONS"),
+                                    QStringLiteral("OPT_CAPTION_ICON_CONS"),
+                                    QStringLiteral("OPT_LST_COLOR_CONS"),
+                                    QStringLiteral("OPT_PLANNING_VUE_CONS"),
+                                    QStringLiteral("OPT_SIZE_ICON_CONS"),
+                                    QStringLiteral("OPT_STYLE_CONS"),
+                                    QStringLiteral("YEAR_CONS"),
+                                    QStringLiteral("OPT_COLLAPS_MENU_CONS")};
 
 const char* const DroitsSql =
     "select * from V_GEN_CONS_DROITS where NUM_CONS_DR = :PNUM_CONS and ID_DR = cast(:PID_DR as varchar(50))";
 
-const char* const GetVerrouSql = "select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)";
+const char* const GetVerrouSql =
+    "select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)";
 const char* const DelVerrouSql = "execute procedure P_APP_DEL_VERROU(:P_NUM_CONS, :P_ID_VER, :P_SUB_ID_VER)";
 
 const char* const PasswordsToConvertSql =
@@ -67,10 +71,12 @@ const QStringList PasswordColumns = {QStringLiteral("PASS_CONS"), QStringLiteral
                                      QStringLiteral("PASS_INTERNET_CONS"), QStringLiteral("PASS_RODUV_CONS"),
                                      QStringLiteral("SYNCML_MDP_CONS")};
 
-const char* const UsersSql = "select NUM_CONS, NOM_CONS, PNOM_CONS, PASS_CONS, NICKNAME_CONS from GEN_CONSEILLER order by NUM_CONS";
+const char* const UsersSql =
+    "select NUM_CONS, NOM_CONS, PNOM_CONS, PASS_CONS, NICKNAME_CONS from GEN_CONSEILLER order by NUM_CONS";
 
 // Accounts the synchronisation never drops, whatever the users table holds.
-const QStringList ProtectedAccounts = {QStringLiteral("SYSDBA"), QStringLiteral("PELMOR"), QStringLiteral("USERPUBLIC")};
+const QStringList ProtectedAccounts = {QStringLiteral("SYSDBA"), QStringLiteral("PELMOR"),
+                                       QStringLiteral("USERPUBLIC")};
 
 // The server keeps 31 characters of a person's names.
 constexpr int AccountNameFieldLength = 31;
@@ -90,7 +96,11 @@ public:
             // The error that brought us here is the one the caller must see.
         }
     }
-    void commitNow() { if (mTransaction->active()) mTransaction->commit(); }
+    void commitNow()
+    {
+        if (mTransaction->active())
+            mTransaction->commit();
+    }
 
 private:
     db::Transaction* mTransaction;
@@ -128,7 +138,8 @@ QString nullableText(const QVariant& value)
 } // namespace
 
 const char* const TGlobalFunction::SuiviTypesSql =
-    "select distinct NUM_REF_SP, LIBELLE_REF_SP, VUE_REF_SP, ORDER_REF_SP, CODE_REG_SUIV, CODE_NAT_SUIV, CODE_DEP_SUIV\n"
+    "select distinct NUM_REF_SP, LIBELLE_REF_SP, VUE_REF_SP, ORDER_REF_SP, CODE_REG_SUIV, CODE_NAT_SUIV, "
+    "CODE_DEP_SUIV\n"
     "from REF_SP\n"
     "left join REF_SUIVI on NUM_REF_SP = NUM_ACT_SUIV\n"
     "inner join V_GEN_CONS_DROITS on ID_DR = 'SUIV_' || NUM_REF_SP and NUM_CONS_DR = :PNUM_CONS and VOIR_DR = 1\n"
@@ -136,16 +147,16 @@ const char* const TGlobalFunction::SuiviTypesSql =
     "order by VUE_REF_SP desc, ORDER_REF_SP, LIBELLE_REF_SP";
 
 TGlobalFunction::TGlobalFunction(QObject* parent)
-    : QObject(parent)
-    , DBBrelac(new db::Database(this))
-    , DefaultTransac(new db::Transaction(DBBrelac, this))
-    , QConsOpt(new db::Query(this))
-    , trConsOpt(new db::Transaction(DBBrelac, this))
-    , mConsOptUpdate(new db::UpdateSQL(this))
-    , trDroits(new db::Transaction(DBBrelac, this))
-    , trSuiv(new db::Transaction(DBBrelac, this))
-    , trVerrou(new db::Transaction(DBBrelac, this))
-    , trUsers(new db::Transaction(DBBrelac, this))
+    : QObject(parent),
+      DBBrelac(new db::Database(this)),
+      DefaultTransac(new db::Transaction(DBBrelac, this)),
+      QConsOpt(new db::Query(this)),
+      trConsOpt(new db::Transaction(DBBrelac, this)),
+      mConsOptUpdate(new db::UpdateSQL(this)),
+      trDroits(new db::Transaction(DBBrelac, this)),
+      trSuiv(new db::Transaction(DBBrelac, this)),
+      trVerrou(new db::Transaction(DBBrelac, this)),
+      trUsers(new db::Transaction(DBBrelac, this))
 {
     setObjectName(QStringLiteral("GlobalFunction"));
     DBBrelac->setObjectName(QStringLiteral("DBBrelac"));
@@ -157,11 +168,13 @@ TGlobalFunction::TGlobalFunction(QObject* parent)
     QConsOpt->setObjectName(QStringLiteral("QConsOpt"));
     QConsOpt->setDatabase(DBBrelac);
     QConsOpt->setTransaction(trConsOpt);
-    QConsOpt->setSql(QStringLiteral("select %1 from GEN_CONSEILLER where NUM_CONS = :pNUM_CONS").arg(ConsOptColumns.join(QStringLiteral(", "))));
+    QConsOpt->setSql(QStringLiteral("select %1 from GEN_CONSEILLER where NUM_CONS = :pNUM_CONS")
+                         .arg(ConsOptColumns.join(QStringLiteral(", "))));
     QStringList assignments;
     for (const QString& column : ConsOptColumns.mid(1))
         assignments << QStringLiteral("%1 = :%1").arg(column);
-    mConsOptUpdate->setModifySQL(QStringLiteral("update GEN_CONSEILLER set %1 where NUM_CONS = :OLD_NUM_CONS").arg(assignments.join(QStringLiteral(", "))));
+    mConsOptUpdate->setModifySQL(QStringLiteral("update GEN_CONSEILLER set %1 where NUM_CONS = :OLD_NUM_CONS")
+                                     .arg(assignments.join(QStringLiteral(", "))));
     QConsOpt->setUpdateObject(mConsOptUpdate);
 
     trDroits->setObjectName(QStringLiteral("trDroits"));
@@ -456,7 +469,8 @@ QString TGlobalFunction::DecodedPassText(const QString& mPassCoded)
 
 bool TGlobalFunction::CryptFile(const QString& mSourceFileName)
 {
-    return crypto::FileCipher(filePassPhrase()).encryptFile(mSourceFileName, mSourceFileName + QStringLiteral(".crypt"));
+    return crypto::FileCipher(filePassPhrase())
+        .encryptFile(mSourceFileName, mSourceFileName + QStringLiteral(".crypt"));
 }
 
 void TGlobalFunction::DeCryptFile(const QString& mSourceFileName)
@@ -488,8 +502,8 @@ void TGlobalFunction::ReencodeUsersPass()
         }
     }
     if (!rows.empty()) {
-        const crypto::VigenereCoder legacy(installationBytes(Session::current().installation.legacyPasswordKey,
-                                                             "clé des anciens mots de passe"));
+        const crypto::VigenereCoder legacy(
+            installationBytes(Session::current().installation.legacyPasswordKey, "clé des anciens mots de passe"));
         db::Statement update(DBBrelac, trUsers);
         update.prepare(QLatin1String(ConvertedPasswordsSql));
         for (const StoredPasswords& row : rows) {
@@ -562,9 +576,11 @@ QStringList TGlobalFunction::userDefinitionClauses(const QString& mFirstName, co
 {
     QStringList clauses;
     if (!mFirstName.isEmpty())
-        clauses << QStringLiteral(" FIRSTNAME ") + ServerAccountName::quotedLiteral(mFirstName.left(AccountNameFieldLength));
+        clauses << QStringLiteral(" FIRSTNAME ")
+                + ServerAccountName::quotedLiteral(mFirstName.left(AccountNameFieldLength));
     if (!mLastName.isEmpty())
-        clauses << QStringLiteral(" LASTNAME ") + ServerAccountName::quotedLiteral(mLastName.left(AccountNameFieldLength));
+        clauses << QStringLiteral(" LASTNAME ")
+                + ServerAccountName::quotedLiteral(mLastName.left(AccountNameFieldLength));
     return clauses;
 }
 
@@ -766,7 +782,8 @@ bool TGlobalFunction::UploadFtpFile(const QString& mFileName, const QString& mHo
 bool TGlobalFunction::DownloadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
                                       const QString& mUser, const QString& mPassword)
 {
-    const QString remotePath = remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
+    const QString remotePath =
+        remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
     runTransfer(QStringLiteral("Réception de « %1 »").arg(QFileInfo(mFileName).fileName()),
                 [=](const net::TransferOptions& options) {
                     net::FtpClient(mHost, mUser, mPassword, options).download(remotePath, mFileName);
@@ -777,7 +794,8 @@ bool TGlobalFunction::DownloadFtpFile(const QString& mFileName, const QString& m
 bool TGlobalFunction::DeleteFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
                                     const QString& mUser, const QString& mPassword)
 {
-    const QString remotePath = remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
+    const QString remotePath =
+        remoteFolderOf(mFileName, mBasePath) + QLatin1Char('/') + QFileInfo(mFileName).fileName();
     runTransfer(QStringLiteral("Suppression de « %1 »").arg(QFileInfo(mFileName).fileName()),
                 [=](const net::TransferOptions& options) {
                     net::FtpClient(mHost, mUser, mPassword, options).removeFile(remotePath);
@@ -789,12 +807,13 @@ bool TGlobalFunction::DownloadHttpFile(const QString& mURL, const QString& mFile
 {
     QFile::remove(mFileName);
     try {
-        runTransfer(QStringLiteral("Téléchargement de « %1 »").arg(QFileInfo(mFileName).fileName()),
-                    [=](const net::TransferOptions& options) { net::HttpClient(options).downloadToFile(mURL, mFileName); });
+        runTransfer(
+            QStringLiteral("Téléchargement de « %1 »").arg(QFileInfo(mFileName).fileName()),
+            [=](const net::TransferOptions& options) { net::HttpClient(options).downloadToFile(mURL, mFileName); });
     } catch (const net::NetError&) {
         return false;
     } catch (const crypto::CryptoError&) {
-        return false;   // an unreadable proxy password
+        return false; // an unreadable proxy password
     }
     return true;
 }
@@ -863,15 +882,33 @@ void TGlobalFunction::ExtractFile(const QString& mFilePath, const QString& mPath
 
 // ---------------------------------------------------------------- amounts in words and bank checks
 
-QString TGlobalFunction::IntToLetter(qint64 N) { return text::AmountInWords::IntToLetter(N); }
-QString TGlobalFunction::FloatToLetter(double N, int digits) { return text::AmountInWords::FloatToLetter(N, digits); }
-QString TGlobalFunction::CurrencyToLetter(double N) { return text::AmountInWords::CurrencyToLetter(N); }
+QString TGlobalFunction::IntToLetter(qint64 N)
+{
+    return text::AmountInWords::IntToLetter(N);
+}
+QString TGlobalFunction::FloatToLetter(double N, int digits)
+{
+    return text::AmountInWords::FloatToLetter(N, digits);
+}
+QString TGlobalFunction::CurrencyToLetter(double N)
+{
+    return text::AmountInWords::CurrencyToLetter(N);
+}
 
 int TGlobalFunction::ValeurRIB(const QString& Etab, const QString& Guichet, const QString& Compte)
 {
     return text::BankAccountCheck::ValeurRIB(Etab, Guichet, Compte);
 }
 
-bool TGlobalFunction::CheckIBAN(const QString& iban) { return text::BankAccountCheck::CheckIBAN(iban); }
-int TGlobalFunction::CalculateDigits(const QString& iban) { return text::BankAccountCheck::CalculateDigits(iban); }
-QString TGlobalFunction::ChangeAlpha(const QString& input) { return text::BankAccountCheck::ChangeAlpha(input); }
+bool TGlobalFunction::CheckIBAN(const QString& iban)
+{
+    return text::BankAccountCheck::CheckIBAN(iban);
+}
+int TGlobalFunction::CalculateDigits(const QString& iban)
+{
+    return text::BankAccountCheck::CalculateDigits(iban);
+}
+QString TGlobalFunction::ChangeAlpha(const QString& input)
+{
+    return text::BankAccountCheck::ChangeAlpha(input);
+}

@@ -100,12 +100,12 @@ public:
     void DeleteUser(const QString& mUserName);
 
     // ---- transfers and stored files
-    bool UploadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
-                       const QString& mUser, const QString& mPassword);
-    bool DownloadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
-                         const QString& mUser, const QString& mPassword);
-    bool DeleteFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath,
-                       const QString& mUser, const QString& mPassword);
+    bool UploadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
+                       const QString& mPassword);
+    bool DownloadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
+                         const QString& mPassword);
+    bool DeleteFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
+                       const QString& mPassword);
     bool DownloadHttpFile(const QString& mURL, const QString& mFileName);
     static QString FileFormat(qint64 mValue);
     QString LoadFile(const QString& mFileName, const QString& mPathServer, qint64 mID);

@@ -62,9 +62,9 @@ QString TListSearchBuilder::quoteLiteral(const QString& text)
 
 QString TListSearchBuilder::fieldCondition(const QString& field, const Comparison& comparison)
 {
-    return QStringLiteral(" UPPER(cast(") + quoteIdentifier(field) + QStringLiteral(" as varchar(4096)) COLLATE FR_FR) ")
-           + comparison.op + QStringLiteral(" UPPER(") + quoteLiteral(comparison.value + comparison.suffix)
-           + QStringLiteral(" COLLATE FR_FR) ");
+    return QStringLiteral(" UPPER(cast(") + quoteIdentifier(field)
+        + QStringLiteral(" as varchar(4096)) COLLATE FR_FR) ") + comparison.op + QStringLiteral(" UPPER(")
+        + quoteLiteral(comparison.value + comparison.suffix) + QStringLiteral(" COLLATE FR_FR) ");
 }
 
 void TListSearchBuilder::splitOrderBy(const QString& sql, QString& rest, QString& orderBy)

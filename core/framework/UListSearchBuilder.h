@@ -10,15 +10,15 @@
 #include <QStringList>
 
 struct TListSearchRequest {
-    QString baseStatement;   // the query's current text
+    QString baseStatement; // the query's current text
     bool useAliases = false;
-    QString sqlAliases;      // the select used instead when useAliases
-    QString searchText;      // what the search box holds
-    QStringList fields;      // search fields, in order (empty names are skipped)
-    int activite = -1;       // chosen follow-up type, -1 = all
-    QString fieldAct;        // column of the follow-up type
-    QString whereClause;     // module's fixed condition, without "where"
-    QString whereSearch;     // extra condition (advanced search), may begin with "where"
+    QString sqlAliases; // the select used instead when useAliases
+    QString searchText; // what the search box holds
+    QStringList fields; // search fields, in order (empty names are skipped)
+    int activite = -1; // chosen follow-up type, -1 = all
+    QString fieldAct; // column of the follow-up type
+    QString whereClause; // module's fixed condition, without "where"
+    QString whereSearch; // extra condition (advanced search), may begin with "where"
 };
 
 class TListSearchBuilder {

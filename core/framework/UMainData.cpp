@@ -15,8 +15,7 @@
 
 TMainData* MainData = nullptr;
 
-TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent)
-    : QObject(parent)
+TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("MainData"));
     TGlobalFunction* functions = globalFunction ? globalFunction : GlobalFunction;
@@ -32,7 +31,8 @@ TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent)
         "insert into APP_VERSION (LOG_NOM, LOG_VERSION, LOG_PELMOR) values (:LOG_NOM, :LOG_VERSION, :LOG_PELMOR)"));
     QVersion->setUpdateObject(versionUpdate);
 
-    QSession = makeQuery("QSession", trSession, QStringLiteral("select * from APP_SESSION where NUM_CONS_SES = :pNUM_CONS"));
+    QSession =
+        makeQuery("QSession", trSession, QStringLiteral("select * from APP_SESSION where NUM_CONS_SES = :pNUM_CONS"));
     auto* sessionUpdate = new db::UpdateSQL(this);
     sessionUpdate->setInsertSQL(QStringLiteral(
         "insert into APP_SESSION (ID_SES, ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, DATE_SES, TYPE_SES, LIBELLE_SES, "
@@ -46,14 +46,16 @@ TMainData::TMainData(TGlobalFunction* globalFunction, QObject* parent)
     QSession->setGenerator(QStringLiteral("ID_SES"), QStringLiteral("INC_NUM_SES"), db::GeneratorMode::OnPost);
 
     QSuiv = makeQuery("QSuiv", trSuiv, QLatin1String(TGlobalFunction::SuiviTypesSql));
-    QScript = makeQuery("QScript", trScript,
-                        QStringLiteral("select PELMOR_SCR, NOM_SCR, LIBELLE_SCR, SCRIPT_SCR, EXEMPLE_SCR, BASE_SCR from V_REF_SCRIPT"));
+    QScript = makeQuery(
+        "QScript", trScript,
+        QStringLiteral("select PELMOR_SCR, NOM_SCR, LIBELLE_SCR, SCRIPT_SCR, EXEMPLE_SCR, BASE_SCR from V_REF_SCRIPT"));
     QEntreprise = makeQuery("QEntreprise", trEntreprise, QStringLiteral("select * from APP_ENTREPRISE"));
-    QFavoris = makeQuery("QFavoris", trFavoris,
-                         QStringLiteral("select distinct NUM_FAV, NOM_FAV, ADR_FAV, NUM_CONS_FAV, FULL_NOM_CONS_FAV, ADMIN_FAV\n"
-                                        "from v_web_fav\n"
-                                        "where NUM_CONS_FAV = :pNUM_CONS\n"
-                                        "order by ADMIN_FAV desc, NOM_FAV"));
+    QFavoris = makeQuery(
+        "QFavoris", trFavoris,
+        QStringLiteral("select distinct NUM_FAV, NOM_FAV, ADR_FAV, NUM_CONS_FAV, FULL_NOM_CONS_FAV, ADMIN_FAV\n"
+                       "from v_web_fav\n"
+                       "where NUM_CONS_FAV = :pNUM_CONS\n"
+                       "order by ADMIN_FAV desc, NOM_FAV"));
 
     trSQL = new db::Transaction(mDatabase, this);
     trSQL->setObjectName(QStringLiteral("trSQL"));
@@ -102,7 +104,8 @@ void TMainData::GetSQLCons(db::Query* mQuery, const QString& mDroit, const QStri
     for (auto it = numberPattern.globalMatch(mConsValues); it.hasNext();)
         numbers << QString::number(it.next().captured().toLongLong());
     rewriteConsQuery(mQuery, mDroit,
-                     numbers.isEmpty() ? QString() : QStringLiteral("or NUM_CONS in (%1)").arg(numbers.join(QLatin1Char(','))));
+                     numbers.isEmpty() ? QString()
+                                       : QStringLiteral("or NUM_CONS in (%1)").arg(numbers.join(QLatin1Char(','))));
 }
 
 void TMainData::rewriteConsQuery(db::Query* mQuery, const QString& mDroit, const QString& chosenCondition)

@@ -32,20 +32,20 @@ public:
     explicit TMainData(TGlobalFunction* globalFunction = nullptr, QObject* parent = nullptr);
     ~TMainData() override;
 
-    db::Query* QVersion;      // pNom
+    db::Query* QVersion; // pNom
     db::Transaction* trVersion;
-    db::Query* QSession;      // pNUM_CONS
+    db::Query* QSession; // pNUM_CONS
     db::Transaction* trSession;
-    db::Query* QSuiv;         // PNUM_CONS, set by openQSuiv
+    db::Query* QSuiv; // PNUM_CONS, set by openQSuiv
     db::Transaction* trSuiv;
     db::Query* QScript;
     db::Transaction* trScript;
     db::Query* QEntreprise;
     db::Transaction* trEntreprise;
-    db::Query* QFavoris;      // pNUM_CONS
+    db::Query* QFavoris; // pNUM_CONS
     db::Transaction* trFavoris;
     db::Transaction* trSQL;
-    std::unique_ptr<db::Statement> IBSQL;     // filled by its caller, in trSQL
+    std::unique_ptr<db::Statement> IBSQL; // filled by its caller, in trSQL
 
     // The engine of the telephony script, the plug-ins' scripts and the script editor's runs.
     std::unique_ptr<script::Engine> fsScript;

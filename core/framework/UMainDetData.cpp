@@ -62,7 +62,8 @@ QString TFMainDetData::infoArchiveText()
 {
     return QStringLiteral(
         "Vous allez lier un individu, une société ou une exploitation à ce \r\ndossier.\r\n\r\n"
-        "Tamro va enregistrer ses informations telles qu'elles sont \r\nactuellement et les associer à ce dossier.\r\n\r\n"
+        "Tamro va enregistrer ses informations telles qu'elles sont \r\nactuellement et les associer à ce "
+        "dossier.\r\n\r\n"
         "Si vous souhaitez modifier ultérieurement les données individu \r\nou exploitation de ce dossier vous DEVEZ "
         "PASSER PAR CE \r\nDOSSIER. Toutes les modifications effectuées à l'extérieur de \r\ncelui-ci ne seront pas "
         "prises en compte.");
@@ -176,7 +177,8 @@ void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLs
         FKeyValue = mKey.value;
         FKeyValue2 = mKey.value2;
     }
-    if (QDetail->paramCount() > 1 && (FKeyField2 == QStringLiteral("SEQ_INDIV") || FKeyField2 == QStringLiteral("SEQ_EXP"))
+    if (QDetail->paramCount() > 1
+        && (FKeyField2 == QStringLiteral("SEQ_INDIV") || FKeyField2 == QStringLiteral("SEQ_EXP"))
         && FKeyValue2.toInt() > 0)
         showHistoryCopy();
 }
@@ -186,8 +188,8 @@ void TFMainDetData::showHistoryCopy()
     ui::messages().warning(historyWarning());
     imgAlert->show();
     TFormTabs::instance().SetTabImage(this, 122);
-    const QString dateField = FKeyField2 == QStringLiteral("SEQ_INDIV") ? QStringLiteral("DAT_MOD_INDIV")
-                                                                        : QStringLiteral("DAT_MOD_EXP");
+    const QString dateField =
+        FKeyField2 == QStringLiteral("SEQ_INDIV") ? QStringLiteral("DAT_MOD_INDIV") : QStringLiteral("DAT_MOD_EXP");
     db::Field* date = QDetail->findField(dateField);
     lbInfoPanBot->setText(QStringLiteral("  Fiche historique du ") + (date ? date->asString() : QString())
                           + QStringLiteral(" liée à un dossier ou un suivi !"));
@@ -244,7 +246,7 @@ void TFMainDetData::RefreshAllDataset(ui::ComponentList* mComponent)
                 return;
             query->close();
             if (tag == 125)
-                return;   // opened by the window itself when needed
+                return; // opened by the window itself when needed
             query->open();
             if (tag != 126)
                 query->fetchAll();
@@ -341,7 +343,8 @@ void TFMainDetData::HideData(bool GrantCause)
     if (GrantCause) {
         lbInfoPanBot->setText(noViewRightText());
         lbInfoPanBot->show();
-        ui::messages().information(QStringLiteral("Vous n'avez pas les droits nécessaire pour visualiser ces informations."));
+        ui::messages().information(
+            QStringLiteral("Vous n'avez pas les droits nécessaire pour visualiser ces informations."));
     }
 }
 

@@ -148,7 +148,8 @@ void TFMainLstData::buildMenus()
     sqlMode->setCheckable(true);
     connect(sqlMode, &QAction::toggled, this, [this](bool on) { VoirSQL1Click(on); });
     popTool->addSeparator();
-    QAction* single = addMenuEntry(popTool, QStringLiteral("acColorUnique"), QStringLiteral("Couleur unique dans la liste"), -1);
+    QAction* single =
+        addMenuEntry(popTool, QStringLiteral("acColorUnique"), QStringLiteral("Couleur unique dans la liste"), -1);
     single->setCheckable(true);
     connect(single, &QAction::toggled, this, [this](bool on) { acColorUniqueClick(on); });
     connect(addMenuEntry(popTool, QStringLiteral("paramSearch"),
@@ -159,7 +160,9 @@ void TFMainLstData::buildMenus()
     popEtats->setObjectName(QStringLiteral("popEtats"));
     popEtats->addMenu(QStringLiteral("Etats"))->menuAction()->setObjectName(QStringLiteral("menPopEtats"));
     popEtats->addSeparator();
-    popEtats->addMenu(QStringLiteral("Etats sur liste"))->menuAction()->setObjectName(QStringLiteral("menPopEtatsListe"));
+    popEtats->addMenu(QStringLiteral("Etats sur liste"))
+        ->menuAction()
+        ->setObjectName(QStringLiteral("menPopEtatsListe"));
     addMenuEntry(popEtats, QStringLiteral("btEtat"), QStringLiteral("Plus d'états ..."), 68);
     popEtats->addSeparator()->setObjectName(QStringLiteral("sepBloc"));
     addMenuEntry(popEtats, QStringLiteral("Crerunblocdtats1"), QStringLiteral("Créer un bloc d'états..."), 69);
@@ -361,7 +364,7 @@ void TFMainLstData::Search(const QString& whereSearch, bool NoWait)
     if (whereSearch.isEmpty())
         btNoFiltre->setEnabled(false);
     TListSearchRequest request;
-    request.fields = searchFields();   // before closing: the grid's columns go with the fields
+    request.fields = searchFields(); // before closing: the grid's columns go with the fields
     QData->close();
     request.baseStatement = QData->sqlText();
     request.useAliases = UseAliases;
@@ -491,7 +494,7 @@ QString TFMainLstData::sortLine() const
         if (TriField[slot].isEmpty())
             continue;
         line += (slot == 0 ? QStringLiteral(" ") : QStringLiteral(","))
-                + TListSearchBuilder::quoteIdentifier(TriField[slot]);
+            + TListSearchBuilder::quoteIdentifier(TriField[slot]);
         if (TriDesc[slot])
             line += QStringLiteral(" desc");
     }
@@ -564,10 +567,9 @@ void TFMainLstData::paramSearchClick()
     if (!s)
         return;
     const QString id = QStringLiteral("SEARCH_") + objectName();
-    const std::optional<QString> answer =
-        ui::messages().input(QStringLiteral("Champs de recherche par défaut"),
-                             QStringLiteral("Indiquez la liste des champs à utiliser (séparateur=';' - vide='tous')"),
-                             s->GetParam(id));
+    const std::optional<QString> answer = ui::messages().input(
+        QStringLiteral("Champs de recherche par défaut"),
+        QStringLiteral("Indiquez la liste des champs à utiliser (séparateur=';' - vide='tous')"), s->GetParam(id));
     if (answer)
         s->SetParam(id, *answer);
     loadSearchFields();

@@ -175,7 +175,7 @@ private:
     QStringList searchFields() const;
     QString sortLine() const;
 
-    QStringList m_dataFieldNames;   // fields of QData at its last opening
+    QStringList m_dataFieldNames; // fields of QData at its last opening
     QList<QPair<int, QString>> m_activites;
     int m_searchCount = 0;
 };

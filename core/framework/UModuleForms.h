@@ -18,7 +18,7 @@ public:
     struct Form {
         QString className;
         TClassRegistry::Constructor constructor;
-        QString listClassName;   // a record window: the list whose rows open it
+        QString listClassName; // a record window: the list whose rows open it
     };
 
     template <class Window>

@@ -20,9 +20,11 @@ QString fieldParameter(const QString& field)
 } // namespace
 
 TRecordKey::TRecordKey(const QString& mKeyField, const QVariant& mKeyValue, const QString& mKeyField2, int mKeyValue2)
-    : field(mKeyField), value(mKeyValue), field2(mKeyField2), value2(mKeyValue2)
-{
-}
+    : field(mKeyField),
+      value(mKeyValue),
+      field2(mKeyField2),
+      value2(mKeyValue2)
+{}
 
 TRecordKey TRecordKey::newRecord(const QString& mKeyField)
 {

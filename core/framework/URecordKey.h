@@ -12,8 +12,7 @@
 class TRecordKey {
 public:
     TRecordKey() = default;
-    TRecordKey(const QString& mKeyField, const QVariant& mKeyValue, const QString& mKeyField2 = {},
-               int mKeyValue2 = 0);
+    TRecordKey(const QString& mKeyField, const QVariant& mKeyValue, const QString& mKeyField2 = {}, int mKeyValue2 = 0);
 
     // The key a new record of that field is asked for with: -1, given as text.
     static TRecordKey newRecord(const QString& mKeyField);

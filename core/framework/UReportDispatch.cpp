@@ -142,8 +142,8 @@ void TReportDispatch::ClickTree(QAction* Sender)
 void TReportDispatch::ClickTreePDF(QAction* Sender)
 {
     const TReportMenu::EntryPath entry = TReportMenu::entryPath(Sender);
-    const QString path = resourcesFolder() + QStringLiteral("Aide/") + entry.folderPart + entry.name
-                         + QStringLiteral(".pdf");
+    const QString path =
+        resourcesFolder() + QStringLiteral("Aide/") + entry.folderPart + entry.name + QStringLiteral(".pdf");
     if (openDocument)
         openDocument(path);
     else
@@ -152,9 +152,8 @@ void TReportDispatch::ClickTreePDF(QAction* Sender)
 
 report::Report* TReportDispatch::run(const ReportTarget& target, bool mPrepare, report::Report* prepared)
 {
-    return m_runner.CreateReport(target.id, target.path, target.caption, target.paramName, target.paramValue,
-                                 QString(), target.paramName2, target.paramValue2, mPrepare, prepared,
-                                 target.duplicata);
+    return m_runner.CreateReport(target.id, target.path, target.caption, target.paramName, target.paramValue, QString(),
+                                 target.paramName2, target.paramValue2, mPrepare, prepared, target.duplicata);
 }
 
 TReportDispatch::ReportTarget TReportDispatch::recordTarget(const TReportSource& window, const QString& path,
@@ -284,7 +283,8 @@ void TReportDispatch::ClickTreeReport(QAction* Sender)
     }
     if (kind == QLatin1String("TFAM022A")) {
         target.id = QString::fromLatin1(TReportRunner::kDashboards);
-        target.path = templatePath(res + QStringLiteral("Tableaux de bord/Statistiques du suivi d'actions/") + relative);
+        target.path =
+            templatePath(res + QStringLiteral("Tableaux de bord/Statistiques du suivi d'actions/") + relative);
         run(target);
         return;
     }

@@ -8,7 +8,7 @@ namespace {
 // rules the whole name, both upper-cased. Every matching rule applies in
 // order, so a later rule's names win.
 struct FolderRule {
-    const char* prefix;   // or nullptr
+    const char* prefix; // or nullptr
     const char* names[2]; // whole class names, when prefix is nullptr
     const char* folder;
     const char* paramName;

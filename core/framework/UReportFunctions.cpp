@@ -21,7 +21,7 @@ void TReportFunctions::LoadReportFunction(report::Report& mReport)
                       [](const QVariantList& arguments) {
                           const QVariant digits = arguments.value(1);
                           return QVariant(TGlobalFunction::FloatToLetter(arguments.value(0).toDouble(),
-                                                                          digits.isValid() ? digits.toInt() : 2));
+                                                                         digits.isValid() ? digits.toInt() : 2));
                       });
 }
 

@@ -75,15 +75,15 @@ TReportMenu::AccessCheck TReportMenu::currentUserAccess()
 TReportMenu::TReportMenu() : TReportMenu(Session::current().resourcesFolder, currentUserAccess()) {}
 
 TReportMenu::TReportMenu(const QString& resourcesFolder, AccessCheck allowAccess)
-    : m_resourcesFolder(resourcesFolder), m_allowAccess(std::move(allowAccess))
-{
-}
+    : m_resourcesFolder(resourcesFolder),
+      m_allowAccess(std::move(allowAccess))
+{}
 
 QStringList TReportMenu::Searchfile(const QString& mFolder, bool directoriesOnly, const QString& mask)
 {
     QDir folder(mFolder);
-    const QDir::Filters filters = (directoriesOnly ? QDir::Dirs : QDir::Dirs | QDir::Files) | QDir::NoDotAndDotDot
-                                  | QDir::Hidden | QDir::System;
+    const QDir::Filters filters =
+        (directoriesOnly ? QDir::Dirs : QDir::Dirs | QDir::Files) | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     QStringList names = folder.entryList(QStringList{mask}, filters, QDir::NoSort);
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -171,8 +171,7 @@ void TReportMenu::LoadTreeReport(QMenu* mMenuItem, const QString& mFolderPath, b
         if (afterSeparator)
             CreateSeparator(mMenuItem);
         QAction* entry = addFolderEntry(mMenuItem, name, baseTag + (afterSeparator ? 1 : 0));
-        LoadTreeReport(qobject_cast<QMenu*>(entry->parent()), path, mReportListe, mPile + 1, mImgReport,
-                       mClickEvent);
+        LoadTreeReport(qobject_cast<QMenu*>(entry->parent()), path, mReportListe, mPile + 1, mImgReport, mClickEvent);
     }
     const int fileTag = mPile == -1 ? kTopLevelTag : (mReportListe ? kListFileTag : kEntryTag);
     for (const QString& path : Searchfile(mFolderPath, false, QStringLiteral("*"))) {

@@ -8,7 +8,7 @@
 namespace report {
 class PreviewWidget;
 class Report;
-}
+} // namespace report
 
 class TReportPreviewWindow : public TFMainMDI {
     Q_OBJECT

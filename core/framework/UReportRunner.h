@@ -19,7 +19,7 @@
 namespace db {
 class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace job {
 class Job;

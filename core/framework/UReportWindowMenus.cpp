@@ -58,7 +58,8 @@ void TReportWindowMenus::install(TReportSource* window, TReportDispatch& dispatc
         QObject::connect(menu, &QMenu::aboutToShow, widget, [window, &dispatch] { LoadReportTrees(window, dispatch); });
     for (const char* more : {"btEtat", "popEtat"})
         if (QAction* entry = entryNamed(window, QLatin1String(more)))
-            QObject::connect(entry, &QAction::triggered, widget, [window, &dispatch] { btEtatClick(window, dispatch); });
+            QObject::connect(entry, &QAction::triggered, widget,
+                             [window, &dispatch] { btEtatClick(window, dispatch); });
     if (QAction* variables = entryNamed(window, QStringLiteral("variablesdtats1")))
         QObject::connect(variables, &QAction::triggered, widget, [window] { variablesdtats1Click(window); });
 }
@@ -114,11 +115,10 @@ QString TReportWindowMenus::reportVariablesText(const TReportSource* form)
 {
     const TMainWindowInterface::EtatPath settings = form->reportSettings();
     return QStringLiteral("Informations concernant la création des états sur ce module : \r\n\r\n- Chemin : ")
-           + settings.ReportPath + QStringLiteral("\r\n\r\n") + QStringLiteral("- 1ere variable d'état : ")
-           + settings.ParamName + QStringLiteral("\r\n") + QStringLiteral("- 1er champs : ")
-           + settings.ParamFieldName + QStringLiteral("\r\n\r\n") + QStringLiteral("- 2eme variable d'état : ")
-           + settings.ParamName2 + QStringLiteral("\r\n") + QStringLiteral("- 2eme champs : ")
-           + settings.ParamFieldName2;
+        + settings.ReportPath + QStringLiteral("\r\n\r\n") + QStringLiteral("- 1ere variable d'état : ")
+        + settings.ParamName + QStringLiteral("\r\n") + QStringLiteral("- 1er champs : ") + settings.ParamFieldName
+        + QStringLiteral("\r\n\r\n") + QStringLiteral("- 2eme variable d'état : ") + settings.ParamName2
+        + QStringLiteral("\r\n") + QStringLiteral("- 2eme champs : ") + settings.ParamFieldName2;
 }
 
 void TReportWindowMenus::variablesdtats1Click(const TReportSource* form)

@@ -152,7 +152,6 @@ void TRUOForm::ListIndivCloseUp(QObject* sender)
     lookup->setTag(0);
     lookup->close();
     lookup->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_ADRESSE"),
-                               QStringLiteral("where num_adr = :") + ParamsLookup,
-                               QStringLiteral("order by NOM_ADR")});
+                               QStringLiteral("where num_adr = :") + ParamsLookup, QStringLiteral("order by NOM_ADR")});
     lookup->open();
 }

@@ -17,16 +17,11 @@ constexpr int mrNo = 7;
 ui::MessageKind kindOf(script::DialogType type)
 {
     switch (type) {
-    case script::DialogType::Warning:
-        return ui::MessageKind::Warning;
-    case script::DialogType::Error:
-        return ui::MessageKind::Error;
-    case script::DialogType::Information:
-        return ui::MessageKind::Information;
-    case script::DialogType::Confirmation:
-        return ui::MessageKind::Confirmation;
-    case script::DialogType::Custom:
-        break;
+    case script::DialogType::Warning: return ui::MessageKind::Warning;
+    case script::DialogType::Error: return ui::MessageKind::Error;
+    case script::DialogType::Information: return ui::MessageKind::Information;
+    case script::DialogType::Confirmation: return ui::MessageKind::Confirmation;
+    case script::DialogType::Custom: break;
     }
     return ui::MessageKind::Plain;
 }
@@ -46,14 +41,10 @@ ui::MessageButtons buttonsOf(quint32 buttons)
 int modalResultOf(ui::MessageAnswer answer)
 {
     switch (answer) {
-    case ui::MessageAnswer::Yes:
-        return mrYes;
-    case ui::MessageAnswer::No:
-        return mrNo;
-    case ui::MessageAnswer::Cancel:
-        return mrCancel;
-    case ui::MessageAnswer::Ok:
-        break;
+    case ui::MessageAnswer::Yes: return mrYes;
+    case ui::MessageAnswer::No: return mrNo;
+    case ui::MessageAnswer::Cancel: return mrCancel;
+    case ui::MessageAnswer::Ok: break;
     }
     return mrOk;
 }

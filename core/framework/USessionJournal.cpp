@@ -12,10 +12,9 @@ const char* const InsertRowSql =
     "values (:ID_LOG_SES, :NUM_CONS_SES, :NOM_CONS_SES, :TYPE_SES, :LIBELLE_SES, :FIN_SES) returning ID_SES";
 
 // QAlReadyLog: the open sessions of a user.
-const char* const OpenSessionsSql =
-    "select DEB.ID_SES from APP_SESSION DEB "
-    "left join APP_SESSION FIN on DEB.ID_SES = FIN.FIN_SES "
-    "where DEB.TYPE_SES = 'O' and DEB.NUM_CONS_SES = :PNUM_CONS and FIN.ID_SES is null";
+const char* const OpenSessionsSql = "select DEB.ID_SES from APP_SESSION DEB "
+                                    "left join APP_SESSION FIN on DEB.ID_SES = FIN.FIN_SES "
+                                    "where DEB.TYPE_SES = 'O' and DEB.NUM_CONS_SES = :PNUM_CONS and FIN.ID_SES is null";
 
 // sqlKillSes
 const char* const KillSessionSql = "update APP_SESSION set KILL_SES = 1 where ID_SES = :ID_SES";

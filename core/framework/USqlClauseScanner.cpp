@@ -36,7 +36,7 @@ bool TSqlClauseScanner::startsWithKeyword(const QString& text, const QString& ke
 {
     const db::SqlToken word = leadingWord(text);
     return word.kind == db::SqlTokenKind::Word
-           && QStringView(text).mid(word.offset, word.length).compare(keyword, Qt::CaseInsensitive) == 0;
+        && QStringView(text).mid(word.offset, word.length).compare(keyword, Qt::CaseInsensitive) == 0;
 }
 
 int TSqlClauseScanner::skipLeadingKeyword(const QString& text, const QString& keyword)

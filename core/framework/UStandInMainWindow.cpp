@@ -36,7 +36,7 @@ void TStandInMainWindow::setLockDatabase(db::Database* database, int userNumber)
 QString TStandInMainWindow::lockMessage(const QString& holder)
 {
     return QStringLiteral("Ce formulaire est en cours d'utilisation par ") + holder
-           + QStringLiteral("\r\rvotre accès est uniquement autorisé en lecture seule");
+        + QStringLiteral("\r\rvotre accès est uniquement autorisé en lecture seule");
 }
 
 QString TStandInMainWindow::Lock(const QString& mIDLock, const QString& mSubIDLock, bool mMsgDlg)
@@ -47,7 +47,8 @@ QString TStandInMainWindow::Lock(const QString& mIDLock, const QString& mSubIDLo
     // The lock row is committed at once so that every other attachment sees it.
     db::Transaction transaction(m_lockDatabase);
     db::Query lock(m_lockDatabase, &transaction);
-    lock.setSql(QStringLiteral("select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)"));
+    lock.setSql(
+        QStringLiteral("select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)"));
     lock.setParam(QStringLiteral("P_NUM_CONS"), m_userNumber);
     lock.setParam(QStringLiteral("P_SUB_ID_VER"), mSubIDLock);
     lock.setParam(QStringLiteral("P_ID_VER"), mIDLock);
@@ -55,7 +56,7 @@ QString TStandInMainWindow::Lock(const QString& mIDLock, const QString& mSubIDLo
     QString holder;
     if (!lock.isEmpty() && !lock.fieldByName(QStringLiteral("O_NOM_CONS"))->asString().trimmed().isEmpty())
         holder = lock.fieldByName(QStringLiteral("O_PNOM_CONS"))->asString().trimmed() + u' '
-                 + lock.fieldByName(QStringLiteral("O_NOM_CONS"))->asString().trimmed();
+            + lock.fieldByName(QStringLiteral("O_NOM_CONS"))->asString().trimmed();
     lock.close();
     transaction.commit();
     if (!holder.isEmpty() && mMsgDlg)

@@ -7,9 +7,9 @@
 class DepartmentCode {
 public:
     static inline const QString Unknown = QStringLiteral("00");
-    static inline const QString MissingPostalCodeMessage = QStringLiteral(
-        "Pour un fonctionnement optimal du logiciel, pensez à renseigner votre code postal\r\n"
-        "sur votre fiche entreprise (module administration)");
+    static inline const QString MissingPostalCodeMessage =
+        QStringLiteral("Pour un fonctionnement optimal du logiciel, pensez à renseigner votre code postal\r\n"
+                       "sur votre fiche entreprise (module administration)");
 
     static QString fromPostalCode(const QString& postalCode);
 };

@@ -11,13 +11,13 @@ public:
     static ShellArguments parse(const QStringList& arguments);
 
     bool hasApplicationFolder = false;
-    QString applicationFolder;   // text after "APPLIPATH=", the last one winning
+    QString applicationFolder; // text after "APPLIPATH=", the last one winning
     bool noLdap = false;
     bool monitor = false;
     bool automaticLogin = false;
     QString loginUser;
-    QString loginPassword;       // never logged nor shown
-    QStringList ruoLines;        // "ruo:..." in argument order
+    QString loginPassword; // never logged nor shown
+    QStringList ruoLines; // "ruo:..." in argument order
 
     static inline const QString ApplicationFolderPrefix = QStringLiteral("APPLIPATH=");
 };

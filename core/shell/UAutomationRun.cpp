@@ -19,7 +19,9 @@ TAutomationRun* TAutomationRun::attachIfRequested(TFMainRUO* mainWindow)
 }
 
 TAutomationRun::TAutomationRun(TFMainRUO* mainWindow, const QString& reportPath)
-    : QObject(mainWindow), mMainWindow(mainWindow), mReportPath(reportPath)
+    : QObject(mainWindow),
+      mMainWindow(mainWindow),
+      mReportPath(reportPath)
 {
     ui::setMessageService(this);
     connect(mainWindow, &TFMainRUO::startedUp, this, [this] {

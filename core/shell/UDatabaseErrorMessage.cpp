@@ -7,13 +7,13 @@ namespace {
 // isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
 // isc_conn_lost... and the shut-down of the attachment by the server.
 constexpr long LostConnectionCodes[] = {
-    335544721,  // network_error
-    335544726,  // net_read_err
-    335544727,  // net_write_err
-    335544741,  // lost_db_connection
-    335544648,  // conn_lost
-    335544856,  // att_shutdown
-    335544528,  // shutdown
+    335544721, // network_error
+    335544726, // net_read_err
+    335544727, // net_write_err
+    335544741, // lost_db_connection
+    335544648, // conn_lost
+    335544856, // att_shutdown
+    335544528, // shutdown
 };
 
 } // namespace
@@ -31,20 +31,22 @@ QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
 {
     const QString code = QString::number(error.firebirdCode());
     if (error.firebirdCode() == DuplicateKey)
-        return QStringLiteral("Tentative de création de doublon !!\r\n\r\nL'enregistrement que vous essayez d'insérer existe "
-                              "déjà dans la base de données\r\nModifiez ou supprimer votre enregistrement\r\n\r\nMessage : ")
-               + error.message();
+        return QStringLiteral(
+                   "Tentative de création de doublon !!\r\n\r\nL'enregistrement que vous essayez d'insérer existe "
+                   "déjà dans la base de données\r\nModifiez ou supprimer votre enregistrement\r\n\r\nMessage : ")
+            + error.message();
     if (error.firebirdCode() == ForeignKey)
-        return QStringLiteral("L'élément que vous essayez de supprimer ou d'insérer à des liens avec d'autres "
-                              "enregistrements de la base de données. \r\nL'action est impossible : \r\n - Vous voulez "
-                              "supprimer : supprimez auparavant les sous-éléments \r\n - Vous voulez insérer : vérifiez "
-                              "que vos données sont correctements saisies\r\n\r\nInformation détaillée sur l'erreur:\r\n"
-                              "Erreur N° : ")
-               + code + QStringLiteral("\r\nMessage : ") + error.message();
+        return QStringLiteral(
+                   "L'élément que vous essayez de supprimer ou d'insérer à des liens avec d'autres "
+                   "enregistrements de la base de données. \r\nL'action est impossible : \r\n - Vous voulez "
+                   "supprimer : supprimez auparavant les sous-éléments \r\n - Vous voulez insérer : vérifiez "
+                   "que vos données sont correctements saisies\r\n\r\nInformation détaillée sur l'erreur:\r\n"
+                   "Erreur N° : ")
+            + code + QStringLiteral("\r\nMessage : ") + error.message();
     if (isLostConnection(error.firebirdCode()))
         return QStringLiteral("La connexion a été perdue, \r\nles informations non enregistrées pourront être perdues."
                               "\r\n\r\nl'application va se terminer \r\n");
     return QStringLiteral("Erreur de la base de données, informations sur l'erreur :\r\n\r\nClass : EIBInterbaseError"
                           "\r\n\r\nErreur N° : ")
-           + code + QStringLiteral("\r\n\r\nMessage : ") + error.message() + QStringLiteral("\r\n");
+        + code + QStringLiteral("\r\n\r\nMessage : ") + error.message() + QStringLiteral("\r\n");
 }

@@ -15,10 +15,10 @@
 namespace {
 
 const char* const DirectorySettingsSql = "SELECT TYPE_LDAP, HOST_LDAP FROM APP_LDAP";
-const char* const DirectoryUserSql =
-    "select NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS from V_GEN_CONSEILLER "
-    "where upper(UID_CONS) = upper(:UID_CONS)";
-const char* const UserByUidSql = "select NUM_CONS, PASS_CONS from GEN_CONSEILLER where upper(UID_CONS) = upper(:UID_CONS)";
+const char* const DirectoryUserSql = "select NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS from V_GEN_CONSEILLER "
+                                     "where upper(UID_CONS) = upper(:UID_CONS)";
+const char* const UserByUidSql =
+    "select NUM_CONS, PASS_CONS from GEN_CONSEILLER where upper(UID_CONS) = upper(:UID_CONS)";
 const char* const UserByNameSql =
     "select NUM_CONS, PASS_CONS from GEN_CONSEILLER where upper(NOM_CONS) = upper(:NOM_CONS) "
     "and upper(PNOM_CONS) = upper(:PNOM_CONS)";
@@ -47,14 +47,14 @@ QString text(const db::Statement& statement, int column)
 } // namespace
 
 TDirectoryLogin::TDirectoryLogin(TDirectoryBind& directory, Progress progress)
-    : mDirectory(directory), mProgress(std::move(progress))
-{
-}
+    : mDirectory(directory),
+      mProgress(std::move(progress))
+{}
 
 QString TDirectoryLogin::unreachableText(const QString& userName)
 {
     return QStringLiteral("La base de l'annuaire est injoignable, l'utilisateur ") + userName
-           + QStringLiteral(" ne peut pas être vérifié");
+        + QStringLiteral(" ne peut pas être vérifié");
 }
 
 bool TDirectoryLogin::check(const QString& userName, const QString& password)
@@ -69,11 +69,13 @@ bool TDirectoryLogin::check(const QString& userName, const QString& password)
             return false;
         }
         if (!TDirectoryGroups::contains(user.groups, group)) {
-            mProgress(QStringLiteral("L'utilisateur ") + userName + QStringLiteral(" n'est pas dans le groupe ") + group);
+            mProgress(QStringLiteral("L'utilisateur ") + userName + QStringLiteral(" n'est pas dans le groupe ")
+                      + group);
             return false;
         }
         // An empty password is refused without asking the directory.
-        const QString directoryPath = (user.type != 0 ? QStringLiteral("WinNT://") : QStringLiteral("LDAP://")) + user.host;
+        const QString directoryPath =
+            (user.type != 0 ? QStringLiteral("WinNT://") : QStringLiteral("LDAP://")) + user.host;
         const QString userPath = user.type != 0 ? user.uid : user.dn;
         if (password.isEmpty() || !mDirectory.bind(directoryPath, userPath, password)) {
             mProgress(QStringLiteral("Mot de passe incorrect"));
@@ -155,7 +157,8 @@ int TDirectoryLogin::mirrorUser(const DirectoryUser& user, const QString& passwo
     };
     locate(UserByUidSql, {{QStringLiteral("UID_CONS"), user.uid}});
     if (!numCons)
-        locate(UserByNameSql, {{QStringLiteral("NOM_CONS"), user.surname}, {QStringLiteral("PNOM_CONS"), user.firstName}});
+        locate(UserByNameSql,
+               {{QStringLiteral("NOM_CONS"), user.surname}, {QStringLiteral("PNOM_CONS"), user.firstName}});
     if (!numCons) {
         db::Statement insert(database, &trUser);
         insert.prepare(QLatin1String(NewUserSql));

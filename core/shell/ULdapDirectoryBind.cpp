@@ -38,7 +38,9 @@ bool TLdapDirectoryBind::bind(const QString& directoryPath, const QString& userP
     int version = LDAP_VERSION3;
     ldap_set_option(connection, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(connection, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    struct timeval timeout {10, 0};
+    struct timeval timeout {
+        10, 0
+    };
     ldap_set_option(connection, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     bool bound = false;
     if (mAllowPlainBind || ldap_start_tls_s(connection, nullptr, nullptr) == LDAP_SUCCESS) {
@@ -48,7 +50,7 @@ bool TLdapDirectoryBind::bind(const QString& directoryPath, const QString& userP
         credentials.bv_len = static_cast<ber_len_t>(secret.size());
         bound = ldap_sasl_bind_s(connection, userPath.toUtf8().constData(), LDAP_SASL_SIMPLE, &credentials, nullptr,
                                  nullptr, nullptr)
-                == LDAP_SUCCESS;
+            == LDAP_SUCCESS;
         secret.fill('\0');
     }
     ldap_unbind_ext_s(connection, nullptr, nullptr);

@@ -204,10 +204,10 @@ bool TFMainRUO::readConfiguration()
     mServerIni = std::make_unique<os::IniFile>(session.serverIniFile);
     const QString number = store().readString(QStringLiteral("DB"));
     session.databaseNumber = number.isEmpty() ? 0 : number.toInt();
-    session.databasePath = mServerIni->readString(QStringLiteral("SERVER"),
-                                                  QStringLiteral("Pathperso%1").arg(session.databaseNumber));
-    session.databaseAlias = mServerIni->readString(QStringLiteral("SERVER"),
-                                                   QStringLiteral("Aliasperso%1").arg(session.databaseNumber));
+    session.databasePath =
+        mServerIni->readString(QStringLiteral("SERVER"), QStringLiteral("Pathperso%1").arg(session.databaseNumber));
+    session.databaseAlias =
+        mServerIni->readString(QStringLiteral("SERVER"), QStringLiteral("Aliasperso%1").arg(session.databaseNumber));
     const ShellArguments arguments = ShellArguments::parse(mArguments);
     if (!arguments.hasApplicationFolder)
         return false;
@@ -399,8 +399,7 @@ void TFMainRUO::CLoseOnError()
     }
     try {
         TFormFactory::instance().CloseAllMDIForm();
-    } catch (...) {
-    }
+    } catch (...) {}
     close();
 }
 
@@ -409,7 +408,7 @@ void TFMainRUO::TurnOnMaintenanceMode(bool NoWait)
     if (NoWait) {
         TSmartMessage::showMessage(TSmartMessage::MaintenanceNow, 7000);
         GlobalFunction->DBBrelac->disconnect();
-        return;  // the splash ends the application
+        return; // the splash ends the application
     }
     tmMaintenance->start();
     TSmartMessage::showMessage(TSmartMessage::MaintenanceSoon, 50000);

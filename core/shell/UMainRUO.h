@@ -75,13 +75,13 @@ public:
 
     // Steps of the start-up and the shut-down whose windows come later; each
     // does nothing yet and is called where its step stands.
-    void RunFirstLaunch() {}       // TFFirstLaunch when AL<N> is not set
-    void RegisterWorkstation() {}  // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
-    void LoadCalendarPanel() {}    // mFrameCalendar.Load, ShowEvent
-    void ApplyRibbonState() {}     // OPT_COLLAPS_MENU_CONS
-    void ShowHomePage() {}         // "TFStart"
+    void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
+    void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
+    void ApplyRibbonState() {} // OPT_COLLAPS_MENU_CONS
+    void ShowHomePage() {} // "TFStart"
     void LoadQuickMenu() {}
-    void StartTelephony() {}       // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
+    void StartTelephony() {} // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
     void LoadAlertesEx() {}
     void CheckForUpdate() {}
     void BackupAuto() {}
@@ -104,9 +104,9 @@ public:
 
     static inline const QString LauncherOnlyText =
         QStringLiteral("Veuillez utilisez le lanceur pour ouvrir cette application.");
-    static inline const QString PreLoginFailedText = QStringLiteral(
-        "Impossible de se connecter à la base de données, contactez votre support technique\r\n\r\n"
-        "l'application va se fermer");
+    static inline const QString PreLoginFailedText =
+        QStringLiteral("Impossible de se connecter à la base de données, contactez votre support technique\r\n\r\n"
+                       "l'application va se fermer");
     static inline const QString BackupRunningText =
         QStringLiteral("Une sauvegarde est en cours, quitter tout de meme ?");
     static inline const QString MaintenanceCaption = QStringLiteral(

@@ -12,7 +12,9 @@ const char* const MaintenanceSql = "SELECT MAINTENANCE\nFROM APP_MAINTENANCE";
 } // namespace
 
 TMaintenanceWatch::TMaintenanceWatch(db::Database* database, QObject* parent)
-    : QObject(parent), mDatabase(database), ThreadMaintenance(new QTimer(this))
+    : QObject(parent),
+      mDatabase(database),
+      ThreadMaintenance(new QTimer(this))
 {
     setObjectName(QStringLiteral("MaintenanceWatch"));
     ThreadMaintenance->setObjectName(QStringLiteral("ThreadMaintenance"));

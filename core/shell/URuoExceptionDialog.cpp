@@ -171,8 +171,8 @@ QString TFRuoExceptionDialog::systemReport() const
     if (FLastActiveControl) {
         lines << QStringLiteral("Active Controls hierarchy:");
         for (QWidget* control = FLastActiveControl; control; control = control->parentWidget()) {
-            lines << QStringLiteral("%1 \"%2\"").arg(QLatin1String(control->metaObject()->className()),
-                                                     control->objectName());
+            lines << QStringLiteral("%1 \"%2\"")
+                         .arg(QLatin1String(control->metaObject()->className()), control->objectName());
             if (control->isWindow())
                 break;
         }
@@ -210,7 +210,8 @@ void TFRuoExceptionDialog::appendToLog(const QString& report) const
     QFile log(path);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         throw std::runtime_error("Le journal des exceptions ne peut pas être écrit : " + path.toStdString());
-    QString stamp = QStringLiteral("---- %1 ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    QString stamp =
+        QStringLiteral("---- %1 ").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     stamp = stamp.leftJustified(separator().size(), QLatin1Char('-'));
     QTextStream out(&log);
     out << stamp << "\r\n" << report << "\r\n";

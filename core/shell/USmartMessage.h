@@ -10,8 +10,8 @@ public:
     static inline const QString MaintenanceSoon = QStringLiteral(
         "<FONT color=\"#FF0000\">La base de données de RUO va entrer en maintenance <B>dans une minute.</B></FONT>"
         "<br><br>Merci de bien vouloir terminer vos travaux en cours et de vous déconnecter.");
-    static inline const QString MaintenanceNow = QStringLiteral(
-        "<B>La base de données de RUO est en maintenance.</B><br><br>RUO va maintenant se déconnecter");
+    static inline const QString MaintenanceNow =
+        QStringLiteral("<B>La base de données de RUO est en maintenance.</B><br><br>RUO va maintenant se déconnecter");
 
     // Shows the HTML text for at most maximumMilliseconds.
     static TSmartMessage* showMessage(const QString& html, int maximumMilliseconds);

@@ -86,9 +86,7 @@ void TFSplash::showEvent(QShowEvent* event)
     Tmo->start();
 }
 
-void TFSplash::FormShow()
-{
-}
+void TFSplash::FormShow() {}
 
 void TFSplash::AfficheInfos(const QString& infos)
 {
@@ -156,8 +154,8 @@ QString TFSplash::storedDatabaseVersion(bool& found)
 QString TFSplash::versionMismatchText(const QString& storedVersion)
 {
     return QStringLiteral("Les versions de Tamro (420) et de sa base de données (") + storedVersion
-           + QStringLiteral(")  ne correspondent pas !\r\rIl est possible qu'un patch ne soit pas passé correctement\r"
-                            "Tentez de repasser votre dernier patch pour Tamro ou contactez votre support technique.");
+        + QStringLiteral(")  ne correspondent pas !\r\rIl est possible qu'un patch ne soit pas passé correctement\r"
+                         "Tentez de repasser votre dernier patch pour Tamro ou contactez votre support technique.");
 }
 
 bool TFSplash::runLoginDialog()
@@ -173,7 +171,7 @@ bool TFSplash::runLoginDialog()
 bool TFSplash::directoryLoginChosen() const
 {
     return GlobalData->GetParam(QStringLiteral("USE_LDAP")) == QLatin1String("OUI")
-           && !ShellArguments::parse(mArguments).noLdap;
+        && !ShellArguments::parse(mArguments).noLdap;
 }
 
 bool TFSplash::runDirectoryLogin()

@@ -27,7 +27,7 @@ TFSplashNewYear::TFSplashNewYear(QWidget* parent) : TRUOForm(parent), m_text(gre
 QString TFSplashNewYear::greeting()
 {
     return QStringLiteral("Le Brelac vous présente\r\nses meilleurs voeux pour l'année ")
-           + QString::number(QDate::currentDate().year());
+        + QString::number(QDate::currentDate().year());
 }
 
 void TFSplashNewYear::typeNextCharacter()

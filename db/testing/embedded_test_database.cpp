@@ -32,7 +32,8 @@ QStringList EmbeddedTestDatabase::params(const QString& user, const QString& rol
     return lines;
 }
 
-std::unique_ptr<db::Database> EmbeddedTestDatabase::connect(const QString& path, const QString& user, const QString& role)
+std::unique_ptr<db::Database> EmbeddedTestDatabase::connect(const QString& path, const QString& user,
+                                                            const QString& role)
 {
     auto database = std::make_unique<db::Database>();
     database->setDatabaseName(path);

@@ -22,8 +22,8 @@ struct ServerSettings {
 
 } // namespace testdb
 
-#define TAMRO_SKIP_WITHOUT_SERVER()                                                          \
-    do {                                                                                     \
-        if (!::testdb::ServerSettings::fromEnvironment())                                    \
-            GTEST_SKIP() << "no test server (TAMRO_FB_SERVER and the other TAMRO_FB_ variables)"; \
+#define TAMRO_SKIP_WITHOUT_SERVER()                                                                                    \
+    do {                                                                                                               \
+        if (!::testdb::ServerSettings::fromEnvironment())                                                              \
+            GTEST_SKIP() << "no test server (TAMRO_FB_SERVER and the other TAMRO_FB_ variables)";                      \
     } while (false)

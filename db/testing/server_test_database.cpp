@@ -66,8 +66,7 @@ std::unique_ptr<db::Database> ServerTestDatabase::connectAdmin() const
     auto database = std::make_unique<db::Database>();
     database->setDatabaseName(connectionString());
     database->setParams({QStringLiteral("user_name=") + m_settings.adminUser,
-                         QStringLiteral("password=") + m_settings.adminPassword,
-                         QStringLiteral("lc_ctype=ISO8859_1")});
+                         QStringLiteral("password=") + m_settings.adminPassword, QStringLiteral("lc_ctype=ISO8859_1")});
     database->connect();
     return database;
 }

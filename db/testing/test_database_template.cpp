@@ -25,7 +25,7 @@ QTemporaryDir& temporaryFolder()
 SchemaInstaller embeddedInstaller()
 {
     AdminAccount account;
-    account.user = QStringLiteral("SYSDBA");   // the embedded engine checks no password
+    account.user = QStringLiteral("SYSDBA"); // the embedded engine checks no password
     return SchemaInstaller(SchemaScripts(SchemaScripts::findRootFolder()), account);
 }
 
@@ -68,9 +68,8 @@ QString TestDatabaseTemplate::copy(DemoData demo, const QString& target)
 {
     static std::atomic<int> counter{0};
     const QString source = path(demo);
-    const QString destination = target.isEmpty()
-        ? QDir(folder()).filePath(QStringLiteral("copy-%1.fdb").arg(++counter))
-        : target;
+    const QString destination =
+        target.isEmpty() ? QDir(folder()).filePath(QStringLiteral("copy-%1.fdb").arg(++counter)) : target;
     QFile::remove(destination);
     if (!QFile::copy(source, destination))
         throw SchemaError(QStringLiteral("Copie de la base de test impossible vers « %1 »").arg(destination));

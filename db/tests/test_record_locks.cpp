@@ -27,7 +27,8 @@ Holder takeLock(db::Database& database, int user, const QString& id, const QVari
 {
     db::Transaction transaction(&database);
     db::Statement statement(&database, &transaction);
-    statement.prepare(QStringLiteral("select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)"));
+    statement.prepare(
+        QStringLiteral("select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)"));
     statement.setParam(QStringLiteral("P_NUM_CONS"), user);
     statement.setParam(QStringLiteral("P_SUB_ID_VER"), subId);
     statement.setParam(QStringLiteral("P_ID_VER"), id);
@@ -77,7 +78,8 @@ TEST(RecordLocks, UniqueKeyRefusesASecondRowForTheSameIdentifier)
     auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::freshCopy(DemoData::With));
     db::Transaction transaction(database.get());
     db::Statement insert(database.get(), &transaction);
-    insert.prepare(QStringLiteral("insert into APP_VERROU (NUM_CONS_VER, ID_VER, SUB_ID_VER) values (:CONS, 'FAM022A', '')"));
+    insert.prepare(
+        QStringLiteral("insert into APP_VERROU (NUM_CONS_VER, ID_VER, SUB_ID_VER) values (:CONS, 'FAM022A', '')"));
     insert.setParam(QStringLiteral("CONS"), 2);
     insert.execute();
     insert.setParam(QStringLiteral("CONS"), 3);
@@ -166,8 +168,9 @@ TEST_F(ServerRecordLocks, PreLoginAccountSeesOnlyWhatTheLoginReads)
 
     // The connection row is written before the user's own account takes over.
     db::Statement journal(database.get(), &transaction);
-    journal.prepare(QStringLiteral("insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES) "
-                                   "values ('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro')"));
+    journal.prepare(
+        QStringLiteral("insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES) "
+                       "values ('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro')"));
     EXPECT_NO_THROW(journal.execute());
     db::Statement users(database.get(), &transaction);
     users.prepare(QStringLiteral("select ONLINE_CONS, PASS_CONS from GEN_CONSEILLER where NUM_CONS = 2"));
@@ -182,7 +185,7 @@ TEST_F(ServerRecordLocks, PreLoginAccountSeesOnlyWhatTheLoginReads)
         locks.execute();
         FAIL() << "the pre-login account reads the locks";
     } catch (const db::DatabaseError& error) {
-        EXPECT_EQ(error.firebirdCode(), 335544352L) << error.what();   // no permission
+        EXPECT_EQ(error.firebirdCode(), 335544352L) << error.what(); // no permission
     }
     transaction.rollback();
 }

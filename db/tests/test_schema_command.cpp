@@ -49,7 +49,10 @@ TEST(SchemaCommand, CreateDemoAndVersionSucceed)
 TEST(SchemaCommand, FailuresAnswerOneWithAFrenchMessage)
 {
     const QString folder = testdb::TestDatabaseTemplate::folder();
-    struct Case { QStringList arguments; const char* message; };
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
     const Case cases[] = {
         {{QStringLiteral("create"), QDir(folder).filePath(QStringLiteral("no/such/folder/x.fdb"))},
          "Erreur : Impossible de créer la base de données"},
@@ -72,13 +75,16 @@ TEST(SchemaCommand, CreatesAServerDatabaseWithTheAccountOfTheEnvironment)
 {
     TAMRO_SKIP_WITHOUT_SERVER();
     const testdb::ServerSettings server = *testdb::ServerSettings::fromEnvironment();
-    const QString file = QDir(server.dataFolder).filePath(testdb::ServerTestDatabase::uniqueName(QStringLiteral("command")) + QStringLiteral(".fdb"));
+    const QString file =
+        QDir(server.dataFolder)
+            .filePath(testdb::ServerTestDatabase::uniqueName(QStringLiteral("command")) + QStringLiteral(".fdb"));
     const QString path = server.server + QLatin1Char(':') + file;
     qputenv("ISC_USER", server.adminUser.toUtf8());
     qputenv("ISC_PASSWORD", "not the password");
     const CommandRun refused = runCommand({QStringLiteral("create"), path});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Erreur : Impossible de créer la base de données"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("Erreur : Impossible de créer la base de données")))
+        << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("not the password")));
 
     qputenv("ISC_PASSWORD", server.adminPassword.toUtf8());

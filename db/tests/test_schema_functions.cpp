@@ -14,7 +14,7 @@ namespace {
 
 struct FunctionCase {
     const char* expression;
-    const char* expected;   // the value cast to VARCHAR; nullptr for NULL
+    const char* expected; // the value cast to VARCHAR; nullptr for NULL
 };
 
 TEST(SchemaFunctions, ComputeWhatTheirCallersExpect)
@@ -47,7 +47,8 @@ TEST(SchemaFunctions, ComputeWhatTheirCallersExpect)
     db::Transaction transaction(database.get());
     for (const FunctionCase& c : cases) {
         db::Statement statement(database.get(), &transaction);
-        statement.prepare(QStringLiteral("select cast(%1 as varchar(60)) from rdb$database").arg(QLatin1String(c.expression)));
+        statement.prepare(
+            QStringLiteral("select cast(%1 as varchar(60)) from rdb$database").arg(QLatin1String(c.expression)));
         statement.execute();
         ASSERT_TRUE(statement.fetch()) << c.expression;
         const QVariant value = statement.value(0);

@@ -60,7 +60,8 @@ TEST(SchemaInstaller, LoadsTheDemonstrationDataOnce)
     EXPECT_TRUE(tool.loadDemo(path).isEmpty());
     auto database = EmbeddedTestDatabase::connect(path);
     EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from GEN_CONSEILLER")).toLongLong(), 5);
-    EXPECT_EQ(scalar(*database, QStringLiteral("select NUM_GRP_LIA from LIA_CONS_GRP where NUM_CONS_LIA = 1")).toInt(), 1);
+    EXPECT_EQ(scalar(*database, QStringLiteral("select NUM_GRP_LIA from LIA_CONS_GRP where NUM_CONS_LIA = 1")).toInt(),
+              1);
 }
 
 TEST(SchemaInstaller, UpgradeOfAMissingDatabaseFailsInFrench)
@@ -70,7 +71,8 @@ TEST(SchemaInstaller, UpgradeOfAMissingDatabaseFailsInFrench)
         tool.upgrade(QDir(testdb::TestDatabaseTemplate::folder()).filePath(QStringLiteral("absent/none.fdb")));
         FAIL() << "no error";
     } catch (const SchemaError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible d'ouvrir la base de données"))) << error.what();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible d'ouvrir la base de données")))
+            << error.what();
     }
 }
 
@@ -78,7 +80,10 @@ TEST(SchemaInstaller, UpgradeOfAMissingDatabaseFailsInFrench)
 TEST(ApplicationSchema, HoldsTheRowsTheStartUpReads)
 {
     auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::sharedPath());
-    struct Case { const char* sql; QVariant expected; };
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    };
     const Case cases[] = {
         {"select LOG_VERSION from APP_VERSION where LOG_NOM = 'DBBRELAC'", QStringLiteral("420")},
         {"select count(*) from APP_MAINTENANCE", qlonglong(1)},
@@ -86,9 +91,11 @@ TEST(ApplicationSchema, HoldsTheRowsTheStartUpReads)
         {"select count(*) from APP_ENTREPRISE", qlonglong(1)},
         {"select count(*) from APP_MODULE where ACTIVE_MOD = 1", qlonglong(6)},
         {"select rdb$character_set_name from rdb$database", QStringLiteral("ISO8859_1")},
-        {"select count(*) from GEN_CONS_GRP_DROITS where NUM_GROUP_DR = 1 and VOIR_GROUP_DR = 1 and MODIF_GROUP_DR = 1 and SUPP_GROUP_DR = 1",
+        {"select count(*) from GEN_CONS_GRP_DROITS where NUM_GROUP_DR = 1 and VOIR_GROUP_DR = 1 and MODIF_GROUP_DR = 1 "
+         "and SUPP_GROUP_DR = 1",
          scalar(*database, QStringLiteral("select count(*) from REF_DROITS"))},
-        {"select first 1 'x' from rdb$database where 'Élise' collate FR_FR < 'Emile' collate FR_FR", QStringLiteral("x")},
+        {"select first 1 'x' from rdb$database where 'Élise' collate FR_FR < 'Emile' collate FR_FR",
+         QStringLiteral("x")},
     };
     for (const Case& c : cases) {
         QVariant value = scalar(*database, QString::fromUtf8(c.sql));
@@ -105,8 +112,9 @@ TEST(ApplicationSchema, SessionJournalTakesTheForcedDisconnectionRow)
     auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::freshCopy(DemoData::With));
     db::Transaction transaction(database.get());
     db::Statement open(database.get(), &transaction);
-    open.prepare(QStringLiteral("insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES) "
-                                "values ('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro') returning ID_SES, DATE_SES"));
+    open.prepare(
+        QStringLiteral("insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES) "
+                       "values ('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro') returning ID_SES, DATE_SES"));
     open.execute();
     const qlonglong session = open.value(0).toLongLong();
     EXPECT_GT(session, 0);
@@ -119,26 +127,38 @@ TEST(ApplicationSchema, SessionJournalTakesTheForcedDisconnectionRow)
     forced.execute();
     transaction.commit();
 
-    EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from APP_SESSION D where D.TYPE_SES = 'O' and not exists "
-                                               "(select 1 from APP_SESSION F where F.FIN_SES = D.ID_SES)")).toLongLong(), 0);
-    EXPECT_EQ(scalar(*database, QStringLiteral("select ONLINE_CONS from GEN_CONSEILLER where NUM_CONS = 2")).toInt(), 0);
-    EXPECT_GE(scalar(*database, QStringLiteral("select DUREE_SES from APP_SESSION where FIN_SES = %1").arg(session)).toDouble(), 0.0);
+    EXPECT_EQ(scalar(*database,
+                     QStringLiteral("select count(*) from APP_SESSION D where D.TYPE_SES = 'O' and not exists "
+                                    "(select 1 from APP_SESSION F where F.FIN_SES = D.ID_SES)"))
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(scalar(*database, QStringLiteral("select ONLINE_CONS from GEN_CONSEILLER where NUM_CONS = 2")).toInt(),
+              0);
+    EXPECT_GE(scalar(*database, QStringLiteral("select DUREE_SES from APP_SESSION where FIN_SES = %1").arg(session))
+                  .toDouble(),
+              0.0);
 }
 
 TEST(ApplicationSchema, RightsOfAUserAreThoseOfHisGroups)
 {
     auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::sharedPath(DemoData::With));
-    struct Case { int user; const char* right; int see; int modify; int remove; };
+    struct Case {
+        int user;
+        const char* right;
+        int see;
+        int modify;
+        int remove;
+    };
     const Case cases[] = {
-        {3, "FIC_INDIV", 1, 1, 1},
-        {3, "FIC_COURRIER", 1, 1, 0},
-        {3, "ADMIN", 0, 0, 0},
-        {2, "ADMIN", 1, 1, 1},       // also in the administrators' group
+        {3, "FIC_INDIV", 1, 1, 1},   {3, "FIC_COURRIER", 1, 1, 0},
+        {3, "ADMIN", 0, 0, 0},       {2, "ADMIN", 1, 1, 1}, // also in the administrators' group
         {4, "FIC_FACTURE", 1, 1, 1},
     };
     for (const Case& c : cases) {
         const QString sql = QStringLiteral("select VOIR_DR || MODIF_DR || SUPP_DR from V_GEN_CONS_DROITS "
-                                           "where NUM_CONS_DR = %1 and ID_DR = '%2'").arg(c.user).arg(QLatin1String(c.right));
+                                           "where NUM_CONS_DR = %1 and ID_DR = '%2'")
+                                .arg(c.user)
+                                .arg(QLatin1String(c.right));
         EXPECT_EQ(scalar(*database, sql).toString(), QStringLiteral("%1%2%3").arg(c.see).arg(c.modify).arg(c.remove))
             << c.user << " " << c.right;
     }
@@ -148,24 +168,33 @@ TEST(ApplicationSchema, ReferenceRowsAreNumberedByCategory)
 {
     auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::freshCopy());
     db::Transaction transaction(database.get());
-    const struct { int category; int expected; } cases[] = {{233, 233000}, {233, 233001}, {900, 900001}, {900, 900002}};
+    const struct {
+        int category;
+        int expected;
+    } cases[] = {{233, 233000}, {233, 233001}, {900, 900001}, {900, 900002}};
     for (const auto& c : cases) {
         db::Statement insert(database.get(), &transaction);
-        insert.prepare(QStringLiteral("insert into REF_SP (NUM_CAT_REF_SP, LIBELLE_REF_SP) values (:CAT, 'x') returning NUM_REF_SP"));
+        insert.prepare(QStringLiteral(
+            "insert into REF_SP (NUM_CAT_REF_SP, LIBELLE_REF_SP) values (:CAT, 'x') returning NUM_REF_SP"));
         insert.setParam(QStringLiteral("CAT"), c.category);
         insert.execute();
         EXPECT_EQ(insert.value(0).toInt(), c.expected);
     }
     transaction.commit();
     // Each follow-up type is a right of its own, in every group, while the type exists.
-    EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'")).toLongLong(),
-              scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GROUP")).toLongLong());
+    EXPECT_EQ(
+        scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'"))
+            .toLongLong(),
+        scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GROUP")).toLongLong());
     db::Transaction removal(database.get());
     db::Statement remove(database.get(), &removal);
     remove.prepare(QStringLiteral("delete from REF_SP where NUM_REF_SP = 900001"));
     remove.execute();
     removal.commit();
-    EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'")).toLongLong(), 0);
+    EXPECT_EQ(
+        scalar(*database, QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = 'SUIV_900001'"))
+            .toLongLong(),
+        0);
 }
 
 } // namespace

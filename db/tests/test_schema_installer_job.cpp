@@ -40,9 +40,10 @@ TEST(SchemaInstallerJob, CancelStopsBeforeTheNextScriptAndTheUpgradeFinishes)
     EXPECT_FALSE(creation.exec());
     installer.setProgress(nullptr);
     EXPECT_EQ(creation.status(), job::Job::Status::Cancelled);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Application de %1").arg(all[0]),
-                                  QStringLiteral("Application de %1").arg(all[1]),
-                                  QStringLiteral("Application de %1").arg(all[2])}));
+    EXPECT_EQ(
+        texts,
+        (QStringList{QStringLiteral("Application de %1").arg(all[0]), QStringLiteral("Application de %1").arg(all[1]),
+                     QStringLiteral("Application de %1").arg(all[2])}));
     EXPECT_EQ(installer.status(path).applied, all.mid(0, 2));
 
     EXPECT_EQ(installer.upgrade(path), all.mid(2));

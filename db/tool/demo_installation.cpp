@@ -60,7 +60,8 @@ InstallationSettings DemoInstallation::prepare(const QString& settingsPath, cons
 void DemoInstallation::setDemoPasswords(db::Database& database, const InstallationSettings& settings)
 {
     if (settings.passwordPassPhrase.isEmpty())
-        throw SchemaError(QStringLiteral("La phrase de passe des mots de passe manque dans les paramètres de l'installation"));
+        throw SchemaError(
+            QStringLiteral("La phrase de passe des mots de passe manque dans les paramètres de l'installation"));
     const crypto::PasswordCipher cipher(text::CodePage::toWindows1252(settings.passwordPassPhrase));
     const QString stored = QString::fromLatin1(cipher.encode(text::CodePage::toWindows1252(DemoPassword)));
     db::Transaction transaction(&database);
@@ -72,8 +73,9 @@ void DemoInstallation::setDemoPasswords(db::Database& database, const Installati
         users.setParam(QStringLiteral("PASS"), stored);
         users.execute();
         db::Statement automatic(&database, &transaction);
-        automatic.prepare(QStringLiteral("update GEN_CONSEILLER set USER_RODUV_CONS = :LOGIN_USER, PASS_RODUV_CONS = :PASS "
-                                         "where NUM_CONS = 2"));
+        automatic.prepare(
+            QStringLiteral("update GEN_CONSEILLER set USER_RODUV_CONS = :LOGIN_USER, PASS_RODUV_CONS = :PASS "
+                           "where NUM_CONS = 2"));
         automatic.setParam(QStringLiteral("LOGIN_USER"), AutomaticLoginUser);
         automatic.setParam(QStringLiteral("PASS"), stored);
         automatic.execute();

@@ -21,11 +21,10 @@ QString listOrNone(const QStringList& names)
 } // namespace
 
 SchemaCommand::SchemaCommand(SchemaScripts scripts, QTextStream& out, QTextStream& err)
-    : m_scripts(std::move(scripts))
-    , m_out(out)
-    , m_err(err)
-{
-}
+    : m_scripts(std::move(scripts)),
+      m_out(out),
+      m_err(err)
+{}
 
 void SchemaCommand::usage()
 {
@@ -39,8 +38,8 @@ void SchemaCommand::usage()
 
 int SchemaCommand::run(const QStringList& arguments)
 {
-    static const QStringList commands = {QStringLiteral("create"), QStringLiteral("upgrade"),
-                                         QStringLiteral("demo"), QStringLiteral("version")};
+    static const QStringList commands = {QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("demo"),
+                                         QStringLiteral("version")};
     if (arguments.size() != 2 || !commands.contains(arguments.at(0)) || arguments.at(1).isEmpty()) {
         if (!arguments.isEmpty() && !commands.contains(arguments.at(0)))
             m_err << "Erreur : commande inconnue « " << arguments.at(0) << " »\n";
@@ -97,7 +96,8 @@ int SchemaCommand::execute(const QString& command, const QString& path)
         setDemoPasswords(path);
     } else {
         const SchemaStatus status = installer.status(path);
-        m_out << "Version de la base : " << (status.version.isEmpty() ? QStringLiteral("aucune") : status.version) << "\n"
+        m_out << "Version de la base : " << (status.version.isEmpty() ? QStringLiteral("aucune") : status.version)
+              << "\n"
               << "Scripts appliqués : " << listOrNone(status.applied) << "\n"
               << "Scripts à appliquer : " << listOrNone(status.missing) << "\n";
     }

@@ -16,12 +16,11 @@
 
 namespace {
 
-const char* const scriptTableDdl =
-    "CREATE TABLE APP_SCHEMA_SCRIPT ("
-    " NOM_SCH VARCHAR(100) NOT NULL,"
-    " EMPREINTE_SCH VARCHAR(64),"
-    " DATE_SCH TIMESTAMP DEFAULT CURRENT_TIMESTAMP,"
-    " CONSTRAINT PK_APP_SCHEMA_SCRIPT PRIMARY KEY (NOM_SCH))";
+const char* const scriptTableDdl = "CREATE TABLE APP_SCHEMA_SCRIPT ("
+                                   " NOM_SCH VARCHAR(100) NOT NULL,"
+                                   " EMPREINTE_SCH VARCHAR(64),"
+                                   " DATE_SCH TIMESTAMP DEFAULT CURRENT_TIMESTAMP,"
+                                   " CONSTRAINT PK_APP_SCHEMA_SCRIPT PRIMARY KEY (NOM_SCH))";
 
 bool tableExists(db::Database& database, const QString& table)
 {
@@ -88,10 +87,9 @@ QString fileDigest(const QString& path)
 } // namespace
 
 SchemaInstaller::SchemaInstaller(SchemaScripts scripts, AdminAccount account)
-    : m_scripts(std::move(scripts))
-    , m_account(std::move(account))
-{
-}
+    : m_scripts(std::move(scripts)),
+      m_account(std::move(account))
+{}
 
 std::unique_ptr<db::Database> SchemaInstaller::attach(const QString& path) const
 {
@@ -101,7 +99,8 @@ std::unique_ptr<db::Database> SchemaInstaller::attach(const QString& path) const
     try {
         database->connect();
     } catch (const db::DatabaseError& error) {
-        throw SchemaError(QStringLiteral("Impossible d'ouvrir la base de données « %1 » : %2").arg(path, error.message()));
+        throw SchemaError(
+            QStringLiteral("Impossible d'ouvrir la base de données « %1 » : %2").arg(path, error.message()));
     }
     return database;
 }
@@ -109,7 +108,8 @@ std::unique_ptr<db::Database> SchemaInstaller::attach(const QString& path) const
 QStringList SchemaInstaller::create(const QString& path)
 {
     if (!m_scripts.isValid())
-        throw SchemaError(QStringLiteral("Scripts du schéma introuvables (dossier « %1 »)").arg(m_scripts.rootFolder()));
+        throw SchemaError(
+            QStringLiteral("Scripts du schéma introuvables (dossier « %1 »)").arg(m_scripts.rootFolder()));
     db::Database database;
     database.setDatabaseName(path);
     database.setParams(m_account.connectionParams()
@@ -117,7 +117,8 @@ QStringList SchemaInstaller::create(const QString& path)
     try {
         database.create();
     } catch (const db::DatabaseError& error) {
-        throw SchemaError(QStringLiteral("Impossible de créer la base de données « %1 » : %2").arg(path, error.message()));
+        throw SchemaError(
+            QStringLiteral("Impossible de créer la base de données « %1 » : %2").arg(path, error.message()));
     }
     return applyMissing(database, SchemaScripts::Set::Schema);
 }
@@ -125,7 +126,8 @@ QStringList SchemaInstaller::create(const QString& path)
 QStringList SchemaInstaller::upgrade(const QString& path)
 {
     if (!m_scripts.isValid())
-        throw SchemaError(QStringLiteral("Scripts du schéma introuvables (dossier « %1 »)").arg(m_scripts.rootFolder()));
+        throw SchemaError(
+            QStringLiteral("Scripts du schéma introuvables (dossier « %1 »)").arg(m_scripts.rootFolder()));
     std::unique_ptr<db::Database> database = attach(path);
     return applyMissing(*database, SchemaScripts::Set::Schema);
 }
@@ -137,7 +139,8 @@ QStringList SchemaInstaller::loadDemo(const QString& path)
     for (const QString& name : m_scripts.names(SchemaScripts::Set::Schema)) {
         if (!applied.contains(name))
             throw SchemaError(QStringLiteral("Le schéma de la base « %1 » n'est pas à jour (script %2 manquant) : "
-                                             "lancez d'abord « tamro-db upgrade »").arg(path, name));
+                                             "lancez d'abord « tamro-db upgrade »")
+                                  .arg(path, name));
     }
     return applyMissing(*database, SchemaScripts::Set::Demo);
 }
@@ -206,7 +209,9 @@ void SchemaInstaller::applyScript(db::Database& database, const QString& name)
         if (transaction.active())
             transaction.rollback();
         throw SchemaError(QStringLiteral("Échec du script %1, ligne %2 : %3")
-                              .arg(name).arg(failure->line).arg(failure->error.message()));
+                              .arg(name)
+                              .arg(failure->line)
+                              .arg(failure->error.message()));
     }
     transaction.ensureStarted();
     db::Statement record(&database, &transaction);

@@ -19,10 +19,7 @@ bool holdsSchema(const QString& folder)
 
 } // namespace
 
-SchemaScripts::SchemaScripts(QString rootFolder)
-    : m_root(std::move(rootFolder))
-{
-}
+SchemaScripts::SchemaScripts(QString rootFolder) : m_root(std::move(rootFolder)) {}
 
 QString SchemaScripts::findRootFolder()
 {

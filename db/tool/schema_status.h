@@ -5,7 +5,7 @@
 #include <QStringList>
 
 struct SchemaStatus {
-    QString version;          // LOG_VERSION of the "DBBRELAC" row; empty when there is none
-    QStringList applied;      // scripts recorded in the database, in order
-    QStringList missing;      // schema scripts not applied yet
+    QString version; // LOG_VERSION of the "DBBRELAC" row; empty when there is none
+    QStringList applied; // scripts recorded in the database, in order
+    QStringList missing; // schema scripts not applied yet
 };

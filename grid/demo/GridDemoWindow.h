@@ -11,22 +11,22 @@ class TBMDBGrid;
 namespace db {
 class DataSource;
 class MemTable;
-}  // namespace db
+} // namespace db
 
 class GridDemoWindow : public QMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit GridDemoWindow(int rowCount = 100000, QWidget* parent = nullptr);
-  ~GridDemoWindow() override;
+    explicit GridDemoWindow(int rowCount = 100000, QWidget* parent = nullptr);
+    ~GridDemoWindow() override;
 
-  TBMDBGrid* grid() const { return m_grid; }
-  db::MemTable* table() const { return m_table; }
+    TBMDBGrid* grid() const { return m_grid; }
+    db::MemTable* table() const { return m_table; }
 
 private:
-  void fillTable(int rowCount);
-  void buildColumns();
+    void fillTable(int rowCount);
+    void buildColumns();
 
-  db::MemTable* m_table;
-  db::DataSource* m_source;
-  TBMDBGrid* m_grid;
+    db::MemTable* m_table;
+    db::DataSource* m_source;
+    TBMDBGrid* m_grid;
 };

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  GridDemoWindow window;
-  window.show();
-  return application.exec();
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    GridDemoWindow window;
+    window.show();
+    return application.exec();
 }

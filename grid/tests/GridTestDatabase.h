@@ -10,15 +10,18 @@
 
 class GridTestDatabase {
 public:
-  explicit GridTestDatabase(int rowCount);
-  ~GridTestDatabase();
+    explicit GridTestDatabase(int rowCount);
+    ~GridTestDatabase();
 
-  db::Database& database() { return *m_database; }
-  QString path() const { return m_path; }
-  static QString SelectAll() { return QStringLiteral("select NUM_ROW, NOM, VILLE, DATE_ROW, MONTANT, ACTIF from GRID_ROWS order by NUM_ROW"); }
+    db::Database& database() { return *m_database; }
+    QString path() const { return m_path; }
+    static QString SelectAll()
+    {
+        return QStringLiteral("select NUM_ROW, NOM, VILLE, DATE_ROW, MONTANT, ACTIF from GRID_ROWS order by NUM_ROW");
+    }
 
 private:
-  QTemporaryDir m_folder;
-  QString m_path;
-  std::unique_ptr<db::Database> m_database;
+    QTemporaryDir m_folder;
+    QString m_path;
+    std::unique_ptr<db::Database> m_database;
 };

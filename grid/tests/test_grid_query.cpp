@@ -22,67 +22,72 @@ char* argv[] = {programName, nullptr};
 
 class GridQueryTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { database = new GridTestDatabase(5000); }
-  static void TearDownTestSuite() {
-    delete database;
-    database = nullptr;
-  }
-  void SetUp() override {
-    if (!qApp)
-      new QApplication(argc, argv);
-    transaction = std::make_unique<db::Transaction>(&database->database());
-    query = std::make_unique<db::Query>(&database->database(), transaction.get());
-    query->setSql(GridTestDatabase::SelectAll());
-    query->setFetchOnDemand(true);
-    query->setTag(126);
-    source = std::make_unique<db::DataSource>(query.get());
-    grid = std::make_unique<TBMDBGrid>();
-    grid->resize(600, 300);
-  }
-  void TearDown() override {
-    grid.reset();
-    source.reset();
-    query.reset();
-    transaction.reset();
-  }
+    static void SetUpTestSuite() { database = new GridTestDatabase(5000); }
+    static void TearDownTestSuite()
+    {
+        delete database;
+        database = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!qApp)
+            new QApplication(argc, argv);
+        transaction = std::make_unique<db::Transaction>(&database->database());
+        query = std::make_unique<db::Query>(&database->database(), transaction.get());
+        query->setSql(GridTestDatabase::SelectAll());
+        query->setFetchOnDemand(true);
+        query->setTag(126);
+        source = std::make_unique<db::DataSource>(query.get());
+        grid = std::make_unique<TBMDBGrid>();
+        grid->resize(600, 300);
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        source.reset();
+        query.reset();
+        transaction.reset();
+    }
 
-  static GridTestDatabase* database;
-  std::unique_ptr<db::Transaction> transaction;
-  std::unique_ptr<db::Query> query;
-  std::unique_ptr<db::DataSource> source;
-  std::unique_ptr<TBMDBGrid> grid;
+    static GridTestDatabase* database;
+    std::unique_ptr<db::Transaction> transaction;
+    std::unique_ptr<db::Query> query;
+    std::unique_ptr<db::DataSource> source;
+    std::unique_ptr<TBMDBGrid> grid;
 };
 
 GridTestDatabase* GridQueryTest::database = nullptr;
 
-TEST_F(GridQueryTest, OpeningFetchesOnlyAboutTheVisibleRows) {
-  query->open();
-  grid->SetDataSource(source.get());
-  grid->show();
-  QApplication::processEvents();
-  ASSERT_EQ(grid->Columns().Count(), 6);
-  EXPECT_EQ(grid->Columns()[1]->FieldName(), "NOM");
-  const int window = grid->DataLink().bufferCount();
-  EXPECT_GT(window, 5);
-  EXPECT_FALSE(query->allRowsFetched());
-  EXPECT_LT(query->recordCount(), 5000);
-  EXPECT_EQ(grid->GetFieldValue(1), "Nom 1");
+TEST_F(GridQueryTest, OpeningFetchesOnlyAboutTheVisibleRows)
+{
+    query->open();
+    grid->SetDataSource(source.get());
+    grid->show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->Columns().Count(), 6);
+    EXPECT_EQ(grid->Columns()[1]->FieldName(), "NOM");
+    const int window = grid->DataLink().bufferCount();
+    EXPECT_GT(window, 5);
+    EXPECT_FALSE(query->allRowsFetched());
+    EXPECT_LT(query->recordCount(), 5000);
+    EXPECT_EQ(grid->GetFieldValue(1), "Nom 1");
 }
 
-TEST_F(GridQueryTest, PagingDownMovesTheWindowAndFetchesAsItGoes) {
-  query->open();
-  grid->SetDataSource(source.get());
-  grid->show();
-  grid->setFocus();
-  const int window = grid->DataLink().bufferCount();
-  for (int page = 0; page < 10; ++page)
-    QTest::keyClick(grid.get(), Qt::Key_PageDown);
-  EXPECT_EQ(query->recNo(), 1 + 10 * window);
-  EXPECT_EQ(grid->row(), grid->TitleOffset() + grid->DataLink().activeRecord());
-  EXPECT_EQ(query->fieldByName("NUM_ROW")->asInteger(), 1 + 10 * window);
-  EXPECT_LT(query->recordCount(), 5000);
-  EXPECT_EQ(grid->verticalScrollBar()->value(), query->recNo());
-  grid->grab();
+TEST_F(GridQueryTest, PagingDownMovesTheWindowAndFetchesAsItGoes)
+{
+    query->open();
+    grid->SetDataSource(source.get());
+    grid->show();
+    grid->setFocus();
+    const int window = grid->DataLink().bufferCount();
+    for (int page = 0; page < 10; ++page)
+        QTest::keyClick(grid.get(), Qt::Key_PageDown);
+    EXPECT_EQ(query->recNo(), 1 + 10 * window);
+    EXPECT_EQ(grid->row(), grid->TitleOffset() + grid->DataLink().activeRecord());
+    EXPECT_EQ(query->fieldByName("NUM_ROW")->asInteger(), 1 + 10 * window);
+    EXPECT_LT(query->recordCount(), 5000);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), query->recNo());
+    grid->grab();
 }
 
-}  // namespace
+} // namespace

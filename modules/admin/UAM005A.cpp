@@ -25,21 +25,36 @@
 
 namespace {
 
-const QStringList kCompanyColumns{
-    QStringLiteral("NOM_ENT"),          QStringLiteral("IDENT_INSTALL_ENT"),   QStringLiteral("LOGO_ENT"),
-    QStringLiteral("ADRESSE_ENT"),      QStringLiteral("CPLT_ADRESS_ENT"),     QStringLiteral("CODE_POSTAL_ENT"),
-    QStringLiteral("COMMUNE_ENT"),      QStringLiteral("MAIL_COURRIER_ENT"),   QStringLiteral("WEB_COURRIER_ENT"),
-    QStringLiteral("TEL_COURRIER_ENT"), QStringLiteral("FAX_COURRIER_ENT"),    QStringLiteral("FORMJUR_ENT"),
-    QStringLiteral("SIREN_ENT"),        QStringLiteral("SIRET_ENT"),           QStringLiteral("RCS_ENT"),
-    QStringLiteral("TVA_INTRA_ENT"),    QStringLiteral("CAPITAL_ENT"),         QStringLiteral("APE_ENT"),
-    QStringLiteral("NUM_CENTRE_FRM_ENT"), QStringLiteral("BANQUE_IBAN_ENT"),   QStringLiteral("BANQUE_BIC_ENT"),
-    QStringLiteral("BANQUE_DOMICILE_ENT"), QStringLiteral("CONTACT_ENT"),      QStringLiteral("MAIL_ENT"),
-    QStringLiteral("TEL_ENT")};
+const QStringList kCompanyColumns{QStringLiteral("NOM_ENT"),
+                                  QStringLiteral("IDENT_INSTALL_ENT"),
+                                  QStringLiteral("LOGO_ENT"),
+                                  QStringLiteral("ADRESSE_ENT"),
+                                  QStringLiteral("CPLT_ADRESS_ENT"),
+                                  QStringLiteral("CODE_POSTAL_ENT"),
+                                  QStringLiteral("COMMUNE_ENT"),
+                                  QStringLiteral("MAIL_COURRIER_ENT"),
+                                  QStringLiteral("WEB_COURRIER_ENT"),
+                                  QStringLiteral("TEL_COURRIER_ENT"),
+                                  QStringLiteral("FAX_COURRIER_ENT"),
+                                  QStringLiteral("FORMJUR_ENT"),
+                                  QStringLiteral("SIREN_ENT"),
+                                  QStringLiteral("SIRET_ENT"),
+                                  QStringLiteral("RCS_ENT"),
+                                  QStringLiteral("TVA_INTRA_ENT"),
+                                  QStringLiteral("CAPITAL_ENT"),
+                                  QStringLiteral("APE_ENT"),
+                                  QStringLiteral("NUM_CENTRE_FRM_ENT"),
+                                  QStringLiteral("BANQUE_IBAN_ENT"),
+                                  QStringLiteral("BANQUE_BIC_ENT"),
+                                  QStringLiteral("BANQUE_DOMICILE_ENT"),
+                                  QStringLiteral("CONTACT_ENT"),
+                                  QStringLiteral("MAIL_ENT"),
+                                  QStringLiteral("TEL_ENT")};
 
 const QStringList kBranchColumns{
-    QStringLiteral("NUM_ANT"),          QStringLiteral("NOM_ENT_ANT"),      QStringLiteral("IDENT_INSTALL_ENT_ANT"),
-    QStringLiteral("ORDER_ANT"),        QStringLiteral("NOM_ANT"),          QStringLiteral("ADRESSE1_ANT"),
-    QStringLiteral("ADRESSE2_ANT"),     QStringLiteral("CODE_POSTAL_ANT"),  QStringLiteral("NUM_INSEE_COMMUNE_ANT"),
+    QStringLiteral("NUM_ANT"),           QStringLiteral("NOM_ENT_ANT"),      QStringLiteral("IDENT_INSTALL_ENT_ANT"),
+    QStringLiteral("ORDER_ANT"),         QStringLiteral("NOM_ANT"),          QStringLiteral("ADRESSE1_ANT"),
+    QStringLiteral("ADRESSE2_ANT"),      QStringLiteral("CODE_POSTAL_ANT"),  QStringLiteral("NUM_INSEE_COMMUNE_ANT"),
     QStringLiteral("MAIL_COURRIER_ANT"), QStringLiteral("TEL_COURRIER_ANT"), QStringLiteral("FAX_COURRIER_ANT"),
     QStringLiteral("WEB_COURRIER_ANT")};
 
@@ -55,10 +70,14 @@ QString joined(const QStringList& columns, const QString& pattern, const QString
 void generateStatements(db::UpdateSQL& update, const QString& table, const QStringList& columns,
                         const QStringList& keys)
 {
-    const QString where = QStringLiteral(" where ") + joined(keys, QStringLiteral("%C = :OLD_%C"), QStringLiteral(" and "));
-    update.setInsertSQL(QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(table, columns.join(u','), joined(columns, QStringLiteral(":%C"), QStringLiteral(","))));
-    update.setModifySQL(QStringLiteral("update %1 set %2").arg(table, joined(columns, QStringLiteral("%C = :%C"), QStringLiteral(", "))) + where);
+    const QString where =
+        QStringLiteral(" where ") + joined(keys, QStringLiteral("%C = :OLD_%C"), QStringLiteral(" and "));
+    update.setInsertSQL(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(table, columns.join(u','), joined(columns, QStringLiteral(":%C"), QStringLiteral(","))));
+    update.setModifySQL(
+        QStringLiteral("update %1 set %2").arg(table, joined(columns, QStringLiteral("%C = :%C"), QStringLiteral(", ")))
+        + where);
     update.setDeleteSQL(QStringLiteral("delete from %1").arg(table) + where);
 }
 
@@ -68,7 +87,8 @@ QString qtFilter(const QString& pairs)
     const QStringList parts = pairs.split(u'|');
     QStringList filters;
     for (int index = 0; index + 1 < parts.size(); index += 2)
-        filters << parts.at(index).trimmed() + QStringLiteral(" (") + QString(parts.at(index + 1)).replace(u';', u' ') + u')';
+        filters << parts.at(index).trimmed() + QStringLiteral(" (") + QString(parts.at(index + 1)).replace(u';', u' ')
+                + u')';
     return filters.join(QStringLiteral(";;"));
 }
 
@@ -94,19 +114,20 @@ TFAM005A::TFAM005A(QWidget* parent) : TRUOForm(parent)
                                     {QStringLiteral("Numéro de téléphone"), {QStringLiteral("TEL_COURRIER_ENT")}},
                                     {QStringLiteral("Numéro de fax"), {QStringLiteral("FAX_COURRIER_ENT")}}}),
                          QStringLiteral("Coordonnées"));
-    pcEntreprise->addTab(buildPage(QString(),
-                                   {{QStringLiteral("Forme juridique"), {QStringLiteral("FORMJUR_ENT")}},
-                                    {QStringLiteral("N° SIREN"), {QStringLiteral("SIREN_ENT")}},
-                                    {QStringLiteral("N° SIRET"), {QStringLiteral("SIRET_ENT")}},
-                                    {QStringLiteral("RCS"), {QStringLiteral("RCS_ENT")}},
-                                    {QStringLiteral("Code TVA Intra."), {QStringLiteral("TVA_INTRA_ENT")}},
-                                    {QStringLiteral("Capital"), {QStringLiteral("CAPITAL_ENT")}},
-                                    {QStringLiteral("Code APE"), {QStringLiteral("APE_ENT")}},
-                                    {QStringLiteral("N° Centre de formation"), {QStringLiteral("NUM_CENTRE_FRM_ENT")}},
-                                    {QStringLiteral("Code IBAN principal "), {QStringLiteral("BANQUE_IBAN_ENT")}},
-                                    {QStringLiteral("Code Banque IBAN"), {QStringLiteral("BANQUE_BIC_ENT")}},
-                                    {QStringLiteral("Domiciliation banquaire"), {QStringLiteral("BANQUE_DOMICILE_ENT")}}}),
-                         QStringLiteral("Informations juridiques"));
+    pcEntreprise->addTab(
+        buildPage(QString(),
+                  {{QStringLiteral("Forme juridique"), {QStringLiteral("FORMJUR_ENT")}},
+                   {QStringLiteral("N° SIREN"), {QStringLiteral("SIREN_ENT")}},
+                   {QStringLiteral("N° SIRET"), {QStringLiteral("SIRET_ENT")}},
+                   {QStringLiteral("RCS"), {QStringLiteral("RCS_ENT")}},
+                   {QStringLiteral("Code TVA Intra."), {QStringLiteral("TVA_INTRA_ENT")}},
+                   {QStringLiteral("Capital"), {QStringLiteral("CAPITAL_ENT")}},
+                   {QStringLiteral("Code APE"), {QStringLiteral("APE_ENT")}},
+                   {QStringLiteral("N° Centre de formation"), {QStringLiteral("NUM_CENTRE_FRM_ENT")}},
+                   {QStringLiteral("Code IBAN principal "), {QStringLiteral("BANQUE_IBAN_ENT")}},
+                   {QStringLiteral("Code Banque IBAN"), {QStringLiteral("BANQUE_BIC_ENT")}},
+                   {QStringLiteral("Domiciliation banquaire"), {QStringLiteral("BANQUE_DOMICILE_ENT")}}}),
+        QStringLiteral("Informations juridiques"));
     pcEntreprise->addTab(buildPage(QStringLiteral("Contact pour le logiciel "),
                                    {{QStringLiteral("Nom et prénom"), {QStringLiteral("CONTACT_ENT")}},
                                     {QStringLiteral("Adresse mail"), {QStringLiteral("MAIL_ENT")}},
@@ -173,7 +194,8 @@ void TFAM005A::buildBranchData(const TFormKit& kit)
                     QStringLiteral("LIBELLE_COM"));
     QAntennes->events.beforePost = [this](db::DataSet&) { fillBranchCompany(); };
     UpdAntennes = kit.updateSql(QStringLiteral("UpdAntennes"));
-    generateStatements(*UpdAntennes, QStringLiteral("APP_ENTREPRISE_ANTENNE"), kBranchColumns, {QStringLiteral("NUM_ANT")});
+    generateStatements(*UpdAntennes, QStringLiteral("APP_ENTREPRISE_ANTENNE"), kBranchColumns,
+                       {QStringLiteral("NUM_ANT")});
     QAntennes->setUpdateObject(UpdAntennes);
     DSAntennes = kit.dataSource(QStringLiteral("DSAntennes"), QAntennes);
 }
@@ -182,9 +204,9 @@ QWidget* TFAM005A::buildTop()
 {
     auto* top = new QWidget(this);
     auto* form = new QFormLayout;
-    for (const auto& [label, column] : {std::pair{QStringLiteral("Nom ou raison sociale"), QStringLiteral("NOM_ENT")},
-                                        std::pair{QStringLiteral("Identifiant installation"),
-                                                  QStringLiteral("IDENT_INSTALL_ENT")}}) {
+    for (const auto& [label, column] :
+         {std::pair{QStringLiteral("Nom ou raison sociale"), QStringLiteral("NOM_ENT")},
+          std::pair{QStringLiteral("Identifiant installation"), QStringLiteral("IDENT_INSTALL_ENT")}}) {
         auto* edit = own(new ui::DBEdit(top));
         edit->setObjectName(QStringLiteral("ed") + column);
         edit->setDataSource(DSEntreprise);
@@ -244,18 +266,17 @@ QWidget* TFAM005A::buildBranchPage()
     auto* page = new QWidget(this);
     dbgAntennes = own(new TBMDBGrid(page));
     dbgAntennes->setObjectName(QStringLiteral("dbgAntennes"));
-    const QList<QPair<QString, QString>> columns{
-        {QStringLiteral("NUM_ANT"), QStringLiteral("N°RUO")},
-        {QStringLiteral("ORDER_ANT"), QStringLiteral("Ordre")},
-        {QStringLiteral("NOM_ANT"), QStringLiteral("Nom antenne")},
-        {QStringLiteral("ADRESSE1_ANT"), QStringLiteral("Adresse 1")},
-        {QStringLiteral("ADRESSE2_ANT"), QStringLiteral("Adresse 2")},
-        {QStringLiteral("CODE_POSTAL_ANT"), QStringLiteral("Code Postal")},
-        {QStringLiteral("LIB_COMMUNE_ANT"), QStringLiteral("Commune")},
-        {QStringLiteral("MAIL_COURRIER_ANT"), QStringLiteral("Mail")},
-        {QStringLiteral("TEL_COURRIER_ANT"), QStringLiteral("Téléphone")},
-        {QStringLiteral("FAX_COURRIER_ANT"), QStringLiteral("Fax")},
-        {QStringLiteral("WEB_COURRIER_ANT"), QStringLiteral("Web")}};
+    const QList<QPair<QString, QString>> columns{{QStringLiteral("NUM_ANT"), QStringLiteral("N°RUO")},
+                                                 {QStringLiteral("ORDER_ANT"), QStringLiteral("Ordre")},
+                                                 {QStringLiteral("NOM_ANT"), QStringLiteral("Nom antenne")},
+                                                 {QStringLiteral("ADRESSE1_ANT"), QStringLiteral("Adresse 1")},
+                                                 {QStringLiteral("ADRESSE2_ANT"), QStringLiteral("Adresse 2")},
+                                                 {QStringLiteral("CODE_POSTAL_ANT"), QStringLiteral("Code Postal")},
+                                                 {QStringLiteral("LIB_COMMUNE_ANT"), QStringLiteral("Commune")},
+                                                 {QStringLiteral("MAIL_COURRIER_ANT"), QStringLiteral("Mail")},
+                                                 {QStringLiteral("TEL_COURRIER_ANT"), QStringLiteral("Téléphone")},
+                                                 {QStringLiteral("FAX_COURRIER_ANT"), QStringLiteral("Fax")},
+                                                 {QStringLiteral("WEB_COURRIER_ANT"), QStringLiteral("Web")}};
     for (const auto& [field, title] : columns) {
         TDBGColumn* column = dbgAntennes->Columns().Add();
         column->setFieldName(field);
@@ -286,7 +307,8 @@ void TFAM005A::openAll()
 
 void TFAM005A::fillBranchCompany()
 {
-    QAntennes->fieldByName(QStringLiteral("NOM_ENT_ANT"))->setValue(QEntreprise->fieldByName(QStringLiteral("NOM_ENT"))->value());
+    QAntennes->fieldByName(QStringLiteral("NOM_ENT_ANT"))
+        ->setValue(QEntreprise->fieldByName(QStringLiteral("NOM_ENT"))->value());
     QAntennes->fieldByName(QStringLiteral("IDENT_INSTALL_ENT_ANT"))
         ->setValue(QEntreprise->fieldByName(QStringLiteral("IDENT_INSTALL_ENT"))->value());
 }

@@ -46,9 +46,9 @@ public:
         "  Cette fiche vous permet de modifier les informations concernant votre entreprise.\r\n  Celles-ci sont "
         "automatiquement utilisées dans certain états Fast-Report.\r\n  Les informations juridques sont utilisées "
         "pour l'impression de factures.");
-    static inline const QString PictureFilter = QStringLiteral(
-        "Tous |*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|Fichier image JPG|*.jpg|Fichier image JPEG|*.jpeg|"
-        "Bitmaps|*.bmp|Icônes|*.ico|Métafichiers évolués|*.emf|Métafichiers|*.wmf");
+    static inline const QString PictureFilter =
+        QStringLiteral("Tous |*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|Fichier image JPG|*.jpg|Fichier image JPEG|*.jpeg|"
+                       "Bitmaps|*.bmp|Icônes|*.ico|Métafichiers évolués|*.emf|Métafichiers|*.wmf");
 
     db::Transaction* trDetail;
     db::Query* QEntreprise;

@@ -17,15 +17,9 @@ struct Column {
 };
 
 const Column Columns[] = {
-    {"ID_SES", "ID Session", false},
-    {"ID_LOG_SES", "Logiciel", true},
-    {"DATE_SES", "Date", false},
-    {"NUM_CONS_SES", "N°Conseiller", false},
-    {"NOM_CONS_SES", "Nom", false},
-    {"TYPE_SES", "Action", true},
-    {"LIBELLE_SES", "Type", false},
-    {"FIN_SES", "Fin session n°", false},
-    {"DUREE_SES", "Durée (min.)", false},
+    {"ID_SES", "ID Session", false},         {"ID_LOG_SES", "Logiciel", true},     {"DATE_SES", "Date", false},
+    {"NUM_CONS_SES", "N°Conseiller", false}, {"NOM_CONS_SES", "Nom", false},       {"TYPE_SES", "Action", true},
+    {"LIBELLE_SES", "Type", false},          {"FIN_SES", "Fin session n°", false}, {"DUREE_SES", "Durée (min.)", false},
 };
 
 void labelColumns(db::DataSet& dataSet)

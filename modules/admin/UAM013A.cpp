@@ -33,8 +33,8 @@ TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
     DBNavigator1 = own(new ui::DBNavigator(this));
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setDataSource(DSVerrou);
-    for (auto hidden : {ui::DBNavigator::Insert, ui::DBNavigator::Edit, ui::DBNavigator::Post,
-                        ui::DBNavigator::Cancel, ui::DBNavigator::Refresh})
+    for (auto hidden : {ui::DBNavigator::Insert, ui::DBNavigator::Edit, ui::DBNavigator::Post, ui::DBNavigator::Cancel,
+                        ui::DBNavigator::Refresh})
         DBNavigator1->button(hidden)->setVisible(false);
 
     btSupprimerTout =
@@ -72,8 +72,8 @@ void TFAM013A::buildData()
     QVerrou->setCachedUpdates(true);
     // Removing a lock identifier frees the record whoever holds it, whatever its sub-identifier.
     UpdVerrou = kit.updateSql(QStringLiteral("UpdVerrou"));
-    UpdVerrou->deleteSQL =
-        QStringList{QStringLiteral("delete from APP_VERROU"), QStringLiteral("where"), QStringLiteral("  ID_VER = :OLD_ID_VER")};
+    UpdVerrou->deleteSQL = QStringList{QStringLiteral("delete from APP_VERROU"), QStringLiteral("where"),
+                                       QStringLiteral("  ID_VER = :OLD_ID_VER")};
     QVerrou->setUpdateObject(UpdVerrou);
     DSVerrou = kit.dataSource(QStringLiteral("DSVerrou"), QVerrou);
 }

@@ -2,6 +2,4 @@
 
 #include "core/framework/UModuleForms.h"
 
-void ContactsModule::registerForms(TModuleForms& forms)
-{
-}
+void ContactsModule::registerForms(TModuleForms& forms) {}

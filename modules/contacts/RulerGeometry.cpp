@@ -9,7 +9,7 @@ int truncated(double value)
 {
     return static_cast<int>(value);
 }
-}  // namespace
+} // namespace
 
 int FirstMarkerLeft(double firstIndentPoints)
 {
@@ -56,4 +56,4 @@ int RulerWidthForPage(int paperWidth, int leftMargin, int rightMargin, int pixel
     return truncated(centimetres / 2.54 * pixelsPerInch);
 }
 
-}  // namespace RulerGeometry
+} // namespace RulerGeometry

@@ -22,4 +22,4 @@ int RightIndentFromMarker(int markerLeft, int dragOffset, int rulerWidth);
 // writing width at the editor's pixels per inch.
 int RulerWidthForPage(int paperWidth, int leftMargin, int rightMargin, int pixelsPerInch);
 
-}  // namespace RulerGeometry
+} // namespace RulerGeometry

@@ -55,7 +55,7 @@ QLabel* marker(QWidget* parent, const char* name, const QString& glyph)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 TFrmRTF::TFrmRTF(QWidget* parent) : TRUOFrame(parent)
 {
@@ -284,8 +284,10 @@ void TFrmRTF::ApplyAlignmentAction(QAction* action)
         RTFEdit->setAlignment(Qt::AlignLeft);
         return;
     }
-    const std::pair<QAction*, Qt::Alignment> alignments[] = {
-        {acLeft, Qt::AlignLeft}, {acCenter, Qt::AlignHCenter}, {acRight, Qt::AlignRight}, {acJustify, Qt::AlignJustify}};
+    const std::pair<QAction*, Qt::Alignment> alignments[] = {{acLeft, Qt::AlignLeft},
+                                                             {acCenter, Qt::AlignHCenter},
+                                                             {acRight, Qt::AlignRight},
+                                                             {acJustify, Qt::AlignJustify}};
     for (const auto& [each, alignment] : alignments) {
         if (each == action)
             RTFEdit->setAlignment(alignment);
@@ -368,9 +370,11 @@ void TFrmRTF::MarkerMouseUp(QLabel* marker)
         paragraph.setTextIndent(RulerGeometry::FirstIndentFromMarker(FirstInd->x(), FDragOfs) / PointsPerPixel);
     if (marker == FirstInd || marker == LeftInd) {
         const int firstIndent = int(paragraph.textIndent() * PointsPerPixel);
-        paragraph.setLeftMargin(RulerGeometry::LeftIndentFromMarker(LeftInd->x(), FDragOfs, firstIndent) / PointsPerPixel);
+        paragraph.setLeftMargin(RulerGeometry::LeftIndentFromMarker(LeftInd->x(), FDragOfs, firstIndent)
+                                / PointsPerPixel);
     } else {
-        paragraph.setRightMargin(RulerGeometry::RightIndentFromMarker(RightInd->x(), FDragOfs, Ruler->width()) / PointsPerPixel);
+        paragraph.setRightMargin(RulerGeometry::RightIndentFromMarker(RightInd->x(), FDragOfs, Ruler->width())
+                                 / PointsPerPixel);
     }
     cursor.setBlockFormat(paragraph);
     RTFEditSelectionChange();
@@ -439,7 +443,8 @@ void TFrmRTF::DefineFont()
     bool number = false;
     const int size = sizeText.trimmed().toInt(&number);
     if (!number)
-        throw std::invalid_argument(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(sizeText).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(sizeText).toStdString());
     cbFont->setCurrentFont(QFont(name));
     cbSize->setCurrentText(QString::number(size));
     QFont font(name);
@@ -482,8 +487,8 @@ void TFrmRTF::Reload()
 
 void TFrmRTF::OpenFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir"), {},
-                                                      QStringLiteral("Fichier RTF (*.rtf);;Fichier Texte simple (*.txt)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Ouvrir"), {}, QStringLiteral("Fichier RTF (*.rtf);;Fichier Texte simple (*.txt)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -502,7 +507,8 @@ void TFrmRTF::SaveFileAs()
         return;
     QFile file(dialog.selectedFiles().first());
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Impossible d'écrire le fichier %1").arg(file.fileName()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire le fichier %1").arg(file.fileName()).toStdString());
     file.write(richtext::RtfWriter::write(*RTFEdit->document()));
 }
 
@@ -551,9 +557,9 @@ void TFrmRTF::PageSetupWithDialog()
 {
     QPrinter printer;
     // The dialog shows twice the frame's margins, in hundredths of millimetres.
-    printer.setPageMargins(QMarginsF(LeftMarge * 2 / 100.0, TopMarge * 2 / 100.0, RightMarge * 2 / 100.0,
-                                     BottomMarge * 2 / 100.0),
-                           QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(LeftMarge * 2 / 100.0, TopMarge * 2 / 100.0, RightMarge * 2 / 100.0, BottomMarge * 2 / 100.0),
+        QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

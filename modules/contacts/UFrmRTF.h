@@ -22,7 +22,7 @@ class Transaction;
 namespace ui {
 class DBRichEdit;
 class SpellHighlighter;
-}
+} // namespace ui
 
 class TFrmRTF : public TRUOFrame {
     Q_OBJECT
@@ -52,7 +52,7 @@ public:
     void MarkerMouseUp(QLabel* marker);
     void RTFEditSelectionChange();
 
-    int LeftMarge = 0, TopMarge = 0, RightMarge = 0, BottomMarge = 0;   // twips
+    int LeftMarge = 0, TopMarge = 0, RightMarge = 0, BottomMarge = 0; // twips
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,8 +11,7 @@ struct Cast256::Schedules {
     CryptoPP::CAST256::Decryption decryption;
 };
 
-Cast256::Cast256(const QByteArray& key)
-    : m_schedules(std::make_unique<Schedules>())
+Cast256::Cast256(const QByteArray& key) : m_schedules(std::make_unique<Schedules>())
 {
     if (key.size() != 16 && key.size() != 24 && key.size() != 32)
         throw CryptoError(QStringLiteral("Longueur de clé CAST-256 invalide : %1 octets").arg(key.size()));

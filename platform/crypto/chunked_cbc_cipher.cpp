@@ -18,10 +18,10 @@ struct ChunkedCbcCipher::Mode {
 };
 
 ChunkedCbcCipher::ChunkedCbcCipher(const PassPhraseKey& key, Direction direction)
-    : m_mode(std::make_unique<Mode>())
-    , m_blockCipher(key.cipher())
-    , m_direction(direction)
-    , m_chainingValue(key.initialValue())
+    : m_mode(std::make_unique<Mode>()),
+      m_blockCipher(key.cipher()),
+      m_direction(direction),
+      m_chainingValue(key.initialValue())
 {
     const auto* keyBytes = reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData());
     const auto keyLength = static_cast<std::size_t>(key.keyBytes().size());

@@ -9,8 +9,7 @@ namespace crypto {
 
 class CryptoError : public std::runtime_error {
 public:
-    explicit CryptoError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit CryptoError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

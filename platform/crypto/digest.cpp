@@ -21,9 +21,15 @@ QByteArray digestOf(const QByteArray& data)
 
 } // namespace
 
-QByteArray Digest::sha256(const QByteArray& data) { return digestOf<CryptoPP::SHA256>(data); }
+QByteArray Digest::sha256(const QByteArray& data)
+{
+    return digestOf<CryptoPP::SHA256>(data);
+}
 
-QByteArray Digest::md5(const QByteArray& data) { return digestOf<CryptoPP::Weak::MD5>(data); }
+QByteArray Digest::md5(const QByteArray& data)
+{
+    return digestOf<CryptoPP::Weak::MD5>(data);
+}
 
 QString Digest::toUpperHex(const QByteArray& digest)
 {

@@ -21,7 +21,8 @@ qint64 readFully(QFile& file, char* buffer, qint64 size)
     while (total < size) {
         const qint64 count = file.read(buffer + total, size - total);
         if (count < 0)
-            throw CryptoError(QStringLiteral("Erreur de lecture du fichier %1 : %2").arg(file.fileName(), file.errorString()));
+            throw CryptoError(
+                QStringLiteral("Erreur de lecture du fichier %1 : %2").arg(file.fileName(), file.errorString()));
         if (count == 0)
             break;
         total += count;
@@ -32,7 +33,8 @@ qint64 readFully(QFile& file, char* buffer, qint64 size)
 void writeAll(QFile& target, const std::vector<char>& buffer, qint64 count)
 {
     if (count > 0 && target.write(buffer.data(), count) != count)
-        throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
+        throw CryptoError(
+            QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
 }
 
 // Three buffers: while one chunk is ciphered the next one is being read and
@@ -45,14 +47,16 @@ void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
     std::array<std::vector<char>, bufferCount> buffers;
     for (auto& buffer : buffers)
         buffer.resize(static_cast<std::size_t>(FileCipher::ChunkSize));
-    auto readInto = [&source](std::vector<char>& buffer) { return readFully(source, buffer.data(), FileCipher::ChunkSize); };
+    auto readInto = [&source](std::vector<char>& buffer) {
+        return readFully(source, buffer.data(), FileCipher::ChunkSize);
+    };
     std::future<qint64> pendingRead = std::async(std::launch::async, readInto, std::ref(buffers[0]));
     std::future<void> pendingWrite;
     const qint64 totalSize = source.size();
     qint64 done = 0;
     for (std::size_t chunk = 0;; ++chunk) {
         std::vector<char>& buffer = buffers[chunk % bufferCount];
-        const qint64 count = pendingRead.get();  // rethrows a read error
+        const qint64 count = pendingRead.get(); // rethrows a read error
         done += count;
         const bool last = count < FileCipher::ChunkSize || done >= totalSize;
         if (!last)
@@ -60,7 +64,7 @@ void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
         auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
         cipher.process(bytes, bytes, static_cast<std::size_t>(count), last);
         if (pendingWrite.valid())
-            pendingWrite.get();  // rethrows a write error
+            pendingWrite.get(); // rethrows a write error
         pendingWrite = std::async(std::launch::async, writeAll, std::ref(target), std::cref(buffer), count);
         if (last)
             break;
@@ -73,16 +77,21 @@ void transform(QFile& source, QFile& target, ChunkedCbcCipher& cipher)
 void openTarget(QFile& target)
 {
     if (target.exists() && !target.remove())
-        throw CryptoError(QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
+        throw CryptoError(
+            QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
+        throw CryptoError(
+            QStringLiteral("Impossible de créer le fichier %1 : %2").arg(target.fileName(), target.errorString()));
 }
 
 } // namespace
 
 FileCipher::FileCipher(QByteArray passPhrase) : m_passPhrase(std::move(passPhrase)) {}
 
-FileCipher::~FileCipher() { m_passPhrase.fill('\0'); }
+FileCipher::~FileCipher()
+{
+    m_passPhrase.fill('\0');
+}
 
 bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPath) const
 {
@@ -90,7 +99,8 @@ bool FileCipher::encryptFile(const QString& sourcePath, const QString& targetPat
     if (!source.exists())
         return false;
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
+        throw CryptoError(
+            QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);
     PassPhraseKey key(m_passPhrase);
@@ -104,7 +114,8 @@ void FileCipher::decryptFile(const QString& sourcePath, const QString& targetPat
 {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw CryptoError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
+        throw CryptoError(
+            QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(sourcePath, source.errorString()));
     QFile target(targetPath);
     openTarget(target);
     PassPhraseKey key(m_passPhrase);

@@ -5,8 +5,8 @@
 namespace crypto {
 
 PassPhraseKey::PassPhraseKey(const QByteArray& passPhrase)
-    : m_key(Digest::sha256(passPhrase))
-    , m_cipher(std::make_unique<Cast256>(m_key))
+    : m_key(Digest::sha256(passPhrase)),
+      m_cipher(std::make_unique<Cast256>(m_key))
 {
     const std::array<std::uint8_t, Cast256::BlockSize> zeros{};
     m_cipher->encryptBlock(zeros.data(), m_initialValue.data());

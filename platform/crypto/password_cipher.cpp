@@ -8,7 +8,10 @@ namespace crypto {
 
 PasswordCipher::PasswordCipher(QByteArray passPhrase) : m_passPhrase(std::move(passPhrase)) {}
 
-PasswordCipher::~PasswordCipher() { m_passPhrase.fill('\0'); }
+PasswordCipher::~PasswordCipher()
+{
+    m_passPhrase.fill('\0');
+}
 
 QByteArray PasswordCipher::encode(const QByteArray& clearBytes) const
 {

@@ -7,8 +7,7 @@ namespace crypto {
 
 namespace {
 
-struct CipherState
-{
+struct CipherState {
     std::array<std::uint8_t, 256> permutation{};
     std::uint8_t i = 0;
     std::uint8_t j = 0;
@@ -16,21 +15,21 @@ struct CipherState
     ~CipherState()
     {
         // Volatile writes so that the wipe is not optimised away.
-        volatile std::uint8_t *bytes = permutation.data();
+        volatile std::uint8_t* bytes = permutation.data();
         for (std::size_t index = 0; index < permutation.size(); ++index)
             bytes[index] = 0;
-        volatile std::uint8_t *indices[] = {&i, &j};
-        for (auto *index : indices)
+        volatile std::uint8_t* indices[] = {&i, &j};
+        for (auto* index : indices)
             *index = 0;
     }
 };
 
 } // namespace
 
-QByteArray Rc4Cipher::crypt(const QByteArray &data, const QByteArray &key)
+QByteArray Rc4Cipher::crypt(const QByteArray& data, const QByteArray& key)
 {
     CipherState state;
-    auto &s = state.permutation;
+    auto& s = state.permutation;
     for (int k = 0; k < 256; ++k)
         s[k] = std::uint8_t(k);
     std::uint8_t j = 0;

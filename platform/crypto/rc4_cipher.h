@@ -7,12 +7,11 @@
 
 namespace crypto {
 
-class Rc4Cipher
-{
+class Rc4Cipher {
 public:
     // An empty key is a valid key: every key byte is taken as 0. The cipher
     // state is wiped before returning.
-    static QByteArray crypt(const QByteArray &data, const QByteArray &key);
+    static QByteArray crypt(const QByteArray& data, const QByteArray& key);
 };
 
 } // namespace crypto

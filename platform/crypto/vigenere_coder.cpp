@@ -10,11 +10,20 @@ VigenereCoder::VigenereCoder(QByteArray key) : m_key(std::move(key))
         throw CryptoError(QStringLiteral("La clé de l'ancien codage des mots de passe est vide"));
 }
 
-VigenereCoder::~VigenereCoder() { m_key.fill('\0'); }
+VigenereCoder::~VigenereCoder()
+{
+    m_key.fill('\0');
+}
 
-QByteArray VigenereCoder::decode(const QByteArray& coded) const { return shift(coded, -1); }
+QByteArray VigenereCoder::decode(const QByteArray& coded) const
+{
+    return shift(coded, -1);
+}
 
-QByteArray VigenereCoder::encode(const QByteArray& clear) const { return shift(clear, +1); }
+QByteArray VigenereCoder::encode(const QByteArray& clear) const
+{
+    return shift(clear, +1);
+}
 
 QByteArray VigenereCoder::shift(const QByteArray& input, int sign) const
 {

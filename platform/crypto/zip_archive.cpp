@@ -75,7 +75,7 @@ void collectFolder(const QFileInfo& folder, std::vector<PendingEntry>& entries)
         it.next();
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink())
-            continue;  // never follow links out of the archived tree
+            continue; // never follow links out of the archived tree
         const QString relative = base + '/' + root.relativeFilePath(info.absoluteFilePath());
         entries.push_back({info.absoluteFilePath(), info.isDir() ? relative + '/' : relative, info.isDir()});
     }
@@ -161,17 +161,20 @@ void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath)
         throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, out.errorString()));
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
-        throw CryptoError(QStringLiteral("Impossible de lire l'entrée de l'archive : %1").arg(QString::fromUtf8(zip_strerror(archive))));
+        throw CryptoError(QStringLiteral("Impossible de lire l'entrée de l'archive : %1")
+                              .arg(QString::fromUtf8(zip_strerror(archive))));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
     std::vector<char> buffer(65536);
     for (;;) {
         const zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
         if (count < 0)
-            throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_file_strerror(file))));
+            throw CryptoError(
+                QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_file_strerror(file))));
         if (count == 0)
             break;
         if (out.write(buffer.data(), count) != count)
-            throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(targetPath, out.errorString()));
+            throw CryptoError(
+                QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(targetPath, out.errorString()));
     }
 }
 

@@ -12,7 +12,7 @@ namespace crypto {
 class ZipArchive {
 public:
     struct Options {
-        int compressionLevel = 9;  // 1 (fast) to 9 (smallest)
+        int compressionLevel = 9; // 1 (fast) to 9 (smallest)
         // A file that cannot be read is left out and reported here; the
         // archive goes on without it. Without a handler the failure raises.
         std::function<void(const QString& path, const QString& error)> onItemFailure;

@@ -28,11 +28,7 @@ void requireContext(Database* database, Transaction* transaction)
 
 } // namespace
 
-Blob::Blob(Database* database, Transaction* transaction)
-    : m_database(database)
-    , m_transaction(transaction)
-{
-}
+Blob::Blob(Database* database, Transaction* transaction) : m_database(database), m_transaction(transaction) {}
 
 Blob::~Blob()
 {
@@ -160,7 +156,8 @@ QByteArray Blob::read(int maxBytes)
     // Segments are gathered until the buffer is full or the BLOB ends.
     while (!m_atEnd && filled < maxBytes) {
         unsigned length = 0;
-        const int result = m_blob->getSegment(status.get(), unsigned(maxBytes - filled), buffer.data() + filled, &length);
+        const int result =
+            m_blob->getSegment(status.get(), unsigned(maxBytes - filled), buffer.data() + filled, &length);
         if (result == Firebird::IStatus::RESULT_ERROR)
             status.raise("read blob");
         filled += length;

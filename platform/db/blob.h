@@ -20,7 +20,7 @@ namespace db {
 class Blob {
 public:
     Blob(Database* database, Transaction* transaction);
-    ~Blob();   // cancels a BLOB being written and not closed
+    ~Blob(); // cancels a BLOB being written and not closed
     Blob(const Blob&) = delete;
     Blob& operator=(const Blob&) = delete;
 
@@ -33,10 +33,10 @@ public:
     void open(const BlobId& id);
     void create();
     bool isOpen() const { return m_blob != nullptr; }
-    qint64 size();                        // total length of an opened BLOB
+    qint64 size(); // total length of an opened BLOB
     // Reads up to maxBytes (whole segments when they fit); empty at the end.
     QByteArray read(int maxBytes = 65535);
-    void write(const QByteArray& data);  // split in segments of at most 65535 bytes
+    void write(const QByteArray& data); // split in segments of at most 65535 bytes
     // Closes; for a created BLOB returns its id (to bind to a BLOB parameter).
     BlobId close();
     void cancel();

@@ -18,9 +18,9 @@ public:
 
 private:
     friend class DataSet;
-    quint64 m_generation = 0;   // which opening of the dataset
-    quint32 m_serial = 0;       // row identity within that opening
-    int m_position = -1;        // row index when taken (search hint)
+    quint64 m_generation = 0; // which opening of the dataset
+    quint32 m_serial = 0; // row identity within that opening
+    int m_position = -1; // row index when taken (search hint)
     QStringList m_keyFields;
     QVariantList m_keyValues;
 };

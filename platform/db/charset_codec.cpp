@@ -29,11 +29,10 @@ const char16_t* win1252Table()
 {
     static const std::array<char16_t, 128> table = [] {
         std::array<char16_t, 128> result = latin1Upper();
-        const char16_t controls[32] = {
-            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        const char16_t controls[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
         for (int i = 0; i < 32; ++i)
             result[size_t(i)] = controls[i];
         return result;
@@ -61,10 +60,11 @@ const char16_t* iso885915Table()
 [[noreturn]] void refuseCharacter(char32_t codePoint, const QString& charset)
 {
     const QString shown = QString::fromUcs4(&codePoint, 1);
-    throw DatabaseError(QStringLiteral("Le caractère « %1 » (U+%2) ne peut pas être enregistré dans le jeu de caractères %3")
-                            .arg(shown)
-                            .arg(QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0'))
-                            .arg(charset));
+    throw DatabaseError(
+        QStringLiteral("Le caractère « %1 » (U+%2) ne peut pas être enregistré dans le jeu de caractères %3")
+            .arg(shown)
+            .arg(QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0'))
+            .arg(charset));
 }
 
 char32_t codePointAt(const QString& text, qsizetype& index)
@@ -81,16 +81,43 @@ char32_t codePointAt(const QString& text, qsizetype& index)
 QByteArray iconvNameFor(const QString& firebirdName)
 {
     static const std::array<std::pair<const char*, const char*>, 37> names{{
-        {"WIN1250", "CP1250"}, {"WIN1251", "CP1251"}, {"WIN1253", "CP1253"}, {"WIN1254", "CP1254"},
-        {"WIN1255", "CP1255"}, {"WIN1256", "CP1256"}, {"WIN1257", "CP1257"}, {"WIN1258", "CP1258"},
-        {"ISO8859_2", "ISO-8859-2"}, {"ISO8859_3", "ISO-8859-3"}, {"ISO8859_4", "ISO-8859-4"},
-        {"ISO8859_5", "ISO-8859-5"}, {"ISO8859_6", "ISO-8859-6"}, {"ISO8859_7", "ISO-8859-7"},
-        {"ISO8859_8", "ISO-8859-8"}, {"ISO8859_9", "ISO-8859-9"}, {"ISO8859_13", "ISO-8859-13"},
-        {"KOI8R", "KOI8-R"}, {"KOI8U", "KOI8-U"}, {"DOS437", "CP437"}, {"DOS737", "CP737"},
-        {"DOS775", "CP775"}, {"DOS850", "CP850"}, {"DOS852", "CP852"}, {"DOS857", "CP857"},
-        {"DOS858", "CP858"}, {"DOS860", "CP860"}, {"DOS861", "CP861"}, {"DOS862", "CP862"},
-        {"DOS863", "CP863"}, {"DOS865", "CP865"}, {"DOS866", "CP866"}, {"SJIS_0208", "SHIFT_JIS"},
-        {"EUCJ_0208", "EUC-JP"}, {"BIG_5", "BIG5"}, {"GB_2312", "GB2312"}, {"KSC_5601", "EUC-KR"},
+        {"WIN1250", "CP1250"},
+        {"WIN1251", "CP1251"},
+        {"WIN1253", "CP1253"},
+        {"WIN1254", "CP1254"},
+        {"WIN1255", "CP1255"},
+        {"WIN1256", "CP1256"},
+        {"WIN1257", "CP1257"},
+        {"WIN1258", "CP1258"},
+        {"ISO8859_2", "ISO-8859-2"},
+        {"ISO8859_3", "ISO-8859-3"},
+        {"ISO8859_4", "ISO-8859-4"},
+        {"ISO8859_5", "ISO-8859-5"},
+        {"ISO8859_6", "ISO-8859-6"},
+        {"ISO8859_7", "ISO-8859-7"},
+        {"ISO8859_8", "ISO-8859-8"},
+        {"ISO8859_9", "ISO-8859-9"},
+        {"ISO8859_13", "ISO-8859-13"},
+        {"KOI8R", "KOI8-R"},
+        {"KOI8U", "KOI8-U"},
+        {"DOS437", "CP437"},
+        {"DOS737", "CP737"},
+        {"DOS775", "CP775"},
+        {"DOS850", "CP850"},
+        {"DOS852", "CP852"},
+        {"DOS857", "CP857"},
+        {"DOS858", "CP858"},
+        {"DOS860", "CP860"},
+        {"DOS861", "CP861"},
+        {"DOS862", "CP862"},
+        {"DOS863", "CP863"},
+        {"DOS865", "CP865"},
+        {"DOS866", "CP866"},
+        {"SJIS_0208", "SHIFT_JIS"},
+        {"EUCJ_0208", "EUC-JP"},
+        {"BIG_5", "BIG5"},
+        {"GB_2312", "GB2312"},
+        {"KSC_5601", "EUC-KR"},
     }};
     for (const auto& [firebird, iconvName] : names)
         if (firebirdName == QLatin1String(firebird))
@@ -118,8 +145,7 @@ struct CharsetCodec::IconvPair {
 
 CharsetCodec::~CharsetCodec() = default;
 
-CharsetCodec::CharsetCodec(const QString& name)
-    : m_name(name.trimmed().toUpper())
+CharsetCodec::CharsetCodec(const QString& name) : m_name(name.trimmed().toUpper())
 {
     if (m_name.isEmpty())
         m_name = QStringLiteral("NONE");
@@ -212,7 +238,9 @@ QByteArray CharsetCodec::encode(const QString& text) const
         QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         QByteArray bytes = encoder.encode(text);
         if (encoder.hasError())
-            throw DatabaseError(QStringLiteral("Texte Unicode invalide (demi-caractère isolé) pour le jeu de caractères %1").arg(m_name));
+            throw DatabaseError(
+                QStringLiteral("Texte Unicode invalide (demi-caractère isolé) pour le jeu de caractères %1")
+                    .arg(m_name));
         return bytes;
     }
     case Kind::Latin1:
@@ -229,8 +257,7 @@ QByteArray CharsetCodec::encode(const QString& text) const
         }
         return bytes;
     }
-    case Kind::Iconv:
-        return encodeWithIconv(text);
+    case Kind::Iconv: return encodeWithIconv(text);
     case Kind::Table: {
         QByteArray bytes;
         bytes.reserve(text.size());
@@ -259,13 +286,10 @@ QByteArray CharsetCodec::encode(const QString& text) const
 QString CharsetCodec::decode(const char* data, int length) const
 {
     switch (m_kind) {
-    case Kind::Utf8:
-        return QString::fromUtf8(data, length);
+    case Kind::Utf8: return QString::fromUtf8(data, length);
     case Kind::Latin1:
-    case Kind::Ascii:
-        return QString::fromLatin1(data, length);
-    case Kind::Iconv:
-        return decodeWithIconv(data, length);
+    case Kind::Ascii: return QString::fromLatin1(data, length);
+    case Kind::Iconv: return decodeWithIconv(data, length);
     case Kind::Table: {
         QString text(length, Qt::Uninitialized);
         QChar* out = text.data();

@@ -36,7 +36,7 @@ private:
     QString m_name;
     std::unique_ptr<IconvPair> m_iconv;
     Kind m_kind = Kind::Latin1;
-    const char16_t* m_table = nullptr;   // 128 code points for bytes 0x80..0xFF
+    const char16_t* m_table = nullptr; // 128 code points for bytes 0x80..0xFF
 };
 
 } // namespace db

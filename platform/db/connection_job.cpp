@@ -24,21 +24,19 @@ struct ConnectionJob::Task {
 };
 
 ConnectionJob::ConnectionJob(ConnectionWorker* worker, Work work, QObject* parent)
-    : job::Job(parent)
-    , m_work(std::move(work))
-    , m_worker(worker)
-{
-}
+    : job::Job(parent),
+      m_work(std::move(work)),
+      m_worker(worker)
+{}
 
 ConnectionJob::ConnectionJob(const QString& databaseName, const QStringList& params, Work work, QObject* parent)
-    : job::Job(parent)
-    , m_work(std::move(work))
-    , m_databaseName(databaseName)
-    , m_params(params)
-    , m_ownWorker(std::make_unique<ConnectionWorker>())
-    , m_worker(m_ownWorker.get())
-{
-}
+    : job::Job(parent),
+      m_work(std::move(work)),
+      m_databaseName(databaseName),
+      m_params(params),
+      m_ownWorker(std::make_unique<ConnectionWorker>()),
+      m_worker(m_ownWorker.get())
+{}
 
 ConnectionJob::~ConnectionJob()
 {
@@ -54,7 +52,8 @@ ConnectionJob::~ConnectionJob()
 void ConnectionJob::launch()
 {
     if (!m_worker || !m_worker->running()) {
-        QMetaObject::invokeMethod(this, [this] { failWithoutRunning(WorkerStoppedText); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { failWithoutRunning(WorkerStoppedText); }, Qt::QueuedConnection);
         return;
     }
     m_task = std::make_shared<Task>();

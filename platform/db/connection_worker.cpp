@@ -13,9 +13,7 @@ public:
     Database* database;
 };
 
-ConnectionWorker::ConnectionWorker(QObject* parent)
-    : QObject(parent)
-    , m_context(new Context)
+ConnectionWorker::ConnectionWorker(QObject* parent) : QObject(parent), m_context(new Context)
 {
     m_context->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
@@ -45,8 +43,8 @@ quint64 ConnectionWorker::post(Task task)
     if (!m_thread.isRunning())
         return number;
     // Queued calls to one object run in the order they were posted.
-    QMetaObject::invokeMethod(m_context, [this, number, task = std::move(task)] { runTask(number, task); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this, number, task = std::move(task)] { runTask(number, task); }, Qt::QueuedConnection);
     return number;
 }
 
@@ -81,13 +79,15 @@ void ConnectionWorker::stop()
 {
     if (!m_thread.isRunning())
         return;
-    QMetaObject::invokeMethod(m_context, [this] {
-        try {
-            if (m_context->database->connected())
-                m_context->database->disconnect();
-        } catch (const DatabaseError&) {
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            try {
+                if (m_context->database->connected())
+                    m_context->database->disconnect();
+            } catch (const DatabaseError&) {}
+        },
+        Qt::QueuedConnection);
     m_thread.quit();
     m_thread.wait();
     m_context = nullptr;

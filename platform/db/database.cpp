@@ -72,20 +72,17 @@ void appendParam(Firebird::IXpbBuilder* builder, FbStatus& status, const QString
     if (!item)
         throw DatabaseError(QStringLiteral("Paramètre de connexion inconnu : %1").arg(name.trimmed()));
     switch (item->kind) {
-    case DpbKind::Text:
-        builder->insertString(status.get(), item->tag, fb::systemString(value).constData());
-        break;
+    case DpbKind::Text: builder->insertString(status.get(), item->tag, fb::systemString(value).constData()); break;
     case DpbKind::Number: {
         bool ok = false;
         const int number = value.trimmed().toInt(&ok);
         if (!ok)
-            throw DatabaseError(QStringLiteral("Valeur numérique attendue pour le paramètre %1 : %2").arg(name.trimmed(), value));
+            throw DatabaseError(
+                QStringLiteral("Valeur numérique attendue pour le paramètre %1 : %2").arg(name.trimmed(), value));
         builder->insertInt(status.get(), item->tag, number);
         break;
     }
-    case DpbKind::Flag:
-        builder->insertTag(status.get(), item->tag);
-        break;
+    case DpbKind::Flag: builder->insertTag(status.get(), item->tag); break;
     }
     status.check("connection parameters");
 }
@@ -98,11 +95,7 @@ void removeFrom(std::vector<Item*>& list, Item* value)
 
 } // namespace
 
-Database::Database(QObject* parent)
-    : QObject(parent)
-    , m_codec(std::make_unique<CharsetCodec>())
-{
-}
+Database::Database(QObject* parent) : QObject(parent), m_codec(std::make_unique<CharsetCodec>()) {}
 
 Database::~Database()
 {
@@ -161,9 +154,10 @@ void Database::attach(bool createFile)
         throw DatabaseError(QStringLiteral("Aucune base de données n'est indiquée"));
     auto codec = std::make_unique<CharsetCodec>(characterSet());
 
-    Trace::log(Trace::Connect, QStringLiteral("%1 %2 [%3]")
-                                   .arg(createFile ? QStringLiteral("create") : QStringLiteral("connect"), m_databaseName,
-                                        Trace::maskedParams(m_params).join(QStringLiteral(", "))));
+    Trace::log(Trace::Connect,
+               QStringLiteral("%1 %2 [%3]")
+                   .arg(createFile ? QStringLiteral("create") : QStringLiteral("connect"), m_databaseName,
+                        Trace::maskedParams(m_params).join(QStringLiteral(", "))));
     FbStatus status;
     Firebird::IXpbBuilder* dpb = fb::util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
     status.check("connection parameters");
@@ -225,8 +219,7 @@ void Database::disconnect()
         attachment->release();
         try {
             status.raise("disconnect");
-        } catch (const DatabaseError&) {
-        }
+        } catch (const DatabaseError&) {}
     }
 }
 
@@ -265,11 +258,21 @@ DatabaseInfo Database::info()
 {
     if (!connected())
         throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
-    const unsigned char items[] = {
-        isc_info_db_id, isc_info_ods_version, isc_info_ods_minor_version, isc_info_page_size,
-        isc_info_firebird_version, isc_info_fetches, isc_info_marks, isc_info_reads, isc_info_writes,
-        isc_info_db_sql_dialect, isc_info_allocation, isc_info_db_read_only, isc_info_forced_writes,
-        isc_info_sweep_interval, isc_info_end};
+    const unsigned char items[] = {isc_info_db_id,
+                                   isc_info_ods_version,
+                                   isc_info_ods_minor_version,
+                                   isc_info_page_size,
+                                   isc_info_firebird_version,
+                                   isc_info_fetches,
+                                   isc_info_marks,
+                                   isc_info_reads,
+                                   isc_info_writes,
+                                   isc_info_db_sql_dialect,
+                                   isc_info_allocation,
+                                   isc_info_db_read_only,
+                                   isc_info_forced_writes,
+                                   isc_info_sweep_interval,
+                                   isc_info_end};
     unsigned char buffer[1024];
     FbStatus status;
     m_attachment->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);

@@ -40,9 +40,9 @@ public:
 
     // Raise DatabaseError with the server's reason; on failure stay disconnected.
     void connect();
-    void create();             // creates the file (page_size=, set_db_charset= lines honoured) and stays attached
-    void disconnect();         // tells clients, ends transactions with their default action, detaches
-    void dropDatabase();       // drops the attached database
+    void create(); // creates the file (page_size=, set_db_charset= lines honoured) and stays attached
+    void disconnect(); // tells clients, ends transactions with their default action, detaches
+    void dropDatabase(); // drops the attached database
     bool connected() const { return m_attachment != nullptr; }
 
     // True when the server still answers on this attachment.

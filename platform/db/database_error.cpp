@@ -36,12 +36,11 @@ long firstGdsCode(const intptr_t* status)
 } // namespace
 
 DatabaseError::DatabaseError(const QString& message, long firebirdCode, int sqlCode)
-    : m_message(message)
-    , m_utf8(message.toUtf8())
-    , m_firebirdCode(firebirdCode)
-    , m_sqlCode(sqlCode)
-{
-}
+    : m_message(message),
+      m_utf8(message.toUtf8()),
+      m_firebirdCode(firebirdCode),
+      m_sqlCode(sqlCode)
+{}
 
 DatabaseError DatabaseError::fromStatusVector(const intptr_t* statusVector, const QString& context)
 {

@@ -6,14 +6,14 @@
 namespace db {
 
 struct DatabaseInfo {
-    QString siteName;          // isc_info_db_id: the server's host name
-    QString fileName;          // isc_info_db_id: the database file as the server sees it
-    QString serverVersion;     // isc_info_firebird_version, e.g. "LI-V3.0.11.33637 Firebird 3.0"
+    QString siteName; // isc_info_db_id: the server's host name
+    QString fileName; // isc_info_db_id: the database file as the server sees it
+    QString serverVersion; // isc_info_firebird_version, e.g. "LI-V3.0.11.33637 Firebird 3.0"
     int odsMajor = 0;
     int odsMinor = 0;
     int pageSize = 0;
     int sqlDialect = 0;
-    qint64 pages = 0;          // allocated pages
+    qint64 pages = 0; // allocated pages
     qint64 fetches = 0;
     qint64 marks = 0;
     qint64 reads = 0;

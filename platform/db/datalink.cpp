@@ -166,27 +166,19 @@ void DataLink::dataEvent(DataEvent event, Field* field)
         followCurrentRow();
         dataSetChanged();
         break;
-    case DataEvent::DataSetScrolled:
-        dataSetScrolled(followCurrentRow());
-        break;
+    case DataEvent::DataSetScrolled: dataSetScrolled(followCurrentRow()); break;
     case DataEvent::LayoutChanged:
         followCurrentRow();
         layoutChanged();
         break;
-    case DataEvent::UpdateRecord:
-        updateRecord();
-        break;
-    case DataEvent::CheckBrowseMode:
-        checkBrowseMode();
-        break;
+    case DataEvent::UpdateRecord: updateRecord(); break;
+    case DataEvent::CheckBrowseMode: checkBrowseMode(); break;
     case DataEvent::FocusControl: {
         Field* request = field;
         focusRequest(request);
         break;
     }
-    case DataEvent::StateChanged:
-        updateState();
-        break;
+    case DataEvent::StateChanged: updateState(); break;
     }
 }
 

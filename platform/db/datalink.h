@@ -36,9 +36,9 @@ public:
     // Window of rows
     void setBufferCount(int count);
     int bufferCount() const { return m_bufferCount; }
-    int firstRow() const { return m_firstRow; }   // 0-based row of the dataset
-    int recordCount() const;                      // rows in the window
-    int activeRecord() const;                     // row fields read, within the window
+    int firstRow() const { return m_firstRow; } // 0-based row of the dataset
+    int recordCount() const; // rows in the window
+    int activeRecord() const; // row fields read, within the window
     void setActiveRecord(int record);
     bool bof() const;
     bool eof() const;

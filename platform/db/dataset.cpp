@@ -23,10 +23,8 @@ bool isNumberVariant(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return value.typeId() == qMetaTypeId<Decimal>();
+    case QMetaType::Float: return true;
+    default: return value.typeId() == qMetaTypeId<Decimal>();
     }
 }
 
@@ -45,8 +43,7 @@ bool valuesMatch(const QVariant& stored, const QVariant& wanted, LocateOptions o
         return stored.isNull() && wanted.isNull();
     if (isNumberVariant(stored) && isNumberVariant(wanted)) {
         if (stored.typeId() == QMetaType::Double || wanted.typeId() == QMetaType::Double)
-            return stored.toDouble() == wanted.toDouble()
-                || toDecimal(stored) == toDecimal(wanted);
+            return stored.toDouble() == wanted.toDouble() || toDecimal(stored) == toDecimal(wanted);
         return toDecimal(stored) == toDecimal(wanted);
     }
     if (stored.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString) {
@@ -110,8 +107,7 @@ void DataSet::open()
         m_state = DataSetState::Inactive;
         try {
             closeCursor();
-        } catch (...) {
-        }
+        } catch (...) {}
         clearRows();
         destroyDynamicFields();
         throw;
@@ -178,8 +174,7 @@ void DataSet::abandon()
     m_state = DataSetState::Inactive;
     try {
         closeCursor();
-    } catch (...) {
-    }
+    } catch (...) {}
     clearRows();
     notify(DataEvent::StateChanged);
     destroyDynamicFields();
@@ -454,7 +449,7 @@ void DataSet::startNewRow(int position)
         initNewRow();
         run(events.onNewRecord);
         if (m_state != DataSetState::Insert)
-            return;   // the handler closed the dataset
+            return; // the handler closed the dataset
     } catch (...) {
         m_rows.erase(m_rows.begin() + position);
         m_edits.clear();
@@ -504,7 +499,7 @@ void DataSet::post()
     updateRecord();
     run(events.beforePost);
     if (!isEditing() || !currentRow())
-        return;   // the handler closed or cancelled
+        return; // the handler closed or cancelled
     DataRow& row = *currentRow();
     const bool inserting = m_state == DataSetState::Insert;
     {
@@ -575,7 +570,7 @@ void DataSet::remove()
     run(events.beforeDelete);
     run(events.beforeScroll);
     if (!active() || !currentRow())
-        return;   // the handler closed the dataset
+        return; // the handler closed the dataset
     DataRow& row = *currentRow();
     if (m_cachedUpdates) {
         if (row.status == UpdateStatus::Inserted) {
@@ -656,17 +651,16 @@ QVariant DataSet::fieldValue(const Field& field) const
     if (fieldIndex < 0)
         return {};
     switch (field.kind()) {
-    case FieldKind::Calculated:
-        return calculatedValue(m_readIndex, field);
+    case FieldKind::Calculated: return calculatedValue(m_readIndex, field);
     case FieldKind::Lookup:
         if (m_state == DataSetState::CalcFields) {
             const RowOverlay* overlay = m_rows[size_t(m_readIndex)].overlay.get();
-            if (overlay && size_t(fieldIndex) < overlay->calculated.size() && !overlay->calculated[size_t(fieldIndex)].isNull())
+            if (overlay && size_t(fieldIndex) < overlay->calculated.size()
+                && !overlay->calculated[size_t(fieldIndex)].isNull())
                 return overlay->calculated[size_t(fieldIndex)];
         }
         return lookupFieldValue(field);
-    case FieldKind::Data:
-        break;
+    case FieldKind::Data: break;
     }
     return storedValue(m_readIndex, fieldIndex);
 }
@@ -707,7 +701,7 @@ QVariant DataSet::calculatedValue(int rowIndex, const Field& field) const
 void DataSet::calculate(int rowIndex)
 {
     if (m_state == DataSetState::CalcFields)
-        return;   // a handler reading another calculated field of the same row
+        return; // a handler reading another calculated field of the same row
     DataRow& row = m_rows[size_t(rowIndex)];
     RowOverlay& overlay = row.ensureOverlay(m_fields.size());
     overlay.calculated.assign(m_fields.size(), QVariant());
@@ -1052,8 +1046,9 @@ int DataSet::compareBookmarks(const Bookmark& left, const Bookmark& right)
     if (rightRow < 0)
         rightRow = right.m_position;
     if (leftRow == rightRow)
-        return left.m_serial == right.m_serial || left.m_generation != right.m_generation ? 0
-               : (left.m_serial < right.m_serial ? -1 : 1);
+        return left.m_serial == right.m_serial || left.m_generation != right.m_generation
+            ? 0
+            : (left.m_serial < right.m_serial ? -1 : 1);
     return leftRow < rightRow ? -1 : 1;
 }
 
@@ -1123,7 +1118,8 @@ bool DataSet::updatesPending() const
         return true;
     return std::any_of(m_rows.begin(), m_rows.end(), [this](const DataRow& row) {
         return row.status != UpdateStatus::Unmodified
-            && !(row.status == UpdateStatus::Inserted && m_state == DataSetState::Insert && &row == &m_rows[size_t(m_current)]);
+            && !(row.status == UpdateStatus::Inserted && m_state == DataSetState::Insert
+                 && &row == &m_rows[size_t(m_current)]);
     });
 }
 
@@ -1235,8 +1231,7 @@ void DataSet::revertRecord()
         }
         row->status = UpdateStatus::Unmodified;
         break;
-    case UpdateStatus::Unmodified:
-        break;
+    case UpdateStatus::Unmodified: break;
     }
     m_readIndex = m_current;
     notify(DataEvent::DataSetChanged);

@@ -28,19 +28,19 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 // What data sources pass on to their links.
 enum class DataEvent {
-    StateChanged,     // opened, closed, edit/insert began or ended
-    DataSetChanged,   // rows or their values changed, or a jump
-    DataSetScrolled,  // the current row moved
-    RecordChanged,    // a field (or, with no field, the whole row) of the current row changed
-    LayoutChanged,    // fields were added, removed or reordered
-    UpdateRecord,     // links write the values they are editing into the fields
+    StateChanged, // opened, closed, edit/insert began or ended
+    DataSetChanged, // rows or their values changed, or a jump
+    DataSetScrolled, // the current row moved
+    RecordChanged, // a field (or, with no field, the whole row) of the current row changed
+    LayoutChanged, // fields were added, removed or reordered
+    UpdateRecord, // links write the values they are editing into the fields
     CheckBrowseMode,
     FocusControl
 };
 
 struct LocateOptions {
     bool caseInsensitive = false;
-    bool partialKey = false;   // text values match when the row's text starts with them
+    bool partialKey = false; // text values match when the row's text starts with them
 };
 
 class DataSet : public QObject {
@@ -98,7 +98,7 @@ public:
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const { return m_rows.empty(); }
-    int recNo() const { return m_current + 1; }   // 1-based; 0 when empty
+    int recNo() const { return m_current + 1; } // 1-based; 0 when empty
     void setRecNo(int recordNumber);
     // Rows held so far (fetched rows for a query that fetches on demand).
     int recordCount() const { return int(m_rows.size()); }
@@ -135,7 +135,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int index) const { return m_fields.at(size_t(index)); }
     const std::vector<Field*>& fields() const { return m_fields; }
-    Field* findField(const QString& name) const;   // without case; nullptr when missing
+    Field* findField(const QString& name) const; // without case; nullptr when missing
     Field* fieldByName(const QString& name) const; // raises when missing
     QList<Field*> fieldList(const QString& names) const;
     bool hasPersistentFields() const;
@@ -143,7 +143,7 @@ public:
     // fields of a query bind by name to the result columns when it opens.
     Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
     void removeField(Field* field);
-    QVariant fieldValues(const QString& names);   // one value, or a list for several
+    QVariant fieldValues(const QString& names); // one value, or a list for several
 
     // Cached updates: posts and deletes are kept until applyUpdates.
     void setCachedUpdates(bool cached);
@@ -188,7 +188,11 @@ protected:
     // a generator, columns a refresh statement read).
     class RowImage {
     public:
-        RowImage(DataSet* dataSet, DataRow* row, FieldValues* changes) : m_dataSet(dataSet), m_row(row), m_changes(changes) {}
+        RowImage(DataSet* dataSet, DataRow* row, FieldValues* changes)
+            : m_dataSet(dataSet),
+              m_row(row),
+              m_changes(changes)
+        {}
         QVariant value(const Field& field) const;
         QVariant oldValue(const Field& field) const;
         void setValue(const Field& field, const QVariant& value);
@@ -271,8 +275,8 @@ private:
     std::vector<Field*> m_fields;
     std::vector<DataSource*> m_sources;
     std::vector<DataRow> m_rows;
-    std::deque<HiddenRow> m_deletedRows;   // cached deletes, in the order made
-    FieldValues m_edits;                   // edit buffer of the current row
+    std::deque<HiddenRow> m_deletedRows; // cached deletes, in the order made
+    FieldValues m_edits; // edit buffer of the current row
     int m_current = -1;
     int m_readIndex = -1;
     bool m_bof = true;

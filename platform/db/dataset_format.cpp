@@ -120,10 +120,8 @@ bool isIntegerVariant(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -134,7 +132,8 @@ void digitsOf(const QVariant& value, int fractionDigits, QString* integerPart, Q
     if (value.canConvert<Decimal>() && value.typeId() == qMetaTypeId<Decimal>()) {
         const Decimal rounded = value.value<Decimal>().rescaled(fractionDigits);
         *negative = rounded.units() < 0;
-        const quint64 magnitude = rounded.units() < 0 ? quint64(0) - quint64(rounded.units()) : quint64(rounded.units());
+        const quint64 magnitude =
+            rounded.units() < 0 ? quint64(0) - quint64(rounded.units()) : quint64(rounded.units());
         digits = QString::number(magnitude);
         while (digits.size() <= fractionDigits)
             digits.prepend('0');
@@ -239,7 +238,8 @@ QString ValueFormatter::formatDigits(bool negative, const QString& integerDigits
         integer.prepend('0');
     if (parsed.grouping)
         integer = groupThousands(integer);
-    const bool roundsToZero = QString(integerDigits + fractionDigits).count('0') == integerDigits.size() + fractionDigits.size();
+    const bool roundsToZero =
+        QString(integerDigits + fractionDigits).count('0') == integerDigits.size() + fractionDigits.size();
     QString result = parsed.prefix;
     if (negative && withSign && !roundsToZero)
         result += '-';
@@ -285,19 +285,27 @@ QString ValueFormatter::formatDateTime(const QDateTime& value, const QString& fo
             ++run;
         switch (letter.unicode()) {
         case 'd':
-            if (run == 1) result += QString::number(date.day());
-            else if (run == 2) result += twoDigits(date.day());
-            else if (run == 3) result += french.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-            else result += french.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            if (run == 1)
+                result += QString::number(date.day());
+            else if (run == 2)
+                result += twoDigits(date.day());
+            else if (run == 3)
+                result += french.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else
+                result += french.dayName(date.dayOfWeek(), QLocale::LongFormat);
             afterHour = false;
             break;
         case 'm':
             if (afterHour) {
                 result += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
-            } else if (run == 1) result += QString::number(date.month());
-            else if (run == 2) result += twoDigits(date.month());
-            else if (run == 3) result += french.monthName(date.month(), QLocale::ShortFormat);
-            else result += french.monthName(date.month(), QLocale::LongFormat);
+            } else if (run == 1)
+                result += QString::number(date.month());
+            else if (run == 2)
+                result += twoDigits(date.month());
+            else if (run == 3)
+                result += french.monthName(date.month(), QLocale::ShortFormat);
+            else
+                result += french.monthName(date.month(), QLocale::LongFormat);
             afterHour = false;
             break;
         case 'y':
@@ -324,9 +332,7 @@ QString ValueFormatter::formatDateTime(const QDateTime& value, const QString& fo
             result += plainDateTime(value);
             afterHour = false;
             break;
-        default:
-            result += QString(run, c);
-            break;
+        default: result += QString(run, c); break;
         }
         i += run;
     }
@@ -354,9 +360,9 @@ QString ValueFormatter::plainDate(const QDate& value)
 
 QString ValueFormatter::plainTime(const QTime& value)
 {
-    return value.isValid() ? QStringLiteral("%1:%2:%3").arg(twoDigits(value.hour()), twoDigits(value.minute()),
-                                                            twoDigits(value.second()))
-                           : QString();
+    return value.isValid()
+        ? QStringLiteral("%1:%2:%3").arg(twoDigits(value.hour()), twoDigits(value.minute()), twoDigits(value.second()))
+        : QString();
 }
 
 QString ValueFormatter::plainDateTime(const QDateTime& value)
@@ -410,8 +416,8 @@ bool ValueFormatter::parseDateTime(const QString& text, QDateTime* value)
 {
     static const QRegularExpression french(QStringLiteral(
         "^\\s*(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}:\\d{2}(?::\\d{2})?))?\\s*$"));
-    static const QRegularExpression iso(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}:\\d{2}(?::\\d{2})?))?\\s*$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}:\\d{2}(?::\\d{2})?))?\\s*$"));
     int day = 0;
     int month = 0;
     int year = 0;
@@ -422,7 +428,7 @@ bool ValueFormatter::parseDateTime(const QString& text, QDateTime* value)
         month = match.captured(2).toInt();
         year = match.captured(3).toInt();
         if (match.captured(3).size() == 2)
-            year += year < 50 ? 2000 : 1900;   // the usual fifty-year window
+            year += year < 50 ? 2000 : 1900; // the usual fifty-year window
         timeText = match.captured(4);
     } else {
         match = iso.match(text);

@@ -22,9 +22,9 @@ public:
     static QString formatTime(const QTime& value, const QString& format);
 
     // Plain texts used when no format is set.
-    static QString plainNumber(const QVariant& number);   // "1234,5", no groups
-    static QString plainDate(const QDate& value);         // "05/03/2024"
-    static QString plainTime(const QTime& value);         // "08:30:00"
+    static QString plainNumber(const QVariant& number); // "1234,5", no groups
+    static QString plainDate(const QDate& value); // "05/03/2024"
+    static QString plainTime(const QTime& value); // "08:30:00"
     static QString plainDateTime(const QDateTime& value); // "05/03/2024 08:30:00"
 
     // Typed texts; blanks between digits are ignored, ',' and '.' both mark the

@@ -17,14 +17,14 @@ enum class UpdateStatus : quint8 { Unmodified, Modified, Inserted, Deleted };
 using FieldValues = std::vector<std::optional<QVariant>>;
 
 struct RowOverlay {
-    FieldValues written;     // values the database (or memory) holds now
-    FieldValues pending;     // cached updates not applied yet
+    FieldValues written; // values the database (or memory) holds now
+    FieldValues pending; // cached updates not applied yet
     std::vector<QVariant> calculated;
     bool calculatedValid = false;
 };
 
 struct DataRow {
-    const char* raw = nullptr;               // owned by the dataset's row store
+    const char* raw = nullptr; // owned by the dataset's row store
     std::unique_ptr<RowOverlay> overlay;
     quint32 serial = 0;
     UpdateStatus status = UpdateStatus::Unmodified;

@@ -112,8 +112,7 @@ void DataSource::dataEvent(DataEvent event, Field* field)
         if (onUpdateData)
             onUpdateData(*this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -35,7 +35,7 @@ public:
     void edit();
 
     std::function<void(DataSource& source)> onStateChange;
-    std::function<void(DataSource& source, Field* field)> onDataChange;   // field null = whole row
+    std::function<void(DataSource& source, Field* field)> onDataChange; // field null = whole row
     std::function<void(DataSource& source)> onUpdateData;
 
     // For DataSet and DataLink.

@@ -51,9 +51,7 @@ Wide unitsAtScale(const Decimal& decimal, int scale)
 
 } // namespace
 
-Decimal::Decimal(qint64 units, int scale)
-    : m_units(units)
-    , m_scale(scale)
+Decimal::Decimal(qint64 units, int scale) : m_units(units), m_scale(scale)
 {
     if (scale < 0 || scale > maximumScale)
         throw DatabaseError(QStringLiteral("Échelle décimale invalide : %1").arg(scale));
@@ -79,7 +77,7 @@ Decimal Decimal::fromString(const QString& text, bool* ok)
         else if ((character == u'.' || character == u',') && digitsBeforePoint < 0)
             digitsBeforePoint = int(digits.size());
         else if (character == u' ' || character == u'\u00a0' || character == u'\u202f')
-            continue;   // thousands separators of French formats
+            continue; // thousands separators of French formats
         else
             break;
     }
@@ -141,8 +139,8 @@ Decimal Decimal::rescaled(int scale) const
 {
     if (scale < 0 || scale > maximumScale)
         throw DatabaseError(QStringLiteral("Échelle décimale invalide : %1").arg(scale));
-    Wide units = scale >= m_scale ? unitsAtScale(*this, scale)
-                                  : divideRounded(Wide(m_units), powerOfTen(m_scale - scale));
+    Wide units =
+        scale >= m_scale ? unitsAtScale(*this, scale) : divideRounded(Wide(m_units), powerOfTen(m_scale - scale));
     if (!fitsInt64(units))
         throw DatabaseError(QStringLiteral("Dépassement de capacité numérique : %1").arg(toString()));
     return Decimal(qint64(units), scale);

@@ -27,7 +27,7 @@ public:
     // Raises DatabaseError on overflow.
     Decimal rescaled(int scale) const;
 
-    QString toString() const;   // "-12.30": '.' separator, all scale digits kept
+    QString toString() const; // "-12.30": '.' separator, all scale digits kept
     double toDouble() const;
 
     int compare(const Decimal& other) const; // -1, 0, 1 on the values, whatever the scales

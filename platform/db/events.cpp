@@ -21,9 +21,10 @@ constexpr int maximumNames = 15;
 class EventCallback final : public Firebird::IEventCallbackImpl<EventCallback, Firebird::CheckStatusWrapper> {
 public:
     EventCallback(Events* owner, quint64 generation, std::function<void(Events*, QByteArray, quint64)> post)
-        : m_owner(owner), m_generation(generation), m_post(std::move(post))
-    {
-    }
+        : m_owner(owner),
+          m_generation(generation),
+          m_post(std::move(post))
+    {}
 
     void addRef() override { ++m_references; }
     int release() override
@@ -38,7 +39,7 @@ public:
     void eventCallbackFunction(unsigned length, const unsigned char* events) override
     {
         if (length == 0 || !events)
-            return;   // the wait was cancelled or the attachment closed
+            return; // the wait was cancelled or the attachment closed
         std::lock_guard lock(m_mutex);
         if (m_owner)
             m_post(m_owner, QByteArray(reinterpret_cast<const char*>(events), int(length)), m_generation);
@@ -69,7 +70,8 @@ std::vector<quint32> countsOf(const QByteArray& block)
         position += 1 + length;
         if (position + 4 > block.size())
             break;
-        counts.push_back(quint32(fb::infoInteger(reinterpret_cast<const unsigned char*>(block.constData() + position), 4)));
+        counts.push_back(
+            quint32(fb::infoInteger(reinterpret_cast<const unsigned char*>(block.constData() + position), 4)));
         position += 4;
     }
     return counts;
@@ -115,9 +117,7 @@ struct Events::Private {
     }
 };
 
-Events::Events(Database* database, QObject* parent)
-    : QObject(parent)
-    , d(std::make_unique<Private>())
+Events::Events(Database* database, QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
     setDatabase(database);
 }
@@ -165,7 +165,7 @@ void Events::registerEvents()
         throw DatabaseError(QStringLiteral("La base de données n'est pas connectée"));
     if (m_names.isEmpty())
         throw DatabaseError(QStringLiteral("Aucun événement à attendre"));
-    QByteArray block(1, char(1)  /* EPB_version1 */);
+    QByteArray block(1, char(1) /* EPB_version1 */);
     for (const QString& name : m_names) {
         const QByteArray bytes = m_database->codec().encode(name);
         if (bytes.isEmpty() || bytes.size() > 255)
@@ -195,8 +195,9 @@ void Events::queueWait()
             owner, [owner, result, generation] { owner->deliver(result, generation); }, Qt::QueuedConnection);
     });
     FbStatus status;
-    Firebird::IEvents* events = m_database->handle()->queEvents(
-        status.get(), d->callback, unsigned(d->block.size()), reinterpret_cast<const unsigned char*>(d->block.constData()));
+    Firebird::IEvents* events =
+        m_database->handle()->queEvents(status.get(), d->callback, unsigned(d->block.size()),
+                                        reinterpret_cast<const unsigned char*>(d->block.constData()));
     if (status.failed()) {
         if (events)
             events->release();
@@ -230,7 +231,7 @@ void Events::deliver(const QByteArray& result, quint64 generation)
                 m_handler(name, count);
             emit eventAlert(name, count);
             if (!d->registered || generation != d->generation)
-                return;   // a handler cancelled or re-registered
+                return; // a handler cancelled or re-registered
         }
     }
     if (m_database && m_database->connected())

@@ -27,12 +27,12 @@ public:
     void setDatabase(Database* database);
     Database* database() const { return m_database; }
 
-    void setNames(const QStringList& names);   // at most 15 per queue; changing them re-registers
+    void setNames(const QStringList& names); // at most 15 per queue; changing them re-registers
     QStringList names() const { return m_names; }
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    void registerEvents();   // raises DatabaseError when not connected
-    void cancel();           // stops listening; nothing is delivered afterwards
+    void registerEvents(); // raises DatabaseError when not connected
+    void cancel(); // stops listening; nothing is delivered afterwards
     bool registered() const;
 
     void databaseDisconnecting() override;

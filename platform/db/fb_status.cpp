@@ -6,11 +6,7 @@
 
 namespace db {
 
-FbStatus::FbStatus()
-    : m_status(fb::master()->getStatus())
-    , m_wrapper(m_status)
-{
-}
+FbStatus::FbStatus() : m_status(fb::master()->getStatus()), m_wrapper(m_status) {}
 
 FbStatus::~FbStatus()
 {
@@ -32,7 +28,9 @@ void FbStatus::raise(const char* context)
 {
     DatabaseError error = DatabaseError::fromStatusVector(m_wrapper.getErrors(), QString::fromLatin1(context));
     m_wrapper.clearException();
-    Trace::log(Trace::Error, QStringLiteral("%1: [%2] %3").arg(QString::fromLatin1(context)).arg(error.firebirdCode()).arg(error.message()));
+    Trace::log(
+        Trace::Error,
+        QStringLiteral("%1: [%2] %3").arg(QString::fromLatin1(context)).arg(error.firebirdCode()).arg(error.message()));
     throw error;
 }
 

@@ -19,10 +19,8 @@ bool isNumeric(FieldType type)
     case FieldType::Integer:
     case FieldType::BigInt:
     case FieldType::Float:
-    case FieldType::Decimal:
-        return true;
-    default:
-        return false;
+    case FieldType::Decimal: return true;
+    default: return false;
     }
 }
 
@@ -33,8 +31,8 @@ bool isInteger(FieldType type)
 
 [[noreturn]] void conversionError(const Field& field, const QString& text)
 {
-    throw DatabaseError(QStringLiteral("'%1' n'est pas une valeur correcte pour le champ '%2'")
-                            .arg(text, field.displayName()));
+    throw DatabaseError(
+        QStringLiteral("'%1' n'est pas une valeur correcte pour le champ '%2'").arg(text, field.displayName()));
 }
 
 QString rightTrimmed(const QString& text)
@@ -59,7 +57,12 @@ QStringList splitFieldNames(const QString& names)
 }
 
 Field::Field(DataSet* dataSet, const QString& fieldName, FieldType type, int size, FieldKind kind)
-    : QObject(dataSet), m_dataSet(dataSet), m_fieldName(fieldName), m_type(type), m_kind(kind), m_size(size)
+    : QObject(dataSet),
+      m_dataSet(dataSet),
+      m_fieldName(fieldName),
+      m_type(type),
+      m_kind(kind),
+      m_size(size)
 {
     setObjectName(fieldName);
 }
@@ -87,27 +90,17 @@ int Field::displayWidth() const
         return m_displayWidth;
     switch (m_type) {
     case FieldType::String:
-    case FieldType::FixedChar:
-        return m_size > 0 ? m_size : 20;
-    case FieldType::SmallInt:
-        return 6;
-    case FieldType::Integer:
-        return 11;
-    case FieldType::BigInt:
-        return 15;
-    case FieldType::Float:
-        return 10;
-    case FieldType::Decimal:
-        return m_precision > 0 ? m_precision + 2 : 20;
+    case FieldType::FixedChar: return m_size > 0 ? m_size : 20;
+    case FieldType::SmallInt: return 6;
+    case FieldType::Integer: return 11;
+    case FieldType::BigInt: return 15;
+    case FieldType::Float: return 10;
+    case FieldType::Decimal: return m_precision > 0 ? m_precision + 2 : 20;
     case FieldType::Date:
-    case FieldType::Time:
-        return 10;
-    case FieldType::DateTime:
-        return 19;
-    case FieldType::Boolean:
-        return 5;
-    default:
-        return 10;
+    case FieldType::Time: return 10;
+    case FieldType::DateTime: return 19;
+    case FieldType::Boolean: return 5;
+    default: return 10;
     }
 }
 
@@ -221,8 +214,7 @@ QVariant Field::coerce(const QVariant& value) const
         if (typeId == qMetaTypeId<Decimal>())
             return value.value<Decimal>().toString();
         return value.toString();
-    case FieldType::FixedChar:
-        return rightTrimmed(value.toString());
+    case FieldType::FixedChar: return rightTrimmed(value.toString());
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::BigInt: {
@@ -339,10 +331,8 @@ QVariant Field::coerce(const QVariant& value) const
             conversionError(*this, text);
         }
         return value.toBool();
-    case FieldType::Blob:
-        return value.toByteArray();
-    case FieldType::Unknown:
-        return value;
+    case FieldType::Blob: return value.toByteArray();
+    case FieldType::Unknown: return value;
     }
     return value;
 }
@@ -356,16 +346,11 @@ QString Field::plainText(const QVariant& value) const
     case FieldType::Integer:
     case FieldType::BigInt:
     case FieldType::Float:
-    case FieldType::Decimal:
-        return ValueFormatter::plainNumber(value);
-    case FieldType::Date:
-        return ValueFormatter::plainDate(value.toDate());
-    case FieldType::Time:
-        return ValueFormatter::plainTime(value.toTime());
-    case FieldType::DateTime:
-        return ValueFormatter::plainDateTime(value.toDateTime());
-    case FieldType::Boolean:
-        return value.toBool() ? m_trueText : m_falseText;
+    case FieldType::Decimal: return ValueFormatter::plainNumber(value);
+    case FieldType::Date: return ValueFormatter::plainDate(value.toDate());
+    case FieldType::Time: return ValueFormatter::plainTime(value.toTime());
+    case FieldType::DateTime: return ValueFormatter::plainDateTime(value.toDateTime());
+    case FieldType::Boolean: return value.toBool() ? m_trueText : m_falseText;
     default:
         if (value.typeId() == qMetaTypeId<Decimal>())
             return ValueFormatter::plainNumber(value);
@@ -383,16 +368,11 @@ QString Field::textOf(const QVariant& value, bool display) const
     case FieldType::Integer:
     case FieldType::BigInt:
     case FieldType::Float:
-    case FieldType::Decimal:
-        return ValueFormatter::formatNumber(value, format);
-    case FieldType::Date:
-        return ValueFormatter::formatDate(value.toDate(), format);
-    case FieldType::Time:
-        return ValueFormatter::formatTime(value.toTime(), format);
-    case FieldType::DateTime:
-        return ValueFormatter::formatDateTime(value.toDateTime(), format);
-    default:
-        return plainText(value);
+    case FieldType::Decimal: return ValueFormatter::formatNumber(value, format);
+    case FieldType::Date: return ValueFormatter::formatDate(value.toDate(), format);
+    case FieldType::Time: return ValueFormatter::formatTime(value.toTime(), format);
+    case FieldType::DateTime: return ValueFormatter::formatDateTime(value.toDateTime(), format);
+    default: return plainText(value);
     }
 }
 

@@ -21,19 +21,19 @@ class Decimal;
 
 enum class FieldType {
     Unknown,
-    String,     // VARCHAR
-    FixedChar,  // CHAR: trailing blanks are not part of the value
+    String, // VARCHAR
+    FixedChar, // CHAR: trailing blanks are not part of the value
     SmallInt,
     Integer,
     BigInt,
-    Float,      // FLOAT and DOUBLE PRECISION
-    Decimal,    // NUMERIC/DECIMAL with a scale: exact, as db::Decimal
+    Float, // FLOAT and DOUBLE PRECISION
+    Decimal, // NUMERIC/DECIMAL with a scale: exact, as db::Decimal
     Date,
     Time,
     DateTime,
     Boolean,
-    Memo,       // text BLOB
-    Blob        // binary BLOB
+    Memo, // text BLOB
+    Blob // binary BLOB
 };
 
 enum class FieldKind { Data, Calculated, Lookup };
@@ -47,8 +47,7 @@ public:
     using SetTextHandler = std::function<void(Field& field, const QString& text)>;
 
     // Fields are made by their dataset (DataSet::addField or when it opens).
-    Field(DataSet* dataSet, const QString& fieldName, FieldType type, int size = 0,
-          FieldKind kind = FieldKind::Data);
+    Field(DataSet* dataSet, const QString& fieldName, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
     ~Field() override;
 
     DataSet* dataSet() const { return m_dataSet; }
@@ -65,8 +64,12 @@ public:
     // Characters for text fields, 0 otherwise.
     int size() const { return m_size; }
     int precision() const { return m_precision; }
-    int scale() const { return m_scale; }   // decimal places of a Decimal field
-    void setPrecision(int precision, int scale) { m_precision = precision; m_scale = scale; }
+    int scale() const { return m_scale; } // decimal places of a Decimal field
+    void setPrecision(int precision, int scale)
+    {
+        m_precision = precision;
+        m_scale = scale;
+    }
 
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
     void setDisplayLabel(const QString& label);
@@ -91,7 +94,11 @@ public:
     void setEditMask(const QString& mask) { m_editMask = mask; }
     // Characters an editor may accept; empty = any.
     QString validChars() const;
-    void setValidChars(const QString& characters) { m_validChars = characters; m_validCharsSet = true; }
+    void setValidChars(const QString& characters)
+    {
+        m_validChars = characters;
+        m_validCharsSet = true;
+    }
     bool isValidChar(QChar character) const;
     // Texts shown for true and false, "Vrai;Faux" by default.
     void setBooleanTexts(const QString& trueText, const QString& falseText);
@@ -132,8 +139,8 @@ public:
     // Parses the text the user typed (French separators) into the value.
     void setEditText(const QString& text);
 
-    Handler onChange;        // after the value of the active row changed
-    Handler onValidate;      // before a new value is taken; may raise to refuse it
+    Handler onChange; // after the value of the active row changed
+    Handler onValidate; // before a new value is taken; may raise to refuse it
     GetTextHandler onGetText;
     SetTextHandler onSetText;
     bool hasSetTextHandler() const { return bool(onSetText); }

@@ -19,18 +19,24 @@ namespace {
 
 // Firebird's code for conversion and overflow errors, so callers see the same
 // code whether the server or this layer refused the value.
-constexpr long conversionErrorCode = 335544334;   // isc_convert_error
-constexpr long overflowErrorCode = 335544321;     // isc_arith_except
+constexpr long conversionErrorCode = 335544334; // isc_convert_error
+constexpr long overflowErrorCode = 335544321; // isc_arith_except
 
 bool isIntegerType(int typeId)
 {
     switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return true;
+    default: return false;
     }
 }
 
@@ -160,11 +166,13 @@ qint64 ParamConverter::scaledInteger(const ColumnInfo& param, const QVariant& va
     try {
         units = decimal.rescaled(decimals).units();
     } catch (const DatabaseError&) {
-        throw DatabaseError(QStringLiteral("Dépassement de capacité numérique : %1").arg(textOf(value)), overflowErrorCode);
+        throw DatabaseError(QStringLiteral("Dépassement de capacité numérique : %1").arg(textOf(value)),
+                            overflowErrorCode);
     }
     const qint64 limit = limitFor(param.sqlType);
     if (units > limit || units < -limit - 1)
-        throw DatabaseError(QStringLiteral("Dépassement de capacité numérique : %1").arg(textOf(value)), overflowErrorCode);
+        throw DatabaseError(QStringLiteral("Dépassement de capacité numérique : %1").arg(textOf(value)),
+                            overflowErrorCode);
     return units;
 }
 
@@ -189,7 +197,8 @@ QDate ParamConverter::date(const QVariant& value) const
     switch (value.typeId()) {
     case QMetaType::QDate: return value.toDate();
     case QMetaType::QDateTime: return value.toDateTime().date();
-    case QMetaType::QString: case QMetaType::QByteArray: return dateFromText(value.toString());
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return dateFromText(value.toString());
     default: return {};
     }
 }
@@ -199,7 +208,8 @@ QTime ParamConverter::time(const QVariant& value) const
     switch (value.typeId()) {
     case QMetaType::QTime: return value.toTime();
     case QMetaType::QDateTime: return value.toDateTime().time();
-    case QMetaType::QString: case QMetaType::QByteArray: return timeFromText(value.toString());
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return timeFromText(value.toString());
     default: return {};
     }
 }
@@ -209,7 +219,8 @@ QDateTime ParamConverter::dateTime(const QVariant& value) const
     switch (value.typeId()) {
     case QMetaType::QDateTime: return value.toDateTime();
     case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
-    case QMetaType::QString: case QMetaType::QByteArray: return dateTimeFromText(value.toString());
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return dateTimeFromText(value.toString());
     default: return {};
     }
 }
@@ -227,8 +238,7 @@ QVariant ParamConverter::convert(const ColumnInfo& param, const QVariant& value)
         return QVariant(bytesOf(value));
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64:
-        return QVariant(qlonglong(scaledInteger(param, value)));
+    case SQL_INT64: return QVariant(qlonglong(scaledInteger(param, value)));
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
@@ -255,14 +265,12 @@ QVariant ParamConverter::convert(const ColumnInfo& param, const QVariant& value)
             refuse(param, value);
         return QVariant(result);
     }
-    case SQL_BOOLEAN:
-        return QVariant(boolean(value));
+    case SQL_BOOLEAN: return QVariant(boolean(value));
     case SQL_BLOB:
         if (value.typeId() == qMetaTypeId<BlobId>())
             return value;
         return QVariant(bytesOf(value));
-    default:
-        refuse(param, value);
+    default: refuse(param, value);
     }
 }
 
@@ -277,7 +285,8 @@ bool ParamConverter::boolean(const QVariant& value) const
         return true;
     if (text == u"FALSE" || text == u"0" || text == u"F" || text == u"N" || text == u"NON")
         return false;
-    throw DatabaseError(QStringLiteral("Conversion impossible de « %1 » en booléen").arg(textOf(value)), conversionErrorCode);
+    throw DatabaseError(QStringLiteral("Conversion impossible de « %1 » en booléen").arg(textOf(value)),
+                        conversionErrorCode);
 }
 
 } // namespace db

@@ -26,58 +26,41 @@ enum WriteSlot { ModifySlot, InsertSlot, DeleteSlot, RefreshSlot, GeneratorSlot 
 int bytesPerCharacter(int charSet)
 {
     switch (charSet) {
-    case 4:   // UTF8
+    case 4: // UTF8
         return 4;
-    case 3:   // UNICODE_FSS
+    case 3: // UNICODE_FSS
         return 3;
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
 FieldType fieldTypeOf(const ColumnInfo& column)
 {
     switch (column.sqlType) {
-    case SQL_VARYING:
-        return FieldType::String;
-    case SQL_TEXT:
-        return FieldType::FixedChar;
-    case SQL_SHORT:
-        return column.scale < 0 ? FieldType::Decimal : FieldType::SmallInt;
-    case SQL_LONG:
-        return column.scale < 0 ? FieldType::Decimal : FieldType::Integer;
-    case SQL_INT64:
-        return column.scale < 0 ? FieldType::Decimal : FieldType::BigInt;
+    case SQL_VARYING: return FieldType::String;
+    case SQL_TEXT: return FieldType::FixedChar;
+    case SQL_SHORT: return column.scale < 0 ? FieldType::Decimal : FieldType::SmallInt;
+    case SQL_LONG: return column.scale < 0 ? FieldType::Decimal : FieldType::Integer;
+    case SQL_INT64: return column.scale < 0 ? FieldType::Decimal : FieldType::BigInt;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return FieldType::Float;
-    case SQL_TYPE_DATE:
-        return FieldType::Date;
-    case SQL_TYPE_TIME:
-        return FieldType::Time;
-    case SQL_TIMESTAMP:
-        return FieldType::DateTime;
-    case SQL_BOOLEAN:
-        return FieldType::Boolean;
-    case SQL_BLOB:
-        return column.subType == isc_blob_text ? FieldType::Memo : FieldType::Blob;
-    default:
-        return FieldType::Unknown;
+    case SQL_D_FLOAT: return FieldType::Float;
+    case SQL_TYPE_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME: return FieldType::Time;
+    case SQL_TIMESTAMP: return FieldType::DateTime;
+    case SQL_BOOLEAN: return FieldType::Boolean;
+    case SQL_BLOB: return column.subType == isc_blob_text ? FieldType::Memo : FieldType::Blob;
+    default: return FieldType::Unknown;
     }
 }
 
 int precisionOf(const ColumnInfo& column)
 {
     switch (column.sqlType) {
-    case SQL_SHORT:
-        return 4;
-    case SQL_LONG:
-        return 9;
-    case SQL_INT64:
-        return 18;
-    default:
-        return 0;
+    case SQL_SHORT: return 4;
+    case SQL_LONG: return 9;
+    case SQL_INT64: return 18;
+    default: return 0;
     }
 }
 
@@ -412,8 +395,7 @@ void Query::openCursor()
     m_blockSize = std::max<size_t>(m_rowSize * 512, 64 * 1024);
     setAllFetched(false);
     if (!m_fetchOnDemand)
-        while (fetchRows(4096) == 4096) {
-        }
+        while (fetchRows(4096) == 4096) {}
 }
 
 void Query::closeCursor()
@@ -568,9 +550,9 @@ void Query::writeRow(WriteKind kind, RowImage& image)
         raise(QStringLiteral("%1 : aucun objet de mise à jour n'est associé").arg(objectName()));
     requireConnection();
     m_transaction->ensureStarted();
-    const QStringList& lines = kind == WriteKind::Modify   ? m_updateObject->modifySQL
-                               : kind == WriteKind::Insert ? m_updateObject->insertSQL
-                                                           : m_updateObject->deleteSQL;
+    const QStringList& lines = kind == WriteKind::Modify ? m_updateObject->modifySQL
+        : kind == WriteKind::Insert                      ? m_updateObject->insertSQL
+                                                         : m_updateObject->deleteSQL;
     const QString sql = lines.join('\n');
     if (sql.trimmed().isEmpty())
         raise(QStringLiteral("%1 : aucune instruction n'est définie pour cette mise à jour").arg(objectName()));
@@ -586,21 +568,21 @@ void Query::writeRow(WriteKind kind, RowImage& image)
         statement.execute();
         // An UPDATE that found no row stored nothing: saying so beats showing
         // the user values the database does not hold.
-        const bool rowMissing = kind == WriteKind::Modify && statement.kind() == StatementKind::Update
-                                && statement.rowsAffected() == 0;
+        const bool rowMissing =
+            kind == WriteKind::Modify && statement.kind() == StatementKind::Update && statement.rowsAffected() == 0;
         if (statement.isOpen())
             statement.close();
         if (rowMissing)
             raise(QStringLiteral("%1 : la ligne n'a pas été trouvée, elle a été modifiée ou supprimée par un autre "
-                                 "utilisateur").arg(objectName()));
+                                 "utilisateur")
+                      .arg(objectName()));
         if (withRefresh)
             refreshRow(image);
     } catch (...) {
         if (withRefresh && !m_cachedApplyRunning) {
             try {
                 runCommand(QStringLiteral("ROLLBACK TO SAVEPOINT TAMRO_ROW_WRITE"));
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         throw;
     }

@@ -132,7 +132,7 @@ private:
     QPointer<Transaction> m_transaction;
     QStringList m_sql;
     QString m_preparedSql;
-    QHash<QString, QVariant> m_params;   // by upper-case name
+    QHash<QString, QVariant> m_params; // by upper-case name
     std::unique_ptr<Statement> m_statement;
     std::unique_ptr<Statement> m_writeStatements[5];
     RowLayout m_layout;

@@ -38,10 +38,9 @@ QVariant exactNumber(qint64 units, const ColumnInfo& column, QMetaType::Type pla
 } // namespace
 
 RowLayout::RowLayout(std::vector<ColumnInfo> columns, unsigned bufferSize)
-    : m_columns(std::move(columns))
-    , m_bufferSize(bufferSize)
-{
-}
+    : m_columns(std::move(columns)),
+      m_bufferSize(bufferSize)
+{}
 
 int RowLayout::indexOf(const QString& name) const
 {
@@ -91,40 +90,28 @@ QVariant RowLayout::value(const char* buffer, int index) const
         return {};
     const char* data = buffer + info.offset;
     switch (info.sqlType) {
-    case SQL_TEXT:
-        return decodeText(data, info.length, info);
+    case SQL_TEXT: return decodeText(data, info.length, info);
     case SQL_VARYING: {
         const unsigned short length = readRaw<unsigned short>(data);
         return decodeText(data + sizeof(short), std::min<unsigned>(length, info.length), info);
     }
-    case SQL_SHORT:
-        return exactNumber(readRaw<short>(data), info, QMetaType::Int);
-    case SQL_LONG:
-        return exactNumber(readRaw<ISC_LONG>(data), info, QMetaType::Int);
-    case SQL_INT64:
-        return exactNumber(readRaw<ISC_INT64>(data), info, QMetaType::LongLong);
-    case SQL_FLOAT:
-        return QVariant(double(readRaw<float>(data)));
+    case SQL_SHORT: return exactNumber(readRaw<short>(data), info, QMetaType::Int);
+    case SQL_LONG: return exactNumber(readRaw<ISC_LONG>(data), info, QMetaType::Int);
+    case SQL_INT64: return exactNumber(readRaw<ISC_INT64>(data), info, QMetaType::LongLong);
+    case SQL_FLOAT: return QVariant(double(readRaw<float>(data)));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return QVariant(readRaw<double>(data));
-    case SQL_TYPE_DATE:
-        return QVariant(fbtime::toDate(readRaw<ISC_DATE>(data)));
-    case SQL_TYPE_TIME:
-        return QVariant(fbtime::toTime(readRaw<ISC_TIME>(data)));
+    case SQL_D_FLOAT: return QVariant(readRaw<double>(data));
+    case SQL_TYPE_DATE: return QVariant(fbtime::toDate(readRaw<ISC_DATE>(data)));
+    case SQL_TYPE_TIME: return QVariant(fbtime::toTime(readRaw<ISC_TIME>(data)));
     case SQL_TIMESTAMP: {
         const ISC_TIMESTAMP stamp = readRaw<ISC_TIMESTAMP>(data);
         return QVariant(fbtime::toDateTime(stamp.timestamp_date, stamp.timestamp_time));
     }
-    case SQL_BOOLEAN:
-        return QVariant(readRaw<FB_BOOLEAN>(data) != 0);
-    case SQL_BLOB:
-        return readBlob(blobId(buffer, index), info);
-    case SQL_ARRAY:
-        return QVariant::fromValue(blobId(buffer, index));
+    case SQL_BOOLEAN: return QVariant(readRaw<FB_BOOLEAN>(data) != 0);
+    case SQL_BLOB: return readBlob(blobId(buffer, index), info);
+    case SQL_ARRAY: return QVariant::fromValue(blobId(buffer, index));
     case SQL_NULL:
-    default:
-        return {};
+    default: return {};
     }
 }
 

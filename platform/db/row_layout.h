@@ -44,7 +44,7 @@ public:
     Transaction* transaction() const { return m_transaction; }
 
 private:
-    void check(const char* buffer, int index) const;   // raises for a bad index or no buffer
+    void check(const char* buffer, int index) const; // raises for a bad index or no buffer
     QVariant decodeText(const char* data, unsigned length, const ColumnInfo& column) const;
     QVariant readBlob(const BlobId& id, const ColumnInfo& column) const;
 

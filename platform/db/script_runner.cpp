@@ -61,12 +61,25 @@ struct StatementHandle {
 // isql settings that change only what isql prints.
 bool isDisplaySetting(const QString& word)
 {
-    static const QStringList words = {
-        QStringLiteral("ECHO"), QStringLiteral("LIST"), QStringLiteral("HEADING"), QStringLiteral("COUNT"),
-        QStringLiteral("STATS"), QStringLiteral("PLAN"), QStringLiteral("PLANONLY"), QStringLiteral("WARNINGS"),
-        QStringLiteral("WNG"), QStringLiteral("BAIL"), QStringLiteral("BLOBDISPLAY"), QStringLiteral("BLOB"),
-        QStringLiteral("TIME"), QStringLiteral("ROWCOUNT"), QStringLiteral("WIDTH"), QStringLiteral("SQLDA_DISPLAY"),
-        QStringLiteral("EXPLAIN"), QStringLiteral("PER_TABLE_STATS"), QStringLiteral("KEEP_TRAN_PARAMS")};
+    static const QStringList words = {QStringLiteral("ECHO"),
+                                      QStringLiteral("LIST"),
+                                      QStringLiteral("HEADING"),
+                                      QStringLiteral("COUNT"),
+                                      QStringLiteral("STATS"),
+                                      QStringLiteral("PLAN"),
+                                      QStringLiteral("PLANONLY"),
+                                      QStringLiteral("WARNINGS"),
+                                      QStringLiteral("WNG"),
+                                      QStringLiteral("BAIL"),
+                                      QStringLiteral("BLOBDISPLAY"),
+                                      QStringLiteral("BLOB"),
+                                      QStringLiteral("TIME"),
+                                      QStringLiteral("ROWCOUNT"),
+                                      QStringLiteral("WIDTH"),
+                                      QStringLiteral("SQLDA_DISPLAY"),
+                                      QStringLiteral("EXPLAIN"),
+                                      QStringLiteral("PER_TABLE_STATS"),
+                                      QStringLiteral("KEEP_TRAN_PARAMS")};
     return words.contains(word);
 }
 
@@ -83,11 +96,10 @@ QString traceText(const QString& sql)
 } // namespace
 
 ScriptRunner::ScriptRunner(Database* database, Transaction* transaction, QObject* parent)
-    : QObject(parent)
-    , m_database(database)
-    , m_transaction(transaction)
-{
-}
+    : QObject(parent),
+      m_database(database),
+      m_transaction(transaction)
+{}
 
 ScriptResult ScriptRunner::runFile(const QString& path)
 {
@@ -116,7 +128,8 @@ ScriptResult ScriptRunner::run(const QString& script)
             ++result.executed;
         } catch (const DatabaseError& error) {
             if (Trace::enabled(Trace::Error))
-                Trace::log(Trace::Error, QStringLiteral("script, ligne %1 : %2").arg(statement.line).arg(error.message()));
+                Trace::log(Trace::Error,
+                           QStringLiteral("script, ligne %1 : %2").arg(statement.line).arg(error.message()));
             if (!handleFailure(statement, error, result))
                 return result;
         }
@@ -149,9 +162,10 @@ ScriptRunner::LocalCommand ScriptRunner::localCommand(const QString& sql) const
     if (first == QLatin1String("COMMIT") || first == QLatin1String("ROLLBACK")) {
         QStringList options = rest;
         options.removeAll(QStringLiteral("WORK"));
-        if (options.contains(QStringLiteral("TO")))   // rollback to a savepoint: the server's
+        if (options.contains(QStringLiteral("TO"))) // rollback to a savepoint: the server's
             return LocalCommand::None;
-        const bool retaining = options.contains(QStringLiteral("RETAIN")) || options.contains(QStringLiteral("RETAINING"));
+        const bool retaining =
+            options.contains(QStringLiteral("RETAIN")) || options.contains(QStringLiteral("RETAINING"));
         if (first == QLatin1String("COMMIT"))
             return retaining ? LocalCommand::CommitRetaining : LocalCommand::Commit;
         return retaining ? LocalCommand::RollbackRetaining : LocalCommand::Rollback;
@@ -174,7 +188,7 @@ ScriptRunner::LocalCommand ScriptRunner::localCommand(const QString& sql) const
         return rest.value(1) == QLatin1String("OFF") ? LocalCommand::AutoDdlOff : LocalCommand::AutoDdlOn;
     if (setting == QLatin1String("TRANSACTION"))
         throw DatabaseError(QStringLiteral("SET TRANSACTION n'est pas pris en charge dans un script"));
-    return LocalCommand::None;   // SET GENERATOR, SET STATISTICS...: the server's
+    return LocalCommand::None; // SET GENERATOR, SET STATISTICS...: the server's
 }
 
 void ScriptRunner::runLocal(LocalCommand command)
@@ -196,15 +210,10 @@ void ScriptRunner::runLocal(LocalCommand command)
         if (m_transaction->active())
             m_transaction->rollbackRetaining();
         break;
-    case LocalCommand::AutoDdlOn:
-        m_commitAfterDdl = true;
-        break;
-    case LocalCommand::AutoDdlOff:
-        m_commitAfterDdl = false;
-        break;
+    case LocalCommand::AutoDdlOn: m_commitAfterDdl = true; break;
+    case LocalCommand::AutoDdlOff: m_commitAfterDdl = false; break;
     case LocalCommand::Accepted:
-    case LocalCommand::None:
-        break;
+    case LocalCommand::None: break;
     }
 }
 
@@ -221,15 +230,15 @@ void ScriptRunner::execute(const QString& sql)
     const QByteArray text = m_database->codec().encode(sql);
     CallStatus status;
     StatementHandle handle;
-    handle.statement = m_database->handle()->prepare(status.get(), m_transaction->handle(), unsigned(text.size()),
-                                                     text.constData(), scriptDialect,
-                                                     Firebird::IStatement::PREPARE_PREFETCH_TYPE);
+    handle.statement =
+        m_database->handle()->prepare(status.get(), m_transaction->handle(), unsigned(text.size()), text.constData(),
+                                      scriptDialect, Firebird::IStatement::PREPARE_PREFETCH_TYPE);
     status.check();
     const unsigned type = handle.statement->getType(status.get());
     status.check();
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-        Firebird::IResultSet* cursor = handle.statement->openCursor(status.get(), m_transaction->handle(),
-                                                                    nullptr, nullptr, nullptr, 0);
+        Firebird::IResultSet* cursor =
+            handle.statement->openCursor(status.get(), m_transaction->handle(), nullptr, nullptr, nullptr, 0);
         status.check();
         cursor->close(status.get());
         status.check();

@@ -29,9 +29,9 @@ struct ScriptFailure {
 };
 
 struct ScriptResult {
-    int executed = 0;   // statements that ran without error (local commands included)
+    int executed = 0; // statements that ran without error (local commands included)
     int failed = 0;
-    bool stopped = false;   // a handler asked to stop
+    bool stopped = false; // a handler asked to stop
 };
 
 class ScriptRunner : public QObject {
@@ -58,7 +58,16 @@ signals:
     void statementStarting(int index, int count, int line);
 
 private:
-    enum class LocalCommand { None, Accepted, Commit, CommitRetaining, Rollback, RollbackRetaining, AutoDdlOn, AutoDdlOff };
+    enum class LocalCommand {
+        None,
+        Accepted,
+        Commit,
+        CommitRetaining,
+        Rollback,
+        RollbackRetaining,
+        AutoDdlOn,
+        AutoDdlOff
+    };
 
     LocalCommand localCommand(const QString& sql) const;
     void runLocal(LocalCommand command);

@@ -12,8 +12,8 @@
 namespace db {
 
 struct ScriptStatement {
-    QString sql;     // without its terminator, comments kept
-    int line = 0;    // 1-based line of its first character that is not blank or comment
+    QString sql; // without its terminator, comments kept
+    int line = 0; // 1-based line of its first character that is not blank or comment
 };
 
 class ScriptSplitter {

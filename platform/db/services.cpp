@@ -84,23 +84,34 @@ unsigned char shutdownModeByte(Services::ShutdownState state)
 int statisticsOptions(int options)
 {
     int result = 0;
-    if (options & Services::HeaderPages) result |= isc_spb_sts_hdr_pages;
-    if (options & Services::DataPages) result |= isc_spb_sts_data_pages;
-    if (options & Services::IndexPages) result |= isc_spb_sts_idx_pages;
-    if (options & Services::SystemRelations) result |= isc_spb_sts_sys_relations;
-    if (options & Services::RecordVersions) result |= isc_spb_sts_record_versions;
+    if (options & Services::HeaderPages)
+        result |= isc_spb_sts_hdr_pages;
+    if (options & Services::DataPages)
+        result |= isc_spb_sts_data_pages;
+    if (options & Services::IndexPages)
+        result |= isc_spb_sts_idx_pages;
+    if (options & Services::SystemRelations)
+        result |= isc_spb_sts_sys_relations;
+    if (options & Services::RecordVersions)
+        result |= isc_spb_sts_record_versions;
     return result;
 }
 
 int validationOptions(int options)
 {
     int result = 0;
-    if (options & Services::ValidateDatabase) result |= isc_spb_rpr_validate_db;
-    if (options & Services::CheckRecordFragments) result |= isc_spb_rpr_full;
-    if (options & Services::Mend) result |= isc_spb_rpr_mend_db;
-    if (options & Services::IgnoreChecksums) result |= isc_spb_rpr_ignore_checksum;
-    if (options & Services::KillShadows) result |= isc_spb_rpr_kill_shadows;
-    if (options & Services::ReadOnly) result |= isc_spb_rpr_check_db;
+    if (options & Services::ValidateDatabase)
+        result |= isc_spb_rpr_validate_db;
+    if (options & Services::CheckRecordFragments)
+        result |= isc_spb_rpr_full;
+    if (options & Services::Mend)
+        result |= isc_spb_rpr_mend_db;
+    if (options & Services::IgnoreChecksums)
+        result |= isc_spb_rpr_ignore_checksum;
+    if (options & Services::KillShadows)
+        result |= isc_spb_rpr_kill_shadows;
+    if (options & Services::ReadOnly)
+        result |= isc_spb_rpr_check_db;
     return result;
 }
 
@@ -177,14 +188,16 @@ void Services::attach()
         else if (!name.isEmpty())
             throw DatabaseError(QStringLiteral("Paramètre de service inconnu : %1").arg(name));
     }
-    const QByteArray managerName = fb::systemString(
-        m_server.isEmpty() ? QStringLiteral("service_mgr") : m_server + QStringLiteral(":service_mgr"));
-    Trace::log(Trace::Service, QStringLiteral("attach %1 [%2]").arg(QString::fromUtf8(managerName),
-                                                                   Trace::maskedParams(m_params).join(QStringLiteral(", "))));
+    const QByteArray managerName = fb::systemString(m_server.isEmpty() ? QStringLiteral("service_mgr")
+                                                                       : m_server + QStringLiteral(":service_mgr"));
+    Trace::log(Trace::Service,
+               QStringLiteral("attach %1 [%2]")
+                   .arg(QString::fromUtf8(managerName), Trace::maskedParams(m_params).join(QStringLiteral(", "))));
     const QByteArray bytes = spb.bytes();
     FbStatus status;
-    Firebird::IService* service = fb::provider()->attachServiceManager(
-        status.get(), managerName.constData(), unsigned(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()));
+    Firebird::IService* service =
+        fb::provider()->attachServiceManager(status.get(), managerName.constData(), unsigned(bytes.size()),
+                                             reinterpret_cast<const unsigned char*>(bytes.constData()));
     if (status.failed()) {
         if (service)
             service->release();
@@ -216,8 +229,9 @@ QByteArray Services::query(const QByteArray& items, const char* what)
     requireAttached();
     QByteArray answer(answerSize, '\0');
     FbStatus status;
-    m_service->query(status.get(), 0, nullptr, unsigned(items.size()), reinterpret_cast<const unsigned char*>(items.constData()),
-                     unsigned(answer.size()), reinterpret_cast<unsigned char*>(answer.data()));
+    m_service->query(status.get(), 0, nullptr, unsigned(items.size()),
+                     reinterpret_cast<const unsigned char*>(items.constData()), unsigned(answer.size()),
+                     reinterpret_cast<unsigned char*>(answer.data()));
     status.check(what);
     return answer;
 }
@@ -236,7 +250,7 @@ QString Services::collectText(const LineHandler& onLine, const char* what)
     // Whole output to the end: a blank line of the output must not be taken for
     // its end (which would leave the service busy for the next action).
     QByteArray output;
-    QByteArray pending;   // bytes of a line not yet ended
+    QByteArray pending; // bytes of a line not yet ended
     auto deliverLines = [&](bool final) {
         qsizetype start = 0;
         for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', start)) {
@@ -331,15 +345,45 @@ QList<ServerUser> Services::users()
             result.append(ServerUser{});
             result.last().userName = readText();
             break;
-        case isc_spb_sec_firstname: { const QString t = readText(); if (!result.isEmpty()) result.last().firstName = t; break; }
-        case isc_spb_sec_middlename: { const QString t = readText(); if (!result.isEmpty()) result.last().middleName = t; break; }
-        case isc_spb_sec_lastname: { const QString t = readText(); if (!result.isEmpty()) result.last().lastName = t; break; }
+        case isc_spb_sec_firstname: {
+            const QString t = readText();
+            if (!result.isEmpty())
+                result.last().firstName = t;
+            break;
+        }
+        case isc_spb_sec_middlename: {
+            const QString t = readText();
+            if (!result.isEmpty())
+                result.last().middleName = t;
+            break;
+        }
+        case isc_spb_sec_lastname: {
+            const QString t = readText();
+            if (!result.isEmpty())
+                result.last().lastName = t;
+            break;
+        }
         case isc_spb_sec_groupname: readText(); break;
-        case isc_spb_sec_userid: { const int n = readNumber(); if (!result.isEmpty()) result.last().userId = n; break; }
-        case isc_spb_sec_groupid: { const int n = readNumber(); if (!result.isEmpty()) result.last().groupId = n; break; }
-        case isc_spb_sec_admin: { const int n = readNumber(); if (!result.isEmpty()) result.last().admin = n != 0; break; }
+        case isc_spb_sec_userid: {
+            const int n = readNumber();
+            if (!result.isEmpty())
+                result.last().userId = n;
+            break;
+        }
+        case isc_spb_sec_groupid: {
+            const int n = readNumber();
+            if (!result.isEmpty())
+                result.last().groupId = n;
+            break;
+        }
+        case isc_spb_sec_admin: {
+            const int n = readNumber();
+            if (!result.isEmpty())
+                result.last().admin = n != 0;
+            break;
+        }
         default:
-            position = int(clumplets.size());   // unknown item: its length is unknown too
+            position = int(clumplets.size()); // unknown item: its length is unknown too
             break;
         }
     }
@@ -379,7 +423,9 @@ void Services::deleteUser(const QString& userName)
 QString Services::databaseStatistics(const QString& databasePath, int options)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_db_stats).text(isc_spb_dbname, databasePath).number(isc_spb_options, statisticsOptions(options));
+    spb.tag(isc_action_svc_db_stats)
+        .text(isc_spb_dbname, databasePath)
+        .number(isc_spb_options, statisticsOptions(options));
     startAction(spb.bytes(), "database statistics");
     return collectText({}, "database statistics");
 }
@@ -387,7 +433,9 @@ QString Services::databaseStatistics(const QString& databasePath, int options)
 QString Services::validate(const QString& databasePath, int options)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_repair).text(isc_spb_dbname, databasePath).number(isc_spb_options, validationOptions(options));
+    spb.tag(isc_action_svc_repair)
+        .text(isc_spb_dbname, databasePath)
+        .number(isc_spb_options, validationOptions(options));
     startAction(spb.bytes(), "validate");
     return collectText({}, "validate");
 }
@@ -395,7 +443,9 @@ QString Services::validate(const QString& databasePath, int options)
 void Services::setSweepInterval(const QString& databasePath, int transactions)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_properties).text(isc_spb_dbname, databasePath).number(isc_spb_prp_sweep_interval, transactions);
+    spb.tag(isc_action_svc_properties)
+        .text(isc_spb_dbname, databasePath)
+        .number(isc_spb_prp_sweep_interval, transactions);
     startAction(spb.bytes(), "sweep interval");
     collectText({}, "sweep interval");
 }
@@ -403,7 +453,8 @@ void Services::setSweepInterval(const QString& databasePath, int transactions)
 void Services::setForcedWrites(const QString& databasePath, bool on)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_properties).text(isc_spb_dbname, databasePath)
+    spb.tag(isc_action_svc_properties)
+        .text(isc_spb_dbname, databasePath)
         .byte(isc_spb_prp_write_mode, on ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async);
     startAction(spb.bytes(), "forced writes");
     collectText({}, "forced writes");
@@ -412,7 +463,8 @@ void Services::setForcedWrites(const QString& databasePath, bool on)
 void Services::setReadOnly(const QString& databasePath, bool on)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_properties).text(isc_spb_dbname, databasePath)
+    spb.tag(isc_action_svc_properties)
+        .text(isc_spb_dbname, databasePath)
         .byte(isc_spb_prp_access_mode, on ? isc_spb_prp_am_readonly : isc_spb_prp_am_readwrite);
     startAction(spb.bytes(), "access mode");
     collectText({}, "access mode");
@@ -436,8 +488,10 @@ void Services::shutdown(const QString& databasePath, ShutdownMode mode, int time
     else if (mode == ShutdownMode::DenyNewTransactions)
         modeTag = isc_spb_prp_transactions_shutdown;
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_properties).text(isc_spb_dbname, databasePath)
-        .byte(isc_spb_prp_shutdown_mode, shutdownModeByte(state)).number(modeTag, timeoutSeconds);
+    spb.tag(isc_action_svc_properties)
+        .text(isc_spb_dbname, databasePath)
+        .byte(isc_spb_prp_shutdown_mode, shutdownModeByte(state))
+        .number(modeTag, timeoutSeconds);
     startAction(spb.bytes(), "shutdown");
     collectText({}, "shutdown");
 }
@@ -445,7 +499,9 @@ void Services::shutdown(const QString& databasePath, ShutdownMode mode, int time
 void Services::bringOnline(const QString& databasePath, ShutdownState state)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_properties).text(isc_spb_dbname, databasePath).byte(isc_spb_prp_online_mode, shutdownModeByte(state));
+    spb.tag(isc_action_svc_properties)
+        .text(isc_spb_dbname, databasePath)
+        .byte(isc_spb_prp_online_mode, shutdownModeByte(state));
     startAction(spb.bytes(), "online");
     collectText({}, "online");
 }
@@ -472,7 +528,9 @@ void Services::restore(const QString& backupFile, const QString& databasePath, b
                        int pageSize)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_restore).text(isc_spb_bkp_file, backupFile).text(isc_spb_dbname, databasePath)
+    spb.tag(isc_action_svc_restore)
+        .text(isc_spb_bkp_file, backupFile)
+        .text(isc_spb_dbname, databasePath)
         .number(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
     if (pageSize > 0)
         spb.number(isc_spb_res_page_size, pageSize);

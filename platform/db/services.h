@@ -21,14 +21,14 @@ namespace db {
 class Services {
 public:
     enum class ShutdownMode { Forced, DenyNewAttachments, DenyNewTransactions };
-    enum class ShutdownState { Normal, Multi, Single, Full };   // Normal = fully online
+    enum class ShutdownState { Normal, Multi, Single, Full }; // Normal = fully online
     enum ValidationOption {
-        ValidateDatabase = 0x01,     // structure check (isc_spb_rpr_validate_db)
+        ValidateDatabase = 0x01, // structure check (isc_spb_rpr_validate_db)
         CheckRecordFragments = 0x02, // full check of records (isc_spb_rpr_full)
-        Mend = 0x04,                 // mark corrupt structures (isc_spb_rpr_mend_db)
+        Mend = 0x04, // mark corrupt structures (isc_spb_rpr_mend_db)
         IgnoreChecksums = 0x08,
         KillShadows = 0x10,
-        ReadOnly = 0x20              // report only (isc_spb_rpr_check_db)
+        ReadOnly = 0x20 // report only (isc_spb_rpr_check_db)
     };
     // HeaderPages goes alone; the others combine.
     enum StatisticsOption {
@@ -56,8 +56,8 @@ public:
     void detach();
     bool attached() const { return m_service != nullptr; }
 
-    QString serverVersion();        // e.g. "LI-V3.0.11.33637 Firebird 3.0"
-    QString implementation();       // e.g. "Firebird/Linux/AMD/Intel/x64"
+    QString serverVersion(); // e.g. "LI-V3.0.11.33637 Firebird 3.0"
+    QString implementation(); // e.g. "Firebird/Linux/AMD/Intel/x64"
 
     QList<ServerUser> users();
     void addUser(const ServerUser& user, const QString& password);
@@ -79,8 +79,8 @@ public:
 
     // Verbose lines are delivered while the backup runs.
     void backup(const QString& databasePath, const QString& backupFile, const LineHandler& onLine = {});
-    void restore(const QString& backupFile, const QString& databasePath, bool replace,
-                 const LineHandler& onLine = {}, int pageSize = 0);
+    void restore(const QString& backupFile, const QString& databasePath, bool replace, const LineHandler& onLine = {},
+                 int pageSize = 0);
 
     // Database path without its "host:" / "host/port:" prefix.
     static QString localPath(const QString& databaseName);

@@ -16,7 +16,7 @@ namespace db {
 class SqlKeywordFinder {
 public:
     struct Match {
-        qsizetype offset = -1;   // -1 when absent
+        qsizetype offset = -1; // -1 when absent
         qsizetype length = 0;
         bool found() const { return offset >= 0; }
         qsizetype end() const { return offset + length; }
@@ -40,7 +40,7 @@ private:
 
     QString m_text;
     std::vector<SqlToken> m_tokens;
-    std::vector<bool> m_outer;   // one flag a token
+    std::vector<bool> m_outer; // one flag a token
 };
 
 } // namespace db

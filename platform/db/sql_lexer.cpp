@@ -165,7 +165,7 @@ qsizetype SqlLexer::endOfQuoted(qsizetype position, bool* closed) const
         if (m_text.at(index) == quote) {
             if (at(index + 1) != quote)
                 return index + 1;
-            ++index;   // a doubled quote stands for one and stays inside
+            ++index; // a doubled quote stands for one and stays inside
         }
         ++index;
     }

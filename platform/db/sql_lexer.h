@@ -14,15 +14,15 @@
 namespace db {
 
 enum class SqlTokenKind {
-    Word,            // keyword or plain name: a letter or "_", then letters, digits, "_" and "$"
-    QuotedName,      // "..." where "" stands for one quote
-    StringLiteral,   // '...' where '' stands for one quote, or q'{...}' with any delimiter
-    Number,          // 12, 12.5, .5, 1e3
-    Parameter,       // :NAME, :"Name" or ?
-    Comment,         // "--" up to the line break, or /* ... */
+    Word, // keyword or plain name: a letter or "_", then letters, digits, "_" and "$"
+    QuotedName, // "..." where "" stands for one quote
+    StringLiteral, // '...' where '' stands for one quote, or q'{...}' with any delimiter
+    Number, // 12, 12.5, .5, 1e3
+    Parameter, // :NAME, :"Name" or ?
+    Comment, // "--" up to the line break, or /* ... */
     WhiteSpace,
-    Punctuation,     // one character, or "::" (so that a::b holds no parameter)
-    Terminator,      // the statement terminator in force
+    Punctuation, // one character, or "::" (so that a::b holds no parameter)
+    Terminator, // the statement terminator in force
     End,
 };
 
@@ -30,8 +30,8 @@ struct SqlToken {
     SqlTokenKind kind = SqlTokenKind::End;
     qsizetype offset = 0;
     qsizetype length = 0;
-    int line = 1;          // of the token's first character, counted from 1
-    bool closed = true;    // false when the text ends inside the literal, quoted name or block comment
+    int line = 1; // of the token's first character, counted from 1
+    bool closed = true; // false when the text ends inside the literal, quoted name or block comment
 
     qsizetype end() const { return offset + length; }
     bool isBlank() const { return kind == SqlTokenKind::WhiteSpace || kind == SqlTokenKind::Comment; }

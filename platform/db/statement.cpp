@@ -114,23 +114,22 @@ struct Statement::Private {
     Firebird::IMessageMetadata* output = nullptr;
     NamedParams names;
     StatementKind kind = StatementKind::Unknown;
-    std::vector<ColumnInfo> params;        // as the server described them
+    std::vector<ColumnInfo> params; // as the server described them
     std::vector<InputSlot> inputSlots;
-    std::vector<ColumnInfo> inputColumns;  // offsets in inputBuffer
+    std::vector<ColumnInfo> inputColumns; // offsets in inputBuffer
     std::vector<char> inputBuffer;
-    std::vector<QVariant> values;          // as given by the caller
-    std::vector<QVariant> converted;       // ready for the buffer
+    std::vector<QVariant> values; // as given by the caller
+    std::vector<QVariant> converted; // ready for the buffer
     bool inputDirty = true;
     RowLayout layout;
     std::vector<char> outputBuffer;
     bool hasRow = false;
     bool singletonPending = false;
     bool transactionClient = false;
-    std::vector<QVariant> valuesBeforeDisconnect;   // restored when execute() prepares again
+    std::vector<QVariant> valuesBeforeDisconnect; // restored when execute() prepares again
 };
 
-Statement::Statement(Database* database, Transaction* transaction)
-    : d(std::make_unique<Private>())
+Statement::Statement(Database* database, Transaction* transaction) : d(std::make_unique<Private>())
 {
     setDatabase(database);
     setTransaction(transaction);
@@ -140,8 +139,7 @@ Statement::~Statement()
 {
     try {
         unprepare();
-    } catch (const DatabaseError&) {
-    }
+    } catch (const DatabaseError&) {}
     detachFromTransaction();
 }
 
@@ -203,9 +201,9 @@ void Statement::prepare(const QString& sql)
     Trace::log(Trace::Prepare, d->names.serverSql);
 
     FbStatus& status = d->status;
-    Firebird::IStatement* statement = m_database->handle()->prepare(
-        status.get(), transaction->handle(), unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IStatement* statement =
+        m_database->handle()->prepare(status.get(), transaction->handle(), unsigned(text.size()), text.constData(),
+                                      SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     if (status.failed()) {
         if (statement)
             statement->release();
@@ -320,10 +318,12 @@ void Statement::setParam(int index, const QVariant& value)
         if (param.sqlType != SQL_NULL && needed > param.length)
             throw DatabaseError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
                                                "string right truncation\nexpected length %1, actual %2")
-                                    .arg(param.length).arg(needed),
+                                    .arg(param.length)
+                                    .arg(needed),
                                 335544321, -802);
         if (needed > maximumTextParam)
-            throw DatabaseError(QStringLiteral("Texte trop long pour un paramètre (%1 octets)").arg(needed), 335544321, -802);
+            throw DatabaseError(QStringLiteral("Texte trop long pour un paramètre (%1 octets)").arg(needed), 335544321,
+                                -802);
         if (param.sqlType == SQL_NULL && (slot.sqlType == SQL_NULL || needed > slot.length)) {
             slot.sqlType = SQL_VARYING;
             slot.length = std::max(needed, std::min(maximumTextParam, std::max(slot.length * 2, 32u)));
@@ -422,8 +422,7 @@ void Statement::fillInput(Transaction* transaction)
             writeRaw(data, quad);
             break;
         }
-        default:
-            throw DatabaseError(QStringLiteral("Type de paramètre non pris en charge : %1").arg(column.sqlType));
+        default: throw DatabaseError(QStringLiteral("Type de paramètre non pris en charge : %1").arg(column.sqlType));
         }
     }
 }
@@ -461,9 +460,9 @@ void Statement::execute()
         transaction->notifyEnding(committing);
     const bool hasOutput = d->layout.columnCount() > 0;
     Firebird::ITransaction* given = transaction->handle();
-    Firebird::ITransaction* next = d->statement->execute(status.get(), given, d->input, d->inputBuffer.data(),
-                                                         hasOutput ? d->output : nullptr,
-                                                         hasOutput ? d->outputBuffer.data() : nullptr);
+    Firebird::ITransaction* next =
+        d->statement->execute(status.get(), given, d->input, d->inputBuffer.data(), hasOutput ? d->output : nullptr,
+                              hasOutput ? d->outputBuffer.data() : nullptr);
     status.check("execute");
     // Typed COMMIT and ROLLBACK end the transaction on the server, SET
     // TRANSACTION starts one: the transaction object follows what the server

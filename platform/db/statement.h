@@ -59,37 +59,37 @@ public:
 
     StatementKind kind() const;
     QString plan() const;
-    bool isSelect() const;   // Select or SelectForUpdate
+    bool isSelect() const; // Select or SelectForUpdate
 
     // Parameters: index is the position of the '?' in the server SQL, from 0.
     int paramCount() const;
     const ColumnInfo& paramInfo(int index) const;
-    QStringList paramNames() const;                   // distinct names, first-use order
-    std::vector<int> paramPositions(const QString& name) const;   // empty when unknown
+    QStringList paramNames() const; // distinct names, first-use order
+    std::vector<int> paramPositions(const QString& name) const; // empty when unknown
     bool hasParam(const QString& name) const { return !paramPositions(name).empty(); }
     void setParam(int index, const QVariant& value);
-    void setParam(const QString& name, const QVariant& value);   // raises for an unknown name
+    void setParam(const QString& name, const QVariant& value); // raises for an unknown name
     QVariant param(int index) const;
-    void clearParams();                                           // all NULL
+    void clearParams(); // all NULL
 
     // Runs the statement. A select opens its cursor (closing a previous one).
     // Typed transaction commands act on the statement's transaction: COMMIT
     // and ROLLBACK end it (RETAIN keeps it active), SET TRANSACTION starts it
     // (raises when it is already active).
     void execute();
-    bool fetch();             // false at the end of the cursor
-    void close();             // closes the cursor, keeps the statement prepared
-    bool isOpen() const;      // a cursor is open
-    bool hasRow() const;      // a current row is available
+    bool fetch(); // false at the end of the cursor
+    void close(); // closes the cursor, keeps the statement prepared
+    bool isOpen() const; // a cursor is open
+    bool hasRow() const; // a current row is available
     AffectedRows affectedRows() const;
     // Inserted + updated + deleted rows of the last execution.
     qint64 rowsAffected() const;
 
     int columnCount() const;
     const ColumnInfo& column(int index) const;
-    int columnIndex(const QString& name) const;   // alias or field name, without case; -1
+    int columnIndex(const QString& name) const; // alias or field name, without case; -1
     QVariant value(int index) const;
-    QVariant value(const QString& name) const;    // raises for an unknown column
+    QVariant value(const QString& name) const; // raises for an unknown column
     bool isNull(int index) const;
 
     // Fast access to the current row (valid until the next fetch/execute).

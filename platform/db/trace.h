@@ -23,7 +23,7 @@ public:
     };
     using Sink = std::function<void(Category category, const QString& text)>;
 
-    static void setCategories(int categories);   // 0 turns the trace off
+    static void setCategories(int categories); // 0 turns the trace off
     static int categories();
     static bool enabled(Category category);
 

@@ -56,8 +56,7 @@ void appendTpbItem(Firebird::IXpbBuilder* builder, FbStatus& status, const QStri
 
 } // namespace
 
-Transaction::Transaction(Database* database, QObject* parent)
-    : QObject(parent)
+Transaction::Transaction(Database* database, QObject* parent) : QObject(parent)
 {
     setDatabase(database);
 }
@@ -194,8 +193,9 @@ void Transaction::adoptHandle(Firebird::ITransaction* handle)
     if (handle == m_transaction)
         return;
     m_transaction = handle;
-    Trace::log(Trace::Misc, handle ? QStringLiteral("start transaction (statement)")
-                                   : QStringLiteral("transaction ended by statement"));
+    Trace::log(Trace::Misc,
+               handle ? QStringLiteral("start transaction (statement)")
+                      : QStringLiteral("transaction ended by statement"));
 }
 
 void Transaction::addClient(TransactionClient* client)

@@ -30,21 +30,25 @@ public:
     void setDatabase(Database* database);
     Database* database() const { return m_database; }
 
-    void setParams(const QStringList& params);   // checked when the transaction starts
+    void setParams(const QStringList& params); // checked when the transaction starts
     QStringList params() const { return m_params; }
 
     void setDefaultAction(EndAction action) { m_defaultAction = action; }
     EndAction defaultAction() const { return m_defaultAction; }
 
-    void start();             // raises when already active
-    void commit();            // tells clients first
-    void rollback();          // tells clients first
+    void start(); // raises when already active
+    void commit(); // tells clients first
+    void rollback(); // tells clients first
     void commitRetaining();
     void rollbackRetaining();
-    void endWithDefaultAction();   // nothing when not active
+    void endWithDefaultAction(); // nothing when not active
     bool active() const { return m_transaction != nullptr; }
     // Starts the transaction unless it is active (for datasets opening on it).
-    void ensureStarted() { if (!active()) start(); }
+    void ensureStarted()
+    {
+        if (!active())
+            start();
+    }
 
     void addClient(TransactionClient* client);
     void removeClient(TransactionClient* client);

@@ -34,8 +34,8 @@ bool Job::isPerformingHere() const
 
 void Job::start()
 {
-    TAMRO_ASSERT(m_status == Status::Ready, return);
-    TAMRO_ASSERT(onJobThread(), return);
+    TAMRO_ASSERT(m_status == Status::Ready, return );
+    TAMRO_ASSERT(onJobThread(), return );
     m_status = Status::Running;
     emit started();
     launch();
@@ -51,8 +51,8 @@ bool Job::exec()
 
 void Job::waitForFinished()
 {
-    TAMRO_ASSERT(!isPerformingHere(), return);
-    TAMRO_ASSERT(QCoreApplication::instance(), return);
+    TAMRO_ASSERT(!isPerformingHere(), return );
+    TAMRO_ASSERT(QCoreApplication::instance(), return );
     while (isRunning()) {
         QEventLoop loop;
         connect(this, &Job::finished, &loop, &QEventLoop::quit);
@@ -68,7 +68,8 @@ void Job::requestCancel()
     if (onJobThread())
         emit cancelRequestReceived();
     else
-        QMetaObject::invokeMethod(this, [this] { emit cancelRequestReceived(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit cancelRequestReceived(); }, Qt::QueuedConnection);
 }
 
 void Job::rethrowError() const
@@ -112,7 +113,8 @@ void Job::postDelivery()
             return;
         m_deliveryPosted = true;
     }
-    QMetaObject::invokeMethod(this, [this] { deliverProgress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliverProgress(); }, Qt::QueuedConnection);
 }
 
 void Job::deliverProgress()
@@ -171,8 +173,8 @@ void Job::perform()
     if (onJobThread())
         finish(end, error, message);
     else
-        QMetaObject::invokeMethod(this, [this, end, error, message] { finish(end, error, message); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, end, error, message] { finish(end, error, message); }, Qt::QueuedConnection);
 }
 
 void Job::failWithoutRunning(const QString& message)
@@ -182,7 +184,7 @@ void Job::failWithoutRunning(const QString& message)
 
 void Job::finish(Status status, std::exception_ptr error, const QString& message)
 {
-    TAMRO_ASSERT(isRunning(), return);
+    TAMRO_ASSERT(isRunning(), return );
     // The last progress reaches the windows before the end does.
     deliverProgress();
     m_error = error;

@@ -20,7 +20,8 @@ void LocalJob::launch()
     if (m_runAtOnce)
         perform();
     else
-        QMetaObject::invokeMethod(this, [this] { perform(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { perform(); }, Qt::QueuedConnection);
 }
 
 void LocalJob::run()

@@ -27,44 +27,65 @@ NetError translate(CURLcode code, long response, const QString& server, const QS
     case CURLE_COULDNT_CONNECT:
         return NetError(Kind::Connection, QStringLiteral("Connexion impossible au serveur %1").arg(server), response);
     case CURLE_LOGIN_DENIED:
-        return NetError(Kind::Login, QStringLiteral("Connexion refusée par le serveur %1 : identifiant ou mot de passe incorrect").arg(server), response);
+        return NetError(
+            Kind::Login,
+            QStringLiteral("Connexion refusée par le serveur %1 : identifiant ou mot de passe incorrect").arg(server),
+            response);
     case CURLE_OPERATION_TIMEDOUT:
-        return NetError(Kind::Timeout, QStringLiteral("Délai d'attente dépassé avec le serveur %1").arg(server), response);
-    case CURLE_ABORTED_BY_CALLBACK:
-        return NetError(Kind::Cancelled, QStringLiteral("Transfert annulé"), response);
+        return NetError(Kind::Timeout, QStringLiteral("Délai d'attente dépassé avec le serveur %1").arg(server),
+                        response);
+    case CURLE_ABORTED_BY_CALLBACK: return NetError(Kind::Cancelled, QStringLiteral("Transfert annulé"), response);
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        return NetError(Kind::NotFound, QStringLiteral("Fichier introuvable sur le serveur %1 : %2").arg(server, subject), response);
+        return NetError(Kind::NotFound,
+                        QStringLiteral("Fichier introuvable sur le serveur %1 : %2").arg(server, subject), response);
     case CURLE_REMOTE_ACCESS_DENIED:
-        return NetError(Kind::AccessDenied, QStringLiteral("Accès refusé par le serveur %1 : %2").arg(server, subject), response);
+        return NetError(Kind::AccessDenied, QStringLiteral("Accès refusé par le serveur %1 : %2").arg(server, subject),
+                        response);
     case CURLE_HTTP_RETURNED_ERROR:
         if (response == 404 || response == 410)
-            return NetError(Kind::NotFound, QStringLiteral("Fichier introuvable sur le serveur %1 : %2").arg(server, subject), response);
+            return NetError(Kind::NotFound,
+                            QStringLiteral("Fichier introuvable sur le serveur %1 : %2").arg(server, subject),
+                            response);
         if (response == 401 || response == 403 || response == 407)
-            return NetError(Kind::Login, QStringLiteral("Accès refusé par le serveur %1 (erreur HTTP %2)").arg(server).arg(response), response);
-        return NetError(Kind::Protocol, QStringLiteral("Le serveur %1 a répondu par l'erreur HTTP %2").arg(server).arg(response), response);
+            return NetError(Kind::Login,
+                            QStringLiteral("Accès refusé par le serveur %1 (erreur HTTP %2)").arg(server).arg(response),
+                            response);
+        return NetError(Kind::Protocol,
+                        QStringLiteral("Le serveur %1 a répondu par l'erreur HTTP %2").arg(server).arg(response),
+                        response);
     case CURLE_QUOTE_ERROR:
-        return NetError(Kind::Protocol, QStringLiteral("Commande refusée par le serveur %1 : %2").arg(server, subject), response);
+        return NetError(Kind::Protocol, QStringLiteral("Commande refusée par le serveur %1 : %2").arg(server, subject),
+                        response);
     case CURLE_UPLOAD_FAILED:
-        return NetError(Kind::Protocol, QStringLiteral("Envoi refusé par le serveur %1 : %2").arg(server, subject), response);
+        return NetError(Kind::Protocol, QStringLiteral("Envoi refusé par le serveur %1 : %2").arg(server, subject),
+                        response);
     case CURLE_READ_ERROR:
     case CURLE_WRITE_ERROR:
-        return NetError(Kind::LocalFile, QStringLiteral("Erreur d'accès au fichier local pendant le transfert : %1").arg(subject), response);
+        return NetError(Kind::LocalFile,
+                        QStringLiteral("Erreur d'accès au fichier local pendant le transfert : %1").arg(subject),
+                        response);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CONNECT_ERROR:
-        return NetError(Kind::Certificate, QStringLiteral("Connexion sécurisée impossible avec le serveur %1%2").arg(server, extra), response);
+        return NetError(Kind::Certificate,
+                        QStringLiteral("Connexion sécurisée impossible avec le serveur %1%2").arg(server, extra),
+                        response);
     case CURLE_USE_SSL_FAILED:
-        return NetError(Kind::Certificate, QStringLiteral("Le serveur %1 n'accepte pas de connexion sécurisée").arg(server), response);
+        return NetError(Kind::Certificate,
+                        QStringLiteral("Le serveur %1 n'accepte pas de connexion sécurisée").arg(server), response);
     default:
-        return NetError(Kind::Protocol, QStringLiteral("Erreur de transfert avec le serveur %1 : %2%3")
-                                            .arg(server, QString::fromUtf8(curl_easy_strerror(code)), extra), response);
+        return NetError(Kind::Protocol,
+                        QStringLiteral("Erreur de transfert avec le serveur %1 : %2%3")
+                            .arg(server, QString::fromUtf8(curl_easy_strerror(code)), extra),
+                        response);
     }
 }
 
 } // namespace
 
 CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, const std::atomic_bool& cancelled)
-    : m_options(options), m_cancelled(cancelled)
+    : m_options(options),
+      m_cancelled(cancelled)
 {
     initialiseLibraryOnce();
     m_handle = curl_easy_init();
@@ -84,7 +105,8 @@ CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, co
     curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, options.verifyCertificates ? 1L : 0L);
     curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, options.verifyCertificates ? 2L : 0L);
     if (protocols == Protocols::Ftp)
-        curl_easy_setopt(m_handle, CURLOPT_USE_SSL, options.ftpTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
+        curl_easy_setopt(m_handle, CURLOPT_USE_SSL,
+                         options.ftpTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_NONE));
     if (options.proxy.isSet()) {
         curl_easy_setopt(m_handle, CURLOPT_PROXY, options.proxy.host.trimmed().toUtf8().constData());
         if (options.proxy.port > 0)
@@ -97,7 +119,7 @@ CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, co
         if (protocols == Protocols::Ftp)
             curl_easy_setopt(m_handle, CURLOPT_HTTPPROXYTUNNEL, 1L);
     } else {
-        curl_easy_setopt(m_handle, CURLOPT_PROXY, "");  // ignore the environment's proxy variables
+        curl_easy_setopt(m_handle, CURLOPT_PROXY, ""); // ignore the environment's proxy variables
     }
     curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlSession::progressThunk);
@@ -110,7 +132,10 @@ CurlSession::~CurlSession()
     curl_slist_free_all(m_quoteCommands);
 }
 
-void CurlSession::setUrl(const QByteArray& url) { curl_easy_setopt(m_handle, CURLOPT_URL, url.constData()); }
+void CurlSession::setUrl(const QByteArray& url)
+{
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.constData());
+}
 
 void CurlSession::setCredentials(const QString& user, const QString& password)
 {
@@ -127,7 +152,8 @@ void CurlSession::setQuoteCommands(const QList<QByteArray>& commands)
     curl_easy_setopt(m_handle, CURLOPT_QUOTE, m_quoteCommands);
 }
 
-int CurlSession::progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal, long long uploadNow)
+int CurlSession::progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal,
+                               long long uploadNow)
 {
     auto* session = static_cast<CurlSession*>(state);
     session->m_bytesMoved = session->m_upload ? uploadNow : downloadNow;
@@ -135,7 +161,7 @@ int CurlSession::progressThunk(void* state, long long downloadTotal, long long d
         return 1;
     if (session->m_options.onProgress) {
         const bool goOn = session->m_upload ? session->m_options.onProgress(uploadNow, uploadTotal)
-                                           : session->m_options.onProgress(downloadNow, downloadTotal);
+                                            : session->m_options.onProgress(downloadNow, downloadTotal);
         if (!goOn) {
             session->m_progressRefused = true;
             return 1;

@@ -38,7 +38,8 @@ public:
     qint64 bytesMoved() const { return m_bytesMoved; }
 
 private:
-    static int progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal, long long uploadNow);
+    static int progressThunk(void* state, long long downloadTotal, long long downloadNow, long long uploadTotal,
+                             long long uploadNow);
 
     CURL* m_handle;
     curl_slist* m_quoteCommands = nullptr;

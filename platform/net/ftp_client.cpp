@@ -16,14 +16,18 @@
 namespace net {
 
 FtpClient::FtpClient(QString host, QString user, QString password, TransferOptions options)
-    : m_host(std::move(host)), m_user(std::move(user)), m_password(std::move(password)), m_options(std::move(options))
-{
-}
+    : m_host(std::move(host)),
+      m_user(std::move(user)),
+      m_password(std::move(password)),
+      m_options(std::move(options))
+{}
 
 void FtpClient::checkPath(const QString& remotePath)
 {
-    if (remotePath.contains(QLatin1Char('\r')) || remotePath.contains(QLatin1Char('\n')) || remotePath.contains(QChar(0)))
-        throw NetError(NetError::Kind::Protocol, QStringLiteral("Chemin distant invalide : %1").arg(remotePath.simplified()));
+    if (remotePath.contains(QLatin1Char('\r')) || remotePath.contains(QLatin1Char('\n'))
+        || remotePath.contains(QChar(0)))
+        throw NetError(NetError::Kind::Protocol,
+                       QStringLiteral("Chemin distant invalide : %1").arg(remotePath.simplified()));
 }
 
 // Each folder name is percent-encoded; a leading "/" is kept as an absolute path.
@@ -36,7 +40,7 @@ QByteArray FtpClient::urlOf(const QString& remotePath, bool folder) const
     for (const QString& part : parts)
         path += '/' + QUrl::toPercentEncoding(part);
     if (absolute)
-        path.prepend("/%2F");  // libcurl reads the first "/" as the separator after the host
+        path.prepend("/%2F"); // libcurl reads the first "/" as the separator after the host
     if (folder || path.isEmpty())
         path += '/';
     return "ftp://" + m_host.trimmed().toUtf8() + path;
@@ -46,7 +50,8 @@ void FtpClient::upload(const QString& localPath, const QString& remotePath)
 {
     QFile source(localPath);
     if (!source.open(QIODevice::ReadOnly))
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(localPath, source.errorString()));
+        throw NetError(NetError::Kind::LocalFile,
+                       QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(localPath, source.errorString()));
     m_cancelled = false;
     CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
@@ -90,7 +95,8 @@ void FtpClient::download(const QString& remotePath, const QString& localPath)
     // Written aside and put in place once complete, as an HTTP download.
     QSaveFile target(localPath);
     if (!target.open(QIODevice::WriteOnly))
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(localPath, target.errorString()));
+        throw NetError(NetError::Kind::LocalFile,
+                       QStringLiteral("Impossible de créer le fichier %1 : %2").arg(localPath, target.errorString()));
     m_cancelled = false;
     CurlSession session(m_options, CurlSession::Protocols::Ftp, m_cancelled);
     session.setUrl(urlOf(remotePath, false));
@@ -99,7 +105,9 @@ void FtpClient::download(const QString& remotePath, const QString& localPath)
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, static_cast<QIODevice*>(&target));
     session.perform(m_host, remotePath);
     if (!target.commit())
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
+        throw NetError(
+            NetError::Kind::LocalFile,
+            QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(localPath, target.errorString()));
 }
 
 QByteArray FtpClient::downloadToMemory(const QString& remotePath)
@@ -150,7 +158,10 @@ QList<QByteArray> listingLines(const QByteArray& content)
     return lines;
 }
 
-bool isDotEntry(const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); }
+bool isDotEntry(const QString& name)
+{
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
 
 } // namespace
 
@@ -158,7 +169,7 @@ QStringList FtpClient::list(const QString& remoteFolder)
 {
     QStringList names;
     for (const QByteArray& line : listingLines(listing(remoteFolder, nullptr))) {
-        const QString name = QString::fromUtf8(line).section(QLatin1Char('/'), -1);  // some servers answer with paths
+        const QString name = QString::fromUtf8(line).section(QLatin1Char('/'), -1); // some servers answer with paths
         if (!isDotEntry(name))
             names << name;
     }
@@ -189,7 +200,8 @@ std::vector<FtpClient::Entry> FtpClient::listDetailed(const QString& remoteFolde
             } else if (name == "size") {
                 entry.size = value.toLongLong();
             } else if (name == "modify") {
-                QDateTime modified = QDateTime::fromString(QString::fromLatin1(value.left(14)), QStringLiteral("yyyyMMddHHmmss"));
+                QDateTime modified =
+                    QDateTime::fromString(QString::fromLatin1(value.left(14)), QStringLiteral("yyyyMMddHHmmss"));
                 modified.setTimeZone(QTimeZone::utc());
                 entry.modified = modified;
             }
@@ -231,10 +243,19 @@ void FtpClient::runCommand(const QByteArray& command, const QString& remotePath)
     session.perform(m_host, QString::fromLatin1(command) + QLatin1Char(' ') + remotePath);
 }
 
-void FtpClient::makeFolder(const QString& remoteFolder) { runCommand("MKD", remoteFolder); }
+void FtpClient::makeFolder(const QString& remoteFolder)
+{
+    runCommand("MKD", remoteFolder);
+}
 
-void FtpClient::removeFile(const QString& remotePath) { runCommand("DELE", remotePath); }
+void FtpClient::removeFile(const QString& remotePath)
+{
+    runCommand("DELE", remotePath);
+}
 
-void FtpClient::removeFolder(const QString& remoteFolder) { runCommand("RMD", remoteFolder); }
+void FtpClient::removeFolder(const QString& remoteFolder)
+{
+    runCommand("RMD", remoteFolder);
+}
 
 } // namespace net

@@ -19,7 +19,7 @@ class FtpClient {
 public:
     struct FileInfo {
         qint64 size = -1;
-        QDateTime modified;  // invalid when the server does not tell
+        QDateTime modified; // invalid when the server does not tell
     };
 
     // host: "name" or "name:port" (21 by default).
@@ -34,7 +34,7 @@ public:
         QString name;
         bool isFolder = false;
         qint64 size = -1;
-        QDateTime modified;  // UTC; invalid when the server does not tell
+        QDateTime modified; // UTC; invalid when the server does not tell
     };
 
     // Names of the folder's entries (without their folder).

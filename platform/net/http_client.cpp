@@ -64,10 +64,13 @@ void HttpClient::downloadToFile(const QString& url, const QString& targetPath)
     // no partial file, and the file it replaces stays until then.
     QSaveFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly))
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, target.errorString()));
+        throw NetError(NetError::Kind::LocalFile,
+                       QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, target.errorString()));
     fetch(url, target, nullptr, {});
     if (!target.commit())
-        throw NetError(NetError::Kind::LocalFile, QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
+        throw NetError(
+            NetError::Kind::LocalFile,
+            QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
 }
 
 QByteArray HttpClient::get(const QString& url)

@@ -12,7 +12,11 @@ public:
     enum class Kind { Connection, Login, NotFound, AccessDenied, Timeout, Cancelled, Protocol, LocalFile, Certificate };
 
     NetError(Kind kind, const QString& message, long responseCode = 0)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_responseCode(responseCode) {}
+        : std::runtime_error(message.toStdString()),
+          m_kind(kind),
+          m_message(message),
+          m_responseCode(responseCode)
+    {}
 
     Kind kind() const { return m_kind; }
     const QString& message() const { return m_message; }

@@ -30,7 +30,10 @@ QString unquoted(QString value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) { load(); }
+IniFile::IniFile(QString path) : m_path(std::move(path))
+{
+    load();
+}
 
 IniFile::Line IniFile::parse(const QString& text)
 {
@@ -60,7 +63,7 @@ void IniFile::load() const
     m_loadedModified = info.lastModified();
     m_loadedSize = info.exists() ? info.size() : -1;
     if (!file.open(QIODevice::ReadOnly))
-        return;  // a missing file reads as empty, as before
+        return; // a missing file reads as empty, as before
     QByteArray content = file.readAll();
     m_utf8 = content.startsWith(utf8Mark);
     if (m_utf8)
@@ -164,16 +167,18 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    auto hasLineBreak = [](const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); };
+    auto hasLineBreak = [](const QString& text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.trimmed().isEmpty()
         || section.contains(QLatin1Char(']')) || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(m_path));
-    load();  // start from what is on disk now
+    load(); // start from what is on disk now
     const QString newText = key + QLatin1Char('=') + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {
         Line& line = m_lines[static_cast<std::size_t>(existing)];
-        line = parse(line.key + QLatin1Char('=') + value);  // keeps the key's spelling
+        line = parse(line.key + QLatin1Char('=') + value); // keeps the key's spelling
     } else {
         int header = sectionLine(section);
         if (header < 0) {

@@ -47,16 +47,16 @@ public:
 private:
     struct Line {
         QString text;
-        QString section;  // set on a "[section]" line
-        QString key;      // set on a "key=value" line
+        QString section; // set on a "[section]" line
+        QString key; // set on a "key=value" line
         QString value;
     };
 
     void reloadIfChanged() const;
     void load() const;
     void save() const;
-    int sectionLine(const QString& section) const;          // -1 when absent
-    int sectionEnd(int headerLine) const;                     // first line after the section
+    int sectionLine(const QString& section) const; // -1 when absent
+    int sectionEnd(int headerLine) const; // first line after the section
     int keyLine(const QString& section, const QString& key) const;
     static Line parse(const QString& text);
 

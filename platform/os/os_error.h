@@ -9,8 +9,7 @@ namespace os {
 
 class OsError : public std::runtime_error {
 public:
-    explicit OsError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit OsError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -26,7 +26,7 @@ std::optional<Processes::Info> readProcess(const QString& pidText)
         return std::nullopt;
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!commandLine.open(QIODevice::ReadOnly))
-        return std::nullopt;  // ended meanwhile, or not ours to read
+        return std::nullopt; // ended meanwhile, or not ours to read
     Processes::Info info;
     info.pid = pid;
     struct stat owner {};
@@ -42,7 +42,7 @@ std::optional<Processes::Info> readProcess(const QString& pidText)
     if (!info.arguments.isEmpty())
         info.name = QFileInfo(info.arguments.first()).fileName();
     else if (comm.open(QIODevice::ReadOnly))
-        info.name = QString::fromLocal8Bit(comm.readAll()).trimmed();  // kernel threads
+        info.name = QString::fromLocal8Bit(comm.readAll()).trimmed(); // kernel threads
     return info;
 }
 
@@ -100,6 +100,9 @@ bool Processes::isRunning(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-qint64 Processes::currentPid() { return static_cast<qint64>(::getpid()); }
+qint64 Processes::currentPid()
+{
+    return static_cast<qint64>(::getpid());
+}
 
 } // namespace os

@@ -6,13 +6,11 @@ namespace os {
 
 QtSettingsStore::QtSettingsStore(const QString& organisation, const QString& application, QSettings::Scope scope)
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, scope, organisation, application))
-{
-}
+{}
 
 QtSettingsStore::QtSettingsStore(const QString& iniFilePath)
     : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
-{
-}
+{}
 
 QtSettingsStore::~QtSettingsStore() = default;
 

@@ -29,7 +29,7 @@ public:
     void flush();
 
 private:
-    QString storedName(const QString& name) const;  // the stored spelling, or name itself
+    QString storedName(const QString& name) const; // the stored spelling, or name itself
 
     std::unique_ptr<QSettings> m_settings;
 };

@@ -21,6 +21,9 @@ bool Shell::open(const QString& documentOrAddress)
     return QProcess::startDetached(openerProgram(), {documentOrAddress});
 }
 
-void Shell::setOpenerProgram(const QString& program) { openerProgram() = program; }
+void Shell::setOpenerProgram(const QString& program)
+{
+    openerProgram() = program;
+}
 
 } // namespace os

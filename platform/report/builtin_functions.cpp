@@ -23,8 +23,14 @@ struct Entry {
     Function function;
 };
 
-QString text(const QVariantList& arguments, int index) { return ExpressionValue::toText(arguments.value(index)); }
-double number(const QVariantList& arguments, int index) { return ExpressionValue::toNumber(arguments.value(index)); }
+QString text(const QVariantList& arguments, int index)
+{
+    return ExpressionValue::toText(arguments.value(index));
+}
+double number(const QVariantList& arguments, int index)
+{
+    return ExpressionValue::toNumber(arguments.value(index));
+}
 
 double toDays(const QVariant& value)
 {
@@ -41,7 +47,10 @@ QDateTime toDateTime(const QVariant& value)
 }
 
 // Rounds half away from zero, as printed amounts expect (not banker's rounding).
-double roundHalfUp(double value) { return std::round(value); }
+double roundHalfUp(double value)
+{
+    return std::round(value);
+}
 
 const QHash<QString, Entry>& table()
 {
@@ -50,47 +59,65 @@ const QHash<QString, Entry>& table()
         {QStringLiteral("LOWERCASE"), {1, 1, [](const QVariantList& a) { return QVariant(text(a, 0).toLower()); }}},
         {QStringLiteral("TRIM"), {1, 1, [](const QVariantList& a) { return QVariant(text(a, 0).trimmed()); }}},
         {QStringLiteral("LENGTH"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(text(a, 0).size())); }}},
-        {QStringLiteral("COPY"), {3, 3, [](const QVariantList& a) {
-             const qint64 start = ExpressionValue::toInteger(a[1]);
-             const qint64 count = ExpressionValue::toInteger(a[2]);
-             return QVariant(start < 1 || count < 0 ? QString() : text(a, 0).mid(int(start - 1), int(count)));
-         }}},
-        {QStringLiteral("POS"), {2, 2, [](const QVariantList& a) {
-             return QVariant(qint64(text(a, 1).indexOf(text(a, 0)) + 1));
-         }}},
-        {QStringLiteral("INTTOSTR"), {1, 1, [](const QVariantList& a) {
-             return QVariant(QString::number(ExpressionValue::toInteger(a[0])));
-         }}},
-        {QStringLiteral("FLOATTOSTR"), {1, 1, [](const QVariantList& a) {
-             return QVariant(QString::number(number(a, 0), 'g', 15));
-         }}},
-        {QStringLiteral("STRTOINT"), {1, 1, [](const QVariantList& a) { return QVariant(ExpressionValue::toInteger(a[0])); }}},
+        {QStringLiteral("COPY"),
+         {3, 3,
+          [](const QVariantList& a) {
+              const qint64 start = ExpressionValue::toInteger(a[1]);
+              const qint64 count = ExpressionValue::toInteger(a[2]);
+              return QVariant(start < 1 || count < 0 ? QString() : text(a, 0).mid(int(start - 1), int(count)));
+          }}},
+        {QStringLiteral("POS"),
+         {2, 2, [](const QVariantList& a) { return QVariant(qint64(text(a, 1).indexOf(text(a, 0)) + 1)); }}},
+        {QStringLiteral("INTTOSTR"),
+         {1, 1, [](const QVariantList& a) { return QVariant(QString::number(ExpressionValue::toInteger(a[0]))); }}},
+        {QStringLiteral("FLOATTOSTR"),
+         {1, 1, [](const QVariantList& a) { return QVariant(QString::number(number(a, 0), 'g', 15)); }}},
+        {QStringLiteral("STRTOINT"),
+         {1, 1, [](const QVariantList& a) { return QVariant(ExpressionValue::toInteger(a[0])); }}},
         {QStringLiteral("STRTOFLOAT"), {1, 1, [](const QVariantList& a) { return QVariant(number(a, 0)); }}},
-        {QStringLiteral("FORMATFLOAT"), {2, 2, [](const QVariantList& a) {
-             return QVariant(text::NumberFormat::pointDecimal().formatFloat(text(a, 0), number(a, 1)));
-         }}},
-        {QStringLiteral("FORMATDATETIME"), {2, 2, [](const QVariantList& a) {
-             return QVariant(script::DateTimeFormatter::format(text(a, 0), toDays(a[1]), script::FormatSettings()));
-         }}},
-        {QStringLiteral("DATETOSTR"), {1, 1, [](const QVariantList& a) {
-             return QVariant(toDateTime(a[0]).date().toString(QStringLiteral("dd/MM/yyyy")));
-         }}},
-        {QStringLiteral("TIMETOSTR"), {1, 1, [](const QVariantList& a) {
-             return QVariant(toDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss")));
-         }}},
-        {QStringLiteral("YEAROF"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().year())); }}},
-        {QStringLiteral("MONTHOF"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().month())); }}},
-        {QStringLiteral("DAYOF"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().day())); }}},
-        {QStringLiteral("ROUND"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(roundHalfUp(number(a, 0)))); }}},
-        {QStringLiteral("TRUNC"), {1, 1, [](const QVariantList& a) { return QVariant(qint64(std::trunc(number(a, 0)))); }}},
+        {QStringLiteral("FORMATFLOAT"),
+         {2, 2,
+          [](const QVariantList& a) {
+              return QVariant(text::NumberFormat::pointDecimal().formatFloat(text(a, 0), number(a, 1)));
+          }}},
+        {QStringLiteral("FORMATDATETIME"),
+         {2, 2,
+          [](const QVariantList& a) {
+              return QVariant(script::DateTimeFormatter::format(text(a, 0), toDays(a[1]), script::FormatSettings()));
+          }}},
+        {QStringLiteral("DATETOSTR"),
+         {1, 1,
+          [](const QVariantList& a) {
+              return QVariant(toDateTime(a[0]).date().toString(QStringLiteral("dd/MM/yyyy")));
+          }}},
+        {QStringLiteral("TIMETOSTR"),
+         {1, 1,
+          [](const QVariantList& a) {
+              return QVariant(toDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss")));
+          }}},
+        {QStringLiteral("YEAROF"),
+         {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().year())); }}},
+        {QStringLiteral("MONTHOF"),
+         {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().month())); }}},
+        {QStringLiteral("DAYOF"),
+         {1, 1, [](const QVariantList& a) { return QVariant(qint64(toDateTime(a[0]).date().day())); }}},
+        {QStringLiteral("ROUND"),
+         {1, 1, [](const QVariantList& a) { return QVariant(qint64(roundHalfUp(number(a, 0)))); }}},
+        {QStringLiteral("TRUNC"),
+         {1, 1, [](const QVariantList& a) { return QVariant(qint64(std::trunc(number(a, 0)))); }}},
         {QStringLiteral("INT"), {1, 1, [](const QVariantList& a) { return QVariant(std::trunc(number(a, 0))); }}},
-        {QStringLiteral("FRAC"), {1, 1, [](const QVariantList& a) {
-             const double value = number(a, 0);
-             return QVariant(value - std::trunc(value));
-         }}},
-        {QStringLiteral("ABS"), {1, 1, [](const QVariantList& a) {
-             return ExpressionValue::isInteger(a[0]) ? QVariant(qAbs(a[0].toLongLong())) : QVariant(std::fabs(number(a, 0)));
-         }}},
+        {QStringLiteral("FRAC"),
+         {1, 1,
+          [](const QVariantList& a) {
+              const double value = number(a, 0);
+              return QVariant(value - std::trunc(value));
+          }}},
+        {QStringLiteral("ABS"),
+         {1, 1,
+          [](const QVariantList& a) {
+              return ExpressionValue::isInteger(a[0]) ? QVariant(qAbs(a[0].toLongLong()))
+                                                      : QVariant(std::fabs(number(a, 0)));
+          }}},
     };
     return functions;
 }

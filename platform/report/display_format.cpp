@@ -16,7 +16,7 @@ QString DisplayFormat::format(const QVariant& value, DisplayFormatKind kind, con
     case DisplayFormatKind::Numeric:
         if (ExpressionValue::isNumber(value))
             return formatNumber(ExpressionValue::toNumber(value), formatString);
-        if (value.typeId() == QMetaType::QString) {   // texts of numbers are formatted, other texts kept
+        if (value.typeId() == QMetaType::QString) { // texts of numbers are formatted, other texts kept
             bool isNumber = false;
             const double number = value.toString().trimmed().replace(',', '.').toDouble(&isNumber);
             if (isNumber)
@@ -34,8 +34,7 @@ QString DisplayFormat::format(const QVariant& value, DisplayFormatKind kind, con
             return ExpressionValue::toBoolean(value) ? texts[1] : texts[0];
         break;
     }
-    case DisplayFormatKind::Text:
-        break;
+    case DisplayFormatKind::Text: break;
     }
     return ExpressionValue::toText(value);
 }
@@ -59,16 +58,11 @@ QString DisplayFormat::formatDelphiNumber(double value, const QString& formatStr
     const QChar kind = match.captured(3).at(0).toLower();
     const text::NumberFormat french = text::NumberFormat::frenchWorkstation();
     switch (kind.unicode()) {
-    case 'n':
-        return french.formatNumber(value, decimals);
-    case 'f':
-        return french.formatFixed(value, decimals);
-    case 'd':
-        return QString::number(qint64(value));
-    case 'e':
-        return QString::number(value, 'e', decimals).replace('.', french.decimalSeparator());
-    default:
-        return QString::number(value, 'g', 15).replace('.', french.decimalSeparator());
+    case 'n': return french.formatNumber(value, decimals);
+    case 'f': return french.formatFixed(value, decimals);
+    case 'd': return QString::number(qint64(value));
+    case 'e': return QString::number(value, 'e', decimals).replace('.', french.decimalSeparator());
+    default: return QString::number(value, 'g', 15).replace('.', french.decimalSeparator());
     }
 }
 

@@ -22,7 +22,8 @@ void publish(const QDir& staging, const QDir& target)
 {
     for (const QString& name : staging.entryList(QDir::Files)) {
         std::error_code failure;
-        std::filesystem::rename(staging.filePath(name).toStdU16String(), target.filePath(name).toStdU16String(), failure);
+        std::filesystem::rename(staging.filePath(name).toStdU16String(), target.filePath(name).toStdU16String(),
+                                failure);
         if (failure)
             throw ReportError(QStringLiteral("Export impossible vers \"%1\" : %2")
                                   .arg(target.filePath(name), QString::fromLocal8Bit(failure.message())));
@@ -48,12 +49,9 @@ void exportPages(const PreparedReport& pages, const QString& path, const QString
 } // namespace
 
 ExportJob::ExportJob(const PreparedReport& pages, const QString& path, const QString& title, QObject* parent)
-    : job::ThreadJob(
-          [copy = std::make_shared<const PreparedReport>(pages), path, title](job::Progress& progress) {
-              exportPages(*copy, path, title, progress);
-          },
-          parent)
-{
-}
+    : job::ThreadJob([copy = std::make_shared<const PreparedReport>(pages), path,
+                      title](job::Progress& progress) { exportPages(*copy, path, title, progress); },
+                     parent)
+{}
 
 } // namespace report

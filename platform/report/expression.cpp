@@ -43,15 +43,17 @@ QVariant arithmetic(const QString& op, const QVariant& left, const QVariant& rig
         // Two texts join; a text met with a number adds as a number when it reads as one.
         const bool leftText = left.typeId() == QMetaType::QString;
         const bool rightText = right.typeId() == QMetaType::QString;
-        const bool numericText = (leftText && !rightText && ExpressionValue::isNumber(right) && ExpressionValue::numberOfText(left))
-                                 || (rightText && !leftText && ExpressionValue::isNumber(left) && ExpressionValue::numberOfText(right));
+        const bool numericText =
+            (leftText && !rightText && ExpressionValue::isNumber(right) && ExpressionValue::numberOfText(left))
+            || (rightText && !leftText && ExpressionValue::isNumber(left) && ExpressionValue::numberOfText(right));
         if ((leftText || rightText) && !numericText)
             return ExpressionValue::toText(left) + ExpressionValue::toText(right);
         if (numericText) {
             const double a = leftText ? *ExpressionValue::numberOfText(left) : ExpressionValue::toNumber(left);
             const double b = rightText ? *ExpressionValue::numberOfText(right) : ExpressionValue::toNumber(right);
             const double sum = a + b;
-            return sum == std::trunc(sum) && ExpressionValue::isInteger(leftText ? right : left) ? QVariant(qint64(sum)) : QVariant(sum);
+            return sum == std::trunc(sum) && ExpressionValue::isInteger(leftText ? right : left) ? QVariant(qint64(sum))
+                                                                                                 : QVariant(sum);
         }
         if (integers)
             return left.toLongLong() + right.toLongLong();
@@ -74,7 +76,7 @@ QVariant arithmetic(const QString& op, const QVariant& left, const QVariant& rig
         throw ReportError(QStringLiteral("Division par zéro"));
     if (op == QLatin1String("div"))
         return ExpressionValue::toInteger(left) / divisor;
-    return ExpressionValue::toInteger(left) % divisor;   // mod
+    return ExpressionValue::toInteger(left) % divisor; // mod
 }
 
 QVariant binary(const ExpressionNode& node, ExpressionContext& context)
@@ -131,7 +133,7 @@ void collectAggregates(const ExpressionNode& node, std::vector<const ExpressionN
 {
     if (node.kind == Kind::Aggregate) {
         result.push_back(&node);
-        return;   // an aggregate's argument is evaluated per row, not as a footer value
+        return; // an aggregate's argument is evaluated per row, not as a footer value
     }
     for (const auto& child : node.children)
         collectAggregates(*child, result);
@@ -156,16 +158,11 @@ std::vector<const ExpressionNode*> Expression::aggregates() const
 QVariant Expression::evaluateNode(const ExpressionNode& node, ExpressionContext& context)
 {
     switch (node.kind) {
-    case Kind::Constant:
-        return node.value;
-    case Kind::Field:
-        return context.fieldValue(node);
-    case Kind::Variable:
-        return variable(node, context);
-    case Kind::Call:
-        return call(node, context);
-    case Kind::Aggregate:
-        return context.aggregateValue(node);
+    case Kind::Constant: return node.value;
+    case Kind::Field: return context.fieldValue(node);
+    case Kind::Variable: return variable(node, context);
+    case Kind::Call: return call(node, context);
+    case Kind::Aggregate: return context.aggregateValue(node);
     case Kind::Unary: {
         const QVariant operand = evaluateNode(*node.children[0], context);
         if (node.name == QLatin1String("not"))
@@ -173,12 +170,11 @@ QVariant Expression::evaluateNode(const ExpressionNode& node, ExpressionContext&
         return ExpressionValue::isInteger(operand) ? QVariant(-operand.toLongLong())
                                                    : QVariant(-ExpressionValue::toNumber(operand));
     }
-    case Kind::Binary:
-        return binary(node, context);
+    case Kind::Binary: return binary(node, context);
     case Kind::Iif:
         return ExpressionValue::toBoolean(evaluateNode(*node.children[0], context))
-                   ? evaluateNode(*node.children[1], context)
-                   : evaluateNode(*node.children[2], context);
+            ? evaluateNode(*node.children[1], context)
+            : evaluateNode(*node.children[2], context);
     }
     return {};
 }

@@ -13,10 +13,10 @@ namespace report {
 struct ExpressionNode {
     enum class Kind { Constant, Field, Variable, Call, Aggregate, Unary, Binary, Iif };
     Kind kind = Kind::Constant;
-    QVariant value;      // constants
-    QString name;        // field, variable, function or aggregate name (upper case for calls); operator
-    QString qualifier;   // the dataset of a field
-    QString bandName;    // aggregates: the data band, empty for the band's own
+    QVariant value; // constants
+    QString name; // field, variable, function or aggregate name (upper case for calls); operator
+    QString qualifier; // the dataset of a field
+    QString bandName; // aggregates: the data band, empty for the band's own
     std::vector<std::unique_ptr<ExpressionNode>> children;
 };
 

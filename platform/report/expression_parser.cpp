@@ -9,11 +9,17 @@ namespace {
 bool isAggregateName(const QString& upperName)
 {
     return upperName == QLatin1String("SUM") || upperName == QLatin1String("COUNT") || upperName == QLatin1String("AVG")
-           || upperName == QLatin1String("MIN") || upperName == QLatin1String("MAX");
+        || upperName == QLatin1String("MIN") || upperName == QLatin1String("MAX");
 }
 
-bool isIdentifierStart(QChar c) { return c.isLetter() || c == '_'; }
-bool isIdentifierPart(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#'; }
+bool isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == '_';
+}
+bool isIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_' || c == '#';
+}
 
 } // namespace
 
@@ -137,7 +143,7 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
         node->value = readNumber();
         return node;
     }
-    if (c == '[') {   // a memo part written with its own brackets: [<Q."F">]
+    if (c == '[') { // a memo part written with its own brackets: [<Q."F">]
         ++m_position;
         Node inner = parseOr();
         expectSymbol("]");
@@ -151,7 +157,7 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
 ExpressionParser::Node ExpressionParser::parseReference()
 {
     const int start = m_position;
-    ++m_position;   // '<'
+    ++m_position; // '<'
     QString content;
     QChar quote;
     while (m_position < m_text.size()) {
@@ -203,7 +209,7 @@ ExpressionParser::Node ExpressionParser::parseNameOrCall()
 
 ExpressionParser::Node ExpressionParser::parseCall(const QString& name)
 {
-    ++m_position;   // '('
+    ++m_position; // '('
     std::vector<Node> arguments;
     skipBlanks();
     if (!acceptSymbol(")")) {
@@ -308,7 +314,7 @@ QString ExpressionParser::readQuoted(QChar quote)
     while (m_position < m_text.size()) {
         const QChar c = m_text[m_position++];
         if (c == quote) {
-            if (m_position < m_text.size() && m_text[m_position] == quote) {   // doubled quote
+            if (m_position < m_text.size() && m_text[m_position] == quote) { // doubled quote
                 result += c;
                 ++m_position;
                 continue;
@@ -340,9 +346,8 @@ QVariant ExpressionParser::readNumber()
 
 void ExpressionParser::fail(const QString& reason)
 {
-    throw ReportError(QStringLiteral("Expression incorrecte \"%1\" : %2 (position %3)")
-                          .arg(m_text, reason)
-                          .arg(m_position + 1));
+    throw ReportError(
+        QStringLiteral("Expression incorrecte \"%1\" : %2 (position %3)").arg(m_text, reason).arg(m_position + 1));
 }
 
 } // namespace report

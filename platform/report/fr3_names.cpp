@@ -55,60 +55,106 @@ std::optional<Enum> valueOf(const std::array<std::pair<Enum, const char*>, N>& t
     return std::nullopt;
 }
 
-const std::array<std::pair<HorizontalAlign, const char*>, 4> horizontalAligns{{
-    {HorizontalAlign::Left, "haLeft"}, {HorizontalAlign::Right, "haRight"},
-    {HorizontalAlign::Center, "haCenter"}, {HorizontalAlign::Justify, "haBlock"}}};
-const std::array<std::pair<VerticalAlign, const char*>, 3> verticalAligns{{
-    {VerticalAlign::Top, "vaTop"}, {VerticalAlign::Bottom, "vaBottom"}, {VerticalAlign::Center, "vaCenter"}}};
-const std::array<std::pair<StretchMode, const char*>, 3> stretchModes{{
-    {StretchMode::None, "smDontStretch"}, {StretchMode::ActualHeight, "smActualHeight"},
-    {StretchMode::MaxHeight, "smMaxHeight"}}};
-const std::array<std::pair<ShapeKind, const char*>, 5> shapeKinds{{
-    {ShapeKind::Rectangle, "skRectangle"}, {ShapeKind::RoundRectangle, "skRoundRectangle"},
-    {ShapeKind::Ellipse, "skEllipse"}, {ShapeKind::Triangle, "skTriangle"}, {ShapeKind::Diamond, "skDiamond"}}};
-const std::array<std::pair<DisplayFormatKind, const char*>, 4> formatKinds{{
-    {DisplayFormatKind::Text, "fkText"}, {DisplayFormatKind::Numeric, "fkNumeric"},
-    {DisplayFormatKind::DateTime, "fkDateTime"}, {DisplayFormatKind::Boolean, "fkBoolean"}}};
-const std::array<std::pair<PageOrientation, const char*>, 2> orientations{{
-    {PageOrientation::Portrait, "poPortrait"}, {PageOrientation::Landscape, "poLandscape"}}};
+const std::array<std::pair<HorizontalAlign, const char*>, 4> horizontalAligns{{{HorizontalAlign::Left, "haLeft"},
+                                                                               {HorizontalAlign::Right, "haRight"},
+                                                                               {HorizontalAlign::Center, "haCenter"},
+                                                                               {HorizontalAlign::Justify, "haBlock"}}};
+const std::array<std::pair<VerticalAlign, const char*>, 3> verticalAligns{
+    {{VerticalAlign::Top, "vaTop"}, {VerticalAlign::Bottom, "vaBottom"}, {VerticalAlign::Center, "vaCenter"}}};
+const std::array<std::pair<StretchMode, const char*>, 3> stretchModes{{{StretchMode::None, "smDontStretch"},
+                                                                       {StretchMode::ActualHeight, "smActualHeight"},
+                                                                       {StretchMode::MaxHeight, "smMaxHeight"}}};
+const std::array<std::pair<ShapeKind, const char*>, 5> shapeKinds{{{ShapeKind::Rectangle, "skRectangle"},
+                                                                   {ShapeKind::RoundRectangle, "skRoundRectangle"},
+                                                                   {ShapeKind::Ellipse, "skEllipse"},
+                                                                   {ShapeKind::Triangle, "skTriangle"},
+                                                                   {ShapeKind::Diamond, "skDiamond"}}};
+const std::array<std::pair<DisplayFormatKind, const char*>, 4> formatKinds{{{DisplayFormatKind::Text, "fkText"},
+                                                                            {DisplayFormatKind::Numeric, "fkNumeric"},
+                                                                            {DisplayFormatKind::DateTime, "fkDateTime"},
+                                                                            {DisplayFormatKind::Boolean, "fkBoolean"}}};
+const std::array<std::pair<PageOrientation, const char*>, 2> orientations{
+    {{PageOrientation::Portrait, "poPortrait"}, {PageOrientation::Landscape, "poLandscape"}}};
 
-const std::array<std::pair<const char*, QRgb>, 10> colorNames{{
-    {"clBlack", 0x000000}, {"clWhite", 0xffffff}, {"clRed", 0xff0000}, {"clGreen", 0x008000},
-    {"clBlue", 0x0000ff}, {"clGray", 0x808080}, {"clSilver", 0xc0c0c0}, {"clYellow", 0xffff00},
-    {"clNavy", 0x000080}, {"clMaroon", 0x800000}}};
+const std::array<std::pair<const char*, QRgb>, 10> colorNames{{{"clBlack", 0x000000},
+                                                               {"clWhite", 0xffffff},
+                                                               {"clRed", 0xff0000},
+                                                               {"clGreen", 0x008000},
+                                                               {"clBlue", 0x0000ff},
+                                                               {"clGray", 0x808080},
+                                                               {"clSilver", 0xc0c0c0},
+                                                               {"clYellow", 0xffff00},
+                                                               {"clNavy", 0x000080},
+                                                               {"clMaroon", 0x800000}}};
 
 } // namespace
 
-QString Fr3Names::bandElement(BandKind kind) { return textOf(bandElements, kind); }
-std::optional<BandKind> Fr3Names::bandKind(const QString& element) { return valueOf(bandElements, element); }
-QString Fr3Names::objectElement(ObjectKind kind) { return textOf(objectElements, kind); }
-std::optional<ObjectKind> Fr3Names::objectKind(const QString& element) { return valueOf(objectElements, element); }
+QString Fr3Names::bandElement(BandKind kind)
+{
+    return textOf(bandElements, kind);
+}
+std::optional<BandKind> Fr3Names::bandKind(const QString& element)
+{
+    return valueOf(bandElements, element);
+}
+QString Fr3Names::objectElement(ObjectKind kind)
+{
+    return textOf(objectElements, kind);
+}
+std::optional<ObjectKind> Fr3Names::objectKind(const QString& element)
+{
+    return valueOf(objectElements, element);
+}
 
 bool Fr3Names::isQueryElement(const QString& element)
 {
     return element.endsWith(QLatin1String("Query"), Qt::CaseInsensitive);
 }
 
-QString Fr3Names::horizontalAlign(HorizontalAlign align) { return textOf(horizontalAligns, align); }
+QString Fr3Names::horizontalAlign(HorizontalAlign align)
+{
+    return textOf(horizontalAligns, align);
+}
 HorizontalAlign Fr3Names::horizontalAlign(const QString& text)
 {
     return valueOf(horizontalAligns, text).value_or(HorizontalAlign::Left);
 }
-QString Fr3Names::verticalAlign(VerticalAlign align) { return textOf(verticalAligns, align); }
+QString Fr3Names::verticalAlign(VerticalAlign align)
+{
+    return textOf(verticalAligns, align);
+}
 VerticalAlign Fr3Names::verticalAlign(const QString& text)
 {
     return valueOf(verticalAligns, text).value_or(VerticalAlign::Top);
 }
-QString Fr3Names::stretchMode(StretchMode mode) { return textOf(stretchModes, mode); }
-StretchMode Fr3Names::stretchMode(const QString& text) { return valueOf(stretchModes, text).value_or(StretchMode::None); }
-QString Fr3Names::shapeKind(ShapeKind shape) { return textOf(shapeKinds, shape); }
-ShapeKind Fr3Names::shapeKind(const QString& text) { return valueOf(shapeKinds, text).value_or(ShapeKind::Rectangle); }
-QString Fr3Names::formatKind(DisplayFormatKind kind) { return textOf(formatKinds, kind); }
+QString Fr3Names::stretchMode(StretchMode mode)
+{
+    return textOf(stretchModes, mode);
+}
+StretchMode Fr3Names::stretchMode(const QString& text)
+{
+    return valueOf(stretchModes, text).value_or(StretchMode::None);
+}
+QString Fr3Names::shapeKind(ShapeKind shape)
+{
+    return textOf(shapeKinds, shape);
+}
+ShapeKind Fr3Names::shapeKind(const QString& text)
+{
+    return valueOf(shapeKinds, text).value_or(ShapeKind::Rectangle);
+}
+QString Fr3Names::formatKind(DisplayFormatKind kind)
+{
+    return textOf(formatKinds, kind);
+}
 DisplayFormatKind Fr3Names::formatKind(const QString& text)
 {
     return valueOf(formatKinds, text).value_or(DisplayFormatKind::Text);
 }
-QString Fr3Names::orientation(PageOrientation orientation) { return textOf(orientations, orientation); }
+QString Fr3Names::orientation(PageOrientation orientation)
+{
+    return textOf(orientations, orientation);
+}
 PageOrientation Fr3Names::orientation(const QString& text)
 {
     return valueOf(orientations, text).value_or(PageOrientation::Portrait);

@@ -100,7 +100,7 @@ ReportFont readFont(const QXmlStreamReader& xml)
         font.name = attribute(xml, "Font.Name");
     if (hasAttribute(xml, "Font.Size"))
         font.size = numberAttribute(xml, "Font.Size", 10);
-    else if (hasAttribute(xml, "Font.Height"))   // pixels at 96 per inch, negative for the character height
+    else if (hasAttribute(xml, "Font.Height")) // pixels at 96 per inch, negative for the character height
         font.size = qAbs(numberAttribute(xml, "Font.Height", -13)) * 72.0 / 96.0;
     const int style = attribute(xml, "Font.Style").toInt();
     font.bold = style & 1;
@@ -171,8 +171,7 @@ ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& s
 
 void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
 {
-    result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass")
-                        || booleanAttribute(xml, "DoublePass");
+    result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass") || booleanAttribute(xml, "DoublePass");
     result.script = linesOf(attribute(xml, "ScriptText.Text"));
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
@@ -187,7 +186,7 @@ void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
         else if (element == QLatin1String("Styles"))
             readStyles(xml, result);
         else if (element == QLatin1String("Datasets"))
-            xml.skipCurrentElement();   // the engine resolves datasets by name
+            xml.skipCurrentElement(); // the engine resolves datasets by name
         else
             skipUnknown(xml, QStringLiteral("état"));
     }
@@ -346,7 +345,8 @@ void Fr3Reader::skipUnknown(QXmlStreamReader& xml, const QString& where)
 {
     const QString name = attribute(xml, "Name");
     m_warnings << QStringLiteral("Objet de type \"%1\"%2 ignoré (%3)")
-                      .arg(xml.name().toString(), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name), where);
+                      .arg(xml.name().toString(), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
+                           where);
     xml.skipCurrentElement();
 }
 

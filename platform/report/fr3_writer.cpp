@@ -101,7 +101,8 @@ void Fr3Writer::writeFile(const ReportTemplate& reportTemplate, const QString& p
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(write(reportTemplate)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Enregistrement impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Enregistrement impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
 }
 
 QByteArray Fr3Writer::gzip(const QByteArray& bytes)

@@ -8,7 +8,10 @@ namespace report {
 
 namespace {
 
-QString px(double units) { return QString::number(units, 'f', 1) + QLatin1String("px"); }
+QString px(double units)
+{
+    return QString::number(units, 'f', 1) + QLatin1String("px");
+}
 
 QString alignment(HorizontalAlign align)
 {
@@ -47,8 +50,8 @@ QString itemHtml(const PreparedItem& item)
     if (item.rotation != 0)
         style += QStringLiteral("transform:rotate(-%1deg);").arg(item.rotation);
     const QString content = item.kind == PreparedItem::Kind::RichText
-                                ? item.text
-                                : item.text.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>"));
+        ? item.text
+        : item.text.toHtmlEscaped().replace(QLatin1String("\n"), QLatin1String("<br>"));
     return QStringLiteral("<div style=\"%1\">%2</div>").arg(style, content);
 }
 
@@ -60,7 +63,8 @@ QString HtmlExporter::toHtml(const PreparedReport& report, const QString& title)
                                   "<body style=\"background:#888\">\n")
                        .arg(title.toHtmlEscaped());
     for (const PreparedPage& page : report.pages()) {
-        html += QStringLiteral("<div class=\"page\" style=\"position:relative;background:white;margin:10px auto;width:%1;height:%2\">\n")
+        html += QStringLiteral("<div class=\"page\" style=\"position:relative;background:white;margin:10px "
+                               "auto;width:%1;height:%2\">\n")
                     .arg(px(page.widthUnits()), px(page.heightUnits()));
         for (const PreparedItem& item : page.items) {
             const QString element = itemHtml(item);

@@ -27,8 +27,9 @@ QStringList ImageExporter::exportToFiles(const PreparedReport& report, const QSt
     QStringList files;
     for (int index = 0; index < report.pageCount(); ++index) {
         const QString file = report.pageCount() == 1
-                                 ? path
-                                 : info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(index + 1).arg(info.suffix()));
+            ? path
+            : info.dir().filePath(
+                QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(index + 1).arg(info.suffix()));
         if (!renderPage(report.pages()[size_t(index)], m_resolution).save(file))
             throw ReportError(QStringLiteral("Export impossible vers \"%1\"").arg(file));
         files << file;

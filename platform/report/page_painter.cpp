@@ -85,16 +85,12 @@ void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double 
         painter.setPen(framePen(item));
         painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
         break;
-    case PreparedItem::Kind::Shape:
-        paintShape(painter, item);
-        break;
+    case PreparedItem::Kind::Shape: paintShape(painter, item); break;
     case PreparedItem::Kind::Picture:
         paintPicture(painter, item);
         paintFrame(painter, item);
         break;
-    case PreparedItem::Kind::CheckBox:
-        paintCheckBox(painter, item);
-        break;
+    case PreparedItem::Kind::CheckBox: paintCheckBox(painter, item); break;
     }
 }
 
@@ -107,7 +103,8 @@ void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double 
     QTextOption option(alignmentOf(item));
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     if (item.rotation == 0) {
-        const QRectF inner = item.rect.adjusted(TextMeasure::gapX, TextMeasure::gapY, -TextMeasure::gapX, -TextMeasure::gapY);
+        const QRectF inner =
+            item.rect.adjusted(TextMeasure::gapX, TextMeasure::gapY, -TextMeasure::gapX, -TextMeasure::gapY);
         painter.save();
         painter.setClipRect(item.rect.adjusted(-1, -1, 1, 1));
         painter.drawText(inner, item.text, option);
@@ -120,9 +117,9 @@ void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double 
     painter.translate(item.rect.center());
     painter.rotate(-item.rotation);
     const bool quarterTurn = item.rotation % 180 == 90;
-    const double width = quarterTurn ? item.rect.height()
-                                     : (item.rotation % 180 == 0 ? item.rect.width()
-                                                                 : std::hypot(item.rect.width(), item.rect.height()));
+    const double width = quarterTurn
+        ? item.rect.height()
+        : (item.rotation % 180 == 0 ? item.rect.width() : std::hypot(item.rect.width(), item.rect.height()));
     const double height = quarterTurn ? item.rect.width() : item.rect.height();
     option.setAlignment(item.rotation % 90 == 0 ? alignmentOf(item) : Qt::AlignCenter);
     painter.drawText(QRectF(-width / 2, -height / 2, width, height), item.text, option);
@@ -147,23 +144,21 @@ void PagePainter::paintShape(QPainter& painter, const PreparedItem& item)
     painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : Qt::NoBrush);
     const QRectF& r = item.rect;
     switch (item.shape) {
-    case ShapeKind::Rectangle:
-        painter.drawRect(r);
-        break;
+    case ShapeKind::Rectangle: painter.drawRect(r); break;
     case ShapeKind::RoundRectangle:
         painter.drawRoundedRect(r, qMin(r.width(), r.height()) / 8, qMin(r.width(), r.height()) / 8);
         break;
-    case ShapeKind::Ellipse:
-        painter.drawEllipse(r);
-        break;
+    case ShapeKind::Ellipse: painter.drawEllipse(r); break;
     case ShapeKind::Triangle: {
         const QPointF points[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
         painter.drawPolygon(points, 3);
         break;
     }
     case ShapeKind::Diamond: {
-        const QPointF points[] = {{r.center().x(), r.top()}, {r.right(), r.center().y()},
-                                  {r.center().x(), r.bottom()}, {r.left(), r.center().y()}};
+        const QPointF points[] = {{r.center().x(), r.top()},
+                                  {r.right(), r.center().y()},
+                                  {r.center().x(), r.bottom()},
+                                  {r.left(), r.center().y()}};
         painter.drawPolygon(points, 4);
         break;
     }
@@ -175,7 +170,7 @@ void PagePainter::paintPicture(QPainter& painter, const PreparedItem& item)
 {
     if (item.picture.isEmpty())
         return;
-    const QImage image = QImage::fromData(item.picture);   // the format is read from the bytes
+    const QImage image = QImage::fromData(item.picture); // the format is read from the bytes
     if (image.isNull())
         return;
     QRectF target = item.rect;

@@ -6,7 +6,6 @@ namespace report {
 
 PrepareJob::PrepareJob(Report& report, bool append, QObject* parent)
     : job::LocalJob([&report, append](job::Progress& progress) { report.prepare(append, &progress); }, parent)
-{
-}
+{}
 
 } // namespace report

@@ -15,7 +15,7 @@ struct PreparedItem {
     enum class Kind { Text, RichText, Line, Shape, Picture, CheckBox };
     Kind kind = Kind::Text;
     QRectF rect;
-    QString text;            // Text; RichText holds HTML
+    QString text; // Text; RichText holds HTML
     ReportFont font;
     ReportFrame frame;
     QColor fill;
@@ -24,7 +24,7 @@ struct PreparedItem {
     bool wordWrap = true;
     int rotation = 0;
     ShapeKind shape = ShapeKind::Rectangle;
-    QByteArray picture;      // encoded image, its format read from its bytes
+    QByteArray picture; // encoded image, its format read from its bytes
     bool keepAspectRatio = true;
     bool stretchPicture = true;
     bool checked = false;

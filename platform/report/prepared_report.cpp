@@ -10,25 +10,27 @@ namespace report {
 
 namespace {
 
-constexpr quint32 magic = 0x54505231;   // "TPR1"
+constexpr quint32 magic = 0x54505231; // "TPR1"
 constexpr quint16 formatVersion = 1;
 
 QDataStream& operator<<(QDataStream& stream, const ReportFont& font)
 {
-    return stream << font.name << font.size << font.bold << font.italic << font.underline << font.strikeOut << font.color;
+    return stream << font.name << font.size << font.bold << font.italic << font.underline << font.strikeOut
+                  << font.color;
 }
 
 QDataStream& operator>>(QDataStream& stream, ReportFont& font)
 {
-    return stream >> font.name >> font.size >> font.bold >> font.italic >> font.underline >> font.strikeOut >> font.color;
+    return stream >> font.name >> font.size >> font.bold >> font.italic >> font.underline >> font.strikeOut
+        >> font.color;
 }
 
 QDataStream& operator<<(QDataStream& stream, const PreparedItem& item)
 {
     stream << qint32(item.kind) << item.rect << item.text << item.font << qint32(item.frame.sides) << item.frame.width
-           << item.frame.color << item.fill << qint32(item.horizontalAlign) << qint32(item.verticalAlign) << item.wordWrap
-           << qint32(item.rotation) << qint32(item.shape) << item.picture << item.keepAspectRatio << item.stretchPicture
-           << item.checked;
+           << item.frame.color << item.fill << qint32(item.horizontalAlign) << qint32(item.verticalAlign)
+           << item.wordWrap << qint32(item.rotation) << qint32(item.shape) << item.picture << item.keepAspectRatio
+           << item.stretchPicture << item.checked;
     return stream;
 }
 

@@ -17,7 +17,11 @@ public:
     void setPage(const PreparedPage* page);
     void setZoom(double zoom);
     double zoom() const { return m_zoom; }
-    void setHighlight(const QRectF& rect) { m_highlight = rect; update(); }
+    void setHighlight(const QRectF& rect)
+    {
+        m_highlight = rect;
+        update();
+    }
     // Device pixels per template unit at the current zoom.
     double scale() const;
     QSize sizeHint() const override;
@@ -26,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static constexpr int desk = 12;   // pixels of grey around the page
+    static constexpr int desk = 12; // pixels of grey around the page
     const PreparedPage* m_page = nullptr;
     double m_zoom = 1;
     QRectF m_highlight;

@@ -79,9 +79,10 @@ void PreviewWidget::buildToolBar()
             &QAction::triggered, this, &PreviewWidget::loadWithDialog);
     connect(toolAction(m_toolBar, "actSave", QStringLiteral("Enregistrer l'état préparé"), QStyle::SP_DialogSaveButton),
             &QAction::triggered, this, &PreviewWidget::saveWithDialog);
-    connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon),
-            &QAction::triggered, this, &PreviewWidget::exportWithDialog);
-    QAction* outlineAction = toolAction(m_toolBar, "actOutline", QStringLiteral("Sommaire"), QStyle::SP_FileDialogListView);
+    connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon), &QAction::triggered,
+            this, &PreviewWidget::exportWithDialog);
+    QAction* outlineAction =
+        toolAction(m_toolBar, "actOutline", QStringLiteral("Sommaire"), QStyle::SP_FileDialogListView);
     outlineAction->setCheckable(true);
     connect(outlineAction, &QAction::toggled, m_outline, &QWidget::setVisible);
     m_toolBar->addSeparator();
@@ -98,15 +99,16 @@ void PreviewWidget::buildToolBar()
         const double step = m_zoomChoice->itemData(index).toDouble();
         step > 0 ? setZoom(step) : fitPageWidth();
     });
-    connect(toolAction(m_toolBar, "actZoomIn", QStringLiteral("Zoom avant"), QStyle::SP_ArrowUp),
-            &QAction::triggered, this, &PreviewWidget::zoomIn);
+    connect(toolAction(m_toolBar, "actZoomIn", QStringLiteral("Zoom avant"), QStyle::SP_ArrowUp), &QAction::triggered,
+            this, &PreviewWidget::zoomIn);
     m_toolBar->addSeparator();
     m_findText = new QLineEdit(m_toolBar);
     m_findText->setObjectName(QStringLiteral("edFind"));
     m_findText->setPlaceholderText(QStringLiteral("Rechercher"));
     m_findText->setMaximumWidth(160);
     m_toolBar->addWidget(m_findText);
-    auto* find = toolAction(m_toolBar, "actFind", QStringLiteral("Rechercher le suivant"), QStyle::SP_FileDialogContentsView);
+    auto* find =
+        toolAction(m_toolBar, "actFind", QStringLiteral("Rechercher le suivant"), QStyle::SP_FileDialogContentsView);
     connect(find, &QAction::triggered, this, [this] { findNext(m_findText->text()); });
     connect(m_findText, &QLineEdit::returnPressed, find, &QAction::trigger);
     m_toolBar->addSeparator();
@@ -175,8 +177,9 @@ void PreviewWidget::refreshOutline()
     const auto& counts = m_report->reportPageCounts();
     for (size_t index = 0; index < counts.size(); ++index) {
         if (counts[index] > 0) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1 (page %2)").arg(m_report->reportNames().value(int(index))).arg(firstPage),
-                                             m_outline);
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 (page %2)").arg(m_report->reportNames().value(int(index))).arg(firstPage),
+                m_outline);
             item->setData(Qt::UserRole, firstPage);
         }
         firstPage += counts[index];
@@ -327,7 +330,8 @@ void PreviewWidget::printWithDialog()
 
 void PreviewWidget::exportWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'état"), QString(), ReportExport::fileFilter());
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'état"), QString(), ReportExport::fileFilter());
     if (path.isEmpty())
         return;
     // The preview stays usable while the pages are written; closing it stops the export.

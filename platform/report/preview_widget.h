@@ -38,7 +38,7 @@ public:
     const PreparedReport& preparedReport() const;
 
     int pageCount() const { return preparedReport().pageCount(); }
-    int currentPage() const { return m_currentPage; }   // from 1; 0 when empty
+    int currentPage() const { return m_currentPage; } // from 1; 0 when empty
     void setCurrentPage(int page);
     double zoom() const;
     void setZoom(double zoom);

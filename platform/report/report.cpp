@@ -125,8 +125,9 @@ PreparationProgress Report::progressFor(job::Progress* progress) const
         const bool secondPass = pass == 2;
         if (!secondPass)
             *firstPassPages = pagesDone;
-        progress->setText(secondPass ? QStringLiteral("Préparation de l'état : page %1 sur %2").arg(pagesDone).arg(*firstPassPages)
-                                     : QStringLiteral("Préparation de l'état : page %1").arg(pagesDone));
+        progress->setText(
+            secondPass ? QStringLiteral("Préparation de l'état : page %1 sur %2").arg(pagesDone).arg(*firstPassPages)
+                       : QStringLiteral("Préparation de l'état : page %1").arg(pagesDone));
         progress->setProgress(pagesDone, secondPass ? *firstPassPages : 0);
         if (handler && !handler(pass, pagesDone))
             return false;

@@ -23,7 +23,7 @@ namespace db {
 class DataSet;
 class Database;
 class Transaction;
-}
+} // namespace db
 
 namespace job {
 class Progress;
@@ -103,7 +103,7 @@ private:
     UserFunctions m_functions;
     VariableCallback m_variableCallback;
     ProgressHandler m_progress;
-    QHash<QString, QVariant> m_setVariables;   // by upper-case name
+    QHash<QString, QVariant> m_setVariables; // by upper-case name
     PreparedReport m_prepared;
     std::vector<int> m_reportPageCounts;
     QStringList m_reportNames;

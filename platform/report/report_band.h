@@ -14,13 +14,13 @@ namespace report {
 enum class BandKind {
     ReportTitle,
     PageHeader,
-    Header,          // column header of the data band that follows it
+    Header, // column header of the data band that follows it
     MasterData,
     DetailData,
     SubDetailData,
     GroupHeader,
     GroupFooter,
-    Footer,          // after the rows of the data band before it
+    Footer, // after the rows of the data band before it
     PageFooter,
     ReportSummary,
     Child,
@@ -32,21 +32,21 @@ enum class BandKind {
 struct ReportBand {
     BandKind kind = BandKind::MasterData;
     QString name;
-    double top = 0;      // design position; orders the bands of a page
+    double top = 0; // design position; orders the bands of a page
     double height = 0;
     QString dataSetName; // data bands
-    int rowCount = 0;    // a data band without dataset prints this many rows
-    QString condition;   // group header: the expression whose change starts a group
+    int rowCount = 0; // a data band without dataset prints this many rows
+    QString condition; // group header: the expression whose change starts a group
     bool stretch = false;
     bool keepTogether = false;
     bool startNewPage = false;
     bool reprintOnNewPage = false;
     bool printIfDetailEmpty = false; // a master row without detail rows is left out otherwise
-    bool printOnFirstPage = true;   // page header and footer
+    bool printOnFirstPage = true; // page header and footer
     bool printOnLastPage = true;
-    QString childName;   // the child band printed right after this one
+    QString childName; // the child band printed right after this one
     bool visible = true;
-    QString onBeforePrint;   // script procedure run before the band prints
+    QString onBeforePrint; // script procedure run before the band prints
     std::vector<ReportObject> objects;
 
     bool isData() const

@@ -19,14 +19,15 @@ QVariant typedValue(const QVariant& value, const QString& dataType)
     if (value.isNull())
         return value;
     const QString type = dataType.toLower();
-    if (type == QLatin1String("ftinteger") || type == QLatin1String("ftsmallint") || type == QLatin1String("ftlargeint"))
+    if (type == QLatin1String("ftinteger") || type == QLatin1String("ftsmallint")
+        || type == QLatin1String("ftlargeint"))
         return ExpressionValue::toInteger(value);
     if (type == QLatin1String("ftfloat") || type == QLatin1String("ftcurrency") || type == QLatin1String("ftbcd"))
         return ExpressionValue::toNumber(value);
     if (type == QLatin1String("ftstring") || type == QLatin1String("ftwidestring"))
         return ExpressionValue::toText(value);
     if (type == QLatin1String("ftdate") || type == QLatin1String("ftdatetime")) {
-        if (value.typeId() == QMetaType::QString) {   // a date typed the French way
+        if (value.typeId() == QMetaType::QString) { // a date typed the French way
             const QDate date = text::FrenchDate::parseShortDate(value.toString());
             return date.isValid() ? QVariant(date) : value;
         }
@@ -119,9 +120,8 @@ void ReportDataSets::open(QueryEntry& entry, ExpressionContext& context)
     if (query.transaction() != runTransaction())
         query.setTransaction(runTransaction());
     for (const ReportQueryParameter& parameter : entry.definition.parameters) {
-        const QVariant value = parameter.expression.trimmed().isEmpty()
-                                   ? QVariant()
-                                   : Expression(parameter.expression).evaluate(context);
+        const QVariant value =
+            parameter.expression.trimmed().isEmpty() ? QVariant() : Expression(parameter.expression).evaluate(context);
         query.setParam(parameter.name, typedValue(value, parameter.dataType));
     }
     query.open();

@@ -54,7 +54,7 @@ private:
     void open(QueryEntry& entry, ExpressionContext& context);
     db::Transaction* runTransaction();
 
-    QHash<QString, QPointer<db::DataSet>> m_published;   // by upper-case name
+    QHash<QString, QPointer<db::DataSet>> m_published; // by upper-case name
     std::vector<QueryEntry> m_queries;
     QPointer<db::Database> m_database;
     QPointer<db::Transaction> m_transaction;

@@ -13,8 +13,9 @@ namespace report {
 
 QString ReportExport::fileFilter()
 {
-    return QStringLiteral("Document PDF (*.pdf);;Classeur Excel (*.xlsx);;Document RTF (*.rtf);;Page HTML (*.html *.htm);;"
-                          "Images PNG (*.png);;Images JPEG (*.jpg);;Images BMP (*.bmp);;Images TIFF (*.tif *.tiff)");
+    return QStringLiteral(
+        "Document PDF (*.pdf);;Classeur Excel (*.xlsx);;Document RTF (*.rtf);;Page HTML (*.html *.htm);;"
+        "Images PNG (*.png);;Images JPEG (*.jpg);;Images BMP (*.bmp);;Images TIFF (*.tif *.tiff)");
 }
 
 void ReportExport::toFile(const PreparedReport& report, const QString& path, const QString& title)

@@ -28,28 +28,28 @@ struct ReportObject {
     double width = 0;
     double height = 0;
     bool visible = true;
-    QString onBeforePrint;   // script procedure run before the object prints
+    QString onBeforePrint; // script procedure run before the object prints
 
     // Memo and system memo: the text with its [expression] parts; check box:
     // the expression whose truth ticks it; rich text: the RTF, whose
     // [expression] parts are filled as in a memo.
     QString text;
-    QString dataSetName;     // a memo or picture bound to a field
+    QString dataSetName; // a memo or picture bound to a field
     QString dataFieldName;
     DisplayFormatKind formatKind = DisplayFormatKind::Text;
-    QString formatString;    // "%2.2n", "# ##0.00", "dd/mm/yyyy"...
-    QString style;           // named style of the report's style sheet
-    bool allowExpressions = true;   // false: brackets are plain text
-    bool hideZeros = false;         // a value of 0 prints as nothing
+    QString formatString; // "%2.2n", "# ##0.00", "dd/mm/yyyy"...
+    QString style; // named style of the report's style sheet
+    bool allowExpressions = true; // false: brackets are plain text
+    bool hideZeros = false; // a value of 0 prints as nothing
     ReportFont font;
     ReportFrame frame;
-    QColor fill;             // invalid: transparent
+    QColor fill; // invalid: transparent
     HorizontalAlign horizontalAlign = HorizontalAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Top;
     bool wordWrap = true;
     bool autoWidth = false;
     StretchMode stretchMode = StretchMode::None;
-    int rotation = 0;        // degrees, counter-clockwise
+    int rotation = 0; // degrees, counter-clockwise
 
     // Picture: from a file, from the BLOB field above or embedded.
     QString fileName;
@@ -58,7 +58,7 @@ struct ReportObject {
     bool stretchPicture = true;
 
     ShapeKind shape = ShapeKind::Rectangle;
-    bool checked = false;    // check box without expression
+    bool checked = false; // check box without expression
 
     bool operator==(const ReportObject&) const = default;
 };

@@ -14,14 +14,14 @@ enum class PageOrientation { Portrait, Landscape };
 
 struct ReportPage {
     QString name;
-    double paperWidth = 210;    // millimetres, as seen in the page's orientation
+    double paperWidth = 210; // millimetres, as seen in the page's orientation
     double paperHeight = 297;
     PageOrientation orientation = PageOrientation::Portrait;
     double leftMargin = 10;
     double topMargin = 10;
     double rightMargin = 10;
     double bottomMargin = 10;
-    bool largeDesignHeight = false;   // the designer shows a taller page
+    bool largeDesignHeight = false; // the designer shows a taller page
     std::vector<ReportObject> objects;
     std::vector<ReportBand> bands;
 

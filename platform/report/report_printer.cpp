@@ -17,8 +17,8 @@ QPageLayout layoutOf(const PreparedPage& page)
     const bool landscape = page.widthMillimetres > page.heightMillimetres;
     const QSizeF portraitSize = landscape ? QSizeF(page.heightMillimetres, page.widthMillimetres)
                                           : QSizeF(page.widthMillimetres, page.heightMillimetres);
-    return QPageLayout(QPageSize(portraitSize, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(portraitSize, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 } // namespace

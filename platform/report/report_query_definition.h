@@ -11,7 +11,7 @@ namespace report {
 
 struct ReportQueryParameter {
     QString name;
-    QString dataType;     // "ftInteger", "ftString", "ftFloat", "ftDate"...
+    QString dataType; // "ftInteger", "ftString", "ftFloat", "ftDate"...
     QString expression;
 
     bool operator==(const ReportQueryParameter&) const = default;
@@ -19,7 +19,7 @@ struct ReportQueryParameter {
 
 struct ReportQueryDefinition {
     QString name;
-    QString userName;     // the name expressions use; the name when empty
+    QString userName; // the name expressions use; the name when empty
     QStringList sql;
     std::vector<ReportQueryParameter> parameters;
     bool enabled = true;

@@ -25,8 +25,8 @@ struct ReportRun::DataLevel {
     const ReportBand* data = nullptr;
     const ReportBand* header = nullptr;
     const ReportBand* footer = nullptr;
-    std::vector<const ReportBand*> groupHeaders;   // outermost first
-    std::vector<const ReportBand*> groupFooters;   // paired with the headers; nullptr when missing
+    std::vector<const ReportBand*> groupHeaders; // outermost first
+    std::vector<const ReportBand*> groupFooters; // paired with the headers; nullptr when missing
     std::vector<QVariant> groupValues;
     std::vector<DataLevel*> children;
     int depth = 0;
@@ -35,7 +35,7 @@ struct ReportRun::DataLevel {
 
 struct ReportRun::Accumulator {
     QString function;
-    const ExpressionNode* argument = nullptr;   // nullptr for COUNT
+    const ExpressionNode* argument = nullptr; // nullptr for COUNT
     const ReportBand* dataBand = nullptr;
     const ReportBand* resetBand = nullptr;
     double sum = 0;
@@ -54,7 +54,7 @@ struct ReportRun::Accumulator {
 struct ReportRun::RenderedBand {
     const ReportBand* band = nullptr;
     double height = 0;
-    std::vector<PreparedItem> items;   // positions relative to the band's top and the printable area
+    std::vector<PreparedItem> items; // positions relative to the band's top and the printable area
 };
 
 namespace {
@@ -65,10 +65,12 @@ constexpr double unitsPerMillimetre = PreparedPage::unitsPerMillimetre;
 
 ReportRun::ReportRun(const ReportTemplate& reportTemplate, ReportDataSets& dataSets, const UserFunctions& functions,
                      VariableSource variables, const QString& templateFolder)
-    : m_template(reportTemplate), m_dataSets(dataSets), m_functions(functions), m_variables(std::move(variables)),
+    : m_template(reportTemplate),
+      m_dataSets(dataSets),
+      m_functions(functions),
+      m_variables(std::move(variables)),
       m_templateFolder(templateFolder)
-{
-}
+{}
 
 ReportRun::~ReportRun() = default;
 
@@ -98,7 +100,8 @@ void ReportRun::compile()
             for (const ReportObject& object : band.objects)
                 compileObject(object);
             if (band.kind == BandKind::GroupHeader)
-                m_conditions.emplace(&band, Expression(band.condition.isEmpty() ? QStringLiteral("''") : band.condition));
+                m_conditions.emplace(&band,
+                                     Expression(band.condition.isEmpty() ? QStringLiteral("''") : band.condition));
         }
     }
 }
@@ -110,9 +113,10 @@ void ReportRun::compileObject(const ReportObject& object)
     case ObjectKind::Memo:
     case ObjectKind::SystemMemo:
         if (!object.allowExpressions)
-            m_memos.emplace(&object, MemoText(QString()));   // printed as written
+            m_memos.emplace(&object, MemoText(QString())); // printed as written
         else if (object.text.isEmpty() && !object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty())
-            m_memos.emplace(&object, MemoText(QStringLiteral("[%1.\"%2\"]").arg(object.dataSetName, object.dataFieldName)));
+            m_memos.emplace(&object,
+                            MemoText(QStringLiteral("[%1.\"%2\"]").arg(object.dataSetName, object.dataFieldName)));
         else
             m_memos.emplace(&object, MemoText(object.text));
         break;
@@ -120,8 +124,7 @@ void ReportRun::compileObject(const ReportObject& object)
         if (!object.text.trimmed().isEmpty())
             m_memos.emplace(&object, MemoText(QLatin1Char('[') + object.text + QLatin1Char(']')));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -143,12 +146,8 @@ void ReportRun::buildLevels(const ReportPage& page)
     DataLevel* current[3] = {nullptr, nullptr, nullptr};
     for (const ReportBand* band : ordered) {
         switch (band->kind) {
-        case BandKind::Header:
-            pendingHeader = band;
-            break;
-        case BandKind::GroupHeader:
-            pendingGroups.push_back(band);
-            break;
+        case BandKind::Header: pendingHeader = band; break;
+        case BandKind::GroupHeader: pendingGroups.push_back(band); break;
         case BandKind::MasterData:
         case BandKind::DetailData:
         case BandKind::SubDetailData: {
@@ -197,8 +196,7 @@ void ReportRun::buildLevels(const ReportPage& page)
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -235,9 +233,11 @@ void ReportRun::registerAggregates(const ReportPage& page)
             if (memo == m_memos.end())
                 continue;
             for (const ExpressionNode* node : memo->second.aggregates()) {
-                const ReportBand* dataBand = node->bandName.isEmpty() ? dataBandFor(band, page) : findBand(node->bandName);
+                const ReportBand* dataBand =
+                    node->bandName.isEmpty() ? dataBandFor(band, page) : findBand(node->bandName);
                 if (!dataBand)
-                    throw ReportError(QStringLiteral("L'agrégat de \"%1\" n'a pas de bande de données").arg(object.name));
+                    throw ReportError(
+                        QStringLiteral("L'agrégat de \"%1\" n'a pas de bande de données").arg(object.name));
                 auto accumulator = std::make_unique<Accumulator>();
                 accumulator->function = node->name;
                 accumulator->argument = node->children.empty() ? nullptr : node->children.front().get();
@@ -287,9 +287,10 @@ db::DataSet* ReportRun::openLevel(const DataLevel& level)
         return nullptr;
     db::DataSet* dataSet = m_dataSets.find(band.dataSetName);
     if (!dataSet)
-        throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu (bande \"%2\")").arg(band.dataSetName, band.name));
+        throw ReportError(
+            QStringLiteral("Jeu de données \"%1\" inconnu (bande \"%2\")").arg(band.dataSetName, band.name));
     if (level.depth > 0 && m_dataSets.isQuery(band.dataSetName)) {
-        m_dataSets.reopenQuery(band.dataSetName, *this);   // its parameters read the master's row
+        m_dataSets.reopenQuery(band.dataSetName, *this); // its parameters read the master's row
         m_fieldCache.clear();
     }
     if (!dataSet->active())
@@ -347,7 +348,8 @@ void ReportRun::runLevel(DataLevel& level, bool alreadyOpened)
             printGroupHeaders(level, 0);
         } else {
             size_t changed = 0;
-            while (changed < values.size() && ExpressionValue::compare(values[changed], level.groupValues[changed]) == 0)
+            while (changed < values.size()
+                   && ExpressionValue::compare(values[changed], level.groupValues[changed]) == 0)
                 ++changed;
             if (changed < values.size()) {
                 // Footers show the group's last row, as the group's own values.
@@ -368,7 +370,7 @@ void ReportRun::runLevel(DataLevel& level, bool alreadyOpened)
         if (keepTogether && m_output.pageCount() > before.pageCount && before.y > before.contentTop) {
             restore(before);
             newPage();
-            printRowWithDetails(level, false);   // the details read their rows again
+            printRowWithDetails(level, false); // the details read their rows again
         }
         m_lineNumber = line;
         if (dataSet)
@@ -519,7 +521,7 @@ void ReportRun::endPage(bool lastPage)
         placeBand(rendered, footerTop - rendered.height);
         resetAccumulators(*m_columnFooter);
     }
-    if (m_overlay && m_overlay->visible)   // drawn over the page, where designed
+    if (m_overlay && m_overlay->visible) // drawn over the page, where designed
         placeBand(render(*m_overlay), m_overlay->top);
     if (m_pageFooter)
         runBandHandler(*m_pageFooter);
@@ -550,7 +552,7 @@ void ReportRun::printBand(const ReportBand& band)
     if (!band.visible)
         return;
     if (band.kind == BandKind::PageFooter || band.kind == BandKind::ColumnFooter || band.kind == BandKind::Overlay)
-        return;   // placed by endPage
+        return; // placed by endPage
     if (band.startNewPage && m_y > m_contentTop && band.kind != BandKind::PageHeader)
         newPage();
     RenderedBand rendered = render(band);
@@ -564,7 +566,7 @@ void ReportRun::printBand(const ReportBand& band)
     const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader;
     if (!pageBand && m_y + rendered.height > bottom && m_y > m_contentTop) {
         newPage();
-        rendered = render(band);   // [Page#] and the like read the new page
+        rendered = render(band); // [Page#] and the like read the new page
     }
     placeBand(rendered, m_y);
     m_y += rendered.height;
@@ -618,7 +620,7 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
     if (m_script) {
         if (!object.onBeforePrint.isEmpty())
             m_script->callHandler(object.onBeforePrint, object.name);
-        if (m_memoSources[&object] != object.text) {   // a handler wrote a new text
+        if (m_memoSources[&object] != object.text) { // a handler wrote a new text
             m_memos.erase(&object);
             compileObject(object);
         }
@@ -657,9 +659,7 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
         item.keepAspectRatio = object.keepAspectRatio;
         item.stretchPicture = object.stretchPicture;
         break;
-    case ObjectKind::Line:
-        item.kind = PreparedItem::Kind::Line;
-        break;
+    case ObjectKind::Line: item.kind = PreparedItem::Kind::Line; break;
     case ObjectKind::Shape:
         item.kind = PreparedItem::Kind::Shape;
         item.shape = object.shape;
@@ -668,10 +668,10 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
         item.kind = PreparedItem::Kind::CheckBox;
         const auto memo = m_memos.find(&object);
         item.checked = memo == m_memos.end()
-                           ? object.checked
-                           : ExpressionValue::toBoolean(memo->second.evaluate(*this, [](const QVariant& v) {
-                                 return ExpressionValue::toBoolean(v) ? QStringLiteral("1") : QStringLiteral("0");
-                             }));
+            ? object.checked
+            : ExpressionValue::toBoolean(memo->second.evaluate(*this, [](const QVariant& v) {
+                  return ExpressionValue::toBoolean(v) ? QStringLiteral("1") : QStringLiteral("0");
+              }));
         break;
     }
     }
@@ -752,8 +752,8 @@ std::optional<QVariant> ReportRun::variableValue(const QString& name)
             throw ReportError(QStringLiteral("La variable %1 se définit par elle-même").arg(name));
         m_variablesEvaluating[upper] = true;
         const QVariant value = variable.expression.trimmed().isEmpty()
-                                   ? QVariant(QString())
-                                   : Expression(variable.expression).evaluate(*this);
+            ? QVariant(QString())
+            : Expression(variable.expression).evaluate(*this);
         m_variablesEvaluating.remove(upper);
         m_variableValues.insert(upper, value);
         return value;

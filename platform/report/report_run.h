@@ -116,7 +116,7 @@ private:
 
     ReportTemplate m_template;
     ReportScript* m_script = nullptr;
-    std::unordered_map<const ReportObject*, QString> m_memoSources;   // the text each memo was compiled from
+    std::unordered_map<const ReportObject*, QString> m_memoSources; // the text each memo was compiled from
     ReportDataSets& m_dataSets;
     const UserFunctions& m_functions;
     VariableSource m_variables;
@@ -125,7 +125,7 @@ private:
     std::unordered_map<const ReportObject*, MemoText> m_memos;
     std::unordered_map<const ReportBand*, Expression> m_conditions;
     std::unordered_map<const ExpressionNode*, CachedField> m_fieldCache;
-    QHash<QString, QVariant> m_variableValues;   // template variables, evaluated once per run
+    QHash<QString, QVariant> m_variableValues; // template variables, evaluated once per run
     QHash<QString, bool> m_variablesEvaluating;
 
     std::vector<std::unique_ptr<DataLevel>> m_levels;
@@ -150,7 +150,7 @@ private:
     int m_totalPages = 0;
     qint64 m_lineNumber = 0;
     double m_y = 0;
-    double m_contentTop = 0;   // below the page's headers: nothing printed yet
+    double m_contentTop = 0; // below the page's headers: nothing printed yet
     bool m_pageOpen = false;
 };
 

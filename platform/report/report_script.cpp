@@ -24,18 +24,12 @@ const QString readerName = QStringLiteral("ReportValue");
 QVariant toVariant(const script::Value& value)
 {
     switch (value.kind()) {
-    case script::ValueKind::Integer:
-        return value.rawInteger();
-    case script::ValueKind::Double:
-        return value.rawDouble();
-    case script::ValueKind::Boolean:
-        return value.toBoolean();
-    case script::ValueKind::String:
-        return value.rawString();
-    case script::ValueKind::DateTime:
-        return script::DateTimeFormatter::toDateTime(value.toDouble());
-    default:
-        return value.isEmpty() ? QVariant() : QVariant(value.toString());
+    case script::ValueKind::Integer: return value.rawInteger();
+    case script::ValueKind::Double: return value.rawDouble();
+    case script::ValueKind::Boolean: return value.toBoolean();
+    case script::ValueKind::String: return value.rawString();
+    case script::ValueKind::DateTime: return script::DateTimeFormatter::toDateTime(value.toDouble());
+    default: return value.isEmpty() ? QVariant() : QVariant(value.toString());
     }
 }
 
@@ -43,21 +37,20 @@ script::Value toValue(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return script::Value(value.toLongLong());
-    case QMetaType::Double:
-        return script::Value(value.toDouble());
-    case QMetaType::Bool:
-        return script::Value(value.toBool());
+    case QMetaType::LongLong: return script::Value(value.toLongLong());
+    case QMetaType::Double: return script::Value(value.toDouble());
+    case QMetaType::Bool: return script::Value(value.toBool());
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         return script::Value::dateTime(script::DateTimeFormatter::fromDateTime(value.toDateTime()));
-    default:
-        return value.isNull() ? script::Value() : script::Value(value.toString());
+    default: return value.isNull() ? script::Value() : script::Value(value.toString());
     }
 }
 
-bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_';
+}
 
 // A template object or band as the script reaches it; it points into the
 // template copy of the pass being run.
@@ -74,7 +67,10 @@ public:
     ReportFont* font = nullptr;
 };
 
-Component& component(script::Object& instance) { return static_cast<Component&>(instance); }
+Component& component(script::Object& instance)
+{
+    return static_cast<Component&>(instance);
+}
 
 ReportObject& objectOf(script::Object& instance)
 {
@@ -84,16 +80,22 @@ ReportObject& objectOf(script::Object& instance)
     return *target.object;
 }
 
-qint64 colorNumber(const QColor& color) { return Fr3Names::color(color).toLongLong(); }
+qint64 colorNumber(const QColor& color)
+{
+    return Fr3Names::color(color).toLongLong();
+}
 
 } // namespace
 
 struct ReportScript::Host {
     Host(const QStringList& lines, Setter setterCallback, Getter getterCallback, const UserFunctions& userFunctions)
-        : text(lines.join('\n')), setter(std::move(setterCallback)), getter(std::move(getterCallback)),
-          functions(userFunctions), unit(&script::Unit::global()), engine(&unit)
-    {
-    }
+        : text(lines.join('\n')),
+          setter(std::move(setterCallback)),
+          getter(std::move(getterCallback)),
+          functions(userFunctions),
+          unit(&script::Unit::global()),
+          engine(&unit)
+    {}
 
     void registerClasses();
     void registerFunctions();
@@ -107,7 +109,7 @@ struct ReportScript::Host {
     script::Engine engine;
     const script::ClassInfo* componentClass = nullptr;
     const script::ClassInfo* fontClass = nullptr;
-    QHash<QString, std::shared_ptr<Component>> components;   // by upper-case name
+    QHash<QString, std::shared_ptr<Component>> components; // by upper-case name
     ExpressionContext* context = nullptr;
     bool ran = false;
 };
@@ -116,72 +118,84 @@ void ReportScript::Host::registerClasses()
 {
     script::ClassInfo& font = unit.addClass(QStringLiteral("TFont"), QStringLiteral("TPersistent"));
     auto fontOf = [](script::Object& instance) -> ReportFont& { return *static_cast<FontHandle&>(instance).font; };
-    font.addProperty(QStringLiteral("Color"), QStringLiteral("Integer"),
-                     [fontOf](script::Object& i, const script::Value*) { return script::Value(colorNumber(fontOf(i).color)); },
-                     [fontOf](script::Object& i, const script::Value*, const script::Value& v) {
-                         fontOf(i).color = Fr3Names::color(QString::number(v.toInteger()));
-                     });
-    font.addProperty(QStringLiteral("Size"), QStringLiteral("Double"),
-                     [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).size); },
-                     [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).size = v.toDouble(); });
-    font.addProperty(QStringLiteral("Name"), QStringLiteral("string"),
-                     [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).name); },
-                     [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).name = v.toString(); });
-    font.addProperty(QStringLiteral("Bold"), QStringLiteral("Boolean"),
-                     [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).bold); },
-                     [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).bold = v.toBoolean(); });
+    font.addProperty(
+        QStringLiteral("Color"), QStringLiteral("Integer"),
+        [fontOf](script::Object& i, const script::Value*) { return script::Value(colorNumber(fontOf(i).color)); },
+        [fontOf](script::Object& i, const script::Value*, const script::Value& v) {
+            fontOf(i).color = Fr3Names::color(QString::number(v.toInteger()));
+        });
+    font.addProperty(
+        QStringLiteral("Size"), QStringLiteral("Double"),
+        [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).size); },
+        [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).size = v.toDouble(); });
+    font.addProperty(
+        QStringLiteral("Name"), QStringLiteral("string"),
+        [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).name); },
+        [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).name = v.toString(); });
+    font.addProperty(
+        QStringLiteral("Bold"), QStringLiteral("Boolean"),
+        [fontOf](script::Object& i, const script::Value*) { return script::Value(fontOf(i).bold); },
+        [fontOf](script::Object& i, const script::Value*, const script::Value& v) { fontOf(i).bold = v.toBoolean(); });
     fontClass = &font;
 
     script::ClassInfo& base = unit.addClass(QStringLiteral("TfrxComponent"), QStringLiteral("TPersistent"));
-    base.addProperty(QStringLiteral("Visible"), QStringLiteral("Boolean"),
-                     [](script::Object& i, const script::Value*) {
-                         Component& c = component(i);
-                         return script::Value(c.band ? c.band->visible : c.object && c.object->visible);
-                     },
-                     [](script::Object& i, const script::Value*, const script::Value& v) {
-                         Component& c = component(i);
-                         (c.band ? c.band->visible : objectOf(i).visible) = v.toBoolean();
-                     });
-    base.addProperty(QStringLiteral("Height"), QStringLiteral("Double"),
-                     [](script::Object& i, const script::Value*) {
-                         Component& c = component(i);
-                         return script::Value(c.band ? c.band->height : objectOf(i).height);
-                     },
-                     [](script::Object& i, const script::Value*, const script::Value& v) {
-                         Component& c = component(i);
-                         (c.band ? c.band->height : objectOf(i).height) = v.toDouble();
-                     });
-    base.addProperty(QStringLiteral("Text"), QStringLiteral("string"),
-                     [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).text); },
-                     [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).text = v.toString(); });
-    base.addProperty(QStringLiteral("Left"), QStringLiteral("Double"),
-                     [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).left); },
-                     [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).left = v.toDouble(); });
-    base.addProperty(QStringLiteral("Top"), QStringLiteral("Double"),
-                     [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).top); },
-                     [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).top = v.toDouble(); });
-    base.addProperty(QStringLiteral("Width"), QStringLiteral("Double"),
-                     [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).width); },
-                     [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).width = v.toDouble(); });
-    base.addProperty(QStringLiteral("Color"), QStringLiteral("Integer"),
-                     [](script::Object& i, const script::Value*) { return script::Value(colorNumber(objectOf(i).fill)); },
-                     [](script::Object& i, const script::Value*, const script::Value& v) {
-                         objectOf(i).fill = Fr3Names::color(QString::number(v.toInteger()));
-                     });
+    base.addProperty(
+        QStringLiteral("Visible"), QStringLiteral("Boolean"),
+        [](script::Object& i, const script::Value*) {
+            Component& c = component(i);
+            return script::Value(c.band ? c.band->visible : c.object && c.object->visible);
+        },
+        [](script::Object& i, const script::Value*, const script::Value& v) {
+            Component& c = component(i);
+            (c.band ? c.band->visible : objectOf(i).visible) = v.toBoolean();
+        });
+    base.addProperty(
+        QStringLiteral("Height"), QStringLiteral("Double"),
+        [](script::Object& i, const script::Value*) {
+            Component& c = component(i);
+            return script::Value(c.band ? c.band->height : objectOf(i).height);
+        },
+        [](script::Object& i, const script::Value*, const script::Value& v) {
+            Component& c = component(i);
+            (c.band ? c.band->height : objectOf(i).height) = v.toDouble();
+        });
+    base.addProperty(
+        QStringLiteral("Text"), QStringLiteral("string"),
+        [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).text); },
+        [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).text = v.toString(); });
+    base.addProperty(
+        QStringLiteral("Left"), QStringLiteral("Double"),
+        [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).left); },
+        [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).left = v.toDouble(); });
+    base.addProperty(
+        QStringLiteral("Top"), QStringLiteral("Double"),
+        [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).top); },
+        [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).top = v.toDouble(); });
+    base.addProperty(
+        QStringLiteral("Width"), QStringLiteral("Double"),
+        [](script::Object& i, const script::Value*) { return script::Value(objectOf(i).width); },
+        [](script::Object& i, const script::Value*, const script::Value& v) { objectOf(i).width = v.toDouble(); });
+    base.addProperty(
+        QStringLiteral("Color"), QStringLiteral("Integer"),
+        [](script::Object& i, const script::Value*) { return script::Value(colorNumber(objectOf(i).fill)); },
+        [](script::Object& i, const script::Value*, const script::Value& v) {
+            objectOf(i).fill = Fr3Names::color(QString::number(v.toInteger()));
+        });
     const script::ClassInfo* fontType = fontClass;
-    base.addProperty(QStringLiteral("Font"), QStringLiteral("TFont"), [fontType](script::Object& i, const script::Value*) {
-        auto handle = std::make_shared<FontHandle>(fontType);
-        handle->font = &objectOf(i).font;
-        return script::Value(std::shared_ptr<script::Object>(handle));
-    });
+    base.addProperty(QStringLiteral("Font"), QStringLiteral("TFont"),
+                     [fontType](script::Object& i, const script::Value*) {
+                         auto handle = std::make_shared<FontHandle>(fontType);
+                         handle->font = &objectOf(i).font;
+                         return script::Value(std::shared_ptr<script::Object>(handle));
+                     });
     componentClass = &base;
     for (const char* name : {"TfrxView", "TfrxMemoView", "TfrxPictureView", "TfrxBand"})
         unit.addClass(QLatin1String(name), QStringLiteral("TfrxComponent"));
     // The colours scripts name most (TColor numbers, blue in the high byte).
-    const std::pair<const char*, qint64> colors[] = {{"clBlack", 0x000000}, {"clWhite", 0xFFFFFF}, {"clRed", 0x0000FF},
-                                                     {"clGreen", 0x008000}, {"clBlue", 0xFF0000}, {"clGray", 0x808080},
-                                                     {"clSilver", 0xC0C0C0}, {"clYellow", 0x00FFFF}, {"clNavy", 0x800000},
-                                                     {"clMaroon", 0x000080}, {"clNone", 0x1FFFFFFF}};
+    const std::pair<const char*, qint64> colors[] = {
+        {"clBlack", 0x000000}, {"clWhite", 0xFFFFFF},  {"clRed", 0x0000FF},    {"clGreen", 0x008000},
+        {"clBlue", 0xFF0000},  {"clGray", 0x808080},   {"clSilver", 0xC0C0C0}, {"clYellow", 0x00FFFF},
+        {"clNavy", 0x800000},  {"clMaroon", 0x000080}, {"clNone", 0x1FFFFFFF}};
     for (const auto& [name, value] : colors)
         unit.addConstant(QLatin1String(name), script::Value(value), QStringLiteral("Integer"));
 }
@@ -205,13 +219,13 @@ void ReportScript::Host::registerFunctions()
                      });
     for (const UserFunctions::Entry& entry : functions.entries()) {
         try {
-            unit.addFunction(entry.declaration, [this, name = entry.name](script::CallArguments& arguments,
-                                                                          const script::CallContext&) {
-                QVariantList values;
-                for (const script::Value& argument : arguments)
-                    values.append(toVariant(argument));
-                return toValue(functions.call(name, values).value_or(QVariant()));
-            });
+            unit.addFunction(entry.declaration,
+                             [this, name = entry.name](script::CallArguments& arguments, const script::CallContext&) {
+                                 QVariantList values;
+                                 for (const script::Value& argument : arguments)
+                                     values.append(toVariant(argument));
+                                 return toValue(functions.call(name, values).value_or(QVariant()));
+                             });
         } catch (const std::exception&) {
             // A declaration the script language cannot read stays usable in expressions only.
         }
@@ -296,10 +310,12 @@ void ReportScript::bind(ReportTemplate& working, ExpressionContext* context)
 void ReportScript::callHandler(const QString& handler, const QString& senderName)
 {
     if (!m_host->ran)
-        throw ReportError(QStringLiteral("Le gestionnaire %1 appartient à un script qui n'a pas été exécuté").arg(handler));
+        throw ReportError(
+            QStringLiteral("Le gestionnaire %1 appartient à un script qui n'a pas été exécuté").arg(handler));
     const auto sender = m_host->components.value(senderName.toUpper());
     try {
-        m_host->engine.callFunction(handler, {sender ? script::Value(std::shared_ptr<script::Object>(sender)) : script::Value::nil()});
+        m_host->engine.callFunction(
+            handler, {sender ? script::Value(std::shared_ptr<script::Object>(sender)) : script::Value::nil()});
     } catch (const script::RuntimeError& error) {
         throw ReportError(QStringLiteral("Erreur dans le gestionnaire %1 de l'état (%2:%3) : %4")
                               .arg(handler)
@@ -316,7 +332,7 @@ QString ReportScript::renameSetCalls(const QString& text)
     int position = 0;
     while (position < text.size()) {
         const QChar c = text[position];
-        if (c == '\'' || c == '{') {   // strings and comments stay as they are
+        if (c == '\'' || c == '{') { // strings and comments stay as they are
             const int end = text.indexOf(c == '{' ? QChar('}') : QChar('\''), position + 1);
             const int stop = end < 0 ? int(text.size()) : end + 1;
             result += text.mid(position, stop - position);
@@ -330,12 +346,13 @@ QString ReportScript::renameSetCalls(const QString& text)
             position = stop;
             continue;
         }
-        if (c == '<') {   // a reference as templates write them: <Name>, <Dataset."FIELD">
-            static const QRegularExpression reference(QStringLiteral("^<([A-Za-z_][A-Za-z0-9_#]*(\\.\"[^\"\\r\\n]*\")?)>"));
+        if (c == '<') { // a reference as templates write them: <Name>, <Dataset."FIELD">
+            static const QRegularExpression reference(
+                QStringLiteral("^<([A-Za-z_][A-Za-z0-9_#]*(\\.\"[^\"\\r\\n]*\")?)>"));
             const auto match = reference.match(QStringView(text).mid(position));
             if (match.hasMatch()) {
                 result += readerName + QStringLiteral("('") + match.captured(1).replace('\'', QLatin1String("''"))
-                          + QStringLiteral("')");
+                    + QStringLiteral("')");
                 position += int(match.capturedLength(0));
                 continue;
             }

@@ -7,7 +7,7 @@ namespace report {
 
 namespace {
 
-constexpr double sameRowTolerance = 4;      // template units
+constexpr double sameRowTolerance = 4; // template units
 constexpr double sameColumnTolerance = 6;
 
 bool isGridText(const PreparedItem& item)
@@ -48,7 +48,7 @@ TextGrid::TextGrid(const PreparedReport& report)
             auto& cells = m_rows.back().cells;
             const int column = columnOf(item->rect.left());
             if (!cells.empty() && cells.back().column >= column)
-                cells.back().text += QLatin1Char(' ') + item->text;   // overlapping texts share the cell
+                cells.back().text += QLatin1Char(' ') + item->text; // overlapping texts share the cell
             else
                 cells.push_back(Cell{column, item->text});
         }

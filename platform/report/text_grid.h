@@ -19,7 +19,7 @@ public:
     };
     struct Row {
         int page = 0;
-        std::vector<Cell> cells;   // by column
+        std::vector<Cell> cells; // by column
     };
 
     explicit TextGrid(const PreparedReport& report);

@@ -38,7 +38,8 @@ UserFunctions::Entry UserFunctions::parseDeclaration(const QString& declaration)
     return entry;
 }
 
-void UserFunctions::add(const QString& declaration, const QString& category, const QString& description, Callback callback)
+void UserFunctions::add(const QString& declaration, const QString& category, const QString& description,
+                        Callback callback)
 {
     Entry entry = parseDeclaration(declaration);
     entry.category = category;

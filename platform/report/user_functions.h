@@ -18,12 +18,12 @@ class UserFunctions {
 public:
     using Callback = std::function<QVariant(const QVariantList& arguments)>;
     struct Entry {
-        QString name;          // as declared
+        QString name; // as declared
         QString declaration;
         QString category;
         QString description;
         int parameterCount = 0;
-        QVariantList defaults;   // one per parameter, invalid when none
+        QVariantList defaults; // one per parameter, invalid when none
         Callback callback;
     };
 

@@ -7,8 +7,9 @@
 namespace richtext {
 namespace {
 
-const char* converterName(int codePage) {
-  switch (codePage) {
+const char* converterName(int codePage)
+{
+    switch (codePage) {
     case 437: return "IBM437";
     case 850: return "IBM850";
     case 874: return "windows-874";
@@ -28,33 +29,36 @@ const char* converterName(int codePage) {
     case 28591: return "ISO-8859-1";
     case 65001: return "UTF-8";
     default: return nullptr;
-  }
+    }
 }
 
 // The symbol character set and ISO 8859-1 read byte for byte; Windows-1252 as
 // Windows reads it, its five unassigned bytes as the C1 controls.
-QString decodeWithoutConverter(const char* bytes, qsizetype length, bool windows1252) {
-  return text::CodePage::decode(QByteArray::fromRawData(bytes, length),
-                                windows1252 ? text::CodePage::Page::Windows1252 : text::CodePage::Page::Latin1);
+QString decodeWithoutConverter(const char* bytes, qsizetype length, bool windows1252)
+{
+    return text::CodePage::decode(QByteArray::fromRawData(bytes, length),
+                                  windows1252 ? text::CodePage::Page::Windows1252 : text::CodePage::Page::Latin1);
 }
 
-}  // namespace
+} // namespace
 
-QString CodePage::decode(int codePage, const char* bytes, qsizetype length) {
-  if (codePage == Symbol) {
-    return decodeWithoutConverter(bytes, length, false);
-  }
-  if (const char* name = converterName(codePage); name && codePage != 28591) {
-    QStringDecoder decoder(name);
-    if (decoder.isValid()) {
-      return decoder.decode(QByteArrayView(bytes, length));
+QString CodePage::decode(int codePage, const char* bytes, qsizetype length)
+{
+    if (codePage == Symbol) {
+        return decodeWithoutConverter(bytes, length, false);
     }
-  }
-  return decodeWithoutConverter(bytes, length, codePage != 28591);
+    if (const char* name = converterName(codePage); name && codePage != 28591) {
+        QStringDecoder decoder(name);
+        if (decoder.isValid()) {
+            return decoder.decode(QByteArrayView(bytes, length));
+        }
+    }
+    return decodeWithoutConverter(bytes, length, codePage != 28591);
 }
 
-int CodePage::fromCharset(int charset) {
-  switch (charset) {
+int CodePage::fromCharset(int charset)
+{
+    switch (charset) {
     case 2: return Symbol;
     case 77: return 10000;
     case 128: return 932;
@@ -73,7 +77,7 @@ int CodePage::fromCharset(int charset) {
     case 254: return 437;
     case 255: return 850;
     default: return 0;
-  }
+    }
 }
 
-}  // namespace richtext
+} // namespace richtext

@@ -11,15 +11,18 @@ namespace richtext {
 // other code pages go through Qt's converters.
 class CodePage {
 public:
-  static constexpr int Windows1252 = 1252;
-  static constexpr int Symbol = 42;  // the symbol character set: bytes stand for themselves
+    static constexpr int Windows1252 = 1252;
+    static constexpr int Symbol = 42; // the symbol character set: bytes stand for themselves
 
-  // Text of the bytes in the code page; unknown code pages read as Windows-1252.
-  static QString decode(int codePage, const char* bytes, qsizetype length);
-  static QString decode(int codePage, const QByteArray& bytes) { return decode(codePage, bytes.constData(), bytes.size()); }
+    // Text of the bytes in the code page; unknown code pages read as Windows-1252.
+    static QString decode(int codePage, const char* bytes, qsizetype length);
+    static QString decode(int codePage, const QByteArray& bytes)
+    {
+        return decode(codePage, bytes.constData(), bytes.size());
+    }
 
-  // Code page of an RTF \fcharset value; 0 when the document's own code page applies.
-  static int fromCharset(int charset);
+    // Code page of an RTF \fcharset value; 0 when the document's own code page applies.
+    static int fromCharset(int charset);
 };
 
-}  // namespace richtext
+} // namespace richtext

@@ -23,4 +23,4 @@ QString toHtml(const QString& text);
 // RTF of plain text, as the writer would store it.
 QByteArray fromPlainText(const QString& text);
 
-}  // namespace richtext
+} // namespace richtext

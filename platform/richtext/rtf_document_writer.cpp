@@ -22,38 +22,47 @@ namespace richtext {
 namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
-constexpr int kTableWidthTwips = 9638;  // 17 cm: an A4 page within its margins
+constexpr int kTableWidthTwips = 9638; // 17 cm: an A4 page within its margins
 constexpr int kBulletHangTwips = 360;
 constexpr int kSymbolCharset = 2;
 
-int twips(double pixels) { return static_cast<int>(std::lround(pixels * kTwipsPerPixel)); }
+int twips(double pixels)
+{
+    return static_cast<int>(std::lround(pixels * kTwipsPerPixel));
+}
 
-bool isPlainSafe(char16_t character) { return character >= 0x20 && character < 0x7F; }
+bool isPlainSafe(char16_t character)
+{
+    return character >= 0x20 && character < 0x7F;
+}
 
-bool delimiterNeededBefore(char16_t character) {
-  return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-         (character >= '0' && character <= '9') || character == ' ' || character == '-';
+bool delimiterNeededBefore(char16_t character)
+{
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')
+        || (character >= '0' && character <= '9') || character == ' ' || character == '-';
 }
 
 // One character of text as RTF: printable ASCII as it is, the rest of
 // Windows-1252 as \'hh, anything else as \uN with "?" for older readers.
-void appendEscaped(QByteArray& out, bool& needsDelimiter, char16_t value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  auto controlWord = [&](const char* word) {
-    out += word;
-    needsDelimiter = true;
-  };
-  auto symbol = [&](const char* escaped) {
-    out += escaped;
-    needsDelimiter = false;
-  };
-  if (isPlainSafe(value) && value != '\\' && value != '{' && value != '}') {
-    if (needsDelimiter && delimiterNeededBefore(value)) out += ' ';
-    out += static_cast<char>(value);
-    needsDelimiter = false;
-    return;
-  }
-  switch (value) {
+void appendEscaped(QByteArray& out, bool& needsDelimiter, char16_t value)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    auto controlWord = [&](const char* word) {
+        out += word;
+        needsDelimiter = true;
+    };
+    auto symbol = [&](const char* escaped) {
+        out += escaped;
+        needsDelimiter = false;
+    };
+    if (isPlainSafe(value) && value != '\\' && value != '{' && value != '}') {
+        if (needsDelimiter && delimiterNeededBefore(value))
+            out += ' ';
+        out += static_cast<char>(value);
+        needsDelimiter = false;
+        return;
+    }
+    switch (value) {
     case '\\': symbol("\\\\"); return;
     case '{': symbol("\\{"); return;
     case '}': symbol("\\}"); return;
@@ -65,477 +74,528 @@ void appendEscaped(QByteArray& out, bool& needsDelimiter, char16_t value) {
     case 0x2011: symbol("\\_"); return;
     case QChar::ObjectReplacementCharacter: return;
     default: break;
-  }
-  if (value < 0x20) {
-    return;  // control characters have no place in the text
-  }
-  // The unassigned bytes are no characters of the code page: their C1
-  // controls go out as \u escapes.
-  if (const int byte = text::CodePage::encodeCharacter(value, text::CodePage::Page::Windows1252,
-                                                       text::CodePage::UnassignedBytes::Missing);
-      byte >= 0) {
-    out += "\\'";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
+    }
+    if (value < 0x20) {
+        return; // control characters have no place in the text
+    }
+    // The unassigned bytes are no characters of the code page: their C1
+    // controls go out as \u escapes.
+    if (const int byte = text::CodePage::encodeCharacter(value, text::CodePage::Page::Windows1252,
+                                                         text::CodePage::UnassignedBytes::Missing);
+        byte >= 0) {
+        out += "\\'";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+        needsDelimiter = false;
+        return;
+    }
+    out += "\\u";
+    out += QByteArray::number(static_cast<int>(static_cast<qint16>(value)));
+    out += '?'; // \uc1 makes Unicode readers skip it
     needsDelimiter = false;
-    return;
-  }
-  out += "\\u";
-  out += QByteArray::number(static_cast<int>(static_cast<qint16>(value)));
-  out += '?';  // \uc1 makes Unicode readers skip it
-  needsDelimiter = false;
 }
 
-UnderlineKind underlineOf(const QTextCharFormat& format) {
-  if (!format.hasProperty(QTextFormat::TextUnderlineStyle)) {
-    return format.boolProperty(QTextFormat::FontUnderline) ? UnderlineKind::Single : UnderlineKind::None;
-  }
-  switch (format.underlineStyle()) {
+UnderlineKind underlineOf(const QTextCharFormat& format)
+{
+    if (!format.hasProperty(QTextFormat::TextUnderlineStyle)) {
+        return format.boolProperty(QTextFormat::FontUnderline) ? UnderlineKind::Single : UnderlineKind::None;
+    }
+    switch (format.underlineStyle()) {
     case QTextCharFormat::SingleUnderline: return UnderlineKind::Single;
     case QTextCharFormat::DotLine:
     case QTextCharFormat::DashDotLine:
     case QTextCharFormat::DashDotDotLine: return UnderlineKind::Dotted;
     case QTextCharFormat::DashUnderline: return UnderlineKind::Dashed;
     case QTextCharFormat::WaveUnderline: return UnderlineKind::Wave;
-    default: return UnderlineKind::None;  // a spell-check mark is no part of the text
-  }
+    default: return UnderlineKind::None; // a spell-check mark is no part of the text
+    }
 }
 
 // The blocks of a cell in reading order; RTF cells hold paragraphs only, so
 // a table nested in a cell gives its paragraphs to the cell.
-void collectBlocks(QTextFrame::iterator it, std::vector<QTextBlock>& blocks) {
-  for (; !it.atEnd(); ++it) {
-    if (QTextFrame* child = it.currentFrame()) {
-      collectBlocks(child->begin(), blocks);
-    } else {
-      blocks.push_back(it.currentBlock());
+void collectBlocks(QTextFrame::iterator it, std::vector<QTextBlock>& blocks)
+{
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            collectBlocks(child->begin(), blocks);
+        } else {
+            blocks.push_back(it.currentBlock());
+        }
     }
-  }
 }
 
 struct PictureBytes {
-  QByteArray data;
-  const char* blip = nullptr;
-  QSize size;
+    QByteArray data;
+    const char* blip = nullptr;
+    QSize size;
 };
 
-PictureBytes pictureOf(const QTextDocument& document, const QString& name) {
-  PictureBytes picture;
-  static const QString kPngPrefix = QStringLiteral("data:image/png;base64,");
-  static const QString kJpegPrefix = QStringLiteral("data:image/jpeg;base64,");
-  if (name.startsWith(kPngPrefix) || name.startsWith(kJpegPrefix)) {
-    const bool png = name.startsWith(kPngPrefix);
-    picture.data = QByteArray::fromBase64(name.mid(png ? kPngPrefix.size() : kJpegPrefix.size()).toLatin1());
-    picture.blip = png ? "pngblip" : "jpegblip";
-    QBuffer buffer(&picture.data);
-    picture.size = QImageReader(&buffer).size();
-    if (picture.size.isValid()) {
-      return picture;
+PictureBytes pictureOf(const QTextDocument& document, const QString& name)
+{
+    PictureBytes picture;
+    static const QString kPngPrefix = QStringLiteral("data:image/png;base64,");
+    static const QString kJpegPrefix = QStringLiteral("data:image/jpeg;base64,");
+    if (name.startsWith(kPngPrefix) || name.startsWith(kJpegPrefix)) {
+        const bool png = name.startsWith(kPngPrefix);
+        picture.data = QByteArray::fromBase64(name.mid(png ? kPngPrefix.size() : kJpegPrefix.size()).toLatin1());
+        picture.blip = png ? "pngblip" : "jpegblip";
+        QBuffer buffer(&picture.data);
+        picture.size = QImageReader(&buffer).size();
+        if (picture.size.isValid()) {
+            return picture;
+        }
     }
-  }
-  const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
-  QImage image;
-  if (resource.canConvert<QImage>() && resource.typeId() == QMetaType::QImage) {
-    image = resource.value<QImage>();
-  } else if (resource.typeId() == QMetaType::QPixmap) {
-    image = resource.value<QPixmap>().toImage();
-  } else if (resource.typeId() == QMetaType::QByteArray) {
-    image = QImage::fromData(resource.toByteArray());
-  }
-  if (image.isNull()) {
-    return {};
-  }
-  QBuffer buffer(&picture.data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  picture.blip = "pngblip";
-  picture.size = image.size();
-  return picture;
+    const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
+    QImage image;
+    if (resource.canConvert<QImage>() && resource.typeId() == QMetaType::QImage) {
+        image = resource.value<QImage>();
+    } else if (resource.typeId() == QMetaType::QPixmap) {
+        image = resource.value<QPixmap>().toImage();
+    } else if (resource.typeId() == QMetaType::QByteArray) {
+        image = QImage::fromData(resource.toByteArray());
+    }
+    if (image.isNull()) {
+        return {};
+    }
+    QBuffer buffer(&picture.data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    picture.blip = "pngblip";
+    picture.size = image.size();
+    return picture;
 }
 
-}  // namespace
+} // namespace
 
-RtfDocumentWriter::RtfDocumentWriter(const QTextDocument& document) : m_document(document) {
-  const QFont font = document.defaultFont();
-  m_defaultFamily = font.family();
-  m_defaultPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12);
-  fontIndex(m_defaultFamily);
-  m_colors.push_back(0);  // entry 0: the automatic colour, written as an empty entry
+RtfDocumentWriter::RtfDocumentWriter(const QTextDocument& document) : m_document(document)
+{
+    const QFont font = document.defaultFont();
+    m_defaultFamily = font.family();
+    m_defaultPointSize =
+        font.pointSizeF() > 0 ? font.pointSizeF() : (font.pixelSize() > 0 ? font.pixelSize() * 0.75 : 12);
+    fontIndex(m_defaultFamily);
+    m_colors.push_back(0); // entry 0: the automatic colour, written as an empty entry
 }
 
-QByteArray RtfDocumentWriter::write() {
-  m_body.reserve(m_document.characterCount() * 2 + 256);
-  writeRootFrame();
-  QByteArray result = header();
-  result += m_body;
-  result += "}\r\n";
-  return result;
+QByteArray RtfDocumentWriter::write()
+{
+    m_body.reserve(m_document.characterCount() * 2 + 256);
+    writeRootFrame();
+    QByteArray result = header();
+    result += m_body;
+    result += "}\r\n";
+    return result;
 }
 
-QByteArray RtfDocumentWriter::header() const {
-  QByteArray result = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-  for (std::size_t index = 0; index < m_fonts.size(); ++index) {
-    QByteArray name;
-    bool needsDelimiter = false;
-    for (const QChar character : m_fonts[index].name) appendEscaped(name, needsDelimiter, character.unicode());
-    result += "{\\f" + QByteArray::number(static_cast<int>(index)) + "\\fnil\\fcharset" +
-              QByteArray::number(m_fonts[index].charset) + " " + name + ";}";
-  }
-  result += "}\r\n{\\colortbl ;";
-  for (std::size_t index = 1; index < m_colors.size(); ++index) {
-    const QRgb color = m_colors[index];
-    result += "\\red" + QByteArray::number(qRed(color)) + "\\green" + QByteArray::number(qGreen(color)) + "\\blue" +
-              QByteArray::number(qBlue(color)) + ";";
-  }
-  result += "}\r\n\\viewkind4";
-  return result;
+QByteArray RtfDocumentWriter::header() const
+{
+    QByteArray result = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+    for (std::size_t index = 0; index < m_fonts.size(); ++index) {
+        QByteArray name;
+        bool needsDelimiter = false;
+        for (const QChar character : m_fonts[index].name)
+            appendEscaped(name, needsDelimiter, character.unicode());
+        result += "{\\f" + QByteArray::number(static_cast<int>(index)) + "\\fnil\\fcharset"
+            + QByteArray::number(m_fonts[index].charset) + " " + name + ";}";
+    }
+    result += "}\r\n{\\colortbl ;";
+    for (std::size_t index = 1; index < m_colors.size(); ++index) {
+        const QRgb color = m_colors[index];
+        result += "\\red" + QByteArray::number(qRed(color)) + "\\green" + QByteArray::number(qGreen(color)) + "\\blue"
+            + QByteArray::number(qBlue(color)) + ";";
+    }
+    result += "}\r\n\\viewkind4";
+    return result;
 }
 
 // A table cannot start or end a document in Qt: an empty block always stands
 // before and after it. Those blocks are not written, so that reading the RTF
 // back gives the same blocks again instead of one more each time.
-void RtfDocumentWriter::writeRootFrame() {
-  using Item = std::variant<QTextBlock, QTextFrame*>;
-  std::vector<Item> items;
-  QTextFrame* root = m_document.rootFrame();
-  for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
-    if (QTextFrame* child = it.currentFrame()) {
-      items.emplace_back(child);
-    } else {
-      items.emplace_back(it.currentBlock());
+void RtfDocumentWriter::writeRootFrame()
+{
+    using Item = std::variant<QTextBlock, QTextFrame*>;
+    std::vector<Item> items;
+    QTextFrame* root = m_document.rootFrame();
+    for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            items.emplace_back(child);
+        } else {
+            items.emplace_back(it.currentBlock());
+        }
     }
-  }
-  auto isBareBlock = [](const Item& item) {
-    const QTextBlock* block = std::get_if<QTextBlock>(&item);
-    return block && block->length() == 1 && !block->textList();
-  };
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    const bool beforeFirstTable = index == 0 && items.size() > 1 && std::holds_alternative<QTextFrame*>(items[1]);
-    const bool afterLastTable = index + 1 == items.size() && index > 0 && std::holds_alternative<QTextFrame*>(items[index - 1]);
-    if ((beforeFirstTable || afterLastTable) && isBareBlock(items[index])) {
-      continue;
+    auto isBareBlock = [](const Item& item) {
+        const QTextBlock* block = std::get_if<QTextBlock>(&item);
+        return block && block->length() == 1 && !block->textList();
+    };
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const bool beforeFirstTable = index == 0 && items.size() > 1 && std::holds_alternative<QTextFrame*>(items[1]);
+        const bool afterLastTable =
+            index + 1 == items.size() && index > 0 && std::holds_alternative<QTextFrame*>(items[index - 1]);
+        if ((beforeFirstTable || afterLastTable) && isBareBlock(items[index])) {
+            continue;
+        }
+        if (const QTextBlock* block = std::get_if<QTextBlock>(&items[index])) {
+            writeBlock(*block, false, "par");
+        } else if (QTextTable* table = qobject_cast<QTextTable*>(std::get<QTextFrame*>(items[index]))) {
+            writeTable(table);
+        } else {
+            writeFlattenedFrame(std::get<QTextFrame*>(items[index]), false);
+        }
     }
-    if (const QTextBlock* block = std::get_if<QTextBlock>(&items[index])) {
-      writeBlock(*block, false, "par");
-    } else if (QTextTable* table = qobject_cast<QTextTable*>(std::get<QTextFrame*>(items[index]))) {
-      writeTable(table);
-    } else {
-      writeFlattenedFrame(std::get<QTextFrame*>(items[index]), false);
-    }
-  }
 }
 
-void RtfDocumentWriter::writeFlattenedFrame(QTextFrame* frame, bool inTable) {
-  for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
-    if (QTextFrame* child = it.currentFrame()) {
-      writeFlattenedFrame(child, inTable);
-    } else {
-      writeBlock(it.currentBlock(), inTable, "par");
+void RtfDocumentWriter::writeFlattenedFrame(QTextFrame* frame, bool inTable)
+{
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            writeFlattenedFrame(child, inTable);
+        } else {
+            writeBlock(it.currentBlock(), inTable, "par");
+        }
     }
-  }
 }
 
-void RtfDocumentWriter::writeTable(QTextTable* table) {
-  const int columns = table->columns();
-  const QList<QTextLength> constraints = table->format().columnWidthConstraints();
-  std::vector<int> edges;
-  int edge = 0;
-  for (int column = 0; column < columns; ++column) {
-    int width = kTableWidthTwips / std::max(1, columns);
-    if (constraints.size() == columns) {
-      const QTextLength& length = constraints[column];
-      if (length.type() == QTextLength::FixedLength) width = twips(length.rawValue());
-      if (length.type() == QTextLength::PercentageLength) width = static_cast<int>(kTableWidthTwips * length.rawValue() / 100);
-    }
-    edge += std::max(1, width);
-    edges.push_back(edge);
-  }
-  for (int row = 0; row < table->rows(); ++row) {
-    word("trowd");
-    word("trgaph", 108);
-    for (int right : edges) word("cellx", right);
+void RtfDocumentWriter::writeTable(QTextTable* table)
+{
+    const int columns = table->columns();
+    const QList<QTextLength> constraints = table->format().columnWidthConstraints();
+    std::vector<int> edges;
+    int edge = 0;
     for (int column = 0; column < columns; ++column) {
-      const QTextTableCell cell = table->cellAt(row, column);
-      std::vector<QTextBlock> blocks;
-      if (cell.row() == row && cell.column() == column) {
-        collectBlocks(cell.begin(), blocks);
-      }
-      if (blocks.empty()) {
-        word("pard");
+        int width = kTableWidthTwips / std::max(1, columns);
+        if (constraints.size() == columns) {
+            const QTextLength& length = constraints[column];
+            if (length.type() == QTextLength::FixedLength)
+                width = twips(length.rawValue());
+            if (length.type() == QTextLength::PercentageLength)
+                width = static_cast<int>(kTableWidthTwips * length.rawValue() / 100);
+        }
+        edge += std::max(1, width);
+        edges.push_back(edge);
+    }
+    for (int row = 0; row < table->rows(); ++row) {
+        word("trowd");
+        word("trgaph", 108);
+        for (int right : edges)
+            word("cellx", right);
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            std::vector<QTextBlock> blocks;
+            if (cell.row() == row && cell.column() == column) {
+                collectBlocks(cell.begin(), blocks);
+            }
+            if (blocks.empty()) {
+                word("pard");
+                word("intbl");
+                word("cell");
+                continue;
+            }
+            for (std::size_t index = 0; index < blocks.size(); ++index) {
+                writeBlock(blocks[index], true, index + 1 == blocks.size() ? "cell" : "par");
+            }
+        }
+        word("row");
+        m_body += "\r\n";
+        m_needsDelimiter = false;
+    }
+}
+
+void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const char* ending)
+{
+    writeParagraphProperties(block, inTable);
+    bool empty = true;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const QTextCharFormat format = fragment.charFormat();
+        switchTo(format);
+        empty = false;
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            for (int count = 0; count < fragment.text().size(); ++count)
+                writeImage(image);
+        } else {
+            text(fragment.text());
+        }
+    }
+    if (empty) {
+        switchTo(block.charFormat()); // an empty line keeps the height of its font
+    }
+    word(ending);
+    if (std::string_view(ending) == "par") {
+        m_body += "\r\n";
+        m_needsDelimiter = false;
+    }
+}
+
+void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool inTable)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    word("pard");
+    if (inTable)
         word("intbl");
-        word("cell");
-        continue;
-      }
-      for (std::size_t index = 0; index < blocks.size(); ++index) {
-        writeBlock(blocks[index], true, index + 1 == blocks.size() ? "cell" : "par");
-      }
-    }
-    word("row");
-    m_body += "\r\n";
-    m_needsDelimiter = false;
-  }
-}
-
-void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const char* ending) {
-  writeParagraphProperties(block, inTable);
-  bool empty = true;
-  for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-    const QTextFragment fragment = it.fragment();
-    if (!fragment.isValid()) continue;
-    const QTextCharFormat format = fragment.charFormat();
-    switchTo(format);
-    empty = false;
-    if (format.isImageFormat()) {
-      const QTextImageFormat image = format.toImageFormat();
-      for (int count = 0; count < fragment.text().size(); ++count) writeImage(image);
-    } else {
-      text(fragment.text());
-    }
-  }
-  if (empty) {
-    switchTo(block.charFormat());  // an empty line keeps the height of its font
-  }
-  word(ending);
-  if (std::string_view(ending) == "par") {
-    m_body += "\r\n";
-    m_needsDelimiter = false;
-  }
-}
-
-void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool inTable) {
-  const QTextBlockFormat format = block.blockFormat();
-  word("pard");
-  if (inTable) word("intbl");
-  switch (format.alignment() & Qt::AlignHorizontal_Mask) {
+    switch (format.alignment() & Qt::AlignHorizontal_Mask) {
     case Qt::AlignHCenter: word("qc"); break;
     case Qt::AlignRight: word("qr"); break;
     case Qt::AlignJustify: word("qj"); break;
     default: break;
-  }
-  double left = format.leftMargin() + format.indent() * m_document.indentWidth();
-  int firstIndent = twips(format.textIndent());
-  if (QTextList* list = block.textList()) {
-    left += list->format().indent() * m_document.indentWidth();
-    firstIndent = -std::min(kBulletHangTwips, twips(left));
-    writeListMarker(block);
-  }
-  if (firstIndent != 0) word("fi", firstIndent);
-  if (const int value = twips(left); value != 0) word("li", value);
-  if (const int value = twips(format.rightMargin()); value != 0) word("ri", value);
-  if (const int value = twips(format.topMargin()); value != 0) word("sb", value);
-  if (const int value = twips(format.bottomMargin()); value != 0) word("sa", value);
-  writeLineSpacing(format);
-  if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) word("pagebb");
+    }
+    double left = format.leftMargin() + format.indent() * m_document.indentWidth();
+    int firstIndent = twips(format.textIndent());
+    if (QTextList* list = block.textList()) {
+        left += list->format().indent() * m_document.indentWidth();
+        firstIndent = -std::min(kBulletHangTwips, twips(left));
+        writeListMarker(block);
+    }
+    if (firstIndent != 0)
+        word("fi", firstIndent);
+    if (const int value = twips(left); value != 0)
+        word("li", value);
+    if (const int value = twips(format.rightMargin()); value != 0)
+        word("ri", value);
+    if (const int value = twips(format.topMargin()); value != 0)
+        word("sb", value);
+    if (const int value = twips(format.bottomMargin()); value != 0)
+        word("sa", value);
+    writeLineSpacing(format);
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        word("pagebb");
 }
 
-void RtfDocumentWriter::writeLineSpacing(const QTextBlockFormat& format) {
-  switch (format.lineHeightType()) {
+void RtfDocumentWriter::writeLineSpacing(const QTextBlockFormat& format)
+{
+    switch (format.lineHeightType()) {
     case QTextBlockFormat::ProportionalHeight:
-      if (const int lines = static_cast<int>(std::lround(format.lineHeight() * 240 / 100)); lines > 0 && lines != 240) {
-        word("sl", lines);
-        word("slmult", 1);
-      }
-      break;
+        if (const int lines = static_cast<int>(std::lround(format.lineHeight() * 240 / 100));
+            lines > 0 && lines != 240) {
+            word("sl", lines);
+            word("slmult", 1);
+        }
+        break;
     case QTextBlockFormat::MinimumHeight:
-      if (const int value = twips(format.lineHeight()); value > 0) {
-        word("sl", value);
-        word("slmult", 0);
-      }
-      break;
+        if (const int value = twips(format.lineHeight()); value > 0) {
+            word("sl", value);
+            word("slmult", 0);
+        }
+        break;
     case QTextBlockFormat::FixedHeight:
-      if (const int value = twips(format.lineHeight()); value > 0) {
-        word("sl", -value);
-        word("slmult", 0);
-      }
-      break;
-    default:
-      break;  // Qt's other kinds have no RTF form: single spacing
-  }
+        if (const int value = twips(format.lineHeight()); value > 0) {
+            word("sl", -value);
+            word("slmult", 0);
+        }
+        break;
+    default: break; // Qt's other kinds have no RTF form: single spacing
+    }
 }
 
 // The form rich-edit controls write: the marker's text for readers without
 // numbering, then the numbering itself.
-void RtfDocumentWriter::writeListMarker(const QTextBlock& block) {
-  const QTextList* list = block.textList();
-  const QTextListFormat format = list->format();
-  const QTextListFormat::Style style = format.style();
-  const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-                      style == QTextListFormat::ListSquare || style == QTextListFormat::ListStyleUndefined;
-  if (bullet) {
-    int font = 0;
-    QByteArray symbol;
-    if (style == QTextListFormat::ListCircle) {
-      font = fontIndex(QStringLiteral("Courier New"));
-      symbol = "o";
-    } else if (style == QTextListFormat::ListSquare) {
-      font = fontIndex(QStringLiteral("Wingdings"), kSymbolCharset);
-      symbol = "\\'a7";
+void RtfDocumentWriter::writeListMarker(const QTextBlock& block)
+{
+    const QTextList* list = block.textList();
+    const QTextListFormat format = list->format();
+    const QTextListFormat::Style style = format.style();
+    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare || style == QTextListFormat::ListStyleUndefined;
+    if (bullet) {
+        int font = 0;
+        QByteArray symbol;
+        if (style == QTextListFormat::ListCircle) {
+            font = fontIndex(QStringLiteral("Courier New"));
+            symbol = "o";
+        } else if (style == QTextListFormat::ListSquare) {
+            font = fontIndex(QStringLiteral("Wingdings"), kSymbolCharset);
+            symbol = "\\'a7";
+        } else {
+            font = fontIndex(QStringLiteral("Symbol"), kSymbolCharset);
+            symbol = "\\'b7";
+        }
+        const QByteArray fontNumber = QByteArray::number(font);
+        m_body += "{\\pntext\\f" + fontNumber + " " + symbol + "\\tab}{\\*\\pn\\pnlvlblt\\pnf" + fontNumber
+            + "\\pnindent0{\\pntxtb " + symbol + "}}";
     } else {
-      font = fontIndex(QStringLiteral("Symbol"), kSymbolCharset);
-      symbol = "\\'b7";
+        const char* numbering = "pndec";
+        switch (style) {
+        case QTextListFormat::ListLowerAlpha: numbering = "pnlcltr"; break;
+        case QTextListFormat::ListUpperAlpha: numbering = "pnucltr"; break;
+        case QTextListFormat::ListLowerRoman: numbering = "pnlcrm"; break;
+        case QTextListFormat::ListUpperRoman: numbering = "pnucrm"; break;
+        default: break;
+        }
+        m_body += "{\\pntext\\f0 ";
+        m_needsDelimiter = false;
+        text(list->itemText(block));
+        m_body += "\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\";
+        m_body += numbering;
+        if (!format.numberPrefix().isEmpty()) {
+            m_body += "{\\pntxtb ";
+            m_needsDelimiter = false;
+            text(format.numberPrefix());
+            m_body += "}";
+        }
+        m_body += "{\\pntxta ";
+        m_needsDelimiter = false;
+        // Qt numbers "1." when a list states no suffix of its own.
+        text(format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral("."));
+        m_body += "}}";
     }
-    const QByteArray fontNumber = QByteArray::number(font);
-    m_body += "{\\pntext\\f" + fontNumber + " " + symbol + "\\tab}{\\*\\pn\\pnlvlblt\\pnf" + fontNumber +
-             "\\pnindent0{\\pntxtb " + symbol + "}}";
-  } else {
-    const char* numbering = "pndec";
-    switch (style) {
-      case QTextListFormat::ListLowerAlpha: numbering = "pnlcltr"; break;
-      case QTextListFormat::ListUpperAlpha: numbering = "pnucltr"; break;
-      case QTextListFormat::ListLowerRoman: numbering = "pnlcrm"; break;
-      case QTextListFormat::ListUpperRoman: numbering = "pnucrm"; break;
-      default: break;
-    }
-    m_body += "{\\pntext\\f0 ";
     m_needsDelimiter = false;
-    text(list->itemText(block));
-    m_body += "\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\";
-    m_body += numbering;
-    if (!format.numberPrefix().isEmpty()) {
-      m_body += "{\\pntxtb ";
-      m_needsDelimiter = false;
-      text(format.numberPrefix());
-      m_body += "}";
+    // Old readers see the nesting through \li; \ilvl tells it to readers that know lists.
+    word("ilvl", std::max(0, format.indent() - 1));
+}
+
+void RtfDocumentWriter::writeImage(const QTextImageFormat& format)
+{
+    const PictureBytes picture = pictureOf(m_document, format.name());
+    if (picture.data.isEmpty() || !picture.size.isValid()) {
+        return;
     }
-    m_body += "{\\pntxta ";
+    double width = format.width() > 0 ? format.width() : picture.size.width();
+    double height = format.height() > 0 ? format.height() : picture.size.height();
+    if (format.width() > 0 && format.height() <= 0)
+        height = width * picture.size.height() / picture.size.width();
+    if (format.height() > 0 && format.width() <= 0)
+        width = height * picture.size.width() / picture.size.height();
+    m_body += "{\\pict\\";
+    m_body += picture.blip;
+    m_needsDelimiter = true;
+    word("picw", picture.size.width());
+    word("pich", picture.size.height());
+    word("picwgoal", twips(width));
+    word("pichgoal", twips(height));
+    static constexpr char kHex[] = "0123456789abcdef";
+    QByteArray hex;
+    const qsizetype lineBytes = 64;
+    hex.reserve(picture.data.size() * 2 + picture.data.size() / lineBytes * 2 + 2);
+    for (qsizetype index = 0; index < picture.data.size(); ++index) {
+        if (index % lineBytes == 0)
+            hex += "\r\n";
+        const auto byte = static_cast<unsigned char>(picture.data[index]);
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    m_body += hex;
+    m_body += "}";
     m_needsDelimiter = false;
-    // Qt numbers "1." when a list states no suffix of its own.
-    text(format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral("."));
-    m_body += "}}";
-  }
-  m_needsDelimiter = false;
-  // Old readers see the nesting through \li; \ilvl tells it to readers that know lists.
-  word("ilvl", std::max(0, format.indent() - 1));
 }
 
-void RtfDocumentWriter::writeImage(const QTextImageFormat& format) {
-  const PictureBytes picture = pictureOf(m_document, format.name());
-  if (picture.data.isEmpty() || !picture.size.isValid()) {
-    return;
-  }
-  double width = format.width() > 0 ? format.width() : picture.size.width();
-  double height = format.height() > 0 ? format.height() : picture.size.height();
-  if (format.width() > 0 && format.height() <= 0) height = width * picture.size.height() / picture.size.width();
-  if (format.height() > 0 && format.width() <= 0) width = height * picture.size.width() / picture.size.height();
-  m_body += "{\\pict\\";
-  m_body += picture.blip;
-  m_needsDelimiter = true;
-  word("picw", picture.size.width());
-  word("pich", picture.size.height());
-  word("picwgoal", twips(width));
-  word("pichgoal", twips(height));
-  static constexpr char kHex[] = "0123456789abcdef";
-  QByteArray hex;
-  const qsizetype lineBytes = 64;
-  hex.reserve(picture.data.size() * 2 + picture.data.size() / lineBytes * 2 + 2);
-  for (qsizetype index = 0; index < picture.data.size(); ++index) {
-    if (index % lineBytes == 0) hex += "\r\n";
-    const auto byte = static_cast<unsigned char>(picture.data[index]);
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 0x0F];
-  }
-  m_body += hex;
-  m_body += "}";
-  m_needsDelimiter = false;
-}
-
-RtfDocumentWriter::WrittenStyle RtfDocumentWriter::styleOf(const QTextCharFormat& format) {
-  WrittenStyle style;
-  QStringList families = format.fontFamilies().toStringList();
-  if (families.isEmpty() && format.hasProperty(QTextFormat::FontFamily)) {
-    families << format.stringProperty(QTextFormat::FontFamily);
-  }
-  style.font = families.isEmpty() || families.front().isEmpty() ? 0 : fontIndex(families.front());
-  double points = m_defaultPointSize;
-  if (format.hasProperty(QTextFormat::FontPointSize)) {
-    points = format.fontPointSize();
-  } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
-    points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
-  }
-  style.sizeHalfPoints = std::max(1, static_cast<int>(std::lround(points * 2)));
-  style.bold = format.fontWeight() >= QFont::DemiBold;
-  style.italic = format.fontItalic();
-  style.strike = format.fontStrikeOut();
-  style.underline = underlineOf(format);
-  if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush) {
-    style.foreground = colorIndex(format.foreground().color().rgb());
-  }
-  if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
-    style.background = colorIndex(format.background().color().rgb());
-  }
-  if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) style.vertical = VerticalPosition::Superscript;
-  if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) style.vertical = VerticalPosition::Subscript;
-  return style;
-}
-
-void RtfDocumentWriter::switchTo(const QTextCharFormat& format) {
-  const WrittenStyle target = styleOf(format);
-  if (target.font != m_current.font) word("f", target.font);
-  if (target.sizeHalfPoints != m_current.sizeHalfPoints) word("fs", target.sizeHalfPoints);
-  if (target.bold != m_current.bold) target.bold ? word("b") : word("b", 0);
-  if (target.italic != m_current.italic) target.italic ? word("i") : word("i", 0);
-  if (target.strike != m_current.strike) target.strike ? word("strike") : word("strike", 0);
-  if (target.underline != m_current.underline) {
-    switch (target.underline) {
-      case UnderlineKind::None: word("ulnone"); break;
-      case UnderlineKind::Single: word("ul"); break;
-      case UnderlineKind::Dotted: word("uld"); break;
-      case UnderlineKind::Dashed: word("uldash"); break;
-      case UnderlineKind::Wave: word("ulwave"); break;
+RtfDocumentWriter::WrittenStyle RtfDocumentWriter::styleOf(const QTextCharFormat& format)
+{
+    WrittenStyle style;
+    QStringList families = format.fontFamilies().toStringList();
+    if (families.isEmpty() && format.hasProperty(QTextFormat::FontFamily)) {
+        families << format.stringProperty(QTextFormat::FontFamily);
     }
-  }
-  if (target.foreground != m_current.foreground) word("cf", target.foreground);
-  if (target.background != m_current.background) word("highlight", target.background);
-  if (target.vertical != m_current.vertical) {
-    switch (target.vertical) {
-      case VerticalPosition::Normal: word("nosupersub"); break;
-      case VerticalPosition::Superscript: word("super"); break;
-      case VerticalPosition::Subscript: word("sub"); break;
+    style.font = families.isEmpty() || families.front().isEmpty() ? 0 : fontIndex(families.front());
+    double points = m_defaultPointSize;
+    if (format.hasProperty(QTextFormat::FontPointSize)) {
+        points = format.fontPointSize();
+    } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
+        points = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
     }
-  }
-  m_current = target;
+    style.sizeHalfPoints = std::max(1, static_cast<int>(std::lround(points * 2)));
+    style.bold = format.fontWeight() >= QFont::DemiBold;
+    style.italic = format.fontItalic();
+    style.strike = format.fontStrikeOut();
+    style.underline = underlineOf(format);
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush) {
+        style.foreground = colorIndex(format.foreground().color().rgb());
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() != Qt::NoBrush) {
+        style.background = colorIndex(format.background().color().rgb());
+    }
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        style.vertical = VerticalPosition::Superscript;
+    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        style.vertical = VerticalPosition::Subscript;
+    return style;
 }
 
-void RtfDocumentWriter::word(const char* controlWord) {
-  m_body += '\\';
-  m_body += controlWord;
-  m_needsDelimiter = true;
+void RtfDocumentWriter::switchTo(const QTextCharFormat& format)
+{
+    const WrittenStyle target = styleOf(format);
+    if (target.font != m_current.font)
+        word("f", target.font);
+    if (target.sizeHalfPoints != m_current.sizeHalfPoints)
+        word("fs", target.sizeHalfPoints);
+    if (target.bold != m_current.bold)
+        target.bold ? word("b") : word("b", 0);
+    if (target.italic != m_current.italic)
+        target.italic ? word("i") : word("i", 0);
+    if (target.strike != m_current.strike)
+        target.strike ? word("strike") : word("strike", 0);
+    if (target.underline != m_current.underline) {
+        switch (target.underline) {
+        case UnderlineKind::None: word("ulnone"); break;
+        case UnderlineKind::Single: word("ul"); break;
+        case UnderlineKind::Dotted: word("uld"); break;
+        case UnderlineKind::Dashed: word("uldash"); break;
+        case UnderlineKind::Wave: word("ulwave"); break;
+        }
+    }
+    if (target.foreground != m_current.foreground)
+        word("cf", target.foreground);
+    if (target.background != m_current.background)
+        word("highlight", target.background);
+    if (target.vertical != m_current.vertical) {
+        switch (target.vertical) {
+        case VerticalPosition::Normal: word("nosupersub"); break;
+        case VerticalPosition::Superscript: word("super"); break;
+        case VerticalPosition::Subscript: word("sub"); break;
+        }
+    }
+    m_current = target;
 }
 
-void RtfDocumentWriter::word(const char* controlWord, int parameter) {
-  m_body += '\\';
-  m_body += controlWord;
-  m_body += QByteArray::number(parameter);
-  m_needsDelimiter = true;
+void RtfDocumentWriter::word(const char* controlWord)
+{
+    m_body += '\\';
+    m_body += controlWord;
+    m_needsDelimiter = true;
 }
 
-void RtfDocumentWriter::text(const QString& value) {
-  for (const QChar character : value) {
-    this->character(character.unicode());
-  }
+void RtfDocumentWriter::word(const char* controlWord, int parameter)
+{
+    m_body += '\\';
+    m_body += controlWord;
+    m_body += QByteArray::number(parameter);
+    m_needsDelimiter = true;
 }
 
-void RtfDocumentWriter::character(char16_t value) { appendEscaped(m_body, m_needsDelimiter, value); }
-
-int RtfDocumentWriter::fontIndex(const QString& name, int charset) {
-  if (const auto found = m_fontIndexes.constFind(name); found != m_fontIndexes.constEnd()) {
-    return *found;
-  }
-  const int index = static_cast<int>(m_fonts.size());
-  m_fonts.push_back(FontEntry{name, charset});
-  m_fontIndexes.insert(name, index);
-  return index;
+void RtfDocumentWriter::text(const QString& value)
+{
+    for (const QChar character : value) {
+        this->character(character.unicode());
+    }
 }
 
-int RtfDocumentWriter::colorIndex(QRgb color) {
-  color |= 0xFF000000u;
-  if (const auto found = m_colorIndexes.constFind(color); found != m_colorIndexes.constEnd()) {
-    return *found;
-  }
-  const int index = static_cast<int>(m_colors.size());
-  m_colors.push_back(color);
-  m_colorIndexes.insert(color, index);
-  return index;
+void RtfDocumentWriter::character(char16_t value)
+{
+    appendEscaped(m_body, m_needsDelimiter, value);
 }
 
-}  // namespace richtext
+int RtfDocumentWriter::fontIndex(const QString& name, int charset)
+{
+    if (const auto found = m_fontIndexes.constFind(name); found != m_fontIndexes.constEnd()) {
+        return *found;
+    }
+    const int index = static_cast<int>(m_fonts.size());
+    m_fonts.push_back(FontEntry{name, charset});
+    m_fontIndexes.insert(name, index);
+    return index;
+}
+
+int RtfDocumentWriter::colorIndex(QRgb color)
+{
+    color |= 0xFF000000u;
+    if (const auto found = m_colorIndexes.constFind(color); found != m_colorIndexes.constEnd()) {
+        return *found;
+    }
+    const int index = static_cast<int>(m_colors.size());
+    m_colors.push_back(color);
+    m_colorIndexes.insert(color, index);
+    return index;
+}
+
+} // namespace richtext

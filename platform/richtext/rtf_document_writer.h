@@ -23,58 +23,58 @@ namespace richtext {
 // and colour tables fill, then the header with both tables is put in front.
 class RtfDocumentWriter {
 public:
-  explicit RtfDocumentWriter(const QTextDocument& document);
+    explicit RtfDocumentWriter(const QTextDocument& document);
 
-  QByteArray write();
+    QByteArray write();
 
 private:
-  // The character properties as they stand in the RTF being written.
-  struct WrittenStyle {
-    int font = 0;
-    int sizeHalfPoints = 24;
-    bool bold = false;
-    bool italic = false;
-    bool strike = false;
-    UnderlineKind underline = UnderlineKind::None;
-    int foreground = 0;
-    int background = 0;
-    VerticalPosition vertical = VerticalPosition::Normal;
-  };
-  struct FontEntry {
-    QString name;
-    int charset = 0;
-  };
+    // The character properties as they stand in the RTF being written.
+    struct WrittenStyle {
+        int font = 0;
+        int sizeHalfPoints = 24;
+        bool bold = false;
+        bool italic = false;
+        bool strike = false;
+        UnderlineKind underline = UnderlineKind::None;
+        int foreground = 0;
+        int background = 0;
+        VerticalPosition vertical = VerticalPosition::Normal;
+    };
+    struct FontEntry {
+        QString name;
+        int charset = 0;
+    };
 
-  void writeRootFrame();
-  void writeFlattenedFrame(QTextFrame* frame, bool inTable);
-  void writeTable(QTextTable* table);
-  void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
-  void writeParagraphProperties(const QTextBlock& block, bool inTable);
-  void writeListMarker(const QTextBlock& block);
-  void writeLineSpacing(const QTextBlockFormat& format);
-  void writeImage(const QTextImageFormat& format);
-  void switchTo(const QTextCharFormat& format);
-  WrittenStyle styleOf(const QTextCharFormat& format);
+    void writeRootFrame();
+    void writeFlattenedFrame(QTextFrame* frame, bool inTable);
+    void writeTable(QTextTable* table);
+    void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
+    void writeParagraphProperties(const QTextBlock& block, bool inTable);
+    void writeListMarker(const QTextBlock& block);
+    void writeLineSpacing(const QTextBlockFormat& format);
+    void writeImage(const QTextImageFormat& format);
+    void switchTo(const QTextCharFormat& format);
+    WrittenStyle styleOf(const QTextCharFormat& format);
 
-  void word(const char* controlWord);
-  void word(const char* controlWord, int parameter);
-  void text(const QString& text);
-  void character(char16_t character);
+    void word(const char* controlWord);
+    void word(const char* controlWord, int parameter);
+    void text(const QString& text);
+    void character(char16_t character);
 
-  int fontIndex(const QString& name, int charset = 0);
-  int colorIndex(QRgb color);
-  QByteArray header() const;
+    int fontIndex(const QString& name, int charset = 0);
+    int colorIndex(QRgb color);
+    QByteArray header() const;
 
-  const QTextDocument& m_document;
-  QByteArray m_body;
-  bool m_needsDelimiter = false;
-  WrittenStyle m_current;
-  std::vector<FontEntry> m_fonts;
-  QHash<QString, int> m_fontIndexes;
-  std::vector<QRgb> m_colors;
-  QHash<QRgb, int> m_colorIndexes;
-  QString m_defaultFamily;
-  double m_defaultPointSize = 12;
+    const QTextDocument& m_document;
+    QByteArray m_body;
+    bool m_needsDelimiter = false;
+    WrittenStyle m_current;
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontIndexes;
+    std::vector<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndexes;
+    QString m_defaultFamily;
+    double m_defaultPointSize = 12;
 };
 
-}  // namespace richtext
+} // namespace richtext

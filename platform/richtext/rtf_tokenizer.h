@@ -8,14 +8,14 @@ namespace richtext {
 
 // One lexical unit of RTF.
 struct RtfToken {
-  enum class Kind { End, GroupStart, GroupEnd, ControlWord, ControlSymbol, HexByte, Text };
-  Kind kind = Kind::End;
-  std::string_view word;  // letters of a control word
-  bool hasParameter = false;
-  int parameter = 0;
-  char symbol = 0;          // the character of a control symbol
-  unsigned char byte = 0;   // value of a \'hh escape
-  std::string_view text;    // a run of literal bytes (never braces, backslashes or line ends)
+    enum class Kind { End, GroupStart, GroupEnd, ControlWord, ControlSymbol, HexByte, Text };
+    Kind kind = Kind::End;
+    std::string_view word; // letters of a control word
+    bool hasParameter = false;
+    int parameter = 0;
+    char symbol = 0; // the character of a control symbol
+    unsigned char byte = 0; // value of a \'hh escape
+    std::string_view text; // a run of literal bytes (never braces, backslashes or line ends)
 };
 
 // Splits RTF bytes into tokens. Tolerant: a truncated escape ends the input, an
@@ -23,24 +23,24 @@ struct RtfToken {
 // can make it read out of bounds or overflow.
 class RtfTokenizer {
 public:
-  explicit RtfTokenizer(std::string_view input) : m_input(input) {}
+    explicit RtfTokenizer(std::string_view input) : m_input(input) {}
 
-  RtfToken next();
+    RtfToken next();
 
-  // Skips to the end of the group whose '{' was just read, nested groups and
-  // \bin data included; the closing '}' is consumed.
-  void skipGroup();
+    // Skips to the end of the group whose '{' was just read, nested groups and
+    // \bin data included; the closing '}' is consumed.
+    void skipGroup();
 
-  // The next `length` raw bytes (fewer at the end of the input), for \binN.
-  std::string_view readBinary(qint64 length);
+    // The next `length` raw bytes (fewer at the end of the input), for \binN.
+    std::string_view readBinary(qint64 length);
 
-  bool atEnd() const { return m_position >= m_input.size(); }
+    bool atEnd() const { return m_position >= m_input.size(); }
 
 private:
-  RtfToken readControl();
+    RtfToken readControl();
 
-  std::string_view m_input;
-  std::size_t m_position = 0;
+    std::string_view m_input;
+    std::size_t m_position = 0;
 };
 
-}  // namespace richtext
+} // namespace richtext

@@ -4,6 +4,9 @@
 
 namespace richtext {
 
-QByteArray RtfWriter::write(const QTextDocument& document) { return RtfDocumentWriter(document).write(); }
+QByteArray RtfWriter::write(const QTextDocument& document)
+{
+    return RtfDocumentWriter(document).write();
+}
 
-}  // namespace richtext
+} // namespace richtext

@@ -14,10 +14,10 @@ namespace richtext {
 // column unchanged.
 class RtfWriter {
 public:
-  static QByteArray write(const QTextDocument& document);
+    static QByteArray write(const QTextDocument& document);
 
-  // The same RTF as text, for a text column read through an 8-bit connection.
-  static QString writeText(const QTextDocument& document) { return QString::fromLatin1(write(document)); }
+    // The same RTF as text, for a text column read through an 8-bit connection.
+    static QString writeText(const QTextDocument& document) { return QString::fromLatin1(write(document)); }
 };
 
-}  // namespace richtext
+} // namespace richtext

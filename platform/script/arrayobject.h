@@ -15,11 +15,11 @@ public:
 
     qint64 lowBound() const { return m_lowBound; }
     qint64 length() const { return qint64(m_items.size()); }
-    std::vector<Value> &items() { return m_items; }
-    const std::vector<Value> &items() const { return m_items; }
+    std::vector<Value>& items() { return m_items; }
+    const std::vector<Value>& items() const { return m_items; }
 
     // Raises ERangeError when the index is outside the bounds.
-    Value &at(qint64 index);
+    Value& at(qint64 index);
 
 private:
     qint64 m_lowBound;

@@ -6,6 +6,6 @@ namespace script {
 
 class Unit;
 
-void registerBuiltins(Unit &unit);
+void registerBuiltins(Unit& unit);
 
 } // namespace script

@@ -8,8 +8,8 @@ namespace script {
 class MessageService;
 
 struct CallContext {
-    const FormatSettings &formats;
-    MessageService *messages;   // may be null: the message functions then do nothing
+    const FormatSettings& formats;
+    MessageService* messages; // may be null: the message functions then do nothing
 };
 
 } // namespace script

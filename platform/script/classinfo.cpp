@@ -4,26 +4,28 @@
 
 namespace script {
 
-ClassInfo::ClassInfo(Unit &unit, const QString &name, const ClassInfo *ancestor)
-    : m_unit(unit), m_name(name), m_ancestor(ancestor)
+ClassInfo::ClassInfo(Unit& unit, const QString& name, const ClassInfo* ancestor)
+    : m_unit(unit),
+      m_name(name),
+      m_ancestor(ancestor)
 {
     m_type.kind = TypeKind::Class;
     m_type.name = name;
     m_type.classInfo = this;
 }
 
-bool ClassInfo::inheritsFrom(const ClassInfo *other) const
+bool ClassInfo::inheritsFrom(const ClassInfo* other) const
 {
-    for (const ClassInfo *current = this; current; current = current->m_ancestor)
+    for (const ClassInfo* current = this; current; current = current->m_ancestor)
         if (current == other)
             return true;
     return false;
 }
 
-PropertyInfo &ClassInfo::addProperty(const QString &name, const QString &typeName, PropertyGetter getter,
+PropertyInfo& ClassInfo::addProperty(const QString& name, const QString& typeName, PropertyGetter getter,
                                      PropertySetter setter)
 {
-    PropertyInfo &property = m_properties.emplace_back();
+    PropertyInfo& property = m_properties.emplace_back();
     property.name = name;
     property.type = m_unit.resolveTypeName(typeName);
     property.getter = std::move(getter);
@@ -32,19 +34,19 @@ PropertyInfo &ClassInfo::addProperty(const QString &name, const QString &typeNam
     return property;
 }
 
-PropertyInfo &ClassInfo::addIndexedProperty(const QString &name, const QString &indexTypeName, const QString &typeName,
+PropertyInfo& ClassInfo::addIndexedProperty(const QString& name, const QString& indexTypeName, const QString& typeName,
                                             PropertyGetter getter, PropertySetter setter, bool isDefault)
 {
-    PropertyInfo &property = addProperty(name, typeName, std::move(getter), std::move(setter));
+    PropertyInfo& property = addProperty(name, typeName, std::move(getter), std::move(setter));
     property.indexType = m_unit.resolveTypeName(indexTypeName);
     if (isDefault)
         m_defaultProperty = &property;
     return property;
 }
 
-MethodInfo &ClassInfo::addMethod(const QString &declaration, MethodCallback callback)
+MethodInfo& ClassInfo::addMethod(const QString& declaration, MethodCallback callback)
 {
-    MethodInfo &method = m_methods.emplace_back();
+    MethodInfo& method = m_methods.emplace_back();
     method.signature = m_unit.parseDeclaration(declaration);
     method.upperName = method.signature.name.toUpper();
     method.callback = std::move(callback);
@@ -52,9 +54,9 @@ MethodInfo &ClassInfo::addMethod(const QString &declaration, MethodCallback call
     return method;
 }
 
-MethodInfo &ClassInfo::addConstructor(const QString &declaration, ConstructorCallback callback)
+MethodInfo& ClassInfo::addConstructor(const QString& declaration, ConstructorCallback callback)
 {
-    MethodInfo &method = m_methods.emplace_back();
+    MethodInfo& method = m_methods.emplace_back();
     method.signature = m_unit.parseDeclaration(declaration);
     method.signature.isConstructor = true;
     method.signature.resultType = &m_type;
@@ -64,27 +66,27 @@ MethodInfo &ClassInfo::addConstructor(const QString &declaration, ConstructorCal
     return method;
 }
 
-const PropertyInfo *ClassInfo::findProperty(const QString &name) const
+const PropertyInfo* ClassInfo::findProperty(const QString& name) const
 {
     const QString key = name.toUpper();
-    for (const ClassInfo *current = this; current; current = current->m_ancestor)
-        if (const PropertyInfo *property = current->m_propertyIndex.value(key, nullptr))
+    for (const ClassInfo* current = this; current; current = current->m_ancestor)
+        if (const PropertyInfo* property = current->m_propertyIndex.value(key, nullptr))
             return property;
     return nullptr;
 }
 
-const MethodInfo *ClassInfo::findMethod(const QString &name) const
+const MethodInfo* ClassInfo::findMethod(const QString& name) const
 {
     const QString key = name.toUpper();
-    for (const ClassInfo *current = this; current; current = current->m_ancestor)
-        if (const MethodInfo *method = current->m_methodIndex.value(key, nullptr))
+    for (const ClassInfo* current = this; current; current = current->m_ancestor)
+        if (const MethodInfo* method = current->m_methodIndex.value(key, nullptr))
             return method;
     return nullptr;
 }
 
-const PropertyInfo *ClassInfo::defaultProperty() const
+const PropertyInfo* ClassInfo::defaultProperty() const
 {
-    for (const ClassInfo *current = this; current; current = current->m_ancestor)
+    for (const ClassInfo* current = this; current; current = current->m_ancestor)
         if (current->m_defaultProperty)
             return current->m_defaultProperty;
     return nullptr;

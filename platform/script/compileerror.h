@@ -9,9 +9,13 @@ namespace script {
 class CompileError : public std::runtime_error {
 public:
     CompileError(QString message, int line, int column)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)), m_line(line), m_column(column) {}
+        : std::runtime_error(message.toStdString()),
+          m_message(std::move(message)),
+          m_line(line),
+          m_column(column)
+    {}
 
-    const QString &message() const { return m_message; }
+    const QString& message() const { return m_message; }
     int line() const { return m_line; }
     int column() const { return m_column; }
     // "line:column", the form the script editors put between brackets.

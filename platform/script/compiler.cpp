@@ -35,21 +35,21 @@ QString describe(TokenKind kind)
     }
 }
 
-bool sameVariable(const Expression &left, const Expression &right)
+bool sameVariable(const Expression& left, const Expression& right)
 {
-    if (auto *a = dynamic_cast<const GlobalVariableExpression *>(&left))
-        if (auto *b = dynamic_cast<const GlobalVariableExpression *>(&right))
+    if (auto* a = dynamic_cast<const GlobalVariableExpression*>(&left))
+        if (auto* b = dynamic_cast<const GlobalVariableExpression*>(&right))
             return a->slot == b->slot;
-    if (auto *a = dynamic_cast<const LocalVariableExpression *>(&left))
-        if (auto *b = dynamic_cast<const LocalVariableExpression *>(&right))
+    if (auto* a = dynamic_cast<const LocalVariableExpression*>(&left))
+        if (auto* b = dynamic_cast<const LocalVariableExpression*>(&right))
             return a->slot == b->slot;
-    if (auto *a = dynamic_cast<const VarParameterExpression *>(&left))
-        if (auto *b = dynamic_cast<const VarParameterExpression *>(&right))
+    if (auto* a = dynamic_cast<const VarParameterExpression*>(&left))
+        if (auto* b = dynamic_cast<const VarParameterExpression*>(&right))
             return a->slot == b->slot;
     return false;
 }
 
-const TypeInfo *arithmeticType(const TypeInfo *left, const TypeInfo *right, BinaryOperator op)
+const TypeInfo* arithmeticType(const TypeInfo* left, const TypeInfo* right, BinaryOperator op)
 {
     if (op == BinaryOperator::Divide)
         return TypeInfo::floating();
@@ -66,7 +66,7 @@ const TypeInfo *arithmeticType(const TypeInfo *left, const TypeInfo *right, Bina
 
 class Compiler::NestingGuard {
 public:
-    explicit NestingGuard(Compiler &compiler) : compiler_(compiler)
+    explicit NestingGuard(Compiler& compiler) : compiler_(compiler)
     {
         if (++compiler_.m_nesting > limits::maximumNesting)
             compiler_.fail(QStringLiteral("Imbrication trop profonde"));
@@ -74,15 +74,15 @@ public:
     ~NestingGuard() { --compiler_.m_nesting; }
 
 private:
-    Compiler &compiler_;
+    Compiler& compiler_;
 };
 
-Compiler::Compiler(const Unit &unit, std::vector<ExternalSymbol> externals)
-    : m_unit(unit), m_externals(std::move(externals))
-{
-}
+Compiler::Compiler(const Unit& unit, std::vector<ExternalSymbol> externals)
+    : m_unit(unit),
+      m_externals(std::move(externals))
+{}
 
-void Compiler::tokenize(const QString &text)
+void Compiler::tokenize(const QString& text)
 {
     Lexer lexer(text);
     m_tokens.clear();
@@ -94,12 +94,12 @@ void Compiler::tokenize(const QString &text)
     m_position = 0;
 }
 
-const Token &Compiler::lookAhead(int ahead) const
+const Token& Compiler::lookAhead(int ahead) const
 {
     return m_tokens[std::min(m_position + size_t(ahead), m_tokens.size() - 1)];
 }
 
-bool Compiler::atIdentifier(const char *word) const
+bool Compiler::atIdentifier(const char* word) const
 {
     return at(TokenKind::Identifier) && current().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
@@ -134,29 +134,30 @@ QString Compiler::expectIdentifier()
     return take().text;
 }
 
-void Compiler::fail(const QString &message) const
+void Compiler::fail(const QString& message) const
 {
     failAt(message, current());
 }
 
-void Compiler::failAt(const QString &message, const Token &token) const
+void Compiler::failAt(const QString& message, const Token& token) const
 {
     throw CompileError(message, token.line, token.column);
 }
 
-void Compiler::failUnknown(const Token &token) const
+void Compiler::failUnknown(const Token& token) const
 {
     failAt(QStringLiteral("Identificateur inconnu : %1").arg(token.text), token);
 }
 
-template <typename NodeType> NodeType *Compiler::placed(NodeType *node, const Token &token) const
+template <typename NodeType>
+NodeType* Compiler::placed(NodeType* node, const Token& token) const
 {
     node->line = token.line;
     node->column = token.column;
     return node;
 }
 
-ExpressionPointer Compiler::checked(ExpressionPointer expression, const Token &token) const
+ExpressionPointer Compiler::checked(ExpressionPointer expression, const Token& token) const
 {
     if (expression->depth > limits::maximumExpressionDepth)
         failAt(QStringLiteral("Expression trop complexe"), token);
@@ -169,12 +170,12 @@ ExpressionPointer Compiler::checked(ExpressionPointer expression, const Token &t
 
 // ---------------------------------------------------------------- program
 
-std::unique_ptr<Program> Compiler::compile(const QString &text)
+std::unique_ptr<Program> Compiler::compile(const QString& text)
 {
     tokenize(text);
     try {
         return compileTokens();
-    } catch (const ScriptException &error) {   // a constant that does not convert
+    } catch (const ScriptException& error) { // a constant that does not convert
         failAt(error.object()->message(), current());
     }
 }
@@ -182,7 +183,7 @@ std::unique_ptr<Program> Compiler::compile(const QString &text)
 std::unique_ptr<Program> Compiler::compileTokens()
 {
     m_program = std::make_unique<Program>();
-    for (const ExternalSymbol &external : m_externals) {
+    for (const ExternalSymbol& external : m_externals) {
         Symbol symbol;
         symbol.kind = SymbolKind::GlobalVariable;
         symbol.type = external.type;
@@ -192,7 +193,7 @@ std::unique_ptr<Program> Compiler::compileTokens()
     m_program->externalCount = int(m_externals.size());
     parseProgramHeader();
     parseDeclarations(true);
-    for (const Routine &routine : m_program->routines)
+    for (const Routine& routine : m_program->routines)
         if (!routine.isDefined)
             failAt(QStringLiteral("Déclaration forward non résolue : %1").arg(routine.signature.name),
                    Token{TokenKind::Identifier, routine.signature.name, 0, 0, routine.line, routine.column});
@@ -234,9 +235,18 @@ void Compiler::parseDeclarations(bool global)
 {
     for (;;) {
         switch (current().kind) {
-        case TokenKind::Const: take(); parseConstSection(); break;
-        case TokenKind::Var: take(); parseVarSection(global); break;
-        case TokenKind::Type: take(); parseTypeSection(); break;
+        case TokenKind::Const:
+            take();
+            parseConstSection();
+            break;
+        case TokenKind::Var:
+            take();
+            parseVarSection(global);
+            break;
+        case TokenKind::Type:
+            take();
+            parseTypeSection();
+            break;
         case TokenKind::Procedure:
         case TokenKind::Function:
             if (global)
@@ -250,7 +260,7 @@ void Compiler::parseDeclarations(bool global)
     }
 }
 
-int Compiler::addSlot(const TypeInfo *type)
+int Compiler::addSlot(const TypeInfo* type)
 {
     if (m_routine) {
         m_routine->slotTypes.push_back(type);
@@ -262,16 +272,16 @@ int Compiler::addSlot(const TypeInfo *type)
     return int(m_program->globalTypes.size()) - 1;
 }
 
-void Compiler::declare(const Token &nameToken, const Symbol &symbol)
+void Compiler::declare(const Token& nameToken, const Symbol& symbol)
 {
-    QHash<QString, Symbol> &scope = m_routine ? m_locals : m_globals;
+    QHash<QString, Symbol>& scope = m_routine ? m_locals : m_globals;
     const QString key = nameToken.text.toUpper();
     if (scope.contains(key))
         failAt(QStringLiteral("Identificateur redéclaré : %1").arg(nameToken.text), nameToken);
     scope.insert(key, symbol);
 }
 
-const Compiler::Symbol *Compiler::findSymbol(const QString &key) const
+const Compiler::Symbol* Compiler::findSymbol(const QString& key) const
 {
     if (m_routine) {
         auto local = m_locals.constFind(key);
@@ -282,14 +292,14 @@ const Compiler::Symbol *Compiler::findSymbol(const QString &key) const
     return global != m_globals.cend() ? &global.value() : nullptr;
 }
 
-Value Compiler::constantValue(ExpressionPointer expression, const Token &token)
+Value Compiler::constantValue(ExpressionPointer expression, const Token& token)
 {
     if (!expression->isConstant)
         failAt(QStringLiteral("Expression constante attendue"), token);
     Runtime runtime;
     try {
         return expression->evaluate(runtime);
-    } catch (const ScriptException &error) {
+    } catch (const ScriptException& error) {
         failAt(error.object()->message(), token);
     }
 }
@@ -298,7 +308,7 @@ void Compiler::parseConstSection()
 {
     while (at(TokenKind::Identifier)) {
         const Token nameToken = take();
-        const TypeInfo *declared = nullptr;
+        const TypeInfo* declared = nullptr;
         if (accept(TokenKind::Colon))
             declared = parseType();
         if (!accept(TokenKind::Equal))
@@ -307,7 +317,7 @@ void Compiler::parseConstSection()
         Value value = constantValue(parseExpression(), valueToken);
         expect(TokenKind::Semicolon);
         Symbol symbol;
-        if (declared) {   // a typed constant is an initialised variable
+        if (declared) { // a typed constant is an initialised variable
             symbol.kind = m_routine ? SymbolKind::LocalVariable : SymbolKind::GlobalVariable;
             symbol.type = declared;
             symbol.slot = addSlot(declared);
@@ -323,7 +333,8 @@ void Compiler::parseConstSection()
                 : value.kind() == ValueKind::String          ? TypeInfo::string()
                 : value.kind() == ValueKind::Boolean         ? TypeInfo::boolean()
                                                              : TypeInfo::variant();
-            if (value.kind() == ValueKind::Integer && (value.rawInteger() > 2147483647LL || value.rawInteger() < -2147483648LL))
+            if (value.kind() == ValueKind::Integer
+                && (value.rawInteger() > 2147483647LL || value.rawInteger() < -2147483648LL))
                 symbol.type = TypeInfo::int64();
         }
         declare(nameToken, symbol);
@@ -340,7 +351,7 @@ void Compiler::parseVarSection(bool global)
             names.push_back(take());
         }
         expect(TokenKind::Colon);
-        const TypeInfo *type = parseType();
+        const TypeInfo* type = parseType();
         Value initial;
         bool hasInitial = false;
         if (accept(TokenKind::Equal)) {
@@ -351,7 +362,7 @@ void Compiler::parseVarSection(bool global)
                 failAt(QStringLiteral("Initialisation de variable locale non prise en charge"), valueToken);
         }
         expect(TokenKind::Semicolon);
-        for (const Token &name : names) {
+        for (const Token& name : names) {
             Symbol symbol;
             symbol.kind = global ? SymbolKind::GlobalVariable : SymbolKind::LocalVariable;
             symbol.type = type;
@@ -371,8 +382,8 @@ void Compiler::parseTypeSection()
         const Token nameToken = take();
         if (!accept(TokenKind::Equal))
             fail(QStringLiteral("'=' attendu"));
-        const TypeInfo *type = nullptr;
-        if (at(TokenKind::LeftParen)) {   // enumeration: its values are Integer constants
+        const TypeInfo* type = nullptr;
+        if (at(TokenKind::LeftParen)) { // enumeration: its values are Integer constants
             take();
             qint64 ordinal = 0;
             do {
@@ -396,21 +407,21 @@ void Compiler::parseTypeSection()
     }
 }
 
-const TypeInfo *Compiler::ownType(const TypeInfo &type)
+const TypeInfo* Compiler::ownType(const TypeInfo& type)
 {
     if (m_hostUnit)
         return m_hostUnit->ownType(type);
     return &m_program->types.emplace_back(type);
 }
 
-const TypeInfo *Compiler::findTypeName(const QString &name) const
+const TypeInfo* Compiler::findTypeName(const QString& name) const
 {
-    if (const TypeInfo *type = m_types.value(name.toUpper(), nullptr))
+    if (const TypeInfo* type = m_types.value(name.toUpper(), nullptr))
         return type;
     return m_unit.findType(name);
 }
 
-const TypeInfo *Compiler::parseType()
+const TypeInfo* Compiler::parseType()
 {
     NestingGuard guard(*this);
     const Token token = current();
@@ -432,8 +443,8 @@ const TypeInfo *Compiler::parseType()
             expect(TokenKind::RightBracket);
         }
         expect(TokenKind::Of);
-        const TypeInfo *element = nullptr;
-        if (at(TokenKind::Const)) {   // "array of const": the open arrays of Format
+        const TypeInfo* element = nullptr;
+        if (at(TokenKind::Const)) { // "array of const": the open arrays of Format
             take();
             element = TypeInfo::variant();
         } else {
@@ -464,11 +475,11 @@ const TypeInfo *Compiler::parseType()
     case TokenKind::Identifier: {
         take();
         if (token.text.compare(QLatin1String("string"), Qt::CaseInsensitive) == 0 && accept(TokenKind::LeftBracket)) {
-            expect(TokenKind::Integer);   // short string length: no effect here
+            expect(TokenKind::Integer); // short string length: no effect here
             expect(TokenKind::RightBracket);
             return TypeInfo::string();
         }
-        if (const TypeInfo *type = findTypeName(token.text))
+        if (const TypeInfo* type = findTypeName(token.text))
             return type;
         if (m_hostUnit)
             return m_hostUnit->resolveTypeName(token.text);
@@ -481,7 +492,7 @@ const TypeInfo *Compiler::parseType()
     }
 }
 
-const TypeInfo *Compiler::parseParameterType()
+const TypeInfo* Compiler::parseParameterType()
 {
     if (at(TokenKind::Array)) {
         take();
@@ -499,7 +510,7 @@ const TypeInfo *Compiler::parseParameterType()
     return parseType();
 }
 
-void Compiler::parseParameters(Signature &signature)
+void Compiler::parseParameters(Signature& signature)
 {
     if (!accept(TokenKind::LeftParen))
         return;
@@ -517,7 +528,7 @@ void Compiler::parseParameters(Signature &signature)
                 fail(QStringLiteral("Identificateur attendu"));
             names.push_back(take());
         } while (accept(TokenKind::Comma));
-        const TypeInfo *type = TypeInfo::variant();
+        const TypeInfo* type = TypeInfo::variant();
         if (accept(TokenKind::Colon))
             type = parseParameterType();
         bool hasDefault = false;
@@ -529,7 +540,7 @@ void Compiler::parseParameters(Signature &signature)
         } else if (!signature.parameters.empty() && signature.parameters.back().hasDefault) {
             fail(QStringLiteral("Valeur par défaut attendue"));
         }
-        for (const Token &name : names) {
+        for (const Token& name : names) {
             Parameter parameter;
             parameter.name = name.text;
             parameter.type = type;
@@ -563,7 +574,7 @@ void Compiler::parseRoutine()
     Signature signature = parseHeading();
     expect(TokenKind::Semicolon);
     const QString key = signature.name.toUpper();
-    Routine *routine = m_program->routineIndex.value(key, nullptr);
+    Routine* routine = m_program->routineIndex.value(key, nullptr);
     if (routine && routine->isDefined)
         failAt(QStringLiteral("Identificateur redéclaré : %1").arg(signature.name), lookAhead(-1));
     if (!routine) {
@@ -600,7 +611,7 @@ void Compiler::parseNestedRoutine()
     expect(TokenKind::Semicolon);
     if (at(TokenKind::Forward))
         fail(QStringLiteral("Déclaration forward imbriquée non prise en charge"));
-    Routine *routine = &m_program->routines.emplace_back();
+    Routine* routine = &m_program->routines.emplace_back();
     routine->signature = signature;
     routine->line = headingToken.line;
     routine->column = headingToken.column;
@@ -611,7 +622,7 @@ void Compiler::parseNestedRoutine()
     nameToken.text = signature.name;
     declare(nameToken, self);
 
-    Routine *outer = m_routine;
+    Routine* outer = m_routine;
     const QHash<QString, Symbol> outerLocals = m_locals;
     const QSet<QString> outerEnclosing = m_enclosingLocals;
     QHash<QString, Symbol> visible;
@@ -629,7 +640,7 @@ void Compiler::parseNestedRoutine()
     m_enclosingLocals = outerEnclosing;
 }
 
-void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, const Token &headingToken)
+void Compiler::parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken)
 {
     routine.signature = signature;
     routine.slotTypes.clear();
@@ -641,7 +652,7 @@ void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, co
         result.type = signature.resultType;
         m_locals.insert(QStringLiteral("RESULT"), result);
     }
-    for (const Parameter &parameter : signature.parameters) {
+    for (const Parameter& parameter : signature.parameters) {
         Symbol symbol;
         symbol.kind = parameter.mode == ParameterMode::Var ? SymbolKind::VarParameter : SymbolKind::LocalVariable;
         symbol.type = parameter.type;
@@ -658,7 +669,7 @@ void Compiler::parseRoutineBody(Routine &routine, const Signature &signature, co
     routine.isDefined = true;
 }
 
-Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
+Signature Compiler::parseHeadingText(const QString& declaration, Unit& unit)
 {
     Compiler compiler(unit, {});
     compiler.m_hostUnit = &unit;
@@ -669,12 +680,12 @@ Signature Compiler::parseHeadingText(const QString &declaration, Unit &unit)
         Signature signature = compiler.parseHeading();
         signature.declaration = declaration.trimmed();
         return signature;
-    } catch (const ScriptException &error) {
+    } catch (const ScriptException& error) {
         compiler.failAt(error.object()->message(), compiler.current());
     }
 }
 
-const TypeInfo *Compiler::parseTypeText(const QString &text, Unit &unit)
+const TypeInfo* Compiler::parseTypeText(const QString& text, Unit& unit)
 {
     Compiler compiler(unit, {});
     compiler.m_hostUnit = &unit;
@@ -694,7 +705,7 @@ std::unique_ptr<BlockStatement> Compiler::parseCompound()
     return block;
 }
 
-void Compiler::parseStatementList(BlockStatement &block, std::initializer_list<TokenKind> terminators)
+void Compiler::parseStatementList(BlockStatement& block, std::initializer_list<TokenKind> terminators)
 {
     auto atTerminator = [&] {
         for (TokenKind kind : terminators)
@@ -741,7 +752,8 @@ StatementPointer Compiler::parseStatement()
         const bool shadowed = findSymbol(key) != nullptr;
         if (!shadowed && (key == QLatin1String("BREAK") || key == QLatin1String("CONTINUE"))) {
             take();
-            return StatementPointer(placed(new FlowStatement(key == QLatin1String("BREAK") ? Flow::Break : Flow::Continue), token));
+            return StatementPointer(
+                placed(new FlowStatement(key == QLatin1String("BREAK") ? Flow::Break : Flow::Continue), token));
         }
         if (!shadowed && key == QLatin1String("SETLENGTH"))
             return parseSetLength(take());
@@ -795,8 +807,8 @@ StatementPointer Compiler::parseFor()
     placed(statement.get(), token);
     const Token variableToken = current();
     statement->variable = parseDesignator(true);
-    if (!dynamic_cast<GlobalVariableExpression *>(statement->variable.get())
-        && !dynamic_cast<LocalVariableExpression *>(statement->variable.get()))
+    if (!dynamic_cast<GlobalVariableExpression*>(statement->variable.get())
+        && !dynamic_cast<LocalVariableExpression*>(statement->variable.get()))
         failAt(QStringLiteral("Variable de boucle attendue"), variableToken);
     statement->variableType = statement->variable->type;
     if (!statement->variableType->isInteger() && statement->variableType->kind != TypeKind::Char
@@ -853,11 +865,11 @@ StatementPointer Compiler::parseCase()
     return statement;
 }
 
-const ClassInfo *Compiler::parseClassName()
+const ClassInfo* Compiler::parseClassName()
 {
     const Token nameToken = current();
     expectIdentifier();
-    const ClassInfo *classInfo = m_unit.findClass(nameToken.text);
+    const ClassInfo* classInfo = m_unit.findClass(nameToken.text);
     if (!classInfo)
         failUnknown(nameToken);
     return classInfo;
@@ -893,7 +905,7 @@ StatementPointer Compiler::parseTry()
             }
             handler.classInfo = parseClassName();
             expect(TokenKind::Do);
-            QHash<QString, Symbol> &scope = m_routine ? m_locals : m_globals;
+            QHash<QString, Symbol>& scope = m_routine ? m_locals : m_globals;
             std::optional<Symbol> hidden;
             QString key;
             if (variableToken) {
@@ -946,7 +958,7 @@ StatementPointer Compiler::parseRaise()
     return statement;
 }
 
-ExpressionPointer Compiler::slotExpression(int slot, bool local, const TypeInfo *type) const
+ExpressionPointer Compiler::slotExpression(int slot, bool local, const TypeInfo* type) const
 {
     ExpressionPointer variable;
     if (local)
@@ -970,7 +982,7 @@ StatementPointer Compiler::parseWith()
         ExpressionPointer object = parseExpression();
         if (object->type->kind != TypeKind::Class || !object->type->classInfo)
             failAt(QStringLiteral("with : objet d'une classe connue attendu"), objectToken);
-        const TypeInfo *type = object->type;
+        const TypeInfo* type = object->type;
         const int slot = addSlot(type);
         const bool local = m_routine != nullptr;
         block->statements.push_back(StatementPointer(
@@ -1002,7 +1014,7 @@ StatementPointer Compiler::parseExit()
     return statement;
 }
 
-StatementPointer Compiler::parseSetLength(const Token &nameToken)
+StatementPointer Compiler::parseSetLength(const Token& nameToken)
 {
     auto statement = std::make_unique<SetLengthStatement>();
     placed(statement.get(), nameToken);
@@ -1012,7 +1024,8 @@ StatementPointer Compiler::parseSetLength(const Token &nameToken)
     if (!statement->target->isAddressable())
         failAt(QStringLiteral("Variable attendue"), targetToken);
     statement->type = statement->target->type;
-    if (!statement->type->isText() && statement->type->kind != TypeKind::Array && statement->type->kind != TypeKind::Variant)
+    if (!statement->type->isText() && statement->type->kind != TypeKind::Array
+        && statement->type->kind != TypeKind::Variant)
         failAt(QStringLiteral("Types incompatibles"), targetToken);
     while (accept(TokenKind::Comma))
         statement->lengths.push_back(parseExpression());
@@ -1035,9 +1048,9 @@ StatementPointer Compiler::parseAssignmentOrCall()
     return StatementPointer(placed(new CallStatement(std::move(target)), token));
 }
 
-StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token &token)
+StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token& token)
 {
-    if (auto *property = dynamic_cast<PropertyExpression *>(target.get())) {
+    if (auto* property = dynamic_cast<PropertyExpression*>(target.get())) {
         if (!property->property->setter)
             failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(property->property->name), token);
         auto statement = std::make_unique<PropertyAssignStatement>();
@@ -1047,7 +1060,7 @@ StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPo
         statement->value = std::move(value);
         return statement;
     }
-    if (auto *member = dynamic_cast<DynamicMemberExpression *>(target.get()); member && !member->hasArgumentList) {
+    if (auto* member = dynamic_cast<DynamicMemberExpression*>(target.get()); member && !member->hasArgumentList) {
         auto statement = std::make_unique<DynamicMemberAssignStatement>();
         placed(statement.get(), token);
         target.release();
@@ -1055,7 +1068,7 @@ StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPo
         statement->value = std::move(value);
         return statement;
     }
-    if (auto *character = dynamic_cast<StringCharExpression *>(target.get())) {
+    if (auto* character = dynamic_cast<StringCharExpression*>(target.get())) {
         if (!character->text->isAddressable())
             failAt(QStringLiteral("Affectation impossible"), token);
         auto statement = std::make_unique<StringCharAssignStatement>();
@@ -1065,24 +1078,24 @@ StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPo
         statement->value = std::move(value);
         return statement;
     }
-    if (!target->isAddressable() || dynamic_cast<DynamicIndexExpression *>(target.get()))
+    if (!target->isAddressable() || dynamic_cast<DynamicIndexExpression*>(target.get()))
         failAt(QStringLiteral("Affectation impossible"), token);
     if (target->type->kind == TypeKind::String) {
-        auto *sum = dynamic_cast<BinaryExpression *>(value.get());
+        auto* sum = dynamic_cast<BinaryExpression*>(value.get());
         if (sum && sum->op == BinaryOperator::Add && sum->right->type->isText() && sameVariable(*target, *sum->left))
             return StatementPointer(placed(new AppendStatement(std::move(target), std::move(sum->right)), token));
     }
-    const TypeInfo *type = target->type;
+    const TypeInfo* type = target->type;
     return StatementPointer(placed(new AssignStatement(std::move(target), std::move(value), type), token));
 }
 
 // ---------------------------------------------------------------- expressions
 
 ExpressionPointer Compiler::makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right,
-                                       const Token &token)
+                                       const Token& token)
 {
-    const TypeInfo *leftType = left->type;
-    const TypeInfo *rightType = right->type;
+    const TypeInfo* leftType = left->type;
+    const TypeInfo* rightType = right->type;
     const bool integers = leftType->isInteger() && rightType->isInteger();
     const bool bothInteger32 = leftType->kind == TypeKind::Integer && rightType->kind == TypeKind::Integer;
     ExpressionPointer result;
@@ -1116,7 +1129,8 @@ ExpressionPointer Compiler::makeBinary(BinaryOperator op, ExpressionPointer left
             result = std::make_unique<IntegerBinaryExpression>(op, std::move(left), std::move(right), bothInteger32);
         } else {
             auto binary = std::make_unique<BinaryExpression>(op, std::move(left), std::move(right));
-            if (op == BinaryOperator::Xor && leftType->kind == TypeKind::Boolean && rightType->kind == TypeKind::Boolean)
+            if (op == BinaryOperator::Xor && leftType->kind == TypeKind::Boolean
+                && rightType->kind == TypeKind::Boolean)
                 binary->type = TypeInfo::boolean();
             else if (op == BinaryOperator::IntDiv || op == BinaryOperator::Modulo || op == BinaryOperator::Shl
                      || op == BinaryOperator::Shr || op == BinaryOperator::Xor)
@@ -1146,11 +1160,12 @@ ExpressionPointer Compiler::parseExpression()
     case TokenKind::In: {
         take();
         ExpressionPointer container = parseSimpleExpression();
-        return checked(ExpressionPointer(placed(new InExpression(std::move(left), std::move(container)), token)), token);
+        return checked(ExpressionPointer(placed(new InExpression(std::move(left), std::move(container)), token)),
+                       token);
     }
     case TokenKind::Is: {
         take();
-        const ClassInfo *classInfo = parseClassName();
+        const ClassInfo* classInfo = parseClassName();
         return checked(ExpressionPointer(placed(new IsExpression(std::move(left), classInfo), token)), token);
     }
     default: return left;
@@ -1195,7 +1210,7 @@ ExpressionPointer Compiler::parseTerm()
         case TokenKind::Shr: op = BinaryOperator::Shr; break;
         case TokenKind::As: {
             take();
-            const ClassInfo *classInfo = parseClassName();
+            const ClassInfo* classInfo = parseClassName();
             left = checked(ExpressionPointer(placed(new AsExpression(std::move(left), classInfo), token)), token);
             left = parseSuffixes(std::move(left), false);
             continue;
@@ -1216,14 +1231,18 @@ ExpressionPointer Compiler::parseFactor()
     case TokenKind::Integer: {
         take();
         const bool fits32 = token.integer <= 2147483647LL;
-        return ExpressionPointer(placed(new LiteralExpression(Value(token.integer), fits32 ? TypeInfo::integer() : TypeInfo::int64()), token));
+        return ExpressionPointer(placed(
+            new LiteralExpression(Value(token.integer), fits32 ? TypeInfo::integer() : TypeInfo::int64()), token));
     }
     case TokenKind::Float:
         take();
         return ExpressionPointer(placed(new LiteralExpression(Value(token.floating), TypeInfo::floating()), token));
     case TokenKind::String: {
         take();
-        ExpressionPointer literal(placed(new LiteralExpression(Value(token.text), token.text.size() == 1 ? TypeInfo::character() : TypeInfo::string()), token));
+        ExpressionPointer literal(
+            placed(new LiteralExpression(Value(token.text),
+                                         token.text.size() == 1 ? TypeInfo::character() : TypeInfo::string()),
+                   token));
         return parseSuffixes(std::move(literal), false);
     }
     case TokenKind::Nil:
@@ -1243,7 +1262,7 @@ ExpressionPointer Compiler::parseFactor()
     case TokenKind::Minus: {
         take();
         ExpressionPointer operand = parseFactor();
-        if (auto *literal = dynamic_cast<LiteralExpression *>(operand.get()); literal && literal->value.isNumber()) {
+        if (auto* literal = dynamic_cast<LiteralExpression*>(operand.get()); literal && literal->value.isNumber()) {
             literal->value = operations::negate(literal->value);
             if (literal->value.kind() == ValueKind::Integer && literal->value.rawInteger() >= -2147483648LL)
                 literal->type = TypeInfo::integer();
@@ -1251,9 +1270,7 @@ ExpressionPointer Compiler::parseFactor()
         }
         return checked(ExpressionPointer(placed(new NegateExpression(std::move(operand)), token)), token);
     }
-    case TokenKind::Plus:
-        take();
-        return parseFactor();
+    case TokenKind::Plus: take(); return parseFactor();
     case TokenKind::LeftBracket: return parseBracketList();
     case TokenKind::Identifier: return parseDesignator(false);
     case TokenKind::At: fail(QStringLiteral("L'opérateur @ n'est pas pris en charge"));
@@ -1302,17 +1319,19 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
     return parseSuffixes(std::move(expression), forAssignment);
 }
 
-ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssignment)
+ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssignment)
 {
     const QString key = nameToken.text.toUpper();
     for (auto scope = m_withScopes.rbegin(); scope != m_withScopes.rend(); ++scope) {
-        const MethodInfo *method = scope->classInfo->findMethod(nameToken.text);
+        const MethodInfo* method = scope->classInfo->findMethod(nameToken.text);
         if (scope->classInfo->findProperty(nameToken.text) || (method && !method->constructor))
-            return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken), nameToken);
+            return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken),
+                           nameToken);
     }
     if (m_routine && !m_locals.contains(key) && m_enclosingLocals.contains(key))
-        failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text), nameToken);
-    if (const Symbol *symbol = findSymbol(key)) {
+        failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text),
+               nameToken);
+    if (const Symbol* symbol = findSymbol(key)) {
         switch (symbol->kind) {
         case SymbolKind::GlobalVariable: {
             auto variable = std::make_unique<GlobalVariableExpression>(symbol->slot);
@@ -1333,7 +1352,7 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
             return ExpressionPointer(placed(new LiteralExpression(symbol->constant, symbol->type), nameToken));
         case SymbolKind::Type: failAt(QStringLiteral("Expression attendue"), nameToken);
         case SymbolKind::Routine: {
-            Routine *routine = symbol->routine;
+            Routine* routine = symbol->routine;
             // Inside a function, assigning to its name sets its result.
             if (forAssignment && routine == m_routine && routine->signature.resultType && at(TokenKind::Assign)) {
                 auto result = std::make_unique<LocalVariableExpression>(Routine::resultSlot);
@@ -1344,7 +1363,7 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
             placed(call.get(), nameToken);
             parseCallArguments(routine->signature, call->arguments, nameToken, true);
             int height = 0;
-            for (const ExpressionPointer &argument : call->arguments)
+            for (const ExpressionPointer& argument : call->arguments)
                 height = std::max(height, argument->depth);
             call->depth = height + 1;
             return checked(std::move(call), nameToken);
@@ -1352,29 +1371,30 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
         }
     }
     if (at(TokenKind::LeftParen)) {
-        if (const TypeInfo *castType = findTypeName(nameToken.text)) {
+        if (const TypeInfo* castType = findTypeName(nameToken.text)) {
             take();
             ExpressionPointer operand = parseExpression();
             expect(TokenKind::RightParen);
-            return checked(ExpressionPointer(placed(new CastExpression(std::move(operand), castType), nameToken)), nameToken);
+            return checked(ExpressionPointer(placed(new CastExpression(std::move(operand), castType), nameToken)),
+                           nameToken);
         }
     }
     if (m_types.contains(key))
         failAt(QStringLiteral("Expression attendue"), nameToken);
-    if (const ClassInfo *classInfo = m_unit.findClass(nameToken.text)) {
+    if (const ClassInfo* classInfo = m_unit.findClass(nameToken.text)) {
         expect(TokenKind::Dot);
         return parseConstructor(classInfo, nameToken);
     }
-    if (const FunctionInfo *function = m_unit.findFunction(nameToken.text)) {
+    if (const FunctionInfo* function = m_unit.findFunction(nameToken.text)) {
         auto call = std::make_unique<HostFunctionCallExpression>(function);
         placed(call.get(), nameToken);
         parseCallArguments(function->signature, call->arguments.expressions, nameToken, true);
         call->depth = call->arguments.maximumDepth() + 1;
         return checked(std::move(call), nameToken);
     }
-    if (const ConstantInfo *constant = m_unit.findConstant(nameToken.text))
+    if (const ConstantInfo* constant = m_unit.findConstant(nameToken.text))
         return ExpressionPointer(placed(new LiteralExpression(constant->value, constant->type), nameToken));
-    if (VariableInfo *variable = m_unit.findVariable(nameToken.text)) {
+    if (VariableInfo* variable = m_unit.findVariable(nameToken.text)) {
         auto expression = std::make_unique<UnitVariableExpression>(variable);
         expression->type = variable->type;
         return ExpressionPointer(placed(expression.release(), nameToken));
@@ -1382,11 +1402,11 @@ ExpressionPointer Compiler::parseIdentifier(const Token &nameToken, bool forAssi
     failUnknown(nameToken);
 }
 
-ExpressionPointer Compiler::parseConstructor(const ClassInfo *classInfo, const Token &nameToken)
+ExpressionPointer Compiler::parseConstructor(const ClassInfo* classInfo, const Token& nameToken)
 {
     const Token memberToken = current();
     expectIdentifier();
-    const MethodInfo *method = classInfo->findMethod(memberToken.text);
+    const MethodInfo* method = classInfo->findMethod(memberToken.text);
     if (!method || !method->constructor)
         failUnknown(memberToken);
     auto call = std::make_unique<MethodCallExpression>(nullptr, classInfo, method);
@@ -1397,10 +1417,10 @@ ExpressionPointer Compiler::parseConstructor(const ClassInfo *classInfo, const T
     return checked(std::move(call), nameToken);
 }
 
-void Compiler::parseCallArguments(const Signature &signature, std::vector<ExpressionPointer> &arguments,
-                                  const Token &nameToken, bool requireAddressForVar)
+void Compiler::parseCallArguments(const Signature& signature, std::vector<ExpressionPointer>& arguments,
+                                  const Token& nameToken, bool requireAddressForVar)
 {
-    const std::vector<Parameter> &parameters = signature.parameters;
+    const std::vector<Parameter>& parameters = signature.parameters;
     if (accept(TokenKind::LeftParen)) {
         if (!at(TokenKind::RightParen)) {
             do {
@@ -1419,7 +1439,8 @@ void Compiler::parseCallArguments(const Signature &signature, std::vector<Expres
     if (int(arguments.size()) < signature.requiredCount())
         failAt(QStringLiteral("Paramètres insuffisants : %1").arg(signature.name), nameToken);
     for (size_t position = arguments.size(); position < parameters.size(); ++position)
-        arguments.push_back(std::make_unique<LiteralExpression>(parameters[position].defaultValue, parameters[position].type));
+        arguments.push_back(
+            std::make_unique<LiteralExpression>(parameters[position].defaultValue, parameters[position].type));
 }
 
 ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool forAssignment)
@@ -1436,7 +1457,7 @@ ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool for
                 expression = checked(parseIndex(std::move(expression), token), token);
             } while (accept(TokenKind::Comma));
             expect(TokenKind::RightBracket);
-        } else if (at(TokenKind::LeftParen) && dynamic_cast<DynamicMemberExpression *>(expression.get())) {
+        } else if (at(TokenKind::LeftParen) && dynamic_cast<DynamicMemberExpression*>(expression.get())) {
             fail(QStringLiteral("';' attendu"));
         } else {
             return expression;
@@ -1444,21 +1465,22 @@ ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool for
     }
 }
 
-ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token &memberToken)
+ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& memberToken)
 {
-    const TypeInfo *type = object->type;
+    const TypeInfo* type = object->type;
     if (type->kind == TypeKind::Class && type->classInfo) {
-        const ClassInfo *classInfo = type->classInfo;
-        if (const PropertyInfo *property = classInfo->findProperty(memberToken.text)) {
+        const ClassInfo* classInfo = type->classInfo;
+        if (const PropertyInfo* property = classInfo->findProperty(memberToken.text)) {
             ExpressionPointer index;
             if (property->indexType) {
                 expect(TokenKind::LeftBracket);
                 index = parseExpression();
                 expect(TokenKind::RightBracket);
             }
-            return ExpressionPointer(placed(new PropertyExpression(std::move(object), property, std::move(index)), memberToken));
+            return ExpressionPointer(
+                placed(new PropertyExpression(std::move(object), property, std::move(index)), memberToken));
         }
-        if (const MethodInfo *method = classInfo->findMethod(memberToken.text)) {
+        if (const MethodInfo* method = classInfo->findMethod(memberToken.text)) {
             if (method->constructor)
                 failAt(QStringLiteral("Constructeur appelé sur une instance : %1").arg(memberToken.text), memberToken);
             auto call = std::make_unique<MethodCallExpression>(std::move(object), classInfo, method);
@@ -1487,16 +1509,16 @@ ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token &m
     failAt(QStringLiteral("Identificateur inconnu : %1").arg(memberToken.text), memberToken);
 }
 
-ExpressionPointer Compiler::parseIndex(ExpressionPointer indexed, const Token &token)
+ExpressionPointer Compiler::parseIndex(ExpressionPointer indexed, const Token& token)
 {
-    const TypeInfo *type = indexed->type;
+    const TypeInfo* type = indexed->type;
     ExpressionPointer index = parseExpression();
     if (type->kind == TypeKind::Array)
         return ExpressionPointer(placed(new ArrayElementExpression(std::move(indexed), std::move(index)), token));
     if (type->isText())
         return ExpressionPointer(placed(new StringCharExpression(std::move(indexed), std::move(index)), token));
     if (type->kind == TypeKind::Class && type->classInfo) {
-        const PropertyInfo *property = type->classInfo->defaultProperty();
+        const PropertyInfo* property = type->classInfo->defaultProperty();
         if (!property)
             failAt(QStringLiteral("La classe %1 n'a pas de propriété par défaut").arg(type->classInfo->name()), token);
         return ExpressionPointer(placed(new PropertyExpression(std::move(indexed), property, std::move(index)), token));

@@ -15,43 +15,44 @@ namespace script {
 
 struct ExternalSymbol {
     QString name;
-    const TypeInfo *type;
+    const TypeInfo* type;
 };
 
 class Compiler {
 public:
-    Compiler(const Unit &unit, std::vector<ExternalSymbol> externals);
+    Compiler(const Unit& unit, std::vector<ExternalSymbol> externals);
 
-    std::unique_ptr<Program> compile(const QString &text);
+    std::unique_ptr<Program> compile(const QString& text);
 
-    static Signature parseHeadingText(const QString &declaration, Unit &unit);
-    static const TypeInfo *parseTypeText(const QString &text, Unit &unit);
+    static Signature parseHeadingText(const QString& declaration, Unit& unit);
+    static const TypeInfo* parseTypeText(const QString& text, Unit& unit);
 
 private:
     enum class SymbolKind { GlobalVariable, LocalVariable, VarParameter, Constant, Type, Routine };
     struct Symbol {
         SymbolKind kind = SymbolKind::Constant;
         int slot = 0;
-        const TypeInfo *type = TypeInfo::variant();
+        const TypeInfo* type = TypeInfo::variant();
         Value constant;
-        Routine *routine = nullptr;
+        Routine* routine = nullptr;
     };
     class NestingGuard;
 
-    void tokenize(const QString &text);
+    void tokenize(const QString& text);
     std::unique_ptr<Program> compileTokens();
-    const Token &current() const { return m_tokens[m_position]; }
-    const Token &lookAhead(int ahead) const;
+    const Token& current() const { return m_tokens[m_position]; }
+    const Token& lookAhead(int ahead) const;
     bool at(TokenKind kind) const { return current().kind == kind; }
-    bool atIdentifier(const char *word) const;
+    bool atIdentifier(const char* word) const;
     Token take();
     Token expect(TokenKind kind);
     bool accept(TokenKind kind);
     QString expectIdentifier();
-    [[noreturn]] void fail(const QString &message) const;
-    [[noreturn]] void failAt(const QString &message, const Token &token) const;
-    [[noreturn]] void failUnknown(const Token &token) const;
-    template <typename NodeType> NodeType *placed(NodeType *node, const Token &token) const;
+    [[noreturn]] void fail(const QString& message) const;
+    [[noreturn]] void failAt(const QString& message, const Token& token) const;
+    [[noreturn]] void failUnknown(const Token& token) const;
+    template <typename NodeType>
+    NodeType* placed(NodeType* node, const Token& token) const;
 
     // declarations
     void parseProgramHeader();
@@ -59,24 +60,24 @@ private:
     void parseConstSection();
     void parseVarSection(bool global);
     void parseTypeSection();
-    const TypeInfo *parseType();
-    const TypeInfo *ownType(const TypeInfo &type);
+    const TypeInfo* parseType();
+    const TypeInfo* ownType(const TypeInfo& type);
     void parseRoutine();
     void parseNestedRoutine();
-    void parseRoutineBody(Routine &routine, const Signature &signature, const Token &headingToken);
-    void parseParameters(Signature &signature);
-    const TypeInfo *parseParameterType();
+    void parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken);
+    void parseParameters(Signature& signature);
+    const TypeInfo* parseParameterType();
     Signature parseHeading();
-    void declare(const Token &nameToken, const Symbol &symbol);
-    int addSlot(const TypeInfo *type);
-    const Symbol *findSymbol(const QString &key) const;
-    const TypeInfo *findTypeName(const QString &name) const;
-    Value constantValue(ExpressionPointer expression, const Token &token);
+    void declare(const Token& nameToken, const Symbol& symbol);
+    int addSlot(const TypeInfo* type);
+    const Symbol* findSymbol(const QString& key) const;
+    const TypeInfo* findTypeName(const QString& name) const;
+    Value constantValue(ExpressionPointer expression, const Token& token);
 
     // statements
     StatementPointer parseStatement();
     std::unique_ptr<BlockStatement> parseCompound();
-    void parseStatementList(BlockStatement &block, std::initializer_list<TokenKind> terminators);
+    void parseStatementList(BlockStatement& block, std::initializer_list<TokenKind> terminators);
     StatementPointer parseIf();
     StatementPointer parseWhile();
     StatementPointer parseRepeat();
@@ -85,11 +86,11 @@ private:
     StatementPointer parseTry();
     StatementPointer parseRaise();
     StatementPointer parseWith();
-    ExpressionPointer slotExpression(int slot, bool local, const TypeInfo *type) const;
+    ExpressionPointer slotExpression(int slot, bool local, const TypeInfo* type) const;
     StatementPointer parseExit();
-    StatementPointer parseSetLength(const Token &nameToken);
+    StatementPointer parseSetLength(const Token& nameToken);
     StatementPointer parseAssignmentOrCall();
-    StatementPointer makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token &token);
+    StatementPointer makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token& token);
 
     // expressions
     ExpressionPointer parseExpression();
@@ -98,19 +99,20 @@ private:
     ExpressionPointer parseFactor();
     ExpressionPointer parseBracketList();
     ExpressionPointer parseDesignator(bool forAssignment);
-    ExpressionPointer parseIdentifier(const Token &nameToken, bool forAssignment);
+    ExpressionPointer parseIdentifier(const Token& nameToken, bool forAssignment);
     ExpressionPointer parseSuffixes(ExpressionPointer expression, bool forAssignment);
-    ExpressionPointer parseMember(ExpressionPointer object, const Token &memberToken);
-    ExpressionPointer parseIndex(ExpressionPointer indexed, const Token &token);
-    ExpressionPointer parseConstructor(const ClassInfo *classInfo, const Token &nameToken);
-    void parseCallArguments(const Signature &signature, std::vector<ExpressionPointer> &arguments,
-                            const Token &nameToken, bool requireAddressForVar);
-    ExpressionPointer makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right, const Token &token);
-    ExpressionPointer checked(ExpressionPointer expression, const Token &token) const;
-    const ClassInfo *parseClassName();
+    ExpressionPointer parseMember(ExpressionPointer object, const Token& memberToken);
+    ExpressionPointer parseIndex(ExpressionPointer indexed, const Token& token);
+    ExpressionPointer parseConstructor(const ClassInfo* classInfo, const Token& nameToken);
+    void parseCallArguments(const Signature& signature, std::vector<ExpressionPointer>& arguments,
+                            const Token& nameToken, bool requireAddressForVar);
+    ExpressionPointer makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right,
+                                 const Token& token);
+    ExpressionPointer checked(ExpressionPointer expression, const Token& token) const;
+    const ClassInfo* parseClassName();
 
-    const Unit &m_unit;
-    Unit *m_hostUnit = nullptr;   // set while parsing host declarations
+    const Unit& m_unit;
+    Unit* m_hostUnit = nullptr; // set while parsing host declarations
     std::vector<ExternalSymbol> m_externals;
     std::vector<Token> m_tokens;
     size_t m_position = 0;
@@ -118,15 +120,16 @@ private:
     std::unique_ptr<Program> m_program;
     QHash<QString, Symbol> m_globals;
     QHash<QString, Symbol> m_locals;
-    QHash<QString, const TypeInfo *> m_types;
+    QHash<QString, const TypeInfo*> m_types;
     QSet<QString> m_enclosingLocals;
     struct WithScope {
         int slot;
         bool local;
-        const ClassInfo *classInfo;
+        const ClassInfo* classInfo;
     };
-    std::vector<WithScope> m_withScopes;   // innermost last   // variables of enclosing routines, which nested ones cannot reach
-    Routine *m_routine = nullptr;   // the routine being compiled, null in the main block
+    std::vector<WithScope>
+        m_withScopes; // innermost last   // variables of enclosing routines, which nested ones cannot reach
+    Routine* m_routine = nullptr; // the routine being compiled, null in the main block
 };
 
 } // namespace script

@@ -8,7 +8,7 @@
 namespace script {
 
 namespace {
-const QDate &epoch()
+const QDate& epoch()
 {
     static const QDate date(1899, 12, 30);
     return date;
@@ -16,12 +16,12 @@ const QDate &epoch()
 
 constexpr double millisecondsPerDay = 86400000.0;
 
-bool startsWithInsensitive(const QString &text, int at, const char *word)
+bool startsWithInsensitive(const QString& text, int at, const char* word)
 {
     return text.mid(at, int(qstrlen(word))).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-int runLength(const QString &text, int at, QChar letter)
+int runLength(const QString& text, int at, QChar letter)
 {
     int length = 0;
     while (at + length < text.size() && text.at(at + length).toLower() == letter)
@@ -29,14 +29,14 @@ int runLength(const QString &text, int at, QChar letter)
     return length;
 }
 
-[[noreturn]] void raiseInvalid(const QString &text, const char *what)
+[[noreturn]] void raiseInvalid(const QString& text, const char* what)
 {
     throw ScriptException(QStringLiteral("EConvertError"),
                           QStringLiteral("'%1' n'est pas %2 correcte").arg(text, QLatin1String(what)));
 }
 } // namespace
 
-double DateTimeFormatter::fromDateTime(const QDateTime &dateTime)
+double DateTimeFormatter::fromDateTime(const QDateTime& dateTime)
 {
     const qint64 days = epoch().daysTo(dateTime.date());
     return double(days) + dateTime.time().msecsSinceStartOfDay() / millisecondsPerDay;
@@ -60,7 +60,8 @@ double DateTimeFormatter::encodeDate(int year, int month, int day)
 {
     const QDate date(year, month, day);
     if (!date.isValid() || year < 1 || year > 9999)
-        throw ScriptException(QStringLiteral("EConvertError"), QStringLiteral("Argument incorrect pour le codage de la date"));
+        throw ScriptException(QStringLiteral("EConvertError"),
+                              QStringLiteral("Argument incorrect pour le codage de la date"));
     return double(epoch().daysTo(date));
 }
 
@@ -68,11 +69,12 @@ double DateTimeFormatter::encodeTime(int hour, int minute, int second, int milli
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0
         || millisecond > 999)
-        throw ScriptException(QStringLiteral("EConvertError"), QStringLiteral("Argument incorrect pour le codage de l'heure"));
+        throw ScriptException(QStringLiteral("EConvertError"),
+                              QStringLiteral("Argument incorrect pour le codage de l'heure"));
     return (((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / millisecondsPerDay;
 }
 
-QString DateTimeFormatter::format(const QString &pattern, double value, const FormatSettings &settings)
+QString DateTimeFormatter::format(const QString& pattern, double value, const FormatSettings& settings)
 {
     const QDateTime dateTime = toDateTime(value);
     const QDate date = dateTime.date();
@@ -113,18 +115,25 @@ QString DateTimeFormatter::format(const QString &pattern, double value, const Fo
             index += 1;
             continue;
         case 'd':
-            if (run >= 6) result += format(settings.longDateFormat, value, settings);
-            else if (run == 5) result += format(settings.shortDateFormat, value, settings);
-            else if (run == 4) result += settings.longDayNames.value(date.dayOfWeek() % 7);
-            else if (run == 3) result += settings.shortDayNames.value(date.dayOfWeek() % 7);
-            else if (run == 2) result += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
-            else result += QString::number(date.day());
+            if (run >= 6)
+                result += format(settings.longDateFormat, value, settings);
+            else if (run == 5)
+                result += format(settings.shortDateFormat, value, settings);
+            else if (run == 4)
+                result += settings.longDayNames.value(date.dayOfWeek() % 7);
+            else if (run == 3)
+                result += settings.shortDayNames.value(date.dayOfWeek() % 7);
+            else if (run == 2)
+                result += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+            else
+                result += QString::number(date.day());
             index += std::min(run, 6);
             lastWasHour = false;
             continue;
         case 'm':
             if (lastWasHour && run <= 2) {
-                result += run == 2 ? QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')) : QString::number(time.minute());
+                result += run == 2 ? QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'))
+                                   : QString::number(time.minute());
             } else if (run >= 4) {
                 result += settings.longMonthNames.value(date.month() - 1);
             } else if (run == 3) {
@@ -158,17 +167,20 @@ QString DateTimeFormatter::format(const QString &pattern, double value, const Fo
             continue;
         }
         case 'n':
-            result += run >= 2 ? QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')) : QString::number(time.minute());
+            result += run >= 2 ? QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'))
+                               : QString::number(time.minute());
             index += std::min(run, 2);
             lastWasHour = false;
             continue;
         case 's':
-            result += run >= 2 ? QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0')) : QString::number(time.second());
+            result += run >= 2 ? QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'))
+                               : QString::number(time.second());
             index += std::min(run, 2);
             lastWasHour = false;
             continue;
         case 'z':
-            result += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+            result += run >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
+                               : QString::number(time.msec());
             index += std::min(run, 3);
             continue;
         case 't':
@@ -194,17 +206,17 @@ QString DateTimeFormatter::format(const QString &pattern, double value, const Fo
     return result;
 }
 
-QString DateTimeFormatter::dateToString(double value, const FormatSettings &settings)
+QString DateTimeFormatter::dateToString(double value, const FormatSettings& settings)
 {
     return format(settings.shortDateFormat, value, settings);
 }
 
-QString DateTimeFormatter::timeToString(double value, const FormatSettings &settings)
+QString DateTimeFormatter::timeToString(double value, const FormatSettings& settings)
 {
     return format(settings.longTimeFormat, value, settings);
 }
 
-QString DateTimeFormatter::dateTimeToString(double value, const FormatSettings &settings)
+QString DateTimeFormatter::dateTimeToString(double value, const FormatSettings& settings)
 {
     QString text = dateToString(value, settings);
     if (std::fabs(value - std::trunc(value)) > 0)
@@ -212,7 +224,7 @@ QString DateTimeFormatter::dateTimeToString(double value, const FormatSettings &
     return text;
 }
 
-double DateTimeFormatter::parseDate(const QString &text, const FormatSettings &settings)
+double DateTimeFormatter::parseDate(const QString& text, const FormatSettings& settings)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\-. ]"));
     const QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
@@ -237,7 +249,7 @@ double DateTimeFormatter::parseDate(const QString &text, const FormatSettings &s
         case 'm': month = number; break;
         default:
             year = number;
-            if (parts.at(index).size() <= 2) {   // two-digit years within fifty years of today
+            if (parts.at(index).size() <= 2) { // two-digit years within fifty years of today
                 const int century = QDate::currentDate().year() / 100 * 100;
                 year += century;
                 if (year > QDate::currentDate().year() + 50)
@@ -251,7 +263,7 @@ double DateTimeFormatter::parseDate(const QString &text, const FormatSettings &s
     return double(epoch().daysTo(date));
 }
 
-double DateTimeFormatter::parseTime(const QString &text, const FormatSettings &settings)
+double DateTimeFormatter::parseTime(const QString& text, const FormatSettings& settings)
 {
     const QStringList parts = text.trimmed().split(settings.timeSeparator);
     if (parts.size() < 2 || parts.size() > 3)
@@ -268,7 +280,7 @@ double DateTimeFormatter::parseTime(const QString &text, const FormatSettings &s
     return encodeTime(values[0], values[1], values[2], 0);
 }
 
-double DateTimeFormatter::parseDateTime(const QString &text, const FormatSettings &settings)
+double DateTimeFormatter::parseDateTime(const QString& text, const FormatSettings& settings)
 {
     const QString trimmed = text.trimmed();
     const int space = int(trimmed.indexOf(QLatin1Char(' ')));

@@ -8,29 +8,29 @@
 namespace script {
 
 namespace {
-MessageService *defaultMessages = nullptr;
+MessageService* defaultMessages = nullptr;
 
 // Implicit conversions of values to text follow this engine's settings while it runs.
 class ActiveFormatsScope {
 public:
-    explicit ActiveFormatsScope(const FormatSettings &settings) : previous_(FormatSettings::setActive(&settings)) {}
+    explicit ActiveFormatsScope(const FormatSettings& settings) : previous_(FormatSettings::setActive(&settings)) {}
     ~ActiveFormatsScope() { FormatSettings::setActive(previous_); }
 
 private:
-    const FormatSettings *previous_;
+    const FormatSettings* previous_;
 };
 } // namespace
 
-Engine::Engine(Unit *parent) : m_parent(parent) {}
+Engine::Engine(Unit* parent) : m_parent(parent) {}
 
 Engine::~Engine() = default;
 
-void Engine::setDefaultMessageService(MessageService *service)
+void Engine::setDefaultMessageService(MessageService* service)
 {
     defaultMessages = service;
 }
 
-void Engine::setParent(Unit *parent)
+void Engine::setParent(Unit* parent)
 {
     m_parent = parent;
     m_program.reset();
@@ -45,23 +45,23 @@ void Engine::clear()
     m_compileError.reset();
 }
 
-void Engine::setText(const QString &text)
+void Engine::setText(const QString& text)
 {
     m_text = text;
     m_program.reset();
     m_compileError.reset();
 }
 
-void Engine::addObject(const QString &name, std::shared_ptr<Object> object)
+void Engine::addObject(const QString& name, std::shared_ptr<Object> object)
 {
-    const TypeInfo *type = object && object->classInfo() ? object->classInfo()->type() : TypeInfo::anyObject();
+    const TypeInfo* type = object && object->classInfo() ? object->classInfo()->type() : TypeInfo::anyObject();
     m_externals.push_back({name, type, Value(std::move(object))});
     m_program.reset();
 }
 
-void Engine::addVariable(const QString &name, const QString &typeName, const Value &value)
+void Engine::addVariable(const QString& name, const QString& typeName, const Value& value)
 {
-    const TypeInfo *type = m_parent->findType(typeName);
+    const TypeInfo* type = m_parent->findType(typeName);
     if (!type)
         type = TypeInfo::variant();
     m_externals.push_back({name, type, operations::coerce(value, type)});
@@ -73,13 +73,13 @@ bool Engine::compile()
     m_program.reset();
     m_compileError.reset();
     std::vector<ExternalSymbol> symbols;
-    for (const External &external : m_externals)
+    for (const External& external : m_externals)
         symbols.push_back({external.name, external.type});
     try {
         Compiler compiler(*m_parent, std::move(symbols));
         ActiveFormatsScope formats(m_formats);
         m_program = compiler.compile(m_text);
-    } catch (const CompileError &error) {
+    } catch (const CompileError& error) {
         m_compileError = error;
         return false;
     }
@@ -110,7 +110,7 @@ void Engine::prepareGlobals()
     m_globals = std::move(globals);
 }
 
-Value Engine::run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body)
+Value Engine::run(std::vector<Value>& globals, const std::function<Value(Runtime&)>& body)
 {
     const CallContext context{m_formats, m_messages ? m_messages : defaultMessages};
     Runtime runtime;
@@ -120,26 +120,26 @@ Value Engine::run(std::vector<Value> &globals, const std::function<Value(Runtime
     runtime.context = &context;
     ActiveFormatsScope formats(m_formats);
     struct StepRecorder {
-        Runtime &runtime;
-        qint64 &steps;
+        Runtime& runtime;
+        qint64& steps;
         ~StepRecorder() { steps = runtime.steps; }
     } recorder{runtime, m_lastStepCount};
-    auto position = [&runtime](int &line, int &column) {
+    auto position = [&runtime](int& line, int& column) {
         line = runtime.current ? runtime.current->line : 0;
         column = runtime.current ? runtime.current->column : 0;
     };
     try {
         return body(runtime);
-    } catch (ScriptException &exception) {
+    } catch (ScriptException& exception) {
         int line = exception.line(), column = exception.column();
         if (!exception.hasPosition())
             position(line, column);
         throw RuntimeError(exception.object()->className(), exception.object()->message(), line, column);
-    } catch (const ScriptAbort &abort) {
+    } catch (const ScriptAbort& abort) {
         int line = 0, column = 0;
         position(line, column);
         throw RuntimeError(QStringLiteral("EAbort"), abort.message(), line, column);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         int line = 0, column = 0;
         position(line, column);
         throw RuntimeError(QStringLiteral("EOutOfMemory"), QStringLiteral("Mémoire insuffisante"), line, column);
@@ -153,39 +153,41 @@ bool Engine::execute()
     prepareGlobals();
     const std::shared_ptr<Program> program = m_program;
     const std::shared_ptr<std::vector<Value>> globals = m_globals;
-    run(*globals, [&program](Runtime &runtime) {
+    run(*globals, [&program](Runtime& runtime) {
         runStatement(runtime, program->main);
         return Value();
     });
     return true;
 }
 
-Value Engine::callFunction(const QString &name, const std::vector<Value> &arguments)
+Value Engine::callFunction(const QString& name, const std::vector<Value>& arguments)
 {
     if (!m_program)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Le script n'est pas compilé"), 0, 0);
-    const Routine *routine = m_program->routineIndex.value(name.toUpper(), nullptr);
+    const Routine* routine = m_program->routineIndex.value(name.toUpper(), nullptr);
     if (!routine)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Identificateur inconnu : %1").arg(name), 0, 0);
     if (!m_globals || m_globals->size() != m_program->globalTypes.size())
         prepareGlobals();
     const std::shared_ptr<Program> program = m_program;
     const std::shared_ptr<std::vector<Value>> globals = m_globals;
-    const std::vector<Parameter> &parameters = routine->signature.parameters;
+    const std::vector<Parameter>& parameters = routine->signature.parameters;
     if (arguments.size() > parameters.size() || int(arguments.size()) < routine->signature.requiredCount())
-        throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Nombre de paramètres incorrect : %1").arg(name), 0, 0);
+        throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Nombre de paramètres incorrect : %1").arg(name),
+                           0, 0);
     RoutineCallExpression call(routine);
     for (size_t position = 0; position < parameters.size(); ++position) {
         if (parameters[position].mode == ParameterMode::Var)
             throw RuntimeError(QStringLiteral("Exception"),
-                               QStringLiteral("Paramètre var non pris en charge par l'appel de l'hôte : %1").arg(name), 0, 0);
+                               QStringLiteral("Paramètre var non pris en charge par l'appel de l'hôte : %1").arg(name),
+                               0, 0);
         const Value value = position < arguments.size() ? arguments[position] : parameters[position].defaultValue;
         call.arguments.push_back(std::make_unique<LiteralExpression>(value, parameters[position].type));
     }
-    return run(*globals, [&call](Runtime &runtime) { return call.evaluate(runtime); });
+    return run(*globals, [&call](Runtime& runtime) { return call.evaluate(runtime); });
 }
 
-Value Engine::variable(const QString &name) const
+Value Engine::variable(const QString& name) const
 {
     if (!m_program)
         return Value();

@@ -21,44 +21,44 @@ struct Runtime;
 
 class Engine {
 public:
-    explicit Engine(Unit *parent = &Unit::global());
+    explicit Engine(Unit* parent = &Unit::global());
     ~Engine();
-    Engine(const Engine &) = delete;
-    Engine &operator=(const Engine &) = delete;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     // The process-wide message service (the application's message boxes); an
     // engine without its own uses it.
-    static void setDefaultMessageService(MessageService *service);
-    void setMessageService(MessageService *service) { m_messages = service; }
+    static void setDefaultMessageService(MessageService* service);
+    void setMessageService(MessageService* service) { m_messages = service; }
 
-    void setParent(Unit *parent);
-    Unit *parent() const { return m_parent; }
+    void setParent(Unit* parent);
+    Unit* parent() const { return m_parent; }
 
     // Forgets the text, the compiled program, and the objects and variables of the previous run.
     void clear();
-    void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
 
     // Named for the scripts of this engine until clear(); its class must be registered
     // (or the object is reached by name at run time only).
-    void addObject(const QString &name, std::shared_ptr<Object> object);
-    void addVariable(const QString &name, const QString &typeName, const Value &value);
+    void addObject(const QString& name, std::shared_ptr<Object> object);
+    void addVariable(const QString& name, const QString& typeName, const Value& value);
 
     // Compiles the text; on failure the first error is kept and nothing can run.
     bool compile();
-    const std::optional<CompileError> &compileError() const { return m_compileError; }
+    const std::optional<CompileError>& compileError() const { return m_compileError; }
     QString errorMessage() const;
-    QString errorPosition() const;   // "line:column"
+    QString errorPosition() const; // "line:column"
 
     // Compiles when needed, then runs the main block. Returns false (running
     // nothing) when the script does not compile; throws RuntimeError when the run fails.
     bool execute();
     // Calls a function or procedure of the compiled script (after execute()).
-    Value callFunction(const QString &name, const std::vector<Value> &arguments = {});
+    Value callFunction(const QString& name, const std::vector<Value>& arguments = {});
     // A global variable of the script after a run (Empty when there is none).
-    Value variable(const QString &name) const;
+    Value variable(const QString& name) const;
 
-    FormatSettings &formatSettings() { return m_formats; }
+    FormatSettings& formatSettings() { return m_formats; }
     void setStepLimit(qint64 steps) { m_stepLimit = steps; }
     void setRecursionLimit(int depth) { m_recursionLimit = depth; }
     // Statements the last run executed (for benchmarks and diagnostics).
@@ -67,13 +67,13 @@ public:
 private:
     struct External {
         QString name;
-        const TypeInfo *type;
+        const TypeInfo* type;
         Value value;
     };
     void prepareGlobals();
-    Value run(std::vector<Value> &globals, const std::function<Value(Runtime &)> &body);
+    Value run(std::vector<Value>& globals, const std::function<Value(Runtime&)>& body);
 
-    Unit *m_parent;
+    Unit* m_parent;
     QString m_text;
     std::vector<External> m_externals;
     // Shared with a run in progress, so that a script run from inside a host
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<std::vector<Value>> m_globals;
     std::optional<CompileError> m_compileError;
     FormatSettings m_formats;
-    MessageService *m_messages = nullptr;
+    MessageService* m_messages = nullptr;
     qint64 m_stepLimit = 500'000'000;
     int m_recursionLimit = 400;
     qint64 m_lastStepCount = 0;

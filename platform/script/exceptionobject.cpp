@@ -4,10 +4,11 @@
 
 namespace script {
 
-ExceptionObject::ExceptionObject(const QString &className, const QString &message)
-    : m_className(className), m_message(message)
+ExceptionObject::ExceptionObject(const QString& className, const QString& message)
+    : m_className(className),
+      m_message(message)
 {
-    const ClassInfo *found = Unit::system().findClass(className);
+    const ClassInfo* found = Unit::system().findClass(className);
     setClassInfo(found ? found : Unit::system().findClass(QStringLiteral("Exception")));
 }
 

@@ -11,11 +11,11 @@ namespace script {
 
 class ExceptionObject : public Object {
 public:
-    ExceptionObject(const QString &className, const QString &message);
+    ExceptionObject(const QString& className, const QString& message);
 
-    const QString &className() const { return m_className; }
-    const QString &message() const { return m_message; }
-    void setMessage(const QString &message) { m_message = message; }
+    const QString& className() const { return m_className; }
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& message) { m_message = message; }
 
 private:
     QString m_className;

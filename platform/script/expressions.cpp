@@ -10,7 +10,7 @@
 namespace script {
 
 namespace {
-int heightOf(const ExpressionPointer &expression)
+int heightOf(const ExpressionPointer& expression)
 {
     return expression ? expression->depth : 0;
 }
@@ -21,7 +21,7 @@ int heightOf(const ExpressionPointer &expression)
                           QStringLiteral("Violation d'accès : l'objet n'est pas créé (nil)"));
 }
 
-std::shared_ptr<Object> objectOf(Runtime &runtime, const Expression &expression)
+std::shared_ptr<Object> objectOf(Runtime& runtime, const Expression& expression)
 {
     std::shared_ptr<Object> object = expression.evaluate(runtime).toObject();
     if (!object)
@@ -29,7 +29,7 @@ std::shared_ptr<Object> objectOf(Runtime &runtime, const Expression &expression)
     return object;
 }
 
-Value coerceResult(Value value, const TypeInfo *type)
+Value coerceResult(Value value, const TypeInfo* type)
 {
     return type ? operations::coerce(std::move(value), type) : Value();
 }
@@ -39,26 +39,26 @@ void rethrowAsScriptException()
 {
     try {
         throw;
-    } catch (const ScriptException &) {
+    } catch (const ScriptException&) {
         throw;
-    } catch (const ScriptAbort &) {
+    } catch (const ScriptAbort&) {
         throw;
-    } catch (const RuntimeError &error) {
+    } catch (const RuntimeError& error) {
         throw ScriptException(error.className(), error.message());
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         throw ScriptException(QStringLiteral("EOutOfMemory"), QStringLiteral("Mémoire insuffisante"));
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         throw ScriptException(QStringLiteral("Exception"), QString::fromUtf8(error.what()));
     }
 }
 
-LiteralExpression::LiteralExpression(Value literal, const TypeInfo *literalType) : value(std::move(literal))
+LiteralExpression::LiteralExpression(Value literal, const TypeInfo* literalType) : value(std::move(literal))
 {
     type = literalType;
     isConstant = true;
 }
 
-Value LiteralExpression::evaluate(Runtime &) const
+Value LiteralExpression::evaluate(Runtime&) const
 {
     // An array constant is copied, so that no script can change it for the others.
     if (value.kind() == ValueKind::Array) {
@@ -72,21 +72,24 @@ Value LiteralExpression::evaluate(Runtime &) const
     return value;
 }
 
-qint64 LiteralExpression::evaluateInteger(Runtime &) const
+qint64 LiteralExpression::evaluateInteger(Runtime&) const
 {
     return operations::asInteger(value);
 }
 
 IntegerBinaryExpression::IntegerBinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r,
                                                  bool check32)
-    : op(oper), left(std::move(l)), right(std::move(r)), checkInteger32(check32)
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r)),
+      checkInteger32(check32)
 {
     type = check32 ? TypeInfo::integer() : TypeInfo::int64();
     depth = std::max(heightOf(left), heightOf(right)) + 1;
     isConstant = left->isConstant && right->isConstant;
 }
 
-qint64 IntegerBinaryExpression::evaluateInteger(Runtime &runtime) const
+qint64 IntegerBinaryExpression::evaluateInteger(Runtime& runtime) const
 {
     const qint64 leftValue = left->evaluateInteger(runtime);
     const qint64 rightValue = right->evaluateInteger(runtime);
@@ -94,14 +97,16 @@ qint64 IntegerBinaryExpression::evaluateInteger(Runtime &runtime) const
 }
 
 IntegerComparisonExpression::IntegerComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
-    : op(oper), left(std::move(l)), right(std::move(r))
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
 {
     type = TypeInfo::boolean();
     depth = std::max(heightOf(left), heightOf(right)) + 1;
     isConstant = left->isConstant && right->isConstant;
 }
 
-bool IntegerComparisonExpression::evaluateBoolean(Runtime &runtime) const
+bool IntegerComparisonExpression::evaluateBoolean(Runtime& runtime) const
 {
     const qint64 leftValue = left->evaluateInteger(runtime);
     const qint64 rightValue = right->evaluateInteger(runtime);
@@ -109,13 +114,15 @@ bool IntegerComparisonExpression::evaluateBoolean(Runtime &runtime) const
 }
 
 BinaryExpression::BinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
-    : op(oper), left(std::move(l)), right(std::move(r))
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
 {
     depth = std::max(heightOf(left), heightOf(right)) + 1;
     isConstant = left->isConstant && right->isConstant;
 }
 
-Value BinaryExpression::evaluate(Runtime &runtime) const
+Value BinaryExpression::evaluate(Runtime& runtime) const
 {
     const Value leftValue = left->evaluate(runtime);
     const Value rightValue = right->evaluate(runtime);
@@ -126,14 +133,16 @@ Value BinaryExpression::evaluate(Runtime &runtime) const
 }
 
 ComparisonExpression::ComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
-    : op(oper), left(std::move(l)), right(std::move(r))
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
 {
     type = TypeInfo::boolean();
     depth = std::max(heightOf(left), heightOf(right)) + 1;
     isConstant = left->isConstant && right->isConstant;
 }
 
-bool ComparisonExpression::evaluateBoolean(Runtime &runtime) const
+bool ComparisonExpression::evaluateBoolean(Runtime& runtime) const
 {
     const Value leftValue = left->evaluate(runtime);
     const Value rightValue = right->evaluate(runtime);
@@ -141,7 +150,9 @@ bool ComparisonExpression::evaluateBoolean(Runtime &runtime) const
 }
 
 LogicalExpression::LogicalExpression(bool andOperator, ExpressionPointer l, ExpressionPointer r)
-    : isAnd(andOperator), left(std::move(l)), right(std::move(r))
+    : isAnd(andOperator),
+      left(std::move(l)),
+      right(std::move(r))
 {
     depth = std::max(heightOf(left), heightOf(right)) + 1;
     isConstant = left->isConstant && right->isConstant;
@@ -149,7 +160,7 @@ LogicalExpression::LogicalExpression(bool andOperator, ExpressionPointer l, Expr
         type = TypeInfo::boolean();
 }
 
-Value LogicalExpression::evaluate(Runtime &runtime) const
+Value LogicalExpression::evaluate(Runtime& runtime) const
 {
     const Value leftValue = left->evaluate(runtime);
     if (leftValue.kind() == ValueKind::Boolean) {
@@ -183,19 +194,20 @@ NotExpression::NotExpression(ExpressionPointer inner) : operand(std::move(inner)
 }
 
 ArrayElementExpression::ArrayElementExpression(ExpressionPointer arrayExpression, ExpressionPointer indexExpression)
-    : array(std::move(arrayExpression)), index(std::move(indexExpression))
+    : array(std::move(arrayExpression)),
+      index(std::move(indexExpression))
 {
     type = array->type->element ? array->type->element : TypeInfo::variant();
     depth = std::max(heightOf(array), heightOf(index)) + 1;
 }
 
-ArrayObject &ArrayElementExpression::arrayOf(Runtime &runtime, std::shared_ptr<ArrayObject> *owner) const
+ArrayObject& ArrayElementExpression::arrayOf(Runtime& runtime, std::shared_ptr<ArrayObject>* owner) const
 {
     std::shared_ptr<ArrayObject> found;
     if (array->isAddressable()) {
-        Value *slot = array->address(runtime);
+        Value* slot = array->address(runtime);
         if (slot->kind() == ValueKind::Array && slot->objectPointer() && !owner)
-            return *static_cast<ArrayObject *>(slot->objectPointer());
+            return *static_cast<ArrayObject*>(slot->objectPointer());
         found = slot->toArray();
     } else {
         runtime.temporary = array->evaluate(runtime);
@@ -208,39 +220,40 @@ ArrayObject &ArrayElementExpression::arrayOf(Runtime &runtime, std::shared_ptr<A
     return *found;
 }
 
-Value *ArrayElementExpression::address(Runtime &runtime) const
+Value* ArrayElementExpression::address(Runtime& runtime) const
 {
-    ArrayObject &target = arrayOf(runtime, nullptr);
+    ArrayObject& target = arrayOf(runtime, nullptr);
     return &target.at(index->evaluateInteger(runtime));
 }
 
-Value ArrayElementExpression::evaluate(Runtime &runtime) const
+Value ArrayElementExpression::evaluate(Runtime& runtime) const
 {
     return *address(runtime);
 }
 
-qint64 ArrayElementExpression::evaluateInteger(Runtime &runtime) const
+qint64 ArrayElementExpression::evaluateInteger(Runtime& runtime) const
 {
     return operations::asInteger(*address(runtime));
 }
 
-Value ArrayElementExpression::reference(Runtime &runtime) const
+Value ArrayElementExpression::reference(Runtime& runtime) const
 {
     std::shared_ptr<ArrayObject> owner;
-    ArrayObject &target = arrayOf(runtime, &owner);
-    Value *element = &target.at(index->evaluateInteger(runtime));
+    ArrayObject& target = arrayOf(runtime, &owner);
+    Value* element = &target.at(index->evaluateInteger(runtime));
     return Value::reference(element, std::move(owner));
 }
 
 StringCharExpression::StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression)
-    : text(std::move(textExpression)), index(std::move(indexExpression))
+    : text(std::move(textExpression)),
+      index(std::move(indexExpression))
 {
     type = TypeInfo::character();
     depth = std::max(heightOf(text), heightOf(index)) + 1;
 }
 
 namespace {
-Value characterAt(const QString &text, qint64 position)
+Value characterAt(const QString& text, qint64 position)
 {
     if (position < 1 || position > text.size())
         throw ScriptException(QStringLiteral("ERangeError"),
@@ -249,10 +262,10 @@ Value characterAt(const QString &text, qint64 position)
 }
 } // namespace
 
-Value StringCharExpression::evaluate(Runtime &runtime) const
+Value StringCharExpression::evaluate(Runtime& runtime) const
 {
     if (text->isAddressable()) {
-        const Value *slot = text->address(runtime);
+        const Value* slot = text->address(runtime);
         const qint64 position = index->evaluateInteger(runtime);
         return characterAt(slot->kind() == ValueKind::String ? slot->rawString() : slot->toString(), position);
     }
@@ -261,12 +274,13 @@ Value StringCharExpression::evaluate(Runtime &runtime) const
 }
 
 DynamicIndexExpression::DynamicIndexExpression(ExpressionPointer targetExpression, ExpressionPointer indexExpression)
-    : target(std::move(targetExpression)), index(std::move(indexExpression))
+    : target(std::move(targetExpression)),
+      index(std::move(indexExpression))
 {
     depth = std::max(heightOf(target), heightOf(index)) + 1;
 }
 
-Value DynamicIndexExpression::evaluate(Runtime &runtime) const
+Value DynamicIndexExpression::evaluate(Runtime& runtime) const
 {
     const Value indexed = target->evaluate(runtime);
     const Value position = index->evaluate(runtime);
@@ -277,25 +291,28 @@ Value DynamicIndexExpression::evaluate(Runtime &runtime) const
         const std::shared_ptr<Object> object = indexed.toObject();
         if (!object)
             raiseNilObject();
-        const PropertyInfo *property = object->classInfo() ? object->classInfo()->defaultProperty() : nullptr;
+        const PropertyInfo* property = object->classInfo() ? object->classInfo()->defaultProperty() : nullptr;
         if (!property || !property->getter)
             break;
         return property->getter(*object, &position);
     }
     default: break;
     }
-    throw ScriptException(QStringLiteral("EVariantInvalidOpError"), QStringLiteral("Cette valeur ne peut pas être indexée"));
+    throw ScriptException(QStringLiteral("EVariantInvalidOpError"),
+                          QStringLiteral("Cette valeur ne peut pas être indexée"));
 }
 
-PropertyExpression::PropertyExpression(ExpressionPointer objectExpression, const PropertyInfo *info,
+PropertyExpression::PropertyExpression(ExpressionPointer objectExpression, const PropertyInfo* info,
                                        ExpressionPointer indexExpression)
-    : object(std::move(objectExpression)), property(info), index(std::move(indexExpression))
+    : object(std::move(objectExpression)),
+      property(info),
+      index(std::move(indexExpression))
 {
     type = property->type;
     depth = std::max(heightOf(object), heightOf(index)) + 1;
 }
 
-Value PropertyExpression::evaluate(Runtime &runtime) const
+Value PropertyExpression::evaluate(Runtime& runtime) const
 {
     const std::shared_ptr<Object> instance = objectOf(runtime, *object);
     const Value position = index ? index->evaluate(runtime) : Value();
@@ -309,7 +326,7 @@ Value PropertyExpression::evaluate(Runtime &runtime) const
     }
 }
 
-void PropertyExpression::assign(Runtime &runtime, const Value &value) const
+void PropertyExpression::assign(Runtime& runtime, const Value& value) const
 {
     const std::shared_ptr<Object> instance = objectOf(runtime, *object);
     const Value position = index ? index->evaluate(runtime) : Value();
@@ -324,13 +341,15 @@ void PropertyExpression::assign(Runtime &runtime, const Value &value) const
 }
 
 DynamicMemberExpression::DynamicMemberExpression(ExpressionPointer objectExpression, QString memberName)
-    : object(std::move(objectExpression)), name(std::move(memberName)), hasArgumentList(false)
+    : object(std::move(objectExpression)),
+      name(std::move(memberName)),
+      hasArgumentList(false)
 {
     depth = heightOf(object) + 1;
 }
 
 namespace {
-[[noreturn]] void raiseUnknownMember(const QString &name, const Object &object)
+[[noreturn]] void raiseUnknownMember(const QString& name, const Object& object)
 {
     const QString className = object.classInfo() ? object.classInfo()->name() : QStringLiteral("TObject");
     throw ScriptException(QStringLiteral("Exception"),
@@ -338,14 +357,14 @@ namespace {
 }
 } // namespace
 
-Value DynamicMemberExpression::evaluate(Runtime &runtime) const
+Value DynamicMemberExpression::evaluate(Runtime& runtime) const
 {
     const std::shared_ptr<Object> instance = objectOf(runtime, *object);
-    const ClassInfo *classInfo = instance->classInfo();
+    const ClassInfo* classInfo = instance->classInfo();
     if (!classInfo)
         raiseUnknownMember(name, *instance);
     if (!hasArgumentList) {
-        if (const PropertyInfo *property = classInfo->findProperty(name); property && !property->indexType) {
+        if (const PropertyInfo* property = classInfo->findProperty(name); property && !property->indexType) {
             if (!property->getter)
                 raiseUnknownMember(name, *instance);
             try {
@@ -355,10 +374,10 @@ Value DynamicMemberExpression::evaluate(Runtime &runtime) const
             }
         }
     }
-    const MethodInfo *method = classInfo->findMethod(name);
+    const MethodInfo* method = classInfo->findMethod(name);
     if (!method || !method->callback)
         raiseUnknownMember(name, *instance);
-    const std::vector<Parameter> &parameters = method->signature.parameters;
+    const std::vector<Parameter>& parameters = method->signature.parameters;
     if (arguments.size() > parameters.size() || int(arguments.size()) < method->signature.requiredCount())
         throw ScriptException(QStringLiteral("Exception"),
                               QStringLiteral("Nombre de paramètres incorrect : %1").arg(name));
@@ -378,11 +397,11 @@ Value DynamicMemberExpression::evaluate(Runtime &runtime) const
     }
 }
 
-void DynamicMemberExpression::assign(Runtime &runtime, const Value &value) const
+void DynamicMemberExpression::assign(Runtime& runtime, const Value& value) const
 {
     const std::shared_ptr<Object> instance = objectOf(runtime, *object);
-    const ClassInfo *classInfo = instance->classInfo();
-    const PropertyInfo *property = classInfo ? classInfo->findProperty(name) : nullptr;
+    const ClassInfo* classInfo = instance->classInfo();
+    const PropertyInfo* property = classInfo ? classInfo->findProperty(name) : nullptr;
     if (!property || property->indexType || !property->setter)
         raiseUnknownMember(name, *instance);
     try {
@@ -392,15 +411,15 @@ void DynamicMemberExpression::assign(Runtime &runtime, const Value &value) const
     }
 }
 
-void HostArguments::evaluate(Runtime &runtime, CallArguments &values, std::vector<Value> &references) const
+void HostArguments::evaluate(Runtime& runtime, CallArguments& values, std::vector<Value>& references) const
 {
-    const std::vector<Parameter> &parameters = signature->parameters;
+    const std::vector<Parameter>& parameters = signature->parameters;
     values.resize(expressions.size());
     references.resize(expressions.size());
     // Values first, then the addresses of var arguments, so that no later
     // evaluation can move what an address points into.
     for (size_t position = 0; position < expressions.size(); ++position) {
-        const Parameter &parameter = parameters[position];
+        const Parameter& parameter = parameters[position];
         if (parameter.mode != ParameterMode::Var)
             values[position] = operations::coerce(expressions[position]->evaluate(runtime), parameter.type);
     }
@@ -412,7 +431,7 @@ void HostArguments::evaluate(Runtime &runtime, CallArguments &values, std::vecto
     }
 }
 
-void HostArguments::writeBack(const CallArguments &values, const std::vector<Value> &references) const
+void HostArguments::writeBack(const CallArguments& values, const std::vector<Value>& references) const
 {
     for (size_t position = 0; position < references.size(); ++position)
         if (references[position].kind() == ValueKind::Reference)
@@ -422,18 +441,18 @@ void HostArguments::writeBack(const CallArguments &values, const std::vector<Val
 int HostArguments::maximumDepth() const
 {
     int height = 0;
-    for (const ExpressionPointer &expression : expressions)
+    for (const ExpressionPointer& expression : expressions)
         height = std::max(height, expression->depth);
     return height;
 }
 
-HostFunctionCallExpression::HostFunctionCallExpression(const FunctionInfo *info) : function(info)
+HostFunctionCallExpression::HostFunctionCallExpression(const FunctionInfo* info) : function(info)
 {
     type = info->signature.resultType ? info->signature.resultType : TypeInfo::variant();
     arguments.signature = &info->signature;
 }
 
-Value HostFunctionCallExpression::evaluate(Runtime &runtime) const
+Value HostFunctionCallExpression::evaluate(Runtime& runtime) const
 {
     CallArguments values;
     std::vector<Value> references;
@@ -448,16 +467,18 @@ Value HostFunctionCallExpression::evaluate(Runtime &runtime) const
     return coerceResult(std::move(result), function->signature.resultType);
 }
 
-MethodCallExpression::MethodCallExpression(ExpressionPointer objectExpression, const ClassInfo *owner,
-                                           const MethodInfo *info)
-    : object(std::move(objectExpression)), classInfo(owner), method(info)
+MethodCallExpression::MethodCallExpression(ExpressionPointer objectExpression, const ClassInfo* owner,
+                                           const MethodInfo* info)
+    : object(std::move(objectExpression)),
+      classInfo(owner),
+      method(info)
 {
     type = info->signature.resultType ? info->signature.resultType : TypeInfo::variant();
     arguments.signature = &info->signature;
     depth = heightOf(object) + 1;
 }
 
-Value MethodCallExpression::evaluate(Runtime &runtime) const
+Value MethodCallExpression::evaluate(Runtime& runtime) const
 {
     CallArguments values;
     std::vector<Value> references;
@@ -475,7 +496,7 @@ Value MethodCallExpression::evaluate(Runtime &runtime) const
     }
     const std::shared_ptr<Object> instance = objectOf(runtime, *object);
     arguments.evaluate(runtime, values, references);
-    const ClassInfo &actualClass = instance->classInfo() ? *instance->classInfo() : *classInfo;
+    const ClassInfo& actualClass = instance->classInfo() ? *instance->classInfo() : *classInfo;
     Value result;
     try {
         result = method->callback(*instance, actualClass, method->upperName, values, *runtime.context);
@@ -486,7 +507,7 @@ Value MethodCallExpression::evaluate(Runtime &runtime) const
     return coerceResult(std::move(result), method->signature.resultType);
 }
 
-RoutineCallExpression::RoutineCallExpression(const Routine *callee) : routine(callee)
+RoutineCallExpression::RoutineCallExpression(const Routine* callee) : routine(callee)
 {
     type = callee->signature.resultType ? callee->signature.resultType : TypeInfo::variant();
 }
@@ -495,7 +516,7 @@ namespace {
 // Restores the caller's frame however the callee ends.
 class FrameGuard {
 public:
-    FrameGuard(Runtime &runtime, Value *frame) : runtime_(runtime), savedLocals_(runtime.locals)
+    FrameGuard(Runtime& runtime, Value* frame) : runtime_(runtime), savedLocals_(runtime.locals)
     {
         runtime.locals = frame;
     }
@@ -506,16 +527,16 @@ public:
     }
 
 private:
-    Runtime &runtime_;
-    Value *savedLocals_;
+    Runtime& runtime_;
+    Value* savedLocals_;
 };
 } // namespace
 
-Value RoutineCallExpression::evaluate(Runtime &runtime) const
+Value RoutineCallExpression::evaluate(Runtime& runtime) const
 {
     if (runtime.depth >= runtime.depthLimit)
         throw ScriptAbort(QStringLiteral("Trop d'appels imbriqués (limite de %1 atteinte)").arg(runtime.depthLimit));
-    const std::vector<Parameter> &parameters = routine->signature.parameters;
+    const std::vector<Parameter>& parameters = routine->signature.parameters;
     std::vector<Value> frame(size_t(routine->frameSize()));
     if (routine->signature.resultType)
         frame[Routine::resultSlot] = operations::defaultValue(routine->signature.resultType);
@@ -529,7 +550,7 @@ Value RoutineCallExpression::evaluate(Runtime &runtime) const
             frame[Routine::parameterSlot(int(position))] = arguments[position]->reference(runtime);
     for (int slot = Routine::parameterSlot(int(parameters.size())); slot < routine->frameSize(); ++slot)
         frame[slot] = operations::defaultValue(routine->slotTypes[slot]);
-    const Node *caller = runtime.current;
+    const Node* caller = runtime.current;
     ++runtime.depth;
     {
         FrameGuard guard(runtime, frame.data());
@@ -539,10 +560,10 @@ Value RoutineCallExpression::evaluate(Runtime &runtime) const
     return std::move(frame[Routine::resultSlot]);
 }
 
-Value BracketListExpression::evaluate(Runtime &runtime) const
+Value BracketListExpression::evaluate(Runtime& runtime) const
 {
     auto array = std::make_shared<ArrayObject>(0);
-    for (const Item &item : items) {
+    for (const Item& item : items) {
         if (!item.high) {
             array->items().push_back(item.low->evaluate(runtime));
             continue;
@@ -550,8 +571,10 @@ Value BracketListExpression::evaluate(Runtime &runtime) const
         const Value low = item.low->evaluate(runtime);
         const Value high = item.high->evaluate(runtime);
         const bool characters = low.kind() == ValueKind::String;
-        const qint64 first = characters ? (low.rawString().isEmpty() ? 0 : low.rawString().at(0).unicode()) : low.toInteger();
-        const qint64 last = characters ? (high.toString().isEmpty() ? 0 : high.toString().at(0).unicode()) : high.toInteger();
+        const qint64 first =
+            characters ? (low.rawString().isEmpty() ? 0 : low.rawString().at(0).unicode()) : low.toInteger();
+        const qint64 last =
+            characters ? (high.toString().isEmpty() ? 0 : high.toString().at(0).unicode()) : high.toInteger();
         if (last - first > limits::maximumSetRange)
             limits::raiseOutOfMemory();
         for (qint64 element = first; element <= last; ++element)
@@ -560,9 +583,9 @@ Value BracketListExpression::evaluate(Runtime &runtime) const
     return Value(std::move(array));
 }
 
-bool BracketListExpression::contains(Runtime &runtime, const Value &element) const
+bool BracketListExpression::contains(Runtime& runtime, const Value& element) const
 {
-    for (const Item &item : items) {
+    for (const Item& item : items) {
         const Value low = item.low->evaluate(runtime);
         if (!item.high) {
             if (operations::compare(BinaryOperator::Equal, element, low))
@@ -577,14 +600,14 @@ bool BracketListExpression::contains(Runtime &runtime, const Value &element) con
     return false;
 }
 
-CastExpression::CastExpression(ExpressionPointer inner, const TypeInfo *target) : operand(std::move(inner))
+CastExpression::CastExpression(ExpressionPointer inner, const TypeInfo* target) : operand(std::move(inner))
 {
     type = target;
     depth = operand->depth + 1;
     isConstant = operand->isConstant;
 }
 
-Value CastExpression::evaluate(Runtime &runtime) const
+Value CastExpression::evaluate(Runtime& runtime) const
 {
     Value value = operand->evaluate(runtime);
     if (type->isInteger()) {
@@ -599,47 +622,50 @@ Value CastExpression::evaluate(Runtime &runtime) const
 }
 
 InExpression::InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression)
-    : element(std::move(elementExpression)), container(std::move(containerExpression))
+    : element(std::move(elementExpression)),
+      container(std::move(containerExpression))
 {
     type = TypeInfo::boolean();
     depth = std::max(heightOf(element), heightOf(container)) + 1;
 }
 
-bool InExpression::evaluateBoolean(Runtime &runtime) const
+bool InExpression::evaluateBoolean(Runtime& runtime) const
 {
     const Value value = element->evaluate(runtime);
-    if (const auto *list = dynamic_cast<const BracketListExpression *>(container.get()))
+    if (const auto* list = dynamic_cast<const BracketListExpression*>(container.get()))
         return list->contains(runtime, value);
     const std::shared_ptr<ArrayObject> array = container->evaluate(runtime).toArray();
     if (!array)
         return false;
-    for (const Value &item : array->items())
+    for (const Value& item : array->items())
         if (operations::compare(BinaryOperator::Equal, value, item))
             return true;
     return false;
 }
 
-IsExpression::IsExpression(ExpressionPointer objectExpression, const ClassInfo *target)
-    : object(std::move(objectExpression)), classInfo(target)
+IsExpression::IsExpression(ExpressionPointer objectExpression, const ClassInfo* target)
+    : object(std::move(objectExpression)),
+      classInfo(target)
 {
     type = TypeInfo::boolean();
     depth = heightOf(object) + 1;
 }
 
-Value IsExpression::evaluate(Runtime &runtime) const
+Value IsExpression::evaluate(Runtime& runtime) const
 {
     const std::shared_ptr<Object> instance = object->evaluate(runtime).toObject();
     return Value(instance && instance->classInfo() && instance->classInfo()->inheritsFrom(classInfo));
 }
 
-AsExpression::AsExpression(ExpressionPointer objectExpression, const ClassInfo *target)
-    : object(std::move(objectExpression)), classInfo(target)
+AsExpression::AsExpression(ExpressionPointer objectExpression, const ClassInfo* target)
+    : object(std::move(objectExpression)),
+      classInfo(target)
 {
     type = target->type();
     depth = heightOf(object) + 1;
 }
 
-Value AsExpression::evaluate(Runtime &runtime) const
+Value AsExpression::evaluate(Runtime& runtime) const
 {
     const std::shared_ptr<Object> instance = object->evaluate(runtime).toObject();
     if (instance && !(instance->classInfo() && instance->classInfo()->inheritsFrom(classInfo)))

@@ -12,26 +12,26 @@ struct Routine;
 
 struct LiteralExpression : Expression {
     Value value;
-    explicit LiteralExpression(Value literal, const TypeInfo *literalType);
-    Value evaluate(Runtime &) const override;
-    qint64 evaluateInteger(Runtime &) const override;
+    explicit LiteralExpression(Value literal, const TypeInfo* literalType);
+    Value evaluate(Runtime&) const override;
+    qint64 evaluateInteger(Runtime&) const override;
 };
 
 struct GlobalVariableExpression : Expression {
     int slot;
     explicit GlobalVariableExpression(int globalSlot) : slot(globalSlot) {}
-    Value evaluate(Runtime &runtime) const override { return runtime.globals[slot]; }
-    qint64 evaluateInteger(Runtime &runtime) const override { return operations::asInteger(runtime.globals[slot]); }
-    Value *address(Runtime &runtime) const override { return &runtime.globals[slot]; }
+    Value evaluate(Runtime& runtime) const override { return runtime.globals[slot]; }
+    qint64 evaluateInteger(Runtime& runtime) const override { return operations::asInteger(runtime.globals[slot]); }
+    Value* address(Runtime& runtime) const override { return &runtime.globals[slot]; }
     bool isAddressable() const override { return true; }
 };
 
 struct LocalVariableExpression : Expression {
     int slot;
     explicit LocalVariableExpression(int localSlot) : slot(localSlot) {}
-    Value evaluate(Runtime &runtime) const override { return runtime.locals[slot]; }
-    qint64 evaluateInteger(Runtime &runtime) const override { return operations::asInteger(runtime.locals[slot]); }
-    Value *address(Runtime &runtime) const override { return &runtime.locals[slot]; }
+    Value evaluate(Runtime& runtime) const override { return runtime.locals[slot]; }
+    qint64 evaluateInteger(Runtime& runtime) const override { return operations::asInteger(runtime.locals[slot]); }
+    Value* address(Runtime& runtime) const override { return &runtime.locals[slot]; }
     bool isAddressable() const override { return true; }
 };
 
@@ -39,17 +39,17 @@ struct LocalVariableExpression : Expression {
 struct VarParameterExpression : Expression {
     int slot;
     explicit VarParameterExpression(int localSlot) : slot(localSlot) {}
-    Value evaluate(Runtime &runtime) const override { return *runtime.locals[slot].rawReference(); }
-    Value *address(Runtime &runtime) const override { return runtime.locals[slot].rawReference(); }
-    Value reference(Runtime &runtime) const override { return runtime.locals[slot]; }
+    Value evaluate(Runtime& runtime) const override { return *runtime.locals[slot].rawReference(); }
+    Value* address(Runtime& runtime) const override { return runtime.locals[slot].rawReference(); }
+    Value reference(Runtime& runtime) const override { return runtime.locals[slot]; }
     bool isAddressable() const override { return true; }
 };
 
 struct UnitVariableExpression : Expression {
-    VariableInfo *variable;
-    explicit UnitVariableExpression(VariableInfo *info) : variable(info) {}
-    Value evaluate(Runtime &) const override { return variable->value; }
-    Value *address(Runtime &) const override { return &variable->value; }
+    VariableInfo* variable;
+    explicit UnitVariableExpression(VariableInfo* info) : variable(info) {}
+    Value evaluate(Runtime&) const override { return variable->value; }
+    Value* address(Runtime&) const override { return &variable->value; }
     bool isAddressable() const override { return true; }
 };
 
@@ -58,31 +58,31 @@ struct IntegerBinaryExpression : Expression {
     ExpressionPointer left, right;
     bool checkInteger32;
     IntegerBinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r, bool check32);
-    Value evaluate(Runtime &runtime) const override { return Value(evaluateInteger(runtime)); }
-    qint64 evaluateInteger(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateInteger(runtime)); }
+    qint64 evaluateInteger(Runtime& runtime) const override;
 };
 
 struct IntegerComparisonExpression : Expression {
     BinaryOperator op;
     ExpressionPointer left, right;
     IntegerComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
-    Value evaluate(Runtime &runtime) const override { return Value(evaluateBoolean(runtime)); }
-    bool evaluateBoolean(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateBoolean(runtime)); }
+    bool evaluateBoolean(Runtime& runtime) const override;
 };
 
 struct BinaryExpression : Expression {
     BinaryOperator op;
     ExpressionPointer left, right;
     BinaryExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
-    Value evaluate(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override;
 };
 
 struct ComparisonExpression : Expression {
     BinaryOperator op;
     ExpressionPointer left, right;
     ComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
-    Value evaluate(Runtime &runtime) const override { return Value(evaluateBoolean(runtime)); }
-    bool evaluateBoolean(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateBoolean(runtime)); }
+    bool evaluateBoolean(Runtime& runtime) const override;
 };
 
 // "and"/"or": short-circuit on Booleans, bitwise on integers.
@@ -90,52 +90,52 @@ struct LogicalExpression : Expression {
     bool isAnd;
     ExpressionPointer left, right;
     LogicalExpression(bool andOperator, ExpressionPointer l, ExpressionPointer r);
-    Value evaluate(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override;
 };
 
 struct NegateExpression : Expression {
     ExpressionPointer operand;
     explicit NegateExpression(ExpressionPointer inner);
-    Value evaluate(Runtime &runtime) const override { return operations::negate(operand->evaluate(runtime)); }
+    Value evaluate(Runtime& runtime) const override { return operations::negate(operand->evaluate(runtime)); }
 };
 
 struct NotExpression : Expression {
     ExpressionPointer operand;
     explicit NotExpression(ExpressionPointer inner);
-    Value evaluate(Runtime &runtime) const override { return operations::logicalNot(operand->evaluate(runtime)); }
+    Value evaluate(Runtime& runtime) const override { return operations::logicalNot(operand->evaluate(runtime)); }
 };
 
 struct ArrayElementExpression : Expression {
     ExpressionPointer array, index;
     ArrayElementExpression(ExpressionPointer arrayExpression, ExpressionPointer indexExpression);
-    Value evaluate(Runtime &runtime) const override;
-    qint64 evaluateInteger(Runtime &runtime) const override;
-    Value *address(Runtime &runtime) const override;
-    Value reference(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override;
+    qint64 evaluateInteger(Runtime& runtime) const override;
+    Value* address(Runtime& runtime) const override;
+    Value reference(Runtime& runtime) const override;
     bool isAddressable() const override { return true; }
-    ArrayObject &arrayOf(Runtime &runtime, std::shared_ptr<ArrayObject> *owner) const;
+    ArrayObject& arrayOf(Runtime& runtime, std::shared_ptr<ArrayObject>* owner) const;
 };
 
 struct StringCharExpression : Expression {
     ExpressionPointer text, index;
     StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression);
-    Value evaluate(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override;
 };
 
 // Indexing where the indexed value's type is only known at run time.
 struct DynamicIndexExpression : Expression {
     ExpressionPointer target, index;
     DynamicIndexExpression(ExpressionPointer targetExpression, ExpressionPointer indexExpression);
-    Value evaluate(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override;
 };
 
 struct PropertyExpression : Expression {
     ExpressionPointer object;
-    const PropertyInfo *property;
-    ExpressionPointer index;   // indexed properties only
-    PropertyExpression(ExpressionPointer objectExpression, const PropertyInfo *info, ExpressionPointer indexExpression);
-    Value evaluate(Runtime &runtime) const override;
-    void assign(Runtime &runtime, const Value &value) const;
+    const PropertyInfo* property;
+    ExpressionPointer index; // indexed properties only
+    PropertyExpression(ExpressionPointer objectExpression, const PropertyInfo* info, ExpressionPointer indexExpression);
+    Value evaluate(Runtime& runtime) const override;
+    void assign(Runtime& runtime, const Value& value) const;
 };
 
 // A member of an object whose class is only known at run time.
@@ -145,82 +145,82 @@ struct DynamicMemberExpression : Expression {
     std::vector<ExpressionPointer> arguments;
     bool hasArgumentList;
     DynamicMemberExpression(ExpressionPointer objectExpression, QString memberName);
-    Value evaluate(Runtime &runtime) const override;
-    void assign(Runtime &runtime, const Value &value) const;
+    Value evaluate(Runtime& runtime) const override;
+    void assign(Runtime& runtime, const Value& value) const;
     bool isCall() const override { return true; }
 };
 
 // Arguments of a host call: var arguments are copied in and written back.
 struct HostArguments {
     std::vector<ExpressionPointer> expressions;
-    const Signature *signature = nullptr;
-    void evaluate(Runtime &runtime, CallArguments &values, std::vector<Value> &references) const;
-    void writeBack(const CallArguments &values, const std::vector<Value> &references) const;
+    const Signature* signature = nullptr;
+    void evaluate(Runtime& runtime, CallArguments& values, std::vector<Value>& references) const;
+    void writeBack(const CallArguments& values, const std::vector<Value>& references) const;
     int maximumDepth() const;
 };
 
 struct HostFunctionCallExpression : Expression {
-    const FunctionInfo *function;
+    const FunctionInfo* function;
     HostArguments arguments;
-    explicit HostFunctionCallExpression(const FunctionInfo *info);
-    Value evaluate(Runtime &runtime) const override;
+    explicit HostFunctionCallExpression(const FunctionInfo* info);
+    Value evaluate(Runtime& runtime) const override;
     bool isCall() const override { return true; }
 };
 
 struct MethodCallExpression : Expression {
-    ExpressionPointer object;   // null for a constructor
-    const ClassInfo *classInfo;
-    const MethodInfo *method;
+    ExpressionPointer object; // null for a constructor
+    const ClassInfo* classInfo;
+    const MethodInfo* method;
     HostArguments arguments;
-    MethodCallExpression(ExpressionPointer objectExpression, const ClassInfo *owner, const MethodInfo *info);
-    Value evaluate(Runtime &runtime) const override;
+    MethodCallExpression(ExpressionPointer objectExpression, const ClassInfo* owner, const MethodInfo* info);
+    Value evaluate(Runtime& runtime) const override;
     bool isCall() const override { return true; }
 };
 
 struct RoutineCallExpression : Expression {
-    const Routine *routine;
+    const Routine* routine;
     std::vector<ExpressionPointer> arguments;
-    explicit RoutineCallExpression(const Routine *callee);
-    Value evaluate(Runtime &runtime) const override;
+    explicit RoutineCallExpression(const Routine* callee);
+    Value evaluate(Runtime& runtime) const override;
     bool isCall() const override { return true; }
 };
 
 // "[a, b, c..d]": an array value, or a set when it is the right side of "in".
 struct BracketListExpression : Expression {
     struct Item {
-        ExpressionPointer low, high;   // high is null for a single element
+        ExpressionPointer low, high; // high is null for a single element
     };
     std::vector<Item> items;
-    Value evaluate(Runtime &runtime) const override;
-    bool contains(Runtime &runtime, const Value &element) const;
+    Value evaluate(Runtime& runtime) const override;
+    bool contains(Runtime& runtime, const Value& element) const;
 };
 
 // "Integer(c)", "Char(65)", "TStringList(Sender)": the old platform's type casts.
 struct CastExpression : Expression {
     ExpressionPointer operand;
-    CastExpression(ExpressionPointer inner, const TypeInfo *target);
-    Value evaluate(Runtime &runtime) const override;
+    CastExpression(ExpressionPointer inner, const TypeInfo* target);
+    Value evaluate(Runtime& runtime) const override;
 };
 
 struct InExpression : Expression {
     ExpressionPointer element, container;
     InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression);
-    Value evaluate(Runtime &runtime) const override { return Value(evaluateBoolean(runtime)); }
-    bool evaluateBoolean(Runtime &runtime) const override;
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateBoolean(runtime)); }
+    bool evaluateBoolean(Runtime& runtime) const override;
 };
 
 struct IsExpression : Expression {
     ExpressionPointer object;
-    const ClassInfo *classInfo;
-    IsExpression(ExpressionPointer objectExpression, const ClassInfo *target);
-    Value evaluate(Runtime &runtime) const override;
+    const ClassInfo* classInfo;
+    IsExpression(ExpressionPointer objectExpression, const ClassInfo* target);
+    Value evaluate(Runtime& runtime) const override;
 };
 
 struct AsExpression : Expression {
     ExpressionPointer object;
-    const ClassInfo *classInfo;
-    AsExpression(ExpressionPointer objectExpression, const ClassInfo *target);
-    Value evaluate(Runtime &runtime) const override;
+    const ClassInfo* classInfo;
+    AsExpression(ExpressionPointer objectExpression, const ClassInfo* target);
+    Value evaluate(Runtime& runtime) const override;
 };
 
 // Host exceptions raised inside callbacks become script exceptions.

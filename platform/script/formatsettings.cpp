@@ -3,18 +3,18 @@
 namespace script {
 
 namespace {
-thread_local const FormatSettings *activeSettings = nullptr;
+thread_local const FormatSettings* activeSettings = nullptr;
 }
 
-const FormatSettings &FormatSettings::active()
+const FormatSettings& FormatSettings::active()
 {
     static const FormatSettings french;
     return activeSettings ? *activeSettings : french;
 }
 
-const FormatSettings *FormatSettings::setActive(const FormatSettings *settings)
+const FormatSettings* FormatSettings::setActive(const FormatSettings* settings)
 {
-    const FormatSettings *previous = activeSettings;
+    const FormatSettings* previous = activeSettings;
     activeSettings = settings;
     return previous;
 }

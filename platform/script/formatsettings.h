@@ -18,10 +18,10 @@ struct FormatSettings {
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     QString currencyString = QStringLiteral("\u20AC");
     int currencyDecimals = 2;
-    QStringList shortMonthNames = {"janv.", "févr.", "mars", "avr.", "mai", "juin",
-                                   "juil.", "août", "sept.", "oct.", "nov.", "déc."};
-    QStringList longMonthNames = {"janvier", "février", "mars", "avril", "mai", "juin",
-                                  "juillet", "août", "septembre", "octobre", "novembre", "décembre"};
+    QStringList shortMonthNames = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                                   "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+    QStringList longMonthNames = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                  "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
     QStringList shortDayNames = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
     QStringList longDayNames = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
 
@@ -29,8 +29,8 @@ struct FormatSettings {
 
     // The settings of the script running on this thread (French when none runs):
     // implicit conversions of values to text follow them.
-    static const FormatSettings &active();
-    static const FormatSettings *setActive(const FormatSettings *settings);
+    static const FormatSettings& active();
+    static const FormatSettings* setActive(const FormatSettings* settings);
 };
 
 } // namespace script

@@ -7,32 +7,73 @@
 namespace script {
 
 namespace {
-const QHash<QString, TokenKind> &keywords()
+const QHash<QString, TokenKind>& keywords()
 {
     static const QHash<QString, TokenKind> table = {
-        {"AND", TokenKind::And}, {"ARRAY", TokenKind::Array}, {"BEGIN", TokenKind::Begin},
-        {"CASE", TokenKind::Case}, {"CLASS", TokenKind::Class}, {"CONST", TokenKind::Const},
-        {"CONSTRUCTOR", TokenKind::Constructor}, {"DESTRUCTOR", TokenKind::Destructor}, {"DIV", TokenKind::Div},
-        {"DO", TokenKind::Do}, {"DOWNTO", TokenKind::Downto}, {"ELSE", TokenKind::Else}, {"END", TokenKind::End},
-        {"EXCEPT", TokenKind::Except}, {"EXIT", TokenKind::Exit}, {"FINALLY", TokenKind::Finally}, {"FOR", TokenKind::For},
-        {"FORWARD", TokenKind::Forward}, {"FUNCTION", TokenKind::Function}, {"IF", TokenKind::If},
-        {"IN", TokenKind::In}, {"IS", TokenKind::Is}, {"AS", TokenKind::As}, {"MOD", TokenKind::Mod},
-        {"NIL", TokenKind::Nil}, {"NOT", TokenKind::Not}, {"OF", TokenKind::Of}, {"OR", TokenKind::Or},
-        {"PROCEDURE", TokenKind::Procedure}, {"PROGRAM", TokenKind::Program}, {"RAISE", TokenKind::Raise},
-        {"RECORD", TokenKind::Record}, {"REPEAT", TokenKind::Repeat}, {"SET", TokenKind::Set},
-        {"SHL", TokenKind::Shl}, {"SHR", TokenKind::Shr}, {"THEN", TokenKind::Then}, {"TO", TokenKind::To},
-        {"TRY", TokenKind::Try}, {"TYPE", TokenKind::Type}, {"UNTIL", TokenKind::Until}, {"USES", TokenKind::Uses},
-        {"VAR", TokenKind::Var}, {"WHILE", TokenKind::While}, {"WITH", TokenKind::With}, {"XOR", TokenKind::Xor},
-        {"OUT", TokenKind::Out}, {"LABEL", TokenKind::Label}, {"GOTO", TokenKind::Goto},
+        {"AND", TokenKind::And},
+        {"ARRAY", TokenKind::Array},
+        {"BEGIN", TokenKind::Begin},
+        {"CASE", TokenKind::Case},
+        {"CLASS", TokenKind::Class},
+        {"CONST", TokenKind::Const},
+        {"CONSTRUCTOR", TokenKind::Constructor},
+        {"DESTRUCTOR", TokenKind::Destructor},
+        {"DIV", TokenKind::Div},
+        {"DO", TokenKind::Do},
+        {"DOWNTO", TokenKind::Downto},
+        {"ELSE", TokenKind::Else},
+        {"END", TokenKind::End},
+        {"EXCEPT", TokenKind::Except},
+        {"EXIT", TokenKind::Exit},
+        {"FINALLY", TokenKind::Finally},
+        {"FOR", TokenKind::For},
+        {"FORWARD", TokenKind::Forward},
+        {"FUNCTION", TokenKind::Function},
+        {"IF", TokenKind::If},
+        {"IN", TokenKind::In},
+        {"IS", TokenKind::Is},
+        {"AS", TokenKind::As},
+        {"MOD", TokenKind::Mod},
+        {"NIL", TokenKind::Nil},
+        {"NOT", TokenKind::Not},
+        {"OF", TokenKind::Of},
+        {"OR", TokenKind::Or},
+        {"PROCEDURE", TokenKind::Procedure},
+        {"PROGRAM", TokenKind::Program},
+        {"RAISE", TokenKind::Raise},
+        {"RECORD", TokenKind::Record},
+        {"REPEAT", TokenKind::Repeat},
+        {"SET", TokenKind::Set},
+        {"SHL", TokenKind::Shl},
+        {"SHR", TokenKind::Shr},
+        {"THEN", TokenKind::Then},
+        {"TO", TokenKind::To},
+        {"TRY", TokenKind::Try},
+        {"TYPE", TokenKind::Type},
+        {"UNTIL", TokenKind::Until},
+        {"USES", TokenKind::Uses},
+        {"VAR", TokenKind::Var},
+        {"WHILE", TokenKind::While},
+        {"WITH", TokenKind::With},
+        {"XOR", TokenKind::Xor},
+        {"OUT", TokenKind::Out},
+        {"LABEL", TokenKind::Label},
+        {"GOTO", TokenKind::Goto},
     };
     return table;
 }
 
-bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentifierPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 } // namespace
 
-Lexer::Lexer(const QString &text) : m_text(text) {}
+Lexer::Lexer(const QString& text) : m_text(text) {}
 
 QChar Lexer::peek(int ahead) const
 {
@@ -53,7 +94,7 @@ void Lexer::advance()
     ++m_position;
 }
 
-void Lexer::fail(const QString &message, int line, int column) const
+void Lexer::fail(const QString& message, int line, int column) const
 {
     throw CompileError(message, line, column);
 }
@@ -189,7 +230,8 @@ Token Lexer::lexString(Token token)
             bool hasDigits = false;
             if (peek() == QLatin1Char('$')) {
                 advance();
-                while (peek().isDigit() || (peek().toLower() >= QLatin1Char('a') && peek().toLower() <= QLatin1Char('f'))) {
+                while (peek().isDigit()
+                       || (peek().toLower() >= QLatin1Char('a') && peek().toLower() <= QLatin1Char('f'))) {
                     code = code * 16 + QString(peek()).toInt(nullptr, 16);
                     hasDigits = true;
                     advance();

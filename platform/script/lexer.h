@@ -8,7 +8,7 @@ namespace script {
 
 class Lexer {
 public:
-    explicit Lexer(const QString &text);
+    explicit Lexer(const QString& text);
 
     // Throws CompileError on a malformed token.
     Token next();
@@ -20,7 +20,7 @@ private:
     Token lexNumber(Token token);
     Token lexString(Token token);
     Token lexSymbol(Token token);
-    [[noreturn]] void fail(const QString &message, int line, int column) const;
+    [[noreturn]] void fail(const QString& message, int line, int column) const;
 
     QString m_text;
     int m_position = 0;

@@ -14,11 +14,11 @@ enum class DialogType { Warning = 0, Error = 1, Information = 2, Confirmation = 
 class MessageService {
 public:
     virtual ~MessageService() = default;
-    virtual void showMessage(const QString &text) = 0;
+    virtual void showMessage(const QString& text) = 0;
     // Returns the modal result (mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7...).
-    virtual int messageDialog(const QString &text, DialogType type, quint32 buttons, int helpContext) = 0;
+    virtual int messageDialog(const QString& text, DialogType type, quint32 buttons, int helpContext) = 0;
     // Returns false when the user cancelled; value holds the default on entry.
-    virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
 };
 
 } // namespace script

@@ -19,21 +19,21 @@ struct Node {
 };
 
 struct Expression : Node {
-    const TypeInfo *type = TypeInfo::variant();
-    int depth = 1;              // height of the subtree, bounded by the compiler
-    bool isConstant = false;    // literals and operators over literals only
+    const TypeInfo* type = TypeInfo::variant();
+    int depth = 1; // height of the subtree, bounded by the compiler
+    bool isConstant = false; // literals and operators over literals only
 
-    virtual Value evaluate(Runtime &runtime) const = 0;
-    virtual qint64 evaluateInteger(Runtime &runtime) const { return operations::asInteger(evaluate(runtime)); }
-    virtual bool evaluateBoolean(Runtime &runtime) const
+    virtual Value evaluate(Runtime& runtime) const = 0;
+    virtual qint64 evaluateInteger(Runtime& runtime) const { return operations::asInteger(evaluate(runtime)); }
+    virtual bool evaluateBoolean(Runtime& runtime) const
     {
         const Value value = evaluate(runtime);
         return value.kind() == ValueKind::Boolean ? value.rawInteger() != 0 : value.toBoolean();
     }
     // The slot behind a variable, array element or var parameter; null when not addressable.
-    virtual Value *address(Runtime &runtime) const { return nullptr; }
+    virtual Value* address(Runtime& runtime) const { return nullptr; }
     // What a var parameter receives: a reference that also keeps an array element's array alive.
-    virtual Value reference(Runtime &runtime) const { return Value::reference(address(runtime)); }
+    virtual Value reference(Runtime& runtime) const { return Value::reference(address(runtime)); }
     virtual bool isAddressable() const { return false; }
     virtual bool isCall() const { return false; }
 };
@@ -43,13 +43,13 @@ using ExpressionPointer = std::unique_ptr<Expression>;
 enum class Flow { Normal, Break, Continue, Exit };
 
 struct Statement : Node {
-    virtual Flow execute(Runtime &runtime) const = 0;
+    virtual Flow execute(Runtime& runtime) const = 0;
 };
 
 using StatementPointer = std::unique_ptr<Statement>;
 
 // Every statement runs through here: it counts steps (so that no script can
 // hang its host) and records the position for error reports.
-Flow runStatement(Runtime &runtime, const Statement &statement);
+Flow runStatement(Runtime& runtime, const Statement& statement);
 
 } // namespace script

@@ -37,7 +37,7 @@ DecimalDigits significantDigits(double value, int precision)
     return result;
 }
 
-QString groupThousands(const QString &integerPart, QChar separator)
+QString groupThousands(const QString& integerPart, QChar separator)
 {
     QString grouped;
     const int length = int(integerPart.size());
@@ -49,14 +49,14 @@ QString groupThousands(const QString &integerPart, QChar separator)
     return grouped;
 }
 
-[[noreturn]] void raiseFormatError(const QString &pattern)
+[[noreturn]] void raiseFormatError(const QString& pattern)
 {
     throw ScriptException(QStringLiteral("EConvertError"),
                           QStringLiteral("Format '%1' incorrect ou incompatible avec l'argument").arg(pattern));
 }
 } // namespace
 
-QString NumberFormatter::floatToString(double value, const FormatSettings &settings)
+QString NumberFormatter::floatToString(double value, const FormatSettings& settings)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -74,7 +74,8 @@ QString NumberFormatter::floatToString(double value, const FormatSettings &setti
         return text;
     }
     if (number.point <= 0)
-        return text + QStringLiteral("0") + settings.decimalSeparator + QString(-number.point, QLatin1Char('0')) + number.digits;
+        return text + QStringLiteral("0") + settings.decimalSeparator + QString(-number.point, QLatin1Char('0'))
+            + number.digits;
     QString integerPart = number.digits.left(number.point);
     integerPart += QString(std::max(0, number.point - int(number.digits.size())), QLatin1Char('0'));
     text += integerPart;
@@ -83,7 +84,7 @@ QString NumberFormatter::floatToString(double value, const FormatSettings &setti
     return text;
 }
 
-QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings &settings)
+QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings& settings)
 {
     decimals = std::clamp(decimals, 0, 18);
     if (!std::isfinite(value))
@@ -132,7 +133,7 @@ QString NumberFormatter::fixed(double value, int decimals, bool thousands, const
 }
 
 QString NumberFormatter::scientific(double value, int precision, int exponentDigits, bool alwaysSign,
-                                    const FormatSettings &settings)
+                                    const FormatSettings& settings)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(precision - 1, 0, 17), value);
@@ -146,7 +147,7 @@ QString NumberFormatter::scientific(double value, int precision, int exponentDig
     return mantissa + QStringLiteral("E") + sign + exponentText;
 }
 
-QString NumberFormatter::formatFloat(const QString &pattern, double value, const FormatSettings &settings)
+QString NumberFormatter::formatFloat(const QString& pattern, double value, const FormatSettings& settings)
 {
     if (pattern.isEmpty())
         return floatToString(value, settings);
@@ -267,12 +268,12 @@ QString NumberFormatter::formatFloat(const QString &pattern, double value, const
     return prefix + number + suffix;
 }
 
-QString NumberFormatter::format(const QString &pattern, const std::vector<Value> &arguments,
-                                const FormatSettings &settings)
+QString NumberFormatter::format(const QString& pattern, const std::vector<Value>& arguments,
+                                const FormatSettings& settings)
 {
     QString result;
     size_t nextArgument = 0;
-    auto argumentAt = [&](size_t index) -> const Value & {
+    auto argumentAt = [&](size_t index) -> const Value& {
         if (index >= arguments.size())
             raiseFormatError(pattern);
         return arguments[index];
@@ -323,7 +324,7 @@ QString NumberFormatter::format(const QString &pattern, const std::vector<Value>
         if (index >= pattern.size())
             raiseFormatError(pattern);
         const QChar directive = pattern.at(index).toLower();
-        const Value &argument = argumentAt(nextArgument++);
+        const Value& argument = argumentAt(nextArgument++);
         QString text;
         switch (directive.unicode()) {
         case 'd':
@@ -358,8 +359,10 @@ QString NumberFormatter::format(const QString &pattern, const std::vector<Value>
             else if (directive == QLatin1Char('n'))
                 text = fixed(floating, precision < 0 ? 2 : precision, true, settings);
             else if (directive == QLatin1Char('m')) {
-                text = fixed(std::fabs(floating), precision < 0 ? settings.currencyDecimals : precision, true, settings);
-                text = (floating < 0 ? QStringLiteral("-") : QString()) + text + QLatin1Char(' ') + settings.currencyString;
+                text =
+                    fixed(std::fabs(floating), precision < 0 ? settings.currencyDecimals : precision, true, settings);
+                text = (floating < 0 ? QStringLiteral("-") : QString()) + text + QLatin1Char(' ')
+                    + settings.currencyString;
             } else if (directive == QLatin1Char('e'))
                 text = scientific(floating, precision < 0 ? 15 : std::max(precision, 1), 3, true, settings);
             else
@@ -382,7 +385,7 @@ QString NumberFormatter::format(const QString &pattern, const std::vector<Value>
     return result;
 }
 
-bool NumberFormatter::parseInteger(const QString &text, qint64 &number)
+bool NumberFormatter::parseInteger(const QString& text, qint64& number)
 {
     const QString trimmed = text.trimmed();
     bool ok = false;
@@ -395,7 +398,7 @@ bool NumberFormatter::parseInteger(const QString &text, qint64 &number)
     return ok;
 }
 
-bool NumberFormatter::parseFloat(const QString &text, const FormatSettings &settings, double &number)
+bool NumberFormatter::parseFloat(const QString& text, const FormatSettings& settings, double& number)
 {
     QString normalised = text.trimmed();
     if (normalised.isEmpty())
@@ -406,8 +409,8 @@ bool NumberFormatter::parseFloat(const QString &text, const FormatSettings &sett
         normalised.replace(settings.decimalSeparator, QLatin1Char('.'));
     }
     for (QChar c : normalised)
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e')
-              || c == QLatin1Char('E')))
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+')
+              || c == QLatin1Char('e') || c == QLatin1Char('E')))
             return false;
     bool ok = false;
     number = normalised.toDouble(&ok);

@@ -12,16 +12,17 @@ namespace script {
 
 class NumberFormatter {
 public:
-    static QString floatToString(double value, const FormatSettings &settings);
-    static QString formatFloat(const QString &pattern, double value, const FormatSettings &settings);
+    static QString floatToString(double value, const FormatSettings& settings);
+    static QString formatFloat(const QString& pattern, double value, const FormatSettings& settings);
     // Throws a ScriptException (EConvertError) on a bad directive or argument.
-    static QString format(const QString &pattern, const std::vector<Value> &arguments, const FormatSettings &settings);
-    static bool parseInteger(const QString &text, qint64 &number);
-    static bool parseFloat(const QString &text, const FormatSettings &settings, double &number);
+    static QString format(const QString& pattern, const std::vector<Value>& arguments, const FormatSettings& settings);
+    static bool parseInteger(const QString& text, qint64& number);
+    static bool parseFloat(const QString& text, const FormatSettings& settings, double& number);
 
 private:
-    static QString fixed(double value, int decimals, bool thousands, const FormatSettings &settings);
-    static QString scientific(double value, int precision, int exponentDigits, bool alwaysSign, const FormatSettings &settings);
+    static QString fixed(double value, int decimals, bool thousands, const FormatSettings& settings);
+    static QString scientific(double value, int precision, int exponentDigits, bool alwaysSign,
+                              const FormatSettings& settings);
 };
 
 } // namespace script

@@ -9,16 +9,16 @@ class ClassInfo;
 
 class Object {
 public:
-    explicit Object(const ClassInfo *classInfo = nullptr) : m_classInfo(classInfo) {}
+    explicit Object(const ClassInfo* classInfo = nullptr) : m_classInfo(classInfo) {}
     virtual ~Object() = default;
-    Object(const Object &) = delete;
-    Object &operator=(const Object &) = delete;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
 
-    const ClassInfo *classInfo() const { return m_classInfo; }
-    void setClassInfo(const ClassInfo *classInfo) { m_classInfo = classInfo; }
+    const ClassInfo* classInfo() const { return m_classInfo; }
+    void setClassInfo(const ClassInfo* classInfo) { m_classInfo = classInfo; }
 
 private:
-    const ClassInfo *m_classInfo;
+    const ClassInfo* m_classInfo;
 };
 
 } // namespace script

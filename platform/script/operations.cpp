@@ -28,7 +28,8 @@ double floatDivide(double left, double right)
 {
     if (right == 0) {
         if (left == 0 || std::isnan(left))
-            throw ScriptException(QStringLiteral("EInvalidOp"), QStringLiteral("Opération en virgule flottante incorrecte"));
+            throw ScriptException(QStringLiteral("EInvalidOp"),
+                                  QStringLiteral("Opération en virgule flottante incorrecte"));
         throw ScriptException(QStringLiteral("EZeroDivide"), QStringLiteral("Division flottante par zéro"));
     }
     return left / right;
@@ -41,20 +42,19 @@ double checkedFloat(double number)
     return number;
 }
 
-bool isTextLike(const Value &value)
+bool isTextLike(const Value& value)
 {
     return value.kind() == ValueKind::String;
 }
 
-bool isIntegerLike(const Value &value)
+bool isIntegerLike(const Value& value)
 {
     return value.kind() == ValueKind::Integer || value.kind() == ValueKind::Empty;
 }
 
 [[noreturn]] void raiseInvalidOperands()
 {
-    throw ScriptException(QStringLiteral("EVariantInvalidOpError"),
-                          QStringLiteral("Opération de variante incorrecte"));
+    throw ScriptException(QStringLiteral("EVariantInvalidOpError"), QStringLiteral("Opération de variante incorrecte"));
 }
 } // namespace
 
@@ -139,7 +139,7 @@ Value floatOperation(BinaryOperator op, double left, double right)
 }
 } // namespace
 
-Value binary(BinaryOperator op, const Value &left, const Value &right)
+Value binary(BinaryOperator op, const Value& left, const Value& right)
 {
     const ValueKind leftKind = left.kind();
     const ValueKind rightKind = right.kind();
@@ -158,10 +158,8 @@ Value binary(BinaryOperator op, const Value &left, const Value &right)
     case BinaryOperator::Shl:
     case BinaryOperator::Shr:
     case BinaryOperator::IntDiv:
-    case BinaryOperator::Modulo:
-        return Value(integerOperation(op, left.toInteger(), right.toInteger(), false));
-    case BinaryOperator::Divide:
-        return floatOperation(op, left.toDouble(), right.toDouble());
+    case BinaryOperator::Modulo: return Value(integerOperation(op, left.toInteger(), right.toInteger(), false));
+    case BinaryOperator::Divide: return floatOperation(op, left.toDouble(), right.toDouble());
     default: break;
     }
     if (isIntegerLike(left) && isIntegerLike(right))
@@ -174,7 +172,8 @@ Value binary(BinaryOperator op, const Value &left, const Value &right)
 }
 
 namespace {
-template <typename T> bool ordered(BinaryOperator op, const T &left, const T &right)
+template <typename T>
+bool ordered(BinaryOperator op, const T& left, const T& right)
 {
     switch (op) {
     case BinaryOperator::Equal: return left == right;
@@ -187,19 +186,20 @@ template <typename T> bool ordered(BinaryOperator op, const T &left, const T &ri
     }
 }
 
-bool isReference(const Value &value)
+bool isReference(const Value& value)
 {
     return value.kind() == ValueKind::Object || value.kind() == ValueKind::Array;
 }
 } // namespace
 
-bool compare(BinaryOperator op, const Value &left, const Value &right)
+bool compare(BinaryOperator op, const Value& left, const Value& right)
 {
     if (isReference(left) || isReference(right)) {
-        const Object *leftObject = isReference(left) ? left.objectPointer() : nullptr;
-        const Object *rightObject = isReference(right) ? right.objectPointer() : nullptr;
+        const Object* leftObject = isReference(left) ? left.objectPointer() : nullptr;
+        const Object* rightObject = isReference(right) ? right.objectPointer() : nullptr;
         if ((!isReference(left) && !left.isEmpty() && !(left.kind() == ValueKind::Integer && left.rawInteger() == 0))
-            || (!isReference(right) && !right.isEmpty() && !(right.kind() == ValueKind::Integer && right.rawInteger() == 0)))
+            || (!isReference(right) && !right.isEmpty()
+                && !(right.kind() == ValueKind::Integer && right.rawInteger() == 0)))
             raiseInvalidOperands();
         if (op == BinaryOperator::Equal)
             return leftObject == rightObject;
@@ -213,12 +213,13 @@ bool compare(BinaryOperator op, const Value &left, const Value &right)
         return ordered(op, left.rawString(), right.rawString());
     if (isIntegerLike(left) && isIntegerLike(right))
         return integerComparison(op, left.toInteger(), right.toInteger());
-    if ((left.kind() == ValueKind::Boolean || left.isEmpty()) && (right.kind() == ValueKind::Boolean || right.isEmpty()))
+    if ((left.kind() == ValueKind::Boolean || left.isEmpty())
+        && (right.kind() == ValueKind::Boolean || right.isEmpty()))
         return integerComparison(op, left.toInteger(), right.toInteger());
     return ordered(op, left.toDouble(), right.toDouble());
 }
 
-Value negate(const Value &operand)
+Value negate(const Value& operand)
 {
     switch (operand.kind()) {
     case ValueKind::Integer:
@@ -233,7 +234,7 @@ Value negate(const Value &operand)
     }
 }
 
-Value logicalNot(const Value &operand)
+Value logicalNot(const Value& operand)
 {
     if (operand.kind() == ValueKind::Boolean)
         return Value(operand.rawInteger() == 0);
@@ -242,31 +243,24 @@ Value logicalNot(const Value &operand)
     return Value(!operand.toBoolean());
 }
 
-Value coerce(Value value, const TypeInfo *type)
+Value coerce(Value value, const TypeInfo* type)
 {
     switch (type->kind) {
-    case TypeKind::Variant:
-        return value;
+    case TypeKind::Variant: return value;
     case TypeKind::Integer: {
         const qint64 number = asInteger(value);
         if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
             raiseIntegerOverflow();
         return value.kind() == ValueKind::Integer ? value : Value(number);
     }
-    case TypeKind::Int64:
-        return value.kind() == ValueKind::Integer ? value : Value(value.toInteger());
-    case TypeKind::Double:
-        return value.kind() == ValueKind::Double ? value : Value(value.toDouble());
-    case TypeKind::Currency:
-        return Value(std::round(value.toDouble() * 10000.0) / 10000.0);
-    case TypeKind::DateTime:
-        return value.kind() == ValueKind::DateTime ? value : Value::dateTime(value.toDouble());
+    case TypeKind::Int64: return value.kind() == ValueKind::Integer ? value : Value(value.toInteger());
+    case TypeKind::Double: return value.kind() == ValueKind::Double ? value : Value(value.toDouble());
+    case TypeKind::Currency: return Value(std::round(value.toDouble() * 10000.0) / 10000.0);
+    case TypeKind::DateTime: return value.kind() == ValueKind::DateTime ? value : Value::dateTime(value.toDouble());
     case TypeKind::String:
-    case TypeKind::Char:
-        return value.kind() == ValueKind::String ? value : Value(value.toString());
-    case TypeKind::Boolean:
-        return value.kind() == ValueKind::Boolean ? value : Value(value.toBoolean());
-    case TypeKind::Opaque:   // a class the engine does not know: the host's value passes unchanged
+    case TypeKind::Char: return value.kind() == ValueKind::String ? value : Value(value.toString());
+    case TypeKind::Boolean: return value.kind() == ValueKind::Boolean ? value : Value(value.toBoolean());
+    case TypeKind::Opaque: // a class the engine does not know: the host's value passes unchanged
         return value;
     case TypeKind::Class:
         if (value.kind() == ValueKind::Object)
@@ -280,7 +274,7 @@ Value coerce(Value value, const TypeInfo *type)
     return value;
 }
 
-Value defaultValue(const TypeInfo *type)
+Value defaultValue(const TypeInfo* type)
 {
     switch (type->kind) {
     case TypeKind::Variant: return Value();

@@ -11,15 +11,15 @@
 namespace script {
 
 struct Program {
-    std::vector<const TypeInfo *> globalTypes;
-    std::vector<Value> globalInitialValues;   // Empty: the type's default
+    std::vector<const TypeInfo*> globalTypes;
+    std::vector<Value> globalInitialValues; // Empty: the type's default
     std::vector<bool> globalHasInitialValue;
-    QHash<QString, int> globalSlots;          // upper-cased name -> slot (script variables)
+    QHash<QString, int> globalSlots; // upper-cased name -> slot (script variables)
     std::deque<Routine> routines;
-    QHash<QString, Routine *> routineIndex;   // upper-cased name
+    QHash<QString, Routine*> routineIndex; // upper-cased name
     std::deque<TypeInfo> types;
     BlockStatement main;
-    int externalCount = 0;                    // slots 0..externalCount-1: the engine's objects and variables
+    int externalCount = 0; // slots 0..externalCount-1: the engine's objects and variables
 };
 
 } // namespace script

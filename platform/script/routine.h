@@ -9,7 +9,7 @@ namespace script {
 
 struct Routine {
     Signature signature;
-    std::vector<const TypeInfo *> slotTypes;   // one per frame slot
+    std::vector<const TypeInfo*> slotTypes; // one per frame slot
     StatementPointer body;
     bool isDefined = false;
     int line = 0;

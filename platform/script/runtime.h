@@ -14,16 +14,17 @@ namespace script {
 struct Node;
 
 struct Runtime {
-    Value *globals = nullptr;
-    Value *locals = nullptr;
+    Value* globals = nullptr;
+    Value* locals = nullptr;
     qint64 steps = 0;
     qint64 stepLimit = 0;
     int depth = 0;
     int depthLimit = 0;
-    const Node *current = nullptr;
-    const CallContext *context = nullptr;
+    const Node* current = nullptr;
+    const CallContext* context = nullptr;
     std::shared_ptr<ExceptionObject> handledException;
-    Value temporary;   // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a handler
+    Value temporary; // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a
+                     // handler
 };
 
 } // namespace script

@@ -10,11 +10,15 @@ namespace script {
 class RuntimeError : public std::runtime_error {
 public:
     RuntimeError(QString className, QString message, int line, int column)
-        : std::runtime_error(message.toStdString()), m_className(std::move(className)), m_message(std::move(message)),
-          m_line(line), m_column(column) {}
+        : std::runtime_error(message.toStdString()),
+          m_className(std::move(className)),
+          m_message(std::move(message)),
+          m_line(line),
+          m_column(column)
+    {}
 
-    const QString &className() const { return m_className; }
-    const QString &message() const { return m_message; }
+    const QString& className() const { return m_className; }
+    const QString& message() const { return m_message; }
     int line() const { return m_line; }
     int column() const { return m_column; }
 

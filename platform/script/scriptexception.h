@@ -10,13 +10,18 @@ namespace script {
 
 class ScriptException {
 public:
-    ScriptException(const QString &className, const QString &message)
-        : m_object(std::make_shared<ExceptionObject>(className, message)) {}
+    ScriptException(const QString& className, const QString& message)
+        : m_object(std::make_shared<ExceptionObject>(className, message))
+    {}
     explicit ScriptException(std::shared_ptr<ExceptionObject> object) : m_object(std::move(object)) {}
 
-    const std::shared_ptr<ExceptionObject> &object() const { return m_object; }
+    const std::shared_ptr<ExceptionObject>& object() const { return m_object; }
     bool hasPosition() const { return m_line > 0; }
-    void setPosition(int line, int column) { m_line = line; m_column = column; }
+    void setPosition(int line, int column)
+    {
+        m_line = line;
+        m_column = column;
+    }
     int line() const { return m_line; }
     int column() const { return m_column; }
 
@@ -30,7 +35,7 @@ private:
 class ScriptAbort {
 public:
     explicit ScriptAbort(QString message) : m_message(std::move(message)) {}
-    const QString &message() const { return m_message; }
+    const QString& message() const { return m_message; }
     int line = 0;
     int column = 0;
 

@@ -13,7 +13,7 @@ enum class ParameterMode { Value, Const, Var };
 
 struct Parameter {
     QString name;
-    const TypeInfo *type = TypeInfo::variant();
+    const TypeInfo* type = TypeInfo::variant();
     ParameterMode mode = ParameterMode::Value;
     bool hasDefault = false;
     Value defaultValue;
@@ -22,15 +22,15 @@ struct Parameter {
 struct Signature {
     QString name;
     std::vector<Parameter> parameters;
-    const TypeInfo *resultType = nullptr;   // null for a procedure
+    const TypeInfo* resultType = nullptr; // null for a procedure
     bool isConstructor = false;
-    QString declaration;                    // the Pascal text, for the editor's tree
+    QString declaration; // the Pascal text, for the editor's tree
 
     bool isFunction() const { return resultType != nullptr; }
     int requiredCount() const
     {
         int count = 0;
-        for (const Parameter &parameter : parameters)
+        for (const Parameter& parameter : parameters)
             if (!parameter.hasDefault)
                 ++count;
         return count;

@@ -8,7 +8,7 @@
 
 namespace script {
 
-Flow runStatement(Runtime &runtime, const Statement &statement)
+Flow runStatement(Runtime& runtime, const Statement& statement)
 {
     runtime.current = &statement;
     if (++runtime.steps > runtime.stepLimit)
@@ -17,16 +17,16 @@ Flow runStatement(Runtime &runtime, const Statement &statement)
 }
 
 namespace {
-void fillPosition(Runtime &runtime, ScriptException &exception)
+void fillPosition(Runtime& runtime, ScriptException& exception)
 {
     if (!exception.hasPosition() && runtime.current)
         exception.setPosition(runtime.current->line, runtime.current->column);
 }
 } // namespace
 
-Flow BlockStatement::execute(Runtime &runtime) const
+Flow BlockStatement::execute(Runtime& runtime) const
 {
-    for (const StatementPointer &statement : statements) {
+    for (const StatementPointer& statement : statements) {
         const Flow flow = runStatement(runtime, *statement);
         if (flow != Flow::Normal)
             return flow;
@@ -35,12 +35,13 @@ Flow BlockStatement::execute(Runtime &runtime) const
 }
 
 AssignStatement::AssignStatement(ExpressionPointer targetExpression, ExpressionPointer valueExpression,
-                                 const TypeInfo *type)
-    : target(std::move(targetExpression)), value(std::move(valueExpression)), targetType(type)
-{
-}
+                                 const TypeInfo* type)
+    : target(std::move(targetExpression)),
+      value(std::move(valueExpression)),
+      targetType(type)
+{}
 
-Flow AssignStatement::execute(Runtime &runtime) const
+Flow AssignStatement::execute(Runtime& runtime) const
 {
     Value assigned = operations::coerce(value->evaluate(runtime), targetType);
     *target->address(runtime) = std::move(assigned);
@@ -48,57 +49,58 @@ Flow AssignStatement::execute(Runtime &runtime) const
 }
 
 AppendStatement::AppendStatement(ExpressionPointer targetExpression, ExpressionPointer suffixExpression)
-    : target(std::move(targetExpression)), suffix(std::move(suffixExpression))
-{
-}
+    : target(std::move(targetExpression)),
+      suffix(std::move(suffixExpression))
+{}
 
-Flow AppendStatement::execute(Runtime &runtime) const
+Flow AppendStatement::execute(Runtime& runtime) const
 {
     const Value tail = suffix->evaluate(runtime);
-    Value *slot = target->address(runtime);
+    Value* slot = target->address(runtime);
     if (slot->kind() != ValueKind::String)
         *slot = Value(slot->toString());
-    QString &text = slot->stringRef();
-    const QString &addition = tail.kind() == ValueKind::String ? tail.rawString() : tail.toString();
+    QString& text = slot->stringRef();
+    const QString& addition = tail.kind() == ValueKind::String ? tail.rawString() : tail.toString();
     if (qint64(text.size()) + addition.size() > limits::maximumStringLength)
         limits::raiseOutOfMemory();
     text.append(addition);
     return Flow::Normal;
 }
 
-Flow StringCharAssignStatement::execute(Runtime &runtime) const
+Flow StringCharAssignStatement::execute(Runtime& runtime) const
 {
     const QString character = value->evaluate(runtime).toString();
     const qint64 position = index->evaluateInteger(runtime);
-    Value *slot = target->address(runtime);
+    Value* slot = target->address(runtime);
     if (slot->kind() != ValueKind::String)
         *slot = Value(slot->toString());
-    QString &text = slot->stringRef();
+    QString& text = slot->stringRef();
     if (position < 1 || position > text.size() || character.size() != 1)
-        throw ScriptException(QStringLiteral("ERangeError"), QStringLiteral("Erreur de limites (indice %1)").arg(position));
+        throw ScriptException(QStringLiteral("ERangeError"),
+                              QStringLiteral("Erreur de limites (indice %1)").arg(position));
     text[int(position - 1)] = character.at(0);
     return Flow::Normal;
 }
 
-Flow PropertyAssignStatement::execute(Runtime &runtime) const
+Flow PropertyAssignStatement::execute(Runtime& runtime) const
 {
     target->assign(runtime, value->evaluate(runtime));
     return Flow::Normal;
 }
 
-Flow DynamicMemberAssignStatement::execute(Runtime &runtime) const
+Flow DynamicMemberAssignStatement::execute(Runtime& runtime) const
 {
     target->assign(runtime, value->evaluate(runtime));
     return Flow::Normal;
 }
 
-Flow CallStatement::execute(Runtime &runtime) const
+Flow CallStatement::execute(Runtime& runtime) const
 {
     call->evaluate(runtime);
     return Flow::Normal;
 }
 
-Flow IfStatement::execute(Runtime &runtime) const
+Flow IfStatement::execute(Runtime& runtime) const
 {
     if (condition->evaluateBoolean(runtime))
         return runStatement(runtime, *thenBranch);
@@ -107,7 +109,7 @@ Flow IfStatement::execute(Runtime &runtime) const
     return Flow::Normal;
 }
 
-Flow WhileStatement::execute(Runtime &runtime) const
+Flow WhileStatement::execute(Runtime& runtime) const
 {
     while (condition->evaluateBoolean(runtime)) {
         const Flow flow = runStatement(runtime, *body);
@@ -119,7 +121,7 @@ Flow WhileStatement::execute(Runtime &runtime) const
     return Flow::Normal;
 }
 
-Flow RepeatStatement::execute(Runtime &runtime) const
+Flow RepeatStatement::execute(Runtime& runtime) const
 {
     do {
         const Flow flow = runStatement(runtime, body);
@@ -131,10 +133,10 @@ Flow RepeatStatement::execute(Runtime &runtime) const
     return Flow::Normal;
 }
 
-Flow ForStatement::execute(Runtime &runtime) const
+Flow ForStatement::execute(Runtime& runtime) const
 {
     const bool characters = variableType->kind == TypeKind::Char;
-    auto ordinal = [&](const Expression &bound) {
+    auto ordinal = [&](const Expression& bound) {
         if (!characters)
             return bound.evaluateInteger(runtime);
         const Value value = bound.evaluate(runtime);
@@ -145,7 +147,7 @@ Flow ForStatement::execute(Runtime &runtime) const
     const qint64 first = ordinal(*from);
     const qint64 last = ordinal(*to);
     for (qint64 counter = first; downTo ? counter >= last : counter <= last; downTo ? --counter : ++counter) {
-        Value *slot = variable->address(runtime);
+        Value* slot = variable->address(runtime);
         *slot = characters ? Value(QString(QChar(char16_t(counter)))) : Value(counter);
         const Flow flow = runStatement(runtime, *body);
         if (flow == Flow::Break)
@@ -158,16 +160,15 @@ Flow ForStatement::execute(Runtime &runtime) const
     return Flow::Normal;
 }
 
-Flow CaseStatement::execute(Runtime &runtime) const
+Flow CaseStatement::execute(Runtime& runtime) const
 {
     const Value selected = selector->evaluate(runtime);
-    for (const Branch &branch : branches) {
-        for (const Label &label : branch.labels) {
+    for (const Branch& branch : branches) {
+        for (const Label& label : branch.labels) {
             const Value low = label.low->evaluate(runtime);
-            const bool matches = label.high
-                ? operations::compare(BinaryOperator::GreaterEqual, selected, low)
+            const bool matches = label.high ? operations::compare(BinaryOperator::GreaterEqual, selected, low)
                     && operations::compare(BinaryOperator::LessEqual, selected, label.high->evaluate(runtime))
-                : operations::compare(BinaryOperator::Equal, selected, low);
+                                            : operations::compare(BinaryOperator::Equal, selected, low);
             if (matches)
                 return runStatement(runtime, *branch.body);
         }
@@ -181,29 +182,30 @@ namespace {
 // Makes the handled exception visible to a bare "raise" for the handler's duration.
 class HandledExceptionScope {
 public:
-    HandledExceptionScope(Runtime &runtime, std::shared_ptr<ExceptionObject> exception)
-        : runtime_(runtime), saved_(std::move(runtime.handledException))
+    HandledExceptionScope(Runtime& runtime, std::shared_ptr<ExceptionObject> exception)
+        : runtime_(runtime),
+          saved_(std::move(runtime.handledException))
     {
         runtime.handledException = std::move(exception);
     }
     ~HandledExceptionScope() { runtime_.handledException = std::move(saved_); }
 
 private:
-    Runtime &runtime_;
+    Runtime& runtime_;
     std::shared_ptr<ExceptionObject> saved_;
 };
 } // namespace
 
-Flow TryExceptStatement::execute(Runtime &runtime) const
+Flow TryExceptStatement::execute(Runtime& runtime) const
 {
     std::shared_ptr<ExceptionObject> caught;
     try {
         return body.execute(runtime);
-    } catch (ScriptException &exception) {
+    } catch (ScriptException& exception) {
         fillPosition(runtime, exception);
         caught = exception.object();
-        const Handler *chosen = nullptr;
-        for (const Handler &handler : handlers) {
+        const Handler* chosen = nullptr;
+        for (const Handler& handler : handlers) {
             if (caught->classInfo() && caught->classInfo()->inheritsFrom(handler.classInfo)) {
                 chosen = &handler;
                 break;
@@ -221,12 +223,12 @@ Flow TryExceptStatement::execute(Runtime &runtime) const
     }
 }
 
-Flow TryFinallyStatement::execute(Runtime &runtime) const
+Flow TryFinallyStatement::execute(Runtime& runtime) const
 {
     Flow flow;
     try {
         flow = body.execute(runtime);
-    } catch (ScriptException &exception) {
+    } catch (ScriptException& exception) {
         fillPosition(runtime, exception);
         finallyBlock.execute(runtime);
         throw;
@@ -235,7 +237,7 @@ Flow TryFinallyStatement::execute(Runtime &runtime) const
     return finallyFlow != Flow::Normal ? finallyFlow : flow;
 }
 
-Flow RaiseStatement::execute(Runtime &runtime) const
+Flow RaiseStatement::execute(Runtime& runtime) const
 {
     if (!exception) {
         if (!runtime.handledException)
@@ -251,7 +253,7 @@ Flow RaiseStatement::execute(Runtime &runtime) const
     throw thrown;
 }
 
-Flow ExitStatement::execute(Runtime &runtime) const
+Flow ExitStatement::execute(Runtime& runtime) const
 {
     if (result)
         *resultSlot->address(runtime) = operations::coerce(result->evaluate(runtime), resultType);
@@ -263,9 +265,9 @@ Flow ExitStatement::execute(Runtime &runtime) const
 namespace script {
 
 namespace {
-Value resizedArray(const Value &old, const TypeInfo *type, const std::vector<qint64> &lengths, size_t level)
+Value resizedArray(const Value& old, const TypeInfo* type, const std::vector<qint64>& lengths, size_t level)
 {
-    const TypeInfo *element = type->kind == TypeKind::Array && type->element ? type->element : TypeInfo::variant();
+    const TypeInfo* element = type->kind == TypeKind::Array && type->element ? type->element : TypeInfo::variant();
     const std::shared_ptr<ArrayObject> previous = old.kind() == ValueKind::Array ? old.toArray() : nullptr;
     auto array = std::make_shared<ArrayObject>(0);
     const qint64 length = lengths[level];
@@ -282,20 +284,21 @@ Value resizedArray(const Value &old, const TypeInfo *type, const std::vector<qin
 }
 } // namespace
 
-Flow SetLengthStatement::execute(Runtime &runtime) const
+Flow SetLengthStatement::execute(Runtime& runtime) const
 {
     std::vector<qint64> sizes;
     qint64 total = 1;
-    for (const ExpressionPointer &length : lengths) {
+    for (const ExpressionPointer& length : lengths) {
         const qint64 size = length->evaluateInteger(runtime);
         if (size < 0)
-            throw ScriptException(QStringLiteral("ERangeError"), QStringLiteral("Erreur de limites (longueur %1)").arg(size));
+            throw ScriptException(QStringLiteral("ERangeError"),
+                                  QStringLiteral("Erreur de limites (longueur %1)").arg(size));
         total *= std::max<qint64>(size, 1);
         if (size > limits::maximumArrayLength || total > limits::maximumArrayLength)
             limits::raiseOutOfMemory();
         sizes.push_back(size);
     }
-    Value *slot = target->address(runtime);
+    Value* slot = target->address(runtime);
     if (type->isText() || (type->kind == TypeKind::Variant && slot->kind() == ValueKind::String)) {
         QString text = slot->toString();
         text.resize(qsizetype(sizes.front()), QLatin1Char(' '));

@@ -17,34 +17,34 @@ public:
     // A list for the host to hand to scripts (typed as the system unit's TStringList).
     static std::shared_ptr<StringListObject> create();
 
-    int add(const QString &line);
-    void insert(int index, const QString &line);
+    int add(const QString& line);
+    void insert(int index, const QString& line);
     void remove(int index);
     void clear() { m_lines.clear(); }
-    int indexOf(const QString &line) const;
-    int indexOfName(const QString &name) const;
-    const QString &at(int index) const;
-    void set(int index, const QString &line);
+    int indexOf(const QString& line) const;
+    int indexOfName(const QString& name) const;
+    const QString& at(int index) const;
+    void set(int index, const QString& line);
     int count() const { return int(m_lines.size()); }
     QString text() const;
-    void setText(const QString &text);
+    void setText(const QString& text);
     QString commaText() const;
-    void setCommaText(const QString &text);
-    QString value(const QString &name) const;
-    void setValue(const QString &name, const QString &value);
+    void setCommaText(const QString& text);
+    QString value(const QString& name) const;
+    void setValue(const QString& name, const QString& value);
     bool sorted() const { return m_sorted; }
     void setSorted(bool sorted);
     bool caseSensitive() const { return m_caseSensitive; }
     void setCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
     void sort();
-    const QStringList &lines() const { return m_lines; }
+    const QStringList& lines() const { return m_lines; }
 
     // Declares TStrings and TStringList to a unit.
-    static void registerClass(Unit &unit);
+    static void registerClass(Unit& unit);
 
 private:
     void checkIndex(int index, bool allowEnd) const;
-    int compare(const QString &left, const QString &right) const;
+    int compare(const QString& left, const QString& right) const;
 
     QStringList m_lines;
     bool m_sorted = false;

@@ -9,35 +9,51 @@ namespace script {
 
 class ClassInfo;
 
-enum class TypeKind { Variant, Integer, Int64, Double, Currency, String, Char, Boolean, DateTime, Class, Array, Opaque };
+enum class TypeKind {
+    Variant,
+    Integer,
+    Int64,
+    Double,
+    Currency,
+    String,
+    Char,
+    Boolean,
+    DateTime,
+    Class,
+    Array,
+    Opaque
+};
 
 struct TypeInfo {
     TypeKind kind = TypeKind::Variant;
     QString name;
-    const ClassInfo *classInfo = nullptr;   // Class
-    const TypeInfo *element = nullptr;      // Array
+    const ClassInfo* classInfo = nullptr; // Class
+    const TypeInfo* element = nullptr; // Array
     bool isStaticArray = false;
     qint64 low = 0;
     qint64 high = -1;
 
     bool isInteger() const { return kind == TypeKind::Integer || kind == TypeKind::Int64; }
-    bool isFloat() const { return kind == TypeKind::Double || kind == TypeKind::Currency || kind == TypeKind::DateTime; }
+    bool isFloat() const
+    {
+        return kind == TypeKind::Double || kind == TypeKind::Currency || kind == TypeKind::DateTime;
+    }
     bool isNumeric() const { return isInteger() || isFloat(); }
     bool isText() const { return kind == TypeKind::String || kind == TypeKind::Char; }
     bool isObject() const { return kind == TypeKind::Class || kind == TypeKind::Opaque; }
 
-    static const TypeInfo *variant();
-    static const TypeInfo *integer();
-    static const TypeInfo *int64();
-    static const TypeInfo *floating();
-    static const TypeInfo *currency();
-    static const TypeInfo *string();
-    static const TypeInfo *character();
-    static const TypeInfo *boolean();
-    static const TypeInfo *dateTime();
-    static const TypeInfo *anyObject();
+    static const TypeInfo* variant();
+    static const TypeInfo* integer();
+    static const TypeInfo* int64();
+    static const TypeInfo* floating();
+    static const TypeInfo* currency();
+    static const TypeInfo* string();
+    static const TypeInfo* character();
+    static const TypeInfo* boolean();
+    static const TypeInfo* dateTime();
+    static const TypeInfo* anyObject();
     // The basic type of that name (case-insensitive), or null.
-    static const TypeInfo *basic(const QString &name);
+    static const TypeInfo* basic(const QString& name);
 };
 
 } // namespace script

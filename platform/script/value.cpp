@@ -23,7 +23,7 @@ Value Value::dateTime(double days)
     return value;
 }
 
-Value Value::reference(Value *target, std::shared_ptr<Object> owner)
+Value Value::reference(Value* target, std::shared_ptr<Object> owner)
 {
     Value value;
     value.m_object = std::move(owner);
@@ -54,7 +54,7 @@ QString Value::kindName() const
 }
 
 namespace {
-[[noreturn]] void raiseCannotConvert(const Value &value, const char *target)
+[[noreturn]] void raiseCannotConvert(const Value& value, const char* target)
 {
     throw ScriptException(QStringLiteral("EVariantTypeCastError"),
                           QStringLiteral("Impossible de convertir une variante de type (%1) en type (%2)")

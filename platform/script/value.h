@@ -22,25 +22,28 @@ public:
     Value(double number) : m_kind(ValueKind::Double), m_double(number) {}
     Value(bool flag) : m_kind(ValueKind::Boolean), m_integer(flag ? 1 : 0) {}
     Value(QString text) : m_kind(ValueKind::String), m_integer(0), m_string(std::move(text)) {}
-    Value(const char *text) : m_kind(ValueKind::String), m_integer(0), m_string(QString::fromUtf8(text)) {}
+    Value(const char* text) : m_kind(ValueKind::String), m_integer(0), m_string(QString::fromUtf8(text)) {}
     Value(std::shared_ptr<Object> object);
     Value(std::shared_ptr<ArrayObject> array);
 
     static Value dateTime(double days);
-    static Value reference(Value *target, std::shared_ptr<Object> owner = nullptr);
+    static Value reference(Value* target, std::shared_ptr<Object> owner = nullptr);
     static Value nil() { return Value(std::shared_ptr<Object>()); }
 
     ValueKind kind() const { return m_kind; }
     bool isEmpty() const { return m_kind == ValueKind::Empty; }
-    bool isNumber() const { return m_kind == ValueKind::Integer || m_kind == ValueKind::Double || m_kind == ValueKind::DateTime; }
+    bool isNumber() const
+    {
+        return m_kind == ValueKind::Integer || m_kind == ValueKind::Double || m_kind == ValueKind::DateTime;
+    }
     bool isNil() const;
 
     // Raw accessors: only valid for the matching kind (the hot paths check the kind first).
     qint64 rawInteger() const { return m_integer; }
     double rawDouble() const { return m_double; }
-    Value *rawReference() const { return m_reference; }
-    QString &stringRef() { return m_string; }
-    const QString &rawString() const { return m_string; }
+    Value* rawReference() const { return m_reference; }
+    QString& stringRef() { return m_string; }
+    const QString& rawString() const { return m_string; }
 
     // Conversions with the old platform's variant rules; failures raise EConvertError.
     qint64 toInteger() const;
@@ -49,7 +52,7 @@ public:
     QString toString() const;
     std::shared_ptr<Object> toObject() const;
     std::shared_ptr<ArrayObject> toArray() const;
-    Object *objectPointer() const { return m_object.get(); }
+    Object* objectPointer() const { return m_object.get(); }
 
     QString kindName() const;
 
@@ -58,7 +61,7 @@ private:
     union {
         qint64 m_integer;
         double m_double;
-        Value *m_reference;
+        Value* m_reference;
     };
     QString m_string;
     std::shared_ptr<Object> m_object;

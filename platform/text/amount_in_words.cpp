@@ -9,14 +9,17 @@ namespace text {
 
 namespace {
 
-const std::array<const char*, 17> unitWords = {
-    "", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
-    "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize"};
-const std::array<const char*, 9> tensWords = {
-    "", "", "vingt", "trente", "quarante", "cinquante", "soixante", "", "quatre-vingt"};
+const std::array<const char*, 17> unitWords = {"",      "un",     "deux",     "trois",  "quatre", "cinq",
+                                               "six",   "sept",   "huit",     "neuf",   "dix",    "onze",
+                                               "douze", "treize", "quatorze", "quinze", "seize"};
+const std::array<const char*, 9> tensWords = {"",          "",         "vingt", "trente",      "quarante",
+                                              "cinquante", "soixante", "",      "quatre-vingt"};
 const std::array<const char*, 4> scaleWords = {"", "mille", "million", "milliard"};
 
-QString unit(qint64 value) { return QString::fromLatin1(unitWords[static_cast<std::size_t>(value)]); }
+QString unit(qint64 value)
+{
+    return QString::fromLatin1(unitWords[static_cast<std::size_t>(value)]);
+}
 
 // Largest value the scale words can say.
 constexpr qint64 maximumValue = 999'999'999'999LL;
@@ -76,9 +79,10 @@ QString AmountInWords::IntToLetter(qint64 N)
             if (next >= 2 && rank >= 1)
                 result = QLatin1Char('s') + result;
             if (next != 0)
-                result = QLatin1Char(' ') + QString::fromLatin1(scaleWords[static_cast<std::size_t>(rank + 1)]) + result;
+                result =
+                    QLatin1Char(' ') + QString::fromLatin1(scaleWords[static_cast<std::size_t>(rank + 1)]) + result;
             if (rank == 0 && next == 1)
-                rest -= 1;  // "mille", never "un mille"
+                rest -= 1; // "mille", never "un mille"
         }
         ++rank;
     } while (rest > 0);
@@ -125,7 +129,8 @@ QString AmountInWords::CurrencyToLetter(double N)
     else
         result += QStringLiteral(" euros");
     if (cents != 0)
-        result += QStringLiteral(" et") + IntToLetter(cents).toLower() + (cents == 1 ? QStringLiteral(" centime") : QStringLiteral(" centimes"));
+        result += QStringLiteral(" et") + IntToLetter(cents).toLower()
+            + (cents == 1 ? QStringLiteral(" centime") : QStringLiteral(" centimes"));
     return result;
 }
 

@@ -20,8 +20,14 @@ QChar ribDigitOfLetter(QChar letter)
     return QChar('0' + value);
 }
 
-bool isAsciiDigit(QChar character) { return character >= QLatin1Char('0') && character <= QLatin1Char('9'); }
-bool isAsciiUpper(QChar character) { return character >= QLatin1Char('A') && character <= QLatin1Char('Z'); }
+bool isAsciiDigit(QChar character)
+{
+    return character >= QLatin1Char('0') && character <= QLatin1Char('9');
+}
+bool isAsciiUpper(QChar character)
+{
+    return character >= QLatin1Char('A') && character <= QLatin1Char('Z');
+}
 
 void requireDigits(const QString& code)
 {

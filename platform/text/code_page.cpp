@@ -11,8 +11,9 @@ namespace {
 // 0x80 to 0x9F of Windows-1252; the five unassigned bytes map to the C1
 // controls of the same value, as Windows itself reads them.
 constexpr std::array<char16_t, 32> windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 char16_t charOfByte(unsigned char byte, CodePage::Page page)
@@ -68,7 +69,9 @@ QByteArray CodePage::encode(const QString& text, Page page, Unrepresentable poli
         }
         if (policy == Unrepresentable::Fail)
             throw TextError(QStringLiteral("Le caractère « %1 » (U+%2) n'existe pas dans le jeu de caractères %3")
-                                .arg(character).arg(character.unicode(), 4, 16, QLatin1Char('0')).arg(pageName(page)));
+                                .arg(character)
+                                .arg(character.unicode(), 4, 16, QLatin1Char('0'))
+                                .arg(pageName(page)));
         // A surrogate pair is one character: one "?" for both halves.
         if (character.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
             ++index;

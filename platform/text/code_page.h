@@ -32,8 +32,7 @@ public:
     // One byte or one UTF-16 unit at a time, for readers and writers that
     // escape what the page lacks. encodeCharacter gives -1 for such a character.
     static QChar decodeByte(unsigned char byte, Page page);
-    static int encodeCharacter(char16_t character, Page page,
-                               UnassignedBytes unassigned = UnassignedBytes::AsControls);
+    static int encodeCharacter(char16_t character, Page page, UnassignedBytes unassigned = UnassignedBytes::AsControls);
 };
 
 } // namespace text

@@ -38,7 +38,7 @@ DecimalText::Parts DecimalText::fixedParts(double value, int decimals)
     const QString scientific = QString::number(std::fabs(value), 'e', 14);
     const int exponentAt = scientific.indexOf(QLatin1Char('e'));
     const QString significant = scientific.left(1) + scientific.mid(2, exponentAt - 2);
-    const int integerCount = scientific.mid(exponentAt + 1).toInt() + 1;  // digits before the point
+    const int integerCount = scientific.mid(exponentAt + 1).toInt() + 1; // digits before the point
 
     // Lay the digits out as integer digits (possibly zero-padded) and decimals.
     QString all = significant;
@@ -57,7 +57,8 @@ DecimalText::Parts DecimalText::fixedParts(double value, int decimals)
     parts.fractionDigits = kept.mid(integerLength);
     while (parts.integerDigits.size() > 1 && parts.integerDigits[0] == QLatin1Char('0'))
         parts.integerDigits.remove(0, 1);
-    const bool zero = parts.integerDigits == QLatin1String("0") && parts.fractionDigits.count(QLatin1Char('0')) == decimals;
+    const bool zero =
+        parts.integerDigits == QLatin1String("0") && parts.fractionDigits.count(QLatin1Char('0')) == decimals;
     parts.negative = value < 0 && !zero;
     return parts;
 }

@@ -11,9 +11,9 @@ namespace text {
 class DecimalText {
 public:
     struct Parts {
-        bool negative = false;   // false when the rounded value is zero
-        QString integerDigits;   // at least one digit
-        QString fractionDigits;  // exactly the wanted decimals
+        bool negative = false; // false when the rounded value is zero
+        QString integerDigits; // at least one digit
+        QString fractionDigits; // exactly the wanted decimals
     };
 
     static Parts fixedParts(double value, int decimals);

@@ -19,9 +19,15 @@ QString FrenchDate::parameterDate(const QDate& date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QDate FrenchDate::parseShortDate(const QString& text) { return parseWithSeparator(text, QLatin1Char('/')); }
+QDate FrenchDate::parseShortDate(const QString& text)
+{
+    return parseWithSeparator(text, QLatin1Char('/'));
+}
 
-QDate FrenchDate::parseParameterDate(const QString& text) { return parseWithSeparator(text, QLatin1Char('.')); }
+QDate FrenchDate::parseParameterDate(const QString& text)
+{
+    return parseWithSeparator(text, QLatin1Char('.'));
+}
 
 QDate FrenchDate::parseWithSeparator(const QString& text, QChar separator)
 {
@@ -44,7 +50,7 @@ QDate FrenchDate::parseWithSeparator(const QString& text, QChar separator)
     } else if (fields[2].size() != 4) {
         return {};
     }
-    return QDate(year, month, day);  // invalid when the day does not exist
+    return QDate(year, month, day); // invalid when the day does not exist
 }
 
 } // namespace text

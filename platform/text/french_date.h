@@ -11,9 +11,9 @@ namespace text {
 
 class FrenchDate {
 public:
-    static QString shortDate(const QDate& date);                 // 05/03/2026
-    static QString shortDateTime(const QDateTime& dateTime);     // 05/03/2026 14:07:09
-    static QString parameterDate(const QDate& date);             // 05.03.2026
+    static QString shortDate(const QDate& date); // 05/03/2026
+    static QString shortDateTime(const QDateTime& dateTime); // 05/03/2026 14:07:09
+    static QString parameterDate(const QDate& date); // 05.03.2026
 
     // Day, month and year separated by "/" (or "." for the parameter form);
     // one- or two-digit day and month, two- or four-digit year (two digits

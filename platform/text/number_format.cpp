@@ -7,8 +7,8 @@
 namespace text {
 
 struct NumberFormat::Section {
-    QString prefix;              // literal text before the first placeholder
-    QString suffix;              // literal text after the last placeholder
+    QString prefix; // literal text before the first placeholder
+    QString suffix; // literal text after the last placeholder
     int minimumIntegerDigits = 0;
     int minimumDecimals = 0;
     int maximumDecimals = 0;
@@ -46,13 +46,19 @@ QStringList splitSections(const QString& pattern)
 } // namespace
 
 NumberFormat::NumberFormat(QChar decimalSeparator, QChar thousandsSeparator)
-    : m_decimalSeparator(decimalSeparator), m_thousandsSeparator(thousandsSeparator)
+    : m_decimalSeparator(decimalSeparator),
+      m_thousandsSeparator(thousandsSeparator)
+{}
+
+NumberFormat NumberFormat::frenchWorkstation()
 {
+    return NumberFormat(QLatin1Char(','), QLatin1Char(' '));
 }
 
-NumberFormat NumberFormat::frenchWorkstation() { return NumberFormat(QLatin1Char(','), QLatin1Char(' ')); }
-
-NumberFormat NumberFormat::pointDecimal() { return NumberFormat(QLatin1Char('.'), QLatin1Char(' ')); }
+NumberFormat NumberFormat::pointDecimal()
+{
+    return NumberFormat(QLatin1Char('.'), QLatin1Char(' '));
+}
 
 NumberFormat::Section NumberFormat::parseSection(const QString& pattern)
 {
@@ -137,7 +143,7 @@ QString NumberFormat::formatFloat(const QString& pattern, double value) const
     const Section positive = parseSection(sections.value(0));
     const DecimalText::Parts rounded = DecimalText::fixedParts(value, positive.maximumDecimals);
     const bool isZero = !rounded.negative && rounded.integerDigits == QLatin1String("0")
-                        && rounded.fractionDigits.count(QLatin1Char('0')) == rounded.fractionDigits.size();
+        && rounded.fractionDigits.count(QLatin1Char('0')) == rounded.fractionDigits.size();
     if (isZero && sections.size() >= 3 && !sections[2].isEmpty())
         return formatSection(parseSection(sections[2]), 0.0, false);
     if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())

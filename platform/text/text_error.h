@@ -9,8 +9,7 @@ namespace text {
 
 class TextError : public std::runtime_error {
 public:
-    explicit TextError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit TextError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

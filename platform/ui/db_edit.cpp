@@ -30,17 +30,23 @@ QString DBEdit::inputMaskFor(const QString& editMask)
         return {};
     const QStringList sections = editMask.split(u';');
     const QString pattern = sections.value(0);
-    const QString blank = sections.size() > 2 && !sections.at(2).isEmpty() ? sections.at(2).left(1) : QStringLiteral("_");
+    const QString blank =
+        sections.size() > 2 && !sections.at(2).isEmpty() ? sections.at(2).left(1) : QStringLiteral("_");
     QString converted;
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
         switch (c.unicode()) {
-        case '!': break;                       // leading-blank trimming: no Qt counterpart needed
-        case '0': converted += u'9'; break;    // a digit that must be typed
-        case '9': converted += u'0'; break;    // a digit that may be left out
+        case '!': break; // leading-blank trimming: no Qt counterpart needed
+        case '0': converted += u'9'; break; // a digit that must be typed
+        case '9': converted += u'0'; break; // a digit that may be left out
         case 'C': converted += u'X'; break;
         case 'c': converted += u'x'; break;
-        case 'L': case 'l': case 'A': case 'a': case '>': case '<': converted += c; break;
+        case 'L':
+        case 'l':
+        case 'A':
+        case 'a':
+        case '>':
+        case '<': converted += c; break;
         case '\\':
             if (i + 1 < pattern.size())
                 converted += u'\\' + QString(pattern.at(++i));

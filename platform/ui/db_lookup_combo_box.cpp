@@ -23,8 +23,7 @@ private:
     DBLookupComboBox& m_owner;
 };
 
-DBLookupComboBox::DBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), m_listLink(std::make_unique<ListLink>(*this))
+DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), m_listLink(std::make_unique<ListLink>(*this))
 {
     setEditable(false);
     m_link.onDataChange = [this] { showField(); };

@@ -16,7 +16,7 @@
 namespace db {
 class DataSource;
 class DataSet;
-}
+} // namespace db
 
 namespace ui {
 

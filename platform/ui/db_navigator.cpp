@@ -26,8 +26,8 @@ private:
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent), m_link(std::make_unique<Link>(*this))
 {
     static const char* const texts[ButtonCount] = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "x", "\u21BB"};
-    static const char* const hints[ButtonCount] = {"Premier", "Précédent", "Suivant", "Dernier", "Insérer",
-                                                   "Supprimer", "Modifier", "Enregistrer", "Annuler", "Actualiser"};
+    static const char* const hints[ButtonCount] = {"Premier",   "Précédent", "Suivant",     "Dernier", "Insérer",
+                                                   "Supprimer", "Modifier",  "Enregistrer", "Annuler", "Actualiser"};
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);

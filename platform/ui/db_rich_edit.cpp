@@ -27,7 +27,7 @@ DBRichEdit::DBRichEdit(QWidget* parent) : QTextEdit(parent)
 bool DBRichEdit::beginEdit()
 {
     const bool showing = m_showing;
-    m_showing = true;   // the dataset going into edit state must not reload the document
+    m_showing = true; // the dataset going into edit state must not reload the document
     const bool editing = m_link.modify();
     m_showing = showing;
     return editing;

@@ -36,10 +36,10 @@ public:
     // Writes the control's pending value now (the control lost the focus).
     void commitPending();
 
-    std::function<void()> onDataChange;      // show the field's value
-    std::function<void()> onEditingChange;   // editing began or ended
-    std::function<void()> onUpdateData;      // write the control's value into field()
-    std::function<void()> onActiveChange;    // dataset opened or closed
+    std::function<void()> onDataChange; // show the field's value
+    std::function<void()> onEditingChange; // editing began or ended
+    std::function<void()> onUpdateData; // write the control's value into field()
+    std::function<void()> onActiveChange; // dataset opened or closed
 
 protected:
     void activeChanged() override;

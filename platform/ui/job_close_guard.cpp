@@ -43,7 +43,7 @@ JobCloseGuard::JobCloseGuard(QString question) : m_question(std::move(question))
 
 void JobCloseGuard::watch(job::Job* job)
 {
-    TAMRO_ASSERT(job, return);
+    TAMRO_ASSERT(job, return );
     m_jobs.removeIf([](const QPointer<job::Job>& watched) { return !watched || watched->isFinished(); });
     if (!m_jobs.contains(job))
         m_jobs.append(job);
@@ -80,7 +80,7 @@ void JobCloseGuard::waitForJobs() const
     while (anyRunning()) {
         const QList<job::Job*> jobs = runningJobs();
         for (job::Job* job : jobs)
-            TAMRO_ASSERT(!job->isPerformingHere(), return);
+            TAMRO_ASSERT(!job->isPerformingHere(), return );
         waitOnce(jobs, bool(m_running));
     }
 }
@@ -102,7 +102,7 @@ void waitForJobs(const QList<job::Job*>& jobs)
     const QList<QPointer<job::Job>> watched(jobs.begin(), jobs.end());
     for (QList<job::Job*> running = runningOf(watched); !running.isEmpty(); running = runningOf(watched)) {
         for (job::Job* job : running)
-            TAMRO_ASSERT(!job->isPerformingHere(), return);
+            TAMRO_ASSERT(!job->isPerformingHere(), return );
         waitOnce(running, false);
     }
 }

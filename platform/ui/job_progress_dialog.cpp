@@ -23,9 +23,9 @@ constexpr qint64 ScaledMaximum = 1000000;
 } // namespace
 
 JobProgressDialog::JobProgressDialog(job::Job* job, const QString& title, QWidget* parent)
-    : QDialog(parent)
-    , m_job(job)
-    , m_showTimer(new QTimer(this))
+    : QDialog(parent),
+      m_job(job),
+      m_showTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("JobProgressDialog"));
     setWindowTitle(title.isEmpty() ? DefaultTitle : title);

@@ -8,16 +8,16 @@
 namespace ui {
 
 namespace {
-MessageService *installedService = nullptr;
+MessageService* installedService = nullptr;
 
-QString &plainCaption()
+QString& plainCaption()
 {
     static QString caption;
     return caption;
 }
-}
+} // namespace
 
-void setPlainCaption(const QString &caption)
+void setPlainCaption(const QString& caption)
 {
     plainCaption() = caption;
 }
@@ -34,13 +34,13 @@ QString defaultTitle(MessageKind kind)
     return plainCaption().isEmpty() ? QCoreApplication::applicationName() : plainCaption();
 }
 
-MessageService &messages()
+MessageService& messages()
 {
     static QtMessageService qtService;
     return installedService ? *installedService : qtService;
 }
 
-void setMessageService(MessageService *service)
+void setMessageService(MessageService* service)
 {
     installedService = service;
 }
@@ -66,8 +66,7 @@ MessageRecorder::~MessageRecorder()
     setMessageService(mPrevious);
 }
 
-MessageAnswer MessageRecorder::show(MessageKind kind, const QString &text, MessageButtons buttons,
-                                    const QString &title)
+MessageAnswer MessageRecorder::show(MessageKind kind, const QString& text, MessageButtons buttons, const QString& title)
 {
     shown.append({kind, text, buttons, title.isEmpty() ? defaultTitle(kind) : title});
     if (answers.isEmpty())
@@ -75,8 +74,8 @@ MessageAnswer MessageRecorder::show(MessageKind kind, const QString &text, Messa
     return answers.takeFirst();
 }
 
-std::optional<QString> MessageRecorder::input(const QString &title, const QString &prompt,
-                                              const QString &initialValue, bool masked)
+std::optional<QString> MessageRecorder::input(const QString& title, const QString& prompt, const QString& initialValue,
+                                              bool masked)
 {
     prompts.append(prompt);
     if (inputAnswers.isEmpty())
@@ -84,4 +83,4 @@ std::optional<QString> MessageRecorder::input(const QString &title, const QStrin
     return inputAnswers.takeFirst();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -19,17 +19,17 @@ public:
     virtual ~MessageService() = default;
 
     // An empty title takes the kind's usual French title.
-    virtual MessageAnswer show(MessageKind kind, const QString &text, MessageButtons buttons,
-                               const QString &title = {}) = 0;
+    virtual MessageAnswer show(MessageKind kind, const QString& text, MessageButtons buttons,
+                               const QString& title = {}) = 0;
     // std::nullopt when the user cancels.
-    virtual std::optional<QString> input(const QString &title, const QString &prompt,
-                                         const QString &initialValue = {}, bool masked = false) = 0;
+    virtual std::optional<QString> input(const QString& title, const QString& prompt, const QString& initialValue = {},
+                                         bool masked = false) = 0;
 
-    void plain(const QString &text) { show(MessageKind::Plain, text, MessageButtons::Ok); }
-    void information(const QString &text) { show(MessageKind::Information, text, MessageButtons::Ok); }
-    void warning(const QString &text) { show(MessageKind::Warning, text, MessageButtons::Ok); }
-    void error(const QString &text) { show(MessageKind::Error, text, MessageButtons::Ok); }
-    bool confirm(const QString &text)
+    void plain(const QString& text) { show(MessageKind::Plain, text, MessageButtons::Ok); }
+    void information(const QString& text) { show(MessageKind::Information, text, MessageButtons::Ok); }
+    void warning(const QString& text) { show(MessageKind::Warning, text, MessageButtons::Ok); }
+    void error(const QString& text) { show(MessageKind::Error, text, MessageButtons::Ok); }
+    bool confirm(const QString& text)
     {
         return show(MessageKind::Confirmation, text, MessageButtons::YesNo) == MessageAnswer::Yes;
     }
@@ -39,12 +39,12 @@ QString defaultTitle(MessageKind kind);
 // The title of plain boxes, which have no French title of their kind: the
 // one the application gives once at start-up, else the application's name.
 // An empty caption goes back to the application's name.
-void setPlainCaption(const QString &caption);
+void setPlainCaption(const QString& caption);
 
 // The service in use; a Qt one until another is installed.
-MessageService &messages();
+MessageService& messages();
 // Installs a service (not owned); nullptr goes back to the Qt one.
-void setMessageService(MessageService *service);
+void setMessageService(MessageService* service);
 
 // Records every box with its exact text and answers from a script of
 // answers; with the script empty it answers like a closed box (No, Cancel
@@ -61,23 +61,23 @@ public:
     MessageRecorder();
     ~MessageRecorder() override;
 
-    MessageAnswer show(MessageKind kind, const QString &text, MessageButtons buttons,
-                       const QString &title = {}) override;
-    std::optional<QString> input(const QString &title, const QString &prompt,
-                                 const QString &initialValue = {}, bool masked = false) override;
+    MessageAnswer show(MessageKind kind, const QString& text, MessageButtons buttons,
+                       const QString& title = {}) override;
+    std::optional<QString> input(const QString& title, const QString& prompt, const QString& initialValue = {},
+                                 bool masked = false) override;
 
     QList<Shown> shown;
     QStringList prompts;
-    QList<MessageAnswer> answers;                 // taken from the front
-    QList<std::optional<QString>> inputAnswers;   // taken from the front
+    QList<MessageAnswer> answers; // taken from the front
+    QList<std::optional<QString>> inputAnswers; // taken from the front
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
 private:
-    MessageService *mPrevious;
+    MessageService* mPrevious;
 };
 
 // Answer a closed box gives for a set of buttons.
 MessageAnswer closedAnswer(MessageButtons buttons);
 
-}  // namespace ui
+} // namespace ui

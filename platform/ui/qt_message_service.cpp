@@ -23,7 +23,7 @@ QMessageBox::Icon iconOf(MessageKind kind)
 
 struct ButtonText {
     QMessageBox::StandardButton button;
-    const char *text;
+    const char* text;
     MessageAnswer answer;
 };
 
@@ -45,30 +45,30 @@ QMessageBox::StandardButtons standardButtons(MessageButtons buttons)
     return QMessageBox::Ok;
 }
 
-}  // namespace
+} // namespace
 
-MessageAnswer QtMessageService::show(MessageKind kind, const QString &text, MessageButtons buttons,
-                                     const QString &title)
+MessageAnswer QtMessageService::show(MessageKind kind, const QString& text, MessageButtons buttons,
+                                     const QString& title)
 {
-    QMessageBox box(iconOf(kind), title.isEmpty() ? defaultTitle(kind) : title, text,
-                    standardButtons(buttons), QApplication::activeWindow());
-    for (const ButtonText &entry : kButtons) {
-        if (QAbstractButton *button = box.button(entry.button))
+    QMessageBox box(iconOf(kind), title.isEmpty() ? defaultTitle(kind) : title, text, standardButtons(buttons),
+                    QApplication::activeWindow());
+    for (const ButtonText& entry : kButtons) {
+        if (QAbstractButton* button = box.button(entry.button))
             button->setText(QString::fromUtf8(entry.text));
     }
     // Closing the window answers like the "no" button of the set.
     if (buttons == MessageButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const ButtonText &entry : kButtons) {
+    for (const ButtonText& entry : kButtons) {
         if (entry.button == pressed)
             return entry.answer;
     }
     return closedAnswer(buttons);
 }
 
-std::optional<QString> QtMessageService::input(const QString &title, const QString &prompt,
-                                               const QString &initialValue, bool masked)
+std::optional<QString> QtMessageService::input(const QString& title, const QString& prompt, const QString& initialValue,
+                                               bool masked)
 {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title);
@@ -82,4 +82,4 @@ std::optional<QString> QtMessageService::input(const QString &title, const QStri
     return dialog.textValue();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -7,10 +7,10 @@ namespace ui {
 
 class QtMessageService : public MessageService {
 public:
-    MessageAnswer show(MessageKind kind, const QString &text, MessageButtons buttons,
-                       const QString &title = {}) override;
-    std::optional<QString> input(const QString &title, const QString &prompt,
-                                 const QString &initialValue = {}, bool masked = false) override;
+    MessageAnswer show(MessageKind kind, const QString& text, MessageButtons buttons,
+                       const QString& title = {}) override;
+    std::optional<QString> input(const QString& title, const QString& prompt, const QString& initialValue = {},
+                                 bool masked = false) override;
 };
 
-}  // namespace ui
+} // namespace ui

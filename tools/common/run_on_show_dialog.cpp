@@ -2,15 +2,16 @@
 
 #include <QTimer>
 
-TRunOnShowDialog::TRunOnShowDialog(const QString &objectName, const QString &caption, std::function<int()> work,
-                                   QWidget *parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags), mWork(std::move(work))
+TRunOnShowDialog::TRunOnShowDialog(const QString& objectName, const QString& caption, std::function<int()> work,
+                                   QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags),
+      mWork(std::move(work))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
 }
 
-void TRunOnShowDialog::showEvent(QShowEvent *event)
+void TRunOnShowDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     QTimer::singleShot(0, this, [this] { done(mWork()); });

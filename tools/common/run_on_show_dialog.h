@@ -9,11 +9,11 @@
 class TRunOnShowDialog : public QDialog {
     Q_OBJECT
 public:
-    TRunOnShowDialog(const QString &objectName, const QString &caption, std::function<int()> work,
-                     QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
+    TRunOnShowDialog(const QString& objectName, const QString& caption, std::function<int()> work,
+                     QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Dialog);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::function<int()> mWork;

@@ -9,8 +9,7 @@ namespace {
 const QString kServerSection = QStringLiteral("SERVER");
 }
 
-UtilitySettings::UtilitySettings(const QString &folder)
-    : mServerAddress(QStringLiteral("localhost"))
+UtilitySettings::UtilitySettings(const QString& folder) : mServerAddress(QStringLiteral("localhost"))
 {
     const QString path = QDir(folder).filePath(InstallationSettings::FileName);
     if (!QFile::exists(path))
@@ -22,7 +21,7 @@ UtilitySettings::UtilitySettings(const QString &folder)
         mServerAddress = address;
 }
 
-QString UtilitySettings::ReadServerKey(const QString &iniPath, const QString &key)
+QString UtilitySettings::ReadServerKey(const QString& iniPath, const QString& key)
 {
     if (!QFile::exists(iniPath))
         return {};

@@ -12,10 +12,10 @@ class UtilitySettings {
 public:
     // Reads the installation file of the given folder; a missing file leaves
     // the administrator's password empty, so the server refuses the login.
-    explicit UtilitySettings(const QString &folder);
+    explicit UtilitySettings(const QString& folder);
 
     // Section SERVER of an ini file; empty when the file or the key is missing.
-    static QString ReadServerKey(const QString &iniPath, const QString &key);
+    static QString ReadServerKey(const QString& iniPath, const QString& key);
 
     QString adminUser() const { return mInstallation.serverAdminUser; }
     // Host (or "host/port") of the database server's service manager.

@@ -17,8 +17,10 @@ namespace {
 const QString kTitle = QStringLiteral("Création de l'installeur client Tamro");
 }
 
-TMain::TMain(TMediumBuilder builder, QString desktopFolder, QWidget *parent)
-    : QWizard(parent), mBuilder(std::move(builder)), mDesktopFolder(std::move(desktopFolder))
+TMain::TMain(TMediumBuilder builder, QString desktopFolder, QWidget* parent)
+    : QWizard(parent),
+      mBuilder(std::move(builder)),
+      mDesktopFolder(std::move(desktopFolder))
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Création de l'installateur pour client"));
@@ -31,37 +33,37 @@ TMain::TMain(TMediumBuilder builder, QString desktopFolder, QWidget *parent)
     setButtonText(QWizard::CancelButton, QStringLiteral("Annuler"));
     addPage(buildWelcomePage());
     addPage(buildMediumPage());
-    mChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir l'emplacement"));
-    };
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    mChooseFolder = [this] { return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir l'emplacement")); };
+    if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
-QWizardPage *TMain::buildWelcomePage()
+QWizardPage* TMain::buildWelcomePage()
 {
-    auto *page = new QWizardPage(this);
+    auto* page = new QWizardPage(this);
     page->setObjectName(QStringLiteral("WelcomePage"));
     page->setTitle(kTitle);
-    auto *text = new QLabel(QStringLiteral("Cet assistant va vous aider à créer l'installateur qui servira pour les postes "
-                                           "clients.\n\nPour commencer, cliquez sur suivant."),
-                            page);
+    auto* text =
+        new QLabel(QStringLiteral("Cet assistant va vous aider à créer l'installateur qui servira pour les postes "
+                                  "clients.\n\nPour commencer, cliquez sur suivant."),
+                   page);
     text->setWordWrap(true);
-    auto *layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(page);
     layout->addWidget(text);
     return page;
 }
 
-QWizardPage *TMain::buildMediumPage()
+QWizardPage* TMain::buildMediumPage()
 {
-    auto *page = new QWizardPage(this);
+    auto* page = new QWizardPage(this);
     page->setObjectName(QStringLiteral("MediumPage"));
     page->setTitle(kTitle);
     page->setFinalPage(true);
-    auto *text = new QLabel(QStringLiteral("Choississez dans la liste déroulante ci-dessous le type de support sur lequel "
-                                           "vous désirez créer l'installateur pour clients. Ensuite cliquez sur le bouton "
-                                           "\"Créer le support\" afin de terminer l'opération."),
-                            page);
+    auto* text =
+        new QLabel(QStringLiteral("Choississez dans la liste déroulante ci-dessous le type de support sur lequel "
+                                  "vous désirez créer l'installateur pour clients. Ensuite cliquez sur le bouton "
+                                  "\"Créer le support\" afin de terminer l'opération."),
+                   page);
     text->setWordWrap(true);
 
     cbSupport = new QComboBox(page);
@@ -89,7 +91,7 @@ QWizardPage *TMain::buildMediumPage()
     lbTerminer->setObjectName(QStringLiteral("lbTerminer"));
     lbTerminer->setVisible(false);
 
-    auto *layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(page);
     layout->addWidget(text);
     layout->addWidget(cbSupport);
     layout->addWidget(cbAutoRun);
@@ -137,7 +139,7 @@ void TMain::btCreateClick()
             pbCopy->setValue(total > 0 ? int(done * 100 / total) : 100);
             QCoreApplication::processEvents();
         });
-    } catch (const TMediumError &error) {
+    } catch (const TMediumError& error) {
         pbCopy->setVisible(false);
         ui::messages().error(error.message());
         return;

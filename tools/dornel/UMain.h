@@ -20,7 +20,7 @@ public:
 
     // chooseFolder shows the folder dialog and gives "" when cancelled;
     // desktopFolder is where the CD folder is made.
-    TMain(TMediumBuilder builder, QString desktopFolder, QWidget *parent = nullptr);
+    TMain(TMediumBuilder builder, QString desktopFolder, QWidget* parent = nullptr);
 
     void setFolderChooser(std::function<QString()> chooser) { mChooseFolder = std::move(chooser); }
 
@@ -31,15 +31,15 @@ public:
     QString ChooseMediumPath();
 
 private:
-    QWizardPage *buildWelcomePage();
-    QWizardPage *buildMediumPage();
+    QWizardPage* buildWelcomePage();
+    QWizardPage* buildMediumPage();
 
     TMediumBuilder mBuilder;
     QString mDesktopFolder;
     std::function<QString()> mChooseFolder;
-    QComboBox *cbSupport;
-    QCheckBox *cbAutoRun;
-    QPushButton *btCreate;
-    QLabel *lbTerminer;
-    QProgressBar *pbCopy;
+    QComboBox* cbSupport;
+    QCheckBox* cbAutoRun;
+    QPushButton* btCreate;
+    QLabel* lbTerminer;
+    QProgressBar* pbCopy;
 };

@@ -14,15 +14,15 @@ namespace {
 
 constexpr qint64 kCopyBlock = 1 << 20;
 
-QString failure(const QString &what, const QString &reason)
+QString failure(const QString& what, const QString& reason)
 {
     return QStringLiteral("La création du support a échoué : %1 (%2)").arg(what, reason);
 }
 
 // Copies through a temporary file renamed at the end, so an interrupted copy
 // never leaves a truncated installer under its real name.
-void copyFile(const QString &source, const QString &target, qint64 &done, qint64 total,
-              const TMediumBuilder::Progress &progress)
+void copyFile(const QString& source, const QString& target, qint64& done, qint64 total,
+              const TMediumBuilder::Progress& progress)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
@@ -44,7 +44,7 @@ void copyFile(const QString &source, const QString &target, qint64 &done, qint64
         throw TMediumError(failure(target, output.errorString()));
 }
 
-}  // namespace
+} // namespace
 
 const QStringList TMediumBuilder::AutorunLines{
     QStringLiteral("[AutoRun]"),
@@ -58,7 +58,7 @@ const QStringList TMediumBuilder::AutorunLines{
 TServerIdentity TServerIdentity::OfThisMachine()
 {
     TServerIdentity identity{os::ComputerInfo::computerName(), {}};
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
             identity.address = address.toString();
             break;
@@ -70,11 +70,11 @@ TServerIdentity TServerIdentity::OfThisMachine()
 }
 
 TMediumBuilder::TMediumBuilder(QString installerFolder, TServerIdentity server)
-    : mInstallerFolder(std::move(installerFolder)), mServer(std::move(server))
-{
-}
+    : mInstallerFolder(std::move(installerFolder)),
+      mServer(std::move(server))
+{}
 
-void TMediumBuilder::CreateMedium(const QString &targetFolder, bool withAutorun, const Progress &progress) const
+void TMediumBuilder::CreateMedium(const QString& targetFolder, bool withAutorun, const Progress& progress) const
 {
     const QDir target(targetFolder);
     if (!target.exists() && !QDir().mkpath(targetFolder))
@@ -90,42 +90,42 @@ void TMediumBuilder::CreateMedium(const QString &targetFolder, bool withAutorun,
         written << target.filePath(QStringLiteral("Serveur.ini"));
         WriteServerIni(written.last());
     } catch (...) {
-        for (const QString &path : written)
+        for (const QString& path : written)
             QFile::remove(path);
         throw;
     }
 }
 
-void TMediumBuilder::CopyInstallers(const QString &targetFolder, QStringList &written, const Progress &progress) const
+void TMediumBuilder::CopyInstallers(const QString& targetFolder, QStringList& written, const Progress& progress) const
 {
     qint64 total = 0;
-    for (const QString &name : InstallerFiles) {
+    for (const QString& name : InstallerFiles) {
         const QFileInfo source(QDir(mInstallerFolder).filePath(name));
         if (!source.isFile())
             throw TMediumError(failure(source.filePath(), QStringLiteral("fichier introuvable")));
         total += source.size();
     }
     qint64 done = 0;
-    for (const QString &name : InstallerFiles) {
+    for (const QString& name : InstallerFiles) {
         const QString target = QDir(targetFolder).filePath(name);
         written << target;
         copyFile(QDir(mInstallerFolder).filePath(name), target, done, total, progress);
     }
 }
 
-void TMediumBuilder::WriteServerIni(const QString &path) const
+void TMediumBuilder::WriteServerIni(const QString& path) const
 {
     QFile::remove(path);
     try {
         os::IniFile ini(path);
         ini.writeString(QStringLiteral("SERVEUR"), QStringLiteral("NAME"), mServer.name);
         ini.writeString(QStringLiteral("SERVEUR"), QStringLiteral("IP"), mServer.address);
-    } catch (const os::OsError &error) {
+    } catch (const os::OsError& error) {
         throw TMediumError(failure(path, error.message()));
     }
 }
 
-void TMediumBuilder::WriteAutorunFile(const QString &path)
+void TMediumBuilder::WriteAutorunFile(const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -12,8 +12,8 @@
 
 class TMediumError : public std::runtime_error {
 public:
-    explicit TMediumError(const QString &message) : std::runtime_error(message.toStdString()), mMessage(message) {}
-    const QString &message() const { return mMessage; }
+    explicit TMediumError(const QString& message) : std::runtime_error(message.toStdString()), mMessage(message) {}
+    const QString& message() const { return mMessage; }
 
 private:
     QString mMessage;
@@ -38,12 +38,12 @@ public:
 
     // Raises TMediumError with the reason; the target is left as it was
     // before, but for files this build replaced.
-    void CreateMedium(const QString &targetFolder, bool withAutorun, const Progress &progress = {}) const;
+    void CreateMedium(const QString& targetFolder, bool withAutorun, const Progress& progress = {}) const;
 
 private:
-    void WriteServerIni(const QString &path) const;
-    static void WriteAutorunFile(const QString &path);
-    void CopyInstallers(const QString &targetFolder, QStringList &written, const Progress &progress) const;
+    void WriteServerIni(const QString& path) const;
+    static void WriteAutorunFile(const QString& path);
+    void CopyInstallers(const QString& targetFolder, QStringList& written, const Progress& progress) const;
 
     QString mInstallerFolder;
     TServerIdentity mServer;

@@ -7,21 +7,19 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
-
 namespace {
 
 const QString kAccountPrefix = QStringLiteral("TAM_");
 
-}  // namespace
+} // namespace
 
 TFenwaRemover::TFenwaRemover(QString database0Name, QString serverAddress, QStringList adminParams)
     : mDatabase0Name(std::move(database0Name)),
       mServerAddress(std::move(serverAddress)),
       mAdminParams(std::move(adminParams))
-{
-}
+{}
 
-bool TFenwaRemover::IsApplicationAccount(const QString &userName)
+bool TFenwaRemover::IsApplicationAccount(const QString& userName)
 {
     return userName.startsWith(kAccountPrefix, Qt::CaseSensitive);
 }
@@ -33,12 +31,12 @@ QList<TUtilisateur> TFenwaRemover::ListServerUsers() const
     services.setParams(mAdminParams);
     services.attach();
     QList<TUtilisateur> users;
-    for (const db::ServerUser &user : services.users())
+    for (const db::ServerUser& user : services.users())
         users.append({user.userId, user.userName, user.firstName, user.lastName});
     return users;
 }
 
-void TFenwaRemover::RevokeRole(const QString &userName) const
+void TFenwaRemover::RevokeRole(const QString& userName) const
 {
     if (mDatabase0Name.isEmpty())
         throw db::DatabaseError(QStringLiteral("Base de données 0 absente de RUO_Server.ini"));
@@ -53,7 +51,7 @@ void TFenwaRemover::RevokeRole(const QString &userName) const
     transaction.commit();
 }
 
-void TFenwaRemover::DropUser(const QString &userName) const
+void TFenwaRemover::DropUser(const QString& userName) const
 {
     RevokeRole(userName);
     db::Services services;
@@ -66,11 +64,11 @@ void TFenwaRemover::DropUser(const QString &userName) const
 int TFenwaRemover::Run() const
 {
     try {
-        for (const TUtilisateur &user : ListServerUsers()) {
+        for (const TUtilisateur& user : ListServerUsers()) {
             if (IsApplicationAccount(user.UserName))
                 DropUser(user.UserName);
         }
-    } catch (const db::DatabaseError &) {
+    } catch (const db::DatabaseError&) {
         return 1;
     }
     return 0;

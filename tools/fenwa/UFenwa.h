@@ -20,18 +20,17 @@ public:
 
     // Raise db::DatabaseError on any failure.
     QList<TUtilisateur> ListServerUsers() const;
-    void DropUser(const QString &userName) const;
+    void DropUser(const QString& userName) const;
 
     // Stops at the first failure; accounts after it stay in place.
     int Run() const;
 
-    static bool IsApplicationAccount(const QString &userName);
+    static bool IsApplicationAccount(const QString& userName);
 
 private:
-    void RevokeRole(const QString &userName) const;
+    void RevokeRole(const QString& userName) const;
 
     QString mDatabase0Name;
     QString mServerAddress;
     QStringList mAdminParams;
 };
-

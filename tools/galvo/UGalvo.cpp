@@ -6,9 +6,10 @@
 #include <QFileInfo>
 
 TGalvoProbe::TGalvoProbe(Location location, QString serverAddress, QStringList adminParams)
-    : mLocation(std::move(location)), mServerAddress(std::move(serverAddress)), mAdminParams(std::move(adminParams))
-{
-}
+    : mLocation(std::move(location)),
+      mServerAddress(std::move(serverAddress)),
+      mAdminParams(std::move(adminParams))
+{}
 
 TGalvoProbe::Location TGalvoProbe::SystemLocation()
 {
@@ -17,9 +18,8 @@ TGalvoProbe::Location TGalvoProbe::SystemLocation()
 
 bool TGalvoProbe::IsServerInstalled() const
 {
-    const QString program = mLocation.firebirdRoot.isEmpty()
-        ? mLocation.defaultServerProgram
-        : mLocation.firebirdRoot + QStringLiteral("/bin/firebird");
+    const QString program = mLocation.firebirdRoot.isEmpty() ? mLocation.defaultServerProgram
+                                                             : mLocation.firebirdRoot + QStringLiteral("/bin/firebird");
     const QFileInfo info(program);
     return info.isFile() && info.isExecutable();
 }
@@ -34,7 +34,7 @@ bool TGalvoProbe::CanAttachServiceManager() const
         services.serverVersion();
         services.detach();
         return true;
-    } catch (const db::DatabaseError &) {
+    } catch (const db::DatabaseError&) {
         return false;
     }
 }

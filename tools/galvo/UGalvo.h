@@ -9,7 +9,7 @@
 class TGalvoProbe {
 public:
     struct Location {
-        QString firebirdRoot;         // the FIREBIRD environment variable, empty when unset
+        QString firebirdRoot; // the FIREBIRD environment variable, empty when unset
         QString defaultServerProgram; // where the distribution installs the server
     };
 
@@ -30,4 +30,3 @@ private:
     QString mServerAddress;
     QStringList mAdminParams;
 };
-

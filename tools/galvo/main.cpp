@@ -4,14 +4,14 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const UtilitySettings settings(QCoreApplication::applicationDirPath());
     const TGalvoProbe probe(TGalvoProbe::SystemLocation(), settings.serverAddress(), settings.adminParams(false));
-    TRunOnShowDialog window(QStringLiteral("FGalvo"), QStringLiteral("FireBird installation Tester"),
-                            [&probe] { return probe.Run(); }, nullptr,
-                            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    TRunOnShowDialog window(
+        QStringLiteral("FGalvo"), QStringLiteral("FireBird installation Tester"), [&probe] { return probe.Run(); },
+        nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window.setFixedSize(160, 35);
     return window.exec();
 }

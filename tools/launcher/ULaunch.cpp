@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TFLaunch::TFLaunch(CoreProcessControl &processes, QString applicationFolder, QStringList arguments, QWidget *parent)
+TFLaunch::TFLaunch(CoreProcessControl& processes, QString applicationFolder, QStringList arguments, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::SplashScreen),
       mProcesses(processes),
       mApplicationFolder(std::move(applicationFolder)),
@@ -33,20 +33,20 @@ void TFLaunch::buildWindow()
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
 
-    auto *frame = new QFrame(this);
+    auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
-    auto *outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->addWidget(frame);
 
-    auto *message = new QLabel(QStringLiteral("Lancement de Tamro.. patientez svp..."), frame);
+    auto* message = new QLabel(QStringLiteral("Lancement de Tamro.. patientez svp..."), frame);
     message->setObjectName(QStringLiteral("lbMessage"));
     QFont messageFont(QStringLiteral("Verdana"));
     messageFont.setPixelSize(15);
     message->setFont(messageFont);
     message->setAlignment(Qt::AlignCenter);
 
-    auto *dots = new QLabel(QStringLiteral(". . . ."), frame);
+    auto* dots = new QLabel(QStringLiteral(". . . ."), frame);
     dots->setObjectName(QStringLiteral("lbDots"));
     QFont dotsFont(QStringLiteral("Tahoma"));
     dotsFont.setPixelSize(19);
@@ -54,15 +54,15 @@ void TFLaunch::buildWindow()
     dots->setFont(dotsFont);
     dots->setAlignment(Qt::AlignCenter);
 
-    auto *inner = new QVBoxLayout(frame);
+    auto* inner = new QVBoxLayout(frame);
     inner->addWidget(message);
     inner->addWidget(dots);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
-void TFLaunch::showEvent(QShowEvent *event)
+void TFLaunch::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     mStartTimer->start();

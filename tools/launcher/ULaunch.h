@@ -10,23 +10,23 @@ class CoreProcessControl;
 class TFLaunch : public QWidget {
     Q_OBJECT
 public:
-    TFLaunch(CoreProcessControl &processes, QString applicationFolder, QStringList arguments,
-             QWidget *parent = nullptr);
+    TFLaunch(CoreProcessControl& processes, QString applicationFolder, QStringList arguments,
+             QWidget* parent = nullptr);
 
-    QTimer *StartTimer() const { return mStartTimer; }
+    QTimer* StartTimer() const { return mStartTimer; }
 
 signals:
     void launched();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void StartTimerTimer();
     void buildWindow();
 
-    CoreProcessControl &mProcesses;
+    CoreProcessControl& mProcesses;
     QString mApplicationFolder;
     QStringList mArguments;
-    QTimer *mStartTimer;
+    QTimer* mStartTimer;
 };

@@ -2,8 +2,9 @@
 
 #include <QDir>
 
-TLaunchRunner::TLaunchRunner(CoreProcessControl &processes, QString applicationFolder)
-    : mProcesses(processes), mApplicationFolder(std::move(applicationFolder))
+TLaunchRunner::TLaunchRunner(CoreProcessControl& processes, QString applicationFolder)
+    : mProcesses(processes),
+      mApplicationFolder(std::move(applicationFolder))
 {
     if (!mApplicationFolder.endsWith(QLatin1Char('/')))
         mApplicationFolder += QLatin1Char('/');
@@ -19,7 +20,7 @@ QString TLaunchRunner::MainProgram() const
     return MainWorkingDirectory() + QStringLiteral("Tamro_Core");
 }
 
-void TLaunchRunner::Run(const QStringList &arguments)
+void TLaunchRunner::Run(const QStringList& arguments)
 {
     const LauncherArguments launch = buildLauncherArguments(arguments, mApplicationFolder);
     if (launch.restart)
@@ -28,7 +29,7 @@ void TLaunchRunner::Run(const QStringList &arguments)
         StartCore(launch.forwarded);
 }
 
-void TLaunchRunner::RestartCore(const QStringList &forwarded)
+void TLaunchRunner::RestartCore(const QStringList& forwarded)
 {
     for (int round = 0; round < kRestartRounds; ++round) {
         if (!mProcesses.findOrKillCore(false))
@@ -39,7 +40,7 @@ void TLaunchRunner::RestartCore(const QStringList &forwarded)
     StartCore(forwarded);
 }
 
-void TLaunchRunner::StartCore(const QStringList &forwarded)
+void TLaunchRunner::StartCore(const QStringList& forwarded)
 {
     mProcesses.startCore(MainProgram(), forwarded, MainWorkingDirectory());
 }

@@ -11,17 +11,17 @@ public:
     static constexpr int kRestartRounds = 11;
     static constexpr int kRoundMilliseconds = 1000;
 
-    TLaunchRunner(CoreProcessControl &processes, QString applicationFolder);
+    TLaunchRunner(CoreProcessControl& processes, QString applicationFolder);
 
-    void Run(const QStringList &arguments);
-    void RestartCore(const QStringList &forwarded);
+    void Run(const QStringList& arguments);
+    void RestartCore(const QStringList& forwarded);
 
     QString MainProgram() const;
     QString MainWorkingDirectory() const;
 
 private:
-    void StartCore(const QStringList &forwarded);
+    void StartCore(const QStringList& forwarded);
 
-    CoreProcessControl &mProcesses;
+    CoreProcessControl& mProcesses;
     QString mApplicationFolder;
 };

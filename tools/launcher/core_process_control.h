@@ -13,7 +13,7 @@ public:
     virtual bool findOrKillCore(bool terminate) = 0;
     // Starts the main program with its working directory; the result is not
     // examined, as a failed start is not reported by the Launcher.
-    virtual void startCore(const QString &program, const QStringList &arguments, const QString &workingDirectory) = 0;
+    virtual void startCore(const QString& program, const QStringList& arguments, const QString& workingDirectory) = 0;
     // Waits about the given time while keeping the splash window painted.
     virtual void pumpWait(int milliseconds) = 0;
 };

@@ -3,12 +3,12 @@
 namespace {
 const QString kRestartSwitch = QStringLiteral("/restart");
 const QString kApplicationPathPrefix = QStringLiteral("APPLIPATH=");
-}
+} // namespace
 
-LauncherArguments buildLauncherArguments(const QStringList &arguments, const QString &applicationFolder)
+LauncherArguments buildLauncherArguments(const QStringList& arguments, const QString& applicationFolder)
 {
     LauncherArguments result;
-    for (const QString &argument : arguments) {
+    for (const QString& argument : arguments) {
         // The switch is case-sensitive: "/RESTART" is an ordinary argument.
         if (argument == kRestartSwitch)
             result.restart = true;

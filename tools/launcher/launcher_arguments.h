@@ -6,10 +6,10 @@
 #include <QStringList>
 
 struct LauncherArguments {
-    QStringList forwarded;   // passed to Tamro_Core, APPLIPATH= last
-    bool restart = false;    // "/restart" was among the arguments
+    QStringList forwarded; // passed to Tamro_Core, APPLIPATH= last
+    bool restart = false; // "/restart" was among the arguments
 };
 
 // applicationFolder is the Launcher's own folder; a trailing "/" is added
 // when missing, because Tamro_Core takes the text after "APPLIPATH=" as is.
-LauncherArguments buildLauncherArguments(const QStringList &arguments, const QString &applicationFolder);
+LauncherArguments buildLauncherArguments(const QStringList& arguments, const QString& applicationFolder);

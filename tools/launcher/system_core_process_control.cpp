@@ -8,12 +8,9 @@
 #include <csignal>
 #include <unistd.h>
 
-SystemCoreProcessControl::SystemCoreProcessControl(QString coreName)
-    : mCoreNameUpper(coreName.toUpper())
-{
-}
+SystemCoreProcessControl::SystemCoreProcessControl(QString coreName) : mCoreNameUpper(coreName.toUpper()) {}
 
-bool SystemCoreProcessControl::isCoreName(const QString &executableName) const
+bool SystemCoreProcessControl::isCoreName(const QString& executableName) const
 {
     return executableName.left(260).toUpper() == mCoreNameUpper;
 }
@@ -31,7 +28,7 @@ std::vector<os::Processes::Info> SystemCoreProcessControl::currentUserProcesses(
 
 bool SystemCoreProcessControl::findOrKillCore(bool terminate)
 {
-    for (const os::Processes::Info &entry : currentUserProcesses()) {
+    for (const os::Processes::Info& entry : currentUserProcesses()) {
         if (!isCoreName(entry.name))
             continue;
         if (!terminate)
@@ -42,7 +39,8 @@ bool SystemCoreProcessControl::findOrKillCore(bool terminate)
     return false;
 }
 
-void SystemCoreProcessControl::startCore(const QString &program, const QStringList &arguments, const QString &workingDirectory)
+void SystemCoreProcessControl::startCore(const QString& program, const QStringList& arguments,
+                                         const QString& workingDirectory)
 {
     QProcess::startDetached(program, arguments, workingDirectory);
 }

@@ -14,13 +14,13 @@ public:
     explicit SystemCoreProcessControl(QString coreName = QStringLiteral("Tamro_Core"));
 
     bool findOrKillCore(bool terminate) override;
-    void startCore(const QString &program, const QStringList &arguments, const QString &workingDirectory) override;
+    void startCore(const QString& program, const QStringList& arguments, const QString& workingDirectory) override;
     void pumpWait(int milliseconds) override;
 
     // Processes of the current user, in /proc order, this process left out:
     // the Launcher never ends another user's session.
     static std::vector<os::Processes::Info> currentUserProcesses();
-    bool isCoreName(const QString &executableName) const;
+    bool isCoreName(const QString& executableName) const;
 
 private:
     QString mCoreNameUpper;

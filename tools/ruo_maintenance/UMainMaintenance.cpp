@@ -13,7 +13,7 @@ namespace {
 const QString kActivate = QStringLiteral("Activer le mode maintenance");
 const QString kDeactivate = QStringLiteral("Désactiver le mode maintenance");
 
-const char *const kExplanation[] = {
+const char* const kExplanation[] = {
     "Cet utilitaire permet de mettre la base de donnée de RUO en mode maintenance.",
     "Lorsque le bouton ci-dessous est enfoncé, la base est en mode maintenance.",
     "",
@@ -23,9 +23,9 @@ const char *const kExplanation[] = {
     "automatiquement.",
 };
 
-}  // namespace
+} // namespace
 
-TFMainMaintenance::TFMainMaintenance(QString programFolder, QWidget *parent)
+TFMainMaintenance::TFMainMaintenance(QString programFolder, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       mSettings(std::move(programFolder))
 {
@@ -39,9 +39,9 @@ void TFMainMaintenance::buildWindow()
     setFixedSize(410, 201);
 
     QStringList lines;
-    for (const char *line : kExplanation)
+    for (const char* line : kExplanation)
         lines << QString::fromUtf8(line);
-    auto *explanation = new QLabel(lines.join(QLatin1Char('\n')), this);
+    auto* explanation = new QLabel(lines.join(QLatin1Char('\n')), this);
     explanation->setObjectName(QStringLiteral("lbExplication"));
 
     btActive = new QPushButton(kActivate, this);
@@ -52,14 +52,14 @@ void TFMainMaintenance::buildWindow()
     lbInfo = new QLabel(this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
 
-    auto *quit = new QPushButton(QStringLiteral("Quitter"), this);
+    auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("btQuitter"));
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *bottom = new QHBoxLayout;
+    auto* bottom = new QHBoxLayout;
     bottom->addWidget(lbInfo, 1);
     bottom->addWidget(quit);
-    auto *layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation);
     layout->addWidget(btActive);
     layout->addLayout(bottom);
@@ -81,7 +81,7 @@ bool TFMainMaintenance::Start()
     lbInfo->setText(QStringLiteral("Connecté à ") + databaseName);
     try {
         mFlag.Open(databaseName, mSettings.ConnectionParams());
-    } catch (const db::DatabaseError &) {
+    } catch (const db::DatabaseError&) {
         ui::messages().error(TMaintenanceCommand::ConnectionFailed);
         return false;
     }
@@ -94,7 +94,7 @@ void TFMainMaintenance::btActiveClick()
     try {
         mFlag.Write(btActive->isChecked() ? 1 : 0);
         ShowFlag(mFlag.Read());
-    } catch (const db::DatabaseError &error) {
+    } catch (const db::DatabaseError& error) {
         ui::messages().error(error.message());
     }
 }

@@ -15,7 +15,7 @@ class TFMainMaintenance : public QDialog {
     Q_OBJECT
 public:
     // programFolder holds Appli/System/Core/RUO_Server.ini.
-    explicit TFMainMaintenance(QString programFolder, QWidget *parent = nullptr);
+    explicit TFMainMaintenance(QString programFolder, QWidget* parent = nullptr);
 
     // Connects and shows the flag; false (after its message) when the
     // program must end.
@@ -27,6 +27,6 @@ private:
     void ShowFlag(int value);
     TMaintenanceCommand mSettings;
     TMaintenanceFlag mFlag;
-    QPushButton *btActive;
-    QLabel *lbInfo;
+    QPushButton* btActive;
+    QLabel* lbInfo;
 };

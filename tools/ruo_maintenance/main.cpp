@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // The command words need no display: no widget is made for them.
     if (argc > 1 && TMaintenanceCommand::IsCommand(QString::fromLocal8Bit(argv[1]))) {

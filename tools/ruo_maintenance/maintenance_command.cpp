@@ -9,15 +9,13 @@
 #include <QTextStream>
 
 namespace {
-void reportOnStandardError(const QString &text)
+void reportOnStandardError(const QString& text)
 {
     QTextStream(stderr) << text << Qt::endl;
 }
-}
+} // namespace
 
-TMaintenanceCommand::TMaintenanceCommand(QString programFolder) : mProgramFolder(std::move(programFolder))
-{
-}
+TMaintenanceCommand::TMaintenanceCommand(QString programFolder) : mProgramFolder(std::move(programFolder)) {}
 
 QString TMaintenanceCommand::ServerIniPath() const
 {
@@ -34,13 +32,13 @@ QStringList TMaintenanceCommand::ConnectionParams() const
     return UtilitySettings(QFileInfo(ServerIniPath()).absolutePath()).adminParams(true);
 }
 
-bool TMaintenanceCommand::IsCommand(const QString &word)
+bool TMaintenanceCommand::IsCommand(const QString& word)
 {
     const QString upper = word.toUpper();
     return upper == QStringLiteral("ACTIF") || upper == QStringLiteral("INACTIF");
 }
 
-int TMaintenanceCommand::Run(const QString &word) const
+int TMaintenanceCommand::Run(const QString& word) const
 {
     const QString databaseName = DatabaseName();
     if (databaseName.isEmpty()) {
@@ -50,13 +48,13 @@ int TMaintenanceCommand::Run(const QString &word) const
     TMaintenanceFlag flag;
     try {
         flag.Open(databaseName, ConnectionParams());
-    } catch (const db::DatabaseError &error) {
+    } catch (const db::DatabaseError& error) {
         reportOnStandardError(ConnectionFailed + QLatin1Char(' ') + error.message());
         return 1;
     }
     try {
         flag.Write(word.toUpper() == QStringLiteral("ACTIF") ? 1 : 0);
-    } catch (const db::DatabaseError &error) {
+    } catch (const db::DatabaseError& error) {
         reportOnStandardError(error.message());
         return 1;
     }

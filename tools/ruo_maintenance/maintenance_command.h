@@ -16,11 +16,11 @@ public:
     explicit TMaintenanceCommand(QString programFolder);
 
     QString ServerIniPath() const;
-    QString DatabaseName() const;          // key PathPerso; empty when missing
-    QStringList ConnectionParams() const;  // administrator, ISO 8859-1
+    QString DatabaseName() const; // key PathPerso; empty when missing
+    QStringList ConnectionParams() const; // administrator, ISO 8859-1
 
-    static bool IsCommand(const QString &word);
-    int Run(const QString &word) const;
+    static bool IsCommand(const QString& word);
+    int Run(const QString& word) const;
 
 private:
     QString mProgramFolder;

@@ -6,9 +6,9 @@ namespace {
 const QString kSelectFlag = QStringLiteral("SELECT MAINTENANCE\nFROM APP_MAINTENANCE");
 const QString kUpdateFlag = QStringLiteral(
     "update APP_MAINTENANCE\nset\n  MAINTENANCE = :MAINTENANCE\nwhere\n  MAINTENANCE = :OLD_MAINTENANCE");
-}
+} // namespace
 
-void TMaintenanceFlag::Open(const QString &databaseName, const QStringList &params)
+void TMaintenanceFlag::Open(const QString& databaseName, const QStringList& params)
 {
     if (mDatabase.connected())
         mDatabase.disconnect();

@@ -11,7 +11,7 @@
 class TMaintenanceFlag {
 public:
     // Raise db::DatabaseError when the database or the table cannot be reached.
-    void Open(const QString &databaseName, const QStringList &params);
+    void Open(const QString& databaseName, const QStringList& params);
     int Read();
     // Finds the row by the value it had, as the row was read; commits at once.
     void Write(int newValue);

@@ -16,16 +16,11 @@ constexpr int CloserInterval = 20;
 QString kindText(ui::MessageKind kind)
 {
     switch (kind) {
-    case ui::MessageKind::Error:
-        return QStringLiteral("message d'erreur");
-    case ui::MessageKind::Warning:
-        return QStringLiteral("avertissement");
-    case ui::MessageKind::Confirmation:
-        return QStringLiteral("question");
-    case ui::MessageKind::Information:
-        return QStringLiteral("information");
-    case ui::MessageKind::Plain:
-        break;
+    case ui::MessageKind::Error: return QStringLiteral("message d'erreur");
+    case ui::MessageKind::Warning: return QStringLiteral("avertissement");
+    case ui::MessageKind::Confirmation: return QStringLiteral("question");
+    case ui::MessageKind::Information: return QStringLiteral("information");
+    case ui::MessageKind::Plain: break;
     }
     return QStringLiteral("message");
 }

@@ -64,9 +64,9 @@ bool SmokeRunner::Outcome::opened() const
 }
 
 SmokeRunner::SmokeRunner(TModuleForms forms, QList<TFormClassList::Entry> classList)
-    : mForms(std::move(forms)), mClassList(std::move(classList))
-{
-}
+    : mForms(std::move(forms)),
+      mClassList(std::move(classList))
+{}
 
 std::optional<TFormClassList::Base> SmokeRunner::baseOf(const QString& className) const
 {
@@ -95,18 +95,10 @@ SmokeRunner::Outcome SmokeRunner::run(const QString& className)
     }
     switch (*base) {
     case TFormClassList::Base::ListWindow:
-    case TFormClassList::Base::MdiWindow:
-        outcome.openings << openFromMenu(className);
-        break;
-    case TFormClassList::Base::RecordWindow:
-        outcome.openings << openRecords(className);
-        break;
-    case TFormClassList::Base::Dialog:
-        outcome.openings << openModal(className);
-        break;
-    case TFormClassList::Base::ScriptObject:
-        outcome.openings << makeObject(className);
-        break;
+    case TFormClassList::Base::MdiWindow: outcome.openings << openFromMenu(className); break;
+    case TFormClassList::Base::RecordWindow: outcome.openings << openRecords(className); break;
+    case TFormClassList::Base::Dialog: outcome.openings << openModal(className); break;
+    case TFormClassList::Base::ScriptObject: outcome.openings << makeObject(className); break;
     }
     {
         // What closing the windows shows or raises counts against the class too.
@@ -198,7 +190,9 @@ TFMainLstData* SmokeRunner::openList(const QString& listClassName, Opening& open
 SmokeRunner::Opening SmokeRunner::openFromList(TFMainLstData* list, const QString& className, bool newRecord)
 {
     Opening opening{className + (newRecord ? QStringLiteral(" (nouvelle fiche)") : QStringLiteral(" (première ligne)")),
-                    {}, {}, {}};
+                    {},
+                    {},
+                    {}};
     const QString listClassName = list->formClassName();
     {
         OpeningWatch watch(opening.problems, opening.notes);
@@ -260,7 +254,9 @@ QStringList SmokeRunner::reportLines(const QList<Outcome>& outcomes)
             ++failed;
         for (const Opening& opening : outcome.openings) {
             lines << (opening.problems.isEmpty() ? QStringLiteral("ok     ") : QStringLiteral("ÉCHEC  ")) + opening.what
-                         + (opening.problems.isEmpty() ? QString() : QStringLiteral(" : ") + opening.problems.join(QStringLiteral(" ; ")));
+                    + (opening.problems.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" : ") + opening.problems.join(QStringLiteral(" ; ")));
             for (const QString& note : opening.notes)
                 lines << QStringLiteral("       ") + note;
             if (!opening.picture.isEmpty())

@@ -22,10 +22,10 @@ class TFMainMDI;
 class SmokeRunner {
 public:
     struct Opening {
-        QString what;           // the class, and for a record window which record
-        QStringList problems;   // none when the window opened cleanly
-        QStringList notes;      // messages that are not errors
-        QString picture;        // the file written, if any
+        QString what; // the class, and for a record window which record
+        QStringList problems; // none when the window opened cleanly
+        QStringList notes; // messages that are not errors
+        QString picture; // the file written, if any
     };
     struct Outcome {
         QString className;

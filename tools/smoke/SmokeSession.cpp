@@ -26,7 +26,8 @@ QString text(const db::Statement& statement, int column)
 } // namespace
 
 SmokeSession::SmokeSession(const QString& database, const QString& user, const QString& password)
-    : mFunctions(std::make_unique<TGlobalFunction>()), mData(std::make_unique<TGlobalData>(mFunctions.get())),
+    : mFunctions(std::make_unique<TGlobalFunction>()),
+      mData(std::make_unique<TGlobalData>(mFunctions.get())),
       mMainWindow(std::make_unique<TStandInMainWindow>())
 {
     Session::current().databasePath = database;

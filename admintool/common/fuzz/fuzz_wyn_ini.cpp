@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     wyn::IniFile first;
-    first.parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    first.parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     wyn::IniFile second;
     second.parse(first.toBytes());
     if (first.sectionNames().size() != second.sectionNames().size())
         std::abort();
-    for (const QString &section : first.sectionNames()) {
-        for (const QString &key : first.keys(section)) {
+    for (const QString& section : first.sectionNames()) {
+        for (const QString& key : first.keys(section)) {
             if (first.readBytes(section, key) != second.readBytes(section, key))
                 std::abort();
         }

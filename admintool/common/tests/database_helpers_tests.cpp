@@ -16,19 +16,19 @@ namespace {
 
 const QString kLocal = QStringLiteral("HERE");
 
-QString q(const char *text)
+QString q(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
 // A small table of sales: customer, month, amount.
-void fillSales(db::MemTable &table, const QList<std::tuple<QString, QString, double>> &rows)
+void fillSales(db::MemTable& table, const QList<std::tuple<QString, QString, double>>& rows)
 {
     table.addField(QStringLiteral("CUSTOMER"), db::FieldType::String, 20);
     table.addField(QStringLiteral("MONTH"), db::FieldType::String, 10);
     table.addField(QStringLiteral("AMOUNT"), db::FieldType::Float);
     table.open();
-    for (const auto &[customer, month, amount] : rows) {
+    for (const auto& [customer, month, amount] : rows) {
         table.append();
         table.fieldByName(QStringLiteral("CUSTOMER"))->setValue(customer);
         table.fieldByName(QStringLiteral("MONTH"))->setValue(month);
@@ -41,18 +41,18 @@ void fillSales(db::MemTable &table, const QList<std::tuple<QString, QString, dou
 
 TEST(DatabaseNames, SplitsServerAndPath)
 {
-    struct Case { const char *name; const char *server; const char *path; };
-    const Case cases[] = {
-        {"srv:C:\\data\\x.fdb", "srv", "C:\\data\\x.fdb"},
-        {"srv:/opt/x.fdb", "srv", "/opt/x.fdb"},
-        {"srv/3051:/opt/x.fdb", "srv", "/opt/x.fdb"},
-        {"inet://srv:3051//opt/x.fdb", "srv", "/opt/x.fdb"},
-        {"C:\\data\\x.fdb", "HERE", "C:\\data\\x.fdb"},
-        {"/var/db/x.fdb", "HERE", "/var/db/x.fdb"},
-        {"\\\\srv\\C\\data\\x.fdb", "srv", "C:\\data\\x.fdb"},
-        {"\\\\srv\\share\\x.fdb", "srv", "share"},
+    struct Case {
+        const char* name;
+        const char* server;
+        const char* path;
     };
-    for (const Case &c : cases) {
+    const Case cases[] = {
+        {"srv:C:\\data\\x.fdb", "srv", "C:\\data\\x.fdb"},     {"srv:/opt/x.fdb", "srv", "/opt/x.fdb"},
+        {"srv/3051:/opt/x.fdb", "srv", "/opt/x.fdb"},          {"inet://srv:3051//opt/x.fdb", "srv", "/opt/x.fdb"},
+        {"C:\\data\\x.fdb", "HERE", "C:\\data\\x.fdb"},        {"/var/db/x.fdb", "HERE", "/var/db/x.fdb"},
+        {"\\\\srv\\C\\data\\x.fdb", "srv", "C:\\data\\x.fdb"}, {"\\\\srv\\share\\x.fdb", "srv", "share"},
+    };
+    for (const Case& c : cases) {
         QString server, path;
         DatabaseNames::SplitDBName(q(c.name), server, path, kLocal);
         EXPECT_EQ(server, q(c.server)) << c.name;
@@ -69,7 +69,10 @@ TEST(DatabaseNames, GivesAFilePathOrNothing)
     QTemporaryDir folder;
     const QString existing = folder.filePath(QStringLiteral("a.fdb"));
     QFile(existing).open(QIODevice::WriteOnly);
-    struct Case { QString name; QString expected; };
+    struct Case {
+        QString name;
+        QString expected;
+    };
     const Case cases[] = {
         {QStringLiteral("localhost:") + existing, existing},
         {QStringLiteral("LOCALHOST:") + existing, existing},
@@ -80,29 +83,36 @@ TEST(DatabaseNames, GivesAFilePathOrNothing)
         {QStringLiteral("here:/no/such/file.fdb"), QString()},
         {QStringLiteral("relative.fdb"), QString()},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(DatabaseNames::DBNameToUNC(c.name, kLocal), c.expected) << c.name.toStdString();
 }
 
 TEST(DataSetHelpers, NamesFieldTypes)
 {
     db::MemTable table;
-    const std::tuple<db::FieldType, int, const char *> cases[] = {
-        {db::FieldType::String, 30, "String(30)"},      {db::FieldType::SmallInt, 0, "16-bit integer"},
-        {db::FieldType::Integer, 0, "32-bit integer"},  {db::FieldType::BigInt, 0, "Large integer"},
-        {db::FieldType::Float, 0, "Floating-point numeric"}, {db::FieldType::Decimal, 0, "Binary-Coded Decimal"},
-        {db::FieldType::Date, 0, "Date"},               {db::FieldType::DateTime, 0, "Date and time"},
-        {db::FieldType::Memo, 0, "Text memo"},          {db::FieldType::Blob, 0, "Binary Large OBject"},
-        {db::FieldType::FixedChar, 5, "Fixed character"}, {db::FieldType::Unknown, 0, "Neznámý"},
+    const std::tuple<db::FieldType, int, const char*> cases[] = {
+        {db::FieldType::String, 30, "String(30)"},
+        {db::FieldType::SmallInt, 0, "16-bit integer"},
+        {db::FieldType::Integer, 0, "32-bit integer"},
+        {db::FieldType::BigInt, 0, "Large integer"},
+        {db::FieldType::Float, 0, "Floating-point numeric"},
+        {db::FieldType::Decimal, 0, "Binary-Coded Decimal"},
+        {db::FieldType::Date, 0, "Date"},
+        {db::FieldType::DateTime, 0, "Date and time"},
+        {db::FieldType::Memo, 0, "Text memo"},
+        {db::FieldType::Blob, 0, "Binary Large OBject"},
+        {db::FieldType::FixedChar, 5, "Fixed character"},
+        {db::FieldType::Unknown, 0, "Neznámý"},
     };
     int number = 0;
-    for (const auto &[type, size, text] : cases) {
-        db::Field *field = table.addField(QStringLiteral("F%1").arg(number++), type, size);
+    for (const auto& [type, size, text] : cases) {
+        db::Field* field = table.addField(QStringLiteral("F%1").arg(number++), type, size);
         EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*field, true), q(text));
     }
     EXPECT_EQ(DataSetHelpers::fieldTypeTextForCode(1, 30, false), QStringLiteral("String"));
     EXPECT_EQ(DataSetHelpers::fieldTypeTextForCode(24, 8, true), QStringLiteral("Wide string(8)"));
-    EXPECT_EQ(DataSetHelpers::fieldTypeTextForCode(35, 0, true), QStringLiteral("Globally unique identifier (GUID) values"));
+    EXPECT_EQ(DataSetHelpers::fieldTypeTextForCode(35, 0, true),
+              QStringLiteral("Globally unique identifier (GUID) values"));
     EXPECT_EQ(DataSetHelpers::fieldTypeTextForCode(36, 0, true), QString());
 }
 
@@ -150,11 +160,12 @@ TEST(DataSetHelpers, CopiesARecordAndPastesItBack)
 TEST(DataSetHelpers, BuildsAPivotTableInOrderOfFirstAppearance)
 {
     db::MemTable source;
-    fillSales(source, {{QStringLiteral("Durand"), QStringLiteral("A"), 10.5},
-                       {QStringLiteral("Martin"), QStringLiteral("B"), 20},
-                       {QStringLiteral("durand"), QStringLiteral("B"), 30},
-                       {QStringLiteral("Martin"), QStringLiteral("A"), 40},
-                       {QStringLiteral("Martin"), QStringLiteral("A"), 41.25}});
+    fillSales(source,
+              {{QStringLiteral("Durand"), QStringLiteral("A"), 10.5},
+               {QStringLiteral("Martin"), QStringLiteral("B"), 20},
+               {QStringLiteral("durand"), QStringLiteral("B"), 30},
+               {QStringLiteral("Martin"), QStringLiteral("A"), 40},
+               {QStringLiteral("Martin"), QStringLiteral("A"), 41.25}});
     source.last();
     db::MemTable target;
     target.addField(QStringLiteral("OLD"), db::FieldType::Integer);
@@ -223,7 +234,7 @@ TEST(SystemInfo, VersionsFoldersAndSafeConversions)
 TEST(SystemInfo, TellsRemovableBlockDevicesFromSys)
 {
     QTemporaryDir sys;
-    for (const auto &[device, flag] : {std::pair{"sdb", "1"}, std::pair{"sda", "0"}}) {
+    for (const auto& [device, flag] : {std::pair{"sdb", "1"}, std::pair{"sda", "0"}}) {
         QDir(sys.path()).mkpath(QStringLiteral("block/%1").arg(QString::fromLatin1(device)));
         QFile file(sys.filePath(QStringLiteral("block/%1/removable").arg(QString::fromLatin1(device))));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

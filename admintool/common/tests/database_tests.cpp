@@ -20,8 +20,7 @@ using namespace wyn;
 
 namespace {
 
-class EmbeddedDatabaseTest : public ::testing::Test
-{
+class EmbeddedDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,11 +46,11 @@ protected:
              QStringLiteral("insert into SALES values (3, 'Durand', 'B', 30.25, date '2026-02-01', null)")});
     }
 
-    void run(const QStringList &statements)
+    void run(const QStringList& statements)
     {
         db::Transaction transaction(&database);
         transaction.start();
-        for (const QString &sql : statements) {
+        for (const QString& sql : statements) {
             db::Statement statement(&database, &transaction);
             statement.prepare(sql);
             statement.execute();
@@ -73,16 +72,21 @@ TEST_F(EmbeddedDatabaseTest, NamesTheTypesOfQueryFieldsAndCopiesRows)
     db::Query query(&database, &transaction);
     query.setSql(QStringLiteral("select ID, CUSTOMER, CODE, AMOUNT, SOLD, NOTE from SALES order by ID"));
     query.open();
-    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("ID")), true), QStringLiteral("32-bit integer"));
-    EXPECT_TRUE(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("CUSTOMER")), true).startsWith(QStringLiteral("String(")));
-    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("SOLD")), true), QStringLiteral("Date"));
-    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("NOTE")), true), QStringLiteral("Text memo"));
+    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("ID")), true),
+              QStringLiteral("32-bit integer"));
+    EXPECT_TRUE(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("CUSTOMER")), true)
+                    .startsWith(QStringLiteral("String(")));
+    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("SOLD")), true),
+              QStringLiteral("Date"));
+    EXPECT_EQ(DataSetHelpers::GetFieldTypeText(*query.fieldByName(QStringLiteral("NOTE")), true),
+              QStringLiteral("Text memo"));
 
     // The memo stays out of a copied row, as do null values.
     query.next();
     const RecordValue record = DataSetHelpers::RecordToVariant(query, {}, {});
-    EXPECT_EQ(record.names, (QStringList{QStringLiteral("ID"), QStringLiteral("CUSTOMER"), QStringLiteral("CODE"),
-                                         QStringLiteral("AMOUNT")}));
+    EXPECT_EQ(record.names,
+              (QStringList{QStringLiteral("ID"), QStringLiteral("CUSTOMER"), QStringLiteral("CODE"),
+                           QStringLiteral("AMOUNT")}));
     EXPECT_EQ(record.values.at(1).toString(), QStringLiteral("Martin"));
 }
 
@@ -92,7 +96,8 @@ TEST_F(EmbeddedDatabaseTest, PivotsAQuery)
     db::Query query(&database, &transaction);
     query.setSql(QStringLiteral("select CUSTOMER, CODE, AMOUNT from SALES order by ID"));
     db::MemTable pivot;
-    DataSetHelpers::CreatePivotTable(QStringLiteral("CUSTOMER"), QStringLiteral("CODE"), QStringLiteral("AMOUNT"), pivot, query);
+    DataSetHelpers::CreatePivotTable(QStringLiteral("CUSTOMER"), QStringLiteral("CODE"), QStringLiteral("AMOUNT"),
+                                     pivot, query);
     ASSERT_EQ(pivot.fieldCount(), 3);
     EXPECT_EQ(pivot.field(0)->fieldName(), QStringLiteral("CUSTOMER/CODE"));
     EXPECT_EQ(pivot.recordCount(), 2);

@@ -15,26 +15,28 @@ using namespace wyn;
 namespace {
 
 // Records what the tool asked and answers as the test says.
-class RecordingMessageBoxes : public MessageBoxes
-{
+class RecordingMessageBoxes : public MessageBoxes {
 public:
-    struct Shown { Kind kind; QString message; QString caption; };
+    struct Shown {
+        Kind kind;
+        QString message;
+        QString caption;
+    };
     QList<Shown> shown;
     bool answer = true;
 
-    bool confirm(const QString &message, const QString &caption) override
+    bool confirm(const QString& message, const QString& caption) override
     {
         shown.append({Kind::Confirmation, message, caption});
         return answer;
     }
-    void show(Kind kind, const QString &message, const QString &caption) override
+    void show(Kind kind, const QString& message, const QString& caption) override
     {
         shown.append({kind, message, caption});
     }
 };
 
-class MessageTableTest : public ::testing::Test
-{
+class MessageTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,7 +62,7 @@ LocaleFormat pointLocale()
 }
 
 // Arguments that fit the placeholders of a text: 7 for integers, "x" for texts, 1234.5 for floats.
-QVariantList sampleArguments(const QString &text)
+QVariantList sampleArguments(const QString& text)
 {
     QVariantList arguments;
     static const QRegularExpression placeholder(QStringLiteral("%%|%[-0-9.]*([dsfnux])"));
@@ -84,37 +86,48 @@ TEST_F(MessageTableTest, HoldsThe284KeysWithTheirEnglishDefaults)
     ASSERT_GE(keys.size(), 284);
     EXPECT_EQ(keys.first(), QStringLiteral("lc_Action"));
     EXPECT_EQ(keys.at(283), QStringLiteral("lc_WrongPwd"));
-    const std::pair<const char *, const char *> cases[] = {
-        {"lc_ComputedBy", "Computed By"}, {"lc_DataFiles", "Data Files"}, {"lc_UDFs", "UDFs"}, {"lc_ID", "ID"},
-        {"lc_ServerVersionInfo", "Server Version Info"}, {"lc_GetRecordCount", "Get Record Count"},
-        {"lc_Action", "Action:"}, {"lc_Dependencies", "Precedents"}, {"lc_FieldType", "FieldType"},
-        {"lc_TranExpl", "(if you say \"No\", transaction stays active.)"}, {"lc_Empty", "<empty>"},
-        {"lc_Value1", "Value"}, {"lc_NotCompatible2", "Wyn Query is compatible only with Interbase 6.x and higher databases."},
+    const std::pair<const char*, const char*> cases[] = {
+        {"lc_ComputedBy", "Computed By"},
+        {"lc_DataFiles", "Data Files"},
+        {"lc_UDFs", "UDFs"},
+        {"lc_ID", "ID"},
+        {"lc_ServerVersionInfo", "Server Version Info"},
+        {"lc_GetRecordCount", "Get Record Count"},
+        {"lc_Action", "Action:"},
+        {"lc_Dependencies", "Precedents"},
+        {"lc_FieldType", "FieldType"},
+        {"lc_TranExpl", "(if you say \"No\", transaction stays active.)"},
+        {"lc_Empty", "<empty>"},
+        {"lc_Value1", "Value"},
+        {"lc_NotCompatible2", "Wyn Query is compatible only with Interbase 6.x and higher databases."},
     };
-    for (const auto &[key, english] : cases)
+    for (const auto& [key, english] : cases)
         EXPECT_EQ(lc(key), QString::fromUtf8(english)) << key;
 }
 
 TEST_F(MessageTableTest, EveryTextFormatsWithItsPlaceholders)
 {
-    for (const QString &key : MessageTable::instance().keys()) {
+    for (const QString& key : MessageTable::instance().keys()) {
         const QString text = MessageTable::instance().text(key);
         QString formatted;
-        ASSERT_NO_THROW(formatted = MessageFormat::format(text, sampleArguments(text), pointLocale())) << key.toStdString();
+        ASSERT_NO_THROW(formatted = MessageFormat::format(text, sampleArguments(text), pointLocale()))
+            << key.toStdString();
         EXPECT_FALSE(formatted.contains(QRegularExpression(QStringLiteral("%[-0-9.]*[dsfnux]")))) << key.toStdString();
     }
-    const std::tuple<const char *, QVariantList, const char *> cases[] = {
+    const std::tuple<const char*, QVariantList, const char*> cases[] = {
         {"lc_BLOBTitle", {QStringLiteral("DOC")}, "BLOB Editor - [DOC]"},
         {"lc_CompressFinish", {42.25, 1.5}, "Compressing finished - 42.3 %: 1.50 s"},
         {"lc_CompressCommit", {10, 20, 50}, "10 (20) records processed - commiting changes - 50 % done"},
         {"lc_RecCount", {1234567.0}, "Record Count: 1,234,567"},
         {"lc_Size", {2097152.0, 2.0}, "Allocated size: 2,097,152 B (2 MB)"},
-        {"lc_Client", {QStringLiteral("Firebird"), QStringLiteral("3.0"), QStringLiteral("x")}, "Client: Firebird 3.0 (x)"},
+        {"lc_Client",
+         {QStringLiteral("Firebird"), QStringLiteral("3.0"), QStringLiteral("x")},
+         "Client: Firebird 3.0 (x)"},
         {"lc_ODS", {12, 0}, "ODS Version: 12.0"},
         {"lc_EditStatus", {1, 2, 3, 4, 5}, "Line: 1:  Col: 2  Char: 3  Lines: 4  Selected: 5"},
         {"lc_TimeStat", {0.004, 12.345}, "Exec time: 0.00 s / Fetch time: 12.35 s"},
     };
-    for (const auto &[key, arguments, expected] : cases)
+    for (const auto& [key, arguments, expected] : cases)
         EXPECT_EQ(MessageFormat::format(lc(key), arguments, pointLocale()), QString::fromUtf8(expected)) << key;
 }
 
@@ -133,8 +146,10 @@ TEST(MessageFormat, UsesTheSeparatorsItIsGiven)
 
 TEST_F(MessageTableTest, ALanguageKeepsThePreviousTextOfKeysItLacks)
 {
-    LanguageFile german = LanguageFile::parse(QByteArrayLiteral("@code=de\n@name=Deutsch\nlc_Commit=Festschreiben\nlc_Confirmation=Best\xC3\xA4tigung\n"));
-    LanguageFile french = LanguageFile::parse(QByteArrayLiteral("# partial\n@code=fr\nlc_Rollback=Annuler\nlc_Warning=Attention\\r\\n!\n"));
+    LanguageFile german = LanguageFile::parse(
+        QByteArrayLiteral("@code=de\n@name=Deutsch\nlc_Commit=Festschreiben\nlc_Confirmation=Best\xC3\xA4tigung\n"));
+    LanguageFile french = LanguageFile::parse(
+        QByteArrayLiteral("# partial\n@code=fr\nlc_Rollback=Annuler\nlc_Warning=Attention\\r\\n!\n"));
     EXPECT_EQ(lc("lc_Commit"), QStringLiteral("Commit"));
     ApplyLanguage(german);
     EXPECT_EQ(lc("lc_Commit"), QStringLiteral("Festschreiben"));
@@ -190,7 +205,7 @@ TEST_F(MessageTableTest, AnExportedLanguageHoldsEveryKey)
     const QList<LanguageFile> languages = LanguageFile::discover(folder.path());
     ASSERT_EQ(languages.size(), 1);
     EXPECT_EQ(languages.first().name(), QStringLiteral("English"));
-    for (const QString &key : MessageTable::instance().keys())
+    for (const QString& key : MessageTable::instance().keys())
         EXPECT_TRUE(languages.first().defines(key)) << key.toStdString();
     EXPECT_EQ(languages.first().translate(QStringLiteral("lc_TranExpl"), {}), lc("lc_TranExpl"));
 }

@@ -12,13 +12,13 @@ using namespace wyn;
 
 namespace {
 
-QString readText(const QString &fileName)
+QString readText(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void writeText(const QString &fileName, const QString &text)
+void writeText(const QString& fileName, const QString& text)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QFile file(fileName);
@@ -26,8 +26,7 @@ void writeText(const QString &fileName, const QString &text)
     file.write(text.toUtf8());
 }
 
-class FileTypeAssociationTest : public ::testing::Test
-{
+class FileTypeAssociationTest : public ::testing::Test {
 protected:
     FileTypeAssociationTest() : association(data.path(), config.path()) { association.setRunCacheTools(false); }
     QTemporaryDir data;
@@ -53,7 +52,8 @@ TEST(FastConnectSettings, DefaultsAndAnEncipheredPassword)
     settings.FCC_Charset = QStringLiteral("UTF8");
     settings.FCC_Dialect = 1;
     settings.save(ini);
-    EXPECT_EQ(ini.readString(QStringLiteral("settings"), QStringLiteral("fcc_password")), QStringLiteral("EEA481BEE97A45AB61"));
+    EXPECT_EQ(ini.readString(QStringLiteral("settings"), QStringLiteral("fcc_password")),
+              QStringLiteral("EEA481BEE97A45AB61"));
     FastConnectSettings read;
     read.load(ini);
     EXPECT_EQ(read, settings);
@@ -101,13 +101,14 @@ TEST_F(FileTypeAssociationTest, KeepsTheRestOfMimeappsList)
     writeText(config.filePath(QStringLiteral("mimeapps.list")),
               QStringLiteral("# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
                              "text/html=firefox.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n"));
-    association.RegisterFileType(QStringLiteral("gdb"), QStringLiteral("InterBase.Database"), QStringLiteral("Interbase databases"),
-                                 program, QStringLiteral("wyn"));
+    association.RegisterFileType(QStringLiteral("gdb"), QStringLiteral("InterBase.Database"),
+                                 QStringLiteral("Interbase databases"), program, QStringLiteral("wyn"));
     EXPECT_EQ(readText(config.filePath(QStringLiteral("mimeapps.list"))),
               QStringLiteral("# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
                              "text/html=firefox.desktop;\napplication/x-interbase.database=wyn-gdb.desktop;\n\n"
                              "[Removed Associations]\nimage/png=gimp.desktop;\n"));
-    EXPECT_TRUE(readText(data.filePath(QStringLiteral("applications/wyn-gdb.desktop"))).contains(QStringLiteral("Icon=wyn\n")));
+    EXPECT_TRUE(
+        readText(data.filePath(QStringLiteral("applications/wyn-gdb.desktop"))).contains(QStringLiteral("Icon=wyn\n")));
 }
 
 TEST_F(FileTypeAssociationTest, PreferencesLeaveOtherProgramsAlone)
@@ -127,13 +128,14 @@ TEST_F(FileTypeAssociationTest, PreferencesLeaveOtherProgramsAlone)
 
 TEST(FileTypeAssociation, ReadsTheProgramOfACommand)
 {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"\"/opt/my wyn/WYN\" \"%1\"", "/opt/my wyn/WYN"},
         {"C:\\Program Files\\WYN.exe \"%1\"", "C:\\Program Files\\WYN.exe"},
         {"/usr/bin/wyn %f", "/usr/bin/wyn"},
         {"\"/opt/a\\\"b/WYN\" %f", "/opt/a\"b/WYN"},
         {"", ""},
     };
-    for (const auto &[command, program] : cases)
-        EXPECT_EQ(FileTypeAssociation::programOfCommand(QString::fromUtf8(command)), QString::fromUtf8(program)) << command;
+    for (const auto& [command, program] : cases)
+        EXPECT_EQ(FileTypeAssociation::programOfCommand(QString::fromUtf8(command)), QString::fromUtf8(program))
+            << command;
 }

@@ -6,26 +6,24 @@ using namespace wyn;
 
 namespace {
 
-struct ParseCase
-{
-    const char *sql;
-    const char *select;
-    const char *from;
-    const char *where;
-    const char *orderBy;
+struct ParseCase {
+    const char* sql;
+    const char* select;
+    const char* from;
+    const char* where;
+    const char* orderBy;
     TOrderDir direction;
 };
 
-struct ReplaceCase
-{
-    const char *sql;
+struct ReplaceCase {
+    const char* sql;
     int clause;
-    const char *body;
+    const char* body;
     TOrderDir direction;
-    const char *expected;
+    const char* expected;
 };
 
-QString q(const char *text)
+QString q(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -45,13 +43,14 @@ TEST(TSQLParser, ReadsTheClausesOfSelects)
          "a, (select max(b) from U where U.id = T.id order by 1 desc) m", "T", "c = 'x where y order by z'", "",
          TOrderDir::odAscending},
         {"select \"FROM\", FROM_DATE, SORT_DESC from T /* where nothing */ where x in (select y from V)",
-         "\"FROM\", FROM_DATE, SORT_DESC", "T /* where nothing */", "x in (select y from V)", "", TOrderDir::odAscending},
-        {"select a -- order by a\nfrom T where b = 'it''s from here'", "a /* order by a*/", "T", "b = 'it''s from here'", "",
+         "\"FROM\", FROM_DATE, SORT_DESC", "T /* where nothing */", "x in (select y from V)", "",
          TOrderDir::odAscending},
-        {"select q'{ where }' from T where x > all (select y from U)", "q'{ where }'", "T",
-         "x > all (select y from U)", "", TOrderDir::odAscending},
+        {"select a -- order by a\nfrom T where b = 'it''s from here'", "a /* order by a*/", "T",
+         "b = 'it''s from here'", "", TOrderDir::odAscending},
+        {"select q'{ where }' from T where x > all (select y from U)", "q'{ where }'", "T", "x > all (select y from U)",
+         "", TOrderDir::odAscending},
     };
-    for (const ParseCase &c : cases) {
+    for (const ParseCase& c : cases) {
         TSQLParser parser;
         parser.setSQL(q(c.sql));
         parser.Parse();
@@ -83,11 +82,12 @@ TEST(TSQLParser, ReplacesRemovesAndAddsClauses)
         {"select a from T order\nby a", 10, "b", asc, "select a from T ORDER BY b"},
         {"select a, (select b from U order by b) from T where x = 'order by'", 10, "a", asc,
          "select a, (select b from U order by b) from T where x = 'order by' ORDER BY a"},
-        {"select a from T where c = (select max(c) from T where d = 1)", 5, "e = 2", asc, "select a from T WHERE e = 2"},
+        {"select a from T where c = (select max(c) from T where d = 1)", 5, "e = 2", asc,
+         "select a from T WHERE e = 2"},
         {"select a from T", 4, "U", asc, "select a FROM U"},
         {"update T set a = 1", 10, "a", asc, "update T set a = 1"},
     };
-    for (const ReplaceCase &c : cases) {
+    for (const ReplaceCase& c : cases) {
         TSQLParser parser;
         parser.setSQL(q(c.sql));
         parser.Parse();
@@ -110,11 +110,12 @@ TEST(TSQLParser, TurnsASelectIntoARowCount)
 TEST(TSQLParser, TellsTheStatementTypeAndKeepsItForOthers)
 {
     TSQLParser parser;
-    const std::pair<const char *, TStmtType> cases[] = {
-        {"insert into T values (1)", TStmtType::stInsert}, {"  update T set a = 1", TStmtType::stUpdate},
-        {"/* x */ delete from T", TStmtType::stDelete}, {"execute procedure P", TStmtType::stDelete},
-        {"select 1 from rdb$database", TStmtType::stSelect}};
-    for (const auto &[sql, type] : cases) {
+    const std::pair<const char*, TStmtType> cases[] = {{"insert into T values (1)", TStmtType::stInsert},
+                                                       {"  update T set a = 1", TStmtType::stUpdate},
+                                                       {"/* x */ delete from T", TStmtType::stDelete},
+                                                       {"execute procedure P", TStmtType::stDelete},
+                                                       {"select 1 from rdb$database", TStmtType::stSelect}};
+    for (const auto& [sql, type] : cases) {
         parser.setSQL(q(sql));
         parser.Parse();
         EXPECT_EQ(parser.StmtType(), type) << sql;
@@ -123,13 +124,13 @@ TEST(TSQLParser, TellsTheStatementTypeAndKeepsItForOthers)
 
 TEST(TSQLParser, FindKeywordMatchesWholeWordsAtTheStatementLevel)
 {
-    const std::tuple<const char *, const char *, int> cases[] = {
-        {"DESC", "select DESCRIPTION from T", 0},       {"desc", "order by a DESC", 12},
-        {"ORDER BY", "x ORDER  BY y", 3},               {"FROM", "select FROM_DATE from T", 18},
-        {"WHERE", "select 'where' from T", 0},          {"WHERE", "select (a where) from T", 0},
-        {"FROM", "select a -- from\nfrom T", 18},        {"FROM", "", 0},
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"DESC", "select DESCRIPTION from T", 0}, {"desc", "order by a DESC", 12},
+        {"ORDER BY", "x ORDER  BY y", 3},         {"FROM", "select FROM_DATE from T", 18},
+        {"WHERE", "select 'where' from T", 0},    {"WHERE", "select (a where) from T", 0},
+        {"FROM", "select a -- from\nfrom T", 18}, {"FROM", "", 0},
     };
-    for (const auto &[keyword, text, position] : cases)
+    for (const auto& [keyword, text, position] : cases)
         EXPECT_EQ(TSQLParser::FindKeyword(q(keyword), q(text)), position) << keyword << " in " << text;
 }
 

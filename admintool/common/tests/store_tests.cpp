@@ -21,14 +21,14 @@ using namespace wyn;
 
 namespace {
 
-void writeFile(const QString &fileName, const QByteArray &bytes)
+void writeFile(const QString& fileName, const QByteArray& bytes)
 {
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray readFile(const QString &fileName)
+QByteArray readFile(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -55,7 +55,8 @@ TIBConnection sampleConnection()
 TEST(IniFile, ReadsNamesIgnoringCaseAndKeepsValueBytes)
 {
     IniFile ini;
-    ini.parse(QByteArrayLiteral("; comment\r\nstray=1\r\n[Section]\r\n  Key = caf\xE9  \r\nKEY=second\r\nflag\r\n[section]\nOther=2\r[Empty]"));
+    ini.parse(QByteArrayLiteral(
+        "; comment\r\nstray=1\r\n[Section]\r\n  Key = caf\xE9  \r\nKEY=second\r\nflag\r\n[section]\nOther=2\r[Empty]"));
     EXPECT_EQ(ini.sectionNames(), (QStringList{QStringLiteral("Section"), QStringLiteral("Empty")}));
     EXPECT_EQ(ini.readBytes(QStringLiteral("SECTION"), QStringLiteral("key")), QByteArray("caf\xE9"));
     EXPECT_EQ(ini.readString(QStringLiteral("section"), QStringLiteral("Key")), QString::fromUtf8("café"));
@@ -91,7 +92,8 @@ TEST(TIBConnections, RoundTripsEveryFieldWithAnEncipheredPassword)
         store.Save();
     }
     const QByteArray file = readFile(data.filePath(QStringLiteral("IBConnections.ini")));
-    EXPECT_TRUE(file.contains("Count=2\r\nAlias1=Prod\r\nServer1=srv\r\nFilename1=/opt/db/a.fdb\r\nProtocol1=3\r\nUsername1=SYSDBA\r\nPassword1="));
+    EXPECT_TRUE(file.contains("Count=2\r\nAlias1=Prod\r\nServer1=srv\r\nFilename1=/opt/db/"
+                              "a.fdb\r\nProtocol1=3\r\nUsername1=SYSDBA\r\nPassword1="));
     EXPECT_FALSE(file.contains("pa,ss"));
     EXPECT_TRUE(file.contains("Password2=\r\n"));
     TIBConnections store(data.path(), legacy.path());
@@ -120,7 +122,7 @@ TEST(TIBConnections, LooksAliasesUpIgnoringCaseAndEditsInPlace)
 {
     QTemporaryDir data;
     TIBConnections store(data.path(), QString());
-    for (const char *alias : {"Base", "BASE", "Other"}) {
+    for (const char* alias : {"Base", "BASE", "Other"}) {
         TIBConnection connection;
         connection.Alias = QString::fromLatin1(alias);
         store.Add(connection);
@@ -155,7 +157,8 @@ TEST(TIBConnections, AnInvalidPasswordStopsTheLoadAndKeepsTheFile)
 {
     QTemporaryDir data;
     const QString fileName = data.filePath(QStringLiteral("IBConnections.ini"));
-    const QByteArray broken = "[Connections]\r\nCount=3\r\nAlias1=Good\r\nAlias2=Bad\r\nPassword2=ZZ\r\nAlias3=Never\r\n";
+    const QByteArray broken =
+        "[Connections]\r\nCount=3\r\nAlias1=Good\r\nAlias2=Bad\r\nPassword2=ZZ\r\nAlias3=Never\r\n";
     writeFile(fileName, broken);
     EXPECT_THROW(TIBConnections(data.path(), QString()), StringFormatError);
     writeFile(fileName, "[Connections]\r\nCount=0\r\n");
@@ -174,7 +177,12 @@ TEST(TIBConnections, AnInvalidPasswordStopsTheLoadAndKeepsTheFile)
 
 TEST(ConnectionHelpers, BuildsThePathOfEachProtocol)
 {
-    struct Case { int protocol; const char *server; const char *file; const char *path; };
+    struct Case {
+        int protocol;
+        const char* server;
+        const char* file;
+        const char* path;
+    };
     const Case cases[] = {
         {3, "srv", "C:\\db\\a.fdb", "srv:C:\\db\\a.fdb"},
         {1, "srv", "C:\\db\\a.fdb", "\\\\srv\\C:\\db\\a.fdb"},
@@ -184,7 +192,7 @@ TEST(ConnectionHelpers, BuildsThePathOfEachProtocol)
         {0, "", "inet://srv:3051//var/db/a.fdb", "inet://srv:3051//var/db/a.fdb"},
         {3, "srv", "inet://other/x.fdb", "inet://other/x.fdb"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         TIBConnection connection;
         connection.Protocol = c.protocol;
         connection.Server = QString::fromLatin1(c.server);
@@ -200,8 +208,10 @@ TEST(ConnectionHelpers, RefusesProtocolsThisSystemLacks)
     try {
         ConnectionHelpers::connectionTarget(connection);
         FAIL() << "no error";
-    } catch (const ConnectionError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("The NetBEUI protocol is not available on this system. Use TCP/IP or a local connection."));
+    } catch (const ConnectionError& error) {
+        EXPECT_EQ(
+            error.message(),
+            QStringLiteral("The NetBEUI protocol is not available on this system. Use TCP/IP or a local connection."));
     }
     connection.Protocol = TIBConnection::Spx;
     EXPECT_THROW(ConnectionHelpers::checkProtocolAvailable(connection), ConnectionError);
@@ -219,7 +229,7 @@ TEST(ConnectionHelpers, KeepsEveryPasswordOneParameter)
     EXPECT_EQ(ConnectionHelpers::connectParameterLines(connection),
               (QStringList{QStringLiteral("user_name=U"), QStringLiteral("password="), QStringLiteral("lc_ctype="),
                            QStringLiteral("sql_role_name="), QStringLiteral("PAGE_SIZE=8192")}));
-    for (const char *password : {"a,b", "a b", "say \"x\"", " lead", "x=y,z"}) {
+    for (const char* password : {"a,b", "a b", "say \"x\"", " lead", "x=y,z"}) {
         connection.Password = QString::fromLatin1(password);
         const QStringList lines = CommaText::split(ConnectionHelpers::BuildConnectParams(connection));
         ASSERT_EQ(lines.size(), 5) << password;
@@ -247,7 +257,8 @@ TEST(TCodebase, RoundTripsSnippetsAndRenumbersThem)
     store.Add(3, QString::fromUtf8("Tâches"), QStringLiteral("  \r\n  select 1\r\n  from rdb$database  "));
     store.Add(5, QStringLiteral("Empty"), QString());
     store.Save(fileName);
-    EXPECT_TRUE(readFile(fileName).startsWith("[Users]\r\nID=1\r\n1=select *\r\n2=from users\r\n3=\r\n4=where 1 = 1\r\n"));
+    EXPECT_TRUE(
+        readFile(fileName).startsWith("[Users]\r\nID=1\r\n1=select *\r\n2=from users\r\n3=\r\n4=where 1 = 1\r\n"));
     TCodebase read;
     read.Load(fileName);
     read.Sort();
@@ -328,14 +339,17 @@ TEST(SqlHistory, PutsEntriesFirstWithTheirHeaderAndKeepsThemAll)
     format.longTimeFormat = QStringLiteral("HH:mm:ss");
     const QDateTime when(QDate(2026, 12, 21), QTime(15, 4, 5));
     SqlHistory history;
-    history.addEntry(QStringLiteral("select *\r\nfrom T"), 40, 3, QString(), QStringLiteral("C:\\db\\a.fdb"), when, format);
-    const QStringList second = history.addEntry(QStringLiteral("\r\nupdate T set a = 1"), 1250, 12, QStringLiteral("srv"),
-                                                QStringLiteral("/opt/x:y.fdb"), when, format);
-    EXPECT_EQ(second, (QStringList{QStringLiteral("[21/12/2026 15:04:05 - \\srv\\/opt/xy.fdb (1,3 s / 12 rows)]"), QString(),
-                                   QStringLiteral("update T set a = 1")}));
+    history.addEntry(QStringLiteral("select *\r\nfrom T"), 40, 3, QString(), QStringLiteral("C:\\db\\a.fdb"), when,
+                     format);
+    const QStringList second = history.addEntry(QStringLiteral("\r\nupdate T set a = 1"), 1250, 12,
+                                                QStringLiteral("srv"), QStringLiteral("/opt/x:y.fdb"), when, format);
+    EXPECT_EQ(second,
+              (QStringList{QStringLiteral("[21/12/2026 15:04:05 - \\srv\\/opt/xy.fdb (1,3 s / 12 rows)]"), QString(),
+                           QStringLiteral("update T set a = 1")}));
     EXPECT_EQ(history.lines().at(3), QStringLiteral("[21/12/2026 15:04:05 - \\\\C\\db\\a.fdb (0,0 s / 3 rows)]"));
     for (int index = 0; index < 500; ++index)
-        history.addEntry(QStringLiteral("select %1 from rdb$database").arg(index), 1, 1, QString(), QStringLiteral("x"), when, format);
+        history.addEntry(QStringLiteral("select %1 from rdb$database").arg(index), 1, 1, QString(), QStringLiteral("x"),
+                         when, format);
     const QString fileName = folder.filePath(QString::fromLatin1(SqlHistory::kFileName));
     ASSERT_TRUE(history.save(fileName));
     EXPECT_TRUE(readFile(fileName).contains("select 499 from rdb$database\r\n[21/12/2026"));
@@ -385,12 +399,18 @@ TEST(SqlHistory, ReadsTheProgramFolderFileWhenTheDataFolderHasNone)
 
 TEST(SqlHistory, LeavesTransactionControlOut)
 {
-    const std::pair<const char *, bool> cases[] = {
-        {"select 1 from rdb$database", true}, {"COMMIT", false}, {"  commit work", false}, {"rollback retain", false},
-        {"set transaction read committed", false}, {"set generator g to 1", true}, {"", false},
-        {"/* c */ ROLLBACK", false}, {"update T set committed = 1", true},
+    const std::pair<const char*, bool> cases[] = {
+        {"select 1 from rdb$database", true},
+        {"COMMIT", false},
+        {"  commit work", false},
+        {"rollback retain", false},
+        {"set transaction read committed", false},
+        {"set generator g to 1", true},
+        {"", false},
+        {"/* c */ ROLLBACK", false},
+        {"update T set committed = 1", true},
     };
-    for (const auto &[statement, recordable] : cases)
+    for (const auto& [statement, recordable] : cases)
         EXPECT_EQ(SqlHistory::isRecordable(QString::fromLatin1(statement)), recordable) << statement;
 }
 
@@ -398,7 +418,7 @@ TEST(TEventLog, KeepsLinesAndSavesThemIndented)
 {
     int argc = 1;
     char name[] = "admintool_common_tests";
-    char *argv[] = {name};
+    char* argv[] = {name};
     QApplication application(argc, argv);
     QTemporaryDir folder;
     LocaleFormat format;
@@ -429,7 +449,9 @@ TEST(TEventLog, KeepsLinesAndSavesThemIndented)
     saved.Add(when, TEventLogType::eltWarn, QString::fromUtf8("ligne ignorée"), 2);
     const QString fileName = folder.filePath(QStringLiteral("x_Import.log"));
     saved.SaveToFile(fileName, format);
-    EXPECT_EQ(readFile(fileName), QByteArray("21/12/2026 09:30:00: start\r\n21/12/2026 09:30:00:       ligne ignor\xE9""e\r\n"));
+    EXPECT_EQ(readFile(fileName),
+              QByteArray("21/12/2026 09:30:00: start\r\n21/12/2026 09:30:00:       ligne ignor\xE9"
+                         "e\r\n"));
     saved.Clear();
     saved.SaveToFile(fileName, format);
     EXPECT_TRUE(readFile(fileName).isEmpty());

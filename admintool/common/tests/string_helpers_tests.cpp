@@ -19,7 +19,7 @@ LocaleFormat frenchFormat()
     return format;
 }
 
-QString q(const char *text)
+QString q(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -53,12 +53,17 @@ TEST(StringHelpers, SmallTextRoutines)
 
 TEST(StringHelpers, TryParseFloatTable)
 {
-    struct Case { const char *text; bool ok; double value; };
-    const Case cases[] = {
-        {"1 234,5", true, 1}, {"1.234,5", true, 1234.5}, {"12.5", true, 12.5}, {"-3", true, -3},
-        {"1e3", true, 1000}, {"12,5", true, 12.5}, {"abc", false, 0}, {"", false, 0}, {"12.5 kg", true, 12.5},
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
     };
-    for (const Case &c : cases) {
+    const Case cases[] = {
+        {"1 234,5", true, 1},    {"1.234,5", true, 1234.5}, {"12.5", true, 12.5}, {"-3", true, -3},
+        {"1e3", true, 1000},     {"12,5", true, 12.5},      {"abc", false, 0},    {"", false, 0},
+        {"12.5 kg", true, 12.5},
+    };
+    for (const Case& c : cases) {
         double value = 0;
         EXPECT_EQ(StringHelpers::TryParseFloat(q(c.text), value, frenchFormat()), c.ok) << c.text;
         if (c.ok) {
@@ -69,7 +74,11 @@ TEST(StringHelpers, TryParseFloatTable)
 
 TEST(StringHelpers, TryParseDateTimeTable)
 {
-    struct Case { const char *text; bool ok; QDateTime value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        QDateTime value;
+    };
     const Case cases[] = {
         {"21/12/2026", true, QDateTime(QDate(2026, 12, 21), QTime(0, 0))},
         {"21/12/2026 14:05:09", true, QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9))},
@@ -79,7 +88,7 @@ TEST(StringHelpers, TryParseDateTimeTable)
         {"plain", false, {}},
         {"25:00", false, {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         QDateTime value;
         EXPECT_EQ(StringHelpers::TryParseDateTime(q(c.text), value, frenchFormat()), c.ok) << c.text;
         if (c.ok) {
@@ -90,12 +99,17 @@ TEST(StringHelpers, TryParseDateTimeTable)
 
 TEST(StringHelpers, SmartCompareTable)
 {
-    struct Case { const char *first; const char *second; int minimumLength; int sign; };
+    struct Case {
+        const char* first;
+        const char* second;
+        int minimumLength;
+        int sign;
+    };
     const Case cases[] = {
-        {"10", "9", 25, 1}, {"10", "9", 1, -1}, {"01/02/2026", "15/01/2026", 25, 1},
+        {"10", "9", 25, 1},     {"10", "9", 1, -1},    {"01/02/2026", "15/01/2026", 25, 1},
         {"abc", "ABD", 25, -1}, {"abc", "ABC", 25, 0}, {"2,5", "10", 25, -1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const int result = StringHelpers::SmartCompare(q(c.first), q(c.second), c.minimumLength, frenchFormat());
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.first << " " << c.second;
     }
@@ -103,22 +117,38 @@ TEST(StringHelpers, SmartCompareTable)
 
 TEST(StringHelpers, SearchTextTable)
 {
-    struct Case { const char *find; const char *text; bool matchCase; bool wholeWord; int position; };
+    struct Case {
+        const char* find;
+        const char* text;
+        bool matchCase;
+        bool wholeWord;
+        int position;
+    };
     const Case cases[] = {
-        {"from", "select FROM_DATE from T", false, false, 8}, // The underscore delimits words here, unlike in SQL identifiers.
-        {"from", "select FROM_DATE from T", false, true, 8}, {"from", "select FROMDATE from T", false, true, 17},
-        {"FROM", "select from T", true, false, 0},             {"t", "a t", false, true, 3},
-        {"", "abc", false, false, 0},                          {"b", "a_b_c", false, true, 3},
+        {"from", "select FROM_DATE from T", false, false,
+         8}, // The underscore delimits words here, unlike in SQL identifiers.
+        {"from", "select FROM_DATE from T", false, true, 8},
+        {"from", "select FROMDATE from T", false, true, 17},
+        {"FROM", "select from T", true, false, 0},
+        {"t", "a t", false, true, 3},
+        {"", "abc", false, false, 0},
+        {"b", "a_b_c", false, true, 3},
         {"ab", "xaby ab", false, true, 6},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(StringHelpers::SearchText(q(c.find), q(c.text), c.matchCase, c.wholeWord), c.position)
             << c.find << " in " << c.text;
 }
 
 TEST(StringHelpers, FormatDurationTable)
 {
-    struct Case { bool whole; bool years; bool clock; double seconds; const char *text; };
+    struct Case {
+        bool whole;
+        bool years;
+        bool clock;
+        double seconds;
+        const char* text;
+    };
     const Case cases[] = {
         {true, false, true, 90061, "01:01:01"},
         {false, false, true, 65.25, "00:01:05,25"},
@@ -129,7 +159,7 @@ TEST(StringHelpers, FormatDurationTable)
         {false, false, false, 5.5, "5,50 s"},
         {true, true, false, 61, "0 c, 0 yr, 0 m, 0 wk, 0 d, 0 h, 1 min, 1 s"},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(StringHelpers::FormatDuration(c.whole, c.years, c.clock, c.seconds, frenchFormat()), q(c.text))
             << c.seconds;
 }

@@ -12,7 +12,7 @@ using namespace wyn;
 
 namespace {
 
-QByteArray hex(const char *digits)
+QByteArray hex(const char* digits)
 {
     return QByteArray::fromHex(digits);
 }
@@ -27,17 +27,21 @@ TEST(Windows1252, RoundTripsEveryByteAndReplacesMissingCharacters)
     using text::CodePage;
     EXPECT_EQ(CodePage::toWindows1252(CodePage::fromWindows1252(all), CodePage::Unrepresentable::Replace), all);
     EXPECT_EQ(CodePage::fromWindows1252("\x80\x9C\xE9"), QString::fromUtf8("€œé"));
-    EXPECT_EQ(CodePage::toWindows1252(QString::fromUtf8("a€ж😀"), CodePage::Unrepresentable::Replace), QByteArray("a\x80??"));
+    EXPECT_EQ(CodePage::toWindows1252(QString::fromUtf8("a€ж😀"), CodePage::Unrepresentable::Replace),
+              QByteArray("a\x80??"));
 }
 
 TEST(StringFormatHex, EncodesAndDecodesTheCasesOfItsContract)
 {
-    struct Case { QByteArray text; QByteArray bytes; };
-    const Case decoding[] = {
-        {"00AB", hex("00AB")}, {"00ab", hex("00AB")}, {"00 AB", hex("00AB")},
-        {"1$ABCD", hex("ABCD")}, {"ABC", hex("AB")}, {"X12$34", hex("1234")},
+    struct Case {
+        QByteArray text;
+        QByteArray bytes;
     };
-    for (const Case &c : decoding)
+    const Case decoding[] = {
+        {"00AB", hex("00AB")},   {"00ab", hex("00AB")}, {"00 AB", hex("00AB")},
+        {"1$ABCD", hex("ABCD")}, {"ABC", hex("AB")},    {"X12$34", hex("1234")},
+    };
+    for (const Case& c : decoding)
         EXPECT_EQ(StringFormats::convertFromFormat(c.text, StringFormats::kHex), c.bytes) << c.text.constData();
     EXPECT_EQ(StringFormats::convertToFormat(hex("00AB"), StringFormats::kHex), QByteArray("00AB"));
     EXPECT_EQ(StringFormats::convertToFormat(hex("00AB"), StringFormats::kHexLower), QByteArray("00ab"));
@@ -53,7 +57,8 @@ TEST(StringFormats, ConvertTextsThroughTheirCodePageBytes)
 {
     EXPECT_EQ(StringFormats::textToFormat(QString::fromUtf8("é€"), StringFormats::kHex), QStringLiteral("E980"));
     EXPECT_EQ(StringFormats::textFromFormat(QStringLiteral("E980"), StringFormats::kHex), QString::fromUtf8("é€"));
-    EXPECT_EQ(StringFormats::textToFormat(QString::fromUtf8("e\xCC\x81"), StringFormats::kHex, true), QStringLiteral("E9"));
+    EXPECT_EQ(StringFormats::textToFormat(QString::fromUtf8("e\xCC\x81"), StringFormats::kHex, true),
+              QStringLiteral("E9"));
     EXPECT_EQ(StringFormats::textToFormat(QStringLiteral("any"), StringFormats::kCopy), QStringLiteral("any"));
 }
 
@@ -62,22 +67,25 @@ TEST(StringFormatHex, RefusesUnknownIdsAndForeignCharacters)
     try {
         StringFormats::convertToFormat("ab", 7);
         FAIL() << "no error";
-    } catch (const StringFormatError &error) {
+    } catch (const StringFormatError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("AnsiString Format Exists: 7"));
     }
     try {
         StringFormats::convertFromFormat("00G1", StringFormats::kHex);
         FAIL() << "no error";
-    } catch (const StringFormatError &error) {
+    } catch (const StringFormatError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Invalid AnsiString Format: TStringFormat_HEX"));
     }
 }
 
 TEST(StringFormatMime64, FollowsRfc2045)
 {
-    struct Case { QByteArray bytes; QByteArray text; };
+    struct Case {
+        QByteArray bytes;
+        QByteArray text;
+    };
     const Case cases[] = {{"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(StringFormats::convertToFormat(c.bytes, -1), c.text);
         EXPECT_EQ(StringFormats::convertFromFormat(c.text, StringFormats::kMime64), c.bytes);
     }
@@ -99,10 +107,14 @@ TEST(StringFormatUU, CutsLinesOf45BytesWithoutBreaks)
 
 TEST(StringFormats, ALaterRegistrationReplacesTheFormatOfItsId)
 {
-    struct Reversed : StringFormat
-    {
+    struct Reversed : StringFormat {
         int format() const override { return 4118; }
-        QByteArray strTo(const QByteArray &bytes) const override { QByteArray reversed = bytes; std::reverse(reversed.begin(), reversed.end()); return reversed; }
+        QByteArray strTo(const QByteArray& bytes) const override
+        {
+            QByteArray reversed = bytes;
+            std::reverse(reversed.begin(), reversed.end());
+            return reversed;
+        }
     };
     const auto original = StringFormats::find(StringFormats::kHex);
     StringFormats::registerFormats({std::make_shared<Reversed>()});
@@ -115,7 +127,8 @@ TEST(PasswordCipher, WritesTwoUpperCaseDigitsPerByteKeyedWithTheUserName)
 {
     EXPECT_EQ(PasswordCipher::encipher(QStringLiteral("masterkey"), QStringLiteral("SYSDBA")),
               QStringLiteral("EEA481BEE97A45AB61"));
-    EXPECT_EQ(PasswordCipher::encipher(QString::fromUtf8("pàss"), QStringLiteral("SYSDBA")), QStringLiteral("F32581B9"));
+    EXPECT_EQ(PasswordCipher::encipher(QString::fromUtf8("pàss"), QStringLiteral("SYSDBA")),
+              QStringLiteral("F32581B9"));
     EXPECT_EQ(PasswordCipher::decipher(QStringLiteral("EEA481BEE97A45AB61"), QStringLiteral("SYSDBA")),
               QStringLiteral("masterkey"));
     EXPECT_EQ(PasswordCipher::decipher(QStringLiteral("eea481bee97a45ab61"), QStringLiteral("SYSDBA")),
@@ -134,7 +147,10 @@ TEST(PasswordCipher, WritesTwoUpperCaseDigitsPerByteKeyedWithTheUserName)
 
 TEST(CommaText, SplitsAtCommasAndUnquotedBlanks)
 {
-    struct Case { QString text; QStringList elements; };
+    struct Case {
+        QString text;
+        QStringList elements;
+    };
     const Case cases[] = {
         {QStringLiteral("a,b,c"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
         {QStringLiteral("a b"), {QStringLiteral("a"), QStringLiteral("b")}},
@@ -146,7 +162,7 @@ TEST(CommaText, SplitsAtCommasAndUnquotedBlanks)
         {QStringLiteral("\"unterminated"), {QStringLiteral("unterminated")}},
         {QString(), {}},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(CommaText::split(c.text), c.elements) << c.text.toStdString();
 }
 

@@ -19,11 +19,13 @@ namespace {
 // The header line names the database file, which differs from run to run.
 QString withoutHeaderPath(QString script)
 {
-    script.replace(QRegularExpression(QStringLiteral("CREATE DATABASE '[^']*'")), QStringLiteral("CREATE DATABASE '<file>'"));
+    script.replace(QRegularExpression(QStringLiteral("CREATE DATABASE '[^']*'")),
+                   QStringLiteral("CREATE DATABASE '<file>'"));
     return script.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QString extract(db::Database& database, TExtractObjectTypes type, const QString& name = QString(), TExtractTypes types = {})
+QString extract(db::Database& database, TExtractObjectTypes type, const QString& name = QString(),
+                TExtractTypes types = {})
 {
     TQIBExtract extraction(&database);
     extraction.ExtractObject(type, name, types);
@@ -34,11 +36,11 @@ void expectGolden(const QString& fileName, const QString& actual)
 {
     if (qEnvironmentVariableIsSet("WYN_UPDATE_GOLDEN"))
         ExtractFixtureDatabase::writeTestFile(fileName, actual);
-    EXPECT_EQ(actual.toStdString(), ExtractFixtureDatabase::readTestFile(fileName).toStdString()) << "golden file " << fileName.toStdString();
+    EXPECT_EQ(actual.toStdString(), ExtractFixtureDatabase::readTestFile(fileName).toStdString())
+        << "golden file " << fileName.toStdString();
 }
 
-class ExtractDatabaseTest : public ::testing::Test
-{
+class ExtractDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -65,7 +67,10 @@ TEST_F(ExtractDatabaseTest, ObjectsMatchTheirExpectedTexts)
         const char* goldenFile;
     };
     const Case cases[] = {
-        {TExtractObjectTypes::eoTable, "CUSTOMERS", {etDomain, etIndex, etForeign, etCheck, etTrigger, etGrant}, "table_customers.sql"},
+        {TExtractObjectTypes::eoTable,
+         "CUSTOMERS",
+         {etDomain, etIndex, etForeign, etCheck, etTrigger, etGrant},
+         "table_customers.sql"},
         {TExtractObjectTypes::eoTable, "Orders", {etIndex, etForeign, etCheck, etTrigger, etGrant}, "table_orders.sql"},
         {TExtractObjectTypes::eoView, "V_TOTALS", {etGrant}, "view_totals.sql"},
         {TExtractObjectTypes::eoProcedure, "ORDER_TOTAL", {etGrant}, "procedure_order_total.sql"},
@@ -98,7 +103,8 @@ TEST_F(ExtractDatabaseTest, KeyTextsAreWrittenToTheCharacter)
     EXPECT_EQ(items.last(), QStringLiteral(");"));
 
     extraction.ExtractObject(TExtractObjectTypes::eoTrigger, QStringLiteral("ORDERS_AIUD"));
-    EXPECT_TRUE(extraction.Items().contains(QStringLiteral("CREATE OR ALTER TRIGGER \"ORDERS_AIUD\" FOR \"Orders\" INACTIVE")));
+    EXPECT_TRUE(
+        extraction.Items().contains(QStringLiteral("CREATE OR ALTER TRIGGER \"ORDERS_AIUD\" FOR \"Orders\" INACTIVE")));
     EXPECT_TRUE(extraction.Items().contains(QStringLiteral("AFTER INSERT OR UPDATE OR DELETE POSITION 5")));
     EXPECT_EQ(extraction.Items().last(), QStringLiteral("SET TERM ;^"));
 }
@@ -114,13 +120,16 @@ TEST_F(ExtractDatabaseTest, DataBecomesInsertStatementsWithPortableLiterals)
     const QString customers = extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("CUSTOMERS"));
     EXPECT_EQ(customers.toStdString(),
               "/* BLOB and ARRAY columns not written: \"NOTE\" */\n"
-              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", \"CREATED\") "
+              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", "
+              "\"CREATED\") "
               "VALUES (1, 'it''s', 'AB', TRUE, 2.50, 12345678901, 0.125, '2026-03-04 05:06:07.1230');\n"
-              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", \"CREATED\") "
+              "INSERT INTO \"CUSTOMERS\" (\"ID\", \"NAME\", \"CODE\", \"ACTIVE\", \"BALANCE\", \"BIG\", \"RATE\", "
+              "\"CREATED\") "
               "VALUES (2, ' lead', 'NONE', FALSE, 0.00, NULL, NULL, NULL);");
     const QString orders = extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("Orders"));
     EXPECT_EQ(orders.toStdString(),
-              "INSERT INTO \"Orders\" (\"ORDER_ID\", \"CUSTOMER_ID\", \"Quote\"\"Col\", \"AMOUNT\", \"SHIPPED\", \"AT_TIME\") "
+              "INSERT INTO \"Orders\" (\"ORDER_ID\", \"CUSTOMER_ID\", \"Quote\"\"Col\", \"AMOUNT\", \"SHIPPED\", "
+              "\"AT_TIME\") "
               "VALUES (7, 1, NULL, 10.50, '2026-12-31', '23:59:58.5000');");
     EXPECT_TRUE(extract(fixture.database(), TExtractObjectTypes::eoData, QStringLiteral("ORDER_LINES")).isEmpty());
 }
@@ -152,8 +161,8 @@ TEST_F(ExtractDatabaseTest, TheScriptReplaysIntoAFreshDatabaseAndExtractsTheSame
         if (firstLines.at(line) == secondLines.at(line))
             continue;
         ++differing;
-        EXPECT_TRUE(firstLines.at(line).startsWith(QStringLiteral("/* CREATE DATABASE '"))) << firstLines.at(line).toStdString()
-                                                                                          << " / " << secondLines.at(line).toStdString();
+        EXPECT_TRUE(firstLines.at(line).startsWith(QStringLiteral("/* CREATE DATABASE '")))
+            << firstLines.at(line).toStdString() << " / " << secondLines.at(line).toStdString();
     }
     EXPECT_EQ(differing, 1);
 }

@@ -11,8 +11,7 @@
 
 namespace wyn::test {
 
-class ExtractFixtureDatabase
-{
+class ExtractFixtureDatabase {
 public:
     explicit ExtractFixtureDatabase(const QString& fileName = QStringLiteral("fixture.fdb"));
     db::Database& database() { return *m_database; }

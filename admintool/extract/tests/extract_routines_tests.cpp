@@ -14,7 +14,12 @@ namespace {
 
 TEST(QuoteIdentifierTest, FollowsTheDialectAndDoublesInnerQuotes)
 {
-    struct Case { const char* name; int dialect; const char* quoted; const char* identifierForm; };
+    struct Case {
+        const char* name;
+        int dialect;
+        const char* quoted;
+        const char* identifierForm;
+    };
     const Case cases[] = {
         {"Orders", 3, "\"Orders\"", "\"Orders\""},
         {"Orders", 1, "ORDERS", "ORDERS"},
@@ -26,24 +31,27 @@ TEST(QuoteIdentifierTest, FollowsTheDialectAndDoublesInnerQuotes)
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         EXPECT_EQ(IBUtils::QuoteIdentifier(QString::fromUtf8(item.name), item.dialect), QString::fromUtf8(item.quoted));
-        EXPECT_EQ(IBUtils::IdentifierForm(QString::fromUtf8(item.name), item.dialect), QString::fromUtf8(item.identifierForm));
+        EXPECT_EQ(IBUtils::IdentifierForm(QString::fromUtf8(item.name), item.dialect),
+                  QString::fromUtf8(item.identifierForm));
     }
 }
 
 TEST(TypeTextsTest, NumericTypeTextFollowsThePrecisionRule)
 {
-    struct Case { int type; int scale; int precision; int subType; bool precisionHolds; const char* text; };
+    struct Case {
+        int type;
+        int scale;
+        int precision;
+        int subType;
+        bool precisionHolds;
+        const char* text;
+    };
     const Case cases[] = {
-        {8, -2, 0, 0, false, "NUMERIC(9, 2)"},
-        {8, -2, 10, 2, true, "DECIMAL(10, 2)"},
-        {16, -2, 10, 1, true, "NUMERIC(10, 2)"},
-        {7, -1, 0, 0, false, "NUMERIC(4, 1)"},
-        {27, -3, 0, 0, false, "NUMERIC(15, 3)"},
-        {8, 0, 0, 0, false, "INTEGER"},
-        {16, 0, 0, 0, false, "BIGINT"},
-        {23, 0, 0, 0, false, "BOOLEAN"},
-        {35, 0, 0, 0, false, "TIMESTAMP"},
-        {99, 0, 0, 0, false, ""},
+        {8, -2, 0, 0, false, "NUMERIC(9, 2)"},   {8, -2, 10, 2, true, "DECIMAL(10, 2)"},
+        {16, -2, 10, 1, true, "NUMERIC(10, 2)"}, {7, -1, 0, 0, false, "NUMERIC(4, 1)"},
+        {27, -3, 0, 0, false, "NUMERIC(15, 3)"}, {8, 0, 0, 0, false, "INTEGER"},
+        {16, 0, 0, 0, false, "BIGINT"},          {23, 0, 0, 0, false, "BOOLEAN"},
+        {35, 0, 0, 0, false, "TIMESTAMP"},       {99, 0, 0, 0, false, ""},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
@@ -63,24 +71,27 @@ TEST(TypeTextsTest, SqlTypeNameOfColumnsAndDomains)
     firebird3.sqlDialect = 3;
     db::DatabaseInfo dialect1 = firebird3;
     dialect1.sqlDialect = 1;
-    struct Case { const db::DatabaseInfo* info; int type; int subType; int precision; int charLength; int scale; const char* text; };
+    struct Case {
+        const db::DatabaseInfo* info;
+        int type;
+        int subType;
+        int precision;
+        int charLength;
+        int scale;
+        const char* text;
+    };
     const Case cases[] = {
-        {&firebird3, 8, 1, 9, 0, -2, "NUMERIC(9, 2)"},
-        {&firebird3, 16, 2, 18, 0, -4, "DECIMAL(18, 4)"},
-        {&dialect1, 8, 1, 9, 0, -2, "NUMERIC(9, 2)"},
-        {&firebird3, 8, 0, 0, 0, 0, "INTEGER"},
-        {&firebird3, 27, 0, 0, 0, 0, "DOUBLE PRECISION"},
-        {&firebird3, 16, 0, 0, 0, 0, "INT64"},
-        {&firebird3, 37, 0, 0, 25, 0, "VARCHAR(25)"},
-        {&firebird3, 14, 0, 0, 0, 0, "CHAR"},
-        {&firebird3, 261, 1, 0, 0, 0, "TEXT BLOB"},
-        {&firebird3, 261, 12, 0, 0, 0, "UNKNOWN BLOB"},
-        {&firebird3, 23, 0, 0, 0, 0, "BOOLEAN"},
-        {&firebird3, 17, 0, 0, 0, 0, "BOOLEAN"},
+        {&firebird3, 8, 1, 9, 0, -2, "NUMERIC(9, 2)"},    {&firebird3, 16, 2, 18, 0, -4, "DECIMAL(18, 4)"},
+        {&dialect1, 8, 1, 9, 0, -2, "NUMERIC(9, 2)"},     {&firebird3, 8, 0, 0, 0, 0, "INTEGER"},
+        {&firebird3, 27, 0, 0, 0, 0, "DOUBLE PRECISION"}, {&firebird3, 16, 0, 0, 0, 0, "INT64"},
+        {&firebird3, 37, 0, 0, 25, 0, "VARCHAR(25)"},     {&firebird3, 14, 0, 0, 0, 0, "CHAR"},
+        {&firebird3, 261, 1, 0, 0, 0, "TEXT BLOB"},       {&firebird3, 261, 12, 0, 0, 0, "UNKNOWN BLOB"},
+        {&firebird3, 23, 0, 0, 0, 0, "BOOLEAN"},          {&firebird3, 17, 0, 0, 0, 0, "BOOLEAN"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
-        EXPECT_EQ(IBUtils::GetSQLTypeName(*item.info, item.type, item.subType, 0, item.precision, item.charLength, item.scale),
+        EXPECT_EQ(IBUtils::GetSQLTypeName(*item.info, item.type, item.subType, 0, item.precision, item.charLength,
+                                          item.scale),
                   QString::fromLatin1(item.text));
     }
     const SQLTypeInfo numeric = IBUtils::GetSQLTypeInfo(firebird3, 8, 1, 0, 9, 0, -2);
@@ -92,7 +103,15 @@ TEST(TypeTextsTest, SqlTypeNameOfColumnsAndDomains)
 
 TEST(TypeTextsTest, ResultColumnTypeText)
 {
-    struct Case { int sqlType; int size; unsigned length; int scale; int subType; int dialect; const char* text; };
+    struct Case {
+        int sqlType;
+        int size;
+        unsigned length;
+        int scale;
+        int subType;
+        int dialect;
+        const char* text;
+    };
     const Case cases[] = {
         {496, 4, 4, 0, 0, 3, "INTEGER"},
         {496, 4, 4, -2, 1, 3, "NUMERIC(9, 2)"},
@@ -117,14 +136,18 @@ TEST(TypeTextsTest, ResultColumnTypeText)
         column.length = item.length;
         column.scale = item.scale;
         column.subType = item.subType;
-        EXPECT_EQ(IBUtils::GetXSQLVarTypeText(item.sqlType, item.size, column, item.dialect), QString::fromLatin1(item.text));
+        EXPECT_EQ(IBUtils::GetXSQLVarTypeText(item.sqlType, item.size, column, item.dialect),
+                  QString::fromLatin1(item.text));
     }
 }
 
 TEST(BuildSqlTest, EditingStatementsQuoteEveryNameAndUseOldParameters)
 {
     const QStringList fields{QStringLiteral("ID"), QStringLiteral("NAME")};
-    struct Case { QString actual; const char* expected; };
+    struct Case {
+        QString actual;
+        const char* expected;
+    };
     const Case cases[] = {
         {IBUtils::BuildUpdateSQL(fields, QStringLiteral("ORDERS"), QString()),
          "update \"ORDERS\" set \"ID\"=:\"ID\",\"NAME\"=:\"NAME\" where \"ID\"=:\"OLD_ID\" and \"NAME\"=:\"OLD_NAME\""},
@@ -132,7 +155,8 @@ TEST(BuildSqlTest, EditingStatementsQuoteEveryNameAndUseOldParameters)
          "update \"ORDERS\" set \"ID\"=:\"ID\",\"NAME\"=:\"NAME\" where ID=:\"OLD_ID\""},
         {IBUtils::BuildUpdateSQL(fields, QStringLiteral("ORDERS"), QStringLiteral("   ")),
          "update \"ORDERS\" set \"ID\"=:\"ID\",\"NAME\"=:\"NAME\" where \"ID\"=:\"OLD_ID\" and \"NAME\"=:\"OLD_NAME\""},
-        {IBUtils::BuildInsertSQL(fields, QStringLiteral("ORDERS")), "insert into \"ORDERS\" (\"ID\",\"NAME\") values (:\"ID\",:\"NAME\")"},
+        {IBUtils::BuildInsertSQL(fields, QStringLiteral("ORDERS")),
+         "insert into \"ORDERS\" (\"ID\",\"NAME\") values (:\"ID\",:\"NAME\")"},
         {IBUtils::BuildDeleteSQL(fields, QStringLiteral("ORDERS"), QStringLiteral("ID,NAME")),
          "delete from \"ORDERS\" where ID=:\"OLD_ID\" and NAME=:\"OLD_NAME\""},
         {IBUtils::BuildRefreshSQL(fields, QStringLiteral("ORDERS"), QStringLiteral("ID")),
@@ -146,7 +170,10 @@ TEST(BuildSqlTest, EditingStatementsQuoteEveryNameAndUseOldParameters)
 
 TEST(TriggerTypesTest, TextsOfEveryCodeFamily)
 {
-    struct Case { qint64 code; const char* text; };
+    struct Case {
+        qint64 code;
+        const char* text;
+    };
     const Case cases[] = {
         {0, ""},
         {1, "BEFORE INSERT"},
@@ -177,31 +204,36 @@ TEST(TriggerTypesTest, TextsOfEveryCodeFamily)
 
 TEST(TriggerTypesTest, DecodedFlags)
 {
-    struct Case { qint64 code; TTriggerTypeFlags flags; };
+    struct Case {
+        qint64 code;
+        TTriggerTypeFlags flags;
+    };
     auto flags = [](bool bi, bool ai, bool bu, bool au, bool bd, bool ad) {
         TTriggerTypeFlags result;
-        result.BeforeInsert = bi; result.AfterInsert = ai; result.BeforeUpdate = bu;
-        result.AfterUpdate = au; result.BeforeDelete = bd; result.AfterDelete = ad;
+        result.BeforeInsert = bi;
+        result.AfterInsert = ai;
+        result.BeforeUpdate = bu;
+        result.AfterUpdate = au;
+        result.BeforeDelete = bd;
+        result.AfterDelete = ad;
         return result;
     };
     const Case cases[] = {
-        {0, flags(false, false, false, false, false, false)},
-        {1, flags(true, false, false, false, false, false)},
-        {6, flags(false, false, false, false, false, true)},
-        {17, flags(true, false, true, false, false, false)},
-        {28, flags(false, false, false, true, false, true)},
-        {113, flags(true, false, true, false, true, false)},
+        {0, flags(false, false, false, false, false, false)},    {1, flags(true, false, false, false, false, false)},
+        {6, flags(false, false, false, false, false, true)},     {17, flags(true, false, true, false, false, false)},
+        {28, flags(false, false, false, true, false, true)},     {113, flags(true, false, true, false, true, false)},
         {8192, flags(false, false, false, false, false, false)},
     };
     for (const Case& item : cases) {
         TTriggerTypeFlags decoded;
-        decoded.AfterDelete = true;   // cleared first
+        decoded.AfterDelete = true; // cleared first
         TriggerTypes::DecodeTriggerType(item.code, decoded);
         EXPECT_TRUE(decoded == item.flags) << item.code;
     }
 }
 
-PrivilegeRow row(const char* user, const char* privilege, int grantOption = 0, const char* field = nullptr, int userType = 8)
+PrivilegeRow row(const char* user, const char* privilege, int grantOption = 0, const char* field = nullptr,
+                 int userType = 8)
 {
     PrivilegeRow result;
     result.user = QString::fromLatin1(user);
@@ -215,13 +247,20 @@ PrivilegeRow row(const char* user, const char* privilege, int grantOption = 0, c
 
 TEST(GrantMergerTest, RowsMergeIntoStatements)
 {
-    struct Case { const char* what; std::vector<PrivilegeRow> rows; QStringList statements; };
+    struct Case {
+        const char* what;
+        std::vector<PrivilegeRow> rows;
+        QStringList statements;
+    };
     const Case cases[] = {
-        {"privileges in the fixed order", {row("JOE", "S"), row("JOE", "I")},
+        {"privileges in the fixed order",
+         {row("JOE", "S"), row("JOE", "I")},
          {QStringLiteral("GRANT INSERT, SELECT ON \"T\" TO JOE;")}},
-        {"all privileges", {row("JOE", "U"), row("JOE", "R"), row("JOE", "D"), row("JOE", "S"), row("JOE", "I")},
+        {"all privileges",
+         {row("JOE", "U"), row("JOE", "R"), row("JOE", "D"), row("JOE", "S"), row("JOE", "I")},
          {QStringLiteral("GRANT DELETE, INSERT, SELECT, UPDATE, REFERENCES ON \"T\" TO JOE;")}},
-        {"first grantee: table and column rows merge", {row("JOE", "S"), row("JOE", "U", 0, "C")},
+        {"first grantee: table and column rows merge",
+         {row("JOE", "S"), row("JOE", "U", 0, "C")},
          {QStringLiteral("GRANT SELECT, UPDATE (\"C\") ON \"T\" TO JOE;")}},
         {"later grantee: table and column rows split",
          {row("ANN", "S"), row("JOE", "S"), row("JOE", "U", 0, "C")},
@@ -230,13 +269,19 @@ TEST(GrantMergerTest, RowsMergeIntoStatements)
         {"same column, two privileges keep the column on each",
          {row("JOE", "U", 0, "C"), row("JOE", "R", 0, "C")},
          {QStringLiteral("GRANT UPDATE (\"C\"), REFERENCES (\"C\") ON \"T\" TO JOE;")}},
-        {"grant option splits, without first", {row("JOE", "S", 0), row("JOE", "S", 1)},
-         {QStringLiteral("GRANT SELECT ON \"T\" TO JOE;"), QStringLiteral("GRANT SELECT ON \"T\" TO JOE WITH GRANT OPTION;")}},
-        {"grantee kinds", {row("V1", "S", 0, nullptr, 1), row("TR", "S", 0, nullptr, 2), row("P", "S", 0, nullptr, 5),
-                           row("Clerk", "S", 0, nullptr, 13)},
-         {QStringLiteral("GRANT SELECT ON \"T\" TO VIEW \"V1\";"), QStringLiteral("GRANT SELECT ON \"T\" TO TRIGGER \"TR\";"),
-          QStringLiteral("GRANT SELECT ON \"T\" TO PROCEDURE \"P\";"), QStringLiteral("GRANT SELECT ON \"T\" TO \"Clerk\";")}},
-        {"execute and unknown letters name nothing", {row("JOE", "X"), row("JOE", "S")},
+        {"grant option splits, without first",
+         {row("JOE", "S", 0), row("JOE", "S", 1)},
+         {QStringLiteral("GRANT SELECT ON \"T\" TO JOE;"),
+          QStringLiteral("GRANT SELECT ON \"T\" TO JOE WITH GRANT OPTION;")}},
+        {"grantee kinds",
+         {row("V1", "S", 0, nullptr, 1), row("TR", "S", 0, nullptr, 2), row("P", "S", 0, nullptr, 5),
+          row("Clerk", "S", 0, nullptr, 13)},
+         {QStringLiteral("GRANT SELECT ON \"T\" TO VIEW \"V1\";"),
+          QStringLiteral("GRANT SELECT ON \"T\" TO TRIGGER \"TR\";"),
+          QStringLiteral("GRANT SELECT ON \"T\" TO PROCEDURE \"P\";"),
+          QStringLiteral("GRANT SELECT ON \"T\" TO \"Clerk\";")}},
+        {"execute and unknown letters name nothing",
+         {row("JOE", "X"), row("JOE", "S")},
          {QStringLiteral("GRANT SELECT ON \"T\" TO JOE;")}},
         {"no rows", {}, {}},
     };
@@ -250,7 +295,11 @@ TEST(GrantMergerTest, RowsMergeIntoStatements)
 TEST(GrantMergerTest, GrantsOnRoutinesSequencesAndExceptions)
 {
     const GrantMerger merger(3);
-    struct Case { int objectType; PrivilegeRow grantee; const char* text; };
+    struct Case {
+        int objectType;
+        PrivilegeRow grantee;
+        const char* text;
+    };
     const Case cases[] = {
         {5, row("JOE", "X", 1), "GRANT EXECUTE ON PROCEDURE \"P\" TO JOE WITH GRANT OPTION;"},
         {15, row("CLERK", "X", 0, nullptr, 13), "GRANT EXECUTE ON FUNCTION \"P\" TO \"CLERK\";"},
@@ -259,7 +308,9 @@ TEST(GrantMergerTest, GrantsOnRoutinesSequencesAndExceptions)
         {7, row("JOE", "G"), "GRANT USAGE ON EXCEPTION \"P\" TO JOE;"},
     };
     for (const Case& item : cases)
-        EXPECT_EQ(merger.objectGrant(item.objectType, QStringLiteral("P"), item.grantee, QStringLiteral(";")).toStdString(), item.text);
+        EXPECT_EQ(
+            merger.objectGrant(item.objectType, QStringLiteral("P"), item.grantee, QStringLiteral(";")).toStdString(),
+            item.text);
 }
 
 } // namespace

@@ -19,16 +19,17 @@ using wyn::test::ExtractFixtureDatabase;
 
 namespace {
 
-class IBUtilsDatabaseTest : public ::testing::Test
-{
+class IBUtilsDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture.runScript(QStringLiteral(
-            "CREATE TABLE PARENT (ID INTEGER NOT NULL, CODE VARCHAR(5) NOT NULL, CONSTRAINT PK_PARENT PRIMARY KEY (ID, CODE));\n"
-            "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, PARENT_ID INTEGER, PARENT_CODE VARCHAR(5), TAG VARCHAR(5) UNIQUE,"
-            " FOREIGN KEY (PARENT_ID, PARENT_CODE) REFERENCES PARENT (ID, CODE));\n"
-            "INSERT INTO PARENT VALUES (1, 'A');\nINSERT INTO PARENT VALUES (2, 'B');\nCOMMIT;\n"));
+        fixture.runScript(
+            QStringLiteral("CREATE TABLE PARENT (ID INTEGER NOT NULL, CODE VARCHAR(5) NOT NULL, CONSTRAINT PK_PARENT "
+                           "PRIMARY KEY (ID, CODE));\n"
+                           "CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, PARENT_ID INTEGER, PARENT_CODE "
+                           "VARCHAR(5), TAG VARCHAR(5) UNIQUE,"
+                           " FOREIGN KEY (PARENT_ID, PARENT_CODE) REFERENCES PARENT (ID, CODE));\n"
+                           "INSERT INTO PARENT VALUES (1, 'A');\nINSERT INTO PARENT VALUES (2, 'B');\nCOMMIT;\n"));
     }
     ExtractFixtureDatabase fixture;
 };
@@ -38,7 +39,8 @@ TEST_F(IBUtilsDatabaseTest, GetSQLValueGivesNullAValueOrAList)
     db::Transaction transaction(&fixture.database());
     db::Statement statement(&fixture.database(), &transaction);
     EXPECT_EQ(IBUtils::GetSQLValue(statement, QStringLiteral("SELECT COUNT(*) FROM PARENT")).toInt(), 2);
-    const QVariantList pair = IBUtils::GetSQLValue(statement, QStringLiteral("SELECT ID, CODE FROM PARENT WHERE ID = 2")).toList();
+    const QVariantList pair =
+        IBUtils::GetSQLValue(statement, QStringLiteral("SELECT ID, CODE FROM PARENT WHERE ID = 2")).toList();
     ASSERT_EQ(pair.size(), 2);
     EXPECT_EQ(pair.at(1).toString(), QStringLiteral("B"));
     EXPECT_TRUE(IBUtils::GetSQLValue(statement, QStringLiteral("SELECT ID FROM PARENT WHERE ID = 9")).isNull());
@@ -55,7 +57,8 @@ TEST_F(IBUtilsDatabaseTest, ExecSQLStatementCountsRecordsOrAffectedRows)
     db::Statement statement(&fixture.database(), &transaction);
     EXPECT_EQ(IBUtils::ExecSQLStatement(statement, QStringLiteral("SELECT * FROM PARENT")), 2);
     EXPECT_EQ(IBUtils::ExecSQLStatement(statement, QStringLiteral("UPDATE PARENT SET CODE = 'Z'")), 2);
-    EXPECT_EQ(IBUtils::GetSQLValue(statement, QStringLiteral("SELECT COUNT(*) FROM PARENT WHERE CODE = 'Z'")).toInt(), 2);
+    EXPECT_EQ(IBUtils::GetSQLValue(statement, QStringLiteral("SELECT COUNT(*) FROM PARENT WHERE CODE = 'Z'")).toInt(),
+              2);
     EXPECT_THROW(IBUtils::ExecSQLStatement(statement, QStringLiteral("SELECT * FROM MISSING")), db::DatabaseError);
     EXPECT_FALSE(transaction.active());
 }
@@ -74,7 +77,10 @@ TEST_F(IBUtilsDatabaseTest, KeyColumnListsOfATable)
 
 TEST(ServicesEntryTest, TheEntryIsAddedOnlyWhenMissing)
 {
-    struct Case { const char* before; const char* after; };
+    struct Case {
+        const char* before;
+        const char* after;
+    };
     const Case cases[] = {
         {"ftp\t21/tcp\r\n", "ftp\t21/tcp\r\ngds_db\t\t\t3050/tcp\r\n"},
         {"ftp\t21/tcp\r\n  \r\n", "ftp\t21/tcp\r\ngds_db\t\t\t3050/tcp\r\n"},

@@ -20,14 +20,14 @@ using wyn::test::ExtractFixtureDatabase;
 
 namespace {
 
-class IBUtilsErrorsTest : public ::testing::Test
-{
+class IBUtilsErrorsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture.runScript(QStringLiteral(
-            "CREATE TABLE NOTE (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE TEXT);\n"
-            "INSERT INTO NOTE VALUES (1, 'first line' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'second line');\nCOMMIT;\n"));
+        fixture.runScript(
+            QStringLiteral("CREATE TABLE NOTE (ID INTEGER NOT NULL PRIMARY KEY, BODY BLOB SUB_TYPE TEXT);\n"
+                           "INSERT INTO NOTE VALUES (1, 'first line' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'second "
+                           "line');\nCOMMIT;\n"));
     }
     ExtractFixtureDatabase fixture;
 };
@@ -53,7 +53,7 @@ TEST_F(IBUtilsErrorsTest, BlobLinesOrFalseWithoutColumnOrRow)
 TEST_F(IBUtilsErrorsTest, CheckConnectedRaisesWhyTheServerRefused)
 {
     db::Database lost;
-    EXPECT_FALSE(IBUtils::CheckConnected(lost));   // no database named
+    EXPECT_FALSE(IBUtils::CheckConnected(lost)); // no database named
 
     QTemporaryDir folder;
     lost.setDatabaseName(QDir(folder.path()).filePath(QStringLiteral("absent.fdb")));

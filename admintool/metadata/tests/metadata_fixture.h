@@ -15,8 +15,7 @@
 
 namespace wyn::test {
 
-class MetadataFixture
-{
+class MetadataFixture {
 public:
     // The full fixture, or an empty database when schema is false.
     explicit MetadataFixture(bool schema = true);
@@ -31,8 +30,8 @@ public:
     QVariant valueElsewhere(const QString& sql, const QVariantList& parameters = {}) const;
 
     static QString longProcedureLine();
-    static const QString quotedTable;        // O'Brien "Q"
-    static const QString quotedGenerator;    // G'Q"
+    static const QString quotedTable; // O'Brien "Q"
+    static const QString quotedGenerator; // G'Q"
 
 private:
     QStringList schemaStatements() const;

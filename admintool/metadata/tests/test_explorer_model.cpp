@@ -12,8 +12,7 @@
 namespace wyn::test {
 namespace {
 
-class ExplorerModelTest : public ::testing::Test
-{
+class ExplorerModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -54,9 +53,10 @@ TEST_F(ExplorerModelTest, GroupsInTheirOrderWithTheirCounts)
     EXPECT_EQ(database->Data.Text, QStringLiteral("metadata.fdb"));
     EXPECT_EQ(database->Data.Description, QStringLiteral("(SQL Dialect 3)"));
     EXPECT_EQ(database->Data.FontColor, ColorGreen);
-    EXPECT_EQ(texts(database), (QStringList{"Domains", "Tables", "Views", "Procedures", "Triggers", "Generators",
-                                            "Exceptions", "UDFs", "Roles", "System Domains", "System Tables",
-                                            "System Triggers", "System Generators", "System UDFs", "Data Files"}));
+    EXPECT_EQ(texts(database),
+              (QStringList{"Domains", "Tables", "Views", "Procedures", "Triggers", "Generators", "Exceptions", "UDFs",
+                           "Roles", "System Domains", "System Tables", "System Triggers", "System Generators",
+                           "System UDFs", "Data Files"}));
     EXPECT_EQ(texts(group("Tables")), (QStringList{"CUSTOMER", MetadataFixture::quotedTable, "ORDERS", "REGION"}));
     EXPECT_EQ(group("Tables")->Data.Description, QStringLiteral("(4)"));
     EXPECT_EQ(group("Tables")->Data.FontStyle, unsigned(fsBold));
@@ -96,7 +96,8 @@ TEST_F(ExplorerModelTest, TableExpansionShowsFieldsIndicesConstraintsAndMore)
     EXPECT_EQ(childNamed(constraints, "PK_ORDERS")->Data.ImageIndex, 29);
     EXPECT_EQ(childNamed(constraints, "FK_ORDERS_CUSTOMER")->Data.ImageIndex, 30);
     EXPECT_EQ(childNamed(constraints, "FK_ORDERS_REGION")->Data.ImageIndex, 30);
-    EXPECT_EQ(texts(childNamed(orders, "Fields")), (QStringList{"ID", "CUSTOMER_ID", "REGION_ID", "AMOUNT", "CREATED"}));
+    EXPECT_EQ(texts(childNamed(orders, "Fields")),
+              (QStringList{"ID", "CUSTOMER_ID", "REGION_ID", "AMOUNT", "CREATED"}));
     EXPECT_EQ(texts(childNamed(orders, "Dependents")), (QStringList{"CUSTOMER", "REGION"}));
     EXPECT_EQ(childNamed(childNamed(orders, "Dependents"), "CUSTOMER")->Data.ObjectType, otTable);
     EXPECT_EQ(texts(childNamed(orders, "Grants")), (QStringList{"ADD_ORDER", "SYSDBA"}));
@@ -121,7 +122,8 @@ TEST_F(ExplorerModelTest, ExpansionOfRoutinesGeneratorsAndTriggers)
     ExplorerNode* procedure = childNamed(group("Procedures"), "ADD_ORDER");
     model->Expand(procedure);
     EXPECT_EQ(texts(childNamed(procedure, "Parameters")), (QStringList{"CUSTOMER_ID", "AMOUNT", "NEW_ID"}));
-    EXPECT_EQ(childNamed(childNamed(procedure, "Parameters"), "NEW_ID")->Data.Description, QStringLiteral("[OUT INTEGER]"));
+    EXPECT_EQ(childNamed(childNamed(procedure, "Parameters"), "NEW_ID")->Data.Description,
+              QStringLiteral("[OUT INTEGER]"));
     EXPECT_TRUE(texts(childNamed(procedure, "Precedents")).contains(QStringLiteral("E_NEGATIVE")));
 
     ExplorerNode* function = childNamed(group("UDFs"), "NET_AMOUNT");
@@ -135,8 +137,8 @@ TEST_F(ExplorerModelTest, ExpansionOfRoutinesGeneratorsAndTriggers)
 
     ExplorerNode* trigger = childNamed(group("Triggers"), "TR_ORDERS_AU");
     model->Expand(trigger);
-    EXPECT_EQ(texts(trigger).mid(0, 4), (QStringList{"Relation name: ORDERS", "Sequence: 0", "Type: AFTER UPDATE",
-                                                     "Active: False"}));
+    EXPECT_EQ(texts(trigger).mid(0, 4),
+              (QStringList{"Relation name: ORDERS", "Sequence: 0", "Type: AFTER UPDATE", "Active: False"}));
     EXPECT_TRUE(texts(childNamed(trigger, "Dependents")).contains(QStringLiteral("E_NEGATIVE")));
 
     ExplorerNode* exception = childNamed(group("Exceptions"), "E_NEGATIVE");
@@ -171,12 +173,15 @@ TEST_F(ExplorerModelTest, DropStatementsOfASelection)
     const ExplorerNode* generator = childNamed(group("Generators"), MetadataFixture::quotedGenerator);
     const ExplorerNode* function = childNamed(group("UDFs"), "NET_AMOUNT");
     const ExplorerNode* external = childNamed(group("UDFs"), "UDF_ABS");
-    const DropStatementResult result = model->dropStatement({external, function, generator, field, model->databaseNode()});
-    EXPECT_EQ(result.text, QStringLiteral("ALTER TABLE \"O'Brien \"\"Q\"\"\" DROP \"it's\";\r\n"
-                                          "DROP GENERATOR \"G'Q\"\"\";\r\n"
-                                          "DROP FUNCTION \"NET_AMOUNT\";\r\n"
-                                          "DROP EXTERNAL FUNCTION \"UDF_ABS\";\r\n"));
-    EXPECT_EQ(model->dropStatement({model->databaseNode()}).warning, QStringLiteral("No shortcut available for this object."));
+    const DropStatementResult result =
+        model->dropStatement({external, function, generator, field, model->databaseNode()});
+    EXPECT_EQ(result.text,
+              QStringLiteral("ALTER TABLE \"O'Brien \"\"Q\"\"\" DROP \"it's\";\r\n"
+                             "DROP GENERATOR \"G'Q\"\"\";\r\n"
+                             "DROP FUNCTION \"NET_AMOUNT\";\r\n"
+                             "DROP EXTERNAL FUNCTION \"UDF_ABS\";\r\n"));
+    EXPECT_EQ(model->dropStatement({model->databaseNode()}).warning,
+              QStringLiteral("No shortcut available for this object."));
 
     const std::vector<TDBObject> objects = model->selectedObjects({generator, field});
     ASSERT_EQ(objects.size(), 2u);

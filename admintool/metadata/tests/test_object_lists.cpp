@@ -8,8 +8,7 @@
 namespace wyn::test {
 namespace {
 
-class ObjectListsTest : public ::testing::Test
-{
+class ObjectListsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fixture = new MetadataFixture(); }
     static void TearDownTestSuite()
@@ -23,10 +22,9 @@ protected:
 
 MetadataFixture* ObjectListsTest::fixture = nullptr;
 
-const QString threeRows = QStringLiteral(
-    "select 'A' as N, 'x y' as V, 'P' as M from rdb$database union all "
-    "select 'A', 'z', '' from rdb$database union all "
-    "select 'B', '', 'Q' from rdb$database");
+const QString threeRows = QStringLiteral("select 'A' as N, 'x y' as V, 'P' as M from rdb$database union all "
+                                         "select 'A', 'z', '' from rdb$database union all "
+                                         "select 'B', '', 'Q' from rdb$database");
 
 TEST_F(ObjectListsTest, LineShapesOfGetObjectsAndGetObjectsEx)
 {
@@ -120,9 +118,10 @@ TEST_F(ObjectListsTest, KindCaptionsAndImages)
         QString caption;
         int image;
     };
-    const Case cases[] = {{otDatabase, "Databases", 1}, {otRole, "Roles", 10},    {otField, "Fields", 15},
-                          {otIndex, "Indices", 21},     {otPrimary, "", 29},      {otUnique, "", 31},
-                          {otCheck, "", 32},            {otData, "", 16},         {otUser, "Users", 33}};
+    const Case cases[] = {
+        {otDatabase, "Databases", 1}, {otRole, "Roles", 10}, {otField, "Fields", 15}, {otIndex, "Indices", 21},
+        {otPrimary, "", 29},          {otUnique, "", 31},    {otCheck, "", 32},       {otData, "", 16},
+        {otUser, "Users", 33}};
     for (const Case& c : cases) {
         EXPECT_EQ(GetObjectTypeCaption(c.type), c.caption) << c.type;
         EXPECT_EQ(GetObjectImageIndex(c.type), c.image) << c.type;
@@ -133,7 +132,8 @@ TEST_F(ObjectListsTest, ExtractObjectKeepsLongLinesWhole)
 {
     QStringList lines;
     dm().ExtractObject(QStringLiteral("LONG_LINE"), otProcedure, false, lines);
-    EXPECT_TRUE(lines.contains(MetadataFixture::longProcedureLine())) << lines.join(QLatin1Char('\n')).left(3000).toStdString();
+    EXPECT_TRUE(lines.contains(MetadataFixture::longProcedureLine()))
+        << lines.join(QLatin1Char('\n')).left(3000).toStdString();
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QLatin1Char('\n')));
 }

@@ -8,8 +8,7 @@
 namespace wyn::test {
 namespace {
 
-class PrivilegesTest : public ::testing::Test
-{
+class PrivilegesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fixture = new MetadataFixture(); }
     static void TearDownTestSuite()
@@ -65,8 +64,10 @@ TEST_F(PrivilegesTest, StatementTextsByKindAndGrantee)
     const Case cases[] = {
         {true, otTable, "SELECT,INSERT", false, TGranteeKind::User, "GRANT SELECT,INSERT ON  \"T\" TO \"U\" "},
         {true, otTable, "SELECT", true, TGranteeKind::Role, "GRANT SELECT ON  \"T\" TO ROLE \"U\" WITH GRANT OPTION"},
-        {false, otProcedure, "EXECUTE", false, TGranteeKind::Procedure, "REVOKE EXECUTE ON PROCEDURE \"T\" FROM PROCEDURE \"U\""},
-        {true, otFunction, "EXECUTE", false, TGranteeKind::Trigger, "GRANT EXECUTE ON FUNCTION \"T\" TO TRIGGER \"U\" "},
+        {false, otProcedure, "EXECUTE", false, TGranteeKind::Procedure,
+         "REVOKE EXECUTE ON PROCEDURE \"T\" FROM PROCEDURE \"U\""},
+        {true, otFunction, "EXECUTE", false, TGranteeKind::Trigger,
+         "GRANT EXECUTE ON FUNCTION \"T\" TO TRIGGER \"U\" "},
         {true, otGenerator, "USAGE", false, TGranteeKind::View, "GRANT USAGE ON GENERATOR \"T\" TO VIEW \"U\" "},
         {false, otException, "USAGE", false, TGranteeKind::User, "REVOKE USAGE ON EXCEPTION \"T\" FROM \"U\""},
     };
@@ -79,7 +80,8 @@ TEST_F(PrivilegesTest, StatementTextsByKindAndGrantee)
 
 TEST_F(PrivilegesTest, PrivilegeTextOutsideTheKeywordsIsRefusedBeforeAnythingRuns)
 {
-    const QString before = fixture->valueElsewhere(QStringLiteral("select count(*) from rdb$user_privileges")).toString();
+    const QString before =
+        fixture->valueElsewhere(QStringLiteral("select count(*) from rdb$user_privileges")).toString();
     for (const QString& text : {QStringLiteral("SELECT; DROP TABLE T"), QStringLiteral("SELECT,"), QString(),
                                 QStringLiteral("SELECT TO X")}) {
         EXPECT_THROW(dm().SetPrivsTo(true, otTable, "CUSTOMER", "V", text), WynError) << text.toStdString();
@@ -93,8 +95,9 @@ TEST_F(PrivilegesTest, GrantToAProcedureGranteeWritesAProcedureRow)
 {
     dm().SetPrivsTo(true, otTable, QStringLiteral("REGION"), QStringLiteral("USE_NET"), QStringLiteral("SELECT"),
                     TGranteeKind::Procedure);
-    const QString sql = QStringLiteral("select RDB$USER_TYPE from RDB$USER_PRIVILEGES where RDB$RELATION_NAME = 'REGION' "
-                                       "and RDB$USER = 'USE_NET'");
+    const QString sql =
+        QStringLiteral("select RDB$USER_TYPE from RDB$USER_PRIVILEGES where RDB$RELATION_NAME = 'REGION' "
+                       "and RDB$USER = 'USE_NET'");
     EXPECT_EQ(fixture->valueElsewhere(sql).toInt(), 5);
     dm().SetPrivsTo(false, otTable, QStringLiteral("REGION"), QStringLiteral("USE_NET"), QStringLiteral("SELECT"),
                     TGranteeKind::Procedure);
@@ -112,8 +115,8 @@ TEST_F(PrivilegesTest, GrantAndRevokeTheGrantOptionOfARole)
                           TGranteeKind::Role);
     dm().GetGrants(QStringLiteral("REGION"), list);
     EXPECT_TRUE(list.contains(QStringLiteral("13*R_CLERK=U"))) << list.join(' ').toStdString();
-    dm().SetGrantTo(false, otTable, QStringLiteral("REGION"), QStringLiteral("R_CLERK"), QStringLiteral("UPDATE"), false,
-                    TGranteeKind::Role);
+    dm().SetGrantTo(false, otTable, QStringLiteral("REGION"), QStringLiteral("R_CLERK"), QStringLiteral("UPDATE"),
+                    false, TGranteeKind::Role);
     dm().GetGrants(QStringLiteral("REGION"), list);
     EXPECT_FALSE(list.join(' ').contains(QStringLiteral("R_CLERK")));
 }

@@ -70,7 +70,7 @@ namespace {
 TEST(DependencyCodesTest, ServerCodesAsKinds)
 {
     const std::pair<int, std::optional<TObjectType>> cases[] = {
-        {0, otTable}, {1, otView}, {4, otView}, {2, otTrigger}, {5, otProcedure}, {7, otException},
+        {0, otTable},  {1, otView},       {4, otView},      {2, otTrigger},    {5, otProcedure},  {7, otException},
         {9, otDomain}, {14, otGenerator}, {15, otFunction}, {3, std::nullopt}, {8, std::nullopt}, {18, std::nullopt}};
     for (const auto& [code, kind] : cases)
         EXPECT_EQ(DependencyCodes::kindOf(code), kind) << code;
@@ -83,10 +83,10 @@ TEST(DependencyCodesTest, ExplorerImagesAndKindsOfMarkers)
         int image;
         TObjectType kind;
     };
-    const Case cases[] = {{"0", 3, otTable},      {"3", 4, otView},      {"2", 6, otTrigger},   {"4", 32, otGrant},
-                          {"5", 5, otProcedure},  {"10", 21, otGrant},   {"7", 8, otException}, {"8", 33, otGrant},
-                          {"13", 10, otGrant},    {"14", 7, otGenerator}, {"15", 9, otFunction}, {"11", 23, otGrant},
-                          {"", 3, otGrant},       {"x", 3, otGrant}};
+    const Case cases[] = {{"0", 3, otTable},     {"3", 4, otView},       {"2", 6, otTrigger},   {"4", 32, otGrant},
+                          {"5", 5, otProcedure}, {"10", 21, otGrant},    {"7", 8, otException}, {"8", 33, otGrant},
+                          {"13", 10, otGrant},   {"14", 7, otGenerator}, {"15", 9, otFunction}, {"11", 23, otGrant},
+                          {"", 3, otGrant},      {"x", 3, otGrant}};
     for (const Case& c : cases) {
         TNodeData data;
         data.ImageIndex = 23;

@@ -15,14 +15,15 @@ SqlTestDatabase::SqlTestDatabase()
     m_params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
     db::Database database;
     database.setDatabaseName(m_path);
-    database.setParams(m_params + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
+    database.setParams(m_params
+                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
     database.create();
     database.disconnect();
 }
 
 SqlTestDatabase::~SqlTestDatabase() = default;
 
-void SqlTestDatabase::execute(const QStringList &statements)
+void SqlTestDatabase::execute(const QStringList& statements)
 {
     db::Database database;
     database.setDatabaseName(m_path);
@@ -30,7 +31,7 @@ void SqlTestDatabase::execute(const QStringList &statements)
     database.connect();
     db::Transaction transaction(&database);
     transaction.start();
-    for (const QString &sql : statements) {
+    for (const QString& sql : statements) {
         db::Statement statement(&database, &transaction);
         statement.prepare(sql);
         statement.execute();
@@ -40,7 +41,7 @@ void SqlTestDatabase::execute(const QStringList &statements)
     transaction.commit();
 }
 
-QVariant SqlTestDatabase::scalar(const QString &sql)
+QVariant SqlTestDatabase::scalar(const QString& sql)
 {
     db::Database database;
     database.setDatabaseName(m_path);
@@ -58,13 +59,13 @@ QVariant SqlTestDatabase::scalar(const QString &sql)
     return value;
 }
 
-bool SqlTestDatabase::tableExists(const QString &name)
+bool SqlTestDatabase::tableExists(const QString& name)
 {
-    return scalar(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(name)).toInt() > 0;
+    return scalar(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = '%1'").arg(name)).toInt()
+        > 0;
 }
 
-EditorCore::EditorCore(SqlTestDatabase &database, TSettings settings)
-    : runner(connection, buffer)
+EditorCore::EditorCore(SqlTestDatabase& database, TSettings settings) : runner(connection, buffer)
 {
     connection.connect(database.path(), database.params());
     runner.setSettings(settings);

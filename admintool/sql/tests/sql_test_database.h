@@ -15,8 +15,7 @@
 
 namespace wyn::test {
 
-class SqlTestDatabase
-{
+class SqlTestDatabase {
 public:
     SqlTestDatabase();
     ~SqlTestDatabase();
@@ -24,10 +23,10 @@ public:
     QString path() const { return m_path; }
     QStringList params() const { return m_params; }
     // Runs statements on an attachment of its own and commits.
-    void execute(const QStringList &statements);
+    void execute(const QStringList& statements);
     // The first column of the first row, seen from a separate attachment.
-    QVariant scalar(const QString &sql);
-    bool tableExists(const QString &name);
+    QVariant scalar(const QString& sql);
+    bool tableExists(const QString& name);
 
 private:
     QTemporaryDir m_folder;
@@ -36,9 +35,8 @@ private:
 };
 
 // The editor's core over the test database, with settings for exact texts.
-struct EditorCore
-{
-    explicit EditorCore(SqlTestDatabase &database, TSettings settings = defaultSettings());
+struct EditorCore {
+    explicit EditorCore(SqlTestDatabase& database, TSettings settings = defaultSettings());
     static TSettings defaultSettings();
     // The buffer's text with times masked ("0.00 s" for every "<n>.<nn> s").
     QString maskedText() const;

@@ -14,11 +14,13 @@
 namespace wyn::test {
 namespace {
 
-class HistoryTest : public ::testing::Test
-{
+class HistoryTest : public ::testing::Test {
 protected:
     QString historyFile() const { return folder.filePath("WYN.shf"); }
-    QStringList headers() const { return history.lines().filter(QRegularExpression("^\\[.* \\(\\d+\\.\\d s / \\d+ rows\\)\\]$")); }
+    QStringList headers() const
+    {
+        return history.lines().filter(QRegularExpression("^\\[.* \\(\\d+\\.\\d s / \\d+ rows\\)\\]$"));
+    }
 
     SqlTestDatabase database;
     QTemporaryDir folder;
@@ -84,12 +86,11 @@ TEST_F(HistoryTest, UserPasswordsAreMasked)
 
 TEST(PasswordMasker, MasksUserStatementsOnly)
 {
-    struct Case
-    {
+    struct Case {
         QString statement;
         QString masked;
     };
-    for (const Case &testCase : {
+    for (const Case& testCase : {
              Case{"CREATE USER A PASSWORD 'x'", "CREATE USER A PASSWORD '********'"},
              Case{"alter user A set password 'it''s'", "alter user A set password '********'"},
              Case{"create or alter user A password /* c */ 'x' grant admin role",

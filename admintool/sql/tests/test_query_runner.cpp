@@ -7,10 +7,9 @@
 namespace wyn::test {
 namespace {
 
-class QueryRunnerTest : public ::testing::Test
-{
+class QueryRunnerTest : public ::testing::Test {
 protected:
-    QString run(const QString &text, TSettings settings = EditorCore::defaultSettings())
+    QString run(const QString& text, TSettings settings = EditorCore::defaultSettings())
     {
         EditorCore core(database, settings);
         core.runner.ExecuteBatch(text);
@@ -92,8 +91,8 @@ TEST_F(QueryRunnerTest, NullInANumericColumnLeavesTheTotal)
 
 TEST_F(QueryRunnerTest, ColumnLayout)
 {
-    database.execute({"create table P (ID integer, NAME varchar(10), OK boolean)", "insert into P values (1, 'one', true)",
-                      "insert into P values (2, null, false)"});
+    database.execute({"create table P (ID integer, NAME varchar(10), OK boolean)",
+                      "insert into P values (1, 'one', true)", "insert into P values (2, null, false)"});
     TSettings settings = EditorCore::defaultSettings();
     settings.FormatType = TFormatType::ftColumn;
     EXPECT_EQ(run("select * from P order by ID", settings).toStdString(),
@@ -199,13 +198,13 @@ TEST_F(QueryRunnerTest, StopOnErrorRunsTwoOfFiveInBothModes)
         settings.ComplexParser = complex;
         settings.StopOnError = true;
         EditorCore core(database, settings);
-        const auto summary = core.runner.ExecuteBatch(
-            "select 1 from rdb$database;select x from nowhere;select 3 from rdb$database;"
-            "select 4 from rdb$database;select 5 from rdb$database");
+        const auto summary =
+            core.runner.ExecuteBatch("select 1 from rdb$database;select x from nowhere;select 3 from rdb$database;"
+                                     "select 4 from rdb$database;select 5 from rdb$database");
         EXPECT_EQ(summary.statements, 2);
         EXPECT_EQ(summary.errors, 1);
-        EXPECT_EQ(core.buffer.status(), QStringLiteral("Done: 2 statements, 1 errors, %1 s")
-                                            .arg(QString::number(summary.seconds, 'f', 2)));
+        EXPECT_EQ(core.buffer.status(),
+                  QStringLiteral("Done: 2 statements, 1 errors, %1 s").arg(QString::number(summary.seconds, 'f', 2)));
     }
 }
 
@@ -217,15 +216,17 @@ namespace {
 
 TEST_F(QueryRunnerTest, PlanBooleanLockAndProcedureOutputs)
 {
-    database.execute({"create table B (ID integer, OK boolean)", "insert into B values (1, true)",
-                      "create generator G",
+    database.execute({"create table B (ID integer, OK boolean)", "insert into B values (1, true)", "create generator G",
                       "create procedure TWICE (X integer) returns (Y integer) as begin Y = X * 2; end"});
     TSettings settings = EditorCore::defaultSettings();
     settings.ShowPlan = true;
-    const QString text = run("select ID, OK from B with lock;execute procedure TWICE(21);set generator G to 5", settings);
-    EXPECT_TRUE(text.startsWith("PLAN (B NATURAL)\n\n          ID  OK       \n     INTEGER  BOOLEAN  \n")) << text.toStdString();
+    const QString text =
+        run("select ID, OK from B with lock;execute procedure TWICE(21);set generator G to 5", settings);
+    EXPECT_TRUE(text.startsWith("PLAN (B NATURAL)\n\n          ID  OK       \n     INTEGER  BOOLEAN  \n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("           1  TRUE     \n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("           Y  \n     INTEGER  \n--------------\n          42  \n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("           Y  \n     INTEGER  \n--------------\n          42  \n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("\nProcedure executed.\nExec time: 0.00 s\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nGenerator set.\nExec time: 0.00 s\n")) << text.toStdString();
 }

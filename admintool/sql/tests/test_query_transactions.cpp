@@ -13,8 +13,7 @@
 namespace wyn::test {
 namespace {
 
-class QueryTransactionTest : public ::testing::Test
-{
+class QueryTransactionTest : public ::testing::Test {
 protected:
     SqlTestDatabase database;
 };
@@ -125,7 +124,7 @@ TEST_F(QueryTransactionTest, FetchFailureKeepsTheListedRowsAndCountsAsFailed)
     EXPECT_EQ(core.buffer.gutterMark(0), TResultBuffer::kFailImage);
 }
 
-void stopLater(TQueryRunner &runner, int milliseconds)
+void stopLater(TQueryRunner& runner, int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     runner.Stop();
@@ -184,9 +183,15 @@ TEST_F(QueryTransactionTest, CheckTransactionSettlesAsAnswered)
     for (const bool commit : {true, false}) {
         EditorCore core(database);
         int questions = 0;
-        EXPECT_FALSE(core.runner.CheckTransaction([&] { ++questions; return commit; }));
+        EXPECT_FALSE(core.runner.CheckTransaction([&] {
+            ++questions;
+            return commit;
+        }));
         core.runner.ExecuteBatch("insert into T values (1)");
-        EXPECT_TRUE(core.runner.CheckTransaction([&] { ++questions; return commit; }));
+        EXPECT_TRUE(core.runner.CheckTransaction([&] {
+            ++questions;
+            return commit;
+        }));
         EXPECT_EQ(questions, 1);
         EXPECT_FALSE(core.runner.transactionActive());
     }

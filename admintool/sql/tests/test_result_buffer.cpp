@@ -17,7 +17,7 @@ void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "admintool_sql_tests";
-    static char *argv[] = {name, nullptr};
+    static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
 }
@@ -69,14 +69,13 @@ TEST(ResultBuffer, ActionsChangeTheModel)
 }
 
 // A receiver living in the main thread, fed by a buffer on a worker thread.
-class ChunkReceiver : public QObject
-{
+class ChunkReceiver : public QObject {
 public:
-    void receive(const TResultChunks &chunks)
+    void receive(const TResultChunks& chunks)
     {
         EXPECT_EQ(QThread::currentThread(), thread());
         ++deliveries;
-        for (const TResultChunk &chunk : chunks) {
+        for (const TResultChunk& chunk : chunks) {
             if (chunk.kind == TResultChunk::Kind::Lines) {
                 EXPECT_EQ(chunk.firstLine, lines.size());
                 lines += chunk.lines;
@@ -100,7 +99,7 @@ TEST(ResultBuffer, PublishesQueuedChunksToAnotherThread)
     ensureApplication();
     ChunkReceiver receiver;
     QThread worker;
-    auto *buffer = new TResultBuffer;
+    auto* buffer = new TResultBuffer;
     buffer->moveToThread(&worker);
     QObject::connect(buffer, &TResultBuffer::chunksReady, &receiver, &ChunkReceiver::receive, Qt::QueuedConnection);
     QObject::connect(&worker, &QThread::finished, buffer, &QObject::deleteLater);
@@ -149,8 +148,9 @@ TEST(ResultBuffer, PendingChunksLeaveWhileTheBuffersThreadIsBlocked)
 {
     TResultBuffer buffer;
     std::atomic_int received{0};
-    QObject::connect(&buffer, &TResultBuffer::chunksReady, &buffer,
-                     [&](const TResultChunks &chunks) { received += int(chunks.size()); }, Qt::DirectConnection);
+    QObject::connect(
+        &buffer, &TResultBuffer::chunksReady, &buffer,
+        [&](const TResultChunks& chunks) { received += int(chunks.size()); }, Qt::DirectConnection);
     buffer.flush();
     buffer.UpdateResult("Executing statement #1", TEditorUpdateAction::euaStatus);
     const int before = received.load();

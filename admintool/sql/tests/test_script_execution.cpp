@@ -10,12 +10,11 @@ namespace {
 
 TEST(ScriptPreparation, WorksOnTokens)
 {
-    struct Case
-    {
+    struct Case {
         QString script;
         QString prepared;
     };
-    for (const Case &testCase : {
+    for (const Case& testCase : {
              Case{"commit work;", "COMMIT;"},
              Case{"Commit   Work ;", "COMMIT ;"},
              Case{"insert into t values ('commit work');", "insert into t values ('commit work');"},
@@ -27,8 +26,7 @@ TEST(ScriptPreparation, WorksOnTokens)
         EXPECT_EQ(TSqlScriptRunner::prepareScript(testCase.script).toStdString(), testCase.prepared.toStdString());
 }
 
-class ScriptExecutionTest : public ::testing::Test
-{
+class ScriptExecutionTest : public ::testing::Test {
 protected:
     SqlTestDatabase database;
 };
@@ -36,7 +34,7 @@ protected:
 TEST_F(ScriptExecutionTest, TwoFailuresOfFiveGiveTwoNumberedBlocks)
 {
     TSettings settings = EditorCore::defaultSettings();
-    settings.AutoDDL = true;   // the table must be committed before the inserts can use it
+    settings.AutoDDL = true; // the table must be committed before the inserts can use it
     EditorCore core(database, settings);
     const auto summary = core.runner.ExecuteAsScript("create table A (ID integer);\n"
                                                      "insert into NOWHERE values (1);\n"
@@ -104,12 +102,13 @@ TEST_F(ScriptExecutionTest, SetTermProcedureAndSilentSummary)
     TSettings settings = EditorCore::defaultSettings();
     settings.SilentMode = true;
     settings.AutoDDL = true;
-    settings.StopOnError = true;   // validation passes the procedure and the select of it
+    settings.StopOnError = true; // validation passes the procedure and the select of it
     EditorCore core(database, settings);
-    const auto summary = core.runner.ExecuteAsScript("SET TERM ^ ;\n"
-                                                     "create procedure P returns (R integer) as begin R = 1; suspend; end^\n"
-                                                     "SET TERM ; ^\n"
-                                                     "select R from P;\n");
+    const auto summary =
+        core.runner.ExecuteAsScript("SET TERM ^ ;\n"
+                                    "create procedure P returns (R integer) as begin R = 1; suspend; end^\n"
+                                    "SET TERM ; ^\n"
+                                    "select R from P;\n");
     EXPECT_EQ(summary.errors, 0) << core.buffer.text().toStdString();
     EXPECT_EQ(core.maskedText().toStdString(), "Running in silent mode...\nDone: 2 statements, 0 errors, 0.00 s\n\n");
 }

@@ -46,7 +46,7 @@ TEST(Settings, RoundTripKeepsOtherSectionsAndHidesThePassword)
     settings.PersistentGridLayout = false;
     settings.Language = "fr";
     settings.FCC_Username = "ADMIN";
-    settings.FCC_Password = QStringLiteral("pa55");   // a test value of the round trip
+    settings.FCC_Password = QStringLiteral("pa55"); // a test value of the round trip
     settings.FCC_Charset = "UTF8";
     settings.FCC_Dialect = 1;
     settings.saveToFile(file);
@@ -63,12 +63,11 @@ TEST(Settings, RoundTripKeepsOtherSectionsAndHidesThePassword)
 
 TEST(Settings, BooleanWords)
 {
-    struct Case
-    {
-        const char *stored;
+    struct Case {
+        const char* stored;
         bool value;
     };
-    for (const Case &testCase : {Case{"TRUE", true}, Case{"yes", true}, Case{"Y", true}, Case{"1", true},
+    for (const Case& testCase : {Case{"TRUE", true}, Case{"yes", true}, Case{"Y", true}, Case{"1", true},
                                  Case{"FALSE", false}, Case{"no", false}, Case{"n", false}, Case{"0", false}}) {
         IniFile ini;
         ini.writeString("Settings", "FormatType", testCase.stored);

@@ -11,7 +11,7 @@ namespace {
 
 using K = SqlTokenKind;
 
-std::vector<std::pair<K, QString>> tokensOf(const QString &text, const QString &terminator = QStringLiteral(";"))
+std::vector<std::pair<K, QString>> tokensOf(const QString& text, const QString& terminator = QStringLiteral(";"))
 {
     std::vector<std::pair<K, QString>> tokens;
     SqlTokenizer tokenizer(text, terminator);
@@ -27,25 +27,26 @@ TEST(SqlTokenizer, GivesEveryKind)
 {
     const auto tokens = tokensOf("select \"My \"\"col\"\"\", 'it''s', :P1, 12.5e3 -- c\r\n/* b */ t.a=(1);");
     const std::vector<std::pair<K, QString>> expected = {
-        {K::Identifier, "select"}, {K::WhiteSpace, " "}, {K::QuotedIdentifier, "My \"\"col\"\""}, {K::Comma, ","},
-        {K::WhiteSpace, " "}, {K::StringLiteral, "it''s"}, {K::Comma, ","}, {K::WhiteSpace, " "},
-        {K::Parameter, "P1"}, {K::Comma, ","}, {K::WhiteSpace, " "}, {K::Number, "12.5e3"}, {K::WhiteSpace, " "},
-        {K::Comment, "-- c"}, {K::WhiteSpace, "\r\n"}, {K::Comment, "/* b */"}, {K::WhiteSpace, " "},
-        {K::Identifier, "t"}, {K::Period, "."}, {K::Identifier, "a"}, {K::Equals, "="},
-        {K::LeftParenthesis, "("}, {K::Number, "1"}, {K::RightParenthesis, ")"}, {K::OtherSymbol, ";"},
-        {K::EndOfText, ""}};
+        {K::Identifier, "select"}, {K::WhiteSpace, " "}, {K::QuotedIdentifier, "My \"\"col\"\""},
+        {K::Comma, ","},           {K::WhiteSpace, " "}, {K::StringLiteral, "it''s"},
+        {K::Comma, ","},           {K::WhiteSpace, " "}, {K::Parameter, "P1"},
+        {K::Comma, ","},           {K::WhiteSpace, " "}, {K::Number, "12.5e3"},
+        {K::WhiteSpace, " "},      {K::Comment, "-- c"}, {K::WhiteSpace, "\r\n"},
+        {K::Comment, "/* b */"},   {K::WhiteSpace, " "}, {K::Identifier, "t"},
+        {K::Period, "."},          {K::Identifier, "a"}, {K::Equals, "="},
+        {K::LeftParenthesis, "("}, {K::Number, "1"},     {K::RightParenthesis, ")"},
+        {K::OtherSymbol, ";"},     {K::EndOfText, ""}};
     EXPECT_EQ(tokens, expected);
 }
 
 TEST(SqlTokenizer, AlternativeQuotingIsOneLiteral)
 {
-    struct Case
-    {
+    struct Case {
         QString text;
         QString literal;
     };
-    for (const Case &testCase : {Case{"q'{a;'b}'", "a;'b"}, Case{"Q'(x)'", "x"}, Case{"q'!it's!'", "it's"},
-                                 Case{"q'<a>b>'", "a>b"}}) {
+    for (const Case& testCase :
+         {Case{"q'{a;'b}'", "a;'b"}, Case{"Q'(x)'", "x"}, Case{"q'!it's!'", "it's"}, Case{"q'<a>b>'", "a>b"}}) {
         const auto tokens = tokensOf(testCase.text);
         ASSERT_EQ(tokens.size(), 2u) << testCase.text.toStdString();
         EXPECT_EQ(tokens[0].first, K::StringLiteral);
@@ -55,17 +56,16 @@ TEST(SqlTokenizer, AlternativeQuotingIsOneLiteral)
 
 TEST(SqlTokenizer, TerminatorIsOneSymbol)
 {
-    struct Case
-    {
+    struct Case {
         QString terminator;
         QString text;
         QString symbol;
     };
-    for (const Case &testCase : {Case{"^", "END^", "^"}, Case{"!!", "END!!", "!!"}, Case{"GO", "x GO", "GO"},
-                                 Case{"GO", "x go", "go"}}) {
+    for (const Case& testCase :
+         {Case{"^", "END^", "^"}, Case{"!!", "END!!", "!!"}, Case{"GO", "x GO", "GO"}, Case{"GO", "x go", "go"}}) {
         const auto tokens = tokensOf(testCase.text, testCase.terminator);
-        const auto symbol = std::find_if(tokens.begin(), tokens.end(),
-                                         [](const auto &token) { return token.first == K::OtherSymbol; });
+        const auto symbol =
+            std::find_if(tokens.begin(), tokens.end(), [](const auto& token) { return token.first == K::OtherSymbol; });
         ASSERT_NE(symbol, tokens.end()) << testCase.text.toStdString();
         EXPECT_EQ(symbol->second, testCase.symbol);
     }

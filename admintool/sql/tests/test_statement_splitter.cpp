@@ -9,10 +9,9 @@
 namespace wyn {
 namespace {
 
-class RecordingExecutor : public BatchExecutor
-{
+class RecordingExecutor : public BatchExecutor {
 public:
-    bool executeStatement(const QString &statement, int) override
+    bool executeStatement(const QString& statement, int) override
     {
         statements.append(statement);
         return !failing.contains(int(statements.size()));
@@ -22,16 +21,15 @@ public:
     void setAutoDDL(bool on) override { autoDdl = on; }
 
     QStringList statements;
-    QList<int> failing;   // 1-based numbers of executed statements that fail
+    QList<int> failing; // 1-based numbers of executed statements that fail
     bool autoDdl = false;
 };
 
-struct Case
-{
-    const char *name;
+struct Case {
+    const char* name;
     StatementSplitter::Mode mode;
     QString text;
-    QStringList expected;   // as sent, trimmed for the comparison in simple mode
+    QStringList expected; // as sent, trimmed for the comparison in simple mode
     int statementCount;
     QString terminatorAfter = QStringLiteral(";");
 };
@@ -39,62 +37,105 @@ struct Case
 constexpr auto Token = StatementSplitter::Mode::Token;
 constexpr auto Simple = StatementSplitter::Mode::Simple;
 
-const QString kProcedureScript = QStringLiteral(
-    "SET TERM ^ ;\r\n"
-    "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND^\r\n"
-    "SET TERM ; ^\r\n"
-    "select 1 from rdb$database;");
+const QString kProcedureScript = QStringLiteral("SET TERM ^ ;\r\n"
+                                                "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND^\r\n"
+                                                "SET TERM ; ^\r\n"
+                                                "select 1 from rdb$database;");
 
 std::vector<Case> cases()
 {
     return {
-        {"two statements with final terminator", Simple, "select 1 from rdb$database;select 2 from rdb$database;",
-         {"select 1 from rdb$database", "select 2 from rdb$database"}, 2},
-        {"two statements without final terminator", Simple, "select 1 from rdb$database;select 2 from rdb$database",
-         {"select 1 from rdb$database", "select 2 from rdb$database"}, 2},
-        {"two statements token mode", Token, "select 1 from rdb$database;\nselect 2 from rdb$database",
-         {"select 1 from rdb$database", "select 2 from rdb$database"}, 2},
-        {"empty piece simple", Simple, "select 1 from rdb$database;;select 2 from rdb$database",
-         {"select 1 from rdb$database", "select 2 from rdb$database"}, 2},
-        {"empty piece token", Token, "select 1 from rdb$database;;select 2 from rdb$database",
-         {"select 1 from rdb$database", "select 2 from rdb$database"}, 2},
-        {"literal cut in simple mode", Simple, "insert into t values ('a;b')",
-         {"insert into t values ('a", "b')"}, 2},
+        {"two statements with final terminator",
+         Simple,
+         "select 1 from rdb$database;select 2 from rdb$database;",
+         {"select 1 from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"two statements without final terminator",
+         Simple,
+         "select 1 from rdb$database;select 2 from rdb$database",
+         {"select 1 from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"two statements token mode",
+         Token,
+         "select 1 from rdb$database;\nselect 2 from rdb$database",
+         {"select 1 from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"empty piece simple",
+         Simple,
+         "select 1 from rdb$database;;select 2 from rdb$database",
+         {"select 1 from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"empty piece token",
+         Token,
+         "select 1 from rdb$database;;select 2 from rdb$database",
+         {"select 1 from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"literal cut in simple mode", Simple, "insert into t values ('a;b')", {"insert into t values ('a", "b')"}, 2},
         {"literal kept in token mode", Token, "insert into t values ('a;b')", {"insert into t values ('a;b')"}, 1},
-        {"procedure script token", Token, kProcedureScript,
-         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND", "select 1 from rdb$database"}, 4},
-        {"procedure script simple", Simple, kProcedureScript,
-         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND", "select 1 from rdb$database"}, 4},
-        {"directive inside a literal runs token", Token, "insert into notes values ('use SET TERM ^ here');select 1 from t",
-         {"insert into notes values ('use SET TERM ^ here')", "select 1 from t"}, 2},
-        {"directive inside a literal runs simple", Simple, "insert into notes values ('use SET TERM ^ here');select 1 from t",
-         {"insert into notes values ('use SET TERM ^ here')", "select 1 from t"}, 2},
+        {"procedure script token",
+         Token,
+         kProcedureScript,
+         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND", "select 1 from rdb$database"},
+         4},
+        {"procedure script simple",
+         Simple,
+         kProcedureScript,
+         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT;\r\nEND", "select 1 from rdb$database"},
+         4},
+        {"directive inside a literal runs token",
+         Token,
+         "insert into notes values ('use SET TERM ^ here');select 1 from t",
+         {"insert into notes values ('use SET TERM ^ here')", "select 1 from t"},
+         2},
+        {"directive inside a literal runs simple",
+         Simple,
+         "insert into notes values ('use SET TERM ^ here');select 1 from t",
+         {"insert into notes values ('use SET TERM ^ here')", "select 1 from t"},
+         2},
         {"line comment keeps its line break", Simple, "select a--x\r\nfrom t", {"select a\r\nfrom t"}, 1},
         {"line comment on the last line", Simple, "select a from t -- note", {"select a from t"}, 1},
-        {"unclosed block comment stays", Simple, "select a from t; /* open ; end", {"select a from t", "/* open", "end"}, 3},
+        {"unclosed block comment stays",
+         Simple,
+         "select a from t; /* open ; end",
+         {"select a from t", "/* open", "end"},
+         3},
         {"block comment removed", Simple, "select /* ; */ a from t", {"select  a from t"}, 1},
         {"comments dropped in token mode", Token, "select a -- c;\r\nfrom t /* ; */;", {"select a \r\nfrom t"}, 1},
-        {"q literal", Token, "select q'{;}' from rdb$database;select 2 from rdb$database",
-         {"select q'{;}' from rdb$database", "select 2 from rdb$database"}, 2},
-        {"word terminator", Token, "SET TERM GO ;\nselect 1 from rdb$database GO\nselect 2 from good GO",
-         {"select 1 from rdb$database", "select 2 from good"}, 3, "GO"},
-        {"terminator of two characters", Token, "SET TERM !! ;\nselect 1 from t!!select 2 from t!!",
-         {"select 1 from t", "select 2 from t"}, 3, "!!"},
-        {"dialect and autoddl directives do not run", Simple, "SET SQL DIALECT 3;SET AUTODDL;select 1 from t",
-         {"select 1 from t"}, 3},
+        {"q literal",
+         Token,
+         "select q'{;}' from rdb$database;select 2 from rdb$database",
+         {"select q'{;}' from rdb$database", "select 2 from rdb$database"},
+         2},
+        {"word terminator",
+         Token,
+         "SET TERM GO ;\nselect 1 from rdb$database GO\nselect 2 from good GO",
+         {"select 1 from rdb$database", "select 2 from good"},
+         3,
+         "GO"},
+        {"terminator of two characters",
+         Token,
+         "SET TERM !! ;\nselect 1 from t!!select 2 from t!!",
+         {"select 1 from t", "select 2 from t"},
+         3,
+         "!!"},
+        {"dialect and autoddl directives do not run",
+         Simple,
+         "SET SQL DIALECT 3;SET AUTODDL;select 1 from t",
+         {"select 1 from t"},
+         3},
     };
 }
 
 TEST(StatementSplitter, CutsAndRunsTheStatementsOfEachMode)
 {
-    for (const Case &testCase : cases()) {
+    for (const Case& testCase : cases()) {
         SCOPED_TRACE(testCase.name);
         RecordingExecutor executor;
         StatementSplitter splitter(executor, testCase.mode, false);
         const StatementSplitter::Result result = splitter.run(testCase.text);
         QStringList sent = executor.statements;
         if (testCase.mode == Simple)
-            for (QString &statement : sent)
+            for (QString& statement : sent)
                 statement = statement.trimmed();
         EXPECT_EQ(sent.join(u'|').toStdString(), testCase.expected.join(u'|').toStdString());
         EXPECT_EQ(result.statementCount, testCase.statementCount);
@@ -112,14 +153,14 @@ TEST(StatementSplitter, SimpleModeKeepsTheBlanksAroundAStatement)
 
 TEST(StatementSplitter, AutoDdlDirectivesChangeTheRunsCopyInOrder)
 {
-    struct AutoCase
-    {
+    struct AutoCase {
         QString text;
         bool before;
         bool after;
     };
-    for (const AutoCase &autoCase : {AutoCase{"SET AUTODDL OFF;", true, false}, AutoCase{"set autoddl on;", false, true},
-                                     AutoCase{"SET AUTODDL OFF;SET AUTODDL ON", true, true}}) {
+    for (const AutoCase& autoCase :
+         {AutoCase{"SET AUTODDL OFF;", true, false}, AutoCase{"set autoddl on;", false, true},
+          AutoCase{"SET AUTODDL OFF;SET AUTODDL ON", true, true}}) {
         for (const auto mode : {Token, Simple}) {
             RecordingExecutor executor;
             executor.autoDdl = autoCase.before;
@@ -149,12 +190,11 @@ TEST(StatementSplitter, StopOnErrorEndsAfterTheFirstFailure)
 
 TEST(StatementSplitter, CommentRemovalOfTheSimpleMode)
 {
-    struct CommentCase
-    {
+    struct CommentCase {
         QString text;
         QString expected;
     };
-    for (const CommentCase &commentCase : {
+    for (const CommentCase& commentCase : {
              CommentCase{"a--x\r\nb", "a\r\nb"},
              CommentCase{"a /* b */ c -- d", "a  c "},
              CommentCase{"a /* open -- not a comment\r\nb", "a /* open -- not a comment\r\nb"},

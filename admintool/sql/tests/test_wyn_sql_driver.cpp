@@ -15,14 +15,13 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pw-Only-In-Env-7319");
 
-struct DriverRun
-{
+struct DriverRun {
     int exitCode = -1;
     QString output;
     QString errors;
 };
 
-DriverRun runDriver(const QStringList &arguments, const QString &input)
+DriverRun runDriver(const QStringList& arguments, const QString& input)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -62,7 +61,7 @@ TEST(WynSqlDriver, ExitCodesAndOutput)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_FALSE(missing.errors.isEmpty());
 
-    for (const DriverRun *run : {&good, &failed, &script, &missing}) {
+    for (const DriverRun* run : {&good, &failed, &script, &missing}) {
         EXPECT_FALSE(run->output.contains(kPassword));
         EXPECT_FALSE(run->errors.contains(kPassword));
     }

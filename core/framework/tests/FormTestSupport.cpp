@@ -16,7 +16,7 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "core_framework_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // lives for the whole run
+        new QApplication(argc, argv); // lives for the whole run
     }
 }
 

@@ -38,7 +38,7 @@ public:
 
     db::Database* db = nullptr;
     QHash<QString, QString> params;
-    QSet<QString> rights;   // "SUIV_3/1"
+    QSet<QString> rights; // "SUIV_3/1"
     QSet<QString> modules;
     QSet<QString> options;
     bool allowAll = false;

@@ -86,8 +86,9 @@ class TFTestHistory : public TFMainDetData {
 public:
     explicit TFTestHistory(QWidget* parent = nullptr) : TFMainDetData(parent)
     {
-        QDetail->setSql(QStringLiteral("select NUM_CT, NOM_CT, cast('2010-05-12' as date) as DAT_MOD_INDIV, "
-                                       "cast(:pSeq as integer) as SEQ_INDIV from TEST_CONTACT where NUM_CT = :pKeyValue"));
+        QDetail->setSql(
+            QStringLiteral("select NUM_CT, NOM_CT, cast('2010-05-12' as date) as DAT_MOD_INDIV, "
+                           "cast(:pSeq as integer) as SEQ_INDIV from TEST_CONTACT where NUM_CT = :pKeyValue"));
     }
 };
 

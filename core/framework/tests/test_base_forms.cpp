@@ -78,7 +78,8 @@ protected:
         database->insertContact(1, QStringLiteral("Dupont"), QStringLiteral("Lyon"));
         database->insertContact(2, QStringLiteral("Durand"), QStringLiteral("Paris"));
         database->insertContact(3, QStringLiteral("Martin"), QStringLiteral("Nancy"));
-        database->exec(QStringLiteral("CREATE VIEW V_GEN_ADRESSE (NUM_ADR, NOM_ADR) AS SELECT NUM_CT, NOM_CT FROM TEST_CONTACT"));
+        database->exec(
+            QStringLiteral("CREATE VIEW V_GEN_ADRESSE (NUM_ADR, NOM_ADR) AS SELECT NUM_CT, NOM_CT FROM TEST_CONTACT"));
         TClassRegistry& registry = TClassRegistry::instance();
         registry.RegisterWidgetClass<TFTestList>(QStringLiteral("TFTestList"));
         registry.RegisterWidgetClass<TFTestDetail>(QStringLiteral("TFTestDetail"));
@@ -117,7 +118,7 @@ TEST_F(BaseFormTest, CreationSetsHelpKeywordReportSettingsAndGridHints)
     EXPECT_EQ(form->ParamName, QStringLiteral("V_NUM_CT"));
     EXPECT_EQ(form->ParamFieldName, QStringLiteral("NUM_CT"));
     EXPECT_TRUE(form->ParamName2.isEmpty());
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Grilles "));   // no colon: the whole caption
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Grilles ")); // no colon: the whole caption
 
     QLabel* hint = form->gridLines->findChild<QLabel*>(QStringLiteral("gridHint"));
     ASSERT_NE(hint, nullptr);
@@ -139,9 +140,9 @@ TEST_F(BaseFormTest, NameSearchListsNamesFromTheTypedLetterThenComesBackToOneRow
     EXPECT_EQ(form->ParamsLookup, QStringLiteral("PNUMADR"));
     EXPECT_EQ(form->QPerson->tag(), 1);
     EXPECT_EQ(form->QPerson->sql().at(2), QStringLiteral("where UPPER(NOM_ADR) like UPPER('d%')"));
-    EXPECT_EQ(form->lkPerson->count(), 2);   // Dupont, Durand
+    EXPECT_EQ(form->lkPerson->count(), 2); // Dupont, Durand
     const QString before = form->QPerson->sqlText();
-    form->ListIndivKeyPress(form->lkPerson, u'u');   // further keys only go to the combo
+    form->ListIndivKeyPress(form->lkPerson, u'u'); // further keys only go to the combo
     EXPECT_EQ(form->QPerson->sqlText(), before);
 
     form->ListIndivCloseUp(form->lkPerson);
@@ -171,9 +172,9 @@ TEST_F(BaseFormTest, ModalDialogsAndTextKeyedRecords)
     EXPECT_EQ(TFormFactory::instance().CreateModal(QStringLiteral("TFTestDialog")), 7);
 
     // A text key loses its dashes in the window name.
-    TFMainMDI* record = TFormFactory::instance().CreateUAM002G(QStringLiteral("TFTestByName"), QStringLiteral("A-12-B"),
-                                                               QStringLiteral("NOM_CT"), nullptr, QStringLiteral("AM002G"),
-                                                               QStringLiteral("AM002-G:Article"), 4, false);
+    TFMainMDI* record = TFormFactory::instance().CreateUAM002G(
+        QStringLiteral("TFTestByName"), QStringLiteral("A-12-B"), QStringLiteral("NOM_CT"), nullptr,
+        QStringLiteral("AM002G"), QStringLiteral("AM002-G:Article"), 4, false);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->objectName(), QStringLiteral("AM002GA12B"));
     EXPECT_EQ(qobject_cast<TFMainDetData*>(record)->FEditMode, ruEdit);

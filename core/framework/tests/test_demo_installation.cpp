@@ -19,7 +19,8 @@ namespace {
 
 QString templatePath()
 {
-    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("TAMRO_SOURCE_DIR"), QStringLiteral(TAMRO_SOURCE_DIR_FALLBACK))
+    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("TAMRO_SOURCE_DIR"),
+                                                          QStringLiteral(TAMRO_SOURCE_DIR_FALLBACK))
         + QStringLiteral("/db/demo/Tamro_Install.ini");
 }
 
@@ -27,18 +28,20 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Tamro_Install.ini"));
-    const InstallationSettings first =
-        DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("admin-pw")});
+    const InstallationSettings first = DemoInstallation::prepare(
+        path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("admin-pw")});
     const QFileDevice::Permissions permissions = QFile::permissions(path);
     EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_FALSE(
+        permissions
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
     EXPECT_EQ(first.serverAdminPassword, QStringLiteral("admin-pw"));
     EXPECT_EQ(first.preLoginUser, QStringLiteral("USERPUBLIC"));
     EXPECT_GE(first.preLoginPassword.size(), 16);
     EXPECT_FALSE(first.passwordPassPhrase.isEmpty());
     EXPECT_FALSE(first.filePassPhrase.isEmpty());
-    const InstallationSettings again =
-        DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("other")});
+    const InstallationSettings again = DemoInstallation::prepare(
+        path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QStringLiteral("other")});
     EXPECT_EQ(again.preLoginPassword, first.preLoginPassword);
     EXPECT_EQ(again.serverAdminPassword, QStringLiteral("admin-pw"));
 }
@@ -46,8 +49,9 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
 TEST(DemoInstallationTest, DemoUsersLogInWithTheHintPassword)
 {
     QTemporaryDir folder;
-    const InstallationSettings settings = DemoInstallation::prepare(
-        folder.filePath(QStringLiteral("Tamro_Install.ini")), templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QString()});
+    const InstallationSettings settings =
+        DemoInstallation::prepare(folder.filePath(QStringLiteral("Tamro_Install.ini")), templatePath(),
+                                  AdminAccount{QStringLiteral("SYSDBA"), QString()});
     const QString databasePath = frameworktest::freshDemoDatabase();
     {
         auto database = testdb::EmbeddedTestDatabase::connect(databasePath);

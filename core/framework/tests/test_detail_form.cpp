@@ -86,7 +86,8 @@ TEST_F(DetailFormTest, EnregistrerKeepsTheNewRecordOpenInEditModeWithItsGenerate
     EXPECT_TRUE(form->cbActif->isChecked());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NOM_CT = 'Nouveau' and "
-                                              "ACTIF_CT = 1 and NUM_CT = %1").arg(key)),
+                                              "ACTIF_CT = 1 and NUM_CT = %1")
+                                   .arg(key)),
               1);
 }
 
@@ -119,10 +120,12 @@ TEST_F(DetailFormTest, OwnLockIsTakenUnderTheWindowNameAndReleasedOnClose)
 {
     auto* form = openRecord(QStringLiteral("TFTestDetail"), 1);
     EXPECT_TRUE(environment->messages.shown.isEmpty());
-    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'AM009C1' and NUM_CONS_VER = 1")), 1);
+    EXPECT_EQ(database->scalar(
+                  QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'AM009C1' and NUM_CONS_VER = 1")),
+              1);
     form->QDetail->edit();
     form->QDetail->fieldByName(QStringLiteral("NOM_CT"))->setValue(QStringLiteral("Jamais"));
-    form->closeWindow();   // rolls back what was not saved
+    form->closeWindow(); // rolls back what was not saved
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'AM009C1'")), 0);
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NOM_CT = 'Jamais'")), 0);
 }
@@ -158,7 +161,8 @@ TEST_F(DetailFormTest, HistoryCopyWarnsAndShowsItsDate)
     EXPECT_TRUE(copy->lbInfoPanBot->text().endsWith(QStringLiteral(" liée à un dossier ou un suivi !")));
 
     environment->messages.shown.clear();
-    auto* current = openRecord<TFTestHistory>(QStringLiteral("TFTestHistory"), 1, nullptr, 0, QStringLiteral("SEQ_INDIV"));
+    auto* current =
+        openRecord<TFTestHistory>(QStringLiteral("TFTestHistory"), 1, nullptr, 0, QStringLiteral("SEQ_INDIV"));
     EXPECT_TRUE(environment->messages.shown.isEmpty());
     EXPECT_FALSE(current->imgAlert->isVisibleTo(current));
 }
@@ -179,7 +183,9 @@ TEST_F(DetailFormTest, FramesArePostedAndTaggedDatasetsRefreshedAsMarked)
     form->btEnregDet->click();
     EXPECT_EQ(form->frame->QNotes->state(), db::DataSetState::Browse);
     form->frame->trNotes->commit();
-    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NUM_CT = 1 and VILLE_CT = 'Dijon'")), 1);
+    EXPECT_EQ(
+        database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NUM_CT = 1 and VILLE_CT = 'Dijon'")),
+        1);
 
     // Read-only leaves the frames alone.
     form->LockData(true);
@@ -193,6 +199,6 @@ TEST_F(DetailFormTest, RichTextEditorsOfFramesGetTheSpellCheckingWhenShown)
 {
     auto* form = openRecord<TFTestRichText>(QStringLiteral("TFTestRichText"), 1);
     EXPECT_NE(form->edObs->document()->findChild<ui::SpellHighlighter*>(), nullptr);
-    form->AssocSpell(form->components());   // a second pass adds nothing
+    form->AssocSpell(form->components()); // a second pass adds nothing
     EXPECT_EQ(form->edObs->document()->findChildren<ui::SpellHighlighter*>().size(), 1);
 }

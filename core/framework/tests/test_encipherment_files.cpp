@@ -144,9 +144,12 @@ TEST(ReencodeTest, LegacyPasswordsAreConvertedOnceAndNullRowsNever)
     const crypto::VigenereCoder legacy("legacytestkey");
     const QString legacyMosu = QString::fromLatin1(legacy.encode("mosu"));
     const QString legacyOther = QString::fromLatin1(legacy.encode("extra"));
-    execute(path, QStringLiteral("update GEN_CONSEILLER set ENCODED_CONS = 1, PASS_CONS = ?, PASS_EXTRANET_CONS = ? where NUM_CONS = 2"),
+    execute(path,
+            QStringLiteral(
+                "update GEN_CONSEILLER set ENCODED_CONS = 1, PASS_CONS = ?, PASS_EXTRANET_CONS = ? where NUM_CONS = 2"),
             {legacyMosu, legacyOther});
-    execute(path, QStringLiteral("update GEN_CONSEILLER set ENCODED_CONS = null, PASS_CONS = ? where NUM_CONS = 3"), {legacyMosu});
+    execute(path, QStringLiteral("update GEN_CONSEILLER set ENCODED_CONS = null, PASS_CONS = ? where NUM_CONS = 3"),
+            {legacyMosu});
     // The conversion then synchronises the accounts, here through the embedded
     // engine's own service manager; with no user named, no account is made.
     execute(path, QStringLiteral("update GEN_CONSEILLER set NICKNAME_CONS = null"), {});

@@ -54,14 +54,14 @@ protected:
 
     TFMainMDI* openDetail(int number, int sequence = 0)
     {
-        return TFormFactory::instance().CreateDetData(QStringLiteral("TFTestDetail"), number, QStringLiteral("NUM_CT"),
-                                                      nullptr, QStringLiteral("AM009C"), QStringLiteral("AM009-C:Contact"),
-                                                      3, false, true, sequence, QStringLiteral("SEQ_CT"));
+        return TFormFactory::instance().CreateDetData(
+            QStringLiteral("TFTestDetail"), number, QStringLiteral("NUM_CT"), nullptr, QStringLiteral("AM009C"),
+            QStringLiteral("AM009-C:Contact"), 3, false, true, sequence, QStringLiteral("SEQ_CT"));
     }
     TFMainMDI* openList(const QString& className, bool allowMultiple)
     {
-        return TFormFactory::instance().CreateLstData(className, QStringLiteral("FAM009A"),
-                                                      QStringLiteral("AM009-A:Individus"), 5, true, false, allowMultiple);
+        return TFormFactory::instance().CreateLstData(
+            className, QStringLiteral("FAM009A"), QStringLiteral("AM009-A:Individus"), 5, true, false, allowMultiple);
     }
 
     static formtest::FormTestDatabase* database;
@@ -131,9 +131,9 @@ TEST_F(FormFactoryTest, TabTextIsCutFromEighteenCharacters)
     for (const Case& c : cases)
         EXPECT_EQ(TFormFactory::TabText(c.caption), c.tab) << c.caption.toStdString();
 
-    TFMainMDI* form = TFormFactory::instance().CreateLstData(QStringLiteral("TFTestList"), QStringLiteral("FLONG"),
-                                                             QStringLiteral("AM:Une liste au nom très long"), 17,
-                                                             true, false, true);
+    TFMainMDI* form =
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFTestList"), QStringLiteral("FLONG"),
+                                               QStringLiteral("AM:Une liste au nom très long"), 17, true, false, true);
     QTabBar* tabs = environment->main->MDITabSet();
     const int index = TFormFactory::instance().TabIndex(form);
     ASSERT_GE(index, 0);
@@ -157,9 +157,9 @@ TEST_F(FormFactoryTest, UnknownClassIsReportedAndOpensNothing)
         EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM010A non trouvée"));
         EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Classe TFAM010A non trouvée"));
     }
-    EXPECT_THROW(TFormFactory::instance().CreateDetData(QStringLiteral("TFAM010A"), 1, QStringLiteral("NUM_CT"), nullptr,
-                                                        QStringLiteral("AM010A"), QStringLiteral("x"), 0, true, true, 0,
-                                                        QString()),
+    EXPECT_THROW(TFormFactory::instance().CreateDetData(QStringLiteral("TFAM010A"), 1, QStringLiteral("NUM_CT"),
+                                                        nullptr, QStringLiteral("AM010A"), QStringLiteral("x"), 0, true,
+                                                        true, 0, QString()),
                  EClassNotFound);
     EXPECT_EQ(TFormFactory::instance().MDIChildren().size(), before);
     EXPECT_EQ(environment->main->MDITabSet()->count(), before);
@@ -196,7 +196,7 @@ TEST_F(FormFactoryTest, WebWindowIsReusedUnlessANewOneIsAskedFor)
     EXPECT_EQ(web->calls, (QStringList{QStringLiteral("Favorite 4"), QStringLiteral("Login FAVORIS")}));
 
     EXPECT_EQ(factory.CreateUAM015A(false, QStringLiteral("https://example.org/"), 0), web);
-    EXPECT_EQ(web->calls.size(), 2);   // the address is ignored by a reused window
+    EXPECT_EQ(web->calls.size(), 2); // the address is ignored by a reused window
 
     auto* extranet = qobject_cast<TFAM015A*>(factory.CreateUAM015A(true, QStringLiteral("EXTRANET"), 0));
     ASSERT_NE(extranet, web);

@@ -86,9 +86,9 @@ TEST_F(FormFactoryKindsTest, WrongKindIsLoggedAndNothingOpens)
 
     // A list window asked for as a record window opens without a record.
     logged.clear();
-    TFMainMDI* opened = factory.CreateDetData(QStringLiteral("TFTestList"), 1, QStringLiteral("NUM_CT"), nullptr,
-                                              QStringLiteral("AM009C"), QStringLiteral("AM009-C:Contact"), 3, true,
-                                              true, 0, QString());
+    TFMainMDI* opened =
+        factory.CreateDetData(QStringLiteral("TFTestList"), 1, QStringLiteral("NUM_CT"), nullptr,
+                              QStringLiteral("AM009C"), QStringLiteral("AM009-C:Contact"), 3, true, true, 0, QString());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(logged.size(), 2);
     EXPECT_TRUE(logged[0].contains(QStringLiteral("\"record\""))) << logged[0].toStdString();

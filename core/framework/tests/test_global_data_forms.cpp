@@ -13,7 +13,7 @@ TEST(GlobalDataForms, UnknownClassReachesTheCallerAsClassNotFound)
     } catch (const EClassNotFound& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Classe TFNoSuchForm non trouvée"));
     }
-    EXPECT_THROW(data.CreateLstData(QStringLiteral("TFNoSuchList"), QStringLiteral("FNOSUCH"),
-                                    QStringLiteral("X:Rien"), 0, false, false, false),
+    EXPECT_THROW(data.CreateLstData(QStringLiteral("TFNoSuchList"), QStringLiteral("FNOSUCH"), QStringLiteral("X:Rien"),
+                                    0, false, false, false),
                  EClassNotFound);
 }

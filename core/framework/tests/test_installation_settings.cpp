@@ -33,7 +33,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     settings.supportEmail = "support@example.org";
     InstallationSettings::writeFile(path, settings);
 
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

@@ -54,8 +54,9 @@ protected:
 
     TFTestList* open()
     {
-        auto* form = qobject_cast<TFTestList*>(TFormFactory::instance().CreateLstData(
-            QStringLiteral("TFTestList"), QStringLiteral("FTEST"), QStringLiteral("AM009-A:Individus"), 5, true, true, true));
+        auto* form = qobject_cast<TFTestList*>(
+            TFormFactory::instance().CreateLstData(QStringLiteral("TFTestList"), QStringLiteral("FTEST"),
+                                                   QStringLiteral("AM009-A:Individus"), 5, true, true, true));
         form->gridData->Columns().RebuildColumns();
         return form;
     }
@@ -103,7 +104,7 @@ TEST_F(ListFormTest, SearchUsesStoredFieldsOperatorsAndTheFixedCondition)
     const Case cases[] = {
         {QStringLiteral("lyon"), QString(), {1, 3}},
         {QStringLiteral("O'Neil"), QString(), {1}},
-        {QStringLiteral(">=N"), QString(), {1, 2, 10}},   // NOM or VILLE from "N" on, as text
+        {QStringLiteral(">=N"), QString(), {1, 2, 10}}, // NOM or VILLE from "N" on, as text
         {QStringLiteral("<>Lyon"), QStringLiteral("ACTIF_CT = 1"), {1, 2, 10}},
         {QStringLiteral("lyon"), QStringLiteral("ACTIF_CT = 1"), {1}},
     };
@@ -136,9 +137,9 @@ TEST_F(ListFormTest, TypeAheadWaitsForThePauseAndEnterSearchesAtOnce)
     const int before = form->searchCount();
     form->edSearch->setFocus();
     QTest::keyClicks(form->edSearch, QStringLiteral("mar"));
-    EXPECT_EQ(form->searchCount(), before);   // every key restarted the delay
+    EXPECT_EQ(form->searchCount(), before); // every key restarted the delay
     EXPECT_TRUE(form->tmSearch->isActive());
-    form->tmSearchTimer();                     // the delay ran out
+    form->tmSearchTimer(); // the delay ran out
     EXPECT_FALSE(form->tmSearch->isActive());
     EXPECT_EQ(form->searchCount(), before + 1);
     EXPECT_EQ(numbers(form), (QList<int>{2}));
@@ -265,7 +266,7 @@ TEST_F(ListFormTest, ToolsCountRowsAndTheGridMenuFollowsTheToolBar)
 
     form->edSearch->setText(QStringLiteral("personne"));
     form->Search(QString(), true);
-    EXPECT_FALSE(form->btDetail->isEnabled());   // no row to edit
+    EXPECT_FALSE(form->btDetail->isEnabled()); // no row to edit
 }
 
 TEST_F(ListFormTest, AdvancedConditionIsAddedAndDroppedByTheNextSearch)

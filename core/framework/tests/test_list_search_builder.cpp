@@ -14,7 +14,7 @@ QString cond(const QString& field, const QString& op, const QString& literal)
 struct SearchCase {
     const char* title;
     TListSearchRequest request;
-    QString expected;   // statement lines joined by \n
+    QString expected; // statement lines joined by \n
 };
 
 TListSearchRequest request(const QString& base, const QString& text, const QStringList& fields)
@@ -38,19 +38,22 @@ TEST(ListSearchBuilder, BuildsTheStatementForEachKindOfSearch)
                      request(kBase, QStringLiteral(">=10"), {QStringLiteral("NOM_CT"), QStringLiteral("VILLE_CT")}),
                      kHead + QStringLiteral("WHERE (") + cond("NOM_CT", ">=", "10") + QStringLiteral(" or ")
                          + cond("VILLE_CT", ">=", "10") + QStringLiteral(")\norder by NUM_CT")});
-    cases.push_back({"operator <>", request(kBase, QStringLiteral("<>x"), {QStringLiteral("NOM_CT")}),
-                     kHead + QStringLiteral("WHERE (") + cond("NOM_CT", "<>", "x") + QStringLiteral(")\norder by NUM_CT")});
-    cases.push_back({"operator >", request(kBase, QStringLiteral(">x"), {QStringLiteral("NOM_CT")}),
-                     kHead + QStringLiteral("WHERE (") + cond("NOM_CT", ">", "x") + QStringLiteral(")\norder by NUM_CT")});
+    cases.push_back(
+        {"operator <>", request(kBase, QStringLiteral("<>x"), {QStringLiteral("NOM_CT")}),
+         kHead + QStringLiteral("WHERE (") + cond("NOM_CT", "<>", "x") + QStringLiteral(")\norder by NUM_CT")});
+    cases.push_back(
+        {"operator >", request(kBase, QStringLiteral(">x"), {QStringLiteral("NOM_CT")}),
+         kHead + QStringLiteral("WHERE (") + cond("NOM_CT", ">", "x") + QStringLiteral(")\norder by NUM_CT")});
     cases.push_back({"a quote is doubled", request(kBase, QStringLiteral("O'Neil"), {QStringLiteral("NOM_CT")}),
                      kHead + QStringLiteral("WHERE (") + cond("NOM_CT", " LIKE ", "%O''Neil%")
                          + QStringLiteral(")\norder by NUM_CT")});
-    cases.push_back({"a date compares with dots", request(kBase, QStringLiteral("12/05/2010"), {QStringLiteral("NOM_CT")}),
+    cases.push_back({"a date compares with dots",
+                     request(kBase, QStringLiteral("12/05/2010"), {QStringLiteral("NOM_CT")}),
                      kHead + QStringLiteral("WHERE (") + cond("NOM_CT", " LIKE ", "%12.05.2010%")
                          + QStringLiteral(")\norder by NUM_CT")});
-    cases.push_back({"empty names are skipped",
-                     request(kBase, QStringLiteral("a"), {QString(), QStringLiteral("NOM_CT")}),
-                     kHead + QStringLiteral("WHERE (") + cond("NOM_CT", " LIKE ", "%a%") + QStringLiteral(")\norder by NUM_CT")});
+    cases.push_back(
+        {"empty names are skipped", request(kBase, QStringLiteral("a"), {QString(), QStringLiteral("NOM_CT")}),
+         kHead + QStringLiteral("WHERE (") + cond("NOM_CT", " LIKE ", "%a%") + QStringLiteral(")\norder by NUM_CT")});
     {
         TListSearchRequest r = request(kBase, QStringLiteral("a"), {QStringLiteral("NOM_CT")});
         r.activite = 7;
@@ -78,21 +81,22 @@ TEST(ListSearchBuilder, BuildsTheStatementForEachKindOfSearch)
             "select NUM_CT, (select first 1 NOM_CT from TEST_CONTACT T2 where T2.NUM_CT = T.NUM_CT) as \"Where\",\n"
             "'Where is it' as LIB\nfrom TEST_CONTACT T -- where in a comment\nwhere T.ACTIF_CT = 1\n"
             "order by 'order by', NUM_CT");
-        cases.push_back({"literals, quoted names, comments and sub-selects are not cut points",
-                         request(base, QStringLiteral("b"), {QStringLiteral("NOM_CT")}),
-                         QStringLiteral("select NUM_CT, (select first 1 NOM_CT from TEST_CONTACT T2 where T2.NUM_CT = "
-                                        "T.NUM_CT) as \"Where\",\n'Where is it' as LIB\nfrom TEST_CONTACT T -- where in a "
-                                        "comment\nWHERE (")
-                             + cond("NOM_CT", " LIKE ", "%b%") + QStringLiteral(")\norder by 'order by', NUM_CT")});
+        cases.push_back(
+            {"literals, quoted names, comments and sub-selects are not cut points",
+             request(base, QStringLiteral("b"), {QStringLiteral("NOM_CT")}),
+             QStringLiteral("select NUM_CT, (select first 1 NOM_CT from TEST_CONTACT T2 where T2.NUM_CT = "
+                            "T.NUM_CT) as \"Where\",\n'Where is it' as LIB\nfrom TEST_CONTACT T -- where in a "
+                            "comment\nWHERE (")
+                 + cond("NOM_CT", " LIKE ", "%b%") + QStringLiteral(")\norder by 'order by', NUM_CT")});
     }
     {
         TListSearchRequest r = request(QString(), QStringLiteral("b"), {QStringLiteral("LIB")});
         r.useAliases = true;
         r.sqlAliases = QStringLiteral("select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1 order by 1");
-        cases.push_back({"aliases filter a derived table",
-                         r,
-                         QStringLiteral("SELECT * FROM (select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1\n) WHERE (")
-                             + cond("LIB", " LIKE ", "%b%") + QStringLiteral(")\norder by 1")});
+        cases.push_back(
+            {"aliases filter a derived table", r,
+             QStringLiteral("SELECT * FROM (select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1\n) WHERE (")
+                 + cond("LIB", " LIKE ", "%b%") + QStringLiteral(")\norder by 1")});
     }
     for (const SearchCase& c : cases)
         EXPECT_EQ(TListSearchBuilder::build(c.request).join(u'\n'), c.expected) << c.title;

@@ -61,7 +61,8 @@ TEST_F(MainDataTest, SessionRowTakesItsNumberFromTheGenerator)
 TEST_F(MainDataTest, OrganisationAndServerNameAreReadable)
 {
     mainData->QEntreprise->open();
-    EXPECT_EQ(mainData->QEntreprise->fieldByName(QStringLiteral("IDENT_INSTALL_ENT"))->asString(), QStringLiteral("DEMO"));
+    EXPECT_EQ(mainData->QEntreprise->fieldByName(QStringLiteral("IDENT_INSTALL_ENT"))->asString(),
+              QStringLiteral("DEMO"));
     mainData->trEntreprise->commit();
     EXPECT_FALSE(functions->GetServerName().isEmpty());
 }

@@ -57,7 +57,7 @@ TEST_F(ParamsTest, GetParamUpperCasesOnlyTheExactLowerCaseYesNoWords)
         const char* stored;
         const char* expected;
     };
-    const Case cases[] = {{"oui", "OUI"}, {"non", "NON"}, {"Oui", "Oui"}, {"NON", "NON"},
+    const Case cases[] = {{"oui", "OUI"},   {"non", "NON"},   {"Oui", "Oui"}, {"NON", "NON"},
                           {"ouii", "ouii"}, {" oui", " oui"}, {"", ""}};
     int index = 0;
     for (const Case& c : cases) {
@@ -164,12 +164,15 @@ protected:
     void SetUp() override
     {
         ParamsTest::SetUp();
-        execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM, COMMENT_PARAM) values "
-                                     "('FTP_HOST', 'ftp.example.invalid', 'Serveur FTP')"));
+        execute(path,
+                QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM, COMMENT_PARAM) values "
+                               "('FTP_HOST', 'ftp.example.invalid', 'Serveur FTP')"));
         execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM) values ('FTP_PASS', 's3cret')"));
         for (const char* key : {"FTP_ACTIF", "OPT_MAJ_AUTO", "USE_LDAP", "ENV_CITRIX"})
             execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM) values (?)"), {QString::fromLatin1(key)});
-        execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM) values ('PLAN_DATE_LOCK', '05.03.2026')"));
+        execute(
+            path,
+            QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM) values ('PLAN_DATE_LOCK', '05.03.2026')"));
         form = std::make_unique<QWidget>();
         host = makeChild<QLineEdit>("FTP_HOST");
         password = makeChild<QLineEdit>("FTP_PASS");

@@ -93,9 +93,9 @@ protected:
 
     TFTestKeyedList* openList()
     {
-        return qobject_cast<TFTestKeyedList*>(TFormFactory::instance().CreateLstData(
-            QStringLiteral("TFTestKeyedList"), QStringLiteral("FTESTKEY"), QStringLiteral("AM009-A:Individus"), 5,
-            true, true, true));
+        return qobject_cast<TFTestKeyedList*>(
+            TFormFactory::instance().CreateLstData(QStringLiteral("TFTestKeyedList"), QStringLiteral("FTESTKEY"),
+                                                   QStringLiteral("AM009-A:Individus"), 5, true, true, true));
     }
 
     static formtest::FormTestDatabase* database;
@@ -145,16 +145,26 @@ TEST(RecordKey, PicksTheParametersByName)
         {{QStringLiteral("PKEYVALUE")}, none, QStringLiteral("PKEYVALUE"), none},
         {{QStringLiteral("NUM")}, none, QStringLiteral("NUM"), none},
         // The field's own name comes before pKeyValue, wherever it stands.
-        {{QStringLiteral("PKEYVALUE"), QStringLiteral("PNUM_CT")}, none, QStringLiteral("PNUM_CT"),
+        {{QStringLiteral("PKEYVALUE"), QStringLiteral("PNUM_CT")},
+         none,
+         QStringLiteral("PNUM_CT"),
          QStringLiteral("PKEYVALUE")},
-        {{QStringLiteral("PSEQ"), QStringLiteral("PKEYVALUE")}, QStringLiteral("SEQ_INDIV"),
-         QStringLiteral("PKEYVALUE"), QStringLiteral("PSEQ")},
-        {{QStringLiteral("PSEQ_INDIV"), QStringLiteral("PNUM_CT")}, QStringLiteral("SEQ_INDIV"),
-         QStringLiteral("PNUM_CT"), QStringLiteral("PSEQ_INDIV")},
-        {{QStringLiteral("A"), QStringLiteral("PKEYVALUE2"), QStringLiteral("PKEYVALUE")}, QStringLiteral("SEQ_EXP"),
-         QStringLiteral("PKEYVALUE"), QStringLiteral("PKEYVALUE2")},
+        {{QStringLiteral("PSEQ"), QStringLiteral("PKEYVALUE")},
+         QStringLiteral("SEQ_INDIV"),
+         QStringLiteral("PKEYVALUE"),
+         QStringLiteral("PSEQ")},
+        {{QStringLiteral("PSEQ_INDIV"), QStringLiteral("PNUM_CT")},
+         QStringLiteral("SEQ_INDIV"),
+         QStringLiteral("PNUM_CT"),
+         QStringLiteral("PSEQ_INDIV")},
+        {{QStringLiteral("A"), QStringLiteral("PKEYVALUE2"), QStringLiteral("PKEYVALUE")},
+         QStringLiteral("SEQ_EXP"),
+         QStringLiteral("PKEYVALUE"),
+         QStringLiteral("PKEYVALUE2")},
         // Names that say nothing: first and second, as by position.
-        {{QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("SEQ_EXP"), QStringLiteral("A"),
+        {{QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("SEQ_EXP"),
+         QStringLiteral("A"),
          QStringLiteral("B")},
     };
     for (const Case& c : cases) {
@@ -245,7 +255,8 @@ TEST_F(RecordKeyTest, TheKeyParameterIsFoundByNameWhereverItStands)
     EXPECT_EQ(history->QDetail->fieldByName(QStringLiteral("NOM_CT"))->asString(), QStringLiteral("Durand"));
     EXPECT_EQ(history->QDetail->fieldByName(QStringLiteral("SEQ_INDIV"))->asInteger(), 5);
     // The history copy's line carries the date of the row it read.
-    EXPECT_TRUE(history->lbInfoPanBot->text().contains(QStringLiteral("2010"))) << history->lbInfoPanBot->text().toStdString();
+    EXPECT_TRUE(history->lbInfoPanBot->text().contains(QStringLiteral("2010")))
+        << history->lbInfoPanBot->text().toStdString();
 }
 
 TEST_F(RecordKeyTest, ATextKeyOpensTheSameWayAsANumber)

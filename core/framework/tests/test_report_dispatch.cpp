@@ -69,7 +69,8 @@ protected:
         database->insertContact(1, QStringLiteral("Martin"), QStringLiteral("Lyon"));
         database->insertContact(2, QStringLiteral("Durand"), QStringLiteral("Paris"));
         database->insertContact(10, QStringLiteral("Zola"), QStringLiteral("Nancy"));
-        database->exec(QStringLiteral("CREATE TABLE TEST_COMMANDE (NUM_COM INTEGER NOT NULL PRIMARY KEY, DATE_EDIT_COM DATE)"));
+        database->exec(
+            QStringLiteral("CREATE TABLE TEST_COMMANDE (NUM_COM INTEGER NOT NULL PRIMARY KEY, DATE_EDIT_COM DATE)"));
         database->exec(QStringLiteral("INSERT INTO TEST_COMMANDE VALUES (1, NULL)"));
         database->exec(QStringLiteral("INSERT INTO TEST_COMMANDE VALUES (2, DATE '2026-01-05')"));
         TClassRegistry& registry = TClassRegistry::instance();
@@ -103,8 +104,8 @@ protected:
         dispatch->activeWindow = [this] { return active.data(); };
         dispatch->openDocument = [this](const QString& path) { openedDocuments << path; };
 
-        const TMainWindowInterface::EtatPath testFolder{res + QStringLiteral("Etats/Test/"), QStringLiteral("V_NUM_CT"),
-                                                        QStringLiteral("NUM_CT"), {}, {}};
+        const TMainWindowInterface::EtatPath testFolder{
+            res + QStringLiteral("Etats/Test/"), QStringLiteral("V_NUM_CT"), QStringLiteral("NUM_CT"), {}, {}};
         QHash<QString, TMainWindowInterface::EtatPath>& paths = environment->main->etatPaths;
         paths.insert(QStringLiteral("TFTestList"), testFolder);
         paths.insert(QStringLiteral("TFTestDetail"), testFolder);
@@ -118,7 +119,8 @@ protected:
         writeTemplate(QStringLiteral("Etats/Test/Fiche.fr4"), QStringLiteral("Fiche ancienne"));
         writeTemplate(QStringLiteral("Etats/Test/Ancien.fr4"), QStringLiteral("Ancien format 4"));
         writeTemplate(QStringLiteral("Etats/Test/-Synthèse.fr3"), QStringLiteral("Synthèse [<V_NUM_CT>]"));
-        writeTemplate(QStringLiteral("Etats/Test/Relances/Clients/Relance.fr3"), QStringLiteral("Relance [<V_NUM_CT>]"));
+        writeTemplate(QStringLiteral("Etats/Test/Relances/Clients/Relance.fr3"),
+                      QStringLiteral("Relance [<V_NUM_CT>]"));
         writeTemplate(QStringLiteral("Tableaux de bord/Bilan.fr3"), QStringLiteral("Bilan du tableau de bord"));
         writeTemplate(QStringLiteral("Tableaux de bord/Statistiques du suivi d'actions/Temps.fr3"),
                       QStringLiteral("Temps passé"));
@@ -221,8 +223,8 @@ TEST_F(ReportDispatchTest, EachWindowRunsItsTemplateWithItsIdentifierAndKey)
     struct Case {
         const char* windowClass;
         MenuOf menuOf;
-        const char* folder;     // of the menu, under the resources folder
-        const char* fileEnd;    // of the clicked entry's file
+        const char* folder; // of the menu, under the resources folder
+        const char* fileEnd; // of the clicked entry's file
         const char* reportId;
         const char* templateFile;
         const char* text;
@@ -233,8 +235,8 @@ TEST_F(ReportDispatchTest, EachWindowRunsItsTemplateWithItsIdentifierAndKey)
         {"TFTestList", MenuOf::Loose, "Etats/Test", "/Fiche.fr4", "DOSS", "Etats/Test/Fiche.fr3", "Fiche 1", "Fiche"},
         {"TFTestList", MenuOf::Loose, "Etats/Test", "/Ancien.fr4", "DOSS", "Etats/Test/Ancien.fr4", "Ancien format 4",
          "Ancien"},
-        {"TFTestList", MenuOf::Loose, "Etats/Test", "/-Synthèse.fr3", "DOSS", "Etats/Test/-Synthèse.fr3",
-         "Synthèse 1", "-Synthèse"},
+        {"TFTestList", MenuOf::Loose, "Etats/Test", "/-Synthèse.fr3", "DOSS", "Etats/Test/-Synthèse.fr3", "Synthèse 1",
+         "-Synthèse"},
         {"TFTestList", MenuOf::Loose, "Etats/Test", "/Relance.fr3", "DOSS", "Etats/Test/Relances/Clients/Relance.fr3",
          "Relance 1", "Relance"},
         {"TFTestList", MenuOf::Dashboards, "Tableaux de bord", "/Bilan.fr3", "TB_BORD", "Tableaux de bord/Bilan.fr3",
@@ -313,8 +315,8 @@ TEST_F(ReportDispatchTest, AllRowsModeOverOneRowShowsOneReport)
 {
     auto* list = open<TFTestList>(QStringLiteral("TFTestList"));
     list->QData->close();
-    list->QData->setSql(QStringList{QStringLiteral("select NUM_CT from TEST_CONTACT"),
-                                    QStringLiteral("where NUM_CT = 2")});
+    list->QData->setSql(
+        QStringList{QStringLiteral("select NUM_CT from TEST_CONTACT"), QStringLiteral("where NUM_CT = 2")});
     list->QData->open();
     environment->messages.answers = {ui::MessageAnswer::Yes};
     QMenu menu;
@@ -329,7 +331,7 @@ TEST_F(ReportDispatchTest, SalesDocumentListRemembersWhatItPrintsAndStampsDuplic
     QMenu menu;
     struct Case {
         int row;
-        bool duplicata;   // the document already has an edit date
+        bool duplicata; // the document already has an edit date
     } const cases[] = {{1, false}, {2, true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_COM"), c.row));
@@ -410,7 +412,8 @@ TEST_F(ReportDispatchTest, BlocksPrintTheirReportsInLineOrderIntoOnePreview)
         {"/Trois.blc", {QStringLiteral("Fiche 1"), QStringLiteral("Relance 1"), QStringLiteral("Synthèse 1")}, {}},
         {"/Un.blc", {QStringLiteral("Relance 1")}, {}},
         {"/Evasion.blc", {QStringLiteral("Fiche 1")}, {}},
-        {"/Manque.blc", {QStringLiteral("Fiche 1")},
+        {"/Manque.blc",
+         {QStringLiteral("Fiche 1")},
          {QStringLiteral("Fichier \"%1Etats/Test/Absent.fr3\" inexistant").arg(res)}},
     };
     QMenu menu;
@@ -480,12 +483,12 @@ TEST_F(ReportDispatchTest, OldTemplatesAndMissingTemplatesAreToldAndShowNothing)
 TEST_F(ReportDispatchTest, EachReportKeepsItsOwnValuesAndClosedPreviewsAreFreed)
 {
     const QString fiche = res + QStringLiteral("Etats/Test/Fiche.fr3");
-    report::Report* first = runner->CreateReport(QStringLiteral("DOSS"), fiche, QStringLiteral("Fiche"),
-                                                 QStringLiteral("V_NUM_CT"), QStringLiteral("7"), {}, {}, {}, false,
-                                                 nullptr, false);
-    report::Report* second = runner->CreateReport(QStringLiteral("DOSS"), fiche, QStringLiteral("Fiche"),
-                                                  QStringLiteral("<V_NUM_CT>"), QStringLiteral("8"), {}, {}, {},
-                                                  false, nullptr, false);
+    report::Report* first =
+        runner->CreateReport(QStringLiteral("DOSS"), fiche, QStringLiteral("Fiche"), QStringLiteral("V_NUM_CT"),
+                             QStringLiteral("7"), {}, {}, {}, false, nullptr, false);
+    report::Report* second =
+        runner->CreateReport(QStringLiteral("DOSS"), fiche, QStringLiteral("Fiche"), QStringLiteral("<V_NUM_CT>"),
+                             QStringLiteral("8"), {}, {}, {}, false, nullptr, false);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(pageTexts(runner->previewOf(first)), QStringList{QStringLiteral("Fiche 7")});
@@ -513,8 +516,8 @@ TEST_F(ReportDispatchTest, TemplatesSeeTheUserAndTheAmountsInWords)
     Session::current().clearUser();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(pageTexts(runner->previewOf(shown)),
-              QStringList{QStringLiteral("5 Anne DUPONT ") + TGlobalFunction::FloatToLetter(21, 2) + QStringLiteral(" / ")
-                          + TGlobalFunction::CurrencyToLetter(3.5)});
+              QStringList{QStringLiteral("5 Anne DUPONT ") + TGlobalFunction::FloatToLetter(21, 2)
+                          + QStringLiteral(" / ") + TGlobalFunction::CurrencyToLetter(3.5)});
 }
 
 TEST_F(ReportDispatchTest, PreparedReportFilesOpenInNumberedPreviews)
@@ -525,8 +528,10 @@ TEST_F(ReportDispatchTest, PreparedReportFilesOpenInNumberedPreviews)
     ASSERT_NE(shown, nullptr);
     const QString saved = res + QStringLiteral("fiche.tpr");
     shown->preparedReport().saveFile(saved);
-    TReportPreviewWindow* firstFile = runner->CreateReportFile(QStringLiteral("DOSS"), saved, QStringLiteral("Enregistré"));
-    TReportPreviewWindow* secondFile = runner->CreateReportFile(QStringLiteral("DOSS"), saved, QStringLiteral("Encore"));
+    TReportPreviewWindow* firstFile =
+        runner->CreateReportFile(QStringLiteral("DOSS"), saved, QStringLiteral("Enregistré"));
+    TReportPreviewWindow* secondFile =
+        runner->CreateReportFile(QStringLiteral("DOSS"), saved, QStringLiteral("Encore"));
     ASSERT_NE(firstFile, nullptr);
     ASSERT_NE(secondFile, nullptr);
     EXPECT_EQ(firstFile->objectName(), QStringLiteral("FR_1"));
@@ -552,13 +557,15 @@ TEST_F(ReportDispatchTest, ListMenusLoadBothTreesWhenTheyDropDown)
                 for (QAction* entry : action->menu()->actions())
                     captions << (entry->isSeparator() ? QStringLiteral("-")
                                                       : TReportMenu::plainCaption(entry->text()) + u':'
-                                                            + QString::number(TReportMenu::tagOf(entry)));
+                                         + QString::number(TReportMenu::tagOf(entry)));
         return captions;
     };
-    const QStringList single = {QStringLiteral("Relances:20"), QStringLiteral("-"), QStringLiteral("Synthèse:21"),
-                                QStringLiteral("Ancien:20"), QStringLiteral("Fiche:20"), QStringLiteral("Fiche:20")};
-    const QStringList allRows = {QStringLiteral("Relances:20"), QStringLiteral("-"), QStringLiteral("Synthèse:23"),
-                                 QStringLiteral("Ancien:22"), QStringLiteral("Fiche:22"), QStringLiteral("Fiche:22")};
+    const QStringList single = {QStringLiteral("Relances:20"), QStringLiteral("-"),
+                                QStringLiteral("Synthèse:21"), QStringLiteral("Ancien:20"),
+                                QStringLiteral("Fiche:20"),    QStringLiteral("Fiche:20")};
+    const QStringList allRows = {QStringLiteral("Relances:20"), QStringLiteral("-"),
+                                 QStringLiteral("Synthèse:23"), QStringLiteral("Ancien:22"),
+                                 QStringLiteral("Fiche:22"),    QStringLiteral("Fiche:22")};
     EXPECT_EQ(entries(list->popEtats, "menPopEtats"), single);
     EXPECT_EQ(entries(list->popEtats, "menPopEtatsListe"), allRows);
     emit list->popLst->aboutToShow();
@@ -566,11 +573,11 @@ TEST_F(ReportDispatchTest, ListMenusLoadBothTreesWhenTheyDropDown)
     EXPECT_EQ(entries(list->popLst, "popListeEtatsAll"), allRows);
 
     list->menuAction(QStringLiteral("variablesdtats1"))->trigger();
-    EXPECT_EQ(environment->messages.lastText(),
-              QStringLiteral("Informations concernant la création des états sur ce module : \r\n\r\n- Chemin : ")
-                  + res
-                  + QStringLiteral("Etats/Test/\r\n\r\n- 1ere variable d'état : V_NUM_CT\r\n- 1er champs : NUM_CT\r\n\r\n"
-                                   "- 2eme variable d'état : \r\n- 2eme champs : "));
+    EXPECT_EQ(
+        environment->messages.lastText(),
+        QStringLiteral("Informations concernant la création des états sur ce module : \r\n\r\n- Chemin : ") + res
+            + QStringLiteral("Etats/Test/\r\n\r\n- 1ere variable d'état : V_NUM_CT\r\n- 1er champs : NUM_CT\r\n\r\n"
+                             "- 2eme variable d'état : \r\n- 2eme champs : "));
 }
 
 TEST_F(ReportDispatchTest, RecordMenuLoadsItsTreeAndAChosenTemplateRunsForTheCurrentRow)
@@ -627,8 +634,9 @@ TEST_F(ReportDispatchTest, PreviewOfATwoPageReportFillsItsTab)
     breaker.rowCount = 2;
     twoPages.pages.front().bands.push_back(breaker);
     report::Fr3Writer().writeFile(twoPages, res + QStringLiteral("Etats/Test/Deux.fr3"));
-    report::Report* shown = runner->CreateReport(QStringLiteral("DOSS"), res + QStringLiteral("Etats/Test/Deux.fr3"),
-                                                 QStringLiteral("Deux pages"), {}, {}, {}, {}, {}, false, nullptr, false);
+    report::Report* shown =
+        runner->CreateReport(QStringLiteral("DOSS"), res + QStringLiteral("Etats/Test/Deux.fr3"),
+                             QStringLiteral("Deux pages"), {}, {}, {}, {}, {}, false, nullptr, false);
     ASSERT_NE(shown, nullptr);
     TReportPreviewWindow* preview = runner->previewOf(shown);
     ASSERT_NE(preview, nullptr);

@@ -45,7 +45,8 @@ protected:
             if (action->isSeparator())
                 entries << QStringLiteral("-");
             else
-                entries << TReportMenu::plainCaption(action->text()) + (action->menu() ? QStringLiteral("/") : QString());
+                entries << TReportMenu::plainCaption(action->text())
+                        + (action->menu() ? QStringLiteral("/") : QString());
         }
         return entries;
     }
@@ -79,10 +80,11 @@ protected:
 TEST_F(ReportMenuTest, FoldersComeFirstHiddenOnesLeftOutAndDashedNamesAfterASeparator)
 {
     build(QStringLiteral("Etats/Individu/"));
-    EXPECT_EQ(layout(root), (QStringList{QStringLiteral("-"), QStringLiteral("-Annexes/"), QStringLiteral("courriers/"),
-                                         QStringLiteral("Relances/"), QStringLiteral("-"), QStringLiteral("Synthèse"),
-                                         QStringLiteral("Ancien"), QStringLiteral("Devis & factures"),
-                                         QStringLiteral("Fiche"), QStringLiteral("Guide"), QStringLiteral("Tous")}));
+    EXPECT_EQ(layout(root),
+              (QStringList{QStringLiteral("-"), QStringLiteral("-Annexes/"), QStringLiteral("courriers/"),
+                           QStringLiteral("Relances/"), QStringLiteral("-"), QStringLiteral("Synthèse"),
+                           QStringLiteral("Ancien"), QStringLiteral("Devis & factures"), QStringLiteral("Fiche"),
+                           QStringLiteral("Guide"), QStringLiteral("Tous")}));
     EXPECT_EQ(entry(root, QStringLiteral("Vieux")), nullptr);
     EXPECT_EQ(entry(root, QStringLiteral("notes")), nullptr);
 }
@@ -94,12 +96,16 @@ TEST_F(ReportMenuTest, EntriesCarryTagImageAndPath)
         const char* caption;
         int tag;
         int image;
-        const char* hint;   // relative to the report folder; empty for folders
+        const char* hint; // relative to the report folder; empty for folders
     } const cases[] = {
-        {"Fiche", 20, 68, "Fiche.fr3"},         {"Synthèse", 21, 68, "-Synthèse.fr3"},
-        {"Ancien", 20, 68, "Ancien.FR4"},       {"Guide", 20, 9, "Guide.pdf"},
-        {"Tous", 20, 177, "Tous.blc"},          {"-Annexes", 21, 41, ""},
-        {"Relances", 20, 41, ""},               {"Relance", 20, 68, "Relances/Clients/Relance.fr3"},
+        {"Fiche", 20, 68, "Fiche.fr3"},
+        {"Synthèse", 21, 68, "-Synthèse.fr3"},
+        {"Ancien", 20, 68, "Ancien.FR4"},
+        {"Guide", 20, 9, "Guide.pdf"},
+        {"Tous", 20, 177, "Tous.blc"},
+        {"-Annexes", 21, 41, ""},
+        {"Relances", 20, 41, ""},
+        {"Relance", 20, 68, "Relances/Clients/Relance.fr3"},
         {"Devis & factures", 20, 68, "Devis & factures.fr3"},
     };
     for (const Case& c : cases) {
@@ -187,7 +193,8 @@ TEST_F(ReportMenuTest, DashboardSubfoldersFollowTheUsersRights)
         QStringList shown;
     } const cases[] = {
         {{}, {QStringLiteral("Ventes/"), QStringLiteral("Bilan")}},
-        {{QStringLiteral("FIC_FACTURE/1")}, {QStringLiteral("Facturation/"), QStringLiteral("Ventes/"), QStringLiteral("Bilan")}},
+        {{QStringLiteral("FIC_FACTURE/1")},
+         {QStringLiteral("Facturation/"), QStringLiteral("Ventes/"), QStringLiteral("Bilan")}},
         {{QStringLiteral("ADMIN_TPS/1")},
          {QStringLiteral("Frais de déplacements/"), QStringLiteral("temps de travaux/"), QStringLiteral("Ventes/"),
           QStringLiteral("Bilan")}},
@@ -218,10 +225,12 @@ TEST_F(ReportMenuTest, EmptyOrMissingFolderGivesNoEntry)
 
 TEST_F(ReportMenuTest, SearchfileSortsWithoutRegardToCase)
 {
-    const QStringList found = TReportMenu::Searchfile(res + QStringLiteral("Etats/Individu"), true, QStringLiteral("*"));
+    const QStringList found =
+        TReportMenu::Searchfile(res + QStringLiteral("Etats/Individu"), true, QStringLiteral("*"));
     QStringList names;
     for (const QString& path : found)
         names << QFileInfo(path).fileName();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("-Annexes"), QStringLiteral("_Archives"), QStringLiteral("courriers"),
-                                  QStringLiteral("Relances")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("-Annexes"), QStringLiteral("_Archives"), QStringLiteral("courriers"),
+                           QStringLiteral("Relances")}));
 }

@@ -11,7 +11,7 @@ TEST(ReportFolder, WindowClassesChooseTheirFolderAndKeyVariables)
     const QString res = QStringLiteral("/srv/Ressources-0/");
     struct Case {
         const char* className;
-        const char* folder;   // appended to the resources folder
+        const char* folder; // appended to the resources folder
         const char* paramName;
         const char* paramFieldName;
         const char* paramName2;
@@ -57,7 +57,7 @@ TEST(ReportVariables, TemplatesReadTheKeysAndTheUserWithOrWithoutBrackets)
     variables.userName = QStringLiteral("Paul MARTIN");
     struct Case {
         const char* name;
-        QVariant expected;   // invalid: not the application's
+        QVariant expected; // invalid: not the application's
     } const cases[] = {
         {"V_NUM_COU", QStringLiteral("17")},
         {"<V_NUM_COU>", QStringLiteral("17")},
@@ -94,8 +94,8 @@ TEST(ReportVariables, LaterRulesWinWhenNamesCoincide)
 
 TEST(ReportFunctions, MonthNamesInFrench)
 {
-    const char* const expected[] = {"", "janvier", "février", "mars", "avril", "mai", "juin", "juillet", "aout",
-                                    "septembre", "octobre", "novembre", "décembre", ""};
+    const char* const expected[] = {"",        "janvier", "février",   "mars",    "avril",    "mai",      "juin",
+                                    "juillet", "aout",    "septembre", "octobre", "novembre", "décembre", ""};
     for (int month = 0; month <= 13; ++month)
         EXPECT_EQ(TReportFunctions::NameOfTheMonth(month), QString::fromUtf8(expected[month])) << month;
     EXPECT_EQ(TReportFunctions::NameOfTheMonth(-1), QString());

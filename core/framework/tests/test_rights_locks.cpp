@@ -31,9 +31,11 @@ protected:
 
     void setGroupRight(int group, const QString& right, int see, int modify, int remove)
     {
-        execute(path, QStringLiteral("update GEN_CONS_GRP_DROITS set VOIR_GROUP_DR = ?, MODIF_GROUP_DR = ?, SUPP_GROUP_DR = ? "
-                                     "where NUM_GROUP_DR = ? and ID_GROUP_DR = ?"),
-                {see, modify, remove, group, right});
+        execute(
+            path,
+            QStringLiteral("update GEN_CONS_GRP_DROITS set VOIR_GROUP_DR = ?, MODIF_GROUP_DR = ?, SUPP_GROUP_DR = ? "
+                           "where NUM_GROUP_DR = ? and ID_GROUP_DR = ?"),
+            {see, modify, remove, group, right});
     }
 
     QString path;
@@ -87,12 +89,15 @@ TEST_F(RightsTest, ModulesAreReadAfreshAndUnknownOnesAreOff)
 
 TEST_F(RightsTest, FollowUpMenuListsVisibleTypesOfferedInLists)
 {
-    execute(path, QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
-                                 "values (900001, 900, 'Installation', 2, 1)"));
-    execute(path, QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
-                                 "values (900002, 900, 'Bâtiment', 1, 1)"));
-    execute(path, QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
-                                 "values (900003, 900, 'Caché', 0, 0)"));
+    execute(path,
+            QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
+                           "values (900001, 900, 'Installation', 2, 1)"));
+    execute(path,
+            QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
+                           "values (900002, 900, 'Bâtiment', 1, 1)"));
+    execute(path,
+            QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
+                           "values (900003, 900, 'Caché', 0, 0)"));
     execute(path, QStringLiteral("insert into REF_SUIVI (NUM_ACT_SUIV, CODE_REG_SUIV) values (900001, 'R1')"));
     for (int type : {900001, 900002, 900003})
         setGroupRight(3, QStringLiteral("SUIV_%1").arg(type), 1, 0, 0);
@@ -100,8 +105,9 @@ TEST_F(RightsTest, FollowUpMenuListsVisibleTypesOfferedInLists)
 
     QMenu menu;
     QList<qint64> clicked;
-    functions->LoadMenuSuivi(3, &menu, [&clicked](QAction* item) { clicked << item->data().toLongLong(); },
-                             QStringLiteral("Suivi "), QStringLiteral("SuivP_"), 41, true);
+    functions->LoadMenuSuivi(
+        3, &menu, [&clicked](QAction* item) { clicked << item->data().toLongLong(); }, QStringLiteral("Suivi "),
+        QStringLiteral("SuivP_"), 41, true);
     const QList<QAction*> items = menu.actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Suivi Bâtiment"));
@@ -142,7 +148,8 @@ TEST_F(RightsTest, PickListsOfferHoldersOfTheRightPlusTheChosenUsers)
     db::Query query(functions->DBBrelac, functions->DefaultTransac);
     execute(path, QStringLiteral("update GEN_CONSEILLER set VISU_LOGGIN_CONS = 0 where NUM_CONS = 5"));
     TMainData::GetSQLCons(&query, QString(), 5);
-    EXPECT_EQ(userNumbers(query), (QList<int>{4, 3, 2, 5, 1}));   // by surname: GUILLOU, LE BRETON, MARTIN, PRIGENT, SUPERVISEUR
+    EXPECT_EQ(userNumbers(query),
+              (QList<int>{4, 3, 2, 5, 1})); // by surname: GUILLOU, LE BRETON, MARTIN, PRIGENT, SUPERVISEUR
     // Group 3 (users 2 and 3) and the supervisor group (user 1) hold FIC_BCN.
     TMainData::GetSQLCons(&query, QStringLiteral("FIC_BCN"), 4);
     EXPECT_EQ(userNumbers(query), (QList<int>{4, 3, 2, 1}));

@@ -39,7 +39,7 @@ TEST(ScriptObjects, TelIpParamLineIsSplitAtEveryColon)
         {"sans séparateur", {"sans séparateur"}},
     };
     TRuo ruo;
-    ruo.SetTelIpParamLine(QStringLiteral("x:y:z"));   // a previous line leaves nothing behind
+    ruo.SetTelIpParamLine(QStringLiteral("x:y:z")); // a previous line leaves nothing behind
     for (const Case& testCase : cases) {
         const QString line = QString::fromUtf8(testCase.line);
         ruo.SetTelIpParamLine(line);
@@ -213,15 +213,14 @@ TEST(ScriptMessages, ScriptBoxesAreTheApplicationsBoxes)
     engine.setMessageService(&service);
     recorder.answers = {ui::MessageAnswer::Ok, ui::MessageAnswer::Yes, ui::MessageAnswer::Cancel};
     recorder.inputAnswers = {QStringLiteral("0102030405"), std::nullopt};
-    engine.setText(QStringLiteral(
-        "var r1, r2: Integer; s1, s2: string;\n"
-        "begin\n"
-        "  ShowMessage('Bonjour');\n"
-        "  r1 := MessageDlg('Poursuivre ?', mtConfirmation, [mbYes, mbNo], 0);\n"
-        "  r2 := MessageDlg('Enregistrer ?', mtWarning, [mbYes, mbNo, mbCancel], 0);\n"
-        "  s1 := InputBox('Appel', 'Numéro :', '');\n"
-        "  s2 := InputBox('Appel', 'Numéro :', 'par défaut');\n"
-        "end."));
+    engine.setText(QStringLiteral("var r1, r2: Integer; s1, s2: string;\n"
+                                  "begin\n"
+                                  "  ShowMessage('Bonjour');\n"
+                                  "  r1 := MessageDlg('Poursuivre ?', mtConfirmation, [mbYes, mbNo], 0);\n"
+                                  "  r2 := MessageDlg('Enregistrer ?', mtWarning, [mbYes, mbNo, mbCancel], 0);\n"
+                                  "  s1 := InputBox('Appel', 'Numéro :', '');\n"
+                                  "  s2 := InputBox('Appel', 'Numéro :', 'par défaut');\n"
+                                  "end."));
     ASSERT_TRUE(engine.execute()) << engine.errorMessage().toStdString();
     ASSERT_EQ(recorder.shown.size(), 3);
     EXPECT_EQ(recorder.shown[0].kind, ui::MessageKind::Plain);
@@ -230,8 +229,8 @@ TEST(ScriptMessages, ScriptBoxesAreTheApplicationsBoxes)
     EXPECT_EQ(recorder.shown[1].buttons, ui::MessageButtons::YesNo);
     EXPECT_EQ(recorder.shown[2].kind, ui::MessageKind::Warning);
     EXPECT_EQ(recorder.shown[2].buttons, ui::MessageButtons::YesNoCancel);
-    EXPECT_EQ(engine.variable(QStringLiteral("r1")).toInteger(), 6);   // mrYes
-    EXPECT_EQ(engine.variable(QStringLiteral("r2")).toInteger(), 2);   // mrCancel
+    EXPECT_EQ(engine.variable(QStringLiteral("r1")).toInteger(), 6); // mrYes
+    EXPECT_EQ(engine.variable(QStringLiteral("r2")).toInteger(), 2); // mrCancel
     EXPECT_EQ(engine.variable(QStringLiteral("s1")).toString(), QStringLiteral("0102030405"));
     EXPECT_EQ(engine.variable(QStringLiteral("s2")).toString(), QStringLiteral("par défaut"));
 }

@@ -67,8 +67,7 @@ protected:
         services.attach();
         try {
             services.deleteUser(name);
-        } catch (const db::DatabaseError&) {
-        }
+        } catch (const db::DatabaseError&) {}
         services.detach();
     }
 
@@ -124,7 +123,8 @@ TEST_F(ServerUsersTest, UsersGetAccountsWithTheApplicationRoleAndTheirPassword)
     run(QStringLiteral("update GEN_CONSEILLER set PASS_CONS = ? where NUM_CONS = 2"),
         {QString::fromLatin1(functions->EncodedPass(QStringLiteral("nouveau")))});
     functions->AlterUsersFB(true, 2);
-    EXPECT_THROW(server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu")), db::DatabaseError);
+    EXPECT_THROW(server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu")),
+                 db::DatabaseError);
     server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("nouveau"))->disconnect();
 }
 

@@ -34,7 +34,8 @@ protected:
         remoteRoot = std::make_unique<QTemporaryDir>();
         const QString ftpPython = LoopbackServer::findPython(QStringLiteral("pyftpdlib"));
         if (!ftpPython.isEmpty())
-            ftp = std::make_unique<LoopbackServer>(ftpPython, QStringList{"ftp", remoteRoot->path(), ftpUser, ftpPassword});
+            ftp = std::make_unique<LoopbackServer>(ftpPython,
+                                                   QStringList{"ftp", remoteRoot->path(), ftpUser, ftpPassword});
         const QString httpPython = LoopbackServer::findPython(QStringLiteral("http.server"));
         if (!httpPython.isEmpty())
             http = std::make_unique<LoopbackServer>(httpPython, QStringList{"http", remoteRoot->path()});
@@ -110,7 +111,7 @@ TEST_F(TransfersTest, CancelledUploadRaisesAndKeepsTheLocalFile)
     bool asked = false;
     functions.setTransferProgress([&asked](qint64 done, qint64) {
         asked = true;
-        return done == 0;   // stop as soon as bytes move
+        return done == 0; // stop as soon as bytes move
     });
     try {
         functions.UploadFtpFile(stored, ftp->hostAndPort(), QString(), ftpUser, ftpPassword);
@@ -168,7 +169,8 @@ TEST_F(TransfersTest, HttpDownloadReportsFailureByFalse)
     writeFile(remoteRoot->filePath(QStringLiteral("lastversion.txt")), QByteArray("[Tamro]\nlastversion=421\n"));
     const QString target = local.filePath(QStringLiteral("lastversion.txt"));
     writeFile(target, QByteArray("old"));
-    EXPECT_TRUE(functions.DownloadHttpFile(QStringLiteral("http://%1/lastversion.txt").arg(http->hostAndPort()), target));
+    EXPECT_TRUE(
+        functions.DownloadHttpFile(QStringLiteral("http://%1/lastversion.txt").arg(http->hostAndPort()), target));
     EXPECT_EQ(readFile(target), QByteArray("[Tamro]\nlastversion=421\n"));
     EXPECT_FALSE(functions.DownloadHttpFile(QStringLiteral("http://%1/missing.exe").arg(http->hostAndPort()), target));
 }
@@ -176,7 +178,8 @@ TEST_F(TransfersTest, HttpDownloadReportsFailureByFalse)
 TEST_F(TransfersTest, ProxyComesFromTheServerIniWithItsPasswordDeciphered)
 {
     const QString iniPath = local.filePath(QStringLiteral("Tamro_Server.ini"));
-    writeFile(iniPath, "[proxy]\nIP=10.1.2.3\nPORT=3128\nUSER=agent\nPASS=" + functions.EncodedPass(QByteArray("pr0xy")) + "\n");
+    writeFile(iniPath,
+              "[proxy]\nIP=10.1.2.3\nPORT=3128\nUSER=agent\nPASS=" + functions.EncodedPass(QByteArray("pr0xy")) + "\n");
     Session::current().serverIniFile = iniPath;
     const net::TransferOptions options = functions.transferOptions();
     EXPECT_EQ(options.proxy.host, QStringLiteral("10.1.2.3"));
@@ -192,15 +195,21 @@ TEST(AmountsTest, WordsAndBankChecksAsTheReportsCallThem)
         double amount;
         const char* words;
     };
-    const Case currency[] = {{1, " Un euro"}, {0.01, " Zéro euro et un centime"}, {21.5, " Vingt et un euros et cinquante centimes"},
-                             {1000000, " Un million d'euros"}, {2000000, " Deux millions euros"}};
+    const Case currency[] = {{1, " Un euro"},
+                             {0.01, " Zéro euro et un centime"},
+                             {21.5, " Vingt et un euros et cinquante centimes"},
+                             {1000000, " Un million d'euros"},
+                             {2000000, " Deux millions euros"}};
     for (const Case& c : currency)
         EXPECT_EQ(TGlobalData::CurrencyToLetter(c.amount), QString::fromUtf8(c.words)) << c.amount;
     EXPECT_EQ(TGlobalFunction::IntToLetter(71), QStringLiteral(" Soixante et onze"));
     EXPECT_EQ(TGlobalFunction::IntToLetter(-21), QStringLiteral("Moins vingt et un"));
     EXPECT_EQ(TGlobalData::FloatToLetter(1.5, 2), QStringLiteral(" Un virgule cinquante"));
-    EXPECT_EQ(TGlobalFunction::ValeurRIB(QStringLiteral("30002"), QStringLiteral("00550"), QStringLiteral("0000157841Z")), 25);
-    EXPECT_EQ(TGlobalFunction::ValeurRIB(QStringLiteral("3000"), QStringLiteral("00550"), QStringLiteral("0000157841Z")), 0);
+    EXPECT_EQ(
+        TGlobalFunction::ValeurRIB(QStringLiteral("30002"), QStringLiteral("00550"), QStringLiteral("0000157841Z")),
+        25);
+    EXPECT_EQ(
+        TGlobalFunction::ValeurRIB(QStringLiteral("3000"), QStringLiteral("00550"), QStringLiteral("0000157841Z")), 0);
     EXPECT_TRUE(TGlobalFunction::CheckIBAN(QStringLiteral("fr14 2004 1010 0505 0001 3m02 606")));
     EXPECT_FALSE(TGlobalFunction::CheckIBAN(QStringLiteral("FR14-2004-1010-0505-0001-3M02-606")));
     EXPECT_EQ(TGlobalFunction::ChangeAlpha(QStringLiteral("FR")), QStringLiteral("1527"));

@@ -61,7 +61,8 @@ TEST(DepartmentCode, FirstTwoCharactersOfThePostalCode)
         QString code;
     } cases[] = {{"51100", "51"}, {"7", "7"}, {"", "00"}, {"2A004", "2A"}};
     for (const auto& testCase : cases)
-        EXPECT_EQ(DepartmentCode::fromPostalCode(testCase.postalCode), testCase.code) << testCase.postalCode.toStdString();
+        EXPECT_EQ(DepartmentCode::fromPostalCode(testCase.postalCode), testCase.code)
+            << testCase.postalCode.toStdString();
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(LdapDirectoryBind, ServerOfTheDirectoryPath)
     EXPECT_EQ(TLdapDirectoryBind::serverUri("WinNT://DOMAINE"), "ldap://DOMAINE");
     EXPECT_EQ(TLdapDirectoryBind::serverUri("LDAP://"), "");
     TLdapDirectoryBind ldap;
-    EXPECT_FALSE(ldap.bind("LDAP://ldap.demo.invalid", "uid=x", ""));  // never an anonymous bind
+    EXPECT_FALSE(ldap.bind("LDAP://ldap.demo.invalid", "uid=x", "")); // never an anonymous bind
 }
 
 class FakeDirectory : public TDirectoryBind {
@@ -65,13 +65,16 @@ protected:
     {
         directoryPath = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::Without);
         directoryExecute("insert into APP_LDAP (TYPE_LDAP, HOST_LDAP) values (0, 'ldap.demo.invalid')");
-        directoryExecute("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
-                         "(10, 'NOUVEAU', 'Paul', 'pnouveau', 'CN=Tamro,OU=Groupes;CN=Autres', "
-                         "'uid=pnouveau,ou=people,dc=demo')");
-        directoryExecute("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
-                         "(11, 'Admin', 'Directory', 'superv', 'Tamro', 'uid=superv,dc=demo')");
-        directoryExecute("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
-                         "(12, 'MARTIN', 'Claire', 'cmartin', 'TamroUsers', 'uid=cmartin,dc=demo')");
+        directoryExecute(
+            "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
+            "(10, 'NOUVEAU', 'Paul', 'pnouveau', 'CN=Tamro,OU=Groupes;CN=Autres', "
+            "'uid=pnouveau,ou=people,dc=demo')");
+        directoryExecute(
+            "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
+            "(11, 'Admin', 'Directory', 'superv', 'Tamro', 'uid=superv,dc=demo')");
+        directoryExecute(
+            "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) values "
+            "(12, 'MARTIN', 'Claire', 'cmartin', 'TamroUsers', 'uid=cmartin,dc=demo')");
         env.data->SetParam("SLV_LDAP", directoryPath);
         env.data->SetParam("GROUP_LDAP", "tamro");
         env.execute("update GEN_CONSEILLER set UID_CONS = 'SUPERV' where NUM_CONS = 1");
@@ -104,14 +107,15 @@ TEST_F(DirectoryLoginTest, NewDirectoryUserIsAddedWithTheDefaultsAndLoggedIn)
     EXPECT_EQ(directory.binds, QStringList{"LDAP://ldap.demo.invalid|uid=pnouveau,ou=people,dc=demo|directory-secret"});
     const int number = env.value("select NUM_CONS from GEN_CONSEILLER where UID_CONS = 'pnouveau'").toInt();
     ASSERT_GT(number, 5);
-    EXPECT_EQ(env.value("select NOM_CONS || '|' || PNOM_CONS || '|' || VISU_LOGGIN_CONS || '|' || VISU_PLAN_CONS || '|' "
-                        "|| OPT_PLANNING_VUE_CONS || '|' || cast(HEURE_DAY_CONS as integer) || '|' || "
-                        "cast(HEURE_WEEK_CONS as integer) || '|' || cast(HEURE_MONTH_CONS as integer) || '|' || "
-                        "cast(HEURE_YEAR_CONS as integer) || '|' || ENCODED_CONS from GEN_CONSEILLER "
-                        "where NUM_CONS = ?",
-                        {number})
-                  .toString(),
-              "NOUVEAU|Paul|1|1|1|8|35|140|7280|2");
+    EXPECT_EQ(
+        env.value("select NOM_CONS || '|' || PNOM_CONS || '|' || VISU_LOGGIN_CONS || '|' || VISU_PLAN_CONS || '|' "
+                  "|| OPT_PLANNING_VUE_CONS || '|' || cast(HEURE_DAY_CONS as integer) || '|' || "
+                  "cast(HEURE_WEEK_CONS as integer) || '|' || cast(HEURE_MONTH_CONS as integer) || '|' || "
+                  "cast(HEURE_YEAR_CONS as integer) || '|' || ENCODED_CONS from GEN_CONSEILLER "
+                  "where NUM_CONS = ?",
+                  {number})
+            .toString(),
+        "NOUVEAU|Paul|1|1|1|8|35|140|7280|2");
     const QString stored = env.value("select PASS_CONS from GEN_CONSEILLER where NUM_CONS = ?", {number}).toString();
     EXPECT_EQ(env.functions->DecodedPassText(stored), "directory-secret");
     EXPECT_EQ(Session::current().userNumber, number);
@@ -122,7 +126,7 @@ TEST_F(DirectoryLoginTest, RefusalsSayWhyOnTheProgressLine)
 {
     EXPECT_FALSE(check("inconnu", "directory-secret"));
     EXPECT_EQ(progress.last(), "Utilisateur inconnu inéxistant");
-    EXPECT_FALSE(check("cmartin", "directory-secret"));  // TamroUsers is not Tamro
+    EXPECT_FALSE(check("cmartin", "directory-secret")); // TamroUsers is not Tamro
     EXPECT_EQ(progress.last(), "L'utilisateur cmartin n'est pas dans le groupe tamro");
     EXPECT_FALSE(check("pnouveau", "wrong"));
     EXPECT_EQ(progress.last(), "Mot de passe incorrect");

@@ -44,9 +44,10 @@ protected:
         auto directoryDatabase = testdb::EmbeddedTestDatabase::connect(directoryPath);
         db::Transaction transaction(directoryDatabase.get());
         transaction.start();
-        for (const char* sql : {"insert into APP_LDAP (TYPE_LDAP, HOST_LDAP) values (0, 'ldap.demo.invalid')",
-                                "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) "
-                                "values (10, 'MARTIN', 'Claire', 'cmartin', 'Tamro', 'uid=cmartin,dc=demo')"}) {
+        for (const char* sql :
+             {"insert into APP_LDAP (TYPE_LDAP, HOST_LDAP) values (0, 'ldap.demo.invalid')",
+              "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, UID_CONS, GROUPS_CONS, DN_CONS) "
+              "values (10, 'MARTIN', 'Claire', 'cmartin', 'Tamro', 'uid=cmartin,dc=demo')"}) {
             db::Statement statement(directoryDatabase.get(), &transaction);
             statement.prepare(QString::fromLatin1(sql));
             statement.execute();
@@ -104,7 +105,7 @@ TEST_F(DirectoryStartupTest, RefusedPasswordAsksAgainThenLogsInAndKeepsTheUserNa
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(modes, (QList<bool>{true, true}));
     EXPECT_EQ(env.recorder.lastText(), "Utilisateur ou mot de passe incorrect !");
-    EXPECT_EQ(Session::current().userNumber, 2);  // the existing MARTIN Claire, found by her names
+    EXPECT_EQ(Session::current().userNumber, 2); // the existing MARTIN Claire, found by her names
     EXPECT_EQ(env.value("select UID_CONS from GEN_CONSEILLER where NUM_CONS = 2").toString(), "cmartin");
     QFile saved(TFAM012A::ldapUserFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

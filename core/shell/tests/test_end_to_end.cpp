@@ -92,8 +92,9 @@ TEST(EndToEnd, LauncherStartsTheMainApplicationOnTheDemoInstallation)
 
     auto database = connectWhenReleased(application + "/Data/TAMRO_DEMO.FDB");
     EXPECT_EQ(count(*database, "select count(*) from APP_SESSION where TYPE_SES = 'O' and NUM_CONS_SES = 2"), 1);
-    EXPECT_EQ(count(*database, "select count(*) from APP_SESSION F join APP_SESSION O on O.ID_SES = F.FIN_SES "
-                               "where F.TYPE_SES = 'F' and O.TYPE_SES = 'O' and F.NUM_CONS_SES = 2"),
+    EXPECT_EQ(count(*database,
+                    "select count(*) from APP_SESSION F join APP_SESSION O on O.ID_SES = F.FIN_SES "
+                    "where F.TYPE_SES = 'F' and O.TYPE_SES = 'O' and F.NUM_CONS_SES = 2"),
               1);
 }
 

@@ -34,7 +34,8 @@ TEST(DatabaseErrorMessage, MappedCodesHaveTheirFixedTexts)
         QString end;
         bool lost;
     } cases[] = {
-        {335544665, "Tentative de création de doublon !!\r\n\r\nL'enregistrement", "\r\n\r\nMessage : violation", false},
+        {335544665, "Tentative de création de doublon !!\r\n\r\nL'enregistrement", "\r\n\r\nMessage : violation",
+         false},
         {335544466, "L'élément que vous essayez de supprimer ou d'insérer à des liens",
          "Erreur N° : 335544466\r\nMessage : violation", false},
         {335544721, "La connexion a été perdue, \r\n", "l'application va se terminer \r\n", true},
@@ -42,8 +43,9 @@ TEST(DatabaseErrorMessage, MappedCodesHaveTheirFixedTexts)
         {335544727, "La connexion a été perdue, \r\n", "l'application va se terminer \r\n", true},
         {335544741, "La connexion a été perdue, \r\n", "l'application va se terminer \r\n", true},
         {335544856, "La connexion a été perdue, \r\n", "l'application va se terminer \r\n", true},
-        {335544321, "Erreur de la base de données, informations sur l'erreur :\r\n\r\nClass : EIBInterbaseError\r\n\r\n"
-                    "Erreur N° : 335544321\r\n\r\nMessage : violation",
+        {335544321,
+         "Erreur de la base de données, informations sur l'erreur :\r\n\r\nClass : EIBInterbaseError\r\n\r\n"
+         "Erreur N° : 335544321\r\n\r\nMessage : violation",
          "violation\r\n", false},
     };
     for (const auto& testCase : cases) {
@@ -84,7 +86,8 @@ TEST_F(ExceptionHandlerTest, DuplicateKeyIsAWarningAndTheApplicationGoesOn)
 
 TEST_F(ExceptionHandlerTest, LostConnectionClosesTheApplicationAfterItsMessage)
 {
-    raise(std::make_exception_ptr(db::DatabaseError(QStringLiteral("Error reading data from the connection."), 335544726)));
+    raise(std::make_exception_ptr(
+        db::DatabaseError(QStringLiteral("Error reading data from the connection."), 335544726)));
     ASSERT_EQ(recorder.shown.size(), 1);
     EXPECT_TRUE(recorder.lastText().startsWith("La connexion a été perdue"));
     EXPECT_EQ(closes, 1);
@@ -174,7 +177,7 @@ TEST_F(ExceptionHandlerTest, CtrlCCopiesTheFullReport)
     QTest::keyClick(&dialog, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), dialog.GetReportAsText());
     QApplication::clipboard()->clear();
-    QTest::keyClick(dialog.DetailsMemo, Qt::Key_C, Qt::ControlModifier);  // from inside a box too
+    QTest::keyClick(dialog.DetailsMemo, Qt::Key_C, Qt::ControlModifier); // from inside a box too
     EXPECT_EQ(QApplication::clipboard()->text(), dialog.GetReportAsText());
     EXPECT_TRUE(dialog.GetReportAsText().startsWith("Copie.\r\n\r\nException class: ECopy"));
 }

@@ -38,11 +38,13 @@ TEST(FormClassList, ListedClassesWithAConstructorAreFoundInAnyCase)
 {
     TClassRegistry registry;
     const QHash<QString, TClassRegistry::Constructor> constructors{
-        {QStringLiteral("tfam009a"), [](QObject* owner) -> QObject* { return new TFakeList(qobject_cast<QWidget*>(owner)); }},
-        {QStringLiteral("TFAM010A"), [](QObject* owner) -> QObject* { return new TFakeList(qobject_cast<QWidget*>(owner)); }},
+        {QStringLiteral("tfam009a"),
+         [](QObject* owner) -> QObject* { return new TFakeList(qobject_cast<QWidget*>(owner)); }},
+        {QStringLiteral("TFAM010A"),
+         [](QObject* owner) -> QObject* { return new TFakeList(qobject_cast<QWidget*>(owner)); }},
     };
     EXPECT_EQ(TFormClassList::RegisterFiches(registry, constructors), 1);
-    EXPECT_EQ(TFormClassList::RegisterFiches(registry, constructors), 0);   // idempotent
+    EXPECT_EQ(TFormClassList::RegisterFiches(registry, constructors), 0); // idempotent
     EXPECT_TRUE(registry.IsRegistered(QStringLiteral("tfam009a")));
     std::unique_ptr<QObject> made(registry.Create(QStringLiteral("TFAM009A"), nullptr));
     EXPECT_NE(dynamic_cast<TFakeList*>(made.get()), nullptr);

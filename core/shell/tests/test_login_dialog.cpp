@@ -115,7 +115,7 @@ TEST_F(LoginDialogTest, RememberMeMatrix)
             EXPECT_EQ(env.store->readString("user"), "2");
             EXPECT_EQ(env.functions->DecodedPassText(env.store->readString("pass")), "mosu");
         } else if (testCase.ticked) {
-            EXPECT_EQ(env.store->readString("user"), "3");  // a refused password writes nothing
+            EXPECT_EQ(env.store->readString("user"), "3"); // a refused password writes nothing
         } else {
             EXPECT_FALSE(env.store->contains("user"));
             EXPECT_FALSE(env.store->contains("pass"));
@@ -148,7 +148,7 @@ TEST_F(LoginDialogTest, SuccessfulLoginTakesOverTheUsersOpenSessions)
     dialog->selectUser(2);
     dialog->edPass->setText("wrong");
     dialog->Button1Click();
-    EXPECT_EQ(journal.openSessions(2).size(), 2);  // a failed login kills nothing
+    EXPECT_EQ(journal.openSessions(2).size(), 2); // a failed login kills nothing
 
     dialog->edPass->setText("mosu");
     dialog->Button1Click();
@@ -198,8 +198,9 @@ TEST_F(LoginDialogTest, ChoosingAnotherDatabaseRestartsThroughTheLauncher)
         ASSERT_EQ(dialog->cbBase->count(), 2);
         dialog->cbBase->setCurrentIndex(1);
         dialog->cbBaseCloseUp();
-        EXPECT_EQ(env.recorder.lastText(), "Êtes vous sûr de vouloir vous connecter à la base Autre base ?\r\n"
-                                           "Si vous confirmer, l'application sera relancée.");
+        EXPECT_EQ(env.recorder.lastText(),
+                  "Êtes vous sûr de vouloir vous connecter à la base Autre base ?\r\n"
+                  "Si vous confirmer, l'application sera relancée.");
         if (confirmed) {
             EXPECT_EQ(env.store->readString("DB"), "2");
             EXPECT_EQ(started, QStringList{Session::current().applicationFolder + "Tamro /restart"});

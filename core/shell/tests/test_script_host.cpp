@@ -50,7 +50,7 @@ public:
                      .arg(mImgIndex)
                      .arg(DoSetData)
                      .arg(mApplyStyle)
-                 + QStringLiteral(" %1 '%2'").arg(mKeyValue2).arg(mKeyField2);
+                + QStringLiteral(" %1 '%2'").arg(mKeyValue2).arg(mKeyField2);
         return nullptr;
     }
     int CreateModal(const QString& mClassName) override
@@ -73,7 +73,7 @@ public:
         return true;
     }
 
-    std::function<void()> onModal;   // what the modal window does while it is open
+    std::function<void()> onModal; // what the modal window does while it is open
     QStringList calls;
     QStringList knownClasses = {QStringLiteral("TFAM007B")};
     QStringList knownNumbers = {QStringLiteral("0102030405")};
@@ -115,7 +115,8 @@ TEST_F(ScriptHostTest, CreateDetDataIgnoresTheParentFormAndFillsTheDefaults)
 {
     run(QStringLiteral("begin\n"
                        "  RUO.CreateDetData('TFAM009C', 12, 'NUM_INDIV', nil, 'AM009C12', 'Dupont Jean', 3);\n"
-                       "  RUO.CreateDetData('TFAM009C', 13, 'NUM_INDIV', RUO, 'AM009C13', 'Durand', 7, False, False, 2, 'SEQ_INDIV');\n"
+                       "  RUO.CreateDetData('TFAM009C', 13, 'NUM_INDIV', RUO, 'AM009C13', 'Durand', 7, False, False, "
+                       "2, 'SEQ_INDIV');\n"
                        "end."));
     EXPECT_EQ(services.calls,
               QStringList({"CreateDetData TFAM009C 12 NUM_INDIV parent=none AM009C12 Dupont Jean 3 1 1 0 ''",
@@ -131,8 +132,9 @@ TEST_F(ScriptHostTest, OpenersOfCallsAndPagesReturnTheirAnswer)
                        "  page := RUO.OpenNavigator('https://www.exemple.fr/');\n"
                        "  RUO.CreateModal('TFAM007B');\n"
                        "end."));
-    EXPECT_EQ(services.calls, QStringList({"OpenIncommingCall 0102030405", "OpenIncommingCall 0999999999",
-                                           "OpenNavigator https://www.exemple.fr/", "CreateModal TFAM007B"}));
+    EXPECT_EQ(services.calls,
+              QStringList({"OpenIncommingCall 0102030405", "OpenIncommingCall 0999999999",
+                           "OpenNavigator https://www.exemple.fr/", "CreateModal TFAM007B"}));
     EXPECT_TRUE(variable("known").toBoolean());
     EXPECT_FALSE(variable("unknown").toBoolean());
 }
@@ -247,14 +249,16 @@ TEST_F(ScriptHostTest, AWindowOpenedByAScriptCanRunAnotherScriptOnTheSharedEngin
                        "  for i := 1 to 3 do total := total + i;\n"
                        "  RUO.OpenNavigator('https://exterieur.fr/' + IntToStr(total));\n"
                        "end."));
-    EXPECT_EQ(services.calls, QStringList({"CreateModal TFAM007B", "OpenNavigator https://interieur.fr/",
-                                           "OpenNavigator https://exterieur.fr/12"}));
+    EXPECT_EQ(services.calls,
+              QStringList({"CreateModal TFAM007B", "OpenNavigator https://interieur.fr/",
+                           "OpenNavigator https://exterieur.fr/12"}));
 }
 
 TEST_F(ScriptHostTest, RunScriptRunsWhatCompilesAndShowsWhyOtherwise)
 {
     ui::MessageRecorder recorder;
-    EXPECT_TRUE(TScriptHost::instance().RunScript(QStringLiteral("begin RUO.OpenNavigator('https://www.exemple.fr/') end.")));
+    EXPECT_TRUE(
+        TScriptHost::instance().RunScript(QStringLiteral("begin RUO.OpenNavigator('https://www.exemple.fr/') end.")));
     EXPECT_FALSE(TScriptHost::instance().RunScript(
         QStringLiteral("begin\n  RUO.OpenNavigator('https://autre.fr/');\n  Inconnue(1);\nend.")));
     EXPECT_EQ(services.calls, QStringList({"OpenNavigator https://www.exemple.fr/"}));

@@ -150,7 +150,7 @@ TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
 {
     ASSERT_TRUE(window->FormShow());
     window->maintenanceWatch()->ThreadMaintenanceTimer();
-    EXPECT_FALSE(window->tmMaintenance->isActive());  // flag still 0
+    EXPECT_FALSE(window->tmMaintenance->isActive()); // flag still 0
 
     env.execute("update APP_MAINTENANCE set MAINTENANCE = 1");
     if (env.count("select count(*) from APP_MAINTENANCE") == 0)
@@ -180,8 +180,8 @@ TEST_F(StartupTest, SessionKilledByAnotherLoginClosesWithoutASecondDisconnection
 TEST_F(StartupTest, LostConnectionClosesWithoutADisconnectionRow)
 {
     ASSERT_TRUE(window->FormShow());
-    TExceptionHandler::handle(std::make_exception_ptr(
-        db::DatabaseError(QStringLiteral("Error writing data to the connection."), 335544727)));
+    TExceptionHandler::handle(
+        std::make_exception_ptr(db::DatabaseError(QStringLiteral("Error writing data to the connection."), 335544727)));
     EXPECT_TRUE(env.recorder.lastText().startsWith("La connexion a été perdue"));
     EXPECT_EQ(endings, QList<int>{0});
     EXPECT_EQ(rows("O"), 1);
@@ -202,7 +202,7 @@ TEST_F(StartupTest, JournalOfConnectionsOpensAsATabWithItsTitles)
     EXPECT_EQ(journal->QData->fieldByName("ID_SES")->displayLabel(), "ID Session");
     EXPECT_EQ(journal->QData->fieldByName("DUREE_SES")->displayLabel(), "Durée (min.)");
     EXPECT_EQ(journal->QData->fieldByName("ID_SES")->value().toLongLong(), Session::current().sessionNumber);
-    window->acJournalCons->trigger();  // the open window comes to the front
+    window->acJournalCons->trigger(); // the open window comes to the front
     EXPECT_EQ(window->MDIArea->subWindowList().size(), 1);
     window->close();
     EXPECT_EQ(rows("F"), 1);

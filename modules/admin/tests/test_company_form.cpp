@@ -25,10 +25,11 @@ protected:
                                {QStringLiteral("35238"), QStringLiteral("RENNES")});
         // One organisation row per installation: the one the schema seeds gives way to the test's.
         database.exec(QStringLiteral("DELETE FROM APP_ENTREPRISE"));
-        frameworktest::execute(database.path,
-                               QStringLiteral("INSERT INTO APP_ENTREPRISE (NOM_ENT, IDENT_INSTALL_ENT, ADRESSE_ENT) "
-                                              "VALUES (?, ?, ?)"),
-                               {QStringLiteral("CHAMBRE AGRI"), QStringLiteral("INST-1"), QStringLiteral("1 rue Haute")});
+        frameworktest::execute(
+            database.path,
+            QStringLiteral("INSERT INTO APP_ENTREPRISE (NOM_ENT, IDENT_INSTALL_ENT, ADRESSE_ENT) "
+                           "VALUES (?, ?, ?)"),
+            {QStringLiteral("CHAMBRE AGRI"), QStringLiteral("INST-1"), QStringLiteral("1 rue Haute")});
     }
 
     std::unique_ptr<TFAM005A> shownWindow()
@@ -78,7 +79,8 @@ TEST_F(CompanyFormTest, SaveWritesTheEditedColumns)
     window->QEntreprise->fieldByName(QStringLiteral("SIRET_ENT"))->setValue(QStringLiteral("12345678900011"));
     window->btEnregistrer->click();
     EXPECT_TRUE(window->QEntreprise->active()) << "saving opens the data again";
-    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_ENTREPRISE WHERE SIRET_ENT = '12345678900011'")), 1);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_ENTREPRISE WHERE SIRET_ENT = '12345678900011'")),
+              1);
 }
 
 TEST_F(CompanyFormTest, RemovingTheLogoThenCancellingKeepsTheLogo)
@@ -107,9 +109,10 @@ TEST_F(CompanyFormTest, NewBranchGetsItsNumberAndBelongsToTheCompanyShown)
     window->QAntennes->fieldByName(QStringLiteral("NUM_INSEE_COMMUNE_ANT"))->setValue(QStringLiteral("35238"));
     EXPECT_EQ(window->QAntennes->fieldByName(QStringLiteral("LIB_COMMUNE_ANT"))->asString(), QStringLiteral("RENNES"));
     window->btOk->click();
-    EXPECT_EQ(database.scalar(QStringLiteral("SELECT NUM_ANT FROM APP_ENTREPRISE_ANTENNE WHERE NOM_ANT = 'Antenne Nord' "
-                                             "AND NOM_ENT_ANT = 'CHAMBRE AGRI' AND IDENT_INSTALL_ENT_ANT = 'INST-1'")),
-              41);
+    EXPECT_EQ(
+        database.scalar(QStringLiteral("SELECT NUM_ANT FROM APP_ENTREPRISE_ANTENNE WHERE NOM_ANT = 'Antenne Nord' "
+                                       "AND NOM_ENT_ANT = 'CHAMBRE AGRI' AND IDENT_INSTALL_ENT_ANT = 'INST-1'")),
+        41);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ TEST(RulerGeometry, MarkersClampsAndPageWidths)
 {
     using namespace RulerGeometry;
     EXPECT_EQ(FirstMarkerLeft(0), 2);
-    EXPECT_EQ(FirstMarkerLeft(10), 15);   // trunc(13.33) + 2
+    EXPECT_EQ(FirstMarkerLeft(10), 15); // trunc(13.33) + 2
     EXPECT_EQ(LeftMarkerLeft(20, 10), 42);
     EXPECT_EQ(RightMarkerLeft(718, 1), 718 - 9 - 6);
     // Past either end a marker stays just inside the ruler.
@@ -36,7 +36,7 @@ TEST(RulerGeometry, MarkersClampsAndPageWidths)
     EXPECT_EQ(ClampMarker(-5, 12, 718), 1);
     EXPECT_EQ(ClampMarker(0, 12, 718), 1);
     EXPECT_EQ(ClampMarker(100, 12, 718), 100);
-    EXPECT_EQ(FirstIndentFromMarker(20, 6), 15);   // trunc(20 / 1.333)
+    EXPECT_EQ(FirstIndentFromMarker(20, 6), 15); // trunc(20 / 1.333)
     EXPECT_EQ(LeftIndentFromMarker(40, 6, 15), 30 - 15);
     EXPECT_EQ(RightIndentFromMarker(700, 6, 718), int(22 / (4.0 / 3.0)) - 12);
     // A4 (210 mm) with 10 mm margins at 96 dpi, then with 15 mm margins.
@@ -62,7 +62,8 @@ protected:
         table.append();
         table.fieldByName(QStringLiteral("NUM_COU"))->setValue(1);
         table.fieldByName(QStringLiteral("COURRIER_COU"))
-            ->setValue(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Premi\\'e8re ligne\\par Deux\\par Trois}"));
+            ->setValue(
+                QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Premi\\'e8re ligne\\par Deux\\par Trois}"));
         table.post();
 
         frame = std::make_unique<TFrmRTF>();
@@ -125,7 +126,7 @@ TEST_F(FrmRtfTest, PressedBoldStylesTypedTextAndFollowsTheCaret)
     action("acGras")->setChecked(true);
     QTest::keyClicks(frame->RTFEdit, QStringLiteral("X"));
     QTextCursor typed(frame->RTFEdit->document());
-    typed.movePosition(QTextCursor::End);   // the format of the character before: the X
+    typed.movePosition(QTextCursor::End); // the format of the character before: the X
     EXPECT_EQ(typed.charFormat().fontWeight(), QFont::Bold);
 
     frame->RTFEdit->moveCursor(QTextCursor::Start);
@@ -140,7 +141,7 @@ TEST_F(FrmRtfTest, AlignmentButtonsAndCaretStatus)
     EXPECT_TRUE(centre->isChecked());
     EXPECT_FALSE(action("acJustify")->isChecked());
     EXPECT_EQ(frame->RTFEdit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    centre->trigger();   // released: the paragraph goes left, "left" stays released
+    centre->trigger(); // released: the paragraph goes left, "left" stays released
     EXPECT_EQ(frame->RTFEdit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     EXPECT_FALSE(action("acLeft")->isChecked());
 
@@ -209,7 +210,8 @@ TEST_F(FrmRtfTest, PrintsOnePageEmptyAndSeveralLong)
 TEST_F(FrmRtfTest, SpellCheckUnderlinesUnknownWords)
 {
     frame->AttachSpellChecker(ui::SpellHighlighter::frenchAffix(), ui::SpellHighlighter::frenchDictionary());
-    ui::SpellHighlighter checker(nullptr, ui::SpellHighlighter::frenchAffix(), ui::SpellHighlighter::frenchDictionary());
+    ui::SpellHighlighter checker(nullptr, ui::SpellHighlighter::frenchAffix(),
+                                 ui::SpellHighlighter::frenchDictionary());
     if (!checker.loaded())
         GTEST_SKIP() << "no French dictionary";
     EXPECT_TRUE(checker.isKnown(QStringLiteral("première")));
@@ -217,4 +219,4 @@ TEST_F(FrmRtfTest, SpellCheckUnderlinesUnknownWords)
     EXPECT_FALSE(checker.isKnown(QStringLiteral("lettrre")));
 }
 
-}  // namespace
+} // namespace

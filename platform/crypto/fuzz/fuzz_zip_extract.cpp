@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& written : crypto::ZipArchive::extractAll(archive, target))
             if (!QDir::cleanPath(written).startsWith(target + '/'))
                 std::abort();
-    } catch (const crypto::CryptoError&) {
-    }
+    } catch (const crypto::CryptoError&) {}
     // Nothing may appear beside the target folder.
     for (const QString& name : QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         if (name != QLatin1String("input.zip") && name != QLatin1String("target"))

@@ -15,7 +15,10 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
 
 QByteArray patternBytes(int length)
 {
@@ -29,7 +32,10 @@ const QByteArray passPhrase = "a pass phrase for tests";
 
 TEST(Cast256, MatchesRfc2612Vectors)
 {
-    struct Case { const char* key; const char* cipher; };
+    struct Case {
+        const char* key;
+        const char* cipher;
+    };
     const Case cases[] = {
         {"2342bb9efa38542c0af75647f29f615d", "c842a08972b43d20836c91d1b7530f6b"},
         {"2342bb9efa38542cbed0ac83940ac298bac77a7717942863", "1b386c0210dcadcbdd0e41aa08a7a7e8"},
@@ -66,11 +72,12 @@ TEST(Cfb8Cipher, AgreesWithCryptoppEightBitFeedback)
         const QByteArray plain = patternBytes(length);
         CryptoPP::CFB_Mode<CryptoPP::CAST256>::Encryption reference;
         reference.SetKey(reinterpret_cast<const CryptoPP::byte*>(key.keyBytes().constData()), 32,
-                         CryptoPP::MakeParameters(CryptoPP::Name::FeedbackSize(), 1)
-                         (CryptoPP::Name::IV(), CryptoPP::ConstByteArrayParameter(key.initialValue().data(), 16)));
+                         CryptoPP::MakeParameters(CryptoPP::Name::FeedbackSize(), 1)(
+                             CryptoPP::Name::IV(), CryptoPP::ConstByteArrayParameter(key.initialValue().data(), 16)));
         QByteArray expected(length, '\0');
         reference.ProcessData(reinterpret_cast<CryptoPP::byte*>(expected.data()),
-                              reinterpret_cast<const CryptoPP::byte*>(plain.constData()), static_cast<std::size_t>(length));
+                              reinterpret_cast<const CryptoPP::byte*>(plain.constData()),
+                              static_cast<std::size_t>(length));
         const QByteArray cipherText = crypto::Cfb8Cipher::encrypt(key, plain);
         EXPECT_EQ(cipherText, expected) << length;
         EXPECT_EQ(crypto::Cfb8Cipher::decrypt(key, cipherText), plain) << length;
@@ -84,11 +91,11 @@ TEST(PasswordCipher, StoredFormAndRoundTrip)
     const QByteArray oneByte = cipher.encode("x");
     EXPECT_EQ(oneByte.size(), 4);
     EXPECT_TRUE(oneByte.endsWith("=="));
-    EXPECT_EQ(cipher.encode("mosu"), cipher.encode("mosu"));  // comparable enciphered
+    EXPECT_EQ(cipher.encode("mosu"), cipher.encode("mosu")); // comparable enciphered
     EXPECT_NE(cipher.encode("mosu"), crypto::PasswordCipher("another phrase").encode("mosu"));
-    const QByteArray latin = "l'\xE9t\xE9 \x80";  // Windows-1252 bytes
+    const QByteArray latin = "l'\xE9t\xE9 \x80"; // Windows-1252 bytes
     EXPECT_EQ(cipher.decode(cipher.encode(latin)), latin);
-    EXPECT_EQ(cipher.encode(QByteArray(21, 'p')).size(), 28);  // fits VARCHAR(30)
+    EXPECT_EQ(cipher.encode(QByteArray(21, 'p')).size(), 28); // fits VARCHAR(30)
 }
 
 // Reference: the whole blocks are ordinary CBC from the initial value; the tail

@@ -6,11 +6,18 @@
 
 namespace {
 
-QByteArray hex(const char* digits) { return QByteArray::fromHex(digits); }
+QByteArray hex(const char* digits)
+{
+    return QByteArray::fromHex(digits);
+}
 
 TEST(Rc4Cipher, AgreesWithThePublishedVectorsAndTheEmptyKey)
 {
-    struct Case { QByteArray key; QByteArray plain; QByteArray cipher; };
+    struct Case {
+        QByteArray key;
+        QByteArray plain;
+        QByteArray cipher;
+    };
     const Case cases[] = {
         {"Key", "Plaintext", hex("BBF316E8D940AF0AD3")},
         {"Wiki", "pedia", hex("1021BF0420")},

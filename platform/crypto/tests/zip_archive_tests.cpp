@@ -53,15 +53,18 @@ TEST(ZipArchive, UnreadableFileReportedAndLeftOut)
     QStringList failures;
     crypto::ZipArchive::Options options;
     options.onItemFailure = [&](const QString& path, const QString&) { failures << path; };
-    crypto::ZipArchive::create(folder.filePath("a.zip"), {folder.filePath("ok.txt"), folder.filePath("absent.txt")}, options);
+    crypto::ZipArchive::create(folder.filePath("a.zip"), {folder.filePath("ok.txt"), folder.filePath("absent.txt")},
+                               options);
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(crypto::ZipArchive::entryNames(folder.filePath("a.zip")), QStringList{"ok.txt"});
-    EXPECT_THROW(crypto::ZipArchive::create(folder.filePath("b.zip"), {folder.filePath("absent.txt")}), crypto::CryptoError);
+    EXPECT_THROW(crypto::ZipArchive::create(folder.filePath("b.zip"), {folder.filePath("absent.txt")}),
+                 crypto::CryptoError);
 }
 
 TEST(ZipArchive, RefusesEntriesLeavingTheTarget)
 {
-    const char* badNames[] = {"../escape.txt", "sub/../../escape.txt", "/tmp/absolute.txt", "..\\escape.txt", "C:/x.txt"};
+    const char* badNames[] = {"../escape.txt", "sub/../../escape.txt", "/tmp/absolute.txt", "..\\escape.txt",
+                              "C:/x.txt"};
     for (const char* name : badNames) {
         QTemporaryDir folder;
         const QString archive = folder.filePath("bad.zip");
@@ -77,13 +80,14 @@ TEST(ZipArchive, AnsiEntryNamesOfOlderArchivers)
 {
     QTemporaryDir folder;
     const QString archive = folder.filePath("old.zip");
-    writeRawArchive(archive, "compte rendu r\xE9union.txt");  // Windows-1252, no UTF-8 flag
+    writeRawArchive(archive, "compte rendu r\xE9union.txt"); // Windows-1252, no UTF-8 flag
     const QString target = folder.filePath("out");
     crypto::ZipArchive::extractAll(archive, target);
     EXPECT_TRUE(QFile::exists(target + QString::fromUtf8("/compte rendu réunion.txt")));
 
     crypto::ZipArchive::create(folder.filePath("new.zip"), {target + QString::fromUtf8("/compte rendu réunion.txt")});
-    EXPECT_TRUE(crypto::ZipArchive::entryNames(folder.filePath("new.zip")).contains(QString::fromUtf8("compte rendu réunion.txt")));
+    EXPECT_TRUE(crypto::ZipArchive::entryNames(folder.filePath("new.zip"))
+                    .contains(QString::fromUtf8("compte rendu réunion.txt")));
 }
 
 TEST(ZipArchive, MissingArchiveRaises)

@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const QString& terminator : {QString(), QStringLiteral(";"), QStringLiteral("^"), QStringLiteral("GO"),
-                                      QStringLiteral("$$")}) {
+    for (const QString& terminator :
+         {QString(), QStringLiteral(";"), QStringLiteral("^"), QStringLiteral("GO"), QStringLiteral("$$")}) {
         qsizetype offset = 0;
         for (const db::SqlToken& token : db::SqlLexer::tokenize(text, terminator)) {
             if (token.offset != offset || token.length <= 0)

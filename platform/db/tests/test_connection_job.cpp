@@ -66,8 +66,8 @@ TEST_F(ConnectionJobTest, CancelStopsTheRunningStatement)
     ConnectionJob job(database.path(), database.params(), [&](Database& attachment, job::Progress&) {
         Transaction transaction(&attachment);
         Statement statement(&attachment, &transaction);
-        statement.prepare(QStringLiteral(
-            "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
+        statement.prepare(
+            QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
         started.store(true);
         statement.execute();
         statement.fetch();

@@ -78,8 +78,8 @@ TEST_F(ConnectionWorkerTest, CancelStopsTheRunningStatement)
     worker.post([&](Database& attachment) {
         Transaction transaction(&attachment);
         Statement statement(&attachment, &transaction);
-        statement.prepare(QStringLiteral(
-            "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
+        statement.prepare(
+            QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"));
         started.store(true);
         statement.execute();
         statement.fetch();

@@ -123,7 +123,7 @@ TEST(Database, MissingFileGivesTheServerReason)
         database.connect();
         FAIL() << "connect should fail";
     } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.firebirdCode(), 335544344L);   // isc_io_error
+        EXPECT_EQ(error.firebirdCode(), 335544344L); // isc_io_error
         EXPECT_TRUE(error.message().contains(QStringLiteral("none.fdb"))) << error.message().toStdString();
     }
 }
@@ -203,7 +203,7 @@ TEST(Transaction, CommitClosesOpenCursorsAndCommitRetainingKeepsThem)
     transaction.commit();
     EXPECT_FALSE(select.isOpen());
     EXPECT_TRUE(select.prepared());
-    select.execute();   // starts the transaction again
+    select.execute(); // starts the transaction again
     EXPECT_TRUE(transaction.active());
     EXPECT_TRUE(select.fetch());
 }
@@ -262,7 +262,8 @@ TEST(Database, UniqueViolationCarriesItsFirebirdCode)
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.firebirdCode(), 335544665L);
         EXPECT_EQ(error.sqlCode(), -803);
-        EXPECT_TRUE(error.message().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive))
+            << error.message().toStdString();
     }
     EXPECT_TRUE(transaction.active());
 }
@@ -335,8 +336,7 @@ TEST(Database, CancelOperationStopsARunningStatementFromAnotherThread)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             try {
                 database.cancelOperation();
-            } catch (const DatabaseError&) {
-            }
+            } catch (const DatabaseError&) {}
         }
     });
     try {
@@ -344,7 +344,7 @@ TEST(Database, CancelOperationStopsARunningStatementFromAnotherThread)
         slow.fetch();
         ADD_FAILURE() << "the statement was not cancelled";
     } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.firebirdCode(), 335544794L);   // isc_cancelled
+        EXPECT_EQ(error.firebirdCode(), 335544794L); // isc_cancelled
     }
     stop = true;
     canceller.join();
@@ -373,10 +373,12 @@ TEST(Database, KilledAttachmentRaisesThenDisconnectsQuietlyAndReconnects)
         killer.commit();
     }
     Statement afterKill(victim.get(), &victimTransaction);
-    EXPECT_THROW({
-        afterKill.prepare("select count(*) from T");
-        afterKill.execute();
-    }, DatabaseError);
+    EXPECT_THROW(
+        {
+            afterKill.prepare("select count(*) from T");
+            afterKill.execute();
+        },
+        DatabaseError);
     EXPECT_FALSE(victim->testConnection());
     EXPECT_NO_THROW(victim->disconnect());
     EXPECT_FALSE(victim->connected());

@@ -69,7 +69,7 @@ TEST(DatabaseServer, TwoAttachmentsSeeEachOthersCommittedRows)
     insertA.setParam("ID", 1);
     insertA.setParam("WHO", "A");
     insertA.execute();
-    EXPECT_EQ(firstValue(b, "select count(*) from SHARED_T").toInt(), 0);   // not committed yet
+    EXPECT_EQ(firstValue(b, "select count(*) from SHARED_T").toInt(), 0); // not committed yet
     writerA.commit();
     EXPECT_EQ(firstValue(b, "select WHO from SHARED_T where ID = 1"), QVariant("A"));
 
@@ -108,7 +108,8 @@ TEST(DatabaseServer, RoleAndAccountAreUsedOnTheAttachment)
 
     Database database;
     database.setDatabaseName(server.name());
-    database.setParams({"user_name=" + user, "sql_role_name=USERRUO", "password=pw-" + user.right(6), "lc_ctype=ISO8859_1"});
+    database.setParams(
+        {"user_name=" + user, "sql_role_name=USERRUO", "password=pw-" + user.right(6), "lc_ctype=ISO8859_1"});
     database.connect();
     EXPECT_EQ(firstValue(database, "select current_role from rdb$database").toString().trimmed(), "USERRUO");
     EXPECT_EQ(firstValue(database, "select current_user from rdb$database").toString().trimmed(), user);

@@ -71,11 +71,11 @@ TEST_F(DataLinkTest, NotificationsOnEditPostAndScroll)
     table.post();
     table.next();
     table.moveBy(-1);
-    EXPECT_EQ(link.calls, (std::vector<std::string>{
-                              "editing", "record *", "record NUM",
-                              "update data",   // the link writes its pending text on post; its own change is not echoed
-                              "not editing", "changed",
-                              "scrolled 1", "scrolled -1"}));   // a one-row window moves with the row
+    EXPECT_EQ(link.calls,
+              (std::vector<std::string>{
+                  "editing", "record *", "record NUM",
+                  "update data", // the link writes its pending text on post; its own change is not echoed
+                  "not editing", "changed", "scrolled 1", "scrolled -1"})); // a one-row window moves with the row
     EXPECT_EQ(table.fieldByName("NOM")->asString(), "typed");
 }
 
@@ -102,7 +102,7 @@ TEST_F(DataLinkTest, WindowFollowsTheCurrentRow)
     EXPECT_EQ(link.activeRecord(), 3);
     EXPECT_EQ(link.firstRow(), 0);
     link.calls.clear();
-    table.moveBy(2);   // two rows past the bottom of the window
+    table.moveBy(2); // two rows past the bottom of the window
     EXPECT_EQ(link.calls, (std::vector<std::string>{"scrolled 2"}));
     EXPECT_EQ(link.firstRow(), 2);
     EXPECT_EQ(link.activeRecord(), 3);

@@ -50,12 +50,9 @@ TEST(DatasetFormat, DatesFollowDayMonthYearLetters)
         const char* format;
         const char* expected;
     } cases[] = {
-        {"dd.mm.yyyy", "05.03.2024"},
-        {"dd/mm/yy", "05/03/24"},
-        {"d mmmm yyyy", "5 mars 2024"},
-        {"dd/mm/yyyy hh:nn", "05/03/2024 08:07"},
-        {"hh:mm:ss", "08:07:09"},
-        {"'le' dd", "le 05"},
+        {"dd.mm.yyyy", "05.03.2024"},   {"dd/mm/yy", "05/03/24"},
+        {"d mmmm yyyy", "5 mars 2024"}, {"dd/mm/yyyy hh:nn", "05/03/2024 08:07"},
+        {"hh:mm:ss", "08:07:09"},       {"'le' dd", "le 05"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueFormatter::formatDateTime(moment, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))

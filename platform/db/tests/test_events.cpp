@@ -103,7 +103,7 @@ TEST(Events, DisconnectCancelsAndRegisteringNeedsAConnection)
     db::test::ensureCoreApplication();
     db::test::TempDatabase temp;
     Events events(&temp.database());
-    EXPECT_THROW(events.registerEvents(), DatabaseError);   // no names
+    EXPECT_THROW(events.registerEvents(), DatabaseError); // no names
     events.setNames({"X"});
     events.registerEvents();
     temp.database().disconnect();

@@ -87,11 +87,11 @@ TEST_F(MemTableTest, EditPostCancelAndCheckBrowseMode)
     EXPECT_EQ(table.fieldByName("NOM")->asString(), "Martin");
     table.edit();
     table.fieldByName("NOM")->setValue("Leroy");
-    table.next();   // a move posts the pending edit
+    table.next(); // a move posts the pending edit
     table.first();
     EXPECT_EQ(table.fieldByName("NOM")->asString(), "Leroy");
     EXPECT_EQ(table.state(), DataSetState::Browse);
-    EXPECT_THROW(table.fieldByName("NOM")->setValue("X"), DatabaseError);   // browse state
+    EXPECT_THROW(table.fieldByName("NOM")->setValue("X"), DatabaseError); // browse state
     table.remove();
     EXPECT_EQ(table.recordCount(), 3);
     EXPECT_EQ(num(), 2);
@@ -104,10 +104,10 @@ TEST_F(MemTableTest, LocateOnOneAndTwoFields)
     EXPECT_TRUE(table.locate("NOM", QString("pet"), {true, true}));
     EXPECT_EQ(num(), 4);
     EXPECT_FALSE(table.locate("NOM;VILLE", {QString("Durand"), QString("Rennes")}));
-    EXPECT_EQ(num(), 4);   // a failed locate does not move
+    EXPECT_EQ(num(), 4); // a failed locate does not move
     EXPECT_TRUE(table.locate("NUM", QVariant(qlonglong(2))));
     EXPECT_EQ(table.lookup("NUM", {3}, "NOM;VILLE").toList(), QVariantList({QString("Martin"), QString("Brest")}));
-    EXPECT_EQ(num(), 2);   // lookup does not move
+    EXPECT_EQ(num(), 2); // lookup does not move
 }
 
 TEST_F(MemTableTest, BookmarksFindTheirRowAndCompareByOrder)
@@ -116,7 +116,7 @@ TEST_F(MemTableTest, BookmarksFindTheirRowAndCompareByOrder)
     const Bookmark third = table.bookmark();
     table.first();
     const Bookmark first = table.bookmark();
-    table.insert();   // rows shift; bookmarks follow their rows
+    table.insert(); // rows shift; bookmarks follow their rows
     table.fieldByName("NUM")->setValue(0);
     table.post();
     EXPECT_TRUE(table.bookmarkValid(third));
@@ -177,7 +177,7 @@ TEST_F(MemTableTest, NewRecordDefaultsAreNotModifications)
     EXPECT_FALSE(table.modified());
     EXPECT_EQ(table.fieldByName("VILLE")->asString(), "Quimper");
     EXPECT_EQ(order, (std::vector<QString>{"afterInsert", "afterScroll"}));
-    table.checkBrowseMode();   // nothing typed: the new row goes away
+    table.checkBrowseMode(); // nothing typed: the new row goes away
     EXPECT_EQ(table.recordCount(), 4);
 }
 
@@ -200,7 +200,8 @@ TEST_F(MemTableTest, CalculatedAndLookupFields)
     int calculations = 0;
     table.events.onCalcFields = [&](DataSet& set) {
         ++calculations;
-        set.fieldByName("LIBELLE")->setValue(set.fieldByName("NOM")->asString() + " (" + set.fieldByName("VILLE")->asString() + ")");
+        set.fieldByName("LIBELLE")->setValue(set.fieldByName("NOM")->asString() + " ("
+                                             + set.fieldByName("VILLE")->asString() + ")");
     };
     table.open();
     add(1, "Martin", "Rennes");
@@ -210,12 +211,12 @@ TEST_F(MemTableTest, CalculatedAndLookupFields)
     EXPECT_EQ(dept->asString(), "35");
     const int afterFirstRead = calculations;
     EXPECT_EQ(label->asString(), "Martin (Rennes)");
-    EXPECT_EQ(calculations, afterFirstRead);   // computed once per row until it changes
+    EXPECT_EQ(calculations, afterFirstRead); // computed once per row until it changes
     table.edit();
     table.fieldByName("VILLE")->setValue("Vannes");
     EXPECT_EQ(label->asString(), "Martin (Vannes)");
     EXPECT_EQ(dept->asString(), "56");
-    dept->setValue("29");   // choosing a lookup value sets the key field
+    dept->setValue("29"); // choosing a lookup value sets the key field
     EXPECT_EQ(table.fieldByName("VILLE")->asString(), "Brest");
     table.post();
     EXPECT_THROW(label->setValue("x"), DatabaseError);
@@ -241,7 +242,7 @@ TEST_F(MemTableTest, CachedUpdatesRevertRowsOneByOne)
     table.setRecNo(2);
     EXPECT_EQ(table.updateStatus(), UpdateStatus::Deleted);
     EXPECT_EQ(num(), 2);
-    table.revertRecord();   // the deleted row comes back
+    table.revertRecord(); // the deleted row comes back
     table.setShowDeleted(false);
     EXPECT_EQ(table.recordCount(), 4);
     EXPECT_FALSE(table.updatesPending());
@@ -250,7 +251,7 @@ TEST_F(MemTableTest, CachedUpdatesRevertRowsOneByOne)
     table.fieldByName("NUM")->setValue(5);
     table.post();
     EXPECT_EQ(table.updateStatus(), UpdateStatus::Inserted);
-    table.revertRecord();   // the inserted row disappears
+    table.revertRecord(); // the inserted row disappears
     EXPECT_EQ(table.recordCount(), 4);
     EXPECT_FALSE(table.updatesPending());
 }
@@ -264,7 +265,7 @@ TEST_F(MemTableTest, DisableControlsIsACounter)
     EXPECT_EQ(table.disableCount(), 1);
     table.enableControls();
     EXPECT_FALSE(table.controlsDisabled());
-    table.enableControls();   // never below zero
+    table.enableControls(); // never below zero
     EXPECT_EQ(table.disableCount(), 0);
 }
 
@@ -278,7 +279,7 @@ TEST_F(MemTableTest, FieldsMadeAtRunTimeOnlyWhileClosed)
     table.open();
     EXPECT_TRUE(table.isEmpty());
     EXPECT_TRUE(table.bof() && table.eof());
-    table.edit();   // editing an empty table inserts
+    table.edit(); // editing an empty table inserts
     EXPECT_EQ(table.state(), DataSetState::Insert);
 }
 
@@ -295,7 +296,7 @@ TEST_F(MemTableTest, FieldRulesChangeAndValidation)
     table.edit();
     name->setValue("Leroy");
     EXPECT_THROW(name->setValue("Le!roy"), DatabaseError);
-    EXPECT_EQ(name->asString(), "Leroy");   // the refused value is not kept
+    EXPECT_EQ(name->asString(), "Leroy"); // the refused value is not kept
     EXPECT_EQ(changes, (std::vector<QString>{"Leroy"}));
 
     town->setReadOnly(true);

@@ -61,7 +61,8 @@ protected:
         query->setSql(QStringList{"select NUM, NOM, VILLE, NE, SOLDE, NB", "from PERSON", "order by NUM"});
         update.modifySQL = QStringList{"update PERSON set NUM = :NUM, NOM = :NOM, VILLE = :VILLE, SOLDE = :SOLDE",
                                        "where NUM = :OLD_NUM"};
-        update.insertSQL = QStringList{"insert into PERSON (NUM, NOM, VILLE, SOLDE) values (:NUM, :NOM, :VILLE, :SOLDE)"};
+        update.insertSQL =
+            QStringList{"insert into PERSON (NUM, NOM, VILLE, SOLDE) values (:NUM, :NOM, :VILLE, :SOLDE)"};
         update.deleteSQL = QStringList{"delete from PERSON where NUM = :OLD_NUM"};
         query->setUpdateObject(&update);
     }
@@ -195,7 +196,7 @@ TEST_F(QueryTest, HardCommitClosesTheQueryAndCommitRetainingDoesNot)
     EXPECT_TRUE(query->active());
     transaction->commit();
     EXPECT_FALSE(query->active());
-    query->open();   // starts the transaction again
+    query->open(); // starts the transaction again
     EXPECT_TRUE(transaction->active());
     transaction->rollback();
     EXPECT_FALSE(query->active());
@@ -245,7 +246,7 @@ TEST_F(QueryTest, GeneratorKeyIsReadableAfterPost)
     query->setGenerator("NUM", "inc_num_person", GeneratorMode::OnNewRecord);
     query->open();
     query->append();
-    EXPECT_EQ(num(), 102);   // given as soon as the row exists
+    EXPECT_EQ(num(), 102); // given as soon as the row exists
     EXPECT_FALSE(query->modified());
 }
 
@@ -255,7 +256,7 @@ TEST_F(QueryTest, WithoutUpdateObjectTheQueryIsReadOnly)
     query->open();
     EXPECT_FALSE(query->canModify());
     EXPECT_THROW(query->edit(), DatabaseError);
-    query->setUpdateObject(&update);   // attached again at run time
+    query->setUpdateObject(&update); // attached again at run time
     EXPECT_TRUE(query->canModify());
     query->edit();
     EXPECT_EQ(query->state(), DataSetState::Edit);
@@ -267,20 +268,20 @@ TEST_F(QueryTest, CachedUpdatesApplyInTheTransactionWithoutCommit)
     query->open();
     query->edit();
     query->fieldByName("NOM")->setValue("Leroy");
-    query->post();                   // row 1 modified
+    query->post(); // row 1 modified
     query->next();
-    query->remove();                 // row 2 deleted
+    query->remove(); // row 2 deleted
     query->append();
     query->fieldByName("NUM")->setValue(7);
     query->fieldByName("NOM")->setValue("Roux");
-    query->post();                   // row 7 inserted
+    query->post(); // row 7 inserted
     EXPECT_TRUE(query->updatesPending());
     EXPECT_EQ(scalar("select count(*) from PERSON where NUM = 7").toInt(), 0);
 
     query->applyUpdates();
     EXPECT_FALSE(query->updatesPending());
     EXPECT_TRUE(transaction->active());
-    EXPECT_EQ(scalar("select count(*) from PERSON where NUM = 7").toInt(), 0);   // not committed
+    EXPECT_EQ(scalar("select count(*) from PERSON where NUM = 7").toInt(), 0); // not committed
     transaction->commit();
     EXPECT_EQ(scalar("select NOM from PERSON where NUM = 1").toString(), "Leroy");
     EXPECT_EQ(scalar("select count(*) from PERSON where NUM = 2").toInt(), 0);
@@ -295,7 +296,7 @@ TEST_F(QueryTest, AFailedApplyWritesNothingAndKeepsEveryChange)
     query->fieldByName("NOM")->setValue("Leroy");
     query->post();
     ASSERT_TRUE(query->locate("NUM", 4));
-    query->remove();                 // refused by the trigger when applied
+    query->remove(); // refused by the trigger when applied
     EXPECT_THROW(query->applyUpdates(), DatabaseError);
     EXPECT_TRUE(query->updatesPending());
     transaction->commit();
@@ -311,19 +312,45 @@ TEST_F(QueryTest, CancelAndRevertOfCachedUpdates)
     };
     const Case cases[] = {
         {"modified row, cancelUpdates",
-         [](Query& q) { q.edit(); q.fieldByName("NOM")->setValue("X"); q.post(); },
+         [](Query& q) {
+             q.edit();
+             q.fieldByName("NOM")->setValue("X");
+             q.post();
+         },
          [](Query& q) { q.cancelUpdates(); }},
         {"modified row, revertRecord",
-         [](Query& q) { q.edit(); q.fieldByName("NOM")->setValue("X"); q.post(); },
+         [](Query& q) {
+             q.edit();
+             q.fieldByName("NOM")->setValue("X");
+             q.post();
+         },
          [](Query& q) { q.revertRecord(); }},
         {"inserted row, revertRecord",
-         [](Query& q) { q.append(); q.fieldByName("NUM")->setValue(8); q.post(); },
+         [](Query& q) {
+             q.append();
+             q.fieldByName("NUM")->setValue(8);
+             q.post();
+         },
          [](Query& q) { q.revertRecord(); }},
         {"deleted row, revertRecord",
-         [](Query& q) { q.setRecNo(2); q.remove(); },
-         [](Query& q) { q.setShowDeleted(true); q.setRecNo(2); q.revertRecord(); q.setShowDeleted(false); }},
+         [](Query& q) {
+             q.setRecNo(2);
+             q.remove();
+         },
+         [](Query& q) {
+             q.setShowDeleted(true);
+             q.setRecNo(2);
+             q.revertRecord();
+             q.setShowDeleted(false);
+         }},
         {"deleted and inserted rows, cancelUpdates",
-         [](Query& q) { q.setRecNo(3); q.remove(); q.insert(); q.fieldByName("NUM")->setValue(9); q.post(); },
+         [](Query& q) {
+             q.setRecNo(3);
+             q.remove();
+             q.insert();
+             q.fieldByName("NUM")->setValue(9);
+             q.post();
+         },
          [](Query& q) { q.cancelUpdates(); }},
     };
     for (const Case& c : cases) {
@@ -339,7 +366,7 @@ TEST_F(QueryTest, CancelAndRevertOfCachedUpdates)
         for (query->first(); !query->eof(); query->next())
             rows << QString::number(num()) + ":" + query->fieldByName("NOM")->asString();
         EXPECT_EQ(rows, QStringList({"1:Martin", "2:Durand", "3:Martin", "4:GARDE"}));
-        query->applyUpdates();   // nothing left to write
+        query->applyUpdates(); // nothing left to write
     }
     transaction->commit();
     EXPECT_EQ(scalar("select count(*) from PERSON").toInt(), 4);
@@ -349,7 +376,8 @@ TEST_F(QueryTest, FetchOnDemandHoldsOnlyWhatWasFetched)
 {
     database->execute({"execute block as declare i integer = 100; begin"
                        " while (i < 1100) do begin"
-                       " insert into PERSON (NUM, NOM, VILLE, NE, SOLDE, NB) values (:i, 'Nom ' || :i, 'Ville', current_date, :i * 1.25, 1);"
+                       " insert into PERSON (NUM, NOM, VILLE, NE, SOLDE, NB) values (:i, 'Nom ' || :i, 'Ville', "
+                       "current_date, :i * 1.25, 1);"
                        " i = i + 1; end end"});
     query->setTag(126);
     query->open();
@@ -415,7 +443,7 @@ TEST_F(QueryTest, BookmarkIsRestoredAfterAReopenByKey)
         query->open();
         ASSERT_TRUE(query->locate("NUM", 3));
         const Bookmark mark = query->bookmark();
-        transaction->commit();   // closes the query, as a refresh of a list does
+        transaction->commit(); // closes the query, as a refresh of a list does
         ASSERT_FALSE(query->active());
         query->open();
         EXPECT_TRUE(query->bookmarkValid(mark));
@@ -448,8 +476,8 @@ TEST_F(QueryTest, RefreshReadsAgainAndStaysOnTheRow)
 
 TEST_F(QueryTest, LocateOnTwoFieldsAndParametersByNameAndIndex)
 {
-    query->setSql(QStringList{"select NUM, NOM, VILLE from PERSON", "where VILLE = :VILLE or NOM = :NOM",
-                              "order by NUM"});
+    query->setSql(
+        QStringList{"select NUM, NOM, VILLE from PERSON", "where VILLE = :VILLE or NOM = :NOM", "order by NUM"});
     EXPECT_EQ(query->paramNames(), QStringList({"VILLE", "NOM"}));
     query->setParam("ville", "Brest");
     query->setParam(1, "Martin");

@@ -71,23 +71,22 @@ protected:
 
 TEST_F(ScriptRunnerTest, RunsAProcedureBodyBetweenSetTerm)
 {
-    const ScriptResult result = run(QStringLiteral(
-        "SET SQL DIALECT 3;\n"
-        "SET NAMES ISO8859_1;\n"
-        "CREATE TABLE T (A INTEGER, B VARCHAR(20));\n"
-        "SET TERM ^ ;\n"
-        "CREATE PROCEDURE P_FILL (N INTEGER) AS\n"
-        "DECLARE I INTEGER = 0;\n"
-        "BEGIN\n"
-        "  WHILE (I < :N) DO\n"
-        "  BEGIN\n"
-        "    INSERT INTO T (A, B) VALUES (:I, 'r;' || :I);\n"
-        "    I = I + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ; ^\n"
-        "EXECUTE PROCEDURE P_FILL(3);\n"
-        "COMMIT;\n"));
+    const ScriptResult result = run(QStringLiteral("SET SQL DIALECT 3;\n"
+                                                   "SET NAMES ISO8859_1;\n"
+                                                   "CREATE TABLE T (A INTEGER, B VARCHAR(20));\n"
+                                                   "SET TERM ^ ;\n"
+                                                   "CREATE PROCEDURE P_FILL (N INTEGER) AS\n"
+                                                   "DECLARE I INTEGER = 0;\n"
+                                                   "BEGIN\n"
+                                                   "  WHILE (I < :N) DO\n"
+                                                   "  BEGIN\n"
+                                                   "    INSERT INTO T (A, B) VALUES (:I, 'r;' || :I);\n"
+                                                   "    I = I + 1;\n"
+                                                   "  END\n"
+                                                   "END^\n"
+                                                   "SET TERM ; ^\n"
+                                                   "EXECUTE PROCEDURE P_FILL(3);\n"
+                                                   "COMMIT;\n"));
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures.front().error.what());
     EXPECT_EQ(result.failed, 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T")).toLongLong(), 3);
@@ -96,39 +95,47 @@ TEST_F(ScriptRunnerTest, RunsAProcedureBodyBetweenSetTerm)
 
 TEST_F(ScriptRunnerTest, LeavesTerminatorsInLiteralsAndCommentsAlone)
 {
-    run(QStringLiteral(
-        "CREATE TABLE T (B VARCHAR(40));\n"
-        "/* a comment; with a terminator */\n"
-        "INSERT INTO T VALUES ('un; deux'); -- and a tail; comment\n"
-        "INSERT INTO T VALUES ('l''été; à Noël');\n"));
+    run(QStringLiteral("CREATE TABLE T (B VARCHAR(40));\n"
+                       "/* a comment; with a terminator */\n"
+                       "INSERT INTO T VALUES ('un; deux'); -- and a tail; comment\n"
+                       "INSERT INTO T VALUES ('l''été; à Noël');\n"));
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures.front().error.what());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T")).toLongLong(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("select B from T where B starting 'l'")).toString(), QStringLiteral("l'été; à Noël"));
+    EXPECT_EQ(scalar(QStringLiteral("select B from T where B starting 'l'")).toString(),
+              QStringLiteral("l'été; à Noël"));
 }
 
 TEST_F(ScriptRunnerTest, ReportsAFailingStatementWithItsLineAndGoesOnOrStops)
 {
-    struct Case { const char* table; ScriptRunner::Decision decision; qlonglong rows; bool stopped; };
+    struct Case {
+        const char* table;
+        ScriptRunner::Decision decision;
+        qlonglong rows;
+        bool stopped;
+    };
     const Case cases[] = {{"GOES_ON", ScriptRunner::Decision::Continue, 2, false},
                           {"STOPS", ScriptRunner::Decision::Stop, 1, true}};
     for (const Case& c : cases) {
         failures.clear();
-        const ScriptResult result = run(QStringLiteral(
-            "CREATE TABLE %1 (A INTEGER NOT NULL PRIMARY KEY);\n"
-            "INSERT INTO %1 VALUES (1);\n"
-            "\n"
-            "INSERT INTO\n"
-            "  %1 VALUES (1);\n"
-            "INSERT INTO %1 VALUES (2);\n").arg(QLatin1String(c.table)), c.decision);
+        const ScriptResult result = run(QStringLiteral("CREATE TABLE %1 (A INTEGER NOT NULL PRIMARY KEY);\n"
+                                                       "INSERT INTO %1 VALUES (1);\n"
+                                                       "\n"
+                                                       "INSERT INTO\n"
+                                                       "  %1 VALUES (1);\n"
+                                                       "INSERT INTO %1 VALUES (2);\n")
+                                            .arg(QLatin1String(c.table)),
+                                        c.decision);
         ASSERT_EQ(failures.size(), 1u) << c.table;
         EXPECT_EQ(failures.front().line, 4);
         EXPECT_EQ(failures.front().error.firebirdCode(), 335544665L) << failures.front().error.what();
-        EXPECT_TRUE(failures.front().sql.startsWith(QStringLiteral("INSERT INTO\n  %1 VALUES (1)").arg(QLatin1String(c.table))));
+        EXPECT_TRUE(failures.front().sql.startsWith(
+            QStringLiteral("INSERT INTO\n  %1 VALUES (1)").arg(QLatin1String(c.table))));
         EXPECT_EQ(result.stopped, c.stopped);
         EXPECT_EQ(result.failed, 1);
         if (transaction.active())
             transaction.commit();
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table))).toLongLong(), c.rows) << c.table;
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(c.table))).toLongLong(), c.rows)
+            << c.table;
     }
 }
 
@@ -146,23 +153,21 @@ TEST_F(ScriptRunnerTest, WithoutAHandlerTheFirstFailureIsRaisedWithItsLine)
 
 TEST_F(ScriptRunnerTest, RollbackOfTheScriptUndoesWhatFollowsTheLastCommit)
 {
-    run(QStringLiteral(
-        "CREATE TABLE T (A INTEGER);\n"
-        "INSERT INTO T VALUES (1);\n"
-        "COMMIT WORK;\n"
-        "INSERT INTO T VALUES (2);\n"
-        "ROLLBACK;\n"));
+    run(QStringLiteral("CREATE TABLE T (A INTEGER);\n"
+                       "INSERT INTO T VALUES (1);\n"
+                       "COMMIT WORK;\n"
+                       "INSERT INTO T VALUES (2);\n"
+                       "ROLLBACK;\n"));
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T")).toLongLong(), 1);
 }
 
 TEST_F(ScriptRunnerTest, RefusesWhatAScriptCannotDoHere)
 {
-    const ScriptResult result = run(QStringLiteral(
-        "CREATE DATABASE 'other.fdb';\n"
-        "SET SQL DIALECT 1;\n"
-        "SET TRANSACTION READ ONLY;\n"
-        "SELECT 1 FROM RDB$DATABASE;\n"));
+    const ScriptResult result = run(QStringLiteral("CREATE DATABASE 'other.fdb';\n"
+                                                   "SET SQL DIALECT 1;\n"
+                                                   "SET TRANSACTION READ ONLY;\n"
+                                                   "SELECT 1 FROM RDB$DATABASE;\n"));
     EXPECT_EQ(result.failed, 3);
     EXPECT_EQ(result.executed, 1);
     ASSERT_EQ(failures.size(), 3u);

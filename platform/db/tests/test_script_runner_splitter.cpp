@@ -12,7 +12,7 @@ namespace {
 struct SplitCase {
     const char* name;
     const char* script;
-    std::vector<std::pair<const char*, int>> expected;   // statement text, line
+    std::vector<std::pair<const char*, int>> expected; // statement text, line
 };
 
 class ScriptSplitterTest : public ::testing::TestWithParam<SplitCase> {};
@@ -29,30 +29,32 @@ TEST_P(ScriptSplitterTest, SplitsIntoStatementsWithTheirLines)
 }
 
 const SplitCase splitCases[] = {
-    {"plain", "create table T (A integer);\ninsert into T values (1);\n",
+    {"plain",
+     "create table T (A integer);\ninsert into T values (1);\n",
      {{"create table T (A integer)", 1}, {"insert into T values (1)", 2}}},
-    {"literal_with_terminator", "insert into T values ('a;b');\nselect 1 from rdb$database;",
+    {"literal_with_terminator",
+     "insert into T values ('a;b');\nselect 1 from rdb$database;",
      {{"insert into T values ('a;b')", 1}, {"select 1 from rdb$database", 2}}},
-    {"doubled_quote_in_literal", "insert into T values ('l''an;née');",
-     {{"insert into T values ('l''an;née')", 1}}},
-    {"quoted_identifier", "create table \"A;B\" (X integer);",
-     {{"create table \"A;B\" (X integer)", 1}}},
-    {"alternative_literal", "insert into T values (q'{it's; fine}');\ncommit;",
+    {"doubled_quote_in_literal", "insert into T values ('l''an;née');", {{"insert into T values ('l''an;née')", 1}}},
+    {"quoted_identifier", "create table \"A;B\" (X integer);", {{"create table \"A;B\" (X integer)", 1}}},
+    {"alternative_literal",
+     "insert into T values (q'{it's; fine}');\ncommit;",
      {{"insert into T values (q'{it's; fine}')", 1}, {"commit", 2}}},
-    {"line_comment", "-- first; comment\ninsert into T values (1); -- tail; comment\n",
+    {"line_comment",
+     "-- first; comment\ninsert into T values (1); -- tail; comment\n",
      {{"-- first; comment\ninsert into T values (1)", 2}}},
-    {"block_comment", "/* a;\n b; */\ninsert into T values (2);",
-     {{"/* a;\n b; */\ninsert into T values (2)", 3}}},
+    {"block_comment", "/* a;\n b; */\ninsert into T values (2);", {{"/* a;\n b; */\ninsert into T values (2)", 3}}},
     {"set_term_procedure",
      "SET TERM ^ ;\nCREATE PROCEDURE P AS\nDECLARE X INTEGER;\nBEGIN\n  X = 1;\nEND^\nSET TERM ; ^\ncommit;",
      {{"CREATE PROCEDURE P AS\nDECLARE X INTEGER;\nBEGIN\n  X = 1;\nEND", 2}, {"commit", 8}}},
-    {"missing_last_terminator", "select 1 from rdb$database;\nselect 2 from rdb$database",
+    {"missing_last_terminator",
+     "select 1 from rdb$database;\nselect 2 from rdb$database",
      {{"select 1 from rdb$database", 1}, {"select 2 from rdb$database", 2}}},
     {"empty_statements", ";;\n  ;\n", {}},
-    {"set_term_without_space", "set term !!;\ncreate trigger X for T before insert as begin end!!\nset term ;!!\n",
+    {"set_term_without_space",
+     "set term !!;\ncreate trigger X for T before insert as begin end!!\nset term ;!!\n",
      {{"create trigger X for T before insert as begin end", 2}}},
-    {"word_ending_in_q", "insert into FAQ values ('x;y');",
-     {{"insert into FAQ values ('x;y')", 1}}},
+    {"word_ending_in_q", "insert into FAQ values ('x;y');", {{"insert into FAQ values ('x;y')", 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptSplitterTest, ::testing::ValuesIn(splitCases),

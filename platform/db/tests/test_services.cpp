@@ -190,7 +190,7 @@ TEST(Services, BackupDeliversVerboseLinesAndRestoreMakesAWorkingCopy)
         transaction.commit();
         restored.dropDatabase();
     }
-    EXPECT_THROW(services->restore(backupFile, server.path(), false), DatabaseError);   // exists, no replace
+    EXPECT_THROW(services->restore(backupFile, server.path(), false), DatabaseError); // exists, no replace
     QFile::remove(backupFile);
 }
 

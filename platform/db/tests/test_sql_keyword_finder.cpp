@@ -31,7 +31,8 @@ TEST(SqlKeywordFinder, FindsKeywordsAtTheStatementsOwnLevel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        const SqlKeywordFinder::Match match = SqlKeywordFinder(QString::fromUtf8(c.sql)).find(QString::fromUtf8(c.keyword));
+        const SqlKeywordFinder::Match match =
+            SqlKeywordFinder(QString::fromUtf8(c.sql)).find(QString::fromUtf8(c.keyword));
         EXPECT_EQ(match.offset, c.offset);
         EXPECT_EQ(match.length, c.length);
     }
@@ -43,9 +44,9 @@ TEST(SqlKeywordFinder, StartsWhereAskedAndTellsTheFirstCode)
     EXPECT_EQ(finder.find(QStringLiteral("UNION")).offset, 19);
     EXPECT_EQ(finder.find(QStringLiteral("UNION"), 20).offset, 41);
     EXPECT_EQ(finder.firstCode(), 19);
-    EXPECT_FALSE(finder.isOuter(2));    // comment
-    EXPECT_FALSE(finder.isOuter(10));   // inside the parentheses
-    EXPECT_TRUE(finder.isOuter(18));    // blank at the statement's level
+    EXPECT_FALSE(finder.isOuter(2)); // comment
+    EXPECT_FALSE(finder.isOuter(10)); // inside the parentheses
+    EXPECT_TRUE(finder.isOuter(18)); // blank at the statement's level
     EXPECT_TRUE(finder.isOuter(19));
     EXPECT_EQ(SqlKeywordFinder(QStringLiteral(" -- only\n")).firstCode(), -1);
 }

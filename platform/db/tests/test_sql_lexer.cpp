@@ -53,11 +53,9 @@ struct LexerCase {
 };
 
 const LexerCase lexerCases[] = {
-    {"probe: a colon and a quote inside q'{...}' are text",
-     "select q'{it's :x}' from RDB$DATABASE where ID = :ID", ";",
+    {"probe: a colon and a quote inside q'{...}' are text", "select q'{it's :x}' from RDB$DATABASE where ID = :ID", ";",
      "word[select] string[q'{it's :x}'] word[from] word[RDB$DATABASE] word[where] word[ID] punct[=] param[:ID]"},
-    {"comment markers inside literals and names",
-     "select '/* no', \"-- no\", 'a--b' /* ' \" */ from T", ";",
+    {"comment markers inside literals and names", "select '/* no', \"-- no\", 'a--b' /* ' \" */ from T", ";",
      "word[select] string['/* no'] punct[,] name[\"-- no\"] punct[,] string['a--b'] comment[/* ' \" */] word[from] "
      "word[T]"},
     {"literal markers inside comments", "-- it's\n/* \"x */ select 1", ";",
@@ -67,8 +65,7 @@ const LexerCase lexerCases[] = {
     {"-- at the end of the text", "select 1 --", ";", "word[select] number[1] comment[--]"},
     {"-- ends at a carriage return as the server reads it", "select 1 -- a\rwhere x\r\n", ";",
      "word[select] number[1] comment[-- a] word[where] word[x]"},
-    {"terminators", "select 1; select 2;", ";",
-     "word[select] number[1] term[;] word[select] number[2] term[;]"},
+    {"terminators", "select 1; select 2;", ";", "word[select] number[1] term[;] word[select] number[2] term[;]"},
     {"no terminator: one statement", "select 1; select 2", "",
      "word[select] number[1] punct[;] word[select] number[2]"},
     {"^ under SET TERM, straight after a word", "begin x = 1; end^", "^",
@@ -76,8 +73,7 @@ const LexerCase lexerCases[] = {
     {"!! of two characters", "end!!select 1 from T!!", "!!",
      "word[end] term[!!] word[select] number[1] word[from] word[T] term[!!]"},
     {"$$ cuts a word as isql does", "end$$", "$$", "word[end] term[$$]"},
-    {"a word terminator is a whole word only", "go GO algo good", "GO",
-     "term[go] term[GO] word[algo] word[good]"},
+    {"a word terminator is a whole word only", "go GO algo good", "GO", "term[go] term[GO] word[algo] word[good]"},
     {"unterminated literal", "select 'abc", ";", "word[select] string['abc]open"},
     {"unterminated quoted name", "select \"abc", ";", "word[select] name[\"abc]open"},
     {"unterminated block comment", "select 1 /* abc", ";", "word[select] number[1] comment[/* abc]open"},
@@ -96,7 +92,8 @@ const LexerCase lexerCases[] = {
      "word[where] word[a] punct[=] param[?] word[and] word[b] word[in] punct[(] param[?] punct[,] param[?] punct[)]"},
     {":: is no parameter, :1 neither", "a::b, :1", ";", "word[a] punct[::] word[b] punct[,] punct[:] number[1]"},
     {"quoted parameter name", ":\"Ma var\"", ";", "param[:\"Ma var\"]"},
-    {"numbers", "1 12.5 .5 1e3 2E-4 3e", ";", "number[1] number[12.5] number[.5] number[1e3] number[2E-4] number[3] word[e]"},
+    {"numbers", "1 12.5 .5 1e3 2E-4 3e", ";",
+     "number[1] number[12.5] number[.5] number[1e3] number[2E-4] number[3] word[e]"},
     {"names with $ and _", "_x RDB$DB_KEY", ";", "word[_x] word[RDB$DB_KEY]"},
     {"lines", "a\n'b\nc'\n\n/*\n*/ d", ";", "word[a] string['b\nc']@2 comment[/*\n*/]@5 word[d]@6"},
     {"empty text", "", ";", ""},

@@ -47,14 +47,14 @@ TEST(SqlQuoting, QuotedNamesReachTheServerAsWritten)
 {
     TempDatabase temp;
     db::Transaction transaction(&temp.database());
-    const QStringList names{QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("Value"),
-                            QStringLiteral("NUM_INDIV"), QStringLiteral("TYPE"), QStringLiteral("a \"b\" c"),
-                            QStringLiteral("l'an"), QStringLiteral("RDB$DB_KEY")};
+    const QStringList names{QStringLiteral("WHERE"),     QStringLiteral("ORDER"),     QStringLiteral("Value"),
+                            QStringLiteral("NUM_INDIV"), QStringLiteral("TYPE"),      QStringLiteral("a \"b\" c"),
+                            QStringLiteral("l'an"),      QStringLiteral("RDB$DB_KEY")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         db::Statement statement(&temp.database(), &transaction);
-        statement.prepare(QStringLiteral("select %1 as %2 from RDB$DATABASE")
-                              .arg(db::quoteLiteral(name), db::quoteIdentifier(name)));
+        statement.prepare(
+            QStringLiteral("select %1 as %2 from RDB$DATABASE").arg(db::quoteLiteral(name), db::quoteIdentifier(name)));
         statement.execute();
         ASSERT_TRUE(statement.fetch());
         EXPECT_EQ(statement.column(0).alias, name);

@@ -51,14 +51,23 @@ TEST(NamedParams, NamesBecomePositionsOutsideLiteralsAndComments)
     const std::vector<Case> cases{
         {"select * from T where A = :A and B = :b", "select * from T where A = ? and B = ?", {"A", "B"}},
         {"select '08:30', :HEURE from T", "select '08:30', ? from T", {"HEURE"}},
-        {"select 1 /* a:b */ from T where X = :X -- :Y\n and Z = ?", "select 1 /* a:b */ from T where X = ? -- :Y\n and Z = ?", {"X", ""}},
-        {"select \"A:B\" from T where C = 'l''a:n' and D = :D", "select \"A:B\" from T where C = 'l''a:n' and D = ?", {"D"}},
-        {"update T set A = :V where OLD_A = :OLD_A and B = :V", "update T set A = ? where OLD_A = ? and B = ?", {"V", "OLD_A", "V"}},
+        {"select 1 /* a:b */ from T where X = :X -- :Y\n and Z = ?",
+         "select 1 /* a:b */ from T where X = ? -- :Y\n and Z = ?",
+         {"X", ""}},
+        {"select \"A:B\" from T where C = 'l''a:n' and D = :D",
+         "select \"A:B\" from T where C = 'l''a:n' and D = ?",
+         {"D"}},
+        {"update T set A = :V where OLD_A = :OLD_A and B = :V",
+         "update T set A = ? where OLD_A = ? and B = ?",
+         {"V", "OLD_A", "V"}},
         {"select a::b, :1 from T", "select a::b, :1 from T", {}},
         {"select :NUM_INDIV2$ from T", "select ? from T", {"NUM_INDIV2$"}},
         {"create procedure P (A integer) as declare v integer; begin select 1 from rdb$database into :v; end",
-         "create procedure P (A integer) as declare v integer; begin select 1 from rdb$database into :v; end", {}},
-        {"execute block (X integer = ?) as begin :X = 1; end", "execute block (X integer = ?) as begin :X = 1; end", {""}},
+         "create procedure P (A integer) as declare v integer; begin select 1 from rdb$database into :v; end",
+         {}},
+        {"execute block (X integer = ?) as begin :X = 1; end",
+         "execute block (X integer = ?) as begin :X = 1; end",
+         {""}},
         {"select 'unterminated :A", "select 'unterminated :A", {}},
     };
     for (const Case& item : cases) {
@@ -121,7 +130,7 @@ TEST(Statement, Numeric15x2RoundTripsWithoutLoss)
         {QVariant::fromValue(Decimal::fromString("9999999999999.99")), "9999999999999.99"},
         {QVariant::fromValue(Decimal::fromString("-9999999999999.99")), "-9999999999999.99"},
         {QVariant::fromValue(Decimal::fromString("0.01")), "0.01"},
-        {QVariant::fromValue(Decimal::fromString("1234567.895")), "1234567.90"},   // half away from zero
+        {QVariant::fromValue(Decimal::fromString("1234567.895")), "1234567.90"}, // half away from zero
         {QVariant::fromValue(Decimal::fromString("-0.005")), "-0.01"},
         {QVariant(0.285), "0.29"},
         {QVariant(1234567890123.45), "1234567890123.45"},
@@ -191,7 +200,7 @@ TEST(Statement, ValuesOfEveryTypeRoundTrip)
     EXPECT_EQ(select->value("TM"), QVariant(QTime(23, 59, 58, 123)));
     EXPECT_EQ(select->value("TS").toDateTime().date(), stamp.date());
     EXPECT_EQ(select->value("TS").toDateTime().time(), stamp.time());
-    EXPECT_EQ(select->value("C"), QVariant("ab   "));   // CHAR keeps Firebird's padding
+    EXPECT_EQ(select->value("C"), QVariant("ab   ")); // CHAR keeps Firebird's padding
     EXPECT_EQ(select->value("V"), QVariant(QStringLiteral("élève")));
     EXPECT_EQ(select->value("BO"), QVariant(true));
     EXPECT_EQ(select->value("N18").value<Decimal>().toString(), "-12345678901234.5678");
@@ -236,8 +245,12 @@ TEST(Statement, TextParametersConvertToTheirColumnTypes)
         QString name;
         QVariant value;
     };
-    for (const Refused& item : std::vector<Refused>{{"DT", "31.02.2026"}, {"TS", "demain"}, {"TM", "25:00"},
-                                                    {"I", "4x"}, {"I", qlonglong(1) << 40}, {"BO", "peut-être"}}) {
+    for (const Refused& item : std::vector<Refused>{{"DT", "31.02.2026"},
+                                                    {"TS", "demain"},
+                                                    {"TM", "25:00"},
+                                                    {"I", "4x"},
+                                                    {"I", qlonglong(1) << 40},
+                                                    {"BO", "peut-être"}}) {
         EXPECT_THROW(insert->setParam(item.name, item.value), DatabaseError) << item.name.toStdString();
     }
 }
@@ -294,7 +307,8 @@ TEST(Statement, OtherAttachmentCharactersSetsConvertText)
         insert.prepare("insert into T values (?)");
         insert.setParam(0, text);
         insert.execute();
-        EXPECT_EQ(singleValue(temp.database(), transaction, "select V from T"), QVariant(text)) << charset.toStdString();
+        EXPECT_EQ(singleValue(temp.database(), transaction, "select V from T"), QVariant(text))
+            << charset.toStdString();
     }
 }
 
@@ -394,7 +408,7 @@ TEST(Statement, ProceduresGiveTheirOutputsAsARow)
     ASSERT_TRUE(exec->hasRow());
     EXPECT_EQ(exec->value("TOTAL"), QVariant(42));
     EXPECT_EQ(exec->value("LABEL"), QVariant("somme"));
-    EXPECT_TRUE(exec->fetch());    // the one row, for callers that fetch
+    EXPECT_TRUE(exec->fetch()); // the one row, for callers that fetch
     EXPECT_FALSE(exec->fetch());
 
     auto range = f.statement("select I from P_RANGE(:N)");
@@ -442,7 +456,7 @@ TEST(Statement, PreparedStatementsSurviveAReconnect)
     f.temp.database().disconnect();
     EXPECT_FALSE(select->prepared());
     f.temp.database().connect();
-    select->execute();   // prepared again, parameter values kept
+    select->execute(); // prepared again, parameter values kept
     ASSERT_TRUE(select->fetch());
     EXPECT_EQ(select->value(0), QVariant(5));
 }
@@ -453,7 +467,7 @@ TEST(Statement, MisuseRaisesInsteadOfCrashing)
     Statement unprepared(&f.temp.database(), &f.transaction);
     EXPECT_THROW(unprepared.execute(), DatabaseError);
     auto select = f.statement("select 1 from rdb$database");
-    EXPECT_THROW(select->value(0), DatabaseError);   // no row yet
+    EXPECT_THROW(select->value(0), DatabaseError); // no row yet
     select->execute();
     ASSERT_TRUE(select->fetch());
     EXPECT_THROW(select->value(3), DatabaseError);
@@ -478,7 +492,8 @@ TEST(Statement, TimestampInADaylightSavingGapKeepsItsStoredFields)
         auto update = f.statement("update GAP set TS = :TS");
         update->setParam("TS", read);
         update->execute();
-        EXPECT_EQ(singleValue(f.temp.database(), f.transaction, "select TS from GAP").toDateTime().time(), QTime(2, 30));
+        EXPECT_EQ(singleValue(f.temp.database(), f.transaction, "select TS from GAP").toDateTime().time(),
+                  QTime(2, 30));
     }
     if (previous.isNull())
         qunsetenv("TZ");

@@ -121,7 +121,7 @@ TEST(Blob, MisuseRaises)
     Database& database = temp.database();
     Transaction transaction(&database);
     Blob blob(&database, &transaction);
-    EXPECT_THROW(blob.create(), DatabaseError);   // transaction not started
+    EXPECT_THROW(blob.create(), DatabaseError); // transaction not started
     transaction.start();
     EXPECT_THROW(blob.read(), DatabaseError);
     EXPECT_THROW(blob.open(BlobId{1, 2}), DatabaseError);

@@ -73,7 +73,7 @@ TEST(StatementTransaction, TypedCommitAndRollbackEndOrKeepTheTransaction)
         QString sql;
         bool staysActive;
         bool rowKept;
-        std::optional<bool> toldCommitted;   // clients told of a hard end, with its kind
+        std::optional<bool> toldCommitted; // clients told of a hard end, with its kind
     };
     const std::vector<Case> cases{
         {"commit", false, true, true},
@@ -109,8 +109,9 @@ TEST(StatementTransaction, TypedCommitAndRollbackEndOrKeepTheTransaction)
             EXPECT_TRUE(cursor.isOpen());
         }
         // The transaction goes on (or starts again) with a live handle.
-        EXPECT_EQ(scalar(f.temp.database(), transaction, QStringLiteral("select count(*) from T where ID = %1").arg(id)),
-                  item.rowKept ? 1 : 0);
+        EXPECT_EQ(
+            scalar(f.temp.database(), transaction, QStringLiteral("select count(*) from T where ID = %1").arg(id)),
+            item.rowKept ? 1 : 0);
         transaction.commit();
         EXPECT_FALSE(transaction.active());
     }

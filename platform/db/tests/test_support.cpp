@@ -39,8 +39,8 @@ TempDatabase::TempDatabase(const QString& charset)
     m_params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=") + charset};
     m_database = std::make_unique<Database>();
     m_database->setDatabaseName(m_path);
-    m_database->setParams(m_params + QStringList{QStringLiteral("page_size=8192"),
-                                                 QStringLiteral("set_db_charset=") + charset});
+    m_database->setParams(m_params
+                          + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=") + charset});
     m_database->create();
     m_database->disconnect();
     m_database->setParams(m_params);
@@ -95,9 +95,9 @@ QStringList ServerSettings::adminParams(const QString& charset) const
 }
 
 ServerDatabase::ServerDatabase(const ServerSettings& settings, const QString& fileName)
-    : m_name(settings.databaseName(fileName))
-    , m_path(settings.databasePath(fileName))
-    , m_database(std::make_unique<Database>())
+    : m_name(settings.databaseName(fileName)),
+      m_path(settings.databasePath(fileName)),
+      m_database(std::make_unique<Database>())
 {
     QFile::remove(m_path);
     m_database->setDatabaseName(m_name);
@@ -151,10 +151,7 @@ bool processEventsUntil(const std::function<bool()>& condition, int boundMillise
 QString uniqueName(const QString& prefix)
 {
     static std::atomic<int> counter{0};
-    return QStringLiteral("%1_%2_%3")
-        .arg(prefix)
-        .arg(QCoreApplication::applicationPid())
-        .arg(++counter);
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 } // namespace db::test

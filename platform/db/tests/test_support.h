@@ -37,14 +37,14 @@ private:
 };
 
 struct ServerSettings {
-    QString server;         // "host/port"
-    QString dataDir;        // folder of database files on the server
+    QString server; // "host/port"
+    QString dataDir; // folder of database files on the server
     QString adminUser;
     QString adminPassword;
 
     static std::optional<ServerSettings> fromEnvironment();
-    QString databaseName(const QString& fileName) const;   // "host/port:dataDir/fileName"
-    QString databasePath(const QString& fileName) const;   // "dataDir/fileName"
+    QString databaseName(const QString& fileName) const; // "host/port:dataDir/fileName"
+    QString databasePath(const QString& fileName) const; // "dataDir/fileName"
     QStringList adminParams(const QString& charset = QStringLiteral("ISO8859_1")) const;
 };
 
@@ -72,8 +72,8 @@ QString uniqueName(const QString& prefix);
 
 } // namespace db::test
 
-#define TAMRO_REQUIRE_SERVER(settings)                                                             \
-    const auto settings##Found = ::db::test::ServerSettings::fromEnvironment();                   \
-    if (!settings##Found)                                                                          \
-        GTEST_SKIP() << "no loopback Firebird server (TAMRO_FB_SERVER is not set)";               \
+#define TAMRO_REQUIRE_SERVER(settings)                                                                                 \
+    const auto settings##Found = ::db::test::ServerSettings::fromEnvironment();                                        \
+    if (!settings##Found)                                                                                              \
+        GTEST_SKIP() << "no loopback Firebird server (TAMRO_FB_SERVER is not set)";                                    \
     const ::db::test::ServerSettings& settings = *settings##Found

@@ -152,7 +152,7 @@ TEST_F(JobTest, FailureReportsItsMessageAndIsRaisedAgainWithItsType)
     EXPECT_EQ(endings[0].status, job::Job::Status::Failed);
     EXPECT_EQ(endings[0].message, QStringLiteral("Disque plein : « E: »"));
     EXPECT_EQ(job.errorMessage(), endings[0].message);
-    EXPECT_EQ(job.done(), 1);   // the progress before the failure still arrives
+    EXPECT_EQ(job.done(), 1); // the progress before the failure still arrives
     EXPECT_THROW(job.rethrowError(), DiskFull);
 }
 

@@ -24,7 +24,7 @@ QByteArray binaryContent(int size)
 {
     QByteArray bytes(size, '\0');
     for (int index = 0; index < size; ++index)
-        bytes[index] = static_cast<char>(index % 251);  // CR, LF and NUL included
+        bytes[index] = static_cast<char>(index % 251); // CR, LF and NUL included
     return bytes;
 }
 
@@ -69,9 +69,9 @@ TEST_F(FtpClientTest, UploadListDownloadDelete)
     auto ftp = client();
     ftp.makeFolder("base");
     ftp.makeFolder("base/1");
-    EXPECT_THROW(ftp.makeFolder("base/1"), net::NetError);  // exists: callers that expect it ignore this
+    EXPECT_THROW(ftp.makeFolder("base/1"), net::NetError); // exists: callers that expect it ignore this
     ftp.upload(local.filePath("F0000042.bz2.crypt"), "base/1/F0000042.bz2.crypt");
-    EXPECT_EQ(readFile(remote("base/1/F0000042.bz2.crypt")), content);  // binary, byte for byte
+    EXPECT_EQ(readFile(remote("base/1/F0000042.bz2.crypt")), content); // binary, byte for byte
     EXPECT_EQ(ftp.list("base/1"), QStringList{"F0000042.bz2.crypt"});
 
     ftp.makeFolder("base/1/sub");
@@ -163,7 +163,7 @@ TEST_F(FtpClientTest, CancelledUpload)
     net::TransferOptions options;
     options.onProgress = [&](qint64 done, qint64 total) {
         seenTotal = std::max(seenTotal, total);
-        return done < 1024 * 1024;  // stop once a first megabyte is sent
+        return done < 1024 * 1024; // stop once a first megabyte is sent
     };
     auto ftp = client(options);
     try {

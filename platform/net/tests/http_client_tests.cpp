@@ -43,7 +43,10 @@ protected:
         if (!server || !server->started())
             GTEST_SKIP() << "no loopback HTTP server";
     }
-    QString url(const char* path) const { return QStringLiteral("http://%1/%2").arg(server->hostAndPort(), QString::fromLatin1(path)); }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://%1/%2").arg(server->hostAndPort(), QString::fromLatin1(path));
+    }
 
     static std::unique_ptr<QTemporaryDir> root;
     static std::unique_ptr<LoopbackServer> server;
@@ -68,7 +71,8 @@ TEST_F(HttpClientTest, DownloadsToFileAndMemory)
 TEST_F(HttpClientTest, PostsFormBody)
 {
     net::HttpClient client;
-    const QByteArray reply = client.post(url("login"), "login=jdupont&encrypted_pwd=ABC", "application/x-www-form-urlencoded");
+    const QByteArray reply =
+        client.post(url("login"), "login=jdupont&encrypted_pwd=ABC", "application/x-www-form-urlencoded");
     EXPECT_EQ(reply, QByteArray("application/x-www-form-urlencoded|login=jdupont&encrypted_pwd=ABC"));
 }
 

@@ -6,8 +6,7 @@ LoopbackServer::LoopbackServer(const QString& python, const QStringList& argumen
     m_process.start(python, QStringList{QStringLiteral(TAMRO_LOOPBACK_SERVERS)} + arguments);
     if (!m_process.waitForStarted(10000))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {}
     if (m_process.canReadLine())
         m_port = m_process.readLine().trimmed().toInt();
 }

@@ -63,7 +63,10 @@ protected:
     void SetUp() override { application(); }
     bool httpRunning() const { return http && http->started(); }
     bool ftpRunning() const { return ftp && ftp->started(); }
-    QString url(const char* path) const { return QStringLiteral("http://%1/%2").arg(http->hostAndPort(), QString::fromLatin1(path)); }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://%1/%2").arg(http->hostAndPort(), QString::fromLatin1(path));
+    }
 
     static std::unique_ptr<QTemporaryDir> root;
     static std::unique_ptr<LoopbackServer> http;
@@ -84,7 +87,8 @@ TEST_F(TransferJobTest, DownloadReportsItsBytesOnTheJobsThread)
         net::HttpClient(options).downloadToFile(url("big.bin"), target);
     });
     std::vector<QThread*> threads;
-    QObject::connect(&job, &job::Job::progressChanged, &job, [&threads] { threads.push_back(QThread::currentThread()); });
+    QObject::connect(&job, &job::Job::progressChanged, &job,
+                     [&threads] { threads.push_back(QThread::currentThread()); });
     EXPECT_TRUE(job.exec()) << job.errorMessage().toStdString();
     EXPECT_EQ(job.done(), BigSize);
     EXPECT_EQ(job.total(), BigSize);

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         ini.writeString("FuzzSection", "FuzzKey", "value");
     } catch (const os::OsError&) {
-        return 0;  // content that cannot be written back in Windows-1252
+        return 0; // content that cannot be written back in Windows-1252
     }
     if (ini.readString("fuzzsection", "fuzzkey") != QLatin1String("value"))
         std::abort();

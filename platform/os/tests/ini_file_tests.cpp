@@ -29,8 +29,9 @@ protected:
 
 TEST_F(IniFileTest, CaseInsensitiveNamesFirstOccurrenceWins)
 {
-    writeBytes(path, "; installer\r\n[SERVER]\r\nPathperso0 = /data/tamro.fdb \r\nAliasperso0=\"Base d'\xE9t\xE9\"\r\n"
-                     "pathperso0=/ignored\r\n[server]\r\npelmor=35\r\n[Other]\r\nkey=1\r\n");
+    writeBytes(path,
+               "; installer\r\n[SERVER]\r\nPathperso0 = /data/tamro.fdb \r\nAliasperso0=\"Base d'\xE9t\xE9\"\r\n"
+               "pathperso0=/ignored\r\n[server]\r\npelmor=35\r\n[Other]\r\nkey=1\r\n");
     os::IniFile ini(path);
     EXPECT_EQ(ini.readString("server", "PATHPERSO0"), QStringLiteral("/data/tamro.fdb"));
     EXPECT_EQ(ini.readString("SERVER", "Aliasperso0"), QString::fromUtf8("Base d'été"));
@@ -47,8 +48,12 @@ TEST_F(IniFileTest, IntegersAndBooleans)
 {
     writeBytes(path, "[S]\nn=42\nneg=-7\nhex=0x1F\ndollar=$10\nbad=12a\nempty=\nyes=1\nno=0\nword=true\n");
     os::IniFile ini(path);
-    struct Case { const char* key; int expected; };
-    for (const Case c : {Case{"n", 42}, {"neg", -7}, {"hex", 31}, {"dollar", 16}, {"bad", 99}, {"empty", 99}, {"absent", 99}})
+    struct Case {
+        const char* key;
+        int expected;
+    };
+    for (const Case c :
+         {Case{"n", 42}, {"neg", -7}, {"hex", 31}, {"dollar", 16}, {"bad", 99}, {"empty", 99}, {"absent", 99}})
         EXPECT_EQ(ini.readInteger("S", c.key, 99), c.expected) << c.key;
     EXPECT_TRUE(ini.readBool("S", "yes", false));
     EXPECT_FALSE(ini.readBool("S", "no", true));
@@ -60,15 +65,17 @@ TEST_F(IniFileTest, WritesInPlaceKeepingOtherLines)
 {
     writeBytes(path, "; comment kept\r\n[SERVER]\r\nPathperso0=/a.fdb\r\n\r\n[server2]\r\nx=1\r\n");
     os::IniFile ini(path);
-    ini.writeString("server", "PATHPERSO0", "/b.fdb");   // existing key keeps its spelling
-    ini.writeString("Server", "AL0", "1");               // new key at the end of its section
+    ini.writeString("server", "PATHPERSO0", "/b.fdb"); // existing key keeps its spelling
+    ini.writeString("Server", "AL0", "1"); // new key at the end of its section
     ini.writeString("server", "pelmor", QString::fromUtf8("é"));
     ini.writeInteger("NEW", "Count", 3);
-    EXPECT_EQ(readBytes(path), QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\nAL0=1\r\npelmor=\xE9\r\n\r\n"
-                                          "[server2]\r\nx=1\r\n[NEW]\r\nCount=3\r\n"));
+    EXPECT_EQ(readBytes(path),
+              QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\nAL0=1\r\npelmor=\xE9\r\n\r\n"
+                         "[server2]\r\nx=1\r\n[NEW]\r\nCount=3\r\n"));
     ini.deleteKey("SERVER", "al0");
     ini.eraseSection("server2");
-    EXPECT_EQ(readBytes(path), QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\npelmor=\xE9\r\n\r\n[NEW]\r\nCount=3\r\n"));
+    EXPECT_EQ(readBytes(path),
+              QByteArray("; comment kept\r\n[SERVER]\r\nPathperso0=/b.fdb\r\npelmor=\xE9\r\n\r\n[NEW]\r\nCount=3\r\n"));
 }
 
 TEST_F(IniFileTest, CreatesMissingFileAndSeesOutsideChanges)

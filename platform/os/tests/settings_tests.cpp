@@ -19,7 +19,7 @@ TEST(QtSettingsStore, CaseInsensitiveNamesAndPersistence)
         os::QtSettingsStore store(path);
         EXPECT_EQ(store.readString("DB", "0"), QStringLiteral("0"));
         store.writeString("DB", "3");
-        store.writeString("db", "4");  // the same value, not a second one
+        store.writeString("db", "4"); // the same value, not a second one
         EXPECT_EQ(store.names(), QStringList{"DB"});
         store.flush();
     }

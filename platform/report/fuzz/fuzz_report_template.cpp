@@ -16,12 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     try {
         report::Fr3Reader().readBytes(bytes, QStringLiteral("fuzz"));
-    } catch (const report::ReportError&) {
-    }
+    } catch (const report::ReportError&) {}
     try {
         report::MemoText memo(QString::fromUtf8(bytes));
         (void)memo.aggregates();
-    } catch (const report::ReportError&) {
-    }
+    } catch (const report::ReportError&) {}
     return 0;
 }

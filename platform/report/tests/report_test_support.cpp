@@ -19,7 +19,8 @@ TestDatabase::TestDatabase()
     const QStringList params{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=UTF8")};
     m_database = std::make_unique<db::Database>();
     m_database->setDatabaseName(path);
-    m_database->setParams(params + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=UTF8")});
+    m_database->setParams(params
+                          + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=UTF8")});
     m_database->create();
     m_database->disconnect();
     m_database->setParams(params);

@@ -28,7 +28,7 @@ public:
     {
         if (name.compare(QLatin1String("V_NUM_FAC"), Qt::CaseInsensitive) == 0)
             return QVariant(qint64(42));
-        if (name == QLatin1String("V_TEXTE"))   // the application passes record keys as text
+        if (name == QLatin1String("V_TEXTE")) // the application passes record keys as text
             return QVariant(QStringLiteral("42"));
         if (name == QLatin1String("Page#"))
             return QVariant(qint64(2));

@@ -26,15 +26,19 @@ ReportTemplate fullTemplate()
     ReportQueryDefinition suivi = query(QStringLiteral("QSuivi"),
                                         {QStringLiteral("SELECT A, B"), QStringLiteral("FROM V_ATTR_DEP_X"),
                                          QStringLiteral("WHERE NUM_SUIV = :pNumSuiv"), QString()});
-    suivi.parameters.push_back({QStringLiteral("pNumSuiv"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM_SUIVI>")});
+    suivi.parameters.push_back(
+        {QStringLiteral("pNumSuiv"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM_SUIVI>")});
     result.queries.push_back(suivi);
-    ReportQueryDefinition company = query(QStringLiteral("QEntreprise"), {QStringLiteral("SELECT *"), QStringLiteral("FROM APP_ENTREPRISE")});
+    ReportQueryDefinition company =
+        query(QStringLiteral("QEntreprise"), {QStringLiteral("SELECT *"), QStringLiteral("FROM APP_ENTREPRISE")});
     company.enabled = false;
     result.queries.push_back(company);
 
     result.styleSheetName = QStringLiteral("Styles de la maison");
-    result.styles.push_back({QStringLiteral("Titre du rapport"), {QStringLiteral("Arial"), 14, true, false, false, false, QColor(0, 0, 128)},
-                             {ReportFrame::Bottom, 1.5, QColor(0, 0, 128)}, QColor()});
+    result.styles.push_back({QStringLiteral("Titre du rapport"),
+                             {QStringLiteral("Arial"), 14, true, false, false, false, QColor(0, 0, 128)},
+                             {ReportFrame::Bottom, 1.5, QColor(0, 0, 128)},
+                             QColor()});
     result.styles.push_back({QStringLiteral("Colonne"), ReportFont(), ReportFrame(), QColor(240, 240, 240)});
     ReportPage page = a4Page();
     page.orientation = PageOrientation::Landscape;
@@ -94,10 +98,12 @@ ReportTemplate fullTemplate()
     group.keepTogether = true;
     group.reprintOnNewPage = true;
     page.bands.push_back(group);
-    ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 240, 18.89765, QStringLiteral("QSuivi"));
+    ReportBand data =
+        band(BandKind::MasterData, QStringLiteral("MasterData1"), 240, 18.89765, QStringLiteral("QSuivi"));
     data.stretch = true;
     data.startNewPage = true;
-    data.objects.push_back(memo(QStringLiteral("Memo2"), 0, 0, 19 * 37.7953 / 3, 0.5 * 37.7953, QStringLiteral("[QSuivi.\"A\"]")));
+    data.objects.push_back(
+        memo(QStringLiteral("Memo2"), 0, 0, 19 * 37.7953 / 3, 0.5 * 37.7953, QStringLiteral("[QSuivi.\"A\"]")));
     page.bands.push_back(data);
     ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 400, 1.6 * 37.7953);
     footer.printOnFirstPage = false;
@@ -158,7 +164,7 @@ TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
               QStringList({"SELECT CLIENT, NUM_FAC, MONTANT", "FROM FACTURE", "ORDER BY CLIENT, NUM_FAC"}));
     EXPECT_EQ(groups.pages[0].bands.at(1).condition, QStringLiteral("QFacture.\"CLIENT\""));
     const ReportTemplate subdetail = Fr3Reader().readFile(dataPath(QStringLiteral("subdetail.fr3")));
-    ASSERT_EQ(subdetail.variables.size(), 1u);   // the category heading is not a variable
+    ASSERT_EQ(subdetail.variables.size(), 1u); // the category heading is not a variable
     EXPECT_EQ(subdetail.queries.at(2).parameters.at(0).expression, QStringLiteral("<QFacture.\"NUM_FAC\">"));
 }
 
@@ -185,8 +191,9 @@ TEST(Fr3, UnreadableFilesGiveClearErrors)
     const ErrorCase cases[] = {
         {dataPath(QStringLiteral("malformed.fr3")), QStringLiteral("malformed.fr3\" est illisible")},
         {missing, QStringLiteral("Fichier \"%1\" inexistant").arg(missing)},
-        {dataPath(QStringLiteral("ancien.frf")), QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'"
-                                                                "\r\n\r\nCelui-ci n'est plus pris en charge")},
+        {dataPath(QStringLiteral("ancien.frf")),
+         QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'"
+                        "\r\n\r\nCelui-ci n'est plus pris en charge")},
     };
     for (const ErrorCase& test : cases) {
         SCOPED_TRACE(test.path.toStdString());

@@ -55,7 +55,8 @@ protected:
         title.objects.push_back(heading);
         page.bands.push_back(title);
         ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 60, 40, QStringLiteral("Lignes"));
-        data.objects.push_back(memo(QStringLiteral("Numero"), 0, 0, 200, 20, QStringLiteral("Ligne [Lignes.\"NUMERO\"]")));
+        data.objects.push_back(
+            memo(QStringLiteral("Numero"), 0, 0, 200, 20, QStringLiteral("Ligne [Lignes.\"NUMERO\"]")));
         ReportObject amount = memo(QStringLiteral("Montant"), 400, 0, 200, 20, QStringLiteral("[Lignes.\"MONTANT\"]"));
         amount.horizontalAlign = HorizontalAlign::Right;
         amount.formatKind = DisplayFormatKind::Numeric;
@@ -69,7 +70,8 @@ protected:
         data.objects.push_back(rule);
         page.bands.push_back(data);
         ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 200, 30);
-        footer.objects.push_back(memo(QStringLiteral("Pages"), 500, 5, 218, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
+        footer.objects.push_back(
+            memo(QStringLiteral("Pages"), 500, 5, 218, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
         page.bands.push_back(footer);
         reportTemplate.pages.push_back(page);
         twoPages.setTemplate(reportTemplate);
@@ -95,7 +97,7 @@ TEST_F(PreviewTest, ShowsNavigatesZoomsAndFinds)
     QSignalSpy pages(&preview, &PreviewWidget::currentPageChanged);
     preview.findChild<QAction*>(QStringLiteral("actNext"))->trigger();
     EXPECT_EQ(preview.currentPage(), 2);
-    preview.findChild<QAction*>(QStringLiteral("actNext"))->trigger();   // stays on the last page
+    preview.findChild<QAction*>(QStringLiteral("actNext"))->trigger(); // stays on the last page
     EXPECT_EQ(preview.currentPage(), 2);
     preview.findChild<QAction*>(QStringLiteral("actFirst"))->trigger();
     EXPECT_EQ(preview.currentPage(), 1);
@@ -109,7 +111,7 @@ TEST_F(PreviewTest, ShowsNavigatesZoomsAndFinds)
 
     EXPECT_TRUE(preview.findNext(QStringLiteral("ligne 30")));
     EXPECT_EQ(preview.currentPage(), 2);
-    EXPECT_FALSE(preview.findNext(QStringLiteral("ligne 30")));   // no second one
+    EXPECT_FALSE(preview.findNext(QStringLiteral("ligne 30"))); // no second one
     EXPECT_FALSE(preview.findNext(QStringLiteral("introuvable")));
 
     // A screenshot of the first page, for a look at it.
@@ -117,7 +119,8 @@ TEST_F(PreviewTest, ShowsNavigatesZoomsAndFinds)
     preview.setCurrentPage(1);
     const QImage shot = preview.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString shotPath = QDir(qEnvironmentVariable("TAMRO_BINARY_DIR", QDir::tempPath())).filePath(QStringLiteral("report-preview.png"));
+    const QString shotPath =
+        QDir(qEnvironmentVariable("TAMRO_BINARY_DIR", QDir::tempPath())).filePath(QStringLiteral("report-preview.png"));
     EXPECT_TRUE(shot.save(shotPath));
     std::cout << "preview screenshot: " << shotPath.toStdString() << std::endl;
     // The page is drawn: white paper with dark text somewhere below the toolbar.
@@ -141,7 +144,7 @@ TEST_F(PreviewTest, FollowsItsReportWhenItPreparesAgainOrGoesAway)
     preview.show();
     preview.setCurrentPage(2);
     for (int run = 0; run < 5; ++run)
-        report->prepare(true);   // the pages move in memory as they grow
+        report->prepare(true); // the pages move in memory as they grow
     EXPECT_EQ(preview.pageCount(), 12);
     QListWidget* outline = preview.outline();
     ASSERT_EQ(outline->count(), 6);
@@ -197,7 +200,8 @@ TEST_F(PreviewTest, ExportsEveryFormatAndKeepsPreparedReports)
         QImage image(out.filePath(QString::fromLatin1(name)));
         EXPECT_FALSE(image.isNull()) << name;
     }
-    EXPECT_THROW(ReportExport::toFile(twoPages.preparedReport(), out.filePath(QStringLiteral("etat.doc"))), ReportError);
+    EXPECT_THROW(ReportExport::toFile(twoPages.preparedReport(), out.filePath(QStringLiteral("etat.doc"))),
+                 ReportError);
 
     PreviewWidget preview;
     preview.setReport(&twoPages);

@@ -68,7 +68,8 @@ protected:
         data.objects.push_back(memo(QStringLiteral("Libelle"), 0, 0, 400, 20, QStringLiteral("[QSuivi.\"LIBELLE\"]")));
         page.bands.push_back(data);
         ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 100, 30);
-        footer.objects.push_back(memo(QStringLiteral("Pages"), 500, 5, 200, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
+        footer.objects.push_back(
+            memo(QStringLiteral("Pages"), 500, 5, 200, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
         page.bands.push_back(footer);
         result.pages.push_back(page);
         return result;
@@ -117,7 +118,7 @@ TEST_F(ReportTest, AccumulatedReportsGiveOneDocumentInOrder)
     EXPECT_GE(first, 0);
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_EQ(text.count(QLatin1String("Page 1/1")), 3);   // each report counts its own pages
+    EXPECT_EQ(text.count(QLatin1String("Page 1/1")), 3); // each report counts its own pages
     EXPECT_EQ(text.count(QStringLiteral("Suivi numéro 1\n")), 3);
     // A new run without append starts again.
     run = 2;
@@ -186,11 +187,10 @@ TEST_F(ReportTest, DetailAndSubDetailFollowTheirMasters)
     report.setConnection(&database());
     report.prepare();
     const QString text = pdfText(report.preparedReport());
-    const QStringList expectedOrder{QStringLiteral("Client : Dupont"), QStringLiteral("Facture 1 (1)"),
-                                    QStringLiteral("- Ecrous x 2"),   QStringLiteral("- Vis x 10"),
-                                    QStringLiteral("Lignes : 2"),     QStringLiteral("Facture 2 (2)"),
-                                    QStringLiteral("- Clous x 3"),    QStringLiteral("Lignes : 1"),
-                                    QStringLiteral("Factures : 2")};
+    const QStringList expectedOrder{
+        QStringLiteral("Client : Dupont"), QStringLiteral("Facture 1 (1)"), QStringLiteral("- Ecrous x 2"),
+        QStringLiteral("- Vis x 10"),      QStringLiteral("Lignes : 2"),    QStringLiteral("Facture 2 (2)"),
+        QStringLiteral("- Clous x 3"),     QStringLiteral("Lignes : 1"),    QStringLiteral("Factures : 2")};
     int position = -1;
     for (const QString& expected : expectedOrder) {
         const int found = text.indexOf(expected);
@@ -202,7 +202,7 @@ TEST_F(ReportTest, DetailAndSubDetailFollowTheirMasters)
     for (const PreparedItem& item : report.preparedReport().pages().at(0).items)
         if (item.kind == PreparedItem::Kind::CheckBox && item.checked)
             ++checked;
-    EXPECT_EQ(checked, 1);   // only "Vis x 10" is above 5
+    EXPECT_EQ(checked, 1); // only "Vis x 10" is above 5
 }
 
 TEST_F(ReportTest, PublishedDataSetsScriptAndUserFunctions)
@@ -218,7 +218,7 @@ TEST_F(ReportTest, PublishedDataSetsScriptAndUserFunctions)
         rows.post();
     }
     rows.first();
-    rows.next();   // the report must give the position back
+    rows.next(); // the report must give the position back
 
     ReportTemplate reportTemplate;
     reportTemplate.script = {QStringLiteral("begin"), QStringLiteral("  set('V_TITRE', 'Liste du ' + IntToStr(21));"),
@@ -241,19 +241,19 @@ TEST_F(ReportTest, PublishedDataSetsScriptAndUserFunctions)
     report.setTemplate(reportTemplate);
     report.publishDataSet(QStringLiteral("Liste"), &rows);
     QVariantList received;
-    report.functions().add(QStringLiteral("function EnLettre(N : double;digits : integer=2) : string"),
-                           QStringLiteral("Supplément"), QStringLiteral("Convertit une valeur numérique en toutes lettres"),
-                           [&received](const QVariantList& arguments) {
-                               received = arguments;
-                               return QVariant(QStringLiteral(" %1 en lettres").arg(arguments.at(0).toDouble()));
-                           });
+    report.functions().add(
+        QStringLiteral("function EnLettre(N : double;digits : integer=2) : string"), QStringLiteral("Supplément"),
+        QStringLiteral("Convertit une valeur numérique en toutes lettres"), [&received](const QVariantList& arguments) {
+            received = arguments;
+            return QVariant(QStringLiteral(" %1 en lettres").arg(arguments.at(0).toDouble()));
+        });
     report.prepare();
     const QString text = pdfText(report.preparedReport());
     EXPECT_TRUE(text.contains(QStringLiteral("Liste du 21"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1 234,50")));
     EXPECT_TRUE(text.contains(QStringLiteral("Beta : 21 en lettres")));
     ASSERT_EQ(received.size(), 2);
-    EXPECT_EQ(received.at(1).toInt(), 2);   // the declared default
+    EXPECT_EQ(received.at(1).toInt(), 2); // the declared default
     EXPECT_EQ(rows.recNo(), 2);
     EXPECT_EQ(report.functions().find(QStringLiteral("ENLETTRE"))->category, QStringLiteral("Supplément"));
 }
@@ -282,7 +282,8 @@ TEST_F(ReportTest, ErrorsOfTheTemplateReachTheCaller)
             report.prepare();
             ADD_FAILURE() << "no error";
         } catch (const ReportError& error) {
-            EXPECT_TRUE(error.message().contains(QString::fromUtf8(test.expectedPart))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(test.expectedPart)))
+                << error.message().toStdString();
         }
     }
     ReportTemplate badSql = followUpTemplate();
@@ -291,7 +292,7 @@ TEST_F(ReportTest, ErrorsOfTheTemplateReachTheCaller)
     sqlReport.setTemplate(badSql);
     sqlReport.setConnection(&database());
     EXPECT_THROW(sqlReport.prepare(), db::DatabaseError);
-    sqlReport.setTemplate(followUpTemplate());   // the connection is still usable
+    sqlReport.setTemplate(followUpTemplate()); // the connection is still usable
     EXPECT_NO_THROW(sqlReport.prepare());
     EXPECT_EQ(sqlReport.preparedReport().pageCount(), 3);
 
@@ -425,18 +426,20 @@ TEST_F(ReportTest, TitleColumnHeaderAndCancelledPreparation)
     } catch (const ReportError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Préparation de l'état interrompue"));
     }
-    EXPECT_EQ(report.preparedReport().pageCount(), pages);   // what was prepared before stays
+    EXPECT_EQ(report.preparedReport().pageCount(), pages); // what was prepared before stays
 }
 
 TEST_F(ReportTest, ScriptCallsTheApplicationFunctions)
 {
     ReportTemplate reportTemplate = followUpTemplate();
-    reportTemplate.script = {QStringLiteral("begin"), QStringLiteral("  set('V_MAX', Moitie(8));"), QStringLiteral("end.")};
+    reportTemplate.script = {QStringLiteral("begin"), QStringLiteral("  set('V_MAX', Moitie(8));"),
+                             QStringLiteral("end.")};
     Report report;
     report.setTemplate(reportTemplate);
     report.setConnection(&database());
-    report.functions().add(QStringLiteral("function Moitie(N : double) : integer"), QStringLiteral("Supplément"), {},
-                           [](const QVariantList& arguments) { return QVariant(qint64(arguments.at(0).toDouble() / 2)); });
+    report.functions().add(
+        QStringLiteral("function Moitie(N : double) : integer"), QStringLiteral("Supplément"), {},
+        [](const QVariantList& arguments) { return QVariant(qint64(arguments.at(0).toDouble() / 2)); });
     report.prepare();
     const QString text = pdfText(report.preparedReport());
     EXPECT_TRUE(text.contains(QStringLiteral("Suivi numéro 4\n")));
@@ -463,7 +466,8 @@ TEST_F(ReportTest, ApplicationQueriesLinkedThroughADataSource)
     master.objects.push_back(memo(QStringLiteral("Client"), 0, 0, 300, 20, QStringLiteral("[QClients.\"CLIENT\"]")));
     page.bands.push_back(master);
     ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 30, 24, QStringLiteral("QFactures"));
-    detail.objects.push_back(memo(QStringLiteral("Facture"), 20, 0, 300, 20, QStringLiteral("n° [QFactures.\"NUM_FAC\"]")));
+    detail.objects.push_back(
+        memo(QStringLiteral("Facture"), 20, 0, 300, 20, QStringLiteral("n° [QFactures.\"NUM_FAC\"]")));
     page.bands.push_back(detail);
     reportTemplate.pages.push_back(page);
     Report report;
@@ -479,14 +483,17 @@ TEST_F(ReportTest, ApplicationQueriesLinkedThroughADataSource)
 TEST_F(ReportTest, MasterRowsWithoutDetailsPrintOnlyWhenAsked)
 {
     ReportTemplate reportTemplate;
-    reportTemplate.queries.push_back(query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
-    ReportQueryDefinition lines = query(QStringLiteral("QLigne"),
-                                        {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum AND QUANTITE > 2")});
-    lines.parameters.push_back({QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
+    reportTemplate.queries.push_back(
+        query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
+    ReportQueryDefinition lines = query(
+        QStringLiteral("QLigne"), {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum AND QUANTITE > 2")});
+    lines.parameters.push_back(
+        {QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
     reportTemplate.queries.push_back(lines);
     ReportPage page = a4Page();
     ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 24, QStringLiteral("QFacture"));
-    master.objects.push_back(memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"]")));
+    master.objects.push_back(
+        memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"]")));
     page.bands.push_back(master);
     ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 30, 24, QStringLiteral("QLigne"));
     detail.objects.push_back(memo(QStringLiteral("Ligne"), 20, 0, 300, 20, QStringLiteral("[QLigne.\"LIBELLE\"]")));
@@ -503,7 +510,7 @@ TEST_F(ReportTest, MasterRowsWithoutDetailsPrintOnlyWhenAsked)
         const QString text = pdfText(report.preparedReport());
         EXPECT_TRUE(text.contains(QStringLiteral("Facture 1")));
         EXPECT_TRUE(text.contains(QStringLiteral("Facture 2")));
-        EXPECT_EQ(text.contains(QStringLiteral("Facture 3")), printIfEmpty);   // its only line has 1
+        EXPECT_EQ(text.contains(QStringLiteral("Facture 3")), printIfEmpty); // its only line has 1
     }
 }
 
@@ -553,9 +560,9 @@ TEST_F(ReportTest, StretchedMemosGrowTheirBand)
     report.prepare();
     const auto& items = report.preparedReport().pages().at(0).items;
     ASSERT_GE(items.size(), 4u);
-    EXPECT_GT(items[0].rect.height(), 40);                              // several lines
-    EXPECT_DOUBLE_EQ(items[1].rect.height(), items[0].rect.height());   // the frame follows
-    EXPECT_DOUBLE_EQ(items[2].rect.top(), items[0].rect.bottom());      // the next row starts below
+    EXPECT_GT(items[0].rect.height(), 40); // several lines
+    EXPECT_DOUBLE_EQ(items[1].rect.height(), items[0].rect.height()); // the frame follows
+    EXPECT_DOUBLE_EQ(items[2].rect.top(), items[0].rect.bottom()); // the next row starts below
 }
 
 TEST_F(ReportTest, ScriptHandlersChangeObjectsBeforeTheyPrint)
@@ -602,16 +609,21 @@ TEST_F(ReportTest, KeptTogetherRowsMoveWithTheirDetailsToTheNextPage)
     // The first invoice and its two lines fill 700 of the page's 1047 units;
     // the second (300 + 200) fits only in part: kept together, it starts page 2.
     ReportTemplate reportTemplate;
-    reportTemplate.queries.push_back(query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
-    ReportQueryDefinition lines = query(QStringLiteral("QLigne"), {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum")});
-    lines.parameters.push_back({QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
+    reportTemplate.queries.push_back(
+        query(QStringLiteral("QFacture"), {QStringLiteral("SELECT NUM_FAC FROM FACTURE ORDER BY NUM_FAC")}));
+    ReportQueryDefinition lines =
+        query(QStringLiteral("QLigne"), {QStringLiteral("SELECT LIBELLE FROM LIGNE WHERE NUM_FAC = :pNum")});
+    lines.parameters.push_back(
+        {QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<QFacture.\"NUM_FAC\">")});
     reportTemplate.queries.push_back(lines);
     ReportPage page = a4Page();
     ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 300, QStringLiteral("QFacture"));
-    master.objects.push_back(memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"] page [Page#]")));
+    master.objects.push_back(
+        memo(QStringLiteral("Facture"), 0, 0, 300, 20, QStringLiteral("Facture [QFacture.\"NUM_FAC\"] page [Page#]")));
     page.bands.push_back(master);
     ReportBand detail = band(BandKind::DetailData, QStringLiteral("DetailData1"), 600, 200, QStringLiteral("QLigne"));
-    detail.objects.push_back(memo(QStringLiteral("Ligne"), 20, 0, 300, 20, QStringLiteral("[QLigne.\"LIBELLE\"] page [Page#]")));
+    detail.objects.push_back(
+        memo(QStringLiteral("Ligne"), 20, 0, 300, 20, QStringLiteral("[QLigne.\"LIBELLE\"] page [Page#]")));
     page.bands.push_back(detail);
     reportTemplate.pages.push_back(page);
 

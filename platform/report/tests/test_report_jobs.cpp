@@ -41,17 +41,22 @@ protected:
         ReportTemplate reportTemplate;
         ReportPage page = a4Page();
         ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 40, QStringLiteral("Lignes"));
-        data.objects.push_back(memo(QStringLiteral("Numero"), 0, 0, 200, 20, QStringLiteral("Ligne [Lignes.\"NUMERO\"]")));
+        data.objects.push_back(
+            memo(QStringLiteral("Numero"), 0, 0, 200, 20, QStringLiteral("Ligne [Lignes.\"NUMERO\"]")));
         page.bands.push_back(data);
         ReportBand footer = band(BandKind::PageFooter, QStringLiteral("PageFooter1"), 200, 30);
-        footer.objects.push_back(memo(QStringLiteral("Pages"), 500, 5, 218, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
+        footer.objects.push_back(
+            memo(QStringLiteral("Pages"), 500, 5, 218, 20, QStringLiteral("Page [Page#]/[TotalPages#]")));
         page.bands.push_back(footer);
         reportTemplate.pages.push_back(page);
         report.setTemplate(reportTemplate);
         report.publishDataSet(QStringLiteral("Lignes"), &rows);
     }
 
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     db::MemTable rows;
     Report report;

@@ -14,4 +14,4 @@ QString documentSignature(const QTextDocument& document);
 
 QByteArray readTestFile(const QString& relativePath);
 
-}  // namespace richtext::testing
+} // namespace richtext::testing

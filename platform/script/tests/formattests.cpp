@@ -10,12 +10,20 @@ namespace {
 TEST(NumberFormatterTest, FloatToStrGivesFifteenSignificantDigitsWithAComma)
 {
     const FormatSettings french;
-    const std::pair<double, const char *> cases[] = {
-        {0, "0"},           {1.5, "1,5"},          {-2.25, "-2,25"},     {0.1 + 0.2, "0,3"},
-        {100, "100"},       {1e15, "1E15"},        {123456789012345.0, "123456789012345"},
-        {0.0001, "0,0001"}, {0.00001, "1E-5"},     {1.5e-7, "1,5E-7"},   {2.0 / 3.0, "0,666666666666667"},
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {1.5, "1,5"},
+        {-2.25, "-2,25"},
+        {0.1 + 0.2, "0,3"},
+        {100, "100"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {0.0001, "0,0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1,5E-7"},
+        {2.0 / 3.0, "0,666666666666667"},
     };
-    for (const auto &[value, expected] : cases)
+    for (const auto& [value, expected] : cases)
         EXPECT_EQ(NumberFormatter::floatToString(value, french), QString::fromUtf8(expected)) << value;
 }
 
@@ -23,18 +31,27 @@ TEST(NumberFormatterTest, FormatFloatPatterns)
 {
     const FormatSettings french;
     struct Case {
-        const char *pattern;
+        const char* pattern;
         double value;
-        const char *expected;
+        const char* expected;
     };
     const Case cases[] = {
-        {"0.00", 3.14159, "3,14"},          {"0.00", -0.001, "0,00"},       {"#,##0.00", 1234567.5, "1\u00A0234\u00A0567,50"},
-        {"0.##", 2.5, "2,5"},               {"0.##", 2, "2"},               {"000", 7, "007"},
-        {"#.##", 0.5, ",5"},                {"0.00 €", -12.345, "-12,35 €"}, {"0.00;(0.00)", -5, "(5,00)"},
-        {"0;-0;zéro", 0, "zéro"},           {"0.00E+00", 12345, "1,23E+04"}, {"\"Total : \"0", 42, "Total : 42"},
-        {"", 1.25, "1,25"},                 {"0", 2.5, "3"},
+        {"0.00", 3.14159, "3,14"},
+        {"0.00", -0.001, "0,00"},
+        {"#,##0.00", 1234567.5, "1\u00A0234\u00A0567,50"},
+        {"0.##", 2.5, "2,5"},
+        {"0.##", 2, "2"},
+        {"000", 7, "007"},
+        {"#.##", 0.5, ",5"},
+        {"0.00 €", -12.345, "-12,35 €"},
+        {"0.00;(0.00)", -5, "(5,00)"},
+        {"0;-0;zéro", 0, "zéro"},
+        {"0.00E+00", 12345, "1,23E+04"},
+        {"\"Total : \"0", 42, "Total : 42"},
+        {"", 1.25, "1,25"},
+        {"0", 2.5, "3"},
     };
-    for (const Case &testCase : cases)
+    for (const Case& testCase : cases)
         EXPECT_EQ(NumberFormatter::formatFloat(QString::fromUtf8(testCase.pattern), testCase.value, french),
                   QString::fromUtf8(testCase.expected))
             << testCase.pattern << " " << testCase.value;
@@ -45,30 +62,41 @@ TEST(DateTimeFormatterTest, FrenchDatesAndFormatDateTime)
     const FormatSettings french;
     const double date = DateTimeFormatter::encodeDate(2024, 3, 5) + DateTimeFormatter::encodeTime(14, 7, 9, 45);
     struct Case {
-        const char *pattern;
-        const char *expected;
+        const char* pattern;
+        const char* expected;
     };
     const Case cases[] = {
-        {"dd/mm/yyyy", "05/03/2024"}, {"d/m/yy", "5/3/24"},          {"hh:nn:ss", "14:07:09"},
-        {"hh:mm", "14:07"},           {"dddd d mmmm yyyy", "mardi 5 mars 2024"}, {"ddd dd mmm", "mar. 05 mars"},
-        {"yyyymmdd_hhnnss", "20240305_140709"}, {"zzz", "045"},     {"\"le\" dd", "le 05"},
-        {"c", "05/03/2024 14:07:09"}, {"h:nn am/pm", "2:07 pm"},
+        {"dd/mm/yyyy", "05/03/2024"},
+        {"d/m/yy", "5/3/24"},
+        {"hh:nn:ss", "14:07:09"},
+        {"hh:mm", "14:07"},
+        {"dddd d mmmm yyyy", "mardi 5 mars 2024"},
+        {"ddd dd mmm", "mar. 05 mars"},
+        {"yyyymmdd_hhnnss", "20240305_140709"},
+        {"zzz", "045"},
+        {"\"le\" dd", "le 05"},
+        {"c", "05/03/2024 14:07:09"},
+        {"h:nn am/pm", "2:07 pm"},
     };
-    for (const Case &testCase : cases)
-        EXPECT_EQ(DateTimeFormatter::format(QString::fromUtf8(testCase.pattern), date, french), QString::fromUtf8(testCase.expected))
+    for (const Case& testCase : cases)
+        EXPECT_EQ(DateTimeFormatter::format(QString::fromUtf8(testCase.pattern), date, french),
+                  QString::fromUtf8(testCase.expected))
             << testCase.pattern;
-    EXPECT_EQ(DateTimeFormatter::dateToString(DateTimeFormatter::encodeDate(1899, 12, 30), french), QStringLiteral("30/12/1899"));
+    EXPECT_EQ(DateTimeFormatter::dateToString(DateTimeFormatter::encodeDate(1899, 12, 30), french),
+              QStringLiteral("30/12/1899"));
     EXPECT_DOUBLE_EQ(DateTimeFormatter::encodeDate(2000, 1, 1), 36526.0);
 }
 
 TEST(DateTimeFormatterTest, ParsingFollowsTheShortDateFormat)
 {
     const FormatSettings french;
-    EXPECT_DOUBLE_EQ(DateTimeFormatter::parseDate(QStringLiteral("05/03/2024"), french), DateTimeFormatter::encodeDate(2024, 3, 5));
-    EXPECT_DOUBLE_EQ(DateTimeFormatter::parseDate(QStringLiteral("5-3-2024"), french), DateTimeFormatter::encodeDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(DateTimeFormatter::parseDate(QStringLiteral("05/03/2024"), french),
+                     DateTimeFormatter::encodeDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(DateTimeFormatter::parseDate(QStringLiteral("5-3-2024"), french),
+                     DateTimeFormatter::encodeDate(2024, 3, 5));
     EXPECT_DOUBLE_EQ(DateTimeFormatter::parseDateTime(QStringLiteral("05/03/2024 12:30"), french),
                      DateTimeFormatter::encodeDate(2024, 3, 5) + 0.5 + 30.0 / 1440.0);
-    for (const char *bad : {"31/02/2024", "2024", "aa/bb/cccc", ""})
+    for (const char* bad : {"31/02/2024", "2024", "aa/bb/cccc", ""})
         EXPECT_THROW(DateTimeFormatter::parseDate(QString::fromUtf8(bad), french), ScriptException) << bad;
 }
 
@@ -77,14 +105,17 @@ class FormatScriptTest : public ScriptTest {};
 TEST_F(FormatScriptTest, ScriptsSeeFrenchFormatsUntilTheHostChangesThem)
 {
     const QString source = QStringLiteral(
-        "var d: TDateTime; begin d := StrToDate('14/07/2023'); Print(DateToStr(IncDay(d, 20))); Print(FloatToStr(1.5)); "
+        "var d: TDateTime; begin d := StrToDate('14/07/2023'); Print(DateToStr(IncDay(d, 20))); "
+        "Print(FloatToStr(1.5)); "
         "Print(FormatFloat('0.0', 2.25)); Print(DayOfWeek(d)); Print(FormatDateTime('dddd', d)); Print(1.5 + 1) end.");
     EXPECT_EQ(run(source), QStringLiteral("03/08/2023|1,5|2,3|6|vendredi|2,5"));
     m_engine.formatSettings().decimalSeparator = QLatin1Char('.');
     m_engine.formatSettings().shortDateFormat = QStringLiteral("yyyy-mm-dd");
     m_engine.formatSettings().dateSeparator = QLatin1Char('-');
-    EXPECT_EQ(run(QStringLiteral("begin Print(FloatToStr(1.5)); Print(DateToStr(EncodeDate(2023, 7, 14))); Print(StrToFloat('2.5')) end.")),
-              QStringLiteral("1.5|2023-07-14|2.5"));
+    EXPECT_EQ(
+        run(QStringLiteral(
+            "begin Print(FloatToStr(1.5)); Print(DateToStr(EncodeDate(2023, 7, 14))); Print(StrToFloat('2.5')) end.")),
+        QStringLiteral("1.5|2023-07-14|2.5"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16384)
         return 0;
@@ -15,12 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     script::Engine engine(&unit);
     engine.setStepLimit(20000);
     engine.setRecursionLimit(64);
-    engine.setText(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    engine.setText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!engine.compile())
         return 0;
     try {
         engine.execute();
-    } catch (const script::RuntimeError &) {
-    }
+    } catch (const script::RuntimeError&) {}
     return 0;
 }

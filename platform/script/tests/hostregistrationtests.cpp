@@ -24,10 +24,10 @@ class HostRegistrationTest : public ScriptTest {
 protected:
     HostRegistrationTest()
     {
-        ClassInfo &host = m_unit.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
-        const MethodCallback dispatch = [](Object &instance, const ClassInfo &classType, const QString &method,
-                                           CallArguments &callArguments, const CallContext &) -> Value {
-            auto &recorder = dynamic_cast<RecordingHostObject &>(instance);
+        ClassInfo& host = m_unit.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
+        const MethodCallback dispatch = [](Object& instance, const ClassInfo& classType, const QString& method,
+                                           CallArguments& callArguments, const CallContext&) -> Value {
+            auto& recorder = dynamic_cast<RecordingHostObject&>(instance);
             recorder.calls.append(classType.name() + QLatin1Char('.') + method);
             recorder.arguments.push_back(callArguments);
             if (method == QLatin1String("OPENNAVIGATOR"))
@@ -36,35 +36,39 @@ protected:
                 throw std::runtime_error("Classe non enregistrée");
             return Value(0);
         };
-        for (const char *declaration :
+        for (const char* declaration :
              {"function OpenIncommingCall(mNumTel : string):boolean;", "function OpenNavigator(mUrl : string):boolean;",
               "function CreateDetData(mClassName: string; mNum: integer;mKeyField: string; mParentForm: TFMainLstData; "
               "mName, mCaption: string;mImgIndex: integer; DoSetData :boolean=true; mApplyStyle: boolean=true; "
               "mKeyValue2: integer=0;mKeyField2: string=''): TFMainMDI;",
-              "function CreateLstData(mClassName, mName, mCaption: string;mImgIndex: integer; mApplyStyle, DoRefreshData: Boolean=True): TFMainMDI;",
+              "function CreateLstData(mClassName, mName, mCaption: string;mImgIndex: integer; mApplyStyle, "
+              "DoRefreshData: Boolean=True): TFMainMDI;",
               "procedure CreateModal(mClassName: string);", "procedure Fail;"})
             host.addMethod(QString::fromUtf8(declaration), dispatch);
         host.addProperty(
             QStringLiteral("TelIpParamLine"), QStringLiteral("string"),
-            [](Object &instance, const Value *) { return Value(dynamic_cast<RecordingHostObject &>(instance).lineProperty); },
-            [](Object &instance, const Value *, const Value &value) {
-                dynamic_cast<RecordingHostObject &>(instance).lineProperty = value.toString();
+            [](Object& instance, const Value*) {
+                return Value(dynamic_cast<RecordingHostObject&>(instance).lineProperty);
+            },
+            [](Object& instance, const Value*, const Value& value) {
+                dynamic_cast<RecordingHostObject&>(instance).lineProperty = value.toString();
             });
-        host.addProperty(QStringLiteral("TelIpParams"), QStringLiteral("TStrings"), [](Object &instance, const Value *) {
-            return Value(std::shared_ptr<Object>(dynamic_cast<RecordingHostObject &>(instance).pieces));
+        host.addProperty(QStringLiteral("TelIpParams"), QStringLiteral("TStrings"), [](Object& instance, const Value*) {
+            return Value(std::shared_ptr<Object>(dynamic_cast<RecordingHostObject&>(instance).pieces));
         });
         host.addProperty(QStringLiteral("Version"), QStringLiteral("string"),
-                         [](Object &, const Value *) { return Value(QStringLiteral("1.1")); });
+                         [](Object&, const Value*) { return Value(QStringLiteral("1.1")); });
         hostObject_ = std::make_shared<RecordingHostObject>(&host);
 
-        ClassInfo &farm = m_unit.addClass(QStringLiteral("TExploitation"), QStringLiteral("TPersistent"));
+        ClassInfo& farm = m_unit.addClass(QStringLiteral("TExploitation"), QStringLiteral("TPersistent"));
         farm.addProperty(
-            QStringLiteral("UTAF_EXP"), QStringLiteral("Double"), [this](Object &, const Value *) { return Value(utaf_); },
-            [this](Object &, const Value *, const Value &value) { utaf_ = value.toDouble(); });
+            QStringLiteral("UTAF_EXP"), QStringLiteral("Double"),
+            [this](Object&, const Value*) { return Value(utaf_); },
+            [this](Object&, const Value*, const Value& value) { utaf_ = value.toDouble(); });
         farmObject_ = std::make_shared<Object>(&farm);
     }
 
-    void prepare(const QString &source)
+    void prepare(const QString& source)
     {
         m_engine.clear();
         m_engine.addObject(QStringLiteral("RUO"), hostObject_);
@@ -82,7 +86,7 @@ TEST_F(HostRegistrationTest, MethodsReachTheDispatcherUpperCasedWithDefaultsFill
                            "Print(RUO.OpenNavigator('http://exemple.fr')); RUO.CreateModal('TFAM007B') end."));
     ASSERT_TRUE(m_engine.execute());
     ASSERT_EQ(hostObject_->calls, QStringList({"TRuo.CREATELSTDATA", "TRuo.OPENNAVIGATOR", "TRuo.CREATEMODAL"}));
-    const CallArguments &list = hostObject_->arguments.at(0);
+    const CallArguments& list = hostObject_->arguments.at(0);
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[0].toString(), QStringLiteral("TFAM009A"));
     EXPECT_EQ(list[2].toString(), QStringLiteral("AM009-A:Individus"));
@@ -96,9 +100,10 @@ TEST_F(HostRegistrationTest, MethodsReachTheDispatcherUpperCasedWithDefaultsFill
 
 TEST_F(HostRegistrationTest, OpaqueDeclarationTypesAcceptObjectsAndNil)
 {
-    prepare(QStringLiteral("var f: Variant; begin f := RUO.CreateDetData('TFAM009C', 12, 'NUM_INDIV', nil, 'n', 'c', 3); Print(f) end."));
+    prepare(QStringLiteral(
+        "var f: Variant; begin f := RUO.CreateDetData('TFAM009C', 12, 'NUM_INDIV', nil, 'n', 'c', 3); Print(f) end."));
     ASSERT_TRUE(m_engine.execute()) << m_engine.errorMessage().toStdString();
-    const CallArguments &detail = hostObject_->arguments.at(0);
+    const CallArguments& detail = hostObject_->arguments.at(0);
     ASSERT_EQ(detail.size(), 11u);
     EXPECT_TRUE(detail[3].isNil());
     EXPECT_TRUE(detail[7].toBoolean());
@@ -127,7 +132,8 @@ TEST_F(HostRegistrationTest, UnknownMembersAndNamesAreCompileErrors)
 
 TEST_F(HostRegistrationTest, SecondRunHasFreshVariablesButTheSameObject)
 {
-    prepare(QStringLiteral("var n: Integer; begin n := n + 1; Print(n); Print(RUO.TelIpParamLine); RUO.TelIpParamLine := 'ruo:0102' end."));
+    prepare(QStringLiteral("var n: Integer; begin n := n + 1; Print(n); Print(RUO.TelIpParamLine); RUO.TelIpParamLine "
+                           ":= 'ruo:0102' end."));
     ASSERT_TRUE(m_engine.execute());
     prepare(QStringLiteral("var n: Integer; begin n := n + 1; Print(n); Print(RUO.TelIpParamLine) end."));
     ASSERT_TRUE(m_engine.execute());
@@ -138,7 +144,8 @@ TEST_F(HostRegistrationTest, ObjectsAddedPerRunExposeTheirPublishedProperties)
 {
     m_engine.clear();
     m_engine.addObject(QStringLiteral("Exploitation"), farmObject_);
-    m_engine.setText(QStringLiteral("begin Exploitation.UTAF_EXP := Exploitation.UTAF_EXP * 2; Print(Exploitation.UTAF_EXP) end."));
+    m_engine.setText(
+        QStringLiteral("begin Exploitation.UTAF_EXP := Exploitation.UTAF_EXP * 2; Print(Exploitation.UTAF_EXP) end."));
     ASSERT_TRUE(m_engine.execute());
     EXPECT_EQ(m_output, QStringList({"3"}));
     EXPECT_DOUBLE_EQ(utaf_, 3.0);
@@ -151,7 +158,7 @@ TEST_F(HostRegistrationTest, HostErrorsStopTheScriptOrAreCaughtByIt)
     try {
         m_engine.execute();
         FAIL() << "no error";
-    } catch (const RuntimeError &error) {
+    } catch (const RuntimeError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Classe non enregistrée"));
         EXPECT_EQ(error.line(), 2);
     }
@@ -165,15 +172,16 @@ TEST_F(HostRegistrationTest, FunctionsConstantsAndVariablesOfTheUnit)
     m_unit.addConstant(QStringLiteral("TVA_NORMALE"), Value(20.0), QStringLiteral("Double"));
     m_unit.addVariable(QStringLiteral("Compteur"), QStringLiteral("Integer"), Value(5));
     m_unit.addFunction(QStringLiteral("function Ajoute(A: Integer; B: Integer = 100): Integer;"),
-                      [](CallArguments &arguments, const CallContext &) {
-                          return Value(arguments.at(0).toInteger() + arguments.at(1).toInteger());
-                      });
-    m_unit.addFunction(QStringLiteral("procedure Remplit(var S: string);"), [](CallArguments &arguments, const CallContext &) {
-        arguments[0] = Value(QStringLiteral("rempli"));
-        return Value();
-    });
+                       [](CallArguments& arguments, const CallContext&) {
+                           return Value(arguments.at(0).toInteger() + arguments.at(1).toInteger());
+                       });
+    m_unit.addFunction(QStringLiteral("procedure Remplit(var S: string);"),
+                       [](CallArguments& arguments, const CallContext&) {
+                           arguments[0] = Value(QStringLiteral("rempli"));
+                           return Value();
+                       });
     m_engine.setText(QStringLiteral("var s: string; begin Print(Ajoute(1)); Print(Ajoute(1, 2)); Print(TVA_NORMALE); "
-                                   "Compteur := Compteur + 1; Remplit(s); Print(s) end."));
+                                    "Compteur := Compteur + 1; Remplit(s); Print(s) end."));
     ASSERT_TRUE(m_engine.execute());
     EXPECT_EQ(m_output, QStringList({"101", "3", "20", "rempli"}));
     EXPECT_EQ(m_unit.findVariable(QStringLiteral("COMPTEUR"))->value.toInteger(), 6);
@@ -182,18 +190,17 @@ TEST_F(HostRegistrationTest, FunctionsConstantsAndVariablesOfTheUnit)
 TEST_F(HostRegistrationTest, AStoredTelephonyScriptRunsAgainstTheHostObject)
 {
     hostObject_->pieces->setText(QStringLiteral("ruo\nappel\n 0102030405 "));
-    prepare(QString::fromUtf8(
-        "program FS_TEL_ENTRANT;\n"
-        "var num: string; l: TStrings;\n"
-        "begin\n"
-        "  l := RUO.TelIpParams;\n"
-        "  if Assigned(l) and (RUO.TelIpParams.Count > 2) then\n"
-        "  begin\n"
-        "    num := Trim(RUO.TelIpParams[2]);\n"
-        "    if (l is TStringList) and not RUO.OpenIncommingCall(num) then\n"
-        "      Print('Numéro inconnu : ' + num + ' (' + l.ClassName + ')');\n"
-        "  end;\n"
-        "end."));
+    prepare(QString::fromUtf8("program FS_TEL_ENTRANT;\n"
+                              "var num: string; l: TStrings;\n"
+                              "begin\n"
+                              "  l := RUO.TelIpParams;\n"
+                              "  if Assigned(l) and (RUO.TelIpParams.Count > 2) then\n"
+                              "  begin\n"
+                              "    num := Trim(RUO.TelIpParams[2]);\n"
+                              "    if (l is TStringList) and not RUO.OpenIncommingCall(num) then\n"
+                              "      Print('Numéro inconnu : ' + num + ' (' + l.ClassName + ')');\n"
+                              "  end;\n"
+                              "end."));
     ASSERT_TRUE(m_engine.execute()) << m_engine.errorMessage().toStdString();
     EXPECT_EQ(hostObject_->calls, QStringList({"TRuo.OPENINCOMMINGCALL"}));
     EXPECT_EQ(hostObject_->arguments.at(0).at(0).toString(), QStringLiteral("0102030405"));
@@ -202,7 +209,7 @@ TEST_F(HostRegistrationTest, AStoredTelephonyScriptRunsAgainstTheHostObject)
 
 TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
 {
-    const ClassInfo *host = m_unit.findClass(QStringLiteral("truo"));
+    const ClassInfo* host = m_unit.findClass(QStringLiteral("truo"));
     ASSERT_TRUE(host);
     EXPECT_EQ(host->ancestor()->name(), QStringLiteral("TPersistent"));
     ASSERT_EQ(host->methods().size(), 6u);
@@ -211,9 +218,10 @@ TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
     EXPECT_EQ(host->methods()[3].signature.resultType->kind, TypeKind::Opaque);
     EXPECT_EQ(host->methods()[3].signature.resultType->name, QStringLiteral("TFMainMDI"));
     EXPECT_EQ(host->properties().front().name, QStringLiteral("TelIpParamLine"));
-    EXPECT_EQ(host->findProperty(QStringLiteral("TELIPPARAMS"))->type->classInfo, m_unit.findClass(QStringLiteral("TStrings")));
+    EXPECT_EQ(host->findProperty(QStringLiteral("TELIPPARAMS"))->type->classInfo,
+              m_unit.findClass(QStringLiteral("TStrings")));
     bool hasFormat = false;
-    for (const FunctionInfo &function : Unit::system().functions())
+    for (const FunctionInfo& function : Unit::system().functions())
         hasFormat = hasFormat || function.signature.name == QLatin1String("FormatFloat");
     EXPECT_TRUE(hasFormat);
     EXPECT_TRUE(Unit::system().findClass(QStringLiteral("TStringList")));
@@ -222,15 +230,15 @@ TEST_F(HostRegistrationTest, TheUnitEnumeratesItsDeclarationsForTheEditor)
 
 class RecordingMessages : public MessageService {
 public:
-    void showMessage(const QString &text) override { shown.append(text); }
-    int messageDialog(const QString &text, DialogType type, quint32 buttons, int) override
+    void showMessage(const QString& text) override { shown.append(text); }
+    int messageDialog(const QString& text, DialogType type, quint32 buttons, int) override
     {
         shown.append(text);
         lastType = type;
         lastButtons = buttons;
-        return 6;   // mrYes
+        return 6; // mrYes
     }
-    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override
     {
         shown.append(caption + QLatin1Char('/') + prompt + QLatin1Char('/') + value);
         value = QStringLiteral("saisi");
@@ -245,8 +253,9 @@ TEST_F(HostRegistrationTest, MessageFunctionsGoThroughTheMessageService)
 {
     RecordingMessages messages;
     m_engine.setMessageService(&messages);
-    m_engine.setText(QStringLiteral("begin ShowMessage('Bonjour'); if MessageDlg('Continuer ?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then "
-                                   "Print(InputBox('Titre', 'Nom', 'défaut')) end."));
+    m_engine.setText(QStringLiteral(
+        "begin ShowMessage('Bonjour'); if MessageDlg('Continuer ?', mtConfirmation, [mbYes, mbNo], 0) = mrYes then "
+        "Print(InputBox('Titre', 'Nom', 'défaut')) end."));
     ASSERT_TRUE(m_engine.execute());
     EXPECT_EQ(messages.shown, QStringList({"Bonjour", "Continuer ?", "Titre/Nom/défaut"}));
     EXPECT_EQ(messages.lastType, DialogType::Confirmation);

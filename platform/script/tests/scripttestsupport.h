@@ -11,7 +11,7 @@
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *stream)
+inline void PrintTo(const QString& text, std::ostream* stream)
 {
     *stream << '"' << text.toStdString() << '"';
 }
@@ -22,33 +22,36 @@ class ScriptTest : public ::testing::Test {
 protected:
     ScriptTest() : m_unit(&Unit::system()), m_engine(&m_unit)
     {
-        m_unit.addFunction(QStringLiteral("procedure Print(V: Variant);"), [this](CallArguments &arguments, const CallContext &) {
-            m_output.append(arguments.at(0).toString());
-            return Value();
-        });
+        m_unit.addFunction(QStringLiteral("procedure Print(V: Variant);"),
+                           [this](CallArguments& arguments, const CallContext&) {
+                               m_output.append(arguments.at(0).toString());
+                               return Value();
+                           });
     }
 
     // Runs a script that must compile and run; returns its printed lines joined by "|".
-    QString run(const QString &source)
+    QString run(const QString& source)
     {
         m_output.clear();
         m_engine.setText(source);
         if (!m_engine.compile()) {
             ADD_FAILURE() << "compile error " << m_engine.errorPosition().toStdString() << ": "
-                          << m_engine.errorMessage().toStdString() << "\n" << source.toStdString();
+                          << m_engine.errorMessage().toStdString() << "\n"
+                          << source.toStdString();
             return QString();
         }
         try {
             m_engine.execute();
-        } catch (const RuntimeError &error) {
-            ADD_FAILURE() << "runtime error " << error.className().toStdString() << ": " << error.message().toStdString()
-                          << " at " << error.line() << ":" << error.column() << "\n" << source.toStdString();
+        } catch (const RuntimeError& error) {
+            ADD_FAILURE() << "runtime error " << error.className().toStdString() << ": "
+                          << error.message().toStdString() << " at " << error.line() << ":" << error.column() << "\n"
+                          << source.toStdString();
         }
         return m_output.join(QLatin1Char('|'));
     }
 
     // Runs a script that must stop with a run-time error; returns it.
-    std::optional<RuntimeError> runFailing(const QString &source)
+    std::optional<RuntimeError> runFailing(const QString& source)
     {
         m_output.clear();
         m_engine.setText(source);
@@ -58,7 +61,7 @@ protected:
         }
         try {
             m_engine.execute();
-        } catch (const RuntimeError &error) {
+        } catch (const RuntimeError& error) {
             return error;
         }
         ADD_FAILURE() << "no run-time error for\n" << source.toStdString();

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int key = text::BankAccountCheck::ValeurRIB(input.left(5), input.mid(5, 5), input.mid(10, 11));
         if (key < 0 || key > 97)
             std::abort();
-    } catch (const text::TextError&) {
-    }
+    } catch (const text::TextError&) {}
     if (size >= sizeof(double)) {
         double value;
         std::memcpy(&value, data, sizeof value);
@@ -26,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text::AmountInWords::CurrencyToLetter(value);
             text::AmountInWords::FloatToLetter(value, static_cast<int>(data[0] % 6));
             text::NumberFormat::frenchWorkstation().formatFloat(input.mid(8), value);
-        } catch (const text::TextError&) {
-        }
+        } catch (const text::TextError&) {}
     }
     return 0;
 }

@@ -9,13 +9,18 @@ using text::BankAccountCheck;
 
 TEST(BankAccountCheck, ValeurRIB)
 {
-    struct Case { const char* bank; const char* branch; const char* account; int key; };
+    struct Case {
+        const char* bank;
+        const char* branch;
+        const char* account;
+        int key;
+    };
     const Case cases[] = {
         {"30002", "00550", "0000157841Z", 25},
-        {"30002", "00550", "0000157841z", 25},    // case does not matter
+        {"30002", "00550", "0000157841z", 25}, // case does not matter
         {"20041", "01005", "0500013M026", 6},
-        {"12345", "67890", "1234 567890", 61},    // the blank is dropped, then padded
-        {"1234", "67890", "12345678901", 0},      // wrong lengths
+        {"12345", "67890", "1234 567890", 61}, // the blank is dropped, then padded
+        {"1234", "67890", "12345678901", 0}, // wrong lengths
         {"12345", "6789", "12345678901", 0},
         {"12345", "67890", "1234567890", 0},
     };
@@ -40,7 +45,10 @@ TEST(BankAccountCheck, KeyMakesNumberDivisible)
 
 TEST(BankAccountCheck, CheckIBAN)
 {
-    struct Case { const char* iban; bool valid; };
+    struct Case {
+        const char* iban;
+        bool valid;
+    };
     const Case cases[] = {
         {"FR1420041010050500013M02606", true},
         {"FR14 2004 1010 0505 0001 3M02 606", true},
@@ -61,7 +69,7 @@ TEST(BankAccountCheck, ChangeAlphaAndDigits)
 {
     EXPECT_EQ(BankAccountCheck::ChangeAlpha("AZ09-"), QStringLiteral("3509-").prepend("10"));
     EXPECT_EQ(BankAccountCheck::CalculateDigits("FR1420041010050500013M02606"), 1);
-    EXPECT_EQ(BankAccountCheck::CalculateDigits("FR14 2004"), 0);  // a blank is not removed here
+    EXPECT_EQ(BankAccountCheck::CalculateDigits("FR14 2004"), 0); // a blank is not removed here
 }
 
 } // namespace

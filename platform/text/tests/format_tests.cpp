@@ -10,11 +10,24 @@ namespace {
 
 TEST(DecimalText, FifteenDigitsThenHalfAwayFromZero)
 {
-    struct Case { double value; int decimals; const char* text; };
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
     const Case cases[] = {
-        {2.675, 2, "2.68"}, {-2.675, 2, "-2.68"}, {1.005, 2, "1.01"}, {0.5, 0, "1"}, {0.4, 0, "0"},
-        {-0.001, 2, "0.00"}, {999.995, 2, "1000.00"}, {0.000123, 5, "0.00012"}, {1234567.5, 0, "1234568"},
-        {3.05, 2, "3.05"}, {0.0, 3, "0.000"}, {1e-20, 2, "0.00"},
+        {2.675, 2, "2.68"},
+        {-2.675, 2, "-2.68"},
+        {1.005, 2, "1.01"},
+        {0.5, 0, "1"},
+        {0.4, 0, "0"},
+        {-0.001, 2, "0.00"},
+        {999.995, 2, "1000.00"},
+        {0.000123, 5, "0.00012"},
+        {1234567.5, 0, "1234568"},
+        {3.05, 2, "3.05"},
+        {0.0, 3, "0.000"},
+        {1e-20, 2, "0.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text::DecimalText::fixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value;
@@ -23,13 +36,28 @@ TEST(DecimalText, FifteenDigitsThenHalfAwayFromZero)
 TEST(NumberFormat, FrenchWorkstationPatterns)
 {
     const text::NumberFormat french = text::NumberFormat::frenchWorkstation();
-    struct Case { const char* pattern; double value; const char* text; };
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        {"# ##0.00", 1234.5, "1 234,50"}, {"# ##0.00", 12.5, "12,50"}, {"# ##0.00", 0, "0,00"},
-        {"# ##0.00", -1234567.891, "-1 234 567,89"}, {"# ### ##0.00 €", 1234567.5, "1 234 567,50 €"},
-        {"#,##0.00", 1234.5, "1 234,50"}, {"0.000", 3.14159, "3,142"}, {"#0.00", 0.5, "0,50"},
-        {"# ##0.00H", 7.25, "7,25H"}, {"#.##", 0.5, ",5"}, {"0", 2.5, "3"}, {"000", 7, "007"},
-        {"0.00;(0.00)", -3.5, "(3,50)"}, {"0.00;-0.00;'zéro'", 0, "zéro"}, {"#", 0, ""}, {"#.##", 0, ""},
+        {"# ##0.00", 1234.5, "1 234,50"},
+        {"# ##0.00", 12.5, "12,50"},
+        {"# ##0.00", 0, "0,00"},
+        {"# ##0.00", -1234567.891, "-1 234 567,89"},
+        {"# ### ##0.00 €", 1234567.5, "1 234 567,50 €"},
+        {"#,##0.00", 1234.5, "1 234,50"},
+        {"0.000", 3.14159, "3,142"},
+        {"#0.00", 0.5, "0,50"},
+        {"# ##0.00H", 7.25, "7,25H"},
+        {"#.##", 0.5, ",5"},
+        {"0", 2.5, "3"},
+        {"000", 7, "007"},
+        {"0.00;(0.00)", -3.5, "(3,50)"},
+        {"0.00;-0.00;'zéro'", 0, "zéro"},
+        {"#", 0, ""},
+        {"#.##", 0, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(french.formatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text)) << c.pattern;
@@ -62,13 +90,16 @@ TEST(CodePage, Windows1252AndLatin1)
 {
     const QString french = QString::fromUtf8("l'été coûte 5 € – œuvre");
     const QByteArray bytes = text::CodePage::toWindows1252(french);
-    EXPECT_EQ(bytes, QByteArray("l'\xE9t\xE9 co\xFBte 5 \x80 \x96 \x9C" "uvre"));
+    EXPECT_EQ(bytes,
+              QByteArray("l'\xE9t\xE9 co\xFBte 5 \x80 \x96 \x9C"
+                         "uvre"));
     EXPECT_EQ(text::CodePage::fromWindows1252(bytes), french);
     EXPECT_THROW(text::CodePage::encode(french, text::CodePage::Page::Latin1), text::TextError);
     EXPECT_EQ(text::CodePage::encode(QString::fromUtf8("été"), text::CodePage::Page::Latin1), QByteArray("\xE9t\xE9"));
     EXPECT_EQ(text::CodePage::decode("\x80", text::CodePage::Page::Latin1), QString(QChar(0x80)));
     EXPECT_THROW(text::CodePage::toWindows1252(QString::fromUtf8("Ω")), text::TextError);
-    EXPECT_EQ(text::CodePage::toWindows1252(QString::fromUtf8("aΩ😀b"), text::CodePage::Unrepresentable::Replace), QByteArray("a??b"));
+    EXPECT_EQ(text::CodePage::toWindows1252(QString::fromUtf8("aΩ😀b"), text::CodePage::Unrepresentable::Replace),
+              QByteArray("a??b"));
     EXPECT_FALSE(text::CodePage::canEncode(QString::fromUtf8("Ω"), text::CodePage::Page::Windows1252));
     // Every byte reads back to itself.
     QByteArray all;
@@ -83,8 +114,10 @@ TEST(CodePage, UnassignedWindows1252BytesAreControlsOrMissingAsAsked)
     for (const char16_t control : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
         EXPECT_EQ(CodePage::decodeByte(control, CodePage::Page::Windows1252), QChar(control));
         EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Windows1252), control);
-        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing), -1);
-        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Latin1, CodePage::UnassignedBytes::Missing), control);
+        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing),
+                  -1);
+        EXPECT_EQ(CodePage::encodeCharacter(control, CodePage::Page::Latin1, CodePage::UnassignedBytes::Missing),
+                  control);
     }
     // The assigned part of the page is the same either way.
     EXPECT_EQ(CodePage::encodeCharacter(0x20AC, CodePage::Page::Windows1252, CodePage::UnassignedBytes::Missing), 0x80);

@@ -19,7 +19,7 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "platform_ui_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // lives for the whole run
+        new QApplication(argc, argv); // lives for the whole run
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(DataAwareTest, EditFollowsTheRowStartsEditingAndWritesBackOnPost)
     edit.selectAll();
     QTest::keyClicks(&edit, QStringLiteral("Dupont"));
     EXPECT_EQ(table.state(), db::DataSetState::Edit);
-    EXPECT_EQ(table.fieldByName(QStringLiteral("NOM"))->asString(), QStringLiteral("Durand"));   // not yet written
+    EXPECT_EQ(table.fieldByName(QStringLiteral("NOM"))->asString(), QStringLiteral("Durand")); // not yet written
     table.post();
     EXPECT_EQ(table.fieldByName(QStringLiteral("NOM"))->asString(), QStringLiteral("Dupont"));
     EXPECT_EQ(edit.text(), QStringLiteral("Dupont"));
@@ -107,7 +107,7 @@ TEST_F(DataAwareTest, CheckBoxShowsOneAsTickedAndWritesOneOrZero)
     EXPECT_FALSE(box.isChecked());
     table.edit();
     table.fieldByName(QStringLiteral("ACTIF"))->clear();
-    EXPECT_FALSE(box.isChecked());   // NULL shows unticked
+    EXPECT_FALSE(box.isChecked()); // NULL shows unticked
     box.click();
     EXPECT_EQ(table.fieldByName(QStringLiteral("ACTIF"))->value().toInt(), 1);
 }
@@ -132,13 +132,13 @@ TEST_F(DataAwareTest, LookupComboListsRowsAndStandsForTheChosenKey)
     EXPECT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.text(), QStringLiteral("Durand"));
     EXPECT_EQ(combo.keyValue().toInt(), 2);
-    EXPECT_EQ(table.recNo(), 1);   // filling the list left the lookup rows where they were
+    EXPECT_EQ(table.recNo(), 1); // filling the list left the lookup rows where they were
 
     int closeUps = 0;
     combo.onCloseUp = [&closeUps](ui::DBLookupComboBox&) { ++closeUps; };
     combo.show();
     combo.setFocus();
-    QTest::keyClicks(&combo, QStringLiteral("ma"));   // type-ahead
+    QTest::keyClicks(&combo, QStringLiteral("ma")); // type-ahead
     EXPECT_EQ(combo.text(), QStringLiteral("Martin"));
     EXPECT_EQ(edited.fieldByName(QStringLiteral("NUM_CONTACT"))->value().toInt(), 1);
     combo.showPopup();
@@ -188,7 +188,7 @@ TEST(ComponentList, WalksInCreationOrderEnteringFramesFirst)
     list.add(gone);
     list.add(&frame);
     list.add(&tagged);
-    list.add(&first);   // twice changes nothing
+    list.add(&first); // twice changes nothing
     delete gone;
 
     QStringList visited;

@@ -26,7 +26,7 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "platform_ui_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // lives for the whole run
+        new QApplication(argc, argv); // lives for the whole run
     }
 }
 
@@ -43,12 +43,11 @@ class HeldJob {
 public:
     HeldJob()
         : job([this](job::Progress&) {
-            if (!release.tryAcquire(1, 60000))
-                throw std::runtime_error("never released");
-            ended = true;
-        })
-    {
-    }
+              if (!release.tryAcquire(1, 60000))
+                  throw std::runtime_error("never released");
+              ended = true;
+          })
+    {}
     QSemaphore release;
     std::atomic_bool ended{false};
     job::ThreadJob job;

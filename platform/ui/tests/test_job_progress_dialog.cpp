@@ -24,7 +24,7 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "platform_ui_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // lives for the whole run
+        new QApplication(argc, argv); // lives for the whole run
     }
 }
 
@@ -117,9 +117,9 @@ TEST_F(JobProgressDialogTest, BarFollowsDoneAndTotal)
     const qint64 fourGigabytes = qint64(4) << 30;
     const Case cases[] = {
         {3, 10, 0, 10, 3},
-        {0, 0, 0, 0, -1},                               // total unknown: the bar moves without end
-        {fourGigabytes / 4, fourGigabytes, 0, 1000000, 250000},  // beyond int: scaled
-        {12, 10, 0, 10, 10},                            // never past the end
+        {0, 0, 0, 0, -1}, // total unknown: the bar moves without end
+        {fourGigabytes / 4, fourGigabytes, 0, 1000000, 250000}, // beyond int: scaled
+        {12, 10, 0, 10, 10}, // never past the end
     };
     for (const Case& c : cases) {
         job::LocalJob job([&c](job::Progress& progress) { progress.setProgress(c.done, c.total); });

@@ -27,7 +27,7 @@ void ensureApplication()
         static int argc = 1;
         static char name[] = "platform_ui_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // lives for the whole run
+        new QApplication(argc, argv); // lives for the whole run
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(MoreControlsTest, NavigatorFollowsTheStateAndAsksBeforeDeleting)
     EXPECT_FALSE(navigator.button(ui::DBNavigator::Next)->isEnabled());
     navigator.button(ui::DBNavigator::Cancel)->click();
 
-    navigator.click(ui::DBNavigator::Delete);   // closing the box answers No
+    navigator.click(ui::DBNavigator::Delete); // closing the box answers No
     EXPECT_EQ(table.recordCount(), 2);
     EXPECT_EQ(messages.lastText(), QStringLiteral("Supprimer l'enregistrement ?"));
     messages.answers << ui::MessageAnswer::Yes;

@@ -20,7 +20,7 @@ std::optional<TestServer> TestServer::fromEnvironment()
     return TestServer{settings->server, settings->dataFolder, settings->adminUser, settings->adminPassword};
 }
 
-QString TestServer::databaseName(const QString &fileName) const
+QString TestServer::databaseName(const QString& fileName) const
 {
     return address + QLatin1Char(':') + QDir(dataFolder).filePath(fileName);
 }
@@ -30,7 +30,7 @@ QStringList TestServer::adminParams() const
     return {QStringLiteral("user_name=") + adminUser, QStringLiteral("password=") + adminPassword};
 }
 
-void writeInstallationFile(const QString &folder, const TestServer &server, const std::optional<QString> &password)
+void writeInstallationFile(const QString& folder, const TestServer& server, const std::optional<QString>& password)
 {
     QDir().mkpath(folder);
     InstallationSettings settings;
@@ -41,13 +41,13 @@ void writeInstallationFile(const QString &folder, const TestServer &server, cons
     os::IniFile(path).writeString(QStringLiteral("SERVER_ADMIN"), QStringLiteral("Server"), server.address);
 }
 
-void writeServerIni(const QString &path, const QString &key, const QString &value)
+void writeServerIni(const QString& path, const QString& key, const QString& value)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     os::IniFile(path).writeString(QStringLiteral("SERVER"), key, value);
 }
 
-ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMilliseconds)
+ProgramResult runProgram(const QString& program, const QStringList& arguments, int timeoutMilliseconds)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -63,12 +63,12 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, i
     return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
 }
 
-void createServerDatabase(const TestServer &server, const QString &databaseName, const QStringList &statements)
+void createServerDatabase(const TestServer& server, const QString& databaseName, const QStringList& statements)
 {
     db::Database database;
     database.setDatabaseName(databaseName);
-    database.setParams(server.adminParams() << QStringLiteral("lc_ctype=ISO8859_1")
-                                            << QStringLiteral("set_db_charset=ISO8859_1"));
+    database.setParams(server.adminParams()
+                       << QStringLiteral("lc_ctype=ISO8859_1") << QStringLiteral("set_db_charset=ISO8859_1"));
     try {
         database.connect();
         database.dropDatabase();
@@ -77,7 +77,7 @@ void createServerDatabase(const TestServer &server, const QString &databaseName,
     }
     database.create();
     db::Transaction transaction(&database);
-    for (const QString &sql : statements) {
+    for (const QString& sql : statements) {
         transaction.start();
         db::Statement statement(&database, &transaction);
         statement.prepare(sql);

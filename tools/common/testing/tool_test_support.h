@@ -9,31 +9,31 @@
 #include <optional>
 
 struct TestServer {
-    QString address;        // "127.0.0.1/3053"
-    QString dataFolder;     // where the server may create databases
+    QString address; // "127.0.0.1/3053"
+    QString dataFolder; // where the server may create databases
     QString adminUser;
     QString adminPassword;
 
     // From the variables scripts/test.sh exports; nullopt when none runs.
     static std::optional<TestServer> fromEnvironment();
     // "address:folder/name", a database name the client library accepts.
-    QString databaseName(const QString &fileName) const;
+    QString databaseName(const QString& fileName) const;
     QStringList adminParams() const;
 };
 
 // Writes Tamro_Install.ini into folder with the server's administrator and
 // address; password overrides the administrator's password when given.
-void writeInstallationFile(const QString &folder, const TestServer &server,
-                           const std::optional<QString> &password = std::nullopt);
+void writeInstallationFile(const QString& folder, const TestServer& server,
+                           const std::optional<QString>& password = std::nullopt);
 
 // Writes "[SERVER]" with one key into an ini file, creating its folders.
-void writeServerIni(const QString &path, const QString &key, const QString &value);
+void writeServerIni(const QString& path, const QString& key, const QString& value);
 
 struct ProgramResult {
     int exitCode = -1;
     QString output;
 };
-ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMilliseconds = 60000);
+ProgramResult runProgram(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 60000);
 
 // Macro-free helper: a fresh database on the server, dropped first if left over.
-void createServerDatabase(const TestServer &server, const QString &databaseName, const QStringList &statements);
+void createServerDatabase(const TestServer& server, const QString& databaseName, const QStringList& statements);

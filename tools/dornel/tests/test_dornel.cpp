@@ -23,11 +23,14 @@ class DornelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-            writeFile(installers.filePath(QStringLiteral("Firebird.exe")), QByteArray(3 << 20, 'F'));
+        writeFile(installers.filePath(QStringLiteral("Firebird.exe")), QByteArray(3 << 20, 'F'));
         writeFile(installers.filePath(QStringLiteral("ClientSetup.exe")), "client installer");
     }
 
-    TMediumBuilder builder() const { return TMediumBuilder(installers.path(), {QStringLiteral("SRVTAMRO"), QStringLiteral("10.1.2.3")}); }
+    TMediumBuilder builder() const
+    {
+        return TMediumBuilder(installers.path(), {QStringLiteral("SRVTAMRO"), QStringLiteral("10.1.2.3")});
+    }
 
     QTemporaryDir installers;
     QTemporaryDir target;
@@ -73,9 +76,9 @@ TEST_F(DornelTest, WizardChoicesAndMessages)
     TMain wizard(builder(), desktop.path());
     QString chosen;
     wizard.setFolderChooser([&] { return chosen; });
-    auto *support = wizard.findChild<QComboBox *>(QStringLiteral("cbSupport"));
-    auto *autorun = wizard.findChild<QCheckBox *>(QStringLiteral("cbAutoRun"));
-    auto *done = wizard.findChild<QLabel *>(QStringLiteral("lbTerminer"));
+    auto* support = wizard.findChild<QComboBox*>(QStringLiteral("cbSupport"));
+    auto* autorun = wizard.findChild<QCheckBox*>(QStringLiteral("cbAutoRun"));
+    auto* done = wizard.findChild<QLabel*>(QStringLiteral("lbTerminer"));
     ASSERT_TRUE(support && autorun && done);
 
     wizard.btCreateClick();
@@ -114,4 +117,4 @@ TEST_F(DornelTest, WizardChoicesAndMessages)
     EXPECT_EQ(recorder.shown.size(), before + 2) << "the CD notice and the error, no success message";
 }
 
-}  // namespace
+} // namespace

@@ -23,9 +23,9 @@ protected:
             GTEST_SKIP() << "no loopback server";
         database0 = server->databaseName(QStringLiteral("fenwa_base0.fdb"));
         createServerDatabase(*server, database0, {QStringLiteral("CREATE ROLE USERRUO")});
-        for (const QString &user : accounts)
+        for (const QString& user : accounts)
             runAsAdmin(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD 'pw12'").arg(user));
-        for (const QString &user : accounts)
+        for (const QString& user : accounts)
             runAsAdmin(QStringLiteral("GRANT USERRUO TO %1").arg(user));
     }
 
@@ -33,13 +33,13 @@ protected:
     {
         if (!server)
             return;
-        for (const QString &user : serverUsers()) {
+        for (const QString& user : serverUsers()) {
             if (accounts.contains(QLatin1Char('"') + user + QLatin1Char('"')) || accounts.contains(user))
                 runAsAdmin(QStringLiteral("DROP USER \"%1\"").arg(user));
         }
     }
 
-    void runAsAdmin(const QString &sql)
+    void runAsAdmin(const QString& sql)
     {
         db::Database database;
         database.setDatabaseName(database0);
@@ -59,12 +59,12 @@ protected:
         services.setParams(server->adminParams());
         services.attach();
         QStringList names;
-        for (const db::ServerUser &user : services.users())
+        for (const db::ServerUser& user : services.users())
             names << user.userName;
         return names;
     }
 
-    int grantsOf(const QString &user)
+    int grantsOf(const QString& user)
     {
         db::Database database;
         database.setDatabaseName(database0);
@@ -72,7 +72,8 @@ protected:
         database.connect();
         db::Transaction transaction(&database);
         db::Statement statement(&database, &transaction);
-        statement.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :U AND RDB$RELATION_NAME = 'USERRUO'"));
+        statement.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :U AND RDB$RELATION_NAME = 'USERRUO'"));
         statement.setParam(QStringLiteral("U"), user);
         statement.execute();
         statement.fetch();
@@ -94,7 +95,7 @@ TEST_F(FenwaTest, RemovesOnlyApplicationAccountsAndIsRepeatable)
     const QStringList left = serverUsers();
     EXPECT_FALSE(left.contains(QStringLiteral("TAM_0_1")));
     EXPECT_FALSE(left.contains(QStringLiteral("TAM_3_12")));
-    for (const QString &kept : {QStringLiteral("tam_0_7"), QStringLiteral("X_TAM_0_4"), QStringLiteral("USERPUBLIC"),
+    for (const QString& kept : {QStringLiteral("tam_0_7"), QStringLiteral("X_TAM_0_4"), QStringLiteral("USERPUBLIC"),
                                 server->adminUser.toUpper()})
         EXPECT_TRUE(left.contains(kept)) << kept.toStdString();
     EXPECT_EQ(grantsOf(QStringLiteral("TAM_0_1")), 0);
@@ -126,4 +127,4 @@ TEST_F(FenwaTest, ProgramReadsItsFilesBesideItself)
     EXPECT_FALSE(serverUsers().contains(QStringLiteral("TAM_0_1")));
 }
 
-}  // namespace
+} // namespace

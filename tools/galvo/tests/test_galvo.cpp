@@ -11,7 +11,7 @@ namespace {
 
 // A server root holding an executable bin/firebird, so "installed" does not
 // depend on how this machine was set up.
-QString makeServerRoot(const QTemporaryDir &folder)
+QString makeServerRoot(const QTemporaryDir& folder)
 {
     const QString root = folder.filePath(QStringLiteral("firebird"));
     QDir().mkpath(root + QStringLiteral("/bin"));
@@ -30,7 +30,8 @@ TEST(Galvo, NoServerProgramMeansNotInstalledAndNoLogin)
     const TGalvoProbe probe({folder.path(), QStringLiteral("/nonexistent/firebird")}, QStringLiteral("192.0.2.1"), {});
     EXPECT_FALSE(probe.IsServerInstalled());
     EXPECT_EQ(probe.Run(), 0);
-    const TGalvoProbe noDefault({QString(), folder.filePath(QStringLiteral("missing"))}, QStringLiteral("192.0.2.1"), {});
+    const TGalvoProbe noDefault({QString(), folder.filePath(QStringLiteral("missing"))}, QStringLiteral("192.0.2.1"),
+                                {});
     EXPECT_EQ(noDefault.Run(), 0);
 }
 
@@ -70,4 +71,4 @@ TEST(Galvo, ProgramReportsThroughItsExitCode)
     qunsetenv("FIREBIRD");
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ namespace {
 class FakeProcesses : public CoreProcessControl {
 public:
     int runningCopies = 0;
-    int searchesBeforeExit = -1;   // -1: never ends by itself
+    int searchesBeforeExit = -1; // -1: never ends by itself
     QStringList journal;
     QString startedProgram;
     QStringList startedArguments;
@@ -42,7 +42,7 @@ public:
         }
         return true;
     }
-    void startCore(const QString &program, const QStringList &arguments, const QString &folder) override
+    void startCore(const QString& program, const QStringList& arguments, const QString& folder) override
     {
         journal << "start";
         startedProgram = program;
@@ -67,7 +67,7 @@ TEST(LauncherArguments, ForwardsEverythingButTheRestartSwitch)
         {{"/restart", "LOGIN", "/restart"}, {"LOGIN", path}, true},
         {{"LOGIN", "Jean Dupont", "mot passe"}, {"LOGIN", "Jean Dupont", "mot passe", path}, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const LauncherArguments result = buildLauncherArguments(c.arguments, QStringLiteral("/opt/Appli"));
         EXPECT_EQ(result.forwarded, c.forwarded) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(result.restart, c.restart) << c.arguments.join(' ').toStdString();
@@ -157,4 +157,4 @@ TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
     EXPECT_FALSE(processes.findOrKillCore(false));
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ class MaintenanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-            server = TestServer::fromEnvironment();
+        server = TestServer::fromEnvironment();
         if (!server)
             GTEST_SKIP() << "no loopback server";
         databaseName = server->databaseName(QStringLiteral("ruo_maintenance.fdb"));
@@ -92,9 +92,9 @@ TEST_F(MaintenanceTest, CommandLineFailuresGiveExitCodeOneWithoutWindow)
 
 TEST_F(MaintenanceTest, OnlyTheTwoWordsAreCommands)
 {
-    for (const char *word : {"ACTIF", "actif", "INACTIF", "InActif"})
+    for (const char* word : {"ACTIF", "actif", "INACTIF", "InActif"})
         EXPECT_TRUE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
-    for (const char *word : {"ACTIVE", "ON", "", "INACTIVE"})
+    for (const char* word : {"ACTIVE", "ON", "", "INACTIVE"})
         EXPECT_FALSE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
 }
 
@@ -103,7 +103,7 @@ TEST_F(MaintenanceTest, WindowToggleCommitsEachClick)
     ui::MessageRecorder recorder;
     TFMainMaintenance window(folder.path());
     ASSERT_TRUE(window.Start());
-    auto *button = window.findChild<QPushButton *>(QStringLiteral("btActive"));
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("btActive"));
     ASSERT_TRUE(button);
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(button->text(), QStringLiteral("Activer le mode maintenance"));
@@ -135,4 +135,4 @@ TEST_F(MaintenanceTest, WindowStartMessages)
     EXPECT_EQ(recorder.lastText(), QStringLiteral("Base de données introuvable."));
 }
 
-}  // namespace
+} // namespace

@@ -95,9 +95,9 @@ public:
 private:
     void openRecord(int number)
     {
-        TFormFactory::instance().CreateDetData(QStringLiteral("TFSmokeRecord"), number, QStringLiteral("NUM_CONS"), this,
-                                               QStringLiteral("FSmokeRecord"), QStringLiteral("Smoke:Conseiller"), 0,
-                                               true, true, 0, QString());
+        TFormFactory::instance().CreateDetData(QStringLiteral("TFSmokeRecord"), number, QStringLiteral("NUM_CONS"),
+                                               this, QStringLiteral("FSmokeRecord"), QStringLiteral("Smoke:Conseiller"),
+                                               0, true, true, 0, QString());
     }
 };
 
@@ -163,10 +163,10 @@ public:
     }
     TModuleForms forms;
     const QList<TFormClassList::Entry> classList{
-        {"TFSmokeCleanDialog", Base::Dialog},       {"TFSmokeErrorDialog", Base::Dialog},
-        {"TFSmokeWarningDialog", Base::Dialog},     {"TFSmokeInformationDialog", Base::Dialog},
-        {"TFSmokeThrowingDialog", Base::Dialog},    {"TFSmokeThrowingWindow", Base::MdiWindow},
-        {"TFSmokeList", Base::ListWindow},          {"TFSmokeRecord", Base::RecordWindow},
+        {"TFSmokeCleanDialog", Base::Dialog},        {"TFSmokeErrorDialog", Base::Dialog},
+        {"TFSmokeWarningDialog", Base::Dialog},      {"TFSmokeInformationDialog", Base::Dialog},
+        {"TFSmokeThrowingDialog", Base::Dialog},     {"TFSmokeThrowingWindow", Base::MdiWindow},
+        {"TFSmokeList", Base::ListWindow},           {"TFSmokeRecord", Base::RecordWindow},
         {"TFSmokeOrphanRecord", Base::RecordWindow}, {"TFSmokeUnopenedRecord", Base::RecordWindow},
     };
 };
@@ -231,8 +231,8 @@ TEST_F(SmokeTest, EachWayOfFailingToOpenIsToldApart)
     struct Case {
         const char* className;
         bool opened;
-        const char* problem;   // the start of the first problem
-        const char* note;      // the start of the first note
+        const char* problem; // the start of the first problem
+        const char* note; // the start of the first note
     };
     const Case cases[] = {
         {"TFSmokeCleanDialog", true, "", ""},
@@ -255,7 +255,8 @@ TEST_F(SmokeTest, EachWayOfFailingToOpenIsToldApart)
         ASSERT_FALSE(outcome.openings.isEmpty()) << shown;
         const SmokeRunner::Opening& opening = outcome.openings.first();
         if (*testCase.problem) {
-            EXPECT_TRUE(!opening.problems.isEmpty() && opening.problems.first().startsWith(QString::fromUtf8(testCase.problem)))
+            EXPECT_TRUE(!opening.problems.isEmpty()
+                        && opening.problems.first().startsWith(QString::fromUtf8(testCase.problem)))
                 << shown;
         }
         if (*testCase.note) {
