@@ -57,6 +57,66 @@ TEST(NumberFormatterTest, FormatFloatPatterns)
             << testCase.pattern << " " << testCase.value;
 }
 
+// Characters other than placeholders, separators and exponents stay where the
+// pattern puts them, as the old platform's FormatFloat left them.
+TEST(NumberFormatterTest, FormatFloatKeepsLiteralsWhereThePatternPutsThem)
+{
+    const FormatSettings french;
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // spaces between digit groups
+        {"### ### ##0", 1234567, "1 234 567"},
+        {"### ### ##0", 123, "123"},
+        {"### ### ##0", 0, "0"},
+        {"# ##0.00", 1234.5, "1 234,50"},
+        {"# ##0.00", 12.5, "12,50"},
+        {"# ##0.00", -1234567.891, "-1234 567,89"},
+        {"0 000", 5, "0 005"},
+        {"00-00-00", 123456, "12-34-56"},
+        {"# ##0.00 €", 1234.5, "1 234,50 €"},
+        // grouping by the thousands separator, wherever the comma stands
+        {"#,##0", 1234567, "1\u00A0234\u00A0567"},
+        {"#,##0.00", -999.999, "-1\u00A0000,00"},
+        {"0,0", 1234, "1\u00A0234"},
+        // decimals: required and optional
+        {"0.0#", 1.5, "1,5"},
+        {"0.0#", 1.256, "1,26"},
+        {"#.00", 0.5, ",50"},
+        {"0.00x", 2, "2,00x"},
+        {"0.0 0", 1.25, "1,2 5"},
+        {"#", 0, ""},
+        {"#0", 0, "0"},
+        {"#0#", 5, "05"},
+        // sections for negative and zero
+        {"0.0;[0.0];nul", -2.25, "[2,3]"},
+        {"0.0;[0.0];nul", 0, "nul"},
+        {"0.0;;nul", -2, "-2,0"},
+        {"0.0;[0.0]", 0, "0,0"},
+        {"#,##0 'pos';#,##0 'neg'", -1500, "1\u00A0500 neg"},
+        // quoted literals, separators and placeholders inside them left alone
+        {"'N° '0", 7, "N° 7"},
+        {"\"a;b\"0", 3, "a;b3"},
+        {"0' #,0.'0", 12, "1 #,0.2"},
+        {"'x", 1, "x"},
+        {"'rien'", -5, "rien"},
+        // exponents
+        {"0.00E+00", 12345, "1,23E+04"},
+        {"0.00E+00", -0.000123, "-1,23E-04"},
+        {"0.0e-0", 12345, "1,2e4"},
+        {"0.##E+000", 1.5, "1,5E+000"},
+        {"0E+0 'u'", 5e10, "5E+10 u"},
+        {"E+0", 5, "E+5"},
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(NumberFormatter::formatFloat(QString::fromUtf8(testCase.pattern), testCase.value, french),
+                  QString::fromUtf8(testCase.expected))
+            << testCase.pattern << " " << testCase.value;
+}
+
 TEST(DateTimeFormatterTest, FrenchDatesAndFormatDateTime)
 {
     const FormatSettings french;
