@@ -58,19 +58,26 @@ QString groupThousands(const QString& integerPart, QChar separator)
 
 QString NumberFormatter::floatToString(double value, const FormatSettings& settings)
 {
+    return general(value, 15, 0, settings);
+}
+
+QString NumberFormatter::general(double value, int precision, int exponentDigits, const FormatSettings& settings)
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    const DecimalDigits number = significantDigits(value, 15);
+    const DecimalDigits number = significantDigits(value, std::clamp(precision, 1, 17));
     QString text = number.negative ? QStringLiteral("-") : QString();
-    if (number.point > 15 || number.point < -3) {
+    if (number.point > precision || number.point < -3) {
         text += number.digits.left(1);
         if (number.digits.size() > 1)
             text += settings.decimalSeparator + number.digits.mid(1);
-        text += QStringLiteral("E") + QString::number(number.point - 1);
+        const int exponent = number.point - 1;
+        text += QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-") : QString())
+            + QString::number(std::abs(exponent)).rightJustified(std::clamp(exponentDigits, 0, 4), QLatin1Char('0'));
         return text;
     }
     if (number.point <= 0)
@@ -84,13 +91,43 @@ QString NumberFormatter::floatToString(double value, const FormatSettings& setti
     return text;
 }
 
-QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings& settings)
+QString NumberFormatter::floatToStringF(double value, FloatFormat format, int precision, int digits,
+                                        const FormatSettings& settings)
+{
+    precision = std::clamp(precision, 1, 17);
+    digits = std::clamp(digits, 0, 18);
+    if (!std::isfinite(value))
+        return general(value, precision, 0, settings);
+    switch (format) {
+    case FloatFormat::General: return general(value, precision, std::min(digits, 4), settings);
+    case FloatFormat::Exponent: return scientific(value, precision, std::min(digits, 4), true, settings);
+    case FloatFormat::Fixed:
+    case FloatFormat::Number: {
+        // More integer digits than the precision holds: scientific, as the old platform wrote them.
+        if (value != 0 && std::floor(std::log10(std::fabs(value))) + 1 > precision)
+            return general(value, precision, 0, settings);
+        return fixed(value, digits, format == FloatFormat::Number, settings, precision);
+    }
+    case FloatFormat::Currency: return currency(value, digits, settings, precision);
+    }
+    return general(value, precision, 0, settings);
+}
+
+QString NumberFormatter::currency(double value, int decimals, const FormatSettings& settings, int precision)
+{
+    const QString amount = fixed(std::fabs(value), decimals, true, settings, precision);
+    const bool negative = value < 0 && amount.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + amount + QLatin1Char(' ') + settings.currencyString;
+}
+
+QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings& settings,
+                               int precision)
 {
     decimals = std::clamp(decimals, 0, 18);
     if (!std::isfinite(value))
         return floatToString(value, settings);
     // Rounded half away from zero on the decimal digits, as the old platform did.
-    DecimalDigits number = significantDigits(value, 15);
+    DecimalDigits number = significantDigits(value, precision);
     QString digits = number.digits == QLatin1String("0") ? QString() : number.digits;
     int point = number.point;
     const int kept = point + decimals;

@@ -178,5 +178,73 @@ TEST_F(FormatScriptTest, ScriptsSeeFrenchFormatsUntilTheHostChangesThem)
         QStringLiteral("1.5|2023-07-14|2.5"));
 }
 
+// The number conventions the host gives decide every number text a script
+// writes or reads: the French workstation's and the main application's (a
+// point, the rest French).
+TEST_F(FormatScriptTest, NumberTextsFollowTheSeparatorsTheHostGives)
+{
+    FormatSettings point = FormatSettings::french();
+    point.decimalSeparator = QLatin1Char('.');
+    struct Case {
+        const char* expression;
+        const char* french;
+        const char* point;
+    };
+    const Case cases[] = {
+        {"FloatToStr(3.5)", "3,5", "3.5"},
+        {"FloatToStr(-0.125)", "-0,125", "-0.125"},
+        {"FloatToStr(1e20)", "1E20", "1E20"},
+        {"FloatToStr(1.5e-7)", "1,5E-7", "1.5E-7"},
+        {"1.25", "1,25", "1.25"},
+        {"'x' + FloatToStr(10 / 4)", "x2,5", "x2.5"},
+        {"FormatFloat('# ##0.00', 1234.5)", "1 234,50", "1 234.50"},
+        {"FormatFloat('#,##0.00', -1234.5)", "-1\u00A0234,50", "-1\u00A0234.50"},
+        {"FormatFloat('0.00E+00', 12345)", "1,23E+04", "1.23E+04"},
+        {"FormatFloat('#.##', 0.5)", ",5", ".5"},
+        {"StrToFloat('2,5') * 2", "5", "erreur"},
+        {"StrToFloat('2.5') * 2", "5", "5"},
+        {"StrToFloat(' -7,25 ')", "-7,25", "erreur"},
+        {"StrToFloat('1e3')", "1000", "1000"},
+        {"StrToFloat('1 234,5')", "erreur", "erreur"},
+        {"StrToFloat('1,234.5')", "erreur", "erreur"},
+        {"StrToFloatDef('3.75', 0) * 2", "7,5", "7.5"},
+        {"FloatToStrF(1234.567, ffFixed, 15, 2)", "1234,57", "1234.57"},
+        {"FloatToStrF(1234.567, ffNumber, 15, 2)", "1\u00A0234,57", "1\u00A0234.57"},
+        {"FloatToStrF(-1234.5, ffCurrency, 15, 2)", "-1\u00A0234,50 €", "-1\u00A0234.50 €"},
+        {"FloatToStrF(1234.567, ffExponent, 4, 2)", "1,235E+03", "1.235E+03"},
+        {"FloatToStrF(0.000123, ffExponent, 3, 0)", "1,23E-4", "1.23E-4"},
+        {"FloatToStrF(1234.567, ffGeneral, 5, 0)", "1234,6", "1234.6"},
+        {"FloatToStrF(123456, ffGeneral, 3, 2)", "1,23E05", "1.23E05"},
+        {"FloatToStrF(Pi, ffFixed, 3, 5)", "3,14000", "3.14000"},
+        {"FloatToStrF(123456, ffFixed, 3, 2)", "1,23E5", "1.23E5"},
+        {"FloatToStrF(0, ffFixed, 15, 2)", "0,00", "0.00"},
+    };
+    for (const auto& [settings, label] : {std::pair{FormatSettings::french(), "french"}, std::pair{point, "point"}}) {
+        m_engine.setFormatSettings(settings);
+        for (const Case& testCase : cases) {
+            const QString source = QStringLiteral("begin try Print(%1) except Print('erreur') end end.")
+                                       .arg(QString::fromUtf8(testCase.expression));
+            const char* expected = settings.decimalSeparator == QLatin1Char('.') ? testCase.point : testCase.french;
+            EXPECT_EQ(run(source), QString::fromUtf8(expected)) << label << ": " << testCase.expression;
+        }
+    }
+}
+
+TEST(FormatSettingsTest, TheProcessConventionsAreWhatNewEnginesAndConversionsOutsideScriptsUse)
+{
+    const FormatSettings saved = FormatSettings::processDefaults();
+    FormatSettings point = saved;
+    point.decimalSeparator = QLatin1Char('.');
+    FormatSettings::setProcessDefaults(point);
+    Engine engine;
+    engine.setText(QStringLiteral("var s: string; begin s := FloatToStr(3.5) end."));
+    EXPECT_TRUE(engine.execute());
+    EXPECT_EQ(engine.variable(QStringLiteral("s")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(Value(1.5).toString(), QStringLiteral("1.5"));
+    FormatSettings::setProcessDefaults(saved);
+    EXPECT_EQ(Value(1.5).toString(), QStringLiteral("1,5"));
+    EXPECT_EQ(engine.formatSettings().decimalSeparator, QLatin1Char('.')) << "an engine keeps what it was given";
+}
+
 } // namespace
 } // namespace script::testing
