@@ -300,7 +300,7 @@ QString layOut(const QString& section, const SectionLayout& layout, const Number
     const QString& digits = parts.integerDigits;
     const int shift = int(digits.size()) - layout.integerPlaceholders;
     int integerPlaceholder = 0, decimalPlaceholder = 0;
-    bool afterPoint = false, inExponent = false, exponentWritten = false;
+    bool afterPoint = false, inExponent = false;
     bool digitWritten = false;
     auto writeIntegerDigits = [&](int begin, int end) {
         for (int index = begin; index < end; ++index) {
@@ -326,13 +326,11 @@ QString layOut(const QString& section, const SectionLayout& layout, const Number
         } else if (layout.scientific && !inExponent && startsExponent(section, index)
                    && (integerPlaceholder > 0 || afterPoint)) {
             inExponent = true;
-            out += c;
+            out += c + parts.exponent; // its digit placeholders only set its least width
             ++index;
         } else if (isDigitPlaceholder(c)) {
             if (inExponent) {
-                if (!exponentWritten)
-                    out += parts.exponent;
-                exponentWritten = true;
+                continue;
             } else if (afterPoint) {
                 if (decimalPlaceholder < parts.fraction.size())
                     out += parts.fraction.at(decimalPlaceholder);
@@ -398,7 +396,7 @@ NumberParts scientificParts(double magnitude, const SectionLayout& layout)
 
 QString NumberFormatter::formatFloat(const QString& pattern, double value, const FormatSettings& settings)
 {
-    if (pattern.isEmpty())
+    if (pattern.isEmpty() || !std::isfinite(value))
         return floatToString(value, settings);
     const QStringList sections = splitSections(pattern);
     QString chosen = sections.first();

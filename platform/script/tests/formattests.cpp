@@ -4,6 +4,8 @@
 #include "platform/script/numberformatter.h"
 #include "platform/script/scriptexception.h"
 
+#include <limits>
+
 namespace script::testing {
 namespace {
 
@@ -110,6 +112,9 @@ TEST(NumberFormatterTest, FormatFloatKeepsLiteralsWhereThePatternPutsThem)
         {"0.##E+000", 1.5, "1,5E+000"},
         {"0E+0 'u'", 5e10, "5E+10 u"},
         {"E+0", 5, "E+5"},
+        {"0E+", 5, "5E+0"},
+        {"0.0E-00 'k'", 2500, "2,5E03 k"},
+        {"# ##0.00", -std::numeric_limits<double>::infinity(), "-INF"},
     };
     for (const Case& testCase : cases)
         EXPECT_EQ(NumberFormatter::formatFloat(QString::fromUtf8(testCase.pattern), testCase.value, french),
