@@ -7,11 +7,14 @@
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
 
+#include "platform/script/formatsettings.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
 TMainBlock::TMainBlock()
 {
+    setProcessFormats();
     mGlobalFunction = std::make_unique<TGlobalFunction>();
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();
@@ -37,6 +40,13 @@ TMainBlock::~TMainBlock()
     mMainWindow.reset();
     mGlobalData.reset();
     mGlobalFunction.reset();
+}
+
+void TMainBlock::setProcessFormats()
+{
+    script::FormatSettings formats = script::FormatSettings::french();
+    formats.decimalSeparator = QLatin1Char('.');
+    script::FormatSettings::setProcessDefaults(formats);
 }
 
 int TMainBlock::run()

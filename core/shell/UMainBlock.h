@@ -19,6 +19,10 @@ public:
     // Shows the main window and runs the message loop.
     int run();
 
+    // The whole application writes and reads numbers with a point (French
+    // otherwise), as its stored scripts expect: FloatToStr(3.5) gives "3.5".
+    static void setProcessFormats();
+
     TFMainRUO* mainWindow() const { return mMainWindow.get(); }
 
 private:

@@ -63,6 +63,8 @@ void TScriptHost::Load_FS_Class()
     script::Engine& fsScript = SharedScriptEngine();
     fsScript.clear();
     fsScript.setParent(&script::Unit::global());
+    // The process's conventions as the start-up set them, whatever the last user of the engine gave it.
+    fsScript.setFormatSettings(script::FormatSettings::processDefaults());
     if (!m_ruo)
         declareClasses();
     fsScript.addObject(QStringLiteral("RUO"), m_ruo);

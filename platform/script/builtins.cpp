@@ -333,6 +333,14 @@ void registerStringFunctions(Unit& unit)
         },
         category);
     add(
+        unit, "function FloatToStrF(Value: Extended; Format: TFloatFormat; Precision, Digits: Integer): string;",
+        [](Arguments& a, const Context& c) {
+            const qint64 format = std::clamp<qint64>(integer(a, 1), 0, qint64(FloatFormat::Currency));
+            return Value(NumberFormatter::floatToStringF(floating(a, 0), FloatFormat(format), int(integer(a, 2)),
+                                                         int(integer(a, 3)), c.formats));
+        },
+        category);
+    add(
         unit, "function Format(Format: string; Args: array of const): string;",
         [](Arguments& a, const Context& c) {
             return Value(checkedLength(NumberFormatter::format(text(a, 0), openArray(a.at(1)), c.formats)));
@@ -736,6 +744,8 @@ void registerConstants(Unit& unit)
     for (int index = 0; index < 11; ++index)
         unit.addConstant(QString::fromLatin1(results[index]), Value(index), QStringLiteral("Integer"));
     unit.addEnumeration(QStringLiteral("TReplaceFlag"), {"rfReplaceAll", "rfIgnoreCase"});
+    unit.addEnumeration(QStringLiteral("TFloatFormat"),
+                        {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
 }
 
 void registerExceptionClasses(Unit& unit)

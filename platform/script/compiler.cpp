@@ -4,6 +4,7 @@
 #include "platform/script/limits.h"
 #include "platform/script/scriptexception.h"
 
+#include <limits>
 #include <optional>
 
 namespace script {
@@ -47,6 +48,57 @@ bool sameVariable(const Expression& left, const Expression& right)
         if (auto* b = dynamic_cast<const VarParameterExpression*>(&right))
             return a->slot == b->slot;
     return false;
+}
+
+// A bound of an ordinal type or of a static array type, known while compiling.
+std::optional<Value> ordinalBound(const TypeInfo& type, bool high)
+{
+    if (type.hasRange)
+        return Value(high ? type.maximum : type.minimum);
+    switch (type.kind) {
+    case TypeKind::Integer:
+        return Value(qint64(high ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint32>::min()));
+    case TypeKind::Int64: return Value(high ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min());
+    case TypeKind::Boolean: return Value(high);
+    case TypeKind::Char: return Value(QString(QChar(high ? 0xFFFF : 0)));
+    case TypeKind::Array:
+        if (type.isStaticArray)
+            return Value(high ? type.high : type.low);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+const TypeInfo* typeOfBound(const Value& bound)
+{
+    if (bound.kind() == ValueKind::Boolean)
+        return TypeInfo::boolean();
+    if (bound.kind() == ValueKind::String)
+        return TypeInfo::character();
+    const qint64 number = bound.rawInteger();
+    const bool fits32 = number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max();
+    return fits32 ? TypeInfo::integer() : TypeInfo::int64();
+}
+
+// The values one case label stands for, a single one or a range.
+struct CaseLabelRange {
+    Value low;
+    Value high;
+
+    bool overlaps(const CaseLabelRange& other) const
+    {
+        try {
+            return operations::compare(BinaryOperator::LessEqual, low, other.high)
+                && operations::compare(BinaryOperator::LessEqual, other.low, high);
+        } catch (const ScriptException&) { // labels that do not compare cannot both match
+            return false;
+        }
+    }
+};
+
+bool isBoundFunction(const QString& upperName)
+{
+    return upperName == QLatin1String("HIGH") || upperName == QLatin1String("LOW");
 }
 
 const TypeInfo* arithmeticType(const TypeInfo* left, const TypeInfo* right, BinaryOperator op)
@@ -294,11 +346,16 @@ const Compiler::Symbol* Compiler::findSymbol(const QString& key) const
 
 Value Compiler::constantValue(ExpressionPointer expression, const Token& token)
 {
-    if (!expression->isConstant)
+    return constantValue(*expression, token);
+}
+
+Value Compiler::constantValue(const Expression& expression, const Token& token)
+{
+    if (!expression.isConstant)
         failAt(QStringLiteral("Expression constante attendue"), token);
     Runtime runtime;
     try {
-        return expression->evaluate(runtime);
+        return expression.evaluate(runtime);
     } catch (const ScriptException& error) {
         failAt(error.object()->message(), token);
     }
@@ -396,9 +453,7 @@ void Compiler::parseTypeSection()
                 declare(valueToken, symbol);
             } while (accept(TokenKind::Comma));
             expect(TokenKind::RightParen);
-            TypeInfo enumeration = *TypeInfo::integer();
-            enumeration.name = nameToken.text;
-            type = ownType(enumeration);
+            type = ownType(TypeInfo::enumeration(nameToken.text, ordinal));
         } else {
             type = parseType();
         }
@@ -833,20 +888,25 @@ StatementPointer Compiler::parseCase()
     placed(statement.get(), token);
     statement->selector = parseExpression();
     expect(TokenKind::Of);
+    std::vector<CaseLabelRange> seenLabels;
     while (!at(TokenKind::End) && !at(TokenKind::Else)) {
         CaseStatement::Branch branch;
         do {
             CaseStatement::Label label;
             const Token labelToken = current();
             label.low = parseExpression();
-            if (!label.low->isConstant)
-                failAt(QStringLiteral("Expression constante attendue"), labelToken);
+            CaseLabelRange range;
+            range.low = range.high = constantValue(*label.low, labelToken);
             if (accept(TokenKind::DotDot)) {
                 const Token highToken = current();
                 label.high = parseExpression();
-                if (!label.high->isConstant)
-                    failAt(QStringLiteral("Expression constante attendue"), highToken);
+                range.high = constantValue(*label.high, highToken);
             }
+            // A value under two labels would only ever reach the first.
+            for (const CaseLabelRange& seen : seenLabels)
+                if (seen.overlaps(range))
+                    failAt(QStringLiteral("Étiquette de case en double"), labelToken);
+            seenLabels.push_back(std::move(range));
             branch.labels.push_back(std::move(label));
         } while (accept(TokenKind::Comma));
         expect(TokenKind::Colon);
@@ -1370,6 +1430,9 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         }
         }
     }
+    if (isBoundFunction(key) && at(TokenKind::LeftParen))
+        if (ExpressionPointer bound = parseTypeBound(key == QLatin1String("HIGH")))
+            return bound;
     if (at(TokenKind::LeftParen)) {
         if (const TypeInfo* castType = findTypeName(nameToken.text)) {
             take();
@@ -1390,6 +1453,13 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         placed(call.get(), nameToken);
         parseCallArguments(function->signature, call->arguments.expressions, nameToken, true);
         call->depth = call->arguments.maximumDepth() + 1;
+        if (isBoundFunction(key) && call->arguments.expressions.size() == 1) {
+            // High(b) of a Byte variable is High(Byte); the variable is not read.
+            const TypeInfo& argumentType = *call->arguments.expressions.front()->type;
+            if (argumentType.isInteger() || argumentType.kind == TypeKind::Boolean)
+                if (const std::optional<Value> bound = ordinalBound(argumentType, key == QLatin1String("HIGH")))
+                    return ExpressionPointer(placed(new LiteralExpression(*bound, typeOfBound(*bound)), nameToken));
+        }
         return checked(std::move(call), nameToken);
     }
     if (const ConstantInfo* constant = m_unit.findConstant(nameToken.text))
@@ -1400,6 +1470,27 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         return ExpressionPointer(placed(expression.release(), nameToken));
     }
     failUnknown(nameToken);
+}
+
+// High(Integer), Low(TTable): the bound of the type named between the
+// parentheses; null when they hold anything else (an expression, for the
+// run-time High and Low).
+ExpressionPointer Compiler::parseTypeBound(bool high)
+{
+    const Token argument = lookAhead(1);
+    if (argument.kind != TokenKind::Identifier || lookAhead(2).kind != TokenKind::RightParen)
+        return nullptr;
+    const Symbol* symbol = findSymbol(argument.text.toUpper());
+    const TypeInfo* type = symbol ? nullptr : findTypeName(argument.text);
+    if (!type)
+        return nullptr;
+    const std::optional<Value> bound = ordinalBound(*type, high);
+    if (!bound)
+        failAt(QStringLiteral("Type ordinal ou tableau statique attendu : %1").arg(argument.text), argument);
+    expect(TokenKind::LeftParen);
+    take();
+    expect(TokenKind::RightParen);
+    return ExpressionPointer(placed(new LiteralExpression(*bound, typeOfBound(*bound)), argument));
 }
 
 ExpressionPointer Compiler::parseConstructor(const ClassInfo* classInfo, const Token& nameToken)

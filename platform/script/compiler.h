@@ -73,6 +73,7 @@ private:
     const Symbol* findSymbol(const QString& key) const;
     const TypeInfo* findTypeName(const QString& name) const;
     Value constantValue(ExpressionPointer expression, const Token& token);
+    Value constantValue(const Expression& expression, const Token& token);
 
     // statements
     StatementPointer parseStatement();
@@ -104,6 +105,7 @@ private:
     ExpressionPointer parseMember(ExpressionPointer object, const Token& memberToken);
     ExpressionPointer parseIndex(ExpressionPointer indexed, const Token& token);
     ExpressionPointer parseConstructor(const ClassInfo* classInfo, const Token& nameToken);
+    ExpressionPointer parseTypeBound(bool high);
     void parseCallArguments(const Signature& signature, std::vector<ExpressionPointer>& arguments,
                             const Token& nameToken, bool requireAddressForVar);
     ExpressionPointer makeBinary(BinaryOperator op, ExpressionPointer left, ExpressionPointer right,

@@ -21,7 +21,7 @@ private:
 };
 } // namespace
 
-Engine::Engine(Unit* parent) : m_parent(parent) {}
+Engine::Engine(Unit* parent) : m_parent(parent), m_formats(FormatSettings::processDefaults()) {}
 
 Engine::~Engine() = default;
 

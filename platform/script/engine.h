@@ -58,7 +58,9 @@ public:
     // A global variable of the script after a run (Empty when there is none).
     Value variable(const QString& name) const;
 
+    // The process's conventions until the host gives its own; clear() keeps them.
     FormatSettings& formatSettings() { return m_formats; }
+    void setFormatSettings(const FormatSettings& settings) { m_formats = settings; }
     void setStepLimit(qint64 steps) { m_stepLimit = steps; }
     void setRecursionLimit(int depth) { m_recursionLimit = depth; }
     // Statements the last run executed (for benchmarks and diagnostics).

@@ -27,7 +27,13 @@ struct FormatSettings {
 
     static FormatSettings french() { return FormatSettings(); }
 
-    // The settings of the script running on this thread (French when none runs):
+    // The conventions of the whole process (French until the host changes
+    // them, as an application's start-up does): what a new engine starts with
+    // and what conversions outside any script follow. Set them before scripts run.
+    static FormatSettings processDefaults();
+    static void setProcessDefaults(const FormatSettings& settings);
+
+    // The settings of the script running on this thread (the process's when none runs):
     // implicit conversions of values to text follow them.
     static const FormatSettings& active();
     static const FormatSettings* setActive(const FormatSettings* settings);

@@ -58,19 +58,26 @@ QString groupThousands(const QString& integerPart, QChar separator)
 
 QString NumberFormatter::floatToString(double value, const FormatSettings& settings)
 {
+    return general(value, 15, 0, settings);
+}
+
+QString NumberFormatter::general(double value, int precision, int exponentDigits, const FormatSettings& settings)
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    const DecimalDigits number = significantDigits(value, 15);
+    const DecimalDigits number = significantDigits(value, std::clamp(precision, 1, 17));
     QString text = number.negative ? QStringLiteral("-") : QString();
-    if (number.point > 15 || number.point < -3) {
+    if (number.point > precision || number.point < -3) {
         text += number.digits.left(1);
         if (number.digits.size() > 1)
             text += settings.decimalSeparator + number.digits.mid(1);
-        text += QStringLiteral("E") + QString::number(number.point - 1);
+        const int exponent = number.point - 1;
+        text += QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-") : QString())
+            + QString::number(std::abs(exponent)).rightJustified(std::clamp(exponentDigits, 0, 4), QLatin1Char('0'));
         return text;
     }
     if (number.point <= 0)
@@ -84,13 +91,43 @@ QString NumberFormatter::floatToString(double value, const FormatSettings& setti
     return text;
 }
 
-QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings& settings)
+QString NumberFormatter::floatToStringF(double value, FloatFormat format, int precision, int digits,
+                                        const FormatSettings& settings)
+{
+    precision = std::clamp(precision, 1, 17);
+    digits = std::clamp(digits, 0, 18);
+    if (!std::isfinite(value))
+        return general(value, precision, 0, settings);
+    switch (format) {
+    case FloatFormat::General: return general(value, precision, std::min(digits, 4), settings);
+    case FloatFormat::Exponent: return scientific(value, precision, std::min(digits, 4), true, settings);
+    case FloatFormat::Fixed:
+    case FloatFormat::Number: {
+        // More integer digits than the precision holds: scientific, as the old platform wrote them.
+        if (value != 0 && std::floor(std::log10(std::fabs(value))) + 1 > precision)
+            return general(value, precision, 0, settings);
+        return fixed(value, digits, format == FloatFormat::Number, settings, precision);
+    }
+    case FloatFormat::Currency: return currency(value, digits, settings, precision);
+    }
+    return general(value, precision, 0, settings);
+}
+
+QString NumberFormatter::currency(double value, int decimals, const FormatSettings& settings, int precision)
+{
+    const QString amount = fixed(std::fabs(value), decimals, true, settings, precision);
+    const bool negative = value < 0 && amount.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + amount + QLatin1Char(' ') + settings.currencyString;
+}
+
+QString NumberFormatter::fixed(double value, int decimals, bool thousands, const FormatSettings& settings,
+                               int precision)
 {
     decimals = std::clamp(decimals, 0, 18);
     if (!std::isfinite(value))
         return floatToString(value, settings);
     // Rounded half away from zero on the decimal digits, as the old platform did.
-    DecimalDigits number = significantDigits(value, 15);
+    DecimalDigits number = significantDigits(value, precision);
     QString digits = number.digits == QLatin1String("0") ? QString() : number.digits;
     int point = number.point;
     const int kept = point + decimals;
@@ -147,11 +184,10 @@ QString NumberFormatter::scientific(double value, int precision, int exponentDig
     return mantissa + QStringLiteral("E") + sign + exponentText;
 }
 
-QString NumberFormatter::formatFloat(const QString& pattern, double value, const FormatSettings& settings)
+namespace {
+// Sections "positive;negative;zero", split outside quotes.
+QStringList splitSections(const QString& pattern)
 {
-    if (pattern.isEmpty())
-        return floatToString(value, settings);
-    // Sections "positive;negative;zero", split outside quotes.
     QStringList sections;
     QString section;
     QChar quote;
@@ -169,6 +205,200 @@ QString NumberFormatter::formatFloat(const QString& pattern, double value, const
         section.append(c);
     }
     sections.append(section);
+    return sections;
+}
+
+bool isDigitPlaceholder(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('#');
+}
+
+bool startsExponent(const QString& section, int index)
+{
+    const QChar c = section.at(index);
+    return (c == QLatin1Char('E') || c == QLatin1Char('e')) && index + 1 < section.size()
+        && (section.at(index + 1) == QLatin1Char('+') || section.at(index + 1) == QLatin1Char('-'));
+}
+
+// Index past the quoted literal that opens at index.
+int quotedEnd(const QString& section, int index)
+{
+    const int end = int(section.indexOf(section.at(index), index + 1));
+    return end < 0 ? int(section.size()) : end + 1;
+}
+
+// What one section asks for: its placeholders counted by part.
+struct SectionLayout {
+    int integerPlaceholders = 0;
+    int requiredIntegerDigits = 0; // from the first '0' to the decimal point
+    int decimalPlaceholders = 0;
+    int requiredDecimals = 0; // up to the last '0' after the point
+    int exponentDigits = 0;
+    bool thousands = false;
+    bool scientific = false;
+    bool exponentAlwaysSign = false;
+    bool hasPlaceholders() const { return integerPlaceholders + decimalPlaceholders > 0; }
+};
+
+SectionLayout analyseSection(const QString& section)
+{
+    SectionLayout layout;
+    bool afterPoint = false, inExponent = false, pointSeen = false;
+    int firstIntegerZero = -1;
+    for (int index = 0; index < section.size(); ++index) {
+        const QChar c = section.at(index);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            index = quotedEnd(section, index) - 1;
+        } else if (!inExponent && (layout.hasPlaceholders() || pointSeen) && startsExponent(section, index)) {
+            layout.scientific = inExponent = true;
+            layout.exponentAlwaysSign = section.at(++index) == QLatin1Char('+');
+        } else if (isDigitPlaceholder(c)) {
+            if (inExponent) {
+                ++layout.exponentDigits;
+            } else if (afterPoint) {
+                ++layout.decimalPlaceholders;
+                if (c == QLatin1Char('0'))
+                    layout.requiredDecimals = layout.decimalPlaceholders;
+            } else {
+                if (c == QLatin1Char('0') && firstIntegerZero < 0)
+                    firstIntegerZero = layout.integerPlaceholders;
+                ++layout.integerPlaceholders;
+            }
+        } else if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
+            afterPoint = pointSeen = true;
+        } else if (c == QLatin1Char(',') && !afterPoint && !inExponent) {
+            layout.thousands = true;
+        }
+    }
+    if (firstIntegerZero >= 0)
+        layout.requiredIntegerDigits = layout.integerPlaceholders - firstIntegerZero;
+    return layout;
+}
+
+// The digits to lay out in a section's placeholders.
+struct NumberParts {
+    QString integerDigits;
+    QString fraction;
+    QString exponent; // sign and digits, scientific sections only
+    bool negative = false;
+};
+
+void trimOptionalDecimals(NumberParts& parts, const SectionLayout& layout)
+{
+    while (int(parts.fraction.size()) > layout.requiredDecimals && parts.fraction.endsWith(QLatin1Char('0')))
+        parts.fraction.chop(1);
+}
+
+// Writes the section with the number's digits in its placeholders and every
+// other character where it stands. Extra integer digits go to the first
+// placeholder; a literal inside the integer placeholders ("# ##0") is written
+// only once a digit stands before it, so small numbers get no leading blanks.
+QString layOut(const QString& section, const SectionLayout& layout, const NumberParts& parts,
+               const FormatSettings& settings)
+{
+    QString out;
+    const QString& digits = parts.integerDigits;
+    const int shift = int(digits.size()) - layout.integerPlaceholders;
+    int integerPlaceholder = 0, decimalPlaceholder = 0;
+    bool afterPoint = false, inExponent = false;
+    bool digitWritten = false;
+    auto writeIntegerDigits = [&](int begin, int end) {
+        for (int index = begin; index < end; ++index) {
+            if (layout.thousands && index > 0 && (digits.size() - index) % 3 == 0)
+                out += settings.thousandSeparator;
+            out += digits.at(index);
+            digitWritten = true;
+        }
+    };
+    auto writeLiteral = [&](const QString& literal) {
+        const bool insideIntegerPart =
+            !afterPoint && !inExponent && integerPlaceholder > 0 && integerPlaceholder < layout.integerPlaceholders;
+        if (!insideIntegerPart || digitWritten)
+            out += literal;
+    };
+    for (int index = 0; index < section.size(); ++index) {
+        const QChar c = section.at(index);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = quotedEnd(section, index);
+            const bool closed = section.indexOf(c, index + 1) >= 0;
+            writeLiteral(section.mid(index + 1, end - index - (closed ? 2 : 1)));
+            index = end - 1;
+        } else if (layout.scientific && !inExponent && startsExponent(section, index)
+                   && (integerPlaceholder > 0 || afterPoint)) {
+            inExponent = true;
+            out += c + parts.exponent; // its digit placeholders only set its least width
+            ++index;
+        } else if (isDigitPlaceholder(c)) {
+            if (inExponent) {
+                continue;
+            } else if (afterPoint) {
+                if (decimalPlaceholder < parts.fraction.size())
+                    out += parts.fraction.at(decimalPlaceholder);
+                ++decimalPlaceholder;
+            } else {
+                const int begin = integerPlaceholder == 0 ? 0 : std::max(0, integerPlaceholder + shift);
+                writeIntegerDigits(begin, std::max(0, integerPlaceholder + shift + 1));
+                ++integerPlaceholder;
+            }
+        } else if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
+            afterPoint = true;
+            if (!parts.fraction.isEmpty())
+                out += settings.decimalSeparator;
+        } else if (c == QLatin1Char(',') && !afterPoint && !inExponent) {
+            continue;
+        } else {
+            writeLiteral(QString(c));
+        }
+    }
+    return out;
+}
+
+// number: the value rounded to the section's decimals, as fixed() writes it.
+NumberParts fixedParts(QString number, const SectionLayout& layout, const FormatSettings& settings)
+{
+    NumberParts parts;
+    parts.negative = number.startsWith(QLatin1Char('-'));
+    if (parts.negative)
+        number.remove(0, 1);
+    const int pointAt = int(number.indexOf(settings.decimalSeparator));
+    parts.integerDigits = pointAt >= 0 ? number.left(pointAt) : number;
+    parts.fraction = pointAt >= 0 ? number.mid(pointAt + 1) : QString();
+    trimOptionalDecimals(parts, layout);
+    if (parts.integerDigits == QLatin1String("0") && layout.requiredIntegerDigits == 0)
+        parts.integerDigits.clear();
+    if (int(parts.integerDigits.size()) < layout.requiredIntegerDigits)
+        parts.integerDigits = parts.integerDigits.rightJustified(layout.requiredIntegerDigits, QLatin1Char('0'));
+    return parts;
+}
+
+// One integer digit, the decimals the section asks for, and the exponent.
+NumberParts scientificParts(double magnitude, const SectionLayout& layout)
+{
+    NumberParts parts;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(layout.decimalPlaceholders, 0, 17), magnitude);
+    const QString text = QString::fromLatin1(buffer);
+    const int exponentAt = int(text.indexOf(QLatin1Char('e')));
+    QString mantissa = text.left(exponentAt);
+    if (mantissa.startsWith(QLatin1Char('-')))
+        mantissa.remove(0, 1);
+    parts.negative = magnitude < 0;
+    parts.integerDigits = mantissa.left(1);
+    parts.fraction = mantissa.mid(2);
+    trimOptionalDecimals(parts, layout);
+    const int exponent = text.mid(exponentAt + 1).toInt();
+    const QString sign =
+        exponent < 0 ? QStringLiteral("-") : (layout.exponentAlwaysSign ? QStringLiteral("+") : QString());
+    parts.exponent = sign + QString::number(std::abs(exponent)).rightJustified(layout.exponentDigits, QLatin1Char('0'));
+    return parts;
+}
+} // namespace
+
+QString NumberFormatter::formatFloat(const QString& pattern, double value, const FormatSettings& settings)
+{
+    if (pattern.isEmpty() || !std::isfinite(value))
+        return floatToString(value, settings);
+    const QStringList sections = splitSections(pattern);
     QString chosen = sections.first();
     bool ownSign = false;
     if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
@@ -177,95 +407,15 @@ QString NumberFormatter::formatFloat(const QString& pattern, double value, const
     } else if (value == 0 && sections.size() > 2 && !sections.at(2).isEmpty()) {
         chosen = sections.at(2);
     }
-
-    QString prefix, suffix;
-    int firstPlaceholder = -1, lastPlaceholder = -1;
-    int requiredIntegerDigits = 0, requiredDecimals = 0, optionalDecimals = 0, exponentDigits = 0;
-    bool afterPoint = false, thousands = false, inExponent = false, exponentAlwaysSign = false, isScientific = false;
-    for (int index = 0; index < chosen.size(); ++index) {
-        const QChar c = chosen.at(index);
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const int end = chosen.indexOf(c, index + 1);
-            const QString quoted = chosen.mid(index + 1, end < 0 ? -1 : end - index - 1);
-            (firstPlaceholder < 0 ? prefix : suffix) += quoted;
-            index = end < 0 ? int(chosen.size()) : end;
-            continue;
-        }
-        if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && index + 1 < chosen.size()
-            && (chosen.at(index + 1) == QLatin1Char('+') || chosen.at(index + 1) == QLatin1Char('-'))
-            && firstPlaceholder >= 0) {
-            isScientific = true;
-            inExponent = true;
-            exponentAlwaysSign = chosen.at(index + 1) == QLatin1Char('+');
-            ++index;
-            continue;
-        }
-        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (inExponent) {
-                ++exponentDigits;
-            } else if (afterPoint) {
-                if (c == QLatin1Char('0'))
-                    requiredDecimals = optionalDecimals + 1;
-                ++optionalDecimals;
-            } else if (c == QLatin1Char('0') || requiredIntegerDigits > 0) {
-                if (c == QLatin1Char('0'))
-                    ++requiredIntegerDigits;
-            }
-            if (firstPlaceholder < 0)
-                firstPlaceholder = index;
-            lastPlaceholder = index;
-            suffix.clear();
-            continue;
-        }
-        if (c == QLatin1Char('.') && !afterPoint && !inExponent) {
-            afterPoint = true;
-            if (firstPlaceholder < 0)
-                firstPlaceholder = index;
-            lastPlaceholder = index;
-            continue;
-        }
-        if (c == QLatin1Char(',') && !afterPoint && !inExponent) {
-            thousands = true;
-            continue;
-        }
-        if (firstPlaceholder < 0)
-            prefix += c;
-        else
-            suffix += c;
-    }
-    Q_UNUSED(lastPlaceholder);
-    if (firstPlaceholder < 0)
-        return prefix + suffix;
-
+    const SectionLayout layout = analyseSection(chosen);
     const double magnitude = ownSign ? std::fabs(value) : value;
-    QString number;
-    if (isScientific) {
-        number = scientific(magnitude, std::max(1, requiredIntegerDigits) + optionalDecimals, exponentDigits,
-                            exponentAlwaysSign, settings);
-    } else {
-        number = fixed(magnitude, optionalDecimals, false, settings);
-        const bool negative = number.startsWith(QLatin1Char('-'));
-        if (negative)
-            number.remove(0, 1);
-        const int pointAt = int(number.indexOf(settings.decimalSeparator));
-        QString integerDigits = pointAt >= 0 ? number.left(pointAt) : number;
-        QString fraction = pointAt >= 0 ? number.mid(pointAt + 1) : QString();
-        // Optional decimals ('#') are dropped when they are trailing zeros.
-        while (int(fraction.size()) > requiredDecimals && fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
-        if (integerDigits == QLatin1String("0") && requiredIntegerDigits == 0)
-            integerDigits.clear();
-        if (int(integerDigits.size()) < requiredIntegerDigits)
-            integerDigits = integerDigits.rightJustified(requiredIntegerDigits, QLatin1Char('0'));
-        if (thousands)
-            integerDigits = groupThousands(integerDigits, settings.thousandSeparator);
-        number = integerDigits + (fraction.isEmpty() ? QString() : settings.decimalSeparator + fraction);
-        if (negative)
-            number.prepend(QLatin1Char('-'));
-    }
-    if (number.startsWith(QLatin1Char('-')))
-        return QStringLiteral("-") + prefix + number.mid(1) + suffix;
-    return prefix + number + suffix;
+    const NumberParts parts = layout.scientific
+        ? scientificParts(magnitude, layout)
+        : fixedParts(fixed(magnitude, layout.decimalPlaceholders, false, settings), layout, settings);
+    const QString text = layOut(chosen, layout, parts, settings);
+    if (parts.negative && layout.hasPlaceholders())
+        return QLatin1Char('-') + text;
+    return text;
 }
 
 QString NumberFormatter::format(const QString& pattern, const std::vector<Value>& arguments,

@@ -243,8 +243,23 @@ Value logicalNot(const Value& operand)
     return Value(!operand.toBoolean());
 }
 
+namespace {
+// The old platform kept the low bits of a value stored in a narrow integer.
+qint64 wrappedIntoRange(qint64 number, const TypeInfo& type)
+{
+    const quint64 width = quint64(type.maximum - type.minimum) + 1;
+    const quint64 offset = quint64(number) - quint64(type.minimum);
+    return type.minimum + qint64(offset % width);
+}
+} // namespace
+
 Value coerce(Value value, const TypeInfo* type)
 {
+    if (type->wrapsAround) {
+        const qint64 number = asInteger(value);
+        const qint64 wrapped = wrappedIntoRange(number, *type);
+        return value.kind() == ValueKind::Integer && wrapped == number ? value : Value(wrapped);
+    }
     switch (type->kind) {
     case TypeKind::Variant: return value;
     case TypeKind::Integer: {

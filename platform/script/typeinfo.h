@@ -32,6 +32,13 @@ struct TypeInfo {
     bool isStaticArray = false;
     qint64 low = 0;
     qint64 high = -1;
+    // An ordinal narrower than its kind: the integer types Byte, Word,
+    // ShortInt, SmallInt and Cardinal, whose stored values wrap into their
+    // range as the old platform's did, and enumerations, which do not wrap.
+    bool hasRange = false;
+    bool wrapsAround = false;
+    qint64 minimum = 0;
+    qint64 maximum = 0;
 
     bool isInteger() const { return kind == TypeKind::Integer || kind == TypeKind::Int64; }
     bool isFloat() const
@@ -52,6 +59,13 @@ struct TypeInfo {
     static const TypeInfo* boolean();
     static const TypeInfo* dateTime();
     static const TypeInfo* anyObject();
+    static const TypeInfo* byte();
+    static const TypeInfo* word();
+    static const TypeInfo* shortInt();
+    static const TypeInfo* smallInt();
+    static const TypeInfo* cardinal();
+    // An enumeration of that many values (0 to count - 1).
+    static TypeInfo enumeration(const QString& name, qint64 count);
     // The basic type of that name (case-insensitive), or null.
     static const TypeInfo* basic(const QString& name);
 };

@@ -75,9 +75,7 @@ const TypeInfo* Unit::addType(const QString& name, const QString& typeText)
 
 void Unit::addEnumeration(const QString& name, const QStringList& values)
 {
-    TypeInfo type = *TypeInfo::integer();
-    type.name = name;
-    m_typeIndex.insert(name.toUpper(), ownType(type));
+    m_typeIndex.insert(name.toUpper(), ownType(TypeInfo::enumeration(name, values.size())));
     m_typeNames.append(name);
     for (int ordinal = 0; ordinal < values.size(); ++ordinal)
         addConstant(values.at(ordinal), Value(ordinal), QStringLiteral("Integer"));

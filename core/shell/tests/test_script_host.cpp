@@ -9,6 +9,7 @@
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
 #include "core/framework/URuoServices.h"
+#include "core/shell/UMainBlock.h"
 
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
@@ -265,6 +266,29 @@ TEST_F(ScriptHostTest, RunScriptRunsWhatCompilesAndShowsWhyOtherwise)
     ASSERT_EQ(recorder.shown.size(), 1);
     EXPECT_EQ(recorder.shown[0].kind, ui::MessageKind::Plain);
     EXPECT_EQ(recorder.shown[0].text, QStringLiteral("Identificateur inconnu : Inconnue"));
+}
+
+// The stored scripts were written for the main application's point: the
+// start-up's formats reach every script the host prepares, whatever the
+// shared engine was given before.
+TEST_F(ScriptHostTest, ScriptsWriteAndReadNumbersWithTheStartUpsPoint)
+{
+    const script::FormatSettings saved = script::FormatSettings::processDefaults();
+    TMainBlock::setProcessFormats();
+    SharedScriptEngine().formatSettings().decimalSeparator = QLatin1Char(',');
+    run(QStringLiteral("var s, f, n: string; x: Double;\n"
+                       "begin\n"
+                       "  s := FloatToStr(3.5);\n"
+                       "  f := FormatFloat('0.00', 2.5);\n"
+                       "  n := FloatToStrF(1234.5, ffFixed, 15, 1);\n"
+                       "  x := StrToFloat('0.25');\n"
+                       "end."));
+    script::FormatSettings::setProcessDefaults(saved);
+    EXPECT_EQ(variable("s").toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(variable("f").toString(), QStringLiteral("2.50"));
+    EXPECT_EQ(variable("n").toString(), QStringLiteral("1234.5"));
+    EXPECT_DOUBLE_EQ(variable("x").toDouble(), 0.25);
+    EXPECT_EQ(script::FormatSettings::processDefaults().dateSeparator, QLatin1Char('/')) << "dates stay French";
 }
 
 // A dialog that closes itself as soon as it is shown, counting its showings.
