@@ -224,7 +224,7 @@ bool TFMainRUO::FormShow()
     RegisterFiches();
     // Left over from an update.
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/restart"));
-    // Qt formats and parses numbers with a point whatever the locale: nothing to set.
+    // The process's number formats (a point for decimals) are set by TMainBlock before this window exists.
     StatusPanel0->setText(QStringLiteral(" V 4.2"));
     if (!readConfiguration()) {
         ui::messages().error(LauncherOnlyText);
