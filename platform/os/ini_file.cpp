@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace os {
 
@@ -26,6 +27,20 @@ QString unquoted(QString value)
         && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value;
+}
+
+// Adds a name the first time it appears whatever its case, in its first
+// spelling. Case folding is what the case-insensitive comparison of names
+// uses, so the set of folded names finds the same duplicates as a search of
+// the list would, without searching it for each name.
+void addOnce(QStringList& names, QSet<QString>& seen, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const qsizetype before = seen.size();
+    seen.insert(name.toCaseFolded());
+    if (seen.size() != before)
+        names << name;
 }
 
 } // namespace
@@ -240,25 +255,23 @@ QStringList IniFile::sections() const
 {
     reloadIfChanged();
     QStringList names;
+    QSet<QString> seen;
     for (const Line& line : m_lines)
-        if (!line.section.isEmpty() && !names.contains(line.section, Qt::CaseInsensitive))
-            names << line.section;
+        addOnce(names, seen, line.section);
     return names;
 }
 
 QStringList IniFile::keys(const QString& section) const
 {
     reloadIfChanged();
-    QStringList names;
     const int header = sectionLine(section);
     if (header < 0)
-        return names;
+        return {};
+    QStringList names;
+    QSet<QString> seen;
     const int end = sectionEnd(header);
-    for (int index = header + 1; index < end; ++index) {
-        const QString& key = m_lines[static_cast<std::size_t>(index)].key;
-        if (!key.isEmpty() && !names.contains(key, Qt::CaseInsensitive))
-            names << key;
-    }
+    for (int index = header + 1; index < end; ++index)
+        addOnce(names, seen, m_lines[static_cast<std::size_t>(index)].key);
     return names;
 }
 

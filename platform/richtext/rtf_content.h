@@ -22,6 +22,7 @@ struct CharacterStyle {
     int sizeHalfPoints = 24; // RTF's own default: 12 points
     int foreground = 0; // colour table index, 0 for automatic
     int background = 0;
+    int link = 0; // hyperlink target, index into RtfTables::links plus one; 0 for none
     bool bold = false;
     bool italic = false;
     bool strike = false;
@@ -34,8 +35,9 @@ struct CharacterStyle {
 
 inline size_t qHash(const CharacterStyle& style, size_t seed = 0)
 {
-    return qHashMulti(seed, style.font, style.sizeHalfPoints, style.foreground, style.background, style.bold,
-                      style.italic, style.strike, static_cast<int>(style.underline), static_cast<int>(style.vertical));
+    return qHashMulti(seed, style.font, style.sizeHalfPoints, style.foreground, style.background, style.link,
+                      style.bold, style.italic, style.strike, static_cast<int>(style.underline),
+                      static_cast<int>(style.vertical));
 }
 
 // Old-style paragraph numbering ({\*\pn ...}), as rich-edit controls write it.
@@ -61,6 +63,7 @@ struct ParagraphStyle {
     bool lineSpacingMultiple = false;
     bool inTable = false;
     bool pageBreakBefore = false;
+    bool rightToLeft = false; // \rtlpar
     int listOverride = 0; // \lsN, 0 for none
     int listLevel = -1; // \ilvlN
     ParagraphNumbering numbering;
@@ -121,6 +124,7 @@ struct RtfFont {
 struct RtfTables {
     QHash<int, RtfFont> fonts;
     std::vector<QColor> colors; // an invalid colour stands for "automatic"
+    std::vector<QString> links; // hyperlink targets of the document's HYPERLINK fields
     int documentCodePage = 1252;
 
     int codePageOfFont(int font) const
@@ -131,6 +135,10 @@ struct RtfTables {
     QColor color(int index) const
     {
         return index > 0 && static_cast<std::size_t>(index) < colors.size() ? colors[index] : QColor();
+    }
+    QString link(int index) const
+    {
+        return index > 0 && static_cast<std::size_t>(index) <= links.size() ? links[index - 1] : QString();
     }
 };
 

@@ -228,6 +228,10 @@ const QTextCharFormat& RtfDocumentBuilder::characterFormat(const CharacterStyle&
     if (const QColor color = m_tables.color(style.background); color.isValid()) {
         format.setBackground(color);
     }
+    if (const QString link = m_tables.link(style.link); !link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(link);
+    }
     if (style.vertical == VerticalPosition::Superscript) {
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     } else if (style.vertical == VerticalPosition::Subscript) {
@@ -240,7 +244,12 @@ QTextBlockFormat RtfDocumentBuilder::blockFormat(const RtfParagraph& paragraph) 
 {
     const ParagraphStyle& style = paragraph.style;
     QTextBlockFormat format;
-    if (style.alignment != ParagraphAlignment::Left) {
+    if (style.rightToLeft) {
+        // RTF's left and right are the page's; Qt mirrors them in a right-to-left block unless told not to.
+        format.setLayoutDirection(Qt::RightToLeft);
+        const Qt::Alignment alignment = qtAlignment(style.alignment);
+        format.setAlignment(alignment & (Qt::AlignLeft | Qt::AlignRight) ? alignment | Qt::AlignAbsolute : alignment);
+    } else if (style.alignment != ParagraphAlignment::Left) {
         format.setAlignment(qtAlignment(style.alignment));
     }
     if (paragraph.marker.present) {

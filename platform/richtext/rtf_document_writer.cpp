@@ -124,6 +124,22 @@ void collectBlocks(QTextFrame::iterator it, std::vector<QTextBlock>& blocks)
     }
 }
 
+// The alignment on the page, as RTF states it: in a right-to-left paragraph
+// Qt's left and right are the reading direction's start and end.
+Qt::Alignment pageAlignment(const QTextBlockFormat& format)
+{
+    const Qt::Alignment alignment = format.alignment();
+    const Qt::Alignment horizontal = alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+    if (format.layoutDirection() != Qt::RightToLeft || (alignment & Qt::AlignAbsolute)) {
+        return horizontal;
+    }
+    if (horizontal == Qt::AlignRight)
+        return Qt::AlignLeft;
+    if (horizontal == Qt::AlignLeft || horizontal == 0)
+        return Qt::AlignRight;
+    return horizontal;
+}
+
 struct PictureBytes {
     QByteArray data;
     const char* blip = nullptr;
@@ -181,13 +197,14 @@ QByteArray RtfDocumentWriter::write()
 {
     m_body.reserve(m_document.characterCount() * 2 + 256);
     writeRootFrame();
-    QByteArray result = header();
+    const QByteArray lists = listTables(); // may add the fonts of bullets to the font table
+    QByteArray result = header(lists);
     result += m_body;
     result += "}\r\n";
     return result;
 }
 
-QByteArray RtfDocumentWriter::header() const
+QByteArray RtfDocumentWriter::header(const QByteArray& listTables) const
 {
     QByteArray result = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
     for (std::size_t index = 0; index < m_fonts.size(); ++index) {
@@ -204,7 +221,9 @@ QByteArray RtfDocumentWriter::header() const
         result += "\\red" + QByteArray::number(qRed(color)) + "\\green" + QByteArray::number(qGreen(color)) + "\\blue"
             + QByteArray::number(qBlue(color)) + ";";
     }
-    result += "}\r\n\\viewkind4";
+    result += "}\r\n";
+    result += listTables;
+    result += "\\viewkind4";
     return result;
 }
 
@@ -309,6 +328,11 @@ void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const 
         if (!fragment.isValid())
             continue;
         const QTextCharFormat format = fragment.charFormat();
+        const QString target = format.isAnchor() ? format.anchorHref() : QString();
+        if (m_inLink && target != m_linkTarget)
+            closeLink();
+        if (!m_inLink && !target.isEmpty())
+            openLink(target);
         switchTo(format);
         empty = false;
         if (format.isImageFormat()) {
@@ -319,6 +343,8 @@ void RtfDocumentWriter::writeBlock(const QTextBlock& block, bool inTable, const 
             text(fragment.text());
         }
     }
+    if (m_inLink)
+        closeLink();
     if (empty) {
         switchTo(block.charFormat()); // an empty line keeps the height of its font
     }
@@ -335,11 +361,17 @@ void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool i
     word("pard");
     if (inTable)
         word("intbl");
-    switch (format.alignment() & Qt::AlignHorizontal_Mask) {
+    const bool rightToLeft = format.layoutDirection() == Qt::RightToLeft;
+    if (rightToLeft)
+        word("rtlpar");
+    switch (pageAlignment(format)) {
     case Qt::AlignHCenter: word("qc"); break;
     case Qt::AlignRight: word("qr"); break;
     case Qt::AlignJustify: word("qj"); break;
-    default: break;
+    default:
+        if (rightToLeft)
+            word("ql"); // a reader that mirrors the default would put it on the right
+        break;
     }
     double left = format.leftMargin() + format.indent() * m_document.indentWidth();
     int firstIndent = twips(format.textIndent());
@@ -352,6 +384,8 @@ void RtfDocumentWriter::writeParagraphProperties(const QTextBlock& block, bool i
         word("fi", firstIndent);
     if (const int value = twips(left); value != 0)
         word("li", value);
+    if (const QTextList* list = block.textList())
+        word("ls", listNumber(list));
     if (const int value = twips(format.rightMargin()); value != 0)
         word("ri", value);
     if (const int value = twips(format.topMargin()); value != 0)
@@ -443,6 +477,128 @@ void RtfDocumentWriter::writeListMarker(const QTextBlock& block)
     m_needsDelimiter = false;
     // Old readers see the nesting through \li; \ilvl tells it to readers that know lists.
     word("ilvl", std::max(0, format.indent() - 1));
+}
+
+int RtfDocumentWriter::listNumber(const QTextList* list)
+{
+    if (const auto found = m_listNumbers.constFind(list); found != m_listNumbers.constEnd()) {
+        return *found;
+    }
+    m_lists.push_back(list);
+    const int number = static_cast<int>(m_lists.size());
+    m_listNumbers.insert(list, number);
+    return number;
+}
+
+// Word processors read a paragraph's list from the list table, not from its
+// {\pn} group: every level of a list is written with the list's own kind, so
+// that a bullet at the second level stays a bullet there.
+QByteArray RtfDocumentWriter::listTables()
+{
+    if (m_lists.empty()) {
+        return {};
+    }
+    constexpr int kLevels = 9;
+    QByteArray lists = "{\\*\\listtable";
+    QByteArray overrides = "{\\*\\listoverridetable";
+    for (std::size_t index = 0; index < m_lists.size(); ++index) {
+        const QByteArray number = QByteArray::number(static_cast<int>(index + 1));
+        const QTextListFormat format = m_lists[index]->format();
+        lists += "\r\n{\\list\\listtemplateid" + number + "\\listhybrid";
+        for (int level = 0; level < kLevels; ++level)
+            lists += listLevel(format, level);
+        lists += "{\\listname ;}\\listid" + number + "}";
+        overrides += "\r\n{\\listoverride\\listid" + number + "\\listoverridecount0\\ls" + number + "}";
+    }
+    return lists + "}\r\n" + overrides + "}\r\n";
+}
+
+QByteArray RtfDocumentWriter::listLevel(const QTextListFormat& format, int level)
+{
+    const QTextListFormat::Style style = format.style();
+    const int left = twips((level + 1) * m_document.indentWidth());
+    const QByteArray indents = "\\fi" + QByteArray::number(-std::min(kBulletHangTwips, left)) + "\\li"
+        + QByteArray::number(left) + "\\lin" + QByteArray::number(left);
+    QByteArray result = "{\\listlevel";
+    int numberFormat = 0;
+    switch (style) {
+    case QTextListFormat::ListDecimal: numberFormat = 0; break;
+    case QTextListFormat::ListUpperRoman: numberFormat = 1; break;
+    case QTextListFormat::ListLowerRoman: numberFormat = 2; break;
+    case QTextListFormat::ListUpperAlpha: numberFormat = 3; break;
+    case QTextListFormat::ListLowerAlpha: numberFormat = 4; break;
+    default: numberFormat = 23; break; // a bullet
+    }
+    const QByteArray nfc = QByteArray::number(numberFormat);
+    result += "\\levelnfc" + nfc + "\\levelnfcn" + nfc + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1";
+    if (numberFormat == 23) {
+        int font = 0;
+        QByteArray symbol;
+        if (style == QTextListFormat::ListCircle) {
+            font = fontIndex(QStringLiteral("Courier New"));
+            symbol = "o";
+        } else if (style == QTextListFormat::ListSquare) {
+            font = fontIndex(QStringLiteral("Wingdings"), kSymbolCharset);
+            symbol = "\\u-3929 ?"; // U+F0A7, the square of Wingdings
+        } else {
+            font = fontIndex(QStringLiteral("Symbol"), kSymbolCharset);
+            symbol = "\\u-3913 ?"; // U+F0B7, the bullet of Symbol
+        }
+        result += "{\\leveltext\\'01" + symbol + ";}{\\levelnumbers;}\\f" + QByteArray::number(font) + indents + "}";
+        return result;
+    }
+    // The level's number stands between the list's prefix and suffix; characters 0 to 8 are level numbers.
+    const QString prefix = format.numberPrefix();
+    const QString suffix =
+        format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral(".");
+    const int length = std::min(255, static_cast<int>(prefix.size() + 1 + suffix.size()));
+    auto hexByte = [](int value) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        return QByteArray("\\'") + kHex[(value >> 4) & 0x0F] + kHex[value & 0x0F];
+    };
+    QByteArray text;
+    bool needsDelimiter = false;
+    for (const QChar character : prefix)
+        appendEscaped(text, needsDelimiter, character.unicode());
+    text += hexByte(level);
+    needsDelimiter = false;
+    for (const QChar character : suffix)
+        appendEscaped(text, needsDelimiter, character.unicode());
+    result += "{\\leveltext" + hexByte(length) + text + ";}{\\levelnumbers"
+        + hexByte(std::min(255, int(prefix.size()) + 1)) + ";}" + indents + "}";
+    return result;
+}
+
+// A link is a HYPERLINK field whose result is the link's text.
+void RtfDocumentWriter::openLink(const QString& target)
+{
+    QString instruction = QStringLiteral("HYPERLINK ");
+    QString address = target;
+    if (address.startsWith(QLatin1Char('#'))) {
+        instruction += QStringLiteral("\\l ");
+        address.remove(0, 1);
+    }
+    // Inside the field's quotes a backslash or a quote is escaped by a backslash.
+    address.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    address.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    instruction += QLatin1Char('"') + address + QLatin1Char('"');
+    m_body += "{\\field{\\*\\fldinst{";
+    m_needsDelimiter = false;
+    text(instruction);
+    m_body += "}}{\\fldrslt{";
+    m_needsDelimiter = false;
+    m_inLink = true;
+    m_linkTarget = target;
+    m_styleBeforeLink = m_current;
+}
+
+void RtfDocumentWriter::closeLink()
+{
+    m_body += "}}}";
+    m_needsDelimiter = false;
+    m_inLink = false;
+    m_linkTarget.clear();
+    m_current = m_styleBeforeLink;
 }
 
 void RtfDocumentWriter::writeImage(const QTextImageFormat& format)

@@ -15,6 +15,8 @@ class QTextCharFormat;
 class QTextDocument;
 class QTextFrame;
 class QTextImageFormat;
+class QTextList;
+class QTextListFormat;
 class QTextTable;
 
 namespace richtext {
@@ -51,6 +53,11 @@ private:
     void writeBlock(const QTextBlock& block, bool inTable, const char* ending);
     void writeParagraphProperties(const QTextBlock& block, bool inTable);
     void writeListMarker(const QTextBlock& block);
+    int listNumber(const QTextList* list);
+    QByteArray listTables();
+    QByteArray listLevel(const QTextListFormat& format, int level);
+    void openLink(const QString& target);
+    void closeLink();
     void writeLineSpacing(const QTextBlockFormat& format);
     void writeImage(const QTextImageFormat& format);
     void switchTo(const QTextCharFormat& format);
@@ -63,7 +70,7 @@ private:
 
     int fontIndex(const QString& name, int charset = 0);
     int colorIndex(QRgb color);
-    QByteArray header() const;
+    QByteArray header(const QByteArray& listTables) const;
 
     const QTextDocument& m_document;
     QByteArray m_body;
@@ -73,6 +80,12 @@ private:
     QHash<QString, int> m_fontIndexes;
     std::vector<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndexes;
+    // Each list of the document is a list of the list table, named by its \ls number.
+    QHash<const QTextList*, int> m_listNumbers;
+    std::vector<const QTextList*> m_lists;
+    bool m_inLink = false;
+    QString m_linkTarget;
+    WrittenStyle m_styleBeforeLink; // what the link's group gives back when it closes
     QString m_defaultFamily;
     double m_defaultPointSize = 12;
 };

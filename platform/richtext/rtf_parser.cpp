@@ -36,7 +36,14 @@ enum class RtfKeyword : quint8 {
     PnTextAfter,
     Field,
     FieldResult,
+    FieldInstruction,
     ShapePicture,
+    Shape,
+    ShapeGroup,
+    ShapeInstruction,
+    ShapeProperty,
+    ShapePropertyName,
+    ShapePropertyValue,
     StyleSheet,
     SkippedDestination,
     Style,
@@ -77,6 +84,8 @@ enum class RtfKeyword : quint8 {
     Ls,
     Ilvl,
     PageBreakBefore,
+    RtlParagraph,
+    LtrParagraph,
     Par,
     Line,
     Tab,
@@ -117,6 +126,10 @@ enum class RtfKeyword : quint8 {
     PicHGoal,
     PicScaleX,
     PicScaleY,
+    ShapeLeft,
+    ShapeTop,
+    ShapeRight,
+    ShapeBottom,
     ListId,
     LevelNfc,
     PnBullet,
@@ -138,6 +151,8 @@ constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxTableEdges = RtfDocumentBuilder::kMaxTableColumns;
+constexpr int kMaxLinks = 4096;
+constexpr qsizetype kMaxInstructionLength = 65536;
 
 const std::unordered_map<std::string_view, RtfKeyword>& keywords()
 {
@@ -166,7 +181,14 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords()
         {"pntxta", K::PnTextAfter},
         {"field", K::Field},
         {"fldrslt", K::FieldResult},
+        {"fldinst", K::FieldInstruction},
         {"shppict", K::ShapePicture},
+        {"shp", K::Shape},
+        {"shpgrp", K::ShapeGroup},
+        {"shpinst", K::ShapeInstruction},
+        {"sp", K::ShapeProperty},
+        {"sn", K::ShapePropertyName},
+        {"sv", K::ShapePropertyValue},
         // Groups whose text is not body text.
         {"stylesheet", K::StyleSheet},
         {"s", K::Style},
@@ -175,7 +197,6 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords()
         {"info", K::SkippedDestination},
         {"pntext", K::SkippedDestination},
         {"listtext", K::SkippedDestination},
-        {"fldinst", K::SkippedDestination},
         {"nonshppict", K::SkippedDestination},
         {"header", K::SkippedDestination},
         {"headerl", K::SkippedDestination},
@@ -190,7 +211,8 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords()
         {"xe", K::SkippedDestination},
         {"tc", K::SkippedDestination},
         {"txe", K::SkippedDestination},
-        {"shp", K::SkippedDestination},
+        {"shprslt", K::SkippedDestination}, // the shape drawn again for readers without shapes
+        {"shptxt", K::SkippedDestination},
         {"falt", K::SkippedDestination},
         {"pnseclvl", K::SkippedDestination},
         {"levelnumbers", K::SkippedDestination},
@@ -252,6 +274,8 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords()
         {"ls", K::Ls},
         {"ilvl", K::Ilvl},
         {"pagebb", K::PageBreakBefore},
+        {"rtlpar", K::RtlParagraph},
+        {"ltrpar", K::LtrParagraph},
         {"par", K::Par},
         {"line", K::Line},
         {"tab", K::Tab},
@@ -295,6 +319,10 @@ const std::unordered_map<std::string_view, RtfKeyword>& keywords()
         {"pichgoal", K::PicHGoal},
         {"picscalex", K::PicScaleX},
         {"picscaley", K::PicScaleY},
+        {"shpleft", K::ShapeLeft},
+        {"shptop", K::ShapeTop},
+        {"shpright", K::ShapeRight},
+        {"shpbottom", K::ShapeBottom},
         {"listid", K::ListId},
         {"levelnfc", K::LevelNfc},
         {"levelnfcn", K::LevelNfc},
@@ -360,6 +388,66 @@ QTextListFormat::Style styleOfBulletText(const QString& text)
         || text.contains(QChar(0x25A0)) || text.contains(QLatin1Char('n')))
         return QTextListFormat::ListSquare;
     return QTextListFormat::ListDisc;
+}
+
+// The words of a field instruction: quoted arguments lose their quotes, and
+// inside them a backslash keeps the character after it (field codes write a
+// path's "\" as "\\"); switches such as \l stay words of their own.
+QStringList fieldInstructionWords(const QString& instruction)
+{
+    QStringList words;
+    qsizetype index = 0;
+    const qsizetype size = instruction.size();
+    while (index < size) {
+        while (index < size && instruction[index].isSpace())
+            ++index;
+        if (index >= size)
+            break;
+        QString word;
+        if (instruction[index] == QLatin1Char('"')) {
+            for (++index; index < size && instruction[index] != QLatin1Char('"'); ++index) {
+                if (instruction[index] == QLatin1Char('\\') && index + 1 < size)
+                    ++index;
+                word += instruction[index];
+            }
+            ++index; // the closing quote
+        } else {
+            while (index < size && !instruction[index].isSpace())
+                word += instruction[index++];
+        }
+        words << word;
+    }
+    return words;
+}
+
+// The address of a HYPERLINK field: its target, with the \l location as the
+// fragment; empty for any other field.
+QString hyperlinkTarget(const QString& instruction)
+{
+    const QStringList words = fieldInstructionWords(instruction);
+    if (words.isEmpty() || words.front().compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+    QString target;
+    QString location;
+    for (qsizetype index = 1; index < words.size(); ++index) {
+        const QString& word = words[index];
+        if (word.size() == 2 && word.front() == QLatin1Char('\\')) {
+            const QChar option = word[1].toLower();
+            // \l, \o and \t take an argument; \m, \n and \h stand alone.
+            if (option == QLatin1Char('l') || option == QLatin1Char('o') || option == QLatin1Char('t')) {
+                if (index + 1 < words.size() && option == QLatin1Char('l'))
+                    location = words[index + 1];
+                ++index;
+            }
+        } else if (target.isEmpty()) {
+            target = word;
+        }
+    }
+    if (!location.isEmpty()) {
+        target += QLatin1Char('#') + location;
+    }
+    return target;
 }
 
 } // namespace
@@ -438,12 +526,16 @@ void RtfParser::closeGroup()
     const GroupState closed = m_state;
     m_state = m_savedStates.back();
     m_savedStates.pop_back();
+    if (closed.opensShape && !m_state.opensShape) {
+        finishShape();
+    }
     if (closed.destination == m_state.destination) {
         return;
     }
     switch (closed.destination) {
     case Destination::FontTable: commitFontName(); break;
     case Destination::Picture: finishPicture(); break;
+    case Destination::FieldInstruction: finishFieldInstruction(); break;
     case Destination::Numbering:
     case Destination::NumberingTextBefore:
     case Destination::NumberingTextAfter:
@@ -573,6 +665,38 @@ bool RtfParser::handleDestination(RtfKeyword keyword, bool ignorable)
     case K::Field:
     case K::FieldResult:
     case K::ShapePicture: return true; // their content is ordinary text (or the picture to show)
+    case K::FieldInstruction:
+        if (m_state.destination != Destination::Body)
+            return skip();
+        m_fieldInstruction.clear();
+        return enter(Destination::FieldInstruction);
+    case K::Shape:
+    case K::ShapeGroup:
+        // A shape stands where it is anchored, whatever its anchor and wrapping:
+        // its picture is read as an image at that place in the text.
+        if (m_state.destination != Destination::Body && m_state.destination != Destination::Shape)
+            return skip();
+        if (keyword == K::Shape) {
+            if (atOuterLevel)
+                return false;
+            m_shape = Shape{};
+            m_state.opensShape = true;
+        }
+        return enter(Destination::Shape);
+    case K::ShapeInstruction:
+    case K::ShapeProperty:
+        if (m_state.destination != Destination::Shape)
+            return skip();
+        m_shapePropertyName.clear();
+        return enter(Destination::Shape);
+    case K::ShapePropertyName:
+    case K::ShapePropertyValue:
+        if (m_state.destination != Destination::Shape)
+            return skip();
+        if (keyword == K::ShapePropertyName)
+            m_shapePropertyName.clear();
+        return enter(keyword == K::ShapePropertyName ? Destination::ShapePropertyName
+                                                     : Destination::ShapePropertyValue);
     case K::SkippedDestination: return skip();
     default: break;
     }
@@ -656,6 +780,8 @@ void RtfParser::handleParagraphWord(RtfKeyword keyword, const RtfToken& token)
     case K::Ls: style.listOverride = std::max(0, token.parameter); break;
     case K::Ilvl: style.listLevel = std::clamp(token.parameter, 0, 8); break;
     case K::PageBreakBefore: style.pageBreakBefore = toggleValue(token); break;
+    case K::RtlParagraph: style.rightToLeft = true; break;
+    case K::LtrParagraph: style.rightToLeft = false; break;
     default: break;
     }
     if (m_state.destination != Destination::Body) {
@@ -761,6 +887,17 @@ void RtfParser::handleDefinitionWord(RtfKeyword keyword, const RtfToken& token)
         default: break;
         }
         break;
+    case Destination::Shape: {
+        const int value = std::clamp(token.parameter, -2 * kMaxTwips, 2 * kMaxTwips);
+        switch (keyword) {
+        case K::ShapeLeft: m_shape.left = value; break;
+        case K::ShapeTop: m_shape.top = value; break;
+        case K::ShapeRight: m_shape.right = value; break;
+        case K::ShapeBottom: m_shape.bottom = value; break;
+        default: break;
+        }
+        break;
+    }
     case Destination::List:
         if (keyword == K::ListId)
             m_listId = token.parameter;
@@ -921,6 +1058,15 @@ void RtfParser::appendText(const QString& text)
         }
         break;
     case Destination::LevelText: m_listLevel.text += text; break;
+    // Beyond any address or property name: the rest is not kept.
+    case Destination::FieldInstruction:
+        if (m_fieldInstruction.size() < kMaxInstructionLength)
+            m_fieldInstruction += text;
+        break;
+    case Destination::ShapePropertyName:
+        if (m_shapePropertyName.size() < kMaxInstructionLength)
+            m_shapePropertyName += text;
+        break;
     case Destination::NumberingTextBefore: m_state.paragraph.numbering.textBefore += text; break;
     case Destination::NumberingTextAfter: m_state.paragraph.numbering.textAfter += text; break;
     default: break;
@@ -1009,7 +1155,10 @@ void RtfParser::finish()
 
 void RtfParser::finishPicture()
 {
-    if (m_picture.format.isEmpty() || m_picture.data.isEmpty() || m_state.destination != Destination::Body
+    // A shape's own picture is its "pib" property; its other pictures (fills, textures) are not content.
+    const bool ofShape = m_state.destination == Destination::ShapePropertyValue
+        && m_shapePropertyName.trimmed().compare(QLatin1String("pib"), Qt::CaseInsensitive) == 0;
+    if (m_picture.format.isEmpty() || m_picture.data.isEmpty() || (m_state.destination != Destination::Body && !ofShape)
         || m_state.character.hidden) {
         return;
     }
@@ -1017,9 +1166,54 @@ void RtfParser::finishPicture()
     double height = m_picture.goalHeight > 0 ? m_picture.goalHeight / 15.0 : m_picture.height;
     width *= m_picture.scaleX / 100.0;
     height *= m_picture.scaleY / 100.0;
-    m_paragraph.runs.push_back(RtfRun{m_state.character, QString(QChar::ObjectReplacementCharacter),
-                                      std::move(m_picture.data), m_picture.format, width, height});
+    RtfRun run{m_state.character,
+               QString(QChar::ObjectReplacementCharacter),
+               std::move(m_picture.data),
+               m_picture.format,
+               width,
+               height};
     m_picture = Picture{};
+    if (ofShape) {
+        m_shape.picture = std::move(run);
+    } else {
+        m_paragraph.runs.push_back(std::move(run));
+    }
+}
+
+// The shape's rectangle is the size the picture is shown at.
+void RtfParser::finishShape()
+{
+    Shape shape = std::move(m_shape);
+    m_shape = Shape{};
+    // A shape of a group stands where the group stands.
+    if (shape.picture.imageData.isEmpty()
+        || (m_state.destination != Destination::Body && m_state.destination != Destination::Shape)) {
+        return;
+    }
+    const int width = shape.right - shape.left;
+    const int height = shape.bottom - shape.top;
+    if (width > 0 && height > 0) {
+        shape.picture.imageWidth = width / 15.0;
+        shape.picture.imageHeight = height / 15.0;
+    }
+    m_paragraph.runs.push_back(std::move(shape.picture));
+}
+
+void RtfParser::finishFieldInstruction()
+{
+    const QString target = hyperlinkTarget(m_fieldInstruction);
+    m_fieldInstruction.clear();
+    if (target.isEmpty()) {
+        return;
+    }
+    int number = m_linkNumbers.value(target);
+    if (number == 0 && m_tables.links.size() < static_cast<std::size_t>(kMaxLinks)) {
+        m_tables.links.push_back(target);
+        number = static_cast<int>(m_tables.links.size());
+        m_linkNumbers.insert(target, number);
+    }
+    // The field's group holds the result: its text is the link.
+    m_state.character.link = number;
 }
 
 void RtfParser::finishListDefinitions(Destination closed)

@@ -43,13 +43,18 @@ private:
         ListOverride,
         Numbering,
         NumberingTextBefore,
-        NumberingTextAfter
+        NumberingTextAfter,
+        FieldInstruction,
+        Shape,
+        ShapePropertyName,
+        ShapePropertyValue
     };
     struct GroupState {
         CharacterStyle character;
         ParagraphStyle paragraph;
         Destination destination = Destination::Body;
         int unicodeSkip = 1;
+        bool opensShape = false; // the group of a \shp, whose picture is placed when it ends
     };
     struct NamedStyle {
         CharacterStyle character;
@@ -88,6 +93,8 @@ private:
     void flushTable();
     void finish();
     void finishPicture();
+    void finishFieldInstruction();
+    void finishShape();
     void finishListDefinitions(Destination closed);
     ListMarker resolveListMarker(const ParagraphStyle& style);
     void commitFontName();
@@ -126,6 +133,14 @@ private:
         int width = 0, height = 0, goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
         int pendingNibble = -1;
     } m_picture;
+    // A drawing shape: its rectangle in twips and the picture of its "pib" property.
+    struct Shape {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        RtfRun picture;
+    } m_shape;
+    QString m_shapePropertyName;
+    QString m_fieldInstruction;
+    QHash<QString, int> m_linkNumbers; // target -> CharacterStyle::link
     std::vector<ListLevelDefinition> m_listLevels;
     ListLevelDefinition m_listLevel;
     int m_listId = 0;

@@ -7,6 +7,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
+#include "platform/richtext/conversions.h"
 #include "platform/ui/db_rich_edit.h"
 #include "platform/ui/spell_highlighter.h"
 
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -117,6 +119,76 @@ TEST_F(FrmRtfTest, TypingSetsTheChangeFlagAndValiderPostsRtf)
     const QString stored = table.fieldByName(QStringLiteral("COURRIER_COU"))->asString();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1")));
     EXPECT_EQ(frame->RTFEdit->toPlainText(), QStringLiteral("Première ligne\nDeux\nTrois et x"));
+}
+
+// The mail record's pages: every page change runs Valider and then Reload.
+TEST_F(FrmRtfTest, PageChangeValidatesTheEdits)
+{
+    QTabWidget pages;
+    auto* letter = new QWidget;
+    auto* contacts = new QWidget;
+    pages.addTab(letter, QStringLiteral("Courrier"));
+    pages.addTab(contacts, QStringLiteral("Interlocuteur"));
+    const int detail = pages.addTab(frame.get(), QStringLiteral("D\u00E9tail"));
+    QObject::connect(&pages, &QTabWidget::currentChanged, frame.get(), [this] {
+        frame->Valider();
+        frame->Reload();
+    });
+    pages.resize(820, 560);
+    pages.show();
+    pages.setCurrentIndex(detail);
+    ASSERT_TRUE(frame->isVisible());
+
+    frame->RTFEdit->setFocus();
+    frame->RTFEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(frame->RTFEdit, QStringLiteral(" signee"));
+    ASSERT_TRUE(frame->changed());
+    ASSERT_EQ(table.state(), db::DataSetState::Edit);
+
+    pages.setCurrentIndex(1);
+    EXPECT_FALSE(frame->changed());
+    EXPECT_EQ(table.state(), db::DataSetState::Browse) << "the page change posted the record";
+    const QString stored = table.fieldByName(QStringLiteral("COURRIER_COU"))->asString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_EQ(richtext::toPlainText(stored), QStringLiteral("Premi\u00E8re ligne\nDeux\nTrois signee"));
+
+    // Back on the page: the editor shows the saved letter, and nothing is pending.
+    pages.setCurrentIndex(detail);
+    EXPECT_EQ(frame->RTFEdit->toPlainText(), QStringLiteral("Premi\u00E8re ligne\nDeux\nTrois signee"));
+    EXPECT_FALSE(frame->changed());
+    EXPECT_EQ(table.state(), db::DataSetState::Browse);
+    pages.removeTab(detail); // the frame belongs to the fixture
+    frame->setParent(nullptr);
+}
+
+TEST_F(FrmRtfTest, ReloadAfterValiderShowsWhatWasSaved)
+{
+    frame->RTFEdit->setFocus();
+    frame->RTFEdit->moveCursor(QTextCursor::End);
+    action("acGras")->setChecked(true);
+    QTest::keyClicks(frame->RTFEdit, QStringLiteral(" Gras"));
+    frame->Valider();
+    const QString stored = table.fieldByName(QStringLiteral("COURRIER_COU"))->asString();
+    ASSERT_TRUE(stored.contains(QStringLiteral("\\b ")) || stored.contains(QStringLiteral("\\b\\")))
+        << stored.toStdString();
+
+    // Reload reads the field again: what the editor showed before is gone.
+    {
+        ui::DBRichEdit::ProgramChange change(*frame->RTFEdit);
+        frame->RTFEdit->clear();
+    }
+    ASSERT_EQ(table.state(), db::DataSetState::Browse);
+    frame->Reload();
+    EXPECT_EQ(frame->RTFEdit->toPlainText(), QStringLiteral("Premi\u00E8re ligne\nDeux\nTrois Gras"));
+    QTextCursor bold(frame->RTFEdit->document());
+    bold.movePosition(QTextCursor::End);
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+    QTextCursor plain(frame->RTFEdit->document());
+    plain.movePosition(QTextCursor::NextCharacter);
+    EXPECT_NE(plain.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(frame->RTFEdit->rtfText(), stored) << "the editor holds exactly the stored letter";
+    EXPECT_EQ(table.state(), db::DataSetState::Browse);
+    EXPECT_FALSE(frame->changed());
 }
 
 TEST_F(FrmRtfTest, PressedBoldStylesTypedTextAndFollowsTheCaret)

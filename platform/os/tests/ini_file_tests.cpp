@@ -44,6 +44,28 @@ TEST_F(IniFileTest, CaseInsensitiveNamesFirstOccurrenceWins)
     EXPECT_EQ(ini.keys("Server"), (QStringList{"Pathperso0", "Aliasperso0"}));
 }
 
+TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)
+{
+    // A file of the size stored connections reach after years: each name
+    // once, in its first spelling, whatever case its repeats use.
+    constexpr int kSections = 20000;
+    QByteArray content = "[\xC9t\xE9]\nCl\xE9=1\nCL\xC9=2\nautre=3\n";
+    for (int index = 0; index < kSections; ++index)
+        content += "[Base" + QByteArray::number(index) + "]\nk=v\n";
+    for (int index = kSections - 1; index >= 0; index -= 3)
+        content += "[BASE" + QByteArray::number(index) + "]\nk=ignored\n";
+    content += "[\xC9T\xC9]\n[Derni\xE8re]\n";
+    writeBytes(path, content);
+    os::IniFile ini(path);
+    const QStringList sections = ini.sections();
+    ASSERT_EQ(sections.size(), kSections + 2);
+    EXPECT_EQ(sections.front(), QString::fromUtf8("Été"));
+    EXPECT_EQ(sections[1], QStringLiteral("Base0"));
+    EXPECT_EQ(sections[kSections], QStringLiteral("Base%1").arg(kSections - 1));
+    EXPECT_EQ(sections.back(), QString::fromUtf8("Dernière"));
+    EXPECT_EQ(ini.keys(QString::fromUtf8("ÉTÉ")), (QStringList{QString::fromUtf8("Clé"), "autre"}));
+}
+
 TEST_F(IniFileTest, IntegersAndBooleans)
 {
     writeBytes(path, "[S]\nn=42\nneg=-7\nhex=0x1F\ndollar=$10\nbad=12a\nempty=\nyes=1\nno=0\nword=true\n");

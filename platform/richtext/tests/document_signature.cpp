@@ -19,9 +19,18 @@ QString number(double value)
     return QString::number(std::round(value * 10) / 10);
 }
 
-QString alignmentName(Qt::Alignment alignment)
+// The alignment as it shows on the page: a right-to-left block mirrors Qt's
+// left and right unless they are absolute.
+QString alignmentName(Qt::Alignment alignment, Qt::LayoutDirection direction)
 {
-    switch (alignment & Qt::AlignHorizontal_Mask) {
+    Qt::Alignment horizontal = alignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+    if (direction == Qt::RightToLeft && !(alignment & Qt::AlignAbsolute)) {
+        if (horizontal == Qt::AlignLeft)
+            horizontal = Qt::AlignRight;
+        else if (horizontal == Qt::AlignRight)
+            horizontal = Qt::AlignLeft;
+    }
+    switch (horizontal) {
     case Qt::AlignHCenter: return QStringLiteral("center");
     case Qt::AlignRight: return QStringLiteral("right");
     case Qt::AlignJustify: return QStringLiteral("justify");
@@ -50,6 +59,8 @@ QString runSignature(const QTextDocument& document, const QTextCharFormat& forma
         parts << QStringLiteral("bg") + format.background().color().name();
     if (format.verticalAlignment() != QTextCharFormat::AlignNormal)
         parts << QStringLiteral("valign%1").arg(int(format.verticalAlignment()));
+    if (format.isAnchor() && !format.anchorHref().isEmpty())
+        parts << QStringLiteral("link=") + format.anchorHref();
     if (format.isImageFormat()) {
         const QTextImageFormat image = format.toImageFormat();
         parts << QStringLiteral("image %1x%2").arg(number(image.width()), number(image.height()));
@@ -60,10 +71,13 @@ QString runSignature(const QTextDocument& document, const QTextCharFormat& forma
 QString blockSignature(const QTextDocument& document, const QTextBlock& block, const QString& place)
 {
     const QTextBlockFormat format = block.blockFormat();
-    QString line =
-        QStringLiteral("%1 %2 li=%3 fi=%4 ri=%5 sb=%6 sa=%7")
-            .arg(place, alignmentName(format.alignment()), number(format.leftMargin()), number(format.textIndent()),
-                 number(format.rightMargin()), number(format.topMargin()), number(format.bottomMargin()));
+    QString line = QStringLiteral("%1 %2 li=%3 fi=%4 ri=%5 sb=%6 sa=%7")
+                       .arg(place, alignmentName(format.alignment(), format.layoutDirection()),
+                            number(format.leftMargin()), number(format.textIndent()), number(format.rightMargin()),
+                            number(format.topMargin()), number(format.bottomMargin()));
+    if (format.layoutDirection() == Qt::RightToLeft) {
+        line += QStringLiteral(" rtl");
+    }
     if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
         line += QStringLiteral(" line=%1/%2").arg(number(format.lineHeight())).arg(format.lineHeightType());
     }
