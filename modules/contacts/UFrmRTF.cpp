@@ -330,7 +330,8 @@ void TFrmRTF::RTFEditSelectionChange()
     acItalic->setChecked(character.fontItalic());
     acUnderlined->setChecked(character.fontUnderline());
 
-    const Qt::Alignment alignment = paragraph.alignment() & Qt::AlignHorizontal_Mask;
+    // Right-to-left paragraphs keep their page alignment with AlignAbsolute: the buttons show the side alone.
+    const Qt::Alignment alignment = paragraph.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
     acCenter->setChecked(alignment == Qt::AlignHCenter);
     acRight->setChecked(alignment == Qt::AlignRight);
     acJustify->setChecked(alignment == Qt::AlignJustify);

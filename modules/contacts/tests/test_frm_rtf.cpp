@@ -222,6 +222,20 @@ TEST_F(FrmRtfTest, AlignmentButtonsAndCaretStatus)
     EXPECT_EQ(frame->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(), QStringLiteral("3 : 0"));
 }
 
+TEST_F(FrmRtfTest, AlignmentButtonsShowTheSideOfARightToLeftParagraph)
+{
+    // Right-to-left paragraphs read from RTF keep their page side with AlignAbsolute.
+    QTextCursor second(frame->RTFEdit->document()->findBlockByNumber(1));
+    QTextBlockFormat format = second.blockFormat();
+    format.setLayoutDirection(Qt::RightToLeft);
+    format.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    second.setBlockFormat(format);
+    frame->RTFEdit->setTextCursor(second);
+    frame->RTFEditSelectionChange();
+    EXPECT_TRUE(action("acRight")->isChecked());
+    EXPECT_FALSE(action("acLeft")->isChecked());
+}
+
 TEST_F(FrmRtfTest, DraggedMarkersStopInsideTheRuler)
 {
     auto* right = frame->findChild<QLabel*>(QStringLiteral("RightInd"));
