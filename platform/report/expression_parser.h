@@ -13,6 +13,11 @@ namespace report {
 
 class ExpressionParser {
 public:
+    // Deeper expressions are refused: evaluating, copying and freeing a tree
+    // recurse over its height, and the parser over the nesting of the text.
+    static constexpr int maximumNesting = 200;
+    static constexpr int maximumHeight = 1000;
+
     explicit ExpressionParser(const QString& text) : m_text(text) {}
     std::unique_ptr<ExpressionNode> parse();
 
@@ -30,6 +35,9 @@ private:
     Node parseNameOrCall();
     Node parseCall(const QString& name);
     Node makeBinary(const QString& op, Node left, Node right);
+    Node makeUnary(const QString& op, Node operand);
+    Node withHeight(Node node);
+    class NestingGuard;
     Node makeReference(const QString& content);
 
     void skipBlanks();
@@ -42,9 +50,12 @@ private:
     QString readQuoted(QChar quote);
     QVariant readNumber();
     [[noreturn]] void fail(const QString& reason);
+    QString whereText() const;
+    QString positionText() const;
 
     QString m_text;
     int m_position = 0;
+    int m_nesting = 0;
 };
 
 } // namespace report
