@@ -33,7 +33,14 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof(buffer);
         status = inflate(&stream, Z_NO_FLUSH);
-        result.append(buffer, int(sizeof(buffer) - stream.avail_out));
+        const qint64 produced = qint64(sizeof(buffer) - stream.avail_out);
+        if (result.size() + produced > Fr3Reader::maximumDecompressedSize) {
+            inflateEnd(&stream);
+            throw ReportError(QStringLiteral("Le modèle compressé \"%1\" dépasse %2 Mo une fois décompressé")
+                                  .arg(sourceName)
+                                  .arg(Fr3Reader::maximumDecompressedSize / (1024 * 1024)));
+        }
+        result.append(buffer, produced);
     }
     inflateEnd(&stream);
     if (status != Z_STREAM_END)

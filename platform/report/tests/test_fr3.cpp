@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 namespace report {
 namespace {
 
@@ -147,6 +149,54 @@ TEST(Fr3, GzipCompressedTemplateReadsTheSame)
     EXPECT_EQ(Fr3Reader().readBytes(compressed), original);
     QByteArray damaged = compressed.left(compressed.size() / 2);
     EXPECT_THROW(Fr3Reader().readBytes(damaged), ReportError);
+}
+
+// A gzip stream of a template start followed by blanks up to `size` bytes,
+// deflated piece by piece so that the test never holds the inflated bytes.
+QByteArray gzipOfBlankTemplate(qint64 size)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray result;
+    QByteArray piece(1 << 20, ' ');
+    piece.replace(0, 11, "<TfrxReport");
+    char buffer[65536];
+    for (qint64 written = 0; written < size;) {
+        const qint64 length = qMin<qint64>(piece.size(), size - written);
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = uInt(length);
+        written += length;
+        const int flush = written < size ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof(buffer);
+            deflate(&stream, flush);
+            result.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
+        } while (stream.avail_out == 0);
+        piece.fill(' ');
+    }
+    deflateEnd(&stream);
+    return result;
+}
+
+TEST(Fr3, CompressedTemplateInflatingBeyondTheCapIsRefused)
+{
+    const QByteArray bomb = gzipOfBlankTemplate(Fr3Reader::maximumDecompressedSize + 1);
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    try {
+        Fr3Reader().readBytes(bomb, QStringLiteral("bombe.fr3"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("bombe.fr3"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("64 Mo"))) << error.message().toStdString();
+    }
+    // At the cap itself the stream inflates and is read as XML: the error is then about its content.
+    try {
+        Fr3Reader().readBytes(gzipOfBlankTemplate(Fr3Reader::maximumDecompressedSize), QStringLiteral("plein.fr3"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("illisible"))) << error.message().toStdString();
+    }
 }
 
 TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
