@@ -7,6 +7,8 @@
 #include "platform/report/report_template.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +45,12 @@ private:
     ReportBand readBand(QXmlStreamReader& xml, BandKind kind);
     ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
     void skipUnknown(QXmlStreamReader& xml, const QString& where);
+    ReportFont readFont(const QXmlStreamReader& xml);
+    ReportFrame readFrame(const QXmlStreamReader& xml);
+    QColor readColor(const QString& text);
 
     QStringList m_warnings;
+    QSet<QString> m_unknownColors; // lower-case, each warned of once
 };
 
 } // namespace report

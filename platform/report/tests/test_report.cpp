@@ -740,6 +740,36 @@ TEST(ReportVariables, VariablesAreEvaluatedAgainstTheCurrentRow)
     EXPECT_TRUE(text.contains(QStringLiteral("Ecrous vaut 60 chez Dupont Ecrous")));
 }
 
+TEST(ReportScript, ScriptsNameEveryColourOfTheFormat)
+{
+    ReportTemplate reportTemplate = ArticleRows::articleTemplate(QStringLiteral("[QArt.\"LIB\"]"));
+    ReportObject second = memo(QStringLiteral("Autre"), 0, 0, 100, 20, QStringLiteral("x"));
+    reportTemplate.pages[0].bands[0].objects.push_back(second);
+    reportTemplate.script = {
+        QStringLiteral("procedure LigneOnBeforePrint(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  Ligne.Color := clBtnFace;"),
+        QStringLiteral("  Ligne.Font.Color := clAqua;"),
+        QStringLiteral("  Autre.Color := Autre.Color;"), // none stays none
+        QStringLiteral("  if Autre.Color = clNone then Autre.Font.Color := clMoneyGreen;"),
+        QStringLiteral("end;"),
+        QStringLiteral("begin"),
+        QStringLiteral("end."),
+    };
+    reportTemplate.pages[0].bands[0].objects[0].onBeforePrint = QStringLiteral("LigneOnBeforePrint");
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    report.prepare();
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0].fill, QColor(240, 240, 240));
+    EXPECT_EQ(items[0].font.color, QColor(0, 255, 255));
+    EXPECT_FALSE(items[1].fill.isValid());
+    EXPECT_EQ(items[1].font.color, QColor(192, 220, 192));
+}
+
 TEST(ReportScript, RenamesOnlyCallsOfSet)
 {
     EXPECT_EQ(ReportScript::renameSetCalls(QStringLiteral("begin set('a', 1); Set ('b','set(x)'); offset(1); end.")),
