@@ -394,8 +394,8 @@ QString ExpressionParser::whereText() const
 QString ExpressionParser::positionText() const
 {
     const int position = qMin(m_position, int(m_text.size()));
-    int line = 1;
-    int lineStart = 0;
+    int line = m_firstLine;
+    int lineStart = -(m_firstColumn - 1); // the first line starts that far into the memo's line
     for (int index = 0; index < position; ++index)
         if (m_text[index] == QLatin1Char('\n')) {
             ++line;

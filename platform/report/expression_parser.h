@@ -18,7 +18,12 @@ public:
     static constexpr int maximumNesting = 200;
     static constexpr int maximumHeight = 1000;
 
-    explicit ExpressionParser(const QString& text) : m_text(text) {}
+    // Errors give line and column counted from where the text starts.
+    explicit ExpressionParser(const QString& text, int firstLine = 1, int firstColumn = 1)
+        : m_text(text),
+          m_firstLine(firstLine),
+          m_firstColumn(firstColumn)
+    {}
     std::unique_ptr<ExpressionNode> parse();
 
 private:
@@ -56,6 +61,8 @@ private:
     QString m_text;
     int m_position = 0;
     int m_nesting = 0;
+    int m_firstLine = 1;
+    int m_firstColumn = 1;
 };
 
 } // namespace report

@@ -108,6 +108,15 @@ void ReportRun::compile()
 
 void ReportRun::compileObject(const ReportObject& object)
 {
+    try {
+        compileObjectText(object);
+    } catch (const ReportError& error) {
+        throw ReportError(QStringLiteral("%1 dans l'objet \"%2\"").arg(error.message(), object.name));
+    }
+}
+
+void ReportRun::compileObjectText(const ReportObject& object)
+{
     m_memoSources[&object] = object.text;
     switch (object.kind) {
     case ObjectKind::Memo:

@@ -72,7 +72,9 @@ private:
     };
 
     void compile();
+    // Errors name the object, with the line and column in its text.
     void compileObject(const ReportObject& object);
+    void compileObjectText(const ReportObject& object);
     void buildLevels(const ReportPage& page);
     void registerAggregates(const ReportPage& page);
     const ReportBand* dataBandFor(const ReportBand& band, const ReportPage& page) const;

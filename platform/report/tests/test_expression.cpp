@@ -145,7 +145,13 @@ TEST(Expression, RefusesExpressionsNestedTooDeeply)
     } catch (const ReportError& error) {
         EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 203"))) << error.message().toStdString();
     }
-    EXPECT_THROW(MemoText(QStringLiteral("Total : [") + repeated("-", 5000) + QStringLiteral("1]")), ReportError);
+    // In a memo, counted from the memo's own first line and column.
+    try {
+        MemoText(QStringLiteral("Madame,\nTotal : [") + repeated("-", 5000) + QStringLiteral("1]"));
+        ADD_FAILURE() << "accepted";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 211"))) << error.message().toStdString();
+    }
 
     // What real templates write stays well inside the limits.
     FixedContext context;

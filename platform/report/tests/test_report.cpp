@@ -740,6 +740,26 @@ TEST(ReportVariables, VariablesAreEvaluatedAgainstTheCurrentRow)
     EXPECT_TRUE(text.contains(QStringLiteral("Ecrous vaut 60 chez Dupont Ecrous")));
 }
 
+TEST(ReportExpressions, ADeepMemoExpressionIsTheTemplatesErrorWithItsPlace)
+{
+    ReportTemplate reportTemplate = ArticleRows::articleTemplate(
+        QStringLiteral("Article [QArt.\"LIB\"]\nPrix : [") + QStringLiteral("(").repeated(10000) + QStringLiteral("1")
+        + QStringLiteral(")").repeated(10000) + QStringLiteral("]"));
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    try {
+        report.prepare();
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("imbrication trop profonde")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 209"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("\"Ligne\""))) << error.message().toStdString();
+    }
+}
+
 TEST(ReportScript, ScriptsNameEveryColourOfTheFormat)
 {
     ReportTemplate reportTemplate = ArticleRows::articleTemplate(QStringLiteral("[QArt.\"LIB\"]"));
