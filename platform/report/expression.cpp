@@ -141,7 +141,10 @@ void collectAggregates(const ExpressionNode& node, std::vector<const ExpressionN
 
 } // namespace
 
-Expression::Expression(const QString& text) : m_text(text), m_root(ExpressionParser(text).parse()) {}
+Expression::Expression(const QString& text, int line, int column)
+    : m_text(text),
+      m_root(ExpressionParser(text, line, column).parse())
+{}
 
 QVariant Expression::evaluate(ExpressionContext& context) const
 {

@@ -18,8 +18,9 @@ namespace report {
 
 class Expression {
 public:
-    // Raises ReportError with the text and the position of a syntax error.
-    explicit Expression(const QString& text);
+    // Raises ReportError with the text and the position of a syntax error;
+    // line and column are where the text starts in the memo it comes from.
+    explicit Expression(const QString& text, int line = 1, int column = 1);
     Expression(Expression&&) noexcept = default;
     Expression& operator=(Expression&&) noexcept = default;
 

@@ -18,6 +18,7 @@ struct ExpressionNode {
     QString qualifier; // the dataset of a field
     QString bandName; // aggregates: the data band, empty for the band's own
     std::vector<std::unique_ptr<ExpressionNode>> children;
+    int height = 1; // of the tree below and including this node, bounded by the parser
 };
 
 } // namespace report

@@ -23,6 +23,21 @@ bool isIdentifierPart(QChar c)
 
 } // namespace
 
+class ExpressionParser::NestingGuard {
+public:
+    explicit NestingGuard(ExpressionParser& parser) : m_parser(parser)
+    {
+        if (++m_parser.m_nesting > maximumNesting)
+            m_parser.fail(QStringLiteral("imbrication trop profonde"));
+    }
+    ~NestingGuard() { --m_parser.m_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    ExpressionParser& m_parser;
+};
+
 std::unique_ptr<ExpressionNode> ExpressionParser::parse()
 {
     Node root = parseOr();
@@ -56,11 +71,8 @@ ExpressionParser::Node ExpressionParser::parseAnd()
 ExpressionParser::Node ExpressionParser::parseNot()
 {
     if (acceptWord("not")) {
-        auto node = std::make_unique<ExpressionNode>();
-        node->kind = ExpressionNode::Kind::Unary;
-        node->name = QStringLiteral("not");
-        node->children.push_back(parseNot());
-        return node;
+        NestingGuard nested(*this);
+        return makeUnary(QStringLiteral("not"), parseNot());
     }
     return parseComparison();
 }
@@ -108,14 +120,13 @@ ExpressionParser::Node ExpressionParser::parseTerm()
 ExpressionParser::Node ExpressionParser::parseUnary()
 {
     if (acceptSymbol("-")) {
-        auto node = std::make_unique<ExpressionNode>();
-        node->kind = ExpressionNode::Kind::Unary;
-        node->name = QStringLiteral("-");
-        node->children.push_back(parseUnary());
-        return node;
+        NestingGuard nested(*this);
+        return makeUnary(QStringLiteral("-"), parseUnary());
     }
-    if (acceptSymbol("+"))
+    if (acceptSymbol("+")) {
+        NestingGuard nested(*this);
         return parseUnary();
+    }
     return parsePrimary();
 }
 
@@ -126,6 +137,7 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
         fail(QStringLiteral("expression incomplète"));
     const QChar c = peek();
     if (c == '(') {
+        NestingGuard nested(*this);
         ++m_position;
         Node inner = parseOr();
         expectSymbol(")");
@@ -144,6 +156,7 @@ ExpressionParser::Node ExpressionParser::parsePrimary()
         return node;
     }
     if (c == '[') { // a memo part written with its own brackets: [<Q."F">]
+        NestingGuard nested(*this);
         ++m_position;
         Node inner = parseOr();
         expectSymbol("]");
@@ -209,6 +222,7 @@ ExpressionParser::Node ExpressionParser::parseNameOrCall()
 
 ExpressionParser::Node ExpressionParser::parseCall(const QString& name)
 {
+    NestingGuard nested(*this);
     ++m_position; // '('
     std::vector<Node> arguments;
     skipBlanks();
@@ -233,12 +247,12 @@ ExpressionParser::Node ExpressionParser::parseCall(const QString& name)
             node->bandName = arguments[bandArgument]->name;
         if (upperName != QLatin1String("COUNT"))
             node->children.push_back(std::move(arguments[0]));
-        return node;
+        return withHeight(std::move(node));
     } else {
         node->kind = ExpressionNode::Kind::Call;
     }
     node->children = std::move(arguments);
-    return node;
+    return withHeight(std::move(node));
 }
 
 ExpressionParser::Node ExpressionParser::makeBinary(const QString& op, Node left, Node right)
@@ -248,6 +262,27 @@ ExpressionParser::Node ExpressionParser::makeBinary(const QString& op, Node left
     node->name = op;
     node->children.push_back(std::move(left));
     node->children.push_back(std::move(right));
+    return withHeight(std::move(node));
+}
+
+ExpressionParser::Node ExpressionParser::makeUnary(const QString& op, Node operand)
+{
+    auto node = std::make_unique<ExpressionNode>();
+    node->kind = ExpressionNode::Kind::Unary;
+    node->name = op;
+    node->children.push_back(std::move(operand));
+    return withHeight(std::move(node));
+}
+
+// A long chain such as 1+1+1+... nests no deeper in the text but makes a tall tree.
+ExpressionParser::Node ExpressionParser::withHeight(Node node)
+{
+    int below = 0;
+    for (const Node& child : node->children)
+        below = qMax(below, child->height);
+    node->height = below + 1;
+    if (node->height > maximumHeight)
+        fail(QStringLiteral("expression trop profonde"));
     return node;
 }
 
@@ -346,8 +381,30 @@ QVariant ExpressionParser::readNumber()
 
 void ExpressionParser::fail(const QString& reason)
 {
-    throw ReportError(
-        QStringLiteral("Expression incorrecte \"%1\" : %2 (position %3)").arg(m_text, reason).arg(m_position + 1));
+    throw ReportError(QStringLiteral("Expression incorrecte \"%1\" : %2 %3").arg(whereText(), reason, positionText()));
+}
+
+// A text of thousands of characters would drown the message: its start is enough to find it.
+QString ExpressionParser::whereText() const
+{
+    constexpr int shown = 80;
+    return m_text.size() <= shown ? m_text : m_text.left(shown) + QStringLiteral("…");
+}
+
+QString ExpressionParser::positionText() const
+{
+    const int position = qMin(m_position, int(m_text.size()));
+    int line = m_firstLine;
+    int lineStart = -(m_firstColumn - 1); // the first line starts that far into the memo's line
+    for (int index = 0; index < position; ++index)
+        if (m_text[index] == QLatin1Char('\n')) {
+            ++line;
+            lineStart = index + 1;
+        }
+    return QStringLiteral("(position %1, ligne %2, colonne %3)")
+        .arg(position + 1)
+        .arg(line)
+        .arg(position - lineStart + 1);
 }
 
 } // namespace report

@@ -13,7 +13,17 @@ namespace report {
 
 class ExpressionParser {
 public:
-    explicit ExpressionParser(const QString& text) : m_text(text) {}
+    // Deeper expressions are refused: evaluating, copying and freeing a tree
+    // recurse over its height, and the parser over the nesting of the text.
+    static constexpr int maximumNesting = 200;
+    static constexpr int maximumHeight = 1000;
+
+    // Errors give line and column counted from where the text starts.
+    explicit ExpressionParser(const QString& text, int firstLine = 1, int firstColumn = 1)
+        : m_text(text),
+          m_firstLine(firstLine),
+          m_firstColumn(firstColumn)
+    {}
     std::unique_ptr<ExpressionNode> parse();
 
 private:
@@ -30,6 +40,9 @@ private:
     Node parseNameOrCall();
     Node parseCall(const QString& name);
     Node makeBinary(const QString& op, Node left, Node right);
+    Node makeUnary(const QString& op, Node operand);
+    Node withHeight(Node node);
+    class NestingGuard;
     Node makeReference(const QString& content);
 
     void skipBlanks();
@@ -42,9 +55,14 @@ private:
     QString readQuoted(QChar quote);
     QVariant readNumber();
     [[noreturn]] void fail(const QString& reason);
+    QString whereText() const;
+    QString positionText() const;
 
     QString m_text;
     int m_position = 0;
+    int m_nesting = 0;
+    int m_firstLine = 1;
+    int m_firstColumn = 1;
 };
 
 } // namespace report

@@ -1,5 +1,7 @@
 #include "platform/report/fr3_names.h"
 
+#include "platform/report/template_color.h"
+
 #include <QLocale>
 
 #include <array>
@@ -75,17 +77,6 @@ const std::array<std::pair<DisplayFormatKind, const char*>, 4> formatKinds{{{Dis
                                                                             {DisplayFormatKind::Boolean, "fkBoolean"}}};
 const std::array<std::pair<PageOrientation, const char*>, 2> orientations{
     {{PageOrientation::Portrait, "poPortrait"}, {PageOrientation::Landscape, "poLandscape"}}};
-
-const std::array<std::pair<const char*, QRgb>, 10> colorNames{{{"clBlack", 0x000000},
-                                                               {"clWhite", 0xffffff},
-                                                               {"clRed", 0xff0000},
-                                                               {"clGreen", 0x008000},
-                                                               {"clBlue", 0x0000ff},
-                                                               {"clGray", 0x808080},
-                                                               {"clSilver", 0xc0c0c0},
-                                                               {"clYellow", 0xffff00},
-                                                               {"clNavy", 0x000080},
-                                                               {"clMaroon", 0x800000}}};
 
 } // namespace
 
@@ -170,17 +161,7 @@ QString Fr3Names::color(const QColor& color)
 
 QColor Fr3Names::color(const QString& text)
 {
-    if (text.isEmpty() || text.compare(QLatin1String("clNone"), Qt::CaseInsensitive) == 0)
-        return {};
-    for (const auto& [name, rgb] : colorNames)
-        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return QColor(rgb);
-    bool ok = false;
-    QString digits = text;
-    qint64 value = digits.startsWith('$') ? digits.mid(1).toLongLong(&ok, 16) : digits.toLongLong(&ok);
-    if (!ok || value < 0)
-        return QColor(0, 0, 0);
-    return QColor(int(value & 0xff), int((value >> 8) & 0xff), int((value >> 16) & 0xff));
+    return TemplateColor::read(text).value_or(QColor());
 }
 
 bool Fr3Names::boolean(const QString& text, bool fallback)

@@ -35,7 +35,8 @@ public:
     static PageOrientation orientation(const QString& text);
 
     // Colours as the old platform's TColor numbers (blue in the high byte),
-    // "clNone" for none; a few colour names are read too.
+    // "clNone" for none; read, a name or number that is no colour gives none
+    // (see TemplateColor for telling it apart).
     static QString color(const QColor& color);
     static QColor color(const QString& text);
     static QString boolean(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

@@ -2,6 +2,7 @@
 
 #include "platform/report/fr3_names.h"
 #include "platform/report/report_error.h"
+#include "platform/report/template_color.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,14 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof(buffer);
         status = inflate(&stream, Z_NO_FLUSH);
-        result.append(buffer, int(sizeof(buffer) - stream.avail_out));
+        const qint64 produced = qint64(sizeof(buffer) - stream.avail_out);
+        if (result.size() + produced > Fr3Reader::maximumDecompressedSize) {
+            inflateEnd(&stream);
+            throw ReportError(QStringLiteral("Le modèle compressé \"%1\" dépasse %2 Mo une fois décompressé")
+                                  .arg(sourceName)
+                                  .arg(Fr3Reader::maximumDecompressedSize / (1024 * 1024)));
+        }
+        result.append(buffer, produced);
     }
     inflateEnd(&stream);
     if (status != Z_STREAM_END)
@@ -81,19 +89,19 @@ QString textOf(const QString& text)
     return normalised;
 }
 
-ReportFont readFont(const QXmlStreamReader& xml);
+} // namespace
 
-ReportFrame readFrame(const QXmlStreamReader& xml)
+ReportFrame Fr3Reader::readFrame(const QXmlStreamReader& xml)
 {
     ReportFrame frame;
     frame.sides = attribute(xml, "Frame.Typ").toInt();
     frame.width = numberAttribute(xml, "Frame.Width", 1);
     if (hasAttribute(xml, "Frame.Color"))
-        frame.color = Fr3Names::color(attribute(xml, "Frame.Color"));
+        frame.color = readColor(attribute(xml, "Frame.Color"));
     return frame;
 }
 
-ReportFont readFont(const QXmlStreamReader& xml)
+ReportFont Fr3Reader::readFont(const QXmlStreamReader& xml)
 {
     ReportFont font;
     if (hasAttribute(xml, "Font.Name"))
@@ -108,11 +116,22 @@ ReportFont readFont(const QXmlStreamReader& xml)
     font.underline = style & 4;
     font.strikeOut = style & 8;
     if (hasAttribute(xml, "Font.Color"))
-        font.color = Fr3Names::color(attribute(xml, "Font.Color"));
+        font.color = readColor(attribute(xml, "Font.Color"));
     return font;
 }
 
-} // namespace
+// A colour the format does not name would print black bars over the text it
+// fills: it is drawn as none instead, and said once.
+QColor Fr3Reader::readColor(const QString& text)
+{
+    if (const auto color = TemplateColor::read(text))
+        return *color;
+    if (!m_unknownColors.contains(text.toLower())) {
+        m_unknownColors.insert(text.toLower());
+        m_warnings << QStringLiteral("Couleur \"%1\" inconnue : rien n'est dessiné à sa place").arg(text);
+    }
+    return {};
+}
 
 bool Fr3Reader::isOldFormatName(const QString& path)
 {
@@ -146,6 +165,7 @@ ReportTemplate Fr3Reader::readFile(const QString& path)
 ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& sourceName)
 {
     m_warnings.clear();
+    m_unknownColors.clear();
     const QByteArray bytes = isGzip(rawBytes) ? gunzip(rawBytes, sourceName) : rawBytes;
     QXmlStreamReader xml(bytes);
     ReportTemplate result;
@@ -211,7 +231,7 @@ void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
         style.name = attribute(xml, "Name");
         style.font = readFont(xml);
         style.frame = readFrame(xml);
-        style.fill = Fr3Names::color(attribute(xml, "Color"));
+        style.fill = readColor(attribute(xml, "Color"));
         result.styles.push_back(style);
         xml.skipCurrentElement();
     }
@@ -324,7 +344,7 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.hideZeros = booleanAttribute(xml, "HideZeros");
     object.font = readFont(xml);
     object.frame = readFrame(xml);
-    object.fill = Fr3Names::color(attribute(xml, "Color"));
+    object.fill = readColor(attribute(xml, "Color"));
     object.horizontalAlign = Fr3Names::horizontalAlign(attribute(xml, "HAlign"));
     object.verticalAlign = Fr3Names::verticalAlign(attribute(xml, "VAlign"));
     object.wordWrap = booleanAttribute(xml, "WordWrap", true);

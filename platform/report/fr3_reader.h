@@ -7,6 +7,8 @@
 #include "platform/report/report_template.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +19,17 @@ namespace report {
 class Fr3Reader {
 public:
     // Raises ReportError: a missing file ("Fichier "<path>" inexistant"), a
-    // template of the old binary formats, a file that is not a readable template.
+    // template of the old binary formats, a file that is not a readable template,
+    // a compressed template too large once inflated.
     ReportTemplate readFile(const QString& path);
     // sourceName names the data in error messages.
     ReportTemplate readBytes(const QByteArray& bytes, const QString& sourceName = {});
     QStringList warnings() const { return m_warnings; }
+
+    // A compressed template that inflates beyond this is refused: the largest
+    // real ones hold a few megabytes of pictures, and a crafted file could
+    // otherwise take all the memory.
+    static constexpr qint64 maximumDecompressedSize = 64 * 1024 * 1024;
 
     static bool isOldFormatName(const QString& path);
     static QString oldFormatMessage();
@@ -37,8 +45,12 @@ private:
     ReportBand readBand(QXmlStreamReader& xml, BandKind kind);
     ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
     void skipUnknown(QXmlStreamReader& xml, const QString& where);
+    ReportFont readFont(const QXmlStreamReader& xml);
+    ReportFrame readFrame(const QXmlStreamReader& xml);
+    QColor readColor(const QString& text);
 
     QStringList m_warnings;
+    QSet<QString> m_unknownColors; // lower-case, each warned of once
 };
 
 } // namespace report

@@ -14,7 +14,11 @@ MemoText::MemoText(const QString& text)
                 if (!literal.isEmpty())
                     m_parts.push_back({literal, std::nullopt});
                 literal.clear();
-                m_parts.push_back({QString(), Expression(text.mid(position + 1, closing - position - 1))});
+                const int start = position + 1;
+                // Errors in the part say where it stands in the memo's text.
+                const int line = int(text.left(start).count(QLatin1Char('\n'))) + 1;
+                const int column = start - int(text.lastIndexOf(QLatin1Char('\n'), start - 1));
+                m_parts.push_back({QString(), Expression(text.mid(start, closing - start), line, column)});
                 m_hasExpressions = true;
                 position = closing + 1;
                 continue;

@@ -108,6 +108,15 @@ void ReportRun::compile()
 
 void ReportRun::compileObject(const ReportObject& object)
 {
+    try {
+        compileObjectText(object);
+    } catch (const ReportError& error) {
+        throw ReportError(QStringLiteral("%1 dans l'objet \"%2\"").arg(error.message(), object.name));
+    }
+}
+
+void ReportRun::compileObjectText(const ReportObject& object)
+{
     m_memoSources[&object] = object.text;
     switch (object.kind) {
     case ObjectKind::Memo:
@@ -713,9 +722,10 @@ QByteArray ReportRun::pictureBytes(const ReportObject& object)
 
 QVariant ReportRun::fieldValue(const ExpressionNode& node)
 {
-    auto cached = m_fieldCache.find(&node);
-    // The cache is emptied whenever a query reopens and makes new fields.
-    if (cached == m_fieldCache.end() || !cached->second.field || !cached->second.dataSet) {
+    const QString key = node.qualifier.toUpper() + QLatin1Char('.') + node.name.toUpper();
+    auto cached = m_fieldCache.find(key);
+    // A query that reopens makes new fields: the guarded pointers then read null.
+    if (cached == m_fieldCache.end() || !cached->field || !cached->dataSet) {
         db::DataSet* dataSet = m_dataSets.find(node.qualifier);
         if (!dataSet)
             throw ReportError(QStringLiteral("Jeu de données \"%1\" inconnu").arg(node.qualifier));
@@ -724,11 +734,11 @@ QVariant ReportRun::fieldValue(const ExpressionNode& node)
         db::Field* field = dataSet->findField(node.name);
         if (!field)
             throw ReportError(QStringLiteral("Champ \"%1\" inconnu dans \"%2\"").arg(node.name, node.qualifier));
-        cached = m_fieldCache.insert_or_assign(&node, CachedField{dataSet, field}).first;
+        cached = m_fieldCache.insert(key, CachedField{dataSet, field});
     }
-    if (cached->second.dataSet->isEmpty())
+    if (cached->dataSet->isEmpty())
         return {};
-    return ExpressionValue::normalise(cached->second.field->value());
+    return ExpressionValue::normalise(cached->field->value());
 }
 
 std::optional<QVariant> ReportRun::variableValue(const QString& name)
@@ -746,19 +756,30 @@ std::optional<QVariant> ReportRun::variableValue(const QString& name)
     for (const ReportVariable& variable : m_template.variables) {
         if (variable.name.compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        if (const auto known = m_variableValues.constFind(upper); known != m_variableValues.constEnd())
-            return *known;
+        // Evaluated where it is used: a variable over a field follows the rows.
         if (m_variablesEvaluating.value(upper))
             throw ReportError(QStringLiteral("La variable %1 se définit par elle-même").arg(name));
+        if (variable.expression.trimmed().isEmpty())
+            return QVariant(QString());
         m_variablesEvaluating[upper] = true;
-        const QVariant value = variable.expression.trimmed().isEmpty()
-            ? QVariant(QString())
-            : Expression(variable.expression).evaluate(*this);
-        m_variablesEvaluating.remove(upper);
-        m_variableValues.insert(upper, value);
-        return value;
+        try {
+            const QVariant value = variableExpression(upper, variable.expression).evaluate(*this);
+            m_variablesEvaluating.remove(upper);
+            return value;
+        } catch (...) {
+            m_variablesEvaluating.remove(upper);
+            throw;
+        }
     }
     return std::nullopt;
+}
+
+const Expression& ReportRun::variableExpression(const QString& upperName, const QString& text)
+{
+    auto known = m_variableExpressions.find(upperName);
+    if (known == m_variableExpressions.end())
+        known = m_variableExpressions.emplace(upperName, Expression(text)).first;
+    return known->second;
 }
 
 std::optional<QVariant> ReportRun::functionValue(const QString& upperName, const QVariantList& arguments)

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -71,7 +72,9 @@ private:
     };
 
     void compile();
+    // Errors name the object, with the line and column in its text.
     void compileObject(const ReportObject& object);
+    void compileObjectText(const ReportObject& object);
     void buildLevels(const ReportPage& page);
     void registerAggregates(const ReportPage& page);
     const ReportBand* dataBandFor(const ReportBand& band, const ReportPage& page) const;
@@ -109,6 +112,7 @@ private:
     RenderedBand render(const ReportBand& band);
     void renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom);
     QString memoText(const ReportObject& object);
+    const Expression& variableExpression(const QString& upperName, const QString& text);
     QByteArray pictureBytes(const ReportObject& object);
     double printableWidth() const;
     double printableHeight() const;
@@ -124,8 +128,10 @@ private:
 
     std::unordered_map<const ReportObject*, MemoText> m_memos;
     std::unordered_map<const ReportBand*, Expression> m_conditions;
-    std::unordered_map<const ExpressionNode*, CachedField> m_fieldCache;
-    QHash<QString, QVariant> m_variableValues; // template variables, evaluated once per run
+    // Keyed by names, not by node: the script builds a new expression for each
+    // value it reads, and a freed node's address is soon reused by another.
+    QHash<QString, CachedField> m_fieldCache;
+    std::map<QString, Expression> m_variableExpressions; // by upper-case name, parsed on first use
     QHash<QString, bool> m_variablesEvaluating;
 
     std::vector<std::unique_ptr<DataLevel>> m_levels;

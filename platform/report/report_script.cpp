@@ -4,6 +4,7 @@
 #include "platform/report/fr3_names.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_template.h"
+#include "platform/report/template_color.h"
 #include "platform/report/user_functions.h"
 #include "platform/script/datetimeformatter.h"
 #include "platform/script/engine.h"
@@ -82,7 +83,7 @@ ReportObject& objectOf(script::Object& instance)
 
 qint64 colorNumber(const QColor& color)
 {
-    return Fr3Names::color(color).toLongLong();
+    return color.isValid() ? Fr3Names::color(color).toLongLong() : TemplateColor::noneNumber;
 }
 
 } // namespace
@@ -191,13 +192,9 @@ void ReportScript::Host::registerClasses()
     componentClass = &base;
     for (const char* name : {"TfrxView", "TfrxMemoView", "TfrxPictureView", "TfrxBand"})
         unit.addClass(QLatin1String(name), QStringLiteral("TfrxComponent"));
-    // The colours scripts name most (TColor numbers, blue in the high byte).
-    const std::pair<const char*, qint64> colors[] = {
-        {"clBlack", 0x000000}, {"clWhite", 0xFFFFFF},  {"clRed", 0x0000FF},    {"clGreen", 0x008000},
-        {"clBlue", 0xFF0000},  {"clGray", 0x808080},   {"clSilver", 0xC0C0C0}, {"clYellow", 0x00FFFF},
-        {"clNavy", 0x800000},  {"clMaroon", 0x000080}, {"clNone", 0x1FFFFFFF}};
-    for (const auto& [name, value] : colors)
-        unit.addConstant(QLatin1String(name), script::Value(value), QStringLiteral("Integer"));
+    // Every colour name of the template format, as its TColor number.
+    for (const TemplateColor::Named& color : TemplateColor::names())
+        unit.addConstant(QLatin1String(color.name), script::Value(qint64(color.number)), QStringLiteral("Integer"));
 }
 
 void ReportScript::Host::registerFunctions()

@@ -112,6 +112,56 @@ TEST(Expression, ReportsSyntaxErrorsAndUnknownNames)
     }
 }
 
+TEST(Expression, RefusesExpressionsNestedTooDeeply)
+{
+    const auto repeated = [](const char* text, int count) { return QString::fromLatin1(text).repeated(count); };
+    struct DeepCase {
+        const char* what;
+        QString text;
+    };
+    const DeepCase cases[] = {
+        {"parentheses", repeated("(", 10000) + QStringLiteral("1") + repeated(")", 10000)},
+        {"unary minuses", repeated("-", 200000) + QStringLiteral("1")},
+        {"unary pluses", repeated("+", 200000) + QStringLiteral("1")},
+        {"not", repeated("not ", 100000) + QStringLiteral("1")},
+        {"function calls", repeated("Abs(", 20000) + QStringLiteral("1") + repeated(")", 20000)},
+        {"brackets", repeated("[", 10000) + QStringLiteral("1") + repeated("]", 10000)},
+        {"a long chain", QStringLiteral("1") + repeated("+1", 100000)},
+    };
+    for (const DeepCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        try {
+            Expression expression(test.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String("trop profonde"))) << error.message().toStdString();
+            EXPECT_LT(error.message().size(), 300); // not the whole text
+        }
+    }
+    // Where it happens, as a line and a column of the text.
+    try {
+        Expression(QStringLiteral("1 +\n  ") + repeated("(", 500) + QStringLiteral("1") + repeated(")", 500));
+        ADD_FAILURE() << "accepted";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 203"))) << error.message().toStdString();
+    }
+    // In a memo, counted from the memo's own first line and column.
+    try {
+        MemoText(QStringLiteral("Madame,\nTotal : [") + repeated("-", 5000) + QStringLiteral("1]"));
+        ADD_FAILURE() << "accepted";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 211"))) << error.message().toStdString();
+    }
+
+    // What real templates write stays well inside the limits.
+    FixedContext context;
+    EXPECT_EQ(Expression(repeated("(", 150) + QStringLiteral("2") + repeated(")", 150)).evaluate(context).toInt(), 2);
+    EXPECT_EQ(Expression(repeated("- ", 100) + QStringLiteral("3")).evaluate(context).toInt(), 3);
+    EXPECT_EQ(Expression(QStringLiteral("0") + repeated("+1", 900)).evaluate(context).toInt(), 900);
+    EXPECT_EQ(Expression(repeated("Abs(", 100) + QStringLiteral("-4") + repeated(")", 100)).evaluate(context).toInt(),
+              4);
+}
+
 TEST(Expression, FindsAggregatesAndTheirBands)
 {
     const Expression expression(QStringLiteral("SUM(<Q.\"A\">, MasterData1) + COUNT(DetailData1) + AVG(<Q.\"B\">)"));

@@ -2,7 +2,9 @@
 
 #include "platform/report/fr3_reader.h"
 #include "platform/report/fr3_writer.h"
+#include "platform/report/fr3_names.h"
 #include "platform/report/report_error.h"
+#include "platform/report/template_color.h"
 #include "platform/report/tests/report_test_support.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 namespace report {
 namespace {
@@ -147,6 +151,144 @@ TEST(Fr3, GzipCompressedTemplateReadsTheSame)
     EXPECT_EQ(Fr3Reader().readBytes(compressed), original);
     QByteArray damaged = compressed.left(compressed.size() / 2);
     EXPECT_THROW(Fr3Reader().readBytes(damaged), ReportError);
+}
+
+// A gzip stream of a template start followed by blanks up to `size` bytes,
+// deflated piece by piece so that the test never holds the inflated bytes.
+QByteArray gzipOfBlankTemplate(qint64 size)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray result;
+    QByteArray piece(1 << 20, ' ');
+    piece.replace(0, 11, "<TfrxReport");
+    char buffer[65536];
+    for (qint64 written = 0; written < size;) {
+        const qint64 length = qMin<qint64>(piece.size(), size - written);
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = uInt(length);
+        written += length;
+        const int flush = written < size ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer);
+            stream.avail_out = sizeof(buffer);
+            deflate(&stream, flush);
+            result.append(buffer, qsizetype(sizeof(buffer) - stream.avail_out));
+        } while (stream.avail_out == 0);
+        piece.fill(' ');
+    }
+    deflateEnd(&stream);
+    return result;
+}
+
+TEST(Fr3, CompressedTemplateInflatingBeyondTheCapIsRefused)
+{
+    const QByteArray bomb = gzipOfBlankTemplate(Fr3Reader::maximumDecompressedSize + 1);
+    ASSERT_LT(bomb.size(), 1024 * 1024);
+    try {
+        Fr3Reader().readBytes(bomb, QStringLiteral("bombe.fr3"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("bombe.fr3"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("64 Mo"))) << error.message().toStdString();
+    }
+    // At the cap itself the stream inflates and is read as XML: the error is then about its content.
+    try {
+        Fr3Reader().readBytes(gzipOfBlankTemplate(Fr3Reader::maximumDecompressedSize), QStringLiteral("plein.fr3"));
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("illisible"))) << error.message().toStdString();
+    }
+}
+
+TEST(TemplateColor, ReadsEveryNameAndNumberOfTheFormat)
+{
+    struct ColorCase {
+        const char* text;
+        QColor expected; // invalid: none
+    };
+    const ColorCase cases[] = {
+        {"clBlack", QColor(0, 0, 0)},
+        {"clRed", QColor(255, 0, 0)},
+        {"clblue", QColor(0, 0, 255)},
+        {"clAqua", QColor(0, 255, 255)},
+        {"clPurple", QColor(128, 0, 128)},
+        {"clOlive", QColor(128, 128, 0)},
+        {"clTeal", QColor(0, 128, 128)},
+        {"clLime", QColor(0, 255, 0)},
+        {"clFuchsia", QColor(255, 0, 255)},
+        {"clLtGray", QColor(192, 192, 192)},
+        {"clMoneyGreen", QColor(192, 220, 192)},
+        {"clSkyBlue", QColor(166, 202, 240)},
+        {"clCream", QColor(255, 251, 240)},
+        {"clMedGray", QColor(160, 160, 164)},
+        // System colours: their light-theme values.
+        {"clBtnFace", QColor(240, 240, 240)},
+        {"clWindow", QColor(255, 255, 255)},
+        {"clWindowText", QColor(0, 0, 0)},
+        {"clInfoBk", QColor(255, 255, 225)},
+        {"clHighlight", QColor(0, 120, 215)},
+        {"clMenuBar", QColor(240, 240, 240)},
+        {"-16777201", QColor(240, 240, 240)}, // clBtnFace as a signed number
+        {"$FF00000F", QColor(240, 240, 240)},
+        {"$80000005", QColor(255, 255, 255)}, // the older runtime's system colours
+        // Numbers: red in the low byte.
+        {"255", QColor(255, 0, 0)},
+        {"16711680", QColor(0, 0, 255)},
+        {"$00C0DCC0", QColor(192, 220, 192)},
+        {"0x0000FF00", QColor(0, 255, 0)},
+        {" 32768 ", QColor(0, 128, 0)},
+        // Web colours.
+        {"clWebLavender", QColor(230, 230, 250)},
+        {"clWebDarkOrange", QColor(255, 140, 0)},
+        // None.
+        {"clNone", QColor()},
+        {"clDefault", QColor()},
+        {"536870911", QColor()},
+        {"", QColor()},
+    };
+    for (const ColorCase& test : cases) {
+        SCOPED_TRACE(test.text);
+        const auto color = TemplateColor::read(QString::fromLatin1(test.text));
+        ASSERT_TRUE(color.has_value());
+        EXPECT_EQ(*color, test.expected) << color->name().toStdString();
+    }
+    for (const char* unknown : {"clBleuCiel", "clWebNotAColour", "$FF0000FF", "$7F000000", "rouge", "99999999999"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_FALSE(TemplateColor::read(QString::fromLatin1(unknown)).has_value());
+    }
+    // What the writer writes reads back the same.
+    for (const QColor& color : {QColor(240, 240, 240), QColor(1, 2, 3), QColor()})
+        EXPECT_EQ(Fr3Names::color(Fr3Names::color(color)), color);
+}
+
+TEST(Fr3, UnknownColourIsDrawnAsNoneAndWarnedOnce)
+{
+    const QByteArray text = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport>
+  <TfrxReportPage Name="Page1">
+    <TfrxMasterData Name="MasterData1" Top="10" Height="20" Color="clBtnFace">
+      <TfrxMemoView Name="A" Width="50" Height="20" Color="clBleuCiel" Font.Color="clBleuCiel" Text="a"/>
+      <TfrxMemoView Name="B" Width="50" Height="20" Color="CLBLEUCIEL" Frame.Color="clInfoBk" Text="b"/>
+      <TfrxMemoView Name="C" Width="50" Height="20" Color="clBtnFace" Font.Color="-16777208" Text="c"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    Fr3Reader reader;
+    const ReportTemplate loaded = reader.readBytes(text, QStringLiteral("couleurs.fr3"));
+    ASSERT_EQ(reader.warnings().size(), 1) << reader.warnings().join('\n').toStdString();
+    EXPECT_TRUE(reader.warnings().front().contains(QLatin1String("clBleuCiel")));
+    const auto& objects = loaded.pages.at(0).bands.at(0).objects;
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_FALSE(objects[0].fill.isValid());
+    EXPECT_FALSE(objects[0].font.color.isValid());
+    EXPECT_FALSE(objects[1].fill.isValid());
+    EXPECT_EQ(objects[1].frame.color, QColor(255, 255, 225));
+    EXPECT_EQ(objects[2].fill, QColor(240, 240, 240));
+    EXPECT_EQ(objects[2].font.color, QColor(0, 0, 0));
+    // A second read starts with no warning behind it.
+    reader.readBytes(Fr3Writer().write(loaded));
+    EXPECT_TRUE(reader.warnings().isEmpty());
 }
 
 TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)

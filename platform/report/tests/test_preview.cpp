@@ -8,6 +8,7 @@
 #include "platform/report/report_export.h"
 #include "platform/report/rtf_exporter.h"
 #include "platform/report/html_exporter.h"
+#include "platform/richtext/conversions.h"
 #include "platform/report/tests/report_test_support.h"
 
 #include <QAction>
@@ -188,8 +189,10 @@ TEST_F(PreviewTest, ExportsEveryFormatAndKeepsPreparedReports)
     const QByteArray rtf = RtfExporter().toRtf(twoPages.preparedReport());
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_TRUE(rtf.contains("Relev\\u233?"));
-    EXPECT_TRUE(rtf.contains("Ligne 1\\tab"));
-    EXPECT_EQ(rtf.count("\\page"), 1);
+    const QStringList rtfParagraphs = richtext::toPlainText(rtf).split(QLatin1Char('\n'));
+    EXPECT_TRUE(rtfParagraphs.contains(QStringLiteral("Ligne 1")));
+    EXPECT_TRUE(rtfParagraphs.contains(QStringLiteral("Ligne 40")));
+    EXPECT_EQ(rtf.count("\\sbkpage"), 1); // the second page starts a section
 
     const QString html = HtmlExporter().toHtml(twoPages.preparedReport(), QStringLiteral("Relevé"));
     EXPECT_EQ(html.count(QLatin1String("class=\"page\"")), 2);

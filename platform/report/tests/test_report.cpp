@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace report {
 namespace {
 
@@ -647,6 +649,145 @@ TEST_F(ReportTest, KeptTogetherRowsMoveWithTheirDetailsToTheNextPage)
             EXPECT_TRUE(text.contains(QStringLiteral("Clous page 2")));
         }
     }
+}
+
+// Two published tables: articles printed row by row, and one customer row.
+class ArticleRows {
+public:
+    ArticleRows()
+    {
+        m_articles.addField(QStringLiteral("LIB"), db::FieldType::String, 30);
+        m_articles.addField(QStringLiteral("PRIX"), db::FieldType::Integer);
+        m_articles.addField(QStringLiteral("REF"), db::FieldType::String, 10);
+        m_articles.open();
+        for (const auto& [label, price, reference] :
+             {std::tuple{"Vis", 12, "R1"}, std::tuple{"Clous", 7, "R2"}, std::tuple{"Ecrous", 30, "R3"}}) {
+            m_articles.append();
+            m_articles.fieldByName(QStringLiteral("LIB"))->setValue(QString::fromLatin1(label));
+            m_articles.fieldByName(QStringLiteral("PRIX"))->setValue(price);
+            m_articles.fieldByName(QStringLiteral("REF"))->setValue(QString::fromLatin1(reference));
+            m_articles.post();
+        }
+        m_articles.first();
+        m_customer.addField(QStringLiteral("NOM"), db::FieldType::String, 30);
+        m_customer.addField(QStringLiteral("VILLE"), db::FieldType::String, 30);
+        m_customer.open();
+        m_customer.append();
+        m_customer.fieldByName(QStringLiteral("NOM"))->setValue(QStringLiteral("Dupont"));
+        m_customer.fieldByName(QStringLiteral("VILLE"))->setValue(QStringLiteral("Lyon"));
+        m_customer.post();
+    }
+    void publishTo(Report& report)
+    {
+        report.publishDataSet(QStringLiteral("QArt"), &m_articles);
+        report.publishDataSet(QStringLiteral("QCli"), &m_customer);
+    }
+    static ReportTemplate articleTemplate(const QString& memoText)
+    {
+        ReportTemplate result;
+        ReportPage page = a4Page();
+        ReportBand data = band(BandKind::MasterData, QStringLiteral("MasterData1"), 40, 24, QStringLiteral("QArt"));
+        data.objects.push_back(memo(QStringLiteral("Ligne"), 0, 0, 700, 20, memoText));
+        page.bands.push_back(data);
+        result.pages.push_back(page);
+        return result;
+    }
+
+private:
+    db::MemTable m_articles;
+    db::MemTable m_customer;
+};
+
+TEST(ReportFields, ScriptReadsEachFieldOfTwoDataSetsRowAfterRow)
+{
+    ReportTemplate reportTemplate = ArticleRows::articleTemplate(QString());
+    reportTemplate.script = {
+        QStringLiteral("procedure LigneOnBeforePrint(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  Ligne.Text := VarToStr(<QArt.\"PRIX\">) + '/' + <QArt.\"LIB\"> + '/' + <QCli.\"NOM\">"),
+        QStringLiteral("    + '/' + <QArt.\"REF\"> + '/' + <QCli.\"VILLE\"> + '/' + VarToStr(<QArt.\"PRIX\"> * 2);"),
+        QStringLiteral("end;"),
+        QStringLiteral("begin"),
+        QStringLiteral("end."),
+    };
+    reportTemplate.pages[0].bands[0].objects[0].onBeforePrint = QStringLiteral("LigneOnBeforePrint");
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("12/Vis/Dupont/R1/Lyon/24"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("7/Clous/Dupont/R2/Lyon/14")));
+    EXPECT_TRUE(text.contains(QStringLiteral("30/Ecrous/Dupont/R3/Lyon/60")));
+}
+
+TEST(ReportVariables, VariablesAreEvaluatedAgainstTheCurrentRow)
+{
+    ReportTemplate reportTemplate =
+        ArticleRows::articleTemplate(QStringLiteral("[V_LIB] vaut [V_DOUBLE] chez [V_NOM]"));
+    reportTemplate.variables = {{QStringLiteral("V_LIB"), QStringLiteral("<QArt.\"LIB\">")},
+                                {QStringLiteral("V_DOUBLE"), QStringLiteral("<QArt.\"PRIX\">*2")},
+                                {QStringLiteral("V_NOM"), QStringLiteral("<QCli.\"NOM\"> + ' ' + <V_LIB>")}};
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    report.prepare();
+    const QString text = pdfText(report.preparedReport());
+    EXPECT_TRUE(text.contains(QStringLiteral("Vis vaut 24 chez Dupont Vis"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Clous vaut 14 chez Dupont Clous")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ecrous vaut 60 chez Dupont Ecrous")));
+}
+
+TEST(ReportExpressions, ADeepMemoExpressionIsTheTemplatesErrorWithItsPlace)
+{
+    ReportTemplate reportTemplate = ArticleRows::articleTemplate(
+        QStringLiteral("Article [QArt.\"LIB\"]\nPrix : [") + QStringLiteral("(").repeated(10000) + QStringLiteral("1")
+        + QStringLiteral(")").repeated(10000) + QStringLiteral("]"));
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    try {
+        report.prepare();
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("imbrication trop profonde")))
+            << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("ligne 2, colonne 209"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QLatin1String("\"Ligne\""))) << error.message().toStdString();
+    }
+}
+
+TEST(ReportScript, ScriptsNameEveryColourOfTheFormat)
+{
+    ReportTemplate reportTemplate = ArticleRows::articleTemplate(QStringLiteral("[QArt.\"LIB\"]"));
+    ReportObject second = memo(QStringLiteral("Autre"), 0, 0, 100, 20, QStringLiteral("x"));
+    reportTemplate.pages[0].bands[0].objects.push_back(second);
+    reportTemplate.script = {
+        QStringLiteral("procedure LigneOnBeforePrint(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  Ligne.Color := clBtnFace;"),
+        QStringLiteral("  Ligne.Font.Color := clAqua;"),
+        QStringLiteral("  Autre.Color := Autre.Color;"), // none stays none
+        QStringLiteral("  if Autre.Color = clNone then Autre.Font.Color := clMoneyGreen;"),
+        QStringLiteral("end;"),
+        QStringLiteral("begin"),
+        QStringLiteral("end."),
+    };
+    reportTemplate.pages[0].bands[0].objects[0].onBeforePrint = QStringLiteral("LigneOnBeforePrint");
+    ArticleRows rows;
+    Report report;
+    report.setTemplate(reportTemplate);
+    rows.publishTo(report);
+    report.prepare();
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0].fill, QColor(240, 240, 240));
+    EXPECT_EQ(items[0].font.color, QColor(0, 255, 255));
+    EXPECT_FALSE(items[1].fill.isValid());
+    EXPECT_EQ(items[1].font.color, QColor(192, 220, 192));
 }
 
 TEST(ReportScript, RenamesOnlyCallsOfSet)
