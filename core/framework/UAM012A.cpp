@@ -29,14 +29,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
-// QuserBeforeOpen: the users that may log in; the supervisor is never listed.
-const char* const UsersSql =
-    "select NUM_CONS, NOM_CONS, PNOM_CONS, PASS_CONS, NICKNAME_CONS, USER_EXTRANET_CONS, PASS_EXTRANET_CONS, "
-    "USER_INTERNET_CONS, PASS_INTERNET_CONS, USER_RODUV_CONS, PASS_RODUV_CONS "
-    "from GEN_CONSEILLER where VISU_LOGGIN_CONS = 1 and PASS_CONS is not null and NUM_CONS <> 1 "
-    "order by NOM_CONS, PNOM_CONS";
+// QuserBeforeOpen: the users that may log in (the view leaves the supervisor
+// out). Their passwords stay on the server: the pre-login account reads
+// names and numbers only.
+const char* const UsersSql = "select NUM_CONS, NOM_CONS, PNOM_CONS from V_APP_LOGIN_USERS order by NOM_CONS, PNOM_CONS";
+
+// The password check: the pair compared on the server, in the stored form;
+// a matching pair gets the user's session values.
+const char* const PasswordCheckSql =
+    "select O_MATCH, O_NOM_CONS, O_PNOM_CONS, O_NICKNAME_CONS, O_USER_EXTRANET_CONS, O_PASS_EXTRANET_CONS, "
+    "O_USER_INTERNET_CONS, O_PASS_INTERNET_CONS from P_APP_LOGIN_CHECK(:NUM_CONS, :PASS)";
+
+// The automatic login's outside pair, compared likewise.
+const char* const OutsideLoginSql = "select O_NUM_CONS, O_PASS_CONS from P_APP_LOGIN_OUTSIDE(:USER_RODUV, :PASS_RODUV)";
 
 QString text(const db::Statement& statement, int column)
 {
@@ -162,7 +171,13 @@ void TFAM012A::FormShow()
         serverIni().readInteger(QStringLiteral("SERVER"), QStringLiteral("Demo%1").arg(session.databaseNumber), 0)
         == 1);
     if (GlobalFunction) {
-        GlobalFunction->ReencodeUsersPass();
+        // Like the synchronisation below, a conversion that fails must not
+        // keep every user out: the list is filled all the same.
+        try {
+            GlobalFunction->ReencodeUsersPass();
+        } catch (const std::exception& error) {
+            qWarning("Mots de passe non convertis : %s", error.what());
+        }
         try {
             GlobalFunction->AlterUsersFB(false, -1);
         } catch (const db::DatabaseError& error) {
@@ -191,6 +206,9 @@ void TFAM012A::FormShow()
     openUsers();
     restoreRememberedUser();
     automaticLogin();
+    // With a user already chosen, what the user types first is his password.
+    if (currentRow())
+        edPass->setFocus();
 }
 
 void TFAM012A::fillDatabaseChooser()
@@ -226,14 +244,6 @@ void TFAM012A::openUsers()
             row.NUM_CONS = Quser.value(0).toInt();
             row.NOM_CONS = text(Quser, 1);
             row.PNOM_CONS = text(Quser, 2);
-            row.PASS_CONS = text(Quser, 3);
-            row.NICKNAME_CONS = text(Quser, 4);
-            row.USER_EXTRANET_CONS = text(Quser, 5);
-            row.PASS_EXTRANET_CONS = text(Quser, 6);
-            row.USER_INTERNET_CONS = text(Quser, 7);
-            row.PASS_INTERNET_CONS = text(Quser, 8);
-            row.USER_RODUV_CONS = text(Quser, 9);
-            row.PASS_RODUV_CONS = text(Quser, 10);
             mUsers << row;
         }
     }
@@ -282,16 +292,28 @@ void TFAM012A::automaticLogin()
 {
     if (mArguments.size() <= 3 || mArguments.at(1) != QLatin1String("LOGIN"))
         return;
-    const QString outsideLogin = mArguments.at(2);
-    const QString outsidePassword = QString::fromLatin1(GlobalFunction->EncodedPass(mArguments.at(3)));
-    for (const UserRow& row : mUsers) {
-        if (row.USER_RODUV_CONS == outsideLogin && row.PASS_RODUV_CONS == outsidePassword) {
-            selectUser(row.NUM_CONS);
-            edPass->setText(GlobalFunction->DecodedPassText(row.PASS_CONS));
-            tmClick->start();
-            return;
+    db::Database* database = GlobalFunction->DBBrelac;
+    db::Transaction transaction(database);
+    transaction.start();
+    int numCons = 0;
+    QString storedPassword;
+    {
+        db::Statement outside(database, &transaction);
+        outside.prepare(QLatin1String(OutsideLoginSql));
+        outside.setParam(QStringLiteral("USER_RODUV"), mArguments.at(2));
+        outside.setParam(QStringLiteral("PASS_RODUV"),
+                         QString::fromLatin1(GlobalFunction->EncodedPass(mArguments.at(3))));
+        outside.execute();
+        if (outside.fetch()) {
+            numCons = outside.value(0).toInt();
+            storedPassword = text(outside, 1);
         }
     }
+    transaction.commit();
+    if (!numCons || !selectUser(numCons))
+        return;
+    edPass->setText(GlobalFunction->DecodedPassText(storedPassword));
+    tmClick->start();
 }
 
 void TFAM012A::tmClickTimer()
@@ -320,22 +342,56 @@ void TFAM012A::Button1Click()
     }
     Session& session = Session::current();
     TSessionJournal journal(GlobalFunction->DBBrelac);
-    if (GlobalFunction->DecodedPassText(user->PASS_CONS) != edPass->text()) {
+    UserRow checked;
+    if (!checkPassword(*user, edPass->text(), checked)) {
         session.userNumber = user->NUM_CONS;
         session.userFullName = user->PNOM_CONS + QLatin1Char(' ') + user->NOM_CONS;
-        session.serverAccount = user->NICKNAME_CONS;
         session.sessionNumber = journal.writeFailedPassword(session.userNumber, session.userFullName);
         ui::messages().warning(WrongPasswordText);
         mCloseAction = CloseAction::None;
         return;
     }
-    journal.takeOverOpenSessions(user->NUM_CONS);
+    journal.takeOverOpenSessions(checked.NUM_CONS, checked.PASS_CONS);
     mCloseAction = CloseAction::Free;
-    SetSessionValues(*user);
+    SetSessionValues(checked);
     if (cbMemo->isChecked()) {
-        store().writeString(UserValue, QString::number(user->NUM_CONS));
-        store().writeString(PassValue, user->PASS_CONS);
+        store().writeString(UserValue, QString::number(checked.NUM_CONS));
+        store().writeString(PassValue, checked.PASS_CONS);
     }
+}
+
+bool TFAM012A::checkPassword(const UserRow& user, const QString& typed, UserRow& checked)
+{
+    return checkStoredPassword(user.NUM_CONS, QString::fromLatin1(GlobalFunction->EncodedPass(typed)), checked);
+}
+
+bool TFAM012A::checkStoredPassword(int numCons, const QString& storedPassword, UserRow& checked)
+{
+    db::Database* database = GlobalFunction->DBBrelac;
+    db::Transaction transaction(database);
+    transaction.start();
+    bool match = false;
+    {
+        db::Statement check(database, &transaction);
+        check.prepare(QLatin1String(PasswordCheckSql));
+        check.setParam(QStringLiteral("NUM_CONS"), numCons);
+        check.setParam(QStringLiteral("PASS"), storedPassword);
+        check.execute();
+        if (check.fetch() && check.value(0).toInt() == 1) {
+            match = true;
+            checked.NUM_CONS = numCons;
+            checked.NOM_CONS = text(check, 1);
+            checked.PNOM_CONS = text(check, 2);
+            checked.PASS_CONS = storedPassword;
+            checked.NICKNAME_CONS = text(check, 3);
+            checked.USER_EXTRANET_CONS = text(check, 4);
+            checked.PASS_EXTRANET_CONS = text(check, 5);
+            checked.USER_INTERNET_CONS = text(check, 6);
+            checked.PASS_INTERNET_CONS = text(check, 7);
+        }
+    }
+    transaction.commit();
+    return match;
 }
 
 void TFAM012A::SetSessionValues(const UserRow& user)

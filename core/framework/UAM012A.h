@@ -72,6 +72,9 @@ public:
         QStringLiteral("Bienvenue, saisissez vos identifiants LDAP\r\npour vous connecter");
     static inline const QString WrongPasswordText = QStringLiteral("Mot de passe érroné, veuillez réessayer");
 
+    // The login list gives the numbers and names only; a password check that
+    // matches fills in the rest (PASS_CONS is then the stored form of what
+    // was typed).
     struct UserRow {
         int NUM_CONS = 0;
         QString NOM_CONS;
@@ -89,6 +92,9 @@ public:
     const QList<UserRow>& users() const { return mUsers; }
     // The session values of a logged-in user (also those of a directory login).
     static void SetSessionValues(const UserRow& user);
+    // Whether the user's stored password is storedPassword, compared on the
+    // server; when it is, checked holds his session values.
+    static bool checkStoredPassword(int numCons, const QString& storedPassword, UserRow& checked);
 
     // The directory user name kept between runs.
     static QString ldapUserFile();
@@ -107,6 +113,7 @@ private:
     void automaticLogin();
     void selectRegistryDatabase();
     const UserRow* currentRow() const;
+    static bool checkPassword(const UserRow& user, const QString& typed, UserRow& checked);
     os::SettingsStore& store();
     os::IniFile& serverIni();
 

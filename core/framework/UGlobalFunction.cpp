@@ -60,13 +60,15 @@ const char* const GetVerrouSql =
     "select O_NOM_CONS, O_PNOM_CONS from P_APP_GET_VERROU(:P_NUM_CONS, :P_SUB_ID_VER, :P_ID_VER)";
 const char* const DelVerrouSql = "execute procedure P_APP_DEL_VERROU(:P_NUM_CONS, :P_ID_VER, :P_SUB_ID_VER)";
 
+// The conversion goes through procedures the pre-login account may run: it
+// reads the passwords still in the old encoding, and writes a row only while
+// it still says the old encoding.
 const char* const PasswordsToConvertSql =
-    "select NUM_CONS, PASS_CONS, PASS_EXTRANET_CONS, PASS_INTERNET_CONS, PASS_RODUV_CONS, SYNCML_MDP_CONS "
-    "from GEN_CONSEILLER where ENCODED_CONS <> 2";
+    "select O_NUM_CONS, O_PASS_CONS, O_PASS_EXTRANET_CONS, O_PASS_INTERNET_CONS, O_PASS_RODUV_CONS, "
+    "O_SYNCML_MDP_CONS from P_APP_PASSWORDS_TO_CONVERT";
 const char* const ConvertedPasswordsSql =
-    "update GEN_CONSEILLER set PASS_CONS = :PASS_CONS, PASS_EXTRANET_CONS = :PASS_EXTRANET_CONS, "
-    "PASS_INTERNET_CONS = :PASS_INTERNET_CONS, PASS_RODUV_CONS = :PASS_RODUV_CONS, "
-    "SYNCML_MDP_CONS = :SYNCML_MDP_CONS, ENCODED_CONS = 2 where NUM_CONS = :NUM_CONS";
+    "select O_CONVERTED from P_APP_CONVERT_PASSWORDS(:NUM_CONS, :PASS_CONS, :PASS_EXTRANET_CONS, "
+    ":PASS_INTERNET_CONS, :PASS_RODUV_CONS, :SYNCML_MDP_CONS)";
 const QStringList PasswordColumns = {QStringLiteral("PASS_CONS"), QStringLiteral("PASS_EXTRANET_CONS"),
                                      QStringLiteral("PASS_INTERNET_CONS"), QStringLiteral("PASS_RODUV_CONS"),
                                      QStringLiteral("SYNCML_MDP_CONS")};
@@ -517,11 +519,20 @@ void TGlobalFunction::ReencodeUsersPass()
             }
             update.setParam(QStringLiteral("NUM_CONS"), row.numCons);
             update.execute();
+            update.fetch();
+            update.close();
         }
     }
     commit.commitNow();
-    if (!rows.empty())
+    if (rows.empty())
+        return;
+    // The passwords are converted whether or not the server's accounts follow
+    // now; a synchronisation that fails is told and tried again later.
+    try {
         AlterUsersFB(true, -1);
+    } catch (const db::DatabaseError& error) {
+        qWarning("Comptes du serveur non synchronisés : %s", error.what());
+    }
 }
 
 // ---------------------------------------------------------------- server accounts
@@ -666,21 +677,28 @@ void TGlobalFunction::AlterUsersFB(bool ForceModify, int /*UserModified*/)
         QString firstName;
         QString storedPassword;
     };
-    if (trUsers->active())
-        trUsers->rollback();
     QList<TUtilisateur> registered;
     GetRegisteredUsers(registered);
 
+    // The users' passwords are read as the administrator who makes their
+    // accounts: the pre-login account, under which this runs at login, may
+    // not read them.
     std::vector<UserRow> users;
-    trUsers->start();
     {
-        CommitOnExit commit(trUsers);
-        db::Statement select(DBBrelac, trUsers);
-        select.prepare(QLatin1String(UsersSql));
-        select.execute();
-        while (select.fetch())
-            users.push_back(UserRow{nullableText(select.value(4)), nullableText(select.value(1)),
-                                    nullableText(select.value(2)), nullableText(select.value(3))});
+        auto admin = connectAsAdministrator(true);
+        db::Transaction transaction(admin.get());
+        transaction.setDefaultAction(db::EndAction::Rollback);
+        transaction.start();
+        {
+            db::Statement select(admin.get(), &transaction);
+            select.prepare(QLatin1String(UsersSql));
+            select.execute();
+            while (select.fetch())
+                users.push_back(UserRow{nullableText(select.value(4)), nullableText(select.value(1)),
+                                        nullableText(select.value(2)), nullableText(select.value(3))});
+        }
+        transaction.commit();
+        admin->disconnect();
     }
 
     const auto hasUser = [&users](const QString& account) {

@@ -7,25 +7,22 @@
 
 namespace {
 
+// The login's rows go through procedures, which the pre-login account may
+// run although it may not write the journal itself.
 const char* const InsertRowSql =
-    "insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES, FIN_SES) "
-    "values (:ID_LOG_SES, :NUM_CONS_SES, :NOM_CONS_SES, :TYPE_SES, :LIBELLE_SES, :FIN_SES) returning ID_SES";
+    "select O_ID_SES from P_APP_SESSION_ROW(:ID_LOG_SES, :NUM_CONS_SES, :NOM_CONS_SES, :TYPE_SES, :LIBELLE_SES, "
+    ":FIN_SES)";
 
 // QAlReadyLog: the open sessions of a user.
 const char* const OpenSessionsSql = "select DEB.ID_SES from APP_SESSION DEB "
                                     "left join APP_SESSION FIN on DEB.ID_SES = FIN.FIN_SES "
                                     "where DEB.TYPE_SES = 'O' and DEB.NUM_CONS_SES = :PNUM_CONS and FIN.ID_SES is null";
 
-// sqlKillSes
-const char* const KillSessionSql = "update APP_SESSION set KILL_SES = 1 where ID_SES = :ID_SES";
+// sqlKillSes and sqlEndSes once per open session, for the user whose
+// password (stored form) is given.
+const char* const TakeOverSql = "select O_COUNT from P_APP_SESSION_TAKE_OVER(:NUM_CONS, :PASS, :LIBELLE_SES)";
 
-// sqlEndSes, once per open session; the columns are named so that the
-// generator gives ID_SES as for every other row.
-const char* const EndSessionSql =
-    "insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, DATE_SES, TYPE_SES, LIBELLE_SES, FIN_SES, "
-    "KILL_SES, DUREE_SES) values ('RUO', -1, 'System', current_timestamp, 'F', :LIBELLE_SES, :FIN_SES, 0, 0)";
-
-const char* const KillFlagSql = "select KILL_SES from APP_SESSION where ID_SES = :ID_SES";
+const char* const KillFlagSql = "select O_KILLED from P_APP_SESSION_KILLED(:ID_SES)";
 
 } // namespace
 
@@ -45,7 +42,7 @@ qint64 TSessionJournal::insertRow(const QString& type, int userNumber, const QSt
         insert.setParam(QStringLiteral("LIBELLE_SES"), label);
         insert.setParam(QStringLiteral("FIN_SES"), endOf);
         insert.execute();
-        if (insert.hasRow() || insert.fetch())
+        if (insert.fetch())
             id = insert.value(0).toLongLong();
     }
     transaction.commit();
@@ -85,29 +82,23 @@ QList<qint64> TSessionJournal::openSessions(int userNumber)
     return sessions;
 }
 
-int TSessionJournal::takeOverOpenSessions(int userNumber)
+int TSessionJournal::takeOverOpenSessions(int userNumber, const QString& storedPassword)
 {
-    // Read first, then write: the forced rows must not change the set being walked.
-    const QList<qint64> sessions = openSessions(userNumber);
-    if (sessions.isEmpty())
-        return 0;
     db::Transaction transaction(mDatabase);
     transaction.start();
+    int count = 0;
     {
-        db::Statement kill(mDatabase, &transaction);
-        kill.prepare(QLatin1String(KillSessionSql));
-        db::Statement end(mDatabase, &transaction);
-        end.prepare(QLatin1String(EndSessionSql));
-        for (const qint64 session : sessions) {
-            kill.setParam(QStringLiteral("ID_SES"), session);
-            kill.execute();
-            end.setParam(QStringLiteral("LIBELLE_SES"), ForcedDisconnectionLabel);
-            end.setParam(QStringLiteral("FIN_SES"), session);
-            end.execute();
-        }
+        db::Statement takeOver(mDatabase, &transaction);
+        takeOver.prepare(QLatin1String(TakeOverSql));
+        takeOver.setParam(QStringLiteral("NUM_CONS"), userNumber);
+        takeOver.setParam(QStringLiteral("PASS"), storedPassword);
+        takeOver.setParam(QStringLiteral("LIBELLE_SES"), ForcedDisconnectionLabel);
+        takeOver.execute();
+        if (takeOver.fetch())
+            count = takeOver.value(0).toInt();
     }
     transaction.commit();
-    return sessions.size();
+    return count;
 }
 
 bool TSessionJournal::isKilled(qint64 sessionNumber)

@@ -27,11 +27,14 @@ public:
     qint64 writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber);
     qint64 writeFailedPassword(int userNumber, const QString& fullName);
 
-    // ID_SES of the 'O' rows of the user that no 'F' row closes.
+    // ID_SES of the 'O' rows of the user that no 'F' row closes (a logged-in
+    // account's reading; the pre-login account does not read the journal).
     QList<qint64> openSessions(int userNumber);
     // Sets the kill flag of every open session of the user and closes each
-    // with a forced row; returns how many were taken over.
-    int takeOverOpenSessions(int userNumber);
+    // with a forced row; returns how many were taken over. Only for the user
+    // whose password is given (in its stored, enciphered form): nothing
+    // otherwise.
+    int takeOverOpenSessions(int userNumber, const QString& storedPassword);
 
     // True when another login has asked this session to end.
     bool isKilled(qint64 sessionNumber);

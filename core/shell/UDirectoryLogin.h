@@ -34,7 +34,7 @@ private:
     };
     bool findDirectoryUser(const QString& slv, const QString& userName, DirectoryUser& user);
     int mirrorUser(const DirectoryUser& user, const QString& password);
-    void loadSessionValues(int numCons);
+    void loadSessionValues(int numCons, const QString& password);
 
     TDirectoryBind& mDirectory;
     Progress mProgress;

@@ -166,17 +166,17 @@ TEST_F(ServerRecordLocks, PreLoginAccountSeesOnlyWhatTheLoginReads)
     EXPECT_EQ(version.value(0).toString(), QStringLiteral("420"));
     version.close();
 
-    // The connection row is written before the user's own account takes over.
+    // The connection row is written before the user's own account takes over,
+    // through the journal's procedure; the users are read without their passwords.
     db::Statement journal(database.get(), &transaction);
-    journal.prepare(
-        QStringLiteral("insert into APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES) "
-                       "values ('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro')"));
+    journal.prepare(QStringLiteral(
+        "select O_ID_SES from P_APP_SESSION_ROW('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro', null)"));
     EXPECT_NO_THROW(journal.execute());
+    EXPECT_TRUE(journal.fetch());
+    journal.close();
     db::Statement users(database.get(), &transaction);
-    users.prepare(QStringLiteral("select ONLINE_CONS, PASS_CONS from GEN_CONSEILLER where NUM_CONS = 2"));
-    users.execute();
-    ASSERT_TRUE(users.fetch());
-    EXPECT_EQ(users.value(0).toInt(), 1);
+    users.prepare(QStringLiteral("select count(*) from V_APP_LOGIN_USERS"));
+    EXPECT_NO_THROW(users.execute());
     users.close();
 
     db::Statement locks(database.get(), &transaction);

@@ -77,6 +77,8 @@ protected:
             "(12, 'MARTIN', 'Claire', 'cmartin', 'TamroUsers', 'uid=cmartin,dc=demo')");
         env.data->SetParam("SLV_LDAP", directoryPath);
         env.data->SetParam("GROUP_LDAP", "tamro");
+        // The database takes a directory user only while it logs in through the directory.
+        env.data->SetParam("USE_LDAP", "OUI");
         env.execute("update GEN_CONSEILLER set UID_CONS = 'SUPERV' where NUM_CONS = 1");
     }
     void directoryExecute(const QString& sql)

@@ -55,6 +55,19 @@ TEST_F(LoginDialogTest, ListsTheUsersWhoMayLogInButNotTheSupervisor)
     EXPECT_EQ(dialog->cbBase->currentText(), "Démonstration");
 }
 
+TEST_F(LoginDialogTest, WithAUserChosenTypingGoesToThePassword)
+{
+    auto dialog = makeDialog();
+    showAndSettle(*dialog);
+    ASSERT_GE(dialog->selectedUser(), 2);
+    EXPECT_EQ(dialog->focusWidget(), dialog->edPass);
+
+    env.execute("update GEN_CONSEILLER set VISU_LOGGIN_CONS = 0");
+    auto empty = makeDialog();
+    showAndSettle(*empty);
+    EXPECT_NE(empty->focusWidget(), empty->edPass); // nobody to type a password for
+}
+
 TEST_F(LoginDialogTest, DemonstrationHintFollowsTheDemoKey)
 {
     for (const auto& [value, visible] : {std::pair<QString, bool>{"1", true}, {"0", false}, {"", false}}) {
