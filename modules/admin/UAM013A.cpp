@@ -18,6 +18,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+struct LockColumn {
+    const char* field;
+    const char* title;
+};
+
+// The holder by name, then what is locked and since when.
+const LockColumn LockColumns[] = {
+    {"NOM_CONS", "Nom"},  {"PNOM_CONS", "Prénom"}, {"ID_VER", "Identifiant"}, {"SUB_ID_VER", "Sous-identifiant"},
+    {"DATE_VER", "Date"},
+};
+
+} // namespace
+
 TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
 {
     setObjectName(QStringLiteral("FAM013A"));
@@ -88,8 +103,11 @@ void TFAM013A::buildGrid()
     options += dgConfirmDelete;
     dbgVerrou->SetOptions(options);
     dbgVerrou->SetReadOnly(true);
-    for (const char* fieldName : {"NOM_CONS", "PNOM_CONS", "ID_VER", "SUB_ID_VER", "DATE_VER"})
-        dbgVerrou->Columns().Add()->setFieldName(QLatin1String(fieldName));
+    for (const LockColumn& column : LockColumns) {
+        TDBGColumn* added = dbgVerrou->Columns().Add();
+        added->setFieldName(QLatin1String(column.field));
+        added->Title()->SetCaption(QString::fromUtf8(column.title));
+    }
     dbgVerrou->SetDataSource(DSVerrou);
 }
 
