@@ -23,12 +23,15 @@ namespace {
 struct LockColumn {
     const char* field;
     const char* title;
+    int characters; // what the column shows of its value
 };
 
-// The holder by name, then what is locked and since when.
+// The holder by name, then what is locked and since when: the five columns
+// fit the window at the default font.
 const LockColumn LockColumns[] = {
-    {"NOM_CONS", "Nom"},  {"PNOM_CONS", "Prénom"}, {"ID_VER", "Identifiant"}, {"SUB_ID_VER", "Sous-identifiant"},
-    {"DATE_VER", "Date"},
+    {"NOM_CONS", "Nom", 18},       {"PNOM_CONS", "Prénom", 14},
+    {"ID_VER", "Identifiant", 16}, {"SUB_ID_VER", "Sous-identifiant", 16},
+    {"DATE_VER", "Date", 19},
 };
 
 } // namespace
@@ -107,6 +110,7 @@ void TFAM013A::buildGrid()
         TDBGColumn* added = dbgVerrou->Columns().Add();
         added->setFieldName(QLatin1String(column.field));
         added->Title()->SetCaption(QString::fromUtf8(column.title));
+        added->SetWidth(dbgVerrou->fontMetrics().horizontalAdvance(u'0') * column.characters + 4);
     }
     dbgVerrou->SetDataSource(DSVerrou);
 }
