@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6 libqt6svg6-dev qt6-charts-dev qt6-pdf-dev
+  # the pictures of buttons, menus and windows: the icon theme the programs fall back on
+  breeze-icon-theme
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libqscintilla2-qt6-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-common

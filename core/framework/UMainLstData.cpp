@@ -14,12 +14,14 @@
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/os/soft_assert.h"
 #include "platform/ui/message_service.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -211,11 +213,15 @@ void TFMainLstData::buildSearchBar()
     btAvancee = kit.toolButton(ToolBarForm, QStringLiteral("btAvancee"), QStringLiteral("Avancée..."), 20);
     btNoFiltre = kit.toolButton(ToolBarForm, QStringLiteral("btNoFiltre"), QStringLiteral("Annuler le filtre"), 89);
     btNoFiltre->setEnabled(false);
+    // Enabled once the window has a builder to offer (FormShow).
+    btAvancee->setEnabled(false);
     AdvToolBarSeparator1 = ToolBarForm->addSeparator();
     AdvToolBarSeparator1->setObjectName(QStringLiteral("AdvToolBarSeparator1"));
     cbActivite = own(new QComboBox(ToolBarForm));
     cbActivite->setObjectName(QStringLiteral("cbActivite"));
     cbActivite->setMaxVisibleItems(21);
+    // As wide as its longest follow-up type, "Toutes activités..." included.
+    cbActivite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbActiviteAction = ToolBarForm->addWidget(cbActivite);
     connect(btSearch, &QToolButton::clicked, this, [this] { btSearchClick(); });
     connect(btNoFiltre, &QToolButton::clicked, this, [this] { btNoFiltreClick(); });
@@ -308,6 +314,7 @@ void TFMainLstData::FormShow()
     }
     optFilter = true;
     loadSearchFields();
+    btAvancee->setEnabled(bool(advancedSearch));
     ApplyModules();
 }
 
@@ -361,8 +368,7 @@ void TFMainLstData::Search(const QString& whereSearch, bool NoWait)
         return;
     }
     ++m_searchCount;
-    if (whereSearch.isEmpty())
-        btNoFiltre->setEnabled(false);
+    showFilterState(whereSearch);
     TListSearchRequest request;
     request.fields = searchFields(); // before closing: the grid's columns go with the fields
     QData->close();
@@ -376,6 +382,18 @@ void TFMainLstData::Search(const QString& whereSearch, bool NoWait)
     request.whereSearch = whereSearch;
     QData->setSql(TListSearchBuilder::build(request));
     QData->open();
+}
+
+void TFMainLstData::showFilterState(const QString& whereSearch)
+{
+    // A text in the box filters the list as much as an advanced condition does.
+    btNoFiltre->setEnabled(!whereSearch.isEmpty() || !edSearch->text().isEmpty());
+}
+
+void TFMainLstData::btNoFiltreClick()
+{
+    edSearch->clear();
+    Search(QString(), true);
 }
 
 void TFMainLstData::tmSearchTimer()
@@ -400,7 +418,6 @@ void TFMainLstData::btAvanceeClick()
     if (condition.isEmpty())
         return;
     Search(condition, true);
-    btNoFiltre->setEnabled(true);
 }
 
 bool TFMainLstData::eventFilter(QObject* watched, QEvent* event)
@@ -609,9 +626,31 @@ void TFMainLstData::syncContextMenu()
         {"popDetail", btDetail}, {"popRefresh", btRefresh}, {"popAdd", btAdd}, {"popDel", btDel}, {"popEtat", btEtats}};
     for (const auto& pair : pairs) {
         QAction* entry = menuAction(QString::fromLatin1(pair.first));
-        entry->setVisible(pair.second->isVisibleTo(ToolBar1));
+        entry->setVisible(isToolVisible(pair.second) && pair.second->isVisibleTo(ToolBar1));
         entry->setEnabled(pair.second->isEnabled());
     }
+}
+
+QAction* TFMainLstData::toolAction(QToolButton* button) const
+{
+    for (QToolBar* bar : {ToolBarForm, ToolBar1})
+        for (QAction* action : bar->actions())
+            if (bar->widgetForAction(action) == button)
+                return action;
+    return nullptr;
+}
+
+void TFMainLstData::setToolVisible(QToolButton* button, bool visible)
+{
+    QAction* action = toolAction(button);
+    TAMRO_ASSERT(action, qWarning() << "not a button of the list's bars:" << button; return );
+    action->setVisible(visible);
+}
+
+bool TFMainLstData::isToolVisible(QToolButton* button) const
+{
+    const QAction* action = toolAction(button);
+    return action && action->isVisible();
 }
 
 db::DataSet* TFMainLstData::reportDataSet() const

@@ -66,7 +66,8 @@ public:
     void tmSearchTimer();
     void edSearchKeyUp(int key);
     void btSearchClick() { Search(QString(), true); }
-    void btNoFiltreClick() { Search(QString(), true); }
+    // Drops the whole filter: the text of the box and any advanced condition.
+    void btNoFiltreClick();
     void btAvanceeClick();
     void cbActiviteChange();
     void gridDataTitleBtnClick(const QString& fieldName);
@@ -144,6 +145,12 @@ public:
     QMenu* popLst;
     QMenu* popEtats;
 
+    // Shows or hides a button of the search bar or of the tool bar. A tool bar
+    // shows its widgets through their actions, so a window that does not offer
+    // a button's action says so here, not through the button itself.
+    void setToolVisible(QToolButton* button, bool visible);
+    bool isToolVisible(QToolButton* button) const;
+
     // Menu entries the list tools reach by name.
     QAction* menuAction(const QString& name) const;
 
@@ -174,6 +181,8 @@ private:
     void loadSearchFields();
     QStringList searchFields() const;
     QString sortLine() const;
+    QAction* toolAction(QToolButton* button) const;
+    void showFilterState(const QString& whereSearch);
 
     QStringList m_dataFieldNames; // fields of QData at its last opening
     QList<QPair<int, QString>> m_activites;

@@ -2,6 +2,7 @@
 
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormTabs.h"
+#include "platform/ui/menu_images.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -61,8 +62,13 @@ void TFMainMDI::SetParam(const QString& mName, const QString& mCaption, int mImg
     TFormKit::CursorOverride wait;
     setObjectName(mName);
     setWindowTitle(captionOf(mCaption));
-    if (QMdiSubWindow* sub = subWindow())
+    // The window shows the picture of its tab, not the toolkit's logo.
+    if (mImgIndex >= 0)
+        setWindowIcon(ui::MenuImages::instance().icon(mImgIndex));
+    if (QMdiSubWindow* sub = subWindow()) {
         sub->setWindowTitle(windowTitle());
+        sub->setWindowIcon(windowIcon());
+    }
     TFormTabs::instance().CreateTabForm(this, windowTitle(), mImgIndex);
 }
 

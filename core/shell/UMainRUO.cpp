@@ -81,6 +81,8 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     bannerLayout->addLayout(organisation);
     mMDITabSet = new QTabBar(central);
     mMDITabSet->setObjectName(QStringLiteral("MDITabSet"));
+    // Each tab as wide as its text: one open window is not a strip across the whole window.
+    mMDITabSet->setExpanding(false);
     MDIArea = new QMdiArea(central);
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
     layout->addWidget(banner);
@@ -440,7 +442,7 @@ void TFMainRUO::TimerAlerteRUOTimer()
 void TFMainRUO::acJournalConsExecute()
 {
     TFormFactory::instance().CreateLstData(QStringLiteral("TFAM012D"), QStringLiteral("FAM012D"),
-                                           QStringLiteral("AM012-D:Journal des connexions"), 0, true, true, false);
+                                           QStringLiteral("AM012-D:Journal des connexions"), 15, true, true, false);
 }
 
 void TFMainRUO::acAboutExecute()

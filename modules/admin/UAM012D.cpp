@@ -8,6 +8,8 @@
 
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 struct Column {
@@ -22,17 +24,25 @@ const Column Columns[] = {
     {"LIBELLE_SES", "Type", false},          {"FIN_SES", "Fin session n°", false}, {"DUREE_SES", "Durée (min.)", false},
 };
 
+// "lun. 27 déc. 2026 04:39:12" and a little room.
+constexpr int kDateWidth = 28;
+
 void labelColumns(db::DataSet& dataSet)
 {
     for (const Column& column : Columns) {
         if (db::Field* field = dataSet.findField(QString::fromLatin1(column.field))) {
-            field->setDisplayLabel(QString::fromUtf8(column.title));
+            const QString title = QString::fromUtf8(column.title);
+            field->setDisplayLabel(title);
+            // A one-letter column ("Action") would otherwise cut its own title.
+            field->setDisplayWidth(std::max(field->displayWidth(), int(title.size()) + 2));
             if (column.centred)
                 field->setAlignment(Qt::AlignCenter);
         }
     }
-    if (db::Field* date = dataSet.findField(QStringLiteral("DATE_SES")))
+    if (db::Field* date = dataSet.findField(QStringLiteral("DATE_SES"))) {
         date->setDisplayFormat(QStringLiteral("ddd dd mmm yyyy hh:mm:ss"));
+        date->setDisplayWidth(std::max(date->displayWidth(), kDateWidth));
+    }
 }
 
 } // namespace
@@ -46,7 +56,6 @@ TFAM012D::TFAM012D(QWidget* parent) : TFMainLstData(parent)
     QData->setKeyFields(QStringLiteral("ID_SES"));
     TFormKit::addHandler(QData->events.afterOpen, labelColumns);
     gridData->SetFrozenCols(1);
-    btAdd->setVisible(false);
-    btDel->setVisible(false);
-    btDetail->setVisible(false);
+    for (QToolButton* readOnly : {btAdd, btDel, btDetail})
+        setToolVisible(readOnly, false);
 }

@@ -18,6 +18,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+struct LockColumn {
+    const char* field;
+    const char* title;
+    int characters; // what the column shows of its value
+};
+
+// The holder by name, then what is locked and since when: the five columns
+// fit the window at the default font.
+const LockColumn LockColumns[] = {
+    {"NOM_CONS", "Nom", 18},       {"PNOM_CONS", "Prénom", 14},
+    {"ID_VER", "Identifiant", 16}, {"SUB_ID_VER", "Sous-identifiant", 16},
+    {"DATE_VER", "Date", 19},
+};
+
+} // namespace
+
 TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
 {
     setObjectName(QStringLiteral("FAM013A"));
@@ -88,8 +106,12 @@ void TFAM013A::buildGrid()
     options += dgConfirmDelete;
     dbgVerrou->SetOptions(options);
     dbgVerrou->SetReadOnly(true);
-    for (const char* fieldName : {"NOM_CONS", "PNOM_CONS", "ID_VER", "SUB_ID_VER", "DATE_VER"})
-        dbgVerrou->Columns().Add()->setFieldName(QLatin1String(fieldName));
+    for (const LockColumn& column : LockColumns) {
+        TDBGColumn* added = dbgVerrou->Columns().Add();
+        added->setFieldName(QLatin1String(column.field));
+        added->Title()->SetCaption(QString::fromUtf8(column.title));
+        added->SetWidth(dbgVerrou->fontMetrics().horizontalAdvance(u'0') * column.characters + 4);
+    }
     dbgVerrou->SetDataSource(DSVerrou);
 }
 

@@ -299,3 +299,52 @@ TEST_F(ListFormTest, ReportMenusAreEmptiedAndFilledEachTimeTheyDropDown)
     ASSERT_NE(records, nullptr);
     EXPECT_EQ(records->actions().size(), 1);
 }
+
+TEST_F(ListFormTest, AButtonTheWindowDoesNotOfferStaysHiddenOnScreen)
+{
+    TFTestList* form = open();
+    environment->main->resize(900, 600);
+    environment->main->show();
+    form->setToolVisible(form->btDel, false);
+    // A new layout of the bar (a resize) once showed the button again.
+    environment->main->resize(1000, 650);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->btDel->isVisible());
+    EXPECT_FALSE(form->isToolVisible(form->btDel));
+    EXPECT_TRUE(form->btAdd->isVisible());
+    form->syncContextMenu();
+    EXPECT_FALSE(form->menuAction(QStringLiteral("popDel"))->isVisible());
+    EXPECT_TRUE(form->menuAction(QStringLiteral("popAdd"))->isVisible());
+    form->setToolVisible(form->btDel, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->btDel->isVisible());
+    environment->main->hide();
+}
+
+TEST_F(ListFormTest, CancelTheFilterIsOfferedWhileTheSearchTextFilters)
+{
+    TFTestList* form = open();
+    EXPECT_FALSE(form->btNoFiltre->isEnabled());
+    form->edSearch->setText(QStringLiteral("lyon"));
+    form->Search(QString(), true);
+    EXPECT_EQ(numbers(form), (QList<int>{1, 3}));
+    EXPECT_TRUE(form->btNoFiltre->isEnabled());
+    form->btNoFiltre->click();
+    EXPECT_TRUE(form->edSearch->text().isEmpty());
+    EXPECT_EQ(numbers(form), (QList<int>{1, 2, 3, 10}));
+    EXPECT_FALSE(form->btNoFiltre->isEnabled());
+}
+
+TEST_F(ListFormTest, AdvancedSearchIsOfferedOnlyWithABuilder)
+{
+    TFTestList* without = open();
+    EXPECT_FALSE(without->btAvancee->isEnabled());
+    without->closeWindow();
+
+    auto* form = qobject_cast<TFTestList*>(TClassRegistry::instance().Create(QStringLiteral("TFTestList"), nullptr));
+    ASSERT_NE(form, nullptr);
+    form->advancedSearch = [](db::Query&, bool) { return QStringLiteral("where NUM_CT >= 3"); };
+    form->show();
+    EXPECT_TRUE(form->btAvancee->isEnabled());
+    form->close();
+}

@@ -3,6 +3,9 @@
 #include "FormTestSupport.h"
 #include "framework_test_support.h"
 #include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 
@@ -54,6 +57,17 @@ TEST_F(RecordLocksListTest, ShowsEveryLockWithItsHolder)
     EXPECT_EQ(window->QVerrou->fieldByName(QStringLiteral("NOM_CONS"))->asString(), QStringLiteral("MARTIN"));
     EXPECT_EQ(window->QVerrou->fieldByName(QStringLiteral("PNOM_CONS"))->asString(), QStringLiteral("Paul"));
     EXPECT_TRUE(window->dbgVerrou->ReadOnly());
+}
+
+TEST_F(RecordLocksListTest, ColumnsAreTitledInFrench)
+{
+    auto window = shownWindow();
+    QStringList titles;
+    for (int i = 0; i < window->dbgVerrou->Columns().Count(); ++i)
+        titles << window->dbgVerrou->Columns()[i]->Title()->Caption();
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Nom"), QStringLiteral("Prénom"), QStringLiteral("Identifiant"),
+                           QStringLiteral("Sous-identifiant"), QStringLiteral("Date")}));
 }
 
 TEST_F(RecordLocksListTest, DeletingOneRowRemovesEveryLockOfItsIdentifierOnOk)
