@@ -123,7 +123,7 @@ void ObjectDdlWriter::EmitExternalFunctions(const QString& name)
     for (int index = 0; index < functions.size(); ++index) {
         const auto function = functions.row(index);
         const QString functionName = function.text("RDB$FUNCTION_NAME");
-        m_context.append(QStringLiteral("DECLARE EXTERNAL FUNCTION %1").arg(functionName));
+        m_context.append(QStringLiteral("DECLARE EXTERNAL FUNCTION %1").arg(m_context.asReadName(functionName)));
         QString argumentList;
         QString returns;
         for (int row = 0; row < arguments.size(); ++row) {
