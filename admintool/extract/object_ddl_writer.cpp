@@ -86,7 +86,7 @@ void ObjectDdlWriter::EmitFilters(const QString& name)
             m_context.append(QString());
         }
         m_context.append(QStringLiteral("DECLARE FILTER %1 INPUT_TYPE %2 OUTPUT_TYPE %3")
-                             .arg(filter.text("RDB$FUNCTION_NAME"))
+                             .arg(m_context.asReadName(filter.text("RDB$FUNCTION_NAME")))
                              .arg(filter.number("RDB$INPUT_SUB_TYPE"))
                              .arg(filter.number("RDB$OUTPUT_SUB_TYPE")));
         m_context.append(QStringLiteral("\tENTRY_POINT '%1' MODULE_NAME '%2';")

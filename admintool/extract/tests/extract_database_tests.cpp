@@ -207,6 +207,7 @@ protected:
 TEST_F(QuotedNamesExtractTest, NamesThatNeedQuotesAreQuotedWhereTheyAreWrittenAsRead)
 {
     EXPECT_TRUE(lines.contains(QStringLiteral("DECLARE EXTERNAL FUNCTION \"my udf\""))) << wholeScript.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("DECLARE FILTER \"my filter\" INPUT_TYPE 1 OUTPUT_TYPE -4")));
     EXPECT_TRUE(lines.contains(QStringLiteral("GRANT SELECT ON \"lower table\" TO \"mixed User\";")));
     EXPECT_TRUE(lines.contains(QStringLiteral("GRANT INSERT ON \"lower table\" TO \"blank user\" WITH GRANT OPTION;")));
     EXPECT_TRUE(lines.contains(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"mixed Proc\" TO \"lower user\";")));
@@ -240,6 +241,7 @@ TEST_F(QuotedNamesExtractTest, EveryDescriptionBecomesACommentAfterTheObjects)
     ASSERT_GE(heading, 0) << wholeScript.toStdString();
     EXPECT_EQ(lines.mid(heading + 1),
               (QStringList{
+                  QStringLiteral("COMMENT ON FILTER \"my filter\" IS 'a filter';"),
                   QStringLiteral("COMMENT ON EXTERNAL FUNCTION \"my udf\" IS 'a function';"),
                   QStringLiteral("COMMENT ON DOMAIN \"lower domain\" IS 'a domain';"),
                   QStringLiteral("COMMENT ON TABLE \"lower table\" IS 'a table''s note';"),

@@ -1,4 +1,5 @@
 DECLARE EXTERNAL FUNCTION "my udf" INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'my_udf' MODULE_NAME 'tamro_no_such_module';
+DECLARE FILTER "my filter" INPUT_TYPE 1 OUTPUT_TYPE -4 ENTRY_POINT 'my_filter' MODULE_NAME 'tamro_no_such_module';
 CREATE DOMAIN "lower domain" AS VARCHAR(20);
 CREATE TABLE "lower table" (
   "Mixed Key" INTEGER NOT NULL,
@@ -56,4 +57,5 @@ COMMENT ON EXCEPTION "mixed Exception" IS 'an exception';
 COMMENT ON INDEX "lower index" IS 'an index';
 COMMENT ON ROLE "mixed Role" IS 'a role';
 COMMENT ON EXTERNAL FUNCTION "my udf" IS 'a function';
+COMMENT ON FILTER "my filter" IS 'a filter';
 COMMIT;
