@@ -267,6 +267,7 @@ ExplorerNode* TObjectExplorerModel::FillGroup(ExplorerNode* parent, const QStrin
     if (group) {
         if (deleteMissing) {
             QSet<QString> names;
+            names.reserve(qsizetype(parsed.size()));
             for (const Line& item : parsed)
                 names.insert(item.name);
             group->removeChildrenIf([&names](const ExplorerNode& node) { return !names.contains(node.Data.Text); });
