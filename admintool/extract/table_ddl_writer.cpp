@@ -399,6 +399,9 @@ QString TableDdlWriter::domainTypeText(const CatalogueRows& domains, int index)
     }
     if (!domain.isNull("RDB$CHARACTER_SET_ID"))
         text += m_context.characterSets(int(domain.number("RDB$CHARACTER_SET_ID")), 0, false);
+    if (isCharacterType(fieldType) && !domain.isNull("RDB$CHARACTER_SET_ID")
+        && domain.number("RDB$CHARACTER_SET_ID") == 0 && m_context.hasDefaultCharacterSet())
+        text += QStringLiteral(" CHARACTER SET NONE"); // left out, it would become the default one
     if (!domain.isNull("RDB$DIMENSIONS"))
         text += m_context.arrayField(domain.text("RDB$FIELD_NAME"));
     if (!domain.isNull("RDB$DEFAULT_SOURCE"))

@@ -1,6 +1,7 @@
 DECLARE EXTERNAL FUNCTION "my udf" INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'my_udf' MODULE_NAME 'tamro_no_such_module';
 DECLARE FILTER "my filter" INPUT_TYPE 1 OUTPUT_TYPE -4 ENTRY_POINT 'my_filter' MODULE_NAME 'tamro_no_such_module';
 CREATE DOMAIN "lower domain" AS VARCHAR(20);
+CREATE DOMAIN "none domain" AS VARCHAR(5) CHARACTER SET NONE;
 CREATE TABLE "lower table" (
   "Mixed Key" INTEGER NOT NULL,
   "blank col" VARCHAR(10),
