@@ -95,6 +95,10 @@ TSQLParser::Clause TSQLParser::clauseOf(int keyword) const
         if (other != keyword && endsClauses(other) && candidate.start > own.start && candidate.start < end)
             end = candidate.start;
     }
+    // The row limits and the lock come after every clause the parser edits.
+    const qsizetype limits = limitsStart(own.start + own.length);
+    if (limits >= 0 && limits < end)
+        end = limits;
     Clause clause;
     clause.keywordStart = own.start;
     clause.bodyStart = own.start + own.length;
@@ -104,6 +108,19 @@ TSQLParser::Clause TSQLParser::clauseOf(int keyword) const
     while (clause.bodyEnd > clause.bodyStart && m_sql.at(clause.bodyEnd - 1) == u' ')
         --clause.bodyEnd;
     return clause;
+}
+
+qsizetype TSQLParser::limitsStart(qsizetype from) const
+{
+    static const char* const limitWords[] = {"ROWS", "OFFSET", "FETCH", "FOR UPDATE", "WITH LOCK"};
+    const SqlTextScanner scanner(m_sql);
+    qsizetype start = -1;
+    for (const char* word : limitWords) {
+        const auto match = scanner.find(QString::fromLatin1(word), from);
+        if (match.found() && (start < 0 || match.position < start))
+            start = match.position;
+    }
+    return start;
 }
 
 QString TSQLParser::bodyOf(const Clause& clause) const
@@ -173,10 +190,11 @@ QString TSQLParser::replaceOrderBy(QString statement, const QString& body, TOrde
     }
     if (clauseText.isEmpty())
         return statement;
-    // FOR UPDATE has to stay last.
-    const Position& forUpdate = m_keywords[kwForUpdate];
-    if (forUpdate.start >= 0)
-        return statement.insert(forUpdate.start, clauseText + u' ');
+    // ROWS, OFFSET ... FETCH and FOR UPDATE have to follow the ORDER BY.
+    const Clause from = clauseOf(kwFrom);
+    const qsizetype limits = limitsStart(from.found() ? from.bodyStart : 0);
+    if (limits >= 0)
+        return statement.insert(limits, clauseText + u' ');
     return statement + u' ' + clauseText;
 }
 

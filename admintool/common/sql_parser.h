@@ -76,6 +76,8 @@ private:
     };
 
     Clause clauseOf(int keyword) const;
+    // Where the statement's row limits or lock begin at or after `from`, or -1.
+    qsizetype limitsStart(qsizetype from) const;
     QString bodyOf(const Clause& clause) const;
     QString replaceOrderBy(QString statement, const QString& body, TOrderDir orderDir) const;
     QString replaceWhere(QString statement, const QString& body) const;

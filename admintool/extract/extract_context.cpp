@@ -46,11 +46,17 @@ void ExtractContext::refresh()
     m_indexColumns.clear();
     m_dimensionsLoaded = false;
     m_dimensions.clear();
+    m_defaultCharacterSetKnown = -1;
 }
 
 QString ExtractContext::ident(const QString& name) const
 {
     return IBUtils::IdentifierForm(name, m_sqlDialect);
+}
+
+QString ExtractContext::asReadName(const QString& name) const
+{
+    return IBUtils::AsReadForm(name, m_sqlDialect);
 }
 
 CatalogueRows ExtractContext::read(const QString& sql, const QVariantMap& params) const
@@ -104,6 +110,22 @@ QString ExtractContext::characterSets(int charSetId, int collation, bool collate
     return {};
 }
 
+QString ExtractContext::characterSetName(int charSetId)
+{
+    loadCharacterSets();
+    return m_characterSets.value(charSetId).name;
+}
+
+bool ExtractContext::hasDefaultCharacterSet()
+{
+    if (m_defaultCharacterSetKnown < 0) {
+        const CatalogueRows rows = read(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"));
+        const QString name = rows.isEmpty() ? QString() : rows.row(0).text("RDB$CHARACTER_SET_NAME");
+        m_defaultCharacterSetKnown = !name.isEmpty() && name != QStringLiteral("NONE") ? 1 : 0;
+    }
+    return m_defaultCharacterSetKnown == 1;
+}
+
 void ExtractContext::loadDimensions()
 {
     if (m_dimensionsLoaded)
@@ -135,6 +157,12 @@ void ExtractContext::loadIndexColumns()
         m_indexColumns[row.text("RDB$INDEX_NAME")] << row.text("RDB$FIELD_NAME");
     }
     m_indexColumnsLoaded = true;
+}
+
+QStringList ExtractContext::indexColumnNames(const QString& indexName)
+{
+    loadIndexColumns();
+    return m_indexColumns.value(indexName.trimmed());
 }
 
 QString ExtractContext::indexColumns(const QString& indexName)

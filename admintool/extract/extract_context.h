@@ -44,12 +44,19 @@ public:
     bool hasFirebird3Catalogue() const { return m_odsMajor >= 12; }
 
     QString ident(const QString& name) const;
+    QString asReadName(const QString& name) const;
     CatalogueRows read(const QString& sql, const QVariantMap& params = {}) const;
     bool relationExists(const QString& relationName) const;
 
     QString characterSets(int charSetId, int collation, bool collateOnly);
     QString arrayField(const QString& fieldName);
     QString indexColumns(const QString& indexName);
+    // As stored, in segment order.
+    QStringList indexColumnNames(const QString& indexName);
+    // NONE too (id 0), which characterSets leaves out; empty when unknown.
+    QString characterSetName(int charSetId);
+    // The database has a default character set other than NONE.
+    bool hasDefaultCharacterSet();
 
 private:
     struct CharacterSet {
@@ -72,6 +79,7 @@ private:
     QHash<qint64, QString> m_collationNames; // character set id << 16 | collation id
     bool m_indexColumnsLoaded = false;
     QHash<QString, QStringList> m_indexColumns;
+    int m_defaultCharacterSetKnown = -1; // -1 not read yet, else 0 or 1
     bool m_dimensionsLoaded = false;
     QHash<QString, QString> m_dimensions;
 };

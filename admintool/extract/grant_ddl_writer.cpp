@@ -129,7 +129,7 @@ bool GrantDdlWriter::emitObject(const QString& objectName, const RowsByObject& r
     if (roleRows != roles.constEnd() && !roleRows->empty()) {
         for (const PrivilegeRow& row : *roleRows)
             m_context.append(QStringLiteral("GRANT %1 TO %2%3%4")
-                                 .arg(m_context.ident(objectName), row.user,
+                                 .arg(m_context.ident(objectName), m_context.asReadName(row.user),
                                       row.grantOption != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(),
                                       terminator));
         return true;
@@ -159,7 +159,7 @@ void GrantDdlWriter::EmitRoleGrants(const QString& terminator)
         const auto row = rows.row(index);
         m_context.append(
             QStringLiteral("GRANT %1 TO %2%3%4%5")
-                .arg(m_context.ident(row.text("RDB$RELATION_NAME")), row.text("RDB$USER"),
+                .arg(m_context.ident(row.text("RDB$RELATION_NAME")), m_context.asReadName(row.text("RDB$USER")),
                      row.number("RDB$GRANT_OPTION") != 0 ? QStringLiteral(" WITH ADMIN OPTION") : QString(), terminator,
                      crlf));
     }

@@ -61,7 +61,7 @@ QString GrantMerger::granteeText(const QString& user, int userType) const
     case 5: return QStringLiteral("PROCEDURE ") + ident(user);
     case 15: return QStringLiteral("FUNCTION ") + ident(user);
     case 18: return QStringLiteral("PACKAGE ") + ident(user);
-    default: return user.trimmed();
+    default: return IBUtils::AsReadForm(user, m_sqlDialect);
     }
 }
 

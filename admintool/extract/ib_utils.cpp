@@ -121,6 +121,11 @@ QString IBUtils::IdentifierForm(const QString& name, int dialect)
     return dialect == 1 ? name.trimmed().toUpper() : QuoteIdentifier(name, dialect);
 }
 
+QString IBUtils::AsReadForm(const QString& name, int dialect)
+{
+    return db::quoteIdentifier(name.trimmed(), dialect);
+}
+
 QVariant IBUtils::GetSQLValue(db::Statement& statement, const QString& sql)
 {
     statement.close();

@@ -45,6 +45,9 @@ public:
     static QString QuoteIdentifier(const QString& name, int dialect);
     // The identifier form of generated DDL: as QuoteIdentifier, trimmed in dialect 1.
     static QString IdentifierForm(const QString& name, int dialect);
+    // A name generated DDL gives as it was read (users, external functions):
+    // trimmed and bare while the dialect reads it so, quoted where it needs it.
+    static QString AsReadForm(const QString& name, int dialect);
 
     // Null for no row or a null single value; a QVariantList for several columns.
     static QVariant GetSQLValue(db::Statement& statement, const QString& sql);

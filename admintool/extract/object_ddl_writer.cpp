@@ -86,7 +86,7 @@ void ObjectDdlWriter::EmitFilters(const QString& name)
             m_context.append(QString());
         }
         m_context.append(QStringLiteral("DECLARE FILTER %1 INPUT_TYPE %2 OUTPUT_TYPE %3")
-                             .arg(filter.text("RDB$FUNCTION_NAME"))
+                             .arg(m_context.asReadName(filter.text("RDB$FUNCTION_NAME")))
                              .arg(filter.number("RDB$INPUT_SUB_TYPE"))
                              .arg(filter.number("RDB$OUTPUT_SUB_TYPE")));
         m_context.append(QStringLiteral("\tENTRY_POINT '%1' MODULE_NAME '%2';")
@@ -123,7 +123,7 @@ void ObjectDdlWriter::EmitExternalFunctions(const QString& name)
     for (int index = 0; index < functions.size(); ++index) {
         const auto function = functions.row(index);
         const QString functionName = function.text("RDB$FUNCTION_NAME");
-        m_context.append(QStringLiteral("DECLARE EXTERNAL FUNCTION %1").arg(functionName));
+        m_context.append(QStringLiteral("DECLARE EXTERNAL FUNCTION %1").arg(m_context.asReadName(functionName)));
         QString argumentList;
         QString returns;
         for (int row = 0; row < arguments.size(); ++row) {

@@ -1,6 +1,7 @@
 #include "admintool/extract/qib_extract.h"
 
 #include "admintool/extract/data_writer.h"
+#include "admintool/extract/description_ddl_writer.h"
 #include "admintool/extract/extract_context.h"
 #include "admintool/extract/grant_ddl_writer.h"
 #include "admintool/extract/object_ddl_writer.h"
@@ -225,6 +226,7 @@ void TQIBExtract::runWholeDatabase()
     programs.EmitTriggers(QString(), false);
     objects.EmitRoles(QString());
     grants.EmitAllGrants();
+    DescriptionDdlWriter(context).EmitAllDescriptions();
 }
 
 QString TQIBExtract::GetCharacterSets(int charSetId, int collation, bool collateOnly)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace wyn {
 
@@ -28,7 +29,9 @@ public:
 
 private:
     void emitTable(const CatalogueRows& columns, int first, int end, const CatalogueRows& keys);
+    std::vector<int> tableKeysInOrder(const CatalogueRows& keys, const QString& tableName);
     QString columnEntry(const CatalogueRows& columns, int index, bool& collationFlag);
+    QString computedTypeText(const CatalogueRows& columns, int index);
     QString ownTypeText(const CatalogueRows& columns, int index, bool& collationFlag);
     QString notNullText(const QString& tableName, const QString& columnName);
     void loadNotNullConstraints(const QString& tableName);

@@ -71,11 +71,21 @@ void ExplorerNode::adoptChildren(ExplorerNode& other)
 
 void ExplorerNode::sortChildren()
 {
-    std::stable_sort(m_children.begin(), m_children.end(),
-                     [](const std::unique_ptr<ExplorerNode>& a, const std::unique_ptr<ExplorerNode>& b) {
-                         return a->Data.Text.compare(b->Data.Text, Qt::CaseInsensitive) < 0;
-                     });
+    const auto byText = [](const std::unique_ptr<ExplorerNode>& a, const std::unique_ptr<ExplorerNode>& b) {
+        return a->Data.Text.compare(b->Data.Text, Qt::CaseInsensitive) < 0;
+    };
+    // The groups come from queries ordered by name: checking the order costs a
+    // fraction of sorting tens of thousands of names again.
+    if (std::is_sorted(m_children.begin(), m_children.end(), byText))
+        return;
+    std::stable_sort(m_children.begin(), m_children.end(), byText);
     renumber();
+}
+
+void ExplorerNode::reserveChildren(int count)
+{
+    m_children.reserve(size_t(count));
+    m_byText.reserve(count);
 }
 
 int ExplorerNode::descendantCount() const

@@ -40,6 +40,8 @@ public:
     void adoptChildren(ExplorerNode& other);
     // Children ordered by name without case (stable).
     void sortChildren();
+    // Room for that many children, for a caller about to add them.
+    void reserveChildren(int count);
     // Every node below this one, all levels.
     int descendantCount() const;
     // This node's rows from the root, for ordering nodes as the tree shows them.

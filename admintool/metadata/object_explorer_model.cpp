@@ -267,6 +267,7 @@ ExplorerNode* TObjectExplorerModel::FillGroup(ExplorerNode* parent, const QStrin
     if (group) {
         if (deleteMissing) {
             QSet<QString> names;
+            names.reserve(qsizetype(parsed.size()));
             for (const Line& item : parsed)
                 names.insert(item.name);
             group->removeChildrenIf([&names](const ExplorerNode& node) { return !names.contains(node.Data.Text); });
@@ -278,6 +279,7 @@ ExplorerNode* TObjectExplorerModel::FillGroup(ExplorerNode* parent, const QStrin
         group->Data.ImageIndex = groupImage;
     }
     group->Data.FontColor = colorFor(system);
+    group->reserveChildren(int(parsed.size()));
 
     for (const Line& item : parsed) {
         ExplorerNode* node = group->findChild(item.name, childKind);
@@ -362,6 +364,12 @@ void TObjectExplorerModel::RefreshTree()
             }
         }
     } closing{m_dataModule};
+    // The group queries share one transaction, ended by the closing above:
+    // each query in its own would add a start and a commit, and every commit
+    // writes the database's header and transaction pages, which on a busy
+    // disk costs more than the smaller queries themselves.
+    if (!m_dataModule.transSystem->active())
+        m_dataModule.transSystem->start();
 
     m_dataModule.RefreshDatabaseInfo();
     const QString site = m_dataModule.IBDBInfo().siteName;

@@ -23,6 +23,18 @@ const QString& transactionActiveText()
     return text;
 }
 
+// The comments before a statement's first word lie between statements; those
+// inside it (a procedure's notes) go to the server with it.
+QString withoutLeadingComments(const QString& statement)
+{
+    SqlTokenizer tokenizer(statement, QString());
+    for (SqlToken token = tokenizer.current(); token.kind != SqlTokenKind::EndOfText; token = tokenizer.next()) {
+        if (token.kind != SqlTokenKind::WhiteSpace && token.kind != SqlTokenKind::Comment)
+            return statement.mid(token.start);
+    }
+    return {};
+}
+
 } // namespace
 
 TSqlScriptRunner::TSqlScriptRunner(db::Database& database, db::Transaction& transaction,
@@ -38,8 +50,6 @@ QString TSqlScriptRunner::prepareScript(const QString& script)
     result.reserve(script.size());
     SqlTokenizer tokenizer(script, QString());
     for (SqlToken token = tokenizer.current(); token.kind != SqlTokenKind::EndOfText; token = tokenizer.next()) {
-        if (token.kind == SqlTokenKind::Comment && token.text.startsWith(QLatin1String("--")))
-            continue; // the line break after it stays
         if (token.kind == SqlTokenKind::Identifier && token.text.compare(u"COMMIT", Qt::CaseInsensitive) == 0) {
             // COMMIT WORK becomes COMMIT; blanks and the word WORK are dropped.
             SqlTokenizer lookahead(script.mid(token.start + token.length), QString());
@@ -153,7 +163,7 @@ bool TSqlScriptRunner::ValidateScript(const QString& script)
         try {
             readOnly.ensureStarted();
             db::Statement query(&m_database, &readOnly);
-            query.prepare(statement.sql);
+            query.prepare(withoutLeadingComments(statement.sql));
         } catch (const db::DatabaseError& failure) {
             if (failure.sqlCode() != kSyntaxErrorSqlCode)
                 continue;
@@ -172,14 +182,15 @@ void TSqlScriptRunner::ExecuteScript(const QString& script)
     for (const db::ScriptStatement& statement : db::ScriptSplitter::split(script)) {
         if (m_stopRequested.load())
             return;
+        const QString sql = withoutLeadingComments(statement.sql);
         try {
-            const QString kind = execute(statement.sql);
+            const QString kind = execute(sql);
             if (OnParse)
-                OnParse(kind, statement.sql);
+                OnParse(kind, sql);
         } catch (const db::DatabaseError& failure) {
             bool continueRun = false;
             if (OnExecuteError)
-                OnExecuteError(failure.message(), continueRun, statement.line, statement.sql);
+                OnExecuteError(failure.message(), continueRun, statement.line, sql);
             if (!continueRun || m_stopRequested.load())
                 return;
         }

@@ -40,9 +40,9 @@ public:
     ParseErrorHandler OnParseError;
     ExecuteErrorHandler OnExecuteError;
 
-    // The script text after the editor's preparation: "--" comments removed
-    // up to the line end and COMMIT WORK statements turned into COMMIT, both
-    // outside literals and quoted names.
+    // The script text after the editor's preparation: COMMIT WORK statements
+    // turned into COMMIT outside literals and quoted names. Comments stay: a
+    // statement runs with those inside it.
     static QString prepareScript(const QString& script);
 
     // True when no statement has a syntax error (each one raised OnParseError).

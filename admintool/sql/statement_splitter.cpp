@@ -77,7 +77,9 @@ void StatementSplitter::runTokenMode(const QString& text)
     QString statement;
     while (mayContinue()) {
         const SqlToken& token = tokenizer.current();
-        if (token.kind != SqlTokenKind::Comment)
+        // A comment belongs to the statement it stands in (a procedure keeps
+        // its author's notes); one before the statement's first word stays out.
+        if (token.kind != SqlTokenKind::Comment || !statement.trimmed().isEmpty())
             statement += tokenizer.source(token);
         const bool atEnd = token.kind == SqlTokenKind::EndOfText;
         if (atEnd
@@ -102,8 +104,23 @@ void StatementSplitter::runTokenMode(const QString& text)
 
 QString StatementSplitter::removeComments(const QString& text)
 {
+    const std::vector<bool> inComment = commentMask(text);
     QString result;
     result.reserve(text.size());
+    for (qsizetype position = 0; position < text.size(); ++position) {
+        if (!inComment[std::size_t(position)])
+            result += text.at(position);
+    }
+    return result;
+}
+
+std::vector<bool> StatementSplitter::commentMask(const QString& text)
+{
+    std::vector<bool> inComment(std::size_t(text.size()), false);
+    auto mark = [&inComment](qsizetype from, qsizetype to) {
+        for (qsizetype position = from; position < to; ++position)
+            inComment[std::size_t(position)] = true;
+    };
     qsizetype position = 0;
     while (position < text.size()) {
         const qsizetype block = text.indexOf(QLatin1String("/*"), position);
@@ -111,34 +128,55 @@ QString StatementSplitter::removeComments(const QString& text)
         if (block < 0 && line < 0)
             break;
         if (line >= 0 && (block < 0 || line < block)) {
-            result += QStringView(text).mid(position, line - position);
             qsizetype end = line;
             while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
                 ++end;
-            position = end; // the line break stays
+            mark(line, end); // the line break stays
+            position = end;
             continue;
         }
         const qsizetype close = text.indexOf(QLatin1String("*/"), block + 2);
         if (close < 0)
             break; // unclosed: the rest stays as written
-        result += QStringView(text).mid(position, block - position);
+        mark(block, close + 2);
         position = close + 2;
     }
-    result += QStringView(text).mid(position);
-    return result;
+    return inComment;
 }
 
-void StatementSplitter::runSimpleMode(QString text)
+// The terminator is looked for outside comments, as if they were removed;
+// the statement sent keeps the comments that stand inside it and loses those
+// before its first word, which lie between statements.
+void StatementSplitter::runSimpleMode(const QString& text)
 {
-    text = removeComments(text);
+    const std::vector<bool> inComment = commentMask(text);
+    auto isCode = [&](qsizetype position) { return !inComment[std::size_t(position)]; };
+    auto findTerminator = [&](qsizetype from) -> qsizetype {
+        for (qsizetype cut = text.indexOf(m_terminator, from); cut >= 0; cut = text.indexOf(m_terminator, cut + 1)) {
+            bool outside = true;
+            for (qsizetype position = cut; position < cut + m_terminator.size() && outside; ++position)
+                outside = isCode(position);
+            if (outside)
+                return cut;
+        }
+        return -1;
+    };
     qsizetype position = 0;
     while (position < text.size() && mayContinue()) {
-        const qsizetype cut = text.indexOf(m_terminator, position);
+        const qsizetype cut = findTerminator(position);
         const qsizetype end = cut < 0 ? text.size() : cut;
-        const QString statement = text.mid(position, end - position);
+        qsizetype first = position;
+        while (first < end && (!isCode(first) || text.at(first).isSpace()))
+            ++first;
+        QString statement;
+        for (qsizetype leading = position; leading < first; ++leading) {
+            if (isCode(leading))
+                statement += text.at(leading);
+        }
+        statement += QStringView(text).mid(first, end - first);
         position = cut < 0 ? text.size() : cut + m_terminator.size();
-        // An empty piece (";;", trailing blanks) is skipped, the run goes on.
-        if (statement.trimmed().isEmpty())
+        // An empty piece (";;", trailing blanks, a comment alone) is skipped, the run goes on.
+        if (first == end)
             continue;
         ++m_result.statementCount;
         handleStatement(statement);

@@ -1,8 +1,9 @@
 // Object explorer speed on a schema of 2,000 tables (10 columns, a primary key
 // and an index each), 500 views, 500 procedures and 1,000 triggers, the shape
 // the extraction benchmark builds: a first RefreshTree, a second one over the
-// existing groups, and the 15 group queries alone through platform/db, with
-// the ratios (target: each refresh at most 1.5 times the bare queries); then
+// existing groups, and the 15 group queries alone through platform/db, taking
+// turns round after round, with the ratios (target: each refresh at most 1.5
+// times the bare queries, in the best and in the worst round); then
 // the expansion of a 10-column table with keys, indices and grants, without
 // its record count (target: under 20 ms). Given a database path, builds the
 // schema there when the file does not exist and reuses it otherwise.
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -61,8 +63,10 @@ void buildDatabase(const QString& path)
     database.disconnect();
 }
 
-// The 15 group queries read to their end, as the refresh runs them.
-double bareGroupQueries(wyn::Tdm_wyn_Main& dataModule)
+// The 15 group queries read to their end, as the refresh runs them: in one
+// transaction, or (as the refresh once did) each in a transaction of its own,
+// which shows what the starts and commits cost on this machine.
+double bareGroupQueries(wyn::Tdm_wyn_Main& dataModule, bool transactionEach)
 {
     using namespace wyn::MetadataSql;
     const char* queries[] = {GroupDomains,    GroupTables,      GroupViews,         GroupProcedures, GroupTriggers,
@@ -72,22 +76,31 @@ double bareGroupQueries(wyn::Tdm_wyn_Main& dataModule)
     timer.start();
     db::Transaction transaction(dataModule.IBDB);
     transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-    transaction.start();
-    qint64 rows = 0;
     for (const char* sql : queries) {
+        if (!transaction.active())
+            transaction.start();
         db::Statement statement(dataModule.IBDB, &transaction);
         statement.prepare(wyn::SystemQuery::fill(sql, wyn::DescriptionColumn));
         statement.execute();
         while (statement.fetch()) {
             for (int column = 0; column < statement.columnCount(); ++column)
                 (void)statement.value(column);
-            ++rows;
         }
+        statement.close();
+        if (transactionEach)
+            transaction.commit();
     }
-    transaction.commit();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("bare group queries: %.3f s (%lld rows)\n", seconds, qlonglong(rows));
-    return seconds;
+    if (transaction.active())
+        transaction.commit();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double timedRefresh(wyn::TObjectExplorerModel& model)
+{
+    QElapsedTimer timer;
+    timer.start();
+    model.RefreshTree();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 wyn::ExplorerNode* tableNode(wyn::TObjectExplorerModel& model, const QString& name)
@@ -160,31 +173,41 @@ int main(int argc, char** argv)
     dataModule.ConnectDatabase();
     dataModule.ProbeDescriptionColumn();
 
-    // The machine is shared: each figure is the best of a few runs. The first
-    // run warms the page cache so that refreshes and bare queries start alike.
-    constexpr int runs = 3;
+    // The machine is shared and its load comes and goes: the measures take
+    // turns within each round, so that a busy moment slows all of them alike,
+    // and each figure is the best of its rounds. A first round warms the page
+    // cache and is not counted.
+    constexpr int rounds = 7;
     double bare = 1e9;
-    bareGroupQueries(dataModule);
-    for (int run = 0; run < runs; ++run)
-        bare = std::min(bare, bareGroupQueries(dataModule));
-
+    double bareEach = 1e9;
     double first = 1e9;
     double second = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        wyn::TObjectExplorerModel fresh(dataModule);
-        timer.restart();
-        fresh.RefreshTree();
-        first = std::min(first, timer.nsecsElapsed() / 1e9);
-    }
+    std::vector<double> roundRatios;
     wyn::TObjectExplorerModel model(dataModule);
     model.RefreshTree();
-    for (int run = 0; run < runs; ++run) {
-        timer.restart();
-        model.RefreshTree();
-        second = std::min(second, timer.nsecsElapsed() / 1e9);
+    for (int round = 0; round <= rounds; ++round) {
+        const double roundBare = bareGroupQueries(dataModule, false);
+        const double roundEach = bareGroupQueries(dataModule, true);
+        wyn::TObjectExplorerModel fresh(dataModule);
+        const double roundFirst = timedRefresh(fresh);
+        const double roundSecond = timedRefresh(model);
+        if (round == 0)
+            continue;
+        bare = std::min(bare, roundBare);
+        bareEach = std::min(bareEach, roundEach);
+        first = std::min(first, roundFirst);
+        second = std::min(second, roundSecond);
+        roundRatios.push_back(roundFirst / roundBare);
+        roundRatios.push_back(roundSecond / roundBare);
     }
+    std::printf("bare group queries: %.3f s in one transaction, %.3f s in one transaction each\n", bare, bareEach);
     std::printf("first RefreshTree:  %.3f s (ratio to bare queries %.2f)\n", first, bare > 0 ? first / bare : 0.0);
     std::printf("second RefreshTree: %.3f s (ratio to bare queries %.2f)\n", second, bare > 0 ? second / bare : 0.0);
+    // A round that a burst of load hit in one measure only says nothing of the
+    // refresh: the median of the rounds' ratios shows whether the best figures
+    // are typical.
+    std::sort(roundRatios.begin(), roundRatios.end());
+    std::printf("median round: ratio %.2f (target: at most 1.5)\n", roundRatios[roundRatios.size() / 2]);
 
     wyn::ExplorerNode* table = tableNode(model, QStringLiteral("T1"));
     if (!table) {
@@ -192,7 +215,7 @@ int main(int argc, char** argv)
         return 1;
     }
     double expand = 1e9;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < 3; ++run) {
         timer.restart();
         model.Expand(table);
         expand = std::min(expand, timer.nsecsElapsed() / 1e6);

@@ -97,6 +97,35 @@ TEST(TSQLParser, ReplacesRemovesAndAddsClauses)
     }
 }
 
+TEST(TSQLParser, ClausesGoBeforeTheRowLimitsAndTheLock)
+{
+    const auto asc = TOrderDir::odAscending;
+    const ReplaceCase cases[] = {
+        {"select * from T rows 10", 10, "a", asc, "select * from T ORDER BY a rows 10"},
+        {"select * from T rows 1 to 5 for update", 10, "a", asc, "select * from T ORDER BY a rows 1 to 5 for update"},
+        {"select * from T order by b rows 10", 10, "a", asc, "select * from T ORDER BY a rows 10"},
+        {"select * from T offset 2 rows fetch next 3 rows only", 10, "a", asc,
+         "select * from T ORDER BY a offset 2 rows fetch next 3 rows only"},
+        {"select * from T with lock", 10, "a", asc, "select * from T ORDER BY a with lock"},
+        {"select a, (select b from U rows 1) from T", 10, "a", asc,
+         "select a, (select b from U rows 1) from T ORDER BY a"},
+        {"select * from T rows 10", 5, "B = 2", asc, "select * from T WHERE B = 2 rows 10"},
+        {"select * from T where A = 1 rows 10", 5, "B = 2", asc, "select * from T WHERE B = 2 rows 10"},
+    };
+    for (const ReplaceCase& c : cases) {
+        TSQLParser parser;
+        parser.setSQL(q(c.sql));
+        parser.Parse();
+        EXPECT_EQ(parser.ReplaceBody(c.clause, q(c.body), c.direction), q(c.expected)) << c.sql;
+    }
+    TSQLParser parser;
+    parser.setSQL(QStringLiteral("select a from T where b = 1 order by a rows 5"));
+    parser.Parse();
+    EXPECT_EQ(parser.From(), QStringLiteral("T"));
+    EXPECT_EQ(parser.Where(), QStringLiteral("b = 1"));
+    EXPECT_EQ(parser.OrderBy(), QStringLiteral("a"));
+}
+
 TEST(TSQLParser, TurnsASelectIntoARowCount)
 {
     TSQLParser parser;

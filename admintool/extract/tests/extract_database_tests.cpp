@@ -168,3 +168,103 @@ TEST_F(ExtractDatabaseTest, TheScriptReplaysIntoAFreshDatabaseAndExtractsTheSame
 }
 
 } // namespace
+
+namespace {
+
+// The lines of two whole-database scripts that differ, the header line that
+// names the database file aside.
+QStringList differingLines(const QString& first, const QString& second)
+{
+    const QStringList firstLines = first.split(QStringLiteral("\r\n"));
+    const QStringList secondLines = second.split(QStringLiteral("\r\n"));
+    QStringList differing;
+    for (int line = 0; line < qMax(firstLines.size(), secondLines.size()); ++line) {
+        const QString left = firstLines.value(line);
+        const QString right = secondLines.value(line);
+        if (left != right && !left.startsWith(QStringLiteral("/* CREATE DATABASE '")))
+            differing << left + QStringLiteral("  /  ") + right;
+    }
+    return differing;
+}
+
+class QuotedNamesExtractTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString script = ExtractFixtureDatabase::readTestFile(QStringLiteral("quoted_names.sql"));
+        ASSERT_FALSE(script.isEmpty());
+        fixture.runScript(script);
+        TQIBExtract extraction(&fixture.database());
+        extraction.ExtractObject(TExtractObjectTypes::eoDatabase);
+        wholeScript = extraction.text();
+        lines = extraction.text().split(QStringLiteral("\r\n"));
+    }
+    ExtractFixtureDatabase fixture;
+    QString wholeScript;
+    QStringList lines;
+};
+
+TEST_F(QuotedNamesExtractTest, NamesThatNeedQuotesAreQuotedWhereTheyAreWrittenAsRead)
+{
+    EXPECT_TRUE(lines.contains(QStringLiteral("DECLARE EXTERNAL FUNCTION \"my udf\""))) << wholeScript.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("DECLARE FILTER \"my filter\" INPUT_TYPE 1 OUTPUT_TYPE -4")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GRANT SELECT ON \"lower table\" TO \"mixed User\";")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GRANT INSERT ON \"lower table\" TO \"blank user\" WITH GRANT OPTION;")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GRANT EXECUTE ON PROCEDURE \"mixed Proc\" TO \"lower user\";")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GRANT \"mixed Role\" TO \"mixed User\";")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GRANT \"lower role\" TO \"blank user\" WITH ADMIN OPTION;")));
+}
+
+TEST_F(QuotedNamesExtractTest, AComputedColumnKeepsItsTypeAndCharacterSet)
+{
+    EXPECT_TRUE(lines.contains(QStringLiteral("  \"CALC\"\tNUMERIC(18, 2) COMPUTED BY (TOTAL * 2),")))
+        << wholeScript.toStdString();
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("  \"none calc\"\tVARCHAR(20) CHARACTER SET NONE COMPUTED BY (\"none col\" || "
+                                      "\"none col\"),")));
+}
+
+TEST_F(QuotedNamesExtractTest, ThePrimaryKeyComesFirstThenUniqueConstraintsByNameOrFirstColumn)
+{
+    const int table = int(lines.indexOf(QStringLiteral("CREATE TABLE \"lower table\" ")));
+    ASSERT_GE(table, 0);
+    const QStringList keys = lines.mid(table + 8, 4);
+    EXPECT_EQ(keys,
+              (QStringList{QStringLiteral(" PRIMARY KEY (\"Mixed Key\"),"), QStringLiteral(" UNIQUE (\"TOTAL\"),"),
+                           QStringLiteral("CONSTRAINT \"unique first\" UNIQUE (\"blank col\")"), QStringLiteral(");")}))
+        << wholeScript.toStdString();
+}
+
+TEST_F(QuotedNamesExtractTest, EveryDescriptionBecomesACommentAfterTheObjects)
+{
+    const int heading = int(lines.indexOf(QStringLiteral("/* Descriptions */")));
+    ASSERT_GE(heading, 0) << wholeScript.toStdString();
+    EXPECT_EQ(lines.mid(heading + 1),
+              (QStringList{
+                  QStringLiteral("COMMENT ON FILTER \"my filter\" IS 'a filter';"),
+                  QStringLiteral("COMMENT ON EXTERNAL FUNCTION \"my udf\" IS 'a function';"),
+                  QStringLiteral("COMMENT ON DOMAIN \"lower domain\" IS 'a domain';"),
+                  QStringLiteral("COMMENT ON TABLE \"lower table\" IS 'a table''s note';"),
+                  QStringLiteral("COMMENT ON VIEW \"lower view\" IS 'a view';"),
+                  QStringLiteral("COMMENT ON COLUMN \"lower table\".\"blank col\" IS 'a column';"),
+                  QStringLiteral("COMMENT ON INDEX \"lower index\" IS 'an index';"),
+                  QStringLiteral("COMMENT ON GENERATOR \"lower gen\" IS 'a generator';"),
+                  QStringLiteral("COMMENT ON EXCEPTION \"mixed Exception\" IS 'an exception';"),
+                  QStringLiteral("COMMENT ON PROCEDURE \"mixed Proc\" IS 'a procedure';"),
+                  QStringLiteral("COMMENT ON PROCEDURE PARAMETER \"mixed Proc\".\"in Param\" IS 'an input';"),
+                  QStringLiteral("COMMENT ON PROCEDURE PARAMETER \"mixed Proc\".\"out value\" IS 'an output';"),
+                  QStringLiteral("COMMENT ON TRIGGER \"lower trigger\" IS 'a trigger';"),
+                  QStringLiteral("COMMENT ON ROLE \"mixed Role\" IS 'a role';"),
+              }));
+}
+
+TEST_F(QuotedNamesExtractTest, TheWholeDatabaseReplaysWithoutErrorAndExtractsIdentically)
+{
+    ExtractFixtureDatabase copy(QStringLiteral("copy.fdb"));
+    ASSERT_NO_THROW(copy.runScript(wholeScript));
+    TQIBExtract second(&copy.database());
+    second.ExtractObject(TExtractObjectTypes::eoDatabase);
+    EXPECT_EQ(differingLines(wholeScript, second.text()).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+} // namespace

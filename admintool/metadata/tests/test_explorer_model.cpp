@@ -288,5 +288,23 @@ TEST_F(ExplorerModelTest, MenuStatesAsATruthTable)
             << c.connected << " " << (c.focused ? c.focused->level : -1);
 }
 
+TEST_F(ExplorerModelTest, ARefreshReadsItsGroupsInOneTransaction)
+{
+    auto currentTransaction = [this] {
+        return fixture->dataModule()
+            .systemQuery()
+            .select(QStringLiteral("select current_transaction from rdb$database"))
+            .rows.at(0)
+            .at(0)
+            .toLongLong();
+    };
+    const qint64 before = currentTransaction();
+    model->RefreshTree();
+    const qint64 started = currentTransaction() - before - 1;
+    // The database's description is read on its own; the fifteen groups share one.
+    EXPECT_LE(started, 2);
+    EXPECT_FALSE(fixture->dataModule().transSystem->active());
+}
+
 } // namespace
 } // namespace wyn::test

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <chrono>
 #include <thread>
 
@@ -130,24 +128,27 @@ void stopLater(TQueryRunner& runner, int milliseconds)
     runner.Stop();
 }
 
+// A statement that no test run sees end by itself (some 10^15 rows to count):
+// what ends it is the cancellation.
+const char* const kEndlessStatement = "insert into C select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, "
+                                      "rdb$fields d, rdb$fields e, rdb$fields f";
+
 TEST_F(QueryTransactionTest, StopCancelsALongStatementAndTheNextBatchRuns)
 {
     database.execute({"create table C (N bigint)"});
     EditorCore core(database);
     std::thread stopper(stopLater, std::ref(core.runner), 500);
-    QElapsedTimer clock;
-    clock.start();
-    const auto summary = core.runner.ExecuteBatch(
-        "insert into C select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d;"
-        "select 2 from rdb$database");
-    const qint64 elapsed = clock.elapsed();
+    const auto summary = core.runner.ExecuteBatch(QString::fromLatin1(kEndlessStatement)
+                                                  + QStringLiteral(";select 2 from rdb$database"));
     stopper.join();
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.statements, 1);
     EXPECT_EQ(summary.errors, 1);
-    EXPECT_TRUE(core.buffer.text().contains("Statement #1:\n")) << core.buffer.text().toStdString();
-    EXPECT_TRUE(core.buffer.text().contains("cancelled")) << core.buffer.text().toStdString();
-    std::printf("stopped after %lld ms\n", static_cast<long long>(elapsed));
+    // The server's own cancellation error, reported for the running statement.
+    EXPECT_TRUE(core.buffer.text().contains("Statement #1:\noperation was cancelled\n"))
+        << core.buffer.text().toStdString();
+    ASSERT_EQ(core.buffer.messages().size(), 1);
+    EXPECT_EQ(core.buffer.messages()[0].number, 1);
 
     const auto next = core.runner.ExecuteBatch("select 2 from rdb$database");
     EXPECT_FALSE(next.stopped);

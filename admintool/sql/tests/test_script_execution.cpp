@@ -18,7 +18,7 @@ TEST(ScriptPreparation, WorksOnTokens)
              Case{"commit work;", "COMMIT;"},
              Case{"Commit   Work ;", "COMMIT ;"},
              Case{"insert into t values ('commit work');", "insert into t values ('commit work');"},
-             Case{"select a from t; -- note\r\nselect b from t;", "select a from t; \r\nselect b from t;"},
+             Case{"select a from t; -- note\r\nselect b from t;", "select a from t; -- note\r\nselect b from t;"},
              Case{"insert into t values ('x--y');", "insert into t values ('x--y');"},
              Case{"select \"a--b\" from t;", "select \"a--b\" from t;"},
              Case{"/* block */ commit;", "/* block */ COMMIT;"},
@@ -95,6 +95,33 @@ TEST_F(ScriptExecutionTest, CommitWorkCommentsAndLiteralsRunAsWritten)
     EXPECT_EQ(summary.statements, 3);
     EXPECT_FALSE(core.runner.transactionActive());
     EXPECT_EQ(database.scalar("select V from T").toString(), "x--y");
+}
+
+TEST_F(ScriptExecutionTest, AProcedureKeepsTheCommentsOfItsBodyInBothRunModes)
+{
+    const QString body = QStringLiteral("begin\n  -- the author's note\n  R = 1; /* why */\n  suspend;\nend");
+    const QString script = QStringLiteral("-- before the procedure\nSET TERM ^ ;\n/* header */\n"
+                                          "create procedure %1 returns (R integer) as\n%2^\nSET TERM ; ^\n");
+    TSettings settings = EditorCore::defaultSettings();
+    settings.AutoDDL = true;
+    EditorCore core(database, settings);
+    auto summary = core.runner.ExecuteAsScript(script.arg(QStringLiteral("AS_SCRIPT"), body));
+    EXPECT_EQ(summary.errors, 0) << core.buffer.text().toStdString();
+    for (const bool tokenMode : {false, true}) {
+        settings.ComplexParser = tokenMode;
+        EditorCore batch(database, settings);
+        const QString name = tokenMode ? QStringLiteral("BY_TOKENS") : QStringLiteral("BY_TEXT");
+        summary = batch.runner.ExecuteBatch(script.arg(name, body));
+        EXPECT_EQ(summary.errors, 0) << batch.buffer.text().toStdString();
+    }
+    for (const char* name : {"AS_SCRIPT", "BY_TEXT", "BY_TOKENS"}) {
+        const QString source = database
+                                   .scalar(QStringLiteral("select rdb$procedure_source from rdb$procedures where "
+                                                          "rdb$procedure_name = '%1'")
+                                               .arg(QString::fromLatin1(name)))
+                                   .toString();
+        EXPECT_EQ(source.trimmed(), body) << name;
+    }
 }
 
 TEST_F(ScriptExecutionTest, SetTermProcedureAndSilentSummary)

@@ -42,6 +42,12 @@ const QString kProcedureScript = QStringLiteral("SET TERM ^ ;\r\n"
                                                 "SET TERM ; ^\r\n"
                                                 "select 1 from rdb$database;");
 
+const QString kCommentedProcedureScript =
+    QStringLiteral("-- the script's own note\r\nSET TERM ^ ;\r\n"
+                   "/* before the procedure */\r\n"
+                   "CREATE PROCEDURE P AS\r\nBEGIN\r\n  -- why; it exits\r\n  EXIT; /* done */\r\nEND^\r\n"
+                   "-- after it\r\nSET TERM ; ^\r\n");
+
 std::vector<Case> cases()
 {
     return {
@@ -92,15 +98,43 @@ std::vector<Case> cases()
          "insert into notes values ('use SET TERM ^ here');select 1 from t",
          {"insert into notes values ('use SET TERM ^ here')", "select 1 from t"},
          2},
-        {"line comment keeps its line break", Simple, "select a--x\r\nfrom t", {"select a\r\nfrom t"}, 1},
-        {"line comment on the last line", Simple, "select a from t -- note", {"select a from t"}, 1},
+        {"line comment kept inside the statement", Simple, "select a--x\r\nfrom t", {"select a--x\r\nfrom t"}, 1},
+        {"line comment on the last line", Simple, "select a from t -- note", {"select a from t -- note"}, 1},
         {"unclosed block comment stays",
          Simple,
          "select a from t; /* open ; end",
          {"select a from t", "/* open", "end"},
          3},
-        {"block comment removed", Simple, "select /* ; */ a from t", {"select  a from t"}, 1},
-        {"comments dropped in token mode", Token, "select a -- c;\r\nfrom t /* ; */;", {"select a \r\nfrom t"}, 1},
+        {"block comment kept, its terminator does not cut",
+         Simple,
+         "select /* ; */ a from t",
+         {"select /* ; */ a from t"},
+         1},
+        {"comments kept in token mode",
+         Token,
+         "select a -- c;\r\nfrom t /* ; */;",
+         {"select a -- c;\r\nfrom t /* ; */"},
+         1},
+        {"comments between statements dropped token",
+         Token,
+         "-- header\r\nselect 1 from t; /* between */ select 2 from t;\r\n-- the end",
+         {"select 1 from t", "select 2 from t"},
+         2},
+        {"comments between statements dropped simple",
+         Simple,
+         "-- header\r\nselect 1 from t; /* between */ select 2 from t;\r\n-- the end",
+         {"select 1 from t", "select 2 from t"},
+         2},
+        {"procedure body keeps its notes token",
+         Token,
+         kCommentedProcedureScript,
+         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  -- why; it exits\r\n  EXIT; /* done */\r\nEND"},
+         3},
+        {"procedure body keeps its notes simple",
+         Simple,
+         kCommentedProcedureScript,
+         {"CREATE PROCEDURE P AS\r\nBEGIN\r\n  -- why; it exits\r\n  EXIT; /* done */\r\nEND"},
+         3},
         {"q literal",
          Token,
          "select q'{;}' from rdb$database;select 2 from rdb$database",
