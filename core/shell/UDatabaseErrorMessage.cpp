@@ -2,6 +2,8 @@
 
 #include "platform/db/database_error.h"
 
+#include <QTextStream>
+
 namespace {
 
 // isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
@@ -49,4 +51,21 @@ QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
     return QStringLiteral("Erreur de la base de données, informations sur l'erreur :\r\n\r\nClass : EIBInterbaseError"
                           "\r\n\r\nErreur N° : ")
         + code + QStringLiteral("\r\n\r\nMessage : ") + error.message() + QStringLiteral("\r\n");
+}
+
+QString TDatabaseErrorMessage::startupFailureText(const QString& fixedText, const QString& databasePath,
+                                                  const QString& reason)
+{
+    const QString shownPath = databasePath.isEmpty() ? QStringLiteral("(aucune)") : databasePath;
+    const QString shownReason =
+        reason.trimmed().isEmpty() ? QStringLiteral("(aucune raison donnée)") : reason.trimmed();
+    return fixedText + QStringLiteral("\r\n\r\nBase de données : ") + shownPath + QStringLiteral("\r\nRaison : ")
+        + shownReason;
+}
+
+void TDatabaseErrorMessage::writeToStandardError(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextStream(stderr) << line << Qt::endl;
 }
