@@ -6,12 +6,16 @@
 #include "core/shell/UAutomationRun.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
+#include "platform/db/engine_root.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 
 TMainBlock::TMainBlock()
 {
+    // Before the first attachment: the installation's engine configuration
+    // lets a second copy and RUO_Maintenance open the same database.
+    db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     mGlobalFunction = std::make_unique<TGlobalFunction>();
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();
