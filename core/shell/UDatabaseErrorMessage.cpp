@@ -29,9 +29,26 @@ bool TDatabaseErrorMessage::isLostConnection(long firebirdCode)
     return false;
 }
 
+bool TDatabaseErrorMessage::isSecurityDatabaseRefusal(const db::DatabaseError& error)
+{
+    // isc_psw_attach, and every failure to open or lock the security file.
+    constexpr long PasswordDatabaseAttach = 335544653;
+    if (error.firebirdCode() == PasswordDatabaseAttach)
+        return true;
+    const QString message = error.message();
+    return message.contains(QStringLiteral("security3.fdb"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("security database"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("password database"), Qt::CaseInsensitive);
+}
+
 QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
 {
     const QString code = QString::number(error.firebirdCode());
+    if (isSecurityDatabaseRefusal(error))
+        return QStringLiteral("La gestion des comptes du serveur de base de données a été refusée : la base de "
+                              "sécurité de Firebird est inaccessible (elle est peut-être tenue par le serveur "
+                              "Firebird de cette machine).\r\n\r\nErreur N° : ")
+            + code + QStringLiteral("\r\nMessage : ") + error.message();
     if (error.firebirdCode() == DuplicateKey)
         return QStringLiteral(
                    "Tentative de création de doublon !!\r\n\r\nL'enregistrement que vous essayez d'insérer existe "

@@ -19,6 +19,9 @@ public:
     static QString textFor(const db::DatabaseError& error);
     // After the message of such an error the application closes.
     static bool isLostConnection(long firebirdCode);
+    // The server's accounts cannot be managed: its security database is out
+    // of reach (on a local database, often held by the machine's own server).
+    static bool isSecurityDatabaseRefusal(const db::DatabaseError& error);
 
     // A refused start-up: the fixed text, then the database's path and the
     // server's reason, so a read-only file, a missing one or a server down can
