@@ -29,12 +29,21 @@ core_pids() {
   done
 }
 
+# The embedded engine catches SIGTERM for its own shut-down and the
+# application goes on: after a few seconds the processes are killed.
 stop_core() {
   local pids
   pids=$(core_pids)
   if [ -n "$pids" ]; then
     # shellcheck disable=SC2086
     kill $pids 2>/dev/null || true
+    for _ in $(seq 30); do
+      # shellcheck disable=SC2086
+      kill -0 $pids 2>/dev/null || break
+      sleep 0.1
+    done
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null || true
   fi
   exit 130
 }
