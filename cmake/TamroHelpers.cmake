@@ -9,9 +9,23 @@ function(tamro_add_areas)
   endforeach()
 endfunction()
 
+# The tests' embedded engine runs from a Firebird root of the build's own
+# (configuration, security database, lock folder), so accounts made by the
+# tests never meet the machine's server and its security database.
+set(TAMRO_TEST_FIREBIRD_ROOT ${CMAKE_BINARY_DIR}/firebird-test-root)
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../db/testing/make-embedded-root.sh ${TAMRO_TEST_FIREBIRD_ROOT}
+  RESULT_VARIABLE tamro_test_root_result OUTPUT_QUIET ERROR_VARIABLE tamro_test_root_error)
+if(tamro_test_root_result EQUAL 0)
+  set(TAMRO_TEST_FIREBIRD_ENVIRONMENT "FIREBIRD=${TAMRO_TEST_FIREBIRD_ROOT};FIREBIRD_LOCK=${TAMRO_TEST_FIREBIRD_ROOT}/lock")
+else()
+  message(WARNING "No Firebird root for the tests (${tamro_test_root_error}); they use the machine's.")
+  set(TAMRO_TEST_FIREBIRD_ENVIRONMENT "")
+endif()
+
 # tamro_test(NAME name SOURCES ... LIBRARIES ... [LABELS ...] [NEEDS_SERVER] [QT_APPLICATION])
 # One GoogleTest program, registered with CTest as one test. Widget tests run
 # offscreen; TAMRO_SOURCE_DIR lets a test find db/schema and its data files.
+# Every test runs on the build's own Firebird root (above).
 # QT_APPLICATION gives the program a main() that makes the QApplication
 # (tests then use qApp and never make one of their own).
 # NEEDS_SERVER marks tests that use the loopback Firebird server started by
@@ -31,7 +45,7 @@ function(tamro_test)
     list(APPEND labels server)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMRO_SOURCE_DIR=${TAMRO_SOURCE_DIR};TAMRO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMRO_SOURCE_DIR=${TAMRO_SOURCE_DIR};TAMRO_BINARY_DIR=${CMAKE_BINARY_DIR};${TAMRO_TEST_FIREBIRD_ENVIRONMENT}"
     LABELS "${labels}"
     TIMEOUT 900)
 endfunction()

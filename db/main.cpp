@@ -2,6 +2,7 @@
 
 #include "db/tool/schema_command.h"
 #include "db/tool/schema_scripts.h"
+#include "platform/db/engine_root.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,6 +12,8 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    // Beside the installation's programs, it shares the database with them.
+    db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     QTextStream out(stdout);
     QTextStream err(stderr);
     SchemaCommand command(SchemaScripts(SchemaScripts::findRootFolder()), out, err);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Lays out a demonstration installation from a build folder and prints the
 # application folder: the Launcher "Tamro", System/Core/Tamro_Core with its
-# Tamro_Server.ini and Tamro_Install.ini, the resources folder Ressources-0
-# and the embedded demonstration database, created once.
+# Tamro_Server.ini and Tamro_Install.ini, the utilities beside it
+# (RUO_Maintenance, Fenwa, Galvo, Dornel) with the RUO_Server.ini files they
+# read, the embedded engine's configuration beside the programs (several
+# programs share the database file), the resources folder Ressources-0 and
+# the embedded demonstration database, created once.
 #   scripts/layout-demo.sh BUILD_DIR
 # TAMRO_APP_DIR chooses the application folder (default BUILD_DIR/demo-app).
 set -euo pipefail
@@ -31,6 +34,26 @@ done
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/core/shell/Tamro_Core" "$core_dir/Tamro_Core"
+for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel; do
+  if [ -x "$build_dir/tools/$utility" ]; then
+    install -m 0755 "$build_dir/tools/$utility" "$core_dir/$(basename "$utility")"
+  fi
+done
+
+# The embedded engine takes its configuration from the programs' folder
+# (they point FIREBIRD there when it holds firebird.conf): the shared
+# multi-process mode, so a second Tamro_Core and RUO_Maintenance open the
+# database while the application runs. The character-set module must be a
+# real copy: reached through a link the engine finds none of its sets.
+fb_root=${TAMRO_FB_SYSTEM_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
+if [ ! -f "$core_dir/firebird.conf" ]; then
+  printf '# The embedded engine of this installation: several programs share a\n# database file (the application, a second copy of it, RUO_Maintenance).\nServerMode = SuperClassic\n' \
+    > "$core_dir/firebird.conf"
+fi
+if [ ! -f "$core_dir/intl/fbintl.conf" ]; then
+  rm -rf "$core_dir/intl"
+  cp -rL "$fb_root/intl" "$core_dir/intl"
+fi
 
 database="$app_dir/Data/TAMRO_DEMO.FDB"
 if [ ! -f "$database" ]; then
@@ -46,5 +69,18 @@ if [ ! -f "$server_ini" ]; then
   printf '[SERVER]\r\nPathperso0=%s\r\nAliasperso0=Base de démonstration\r\nAL0=1\r\nDemo0=1\r\n\r\n[server]\r\npelmor=35\r\n' \
     "$database" | iconv -f UTF-8 -t WINDOWS-1252 > "$server_ini"
 fi
+
+# The utilities' own ini files: Fenwa reads RUO_Server.ini beside itself
+# (Pathperso0), RUO_Maintenance the one under Appli/System/Core below its
+# folder (PathPerso), each with Tamro_Install.ini in the same folder.
+maintenance_dir="$core_dir/Appli/System/Core"
+mkdir -p "$maintenance_dir"
+ln -sfn ../../../Tamro_Install.ini "$maintenance_dir/Tamro_Install.ini"
+for utility_ini in "$core_dir/RUO_Server.ini" "$maintenance_dir/RUO_Server.ini"; do
+  if [ ! -f "$utility_ini" ]; then
+    printf '[SERVER]\r\nPathPerso=%s\r\nPathperso0=%s\r\n' "$database" "$database" \
+      | iconv -f UTF-8 -t WINDOWS-1252 > "$utility_ini"
+  fi
+done
 
 echo "$app_dir"

@@ -210,9 +210,11 @@ bool TGlobalFunction::ConnectDataBase(const QString& username, const QString& pa
                          QStringLiteral("password=") + password, QStringLiteral("lc_ctype=ISO8859_1")});
     try {
         DBBrelac->connect();
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& error) {
+        mLastConnectError = error.message();
         return false;
     }
+    mLastConnectError.clear();
     DBBrelac->setObjectName(QStringLiteral("DBBrelac"));
     return true;
 }

@@ -44,6 +44,8 @@ public:
     // ---- connection
     // Reconnects DBBrelac under the account; false (never an exception) when refused.
     bool ConnectDataBase(const QString& username, const QString& password);
+    // The server's message of the last refused ConnectDataBase (empty after a success).
+    QString LastConnectError() const { return mLastConnectError; }
     QString GetServerName();
 
     // ---- parameters (APP_PARAM)
@@ -147,6 +149,7 @@ private:
     static QString storedName(const QString& mPathServer, qint64 mID);
 
     int mConsOptUser = 0;
+    QString mLastConnectError;
     TransferProgress mTransferProgress;
     db::UpdateSQL* mConsOptUpdate;
     db::Transaction* trDroits;

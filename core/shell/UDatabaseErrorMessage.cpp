@@ -2,6 +2,8 @@
 
 #include "platform/db/database_error.h"
 
+#include <QTextStream>
+
 namespace {
 
 // isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
@@ -27,9 +29,26 @@ bool TDatabaseErrorMessage::isLostConnection(long firebirdCode)
     return false;
 }
 
+bool TDatabaseErrorMessage::isSecurityDatabaseRefusal(const db::DatabaseError& error)
+{
+    // isc_psw_attach, and every failure to open or lock the security file.
+    constexpr long PasswordDatabaseAttach = 335544653;
+    if (error.firebirdCode() == PasswordDatabaseAttach)
+        return true;
+    const QString message = error.message();
+    return message.contains(QStringLiteral("security3.fdb"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("security database"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("password database"), Qt::CaseInsensitive);
+}
+
 QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
 {
     const QString code = QString::number(error.firebirdCode());
+    if (isSecurityDatabaseRefusal(error))
+        return QStringLiteral("La gestion des comptes du serveur de base de données a été refusée : la base de "
+                              "sécurité de Firebird est inaccessible (elle est peut-être tenue par le serveur "
+                              "Firebird de cette machine).\r\n\r\nErreur N° : ")
+            + code + QStringLiteral("\r\nMessage : ") + error.message();
     if (error.firebirdCode() == DuplicateKey)
         return QStringLiteral(
                    "Tentative de création de doublon !!\r\n\r\nL'enregistrement que vous essayez d'insérer existe "
@@ -49,4 +68,21 @@ QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
     return QStringLiteral("Erreur de la base de données, informations sur l'erreur :\r\n\r\nClass : EIBInterbaseError"
                           "\r\n\r\nErreur N° : ")
         + code + QStringLiteral("\r\n\r\nMessage : ") + error.message() + QStringLiteral("\r\n");
+}
+
+QString TDatabaseErrorMessage::startupFailureText(const QString& fixedText, const QString& databasePath,
+                                                  const QString& reason)
+{
+    const QString shownPath = databasePath.isEmpty() ? QStringLiteral("(aucune)") : databasePath;
+    const QString shownReason =
+        reason.trimmed().isEmpty() ? QStringLiteral("(aucune raison donnée)") : reason.trimmed();
+    return fixedText + QStringLiteral("\r\n\r\nBase de données : ") + shownPath + QStringLiteral("\r\nRaison : ")
+        + shownReason;
+}
+
+void TDatabaseErrorMessage::writeToStandardError(const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextStream(stderr) << line << Qt::endl;
 }

@@ -6,6 +6,7 @@
 #include "core/shell/UAutomationRun.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
+#include "platform/db/engine_root.h"
 
 #include "platform/script/formatsettings.h"
 
@@ -15,6 +16,9 @@
 TMainBlock::TMainBlock()
 {
     setProcessFormats();
+    // Before the first attachment: the installation's engine configuration
+    // lets a second copy and RUO_Maintenance open the same database.
+    db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     mGlobalFunction = std::make_unique<TGlobalFunction>();
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();

@@ -11,6 +11,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/shell/DepartmentCode.h"
+#include "core/shell/UDatabaseErrorMessage.h"
 #include "core/shell/ShellArguments.h"
 #include "core/shell/UExceptionHandler.h"
 #include "core/shell/UFormClassList.h"
@@ -238,7 +239,10 @@ bool TFMainRUO::FormShow()
     GlobalFunction->DBBrelac->disconnect();
     GlobalFunction->DBBrelac->setDatabaseName(session.databasePath);
     if (!GlobalFunction->ConnectDataBase(session.installation.preLoginUser, session.installation.preLoginPassword)) {
-        ui::messages().warning(PreLoginFailedText);
+        const QString text = TDatabaseErrorMessage::startupFailureText(PreLoginFailedText, session.databasePath,
+                                                                       GlobalFunction->LastConnectError());
+        TDatabaseErrorMessage::writeToStandardError(text);
+        ui::messages().warning(text);
         endApplication(1);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/shell/ShellArguments.h"
+#include "core/shell/UDatabaseErrorMessage.h"
 #include "core/framework/UGlobalData.h"
 #include "core/shell/UDirectoryLogin.h"
 #include "core/shell/UExceptionHandler.h"
@@ -212,7 +213,10 @@ void TFSplash::startPath()
     Session& session = Session::current();
     AfficheInfos(QStringLiteral("Connexion à la base ") + session.databaseAlias + QStringLiteral("..."));
     if (!connectPreLogin()) {
-        ui::messages().warning(ConnectionFailedText);
+        const QString text = TDatabaseErrorMessage::startupFailureText(ConnectionFailedText, session.databasePath,
+                                                                       GlobalFunction->LastConnectError());
+        TDatabaseErrorMessage::writeToStandardError(text);
+        ui::messages().warning(text);
         endApplication();
         return;
     }
@@ -249,7 +253,10 @@ void TFSplash::startPath()
     session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName);
 
     if (!GlobalFunction->ConnectDataBase(session.serverAccount, session.userPassword)) {
-        ui::messages().error(UserAccountRefusedText);
+        const QString text = TDatabaseErrorMessage::startupFailureText(UserAccountRefusedText, session.databasePath,
+                                                                       GlobalFunction->LastConnectError());
+        TDatabaseErrorMessage::writeToStandardError(text);
+        ui::messages().error(text);
         endApplication();
         return;
     }

@@ -7,9 +7,15 @@
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
+#include "platform/db/engine_root.h"
+#include "platform/db/services.h"
+#include "platform/db/sql_quoting.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 #include "platform/job/local_job.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -81,6 +87,8 @@ int SchemaCommand::execute(const QString& command, const QString& path)
     if (command == QLatin1String("create")) {
         runInstallerStep(installer, [&] { installer.create(path); });
         m_out << "Base de données créée : " << path << "\n";
+        ensurePreLoginAccount(path);
+        writeEngineRoot(path);
     } else if (command == QLatin1String("upgrade")) {
         QStringList run;
         runInstallerStep(installer, [&] { run = installer.upgrade(path); });
@@ -94,6 +102,8 @@ int SchemaCommand::execute(const QString& command, const QString& path)
                                 : QStringLiteral("Données de démonstration chargées."))
               << "\n";
         setDemoPasswords(path);
+        ensurePreLoginAccount(path);
+        writeEngineRoot(path);
     } else {
         const SchemaStatus status = installer.status(path);
         m_out << "Version de la base : " << (status.version.isEmpty() ? QStringLiteral("aucune") : status.version)
@@ -105,12 +115,56 @@ int SchemaCommand::execute(const QString& command, const QString& path)
     return 0;
 }
 
+InstallationSettings SchemaCommand::installationSettings(const QString& path) const
+{
+    return DemoInstallation::prepare(DemoInstallation::settingsPath(path),
+                                     QDir(m_scripts.rootFolder()).filePath(QStringLiteral("demo/Tamro_Install.ini")),
+                                     AdminAccount::fromEnvironment());
+}
+
+void SchemaCommand::ensurePreLoginAccount(const QString& path)
+{
+    // The embedded engine checks no password: a local file needs no account.
+    if (db::Services::hostPart(path).isEmpty())
+        return;
+    const InstallationSettings settings = installationSettings(path);
+    if (settings.preLoginPassword.isEmpty())
+        throw SchemaError(QStringLiteral("Le mot de passe du compte ") + settings.preLoginUser
+                          + QStringLiteral(" manque dans les paramètres de l'installation"));
+    db::Database database;
+    database.setDatabaseName(path);
+    database.setParams(AdminAccount::fromEnvironment().connectionParams());
+    database.connect();
+    db::Transaction transaction(&database);
+    transaction.start();
+    {
+        // Account statements take no parameters: the name and the password
+        // go through the one quoting of identifiers and literals.
+        db::Statement account(&database, &transaction);
+        account.prepare(QStringLiteral("CREATE OR ALTER USER ") + db::quoteIdentifier(settings.preLoginUser.toUpper())
+                        + QStringLiteral(" PASSWORD ") + db::quoteLiteral(settings.preLoginPassword));
+        account.execute();
+    }
+    transaction.commit();
+    database.disconnect();
+    m_out << "Compte de pré-connexion : " << settings.preLoginUser << " (mot de passe de "
+          << DemoInstallation::settingsPath(path) << ")\n";
+}
+
+void SchemaCommand::writeEngineRoot(const QString& path)
+{
+    if (!db::Services::hostPart(path).isEmpty())
+        return;
+    const QString folder = QFileInfo(DemoInstallation::settingsPath(path)).absolutePath();
+    db::EngineRoot::writeSharedRoot(folder);
+    m_out << "Configuration du moteur embarqué : " << QDir(folder).filePath(db::EngineRoot::ConfigurationFile) << "\n";
+}
+
 void SchemaCommand::setDemoPasswords(const QString& path)
 {
     const AdminAccount account = AdminAccount::fromEnvironment();
     const QString settingsPath = DemoInstallation::settingsPath(path);
-    const InstallationSettings settings = DemoInstallation::prepare(
-        settingsPath, QDir(m_scripts.rootFolder()).filePath(QStringLiteral("demo/Tamro_Install.ini")), account);
+    const InstallationSettings settings = installationSettings(path);
     db::Database database;
     database.setDatabaseName(path);
     database.setParams(account.connectionParams());

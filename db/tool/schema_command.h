@@ -5,6 +5,8 @@
 
 #include "db/tool/schema_scripts.h"
 
+#include "core/framework/InstallationSettings.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -25,6 +27,14 @@ private:
     void runInstallerStep(SchemaInstaller& installer, const std::function<void()>& step);
     // The installation settings file and the demonstration users' passwords.
     void setDemoPasswords(const QString& path);
+    // The installation's settings, read or written from the shipped template.
+    InstallationSettings installationSettings(const QString& path) const;
+    // On a server, the pre-login account the application's first connection
+    // uses, with the password of the installation's settings.
+    void ensurePreLoginAccount(const QString& path);
+    // Beside the installation's settings, where its programs run: the
+    // embedded engine's root in its shared mode (a local database only).
+    void writeEngineRoot(const QString& path);
 
     SchemaScripts m_scripts;
     QTextStream& m_out;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -79,20 +80,60 @@ void TMediumBuilder::CreateMedium(const QString& targetFolder, bool withAutorun,
     const QDir target(targetFolder);
     if (!target.exists() && !QDir().mkpath(targetFolder))
         throw TMediumError(failure(targetFolder, QStringLiteral("dossier impossible à créer")));
+    // Built aside in the target's own file system, then moved in by renames:
+    // a failure while building leaves the target as it was, an earlier
+    // medium included.
+    QTemporaryDir staging(target.filePath(QStringLiteral(".support-XXXXXX")));
+    if (!staging.isValid())
+        throw TMediumError(failure(targetFolder, staging.errorString()));
     QStringList written;
-    try {
-        CopyInstallers(targetFolder, written, progress);
-        if (withAutorun) {
-            written << target.filePath(QStringLiteral("autorun.inf"));
-            WriteAutorunFile(written.last());
+    CopyInstallers(staging.path(), written, progress);
+    if (withAutorun) {
+        written << QDir(staging.path()).filePath(QStringLiteral("autorun.inf"));
+        WriteAutorunFile(written.last());
+    }
+    // Moved in last: the client installer only starts from a medium that has it.
+    written << QDir(staging.path()).filePath(QStringLiteral("Serveur.ini"));
+    WriteServerIni(written.last());
+    ReplaceMedium(staging.path(), targetFolder);
+}
+
+void TMediumBuilder::ReplaceMedium(const QString& stagingFolder, const QString& targetFolder)
+{
+    const QDir staging(stagingFolder);
+    const QDir target(targetFolder);
+    const QString previous = staging.filePath(QStringLiteral("previous"));
+    QStringList mediumFiles = InstallerFiles;
+    mediumFiles << QStringLiteral("autorun.inf") << QStringLiteral("Serveur.ini");
+    QStringList setAside;
+    QStringList movedIn;
+    auto undo = [&] {
+        for (const QString& name : movedIn)
+            QFile::remove(target.filePath(name));
+        for (const QString& name : setAside)
+            QFile::rename(QDir(previous).filePath(name), target.filePath(name));
+    };
+    // The earlier medium goes aside whole, so no file of it stays beside the
+    // new one (an earlier autorun.inf under a medium built without).
+    if (!QDir().mkpath(previous))
+        throw TMediumError(failure(previous, QStringLiteral("dossier impossible à créer")));
+    for (const QString& name : mediumFiles) {
+        if (!QFileInfo::exists(target.filePath(name)))
+            continue;
+        if (!QFile::rename(target.filePath(name), QDir(previous).filePath(name))) {
+            undo();
+            throw TMediumError(failure(target.filePath(name), QStringLiteral("fichier impossible à remplacer")));
         }
-        // Written last: the client installer only starts from a medium that has it.
-        written << target.filePath(QStringLiteral("Serveur.ini"));
-        WriteServerIni(written.last());
-    } catch (...) {
-        for (const QString& path : written)
-            QFile::remove(path);
-        throw;
+        setAside << name;
+    }
+    for (const QString& name : mediumFiles) {
+        if (!QFileInfo::exists(staging.filePath(name)))
+            continue;
+        if (!QFile::rename(staging.filePath(name), target.filePath(name))) {
+            undo();
+            throw TMediumError(failure(target.filePath(name), QStringLiteral("fichier impossible à écrire")));
+        }
+        movedIn << name;
     }
 }
 

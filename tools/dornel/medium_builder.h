@@ -1,8 +1,8 @@
 #pragma once
 // Writes a client installation medium into a folder: Serveur.ini naming this
 // server, copies of the two installers found beside the program, and
-// optionally autorun.inf. A failed build removes what it wrote, so no
-// half-written medium looks complete.
+// optionally autorun.inf. A failed build leaves the folder as it was (an
+// earlier medium included), so no half-written medium looks complete.
 
 #include <QString>
 #include <QStringList>
@@ -37,12 +37,15 @@ public:
     TMediumBuilder(QString installerFolder, TServerIdentity server);
 
     // Raises TMediumError with the reason; the target is left as it was
-    // before, but for files this build replaced.
+    // before.
     void CreateMedium(const QString& targetFolder, bool withAutorun, const Progress& progress = {}) const;
 
 private:
     void WriteServerIni(const QString& path) const;
     static void WriteAutorunFile(const QString& path);
+    // Sets the target's earlier medium aside, moves the staged one in, and
+    // puts the earlier one back when a move fails.
+    static void ReplaceMedium(const QString& stagingFolder, const QString& targetFolder);
     void CopyInstallers(const QString& targetFolder, QStringList& written, const Progress& progress) const;
 
     QString mInstallerFolder;

@@ -2,6 +2,8 @@
 #include "tools/common/utility_settings.h"
 #include "tools/fenwa/UFenwa.h"
 
+#include "platform/db/engine_root.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -9,6 +11,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
+    // Database 0 may be the installation's local file, shared with the application.
+    db::EngineRoot::useRootBeside(folder);
     const UtilitySettings settings(folder);
     const QString database0 = UtilitySettings::ReadServerKey(QDir(folder).filePath(QStringLiteral("RUO_Server.ini")),
                                                              QStringLiteral("Pathperso0"));

@@ -96,5 +96,6 @@ void TFMainMaintenance::btActiveClick()
         ShowFlag(mFlag.Read());
     } catch (const db::DatabaseError& error) {
         ui::messages().error(error.message());
+        ShowFlag(mFlag.LastRead());
     }
 }

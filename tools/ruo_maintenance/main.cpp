@@ -1,17 +1,23 @@
 #include "tools/ruo_maintenance/UMainMaintenance.h"
 #include "tools/ruo_maintenance/maintenance_command.h"
 
+#include "platform/db/engine_root.h"
+
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    // The flag is switched while the application holds the database: the
+    // installation's engine configuration beside the program shares it.
     // The command words need no display: no widget is made for them.
     if (argc > 1 && TMaintenanceCommand::IsCommand(QString::fromLocal8Bit(argv[1]))) {
         QCoreApplication application(argc, argv);
+        db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
         return TMaintenanceCommand(QCoreApplication::applicationDirPath()).Run(QString::fromLocal8Bit(argv[1]));
     }
     QApplication application(argc, argv);
+    db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("RUO Maintenance"));
     TFMainMaintenance window(QCoreApplication::applicationDirPath());
     QTimer::singleShot(0, &window, [&window] {

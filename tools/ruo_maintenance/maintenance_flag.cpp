@@ -1,5 +1,6 @@
 #include "tools/ruo_maintenance/maintenance_flag.h"
 
+#include "platform/db/database_error.h"
 #include "platform/db/statement.h"
 
 namespace {
@@ -31,13 +32,19 @@ int TMaintenanceFlag::Read()
 void TMaintenanceFlag::Write(int newValue)
 {
     mTransaction.ensureStarted();
+    qint64 changedRows = 0;
     {
         db::Statement statement(&mDatabase, &mTransaction);
         statement.prepare(kUpdateFlag);
         statement.setParam(QStringLiteral("MAINTENANCE"), newValue);
         statement.setParam(QStringLiteral("OLD_MAINTENANCE"), mLastRead);
         statement.execute();
+        changedRows = statement.rowsAffected();
     }
     mTransaction.commit();
     Read();
+    // An empty table, or a row changed by someone else since it was read,
+    // leaves the flag where it was: a script must not believe it switched.
+    if (changedRows == 0)
+        throw db::DatabaseError(NothingChanged);
 }

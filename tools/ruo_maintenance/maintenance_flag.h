@@ -10,12 +10,19 @@
 
 class TMaintenanceFlag {
 public:
+    static inline const QString NothingChanged =
+        QStringLiteral("Le mode maintenance n'a pas été modifié : aucune ligne de APP_MAINTENANCE ne "
+                       "correspondait à la valeur lue.");
+
     // Raise db::DatabaseError when the database or the table cannot be reached.
     void Open(const QString& databaseName, const QStringList& params);
     int Read();
     // Finds the row by the value it had, as the row was read; commits at once.
+    // Raises db::DatabaseError (NothingChanged) when no row was updated.
     void Write(int newValue);
 
+    // The stored value as last read, also after a refused Write.
+    int LastRead() const { return mLastRead; }
     QString databaseName() const { return mDatabase.databaseName(); }
 
 private:

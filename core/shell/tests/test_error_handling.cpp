@@ -58,6 +58,23 @@ TEST(DatabaseErrorMessage, MappedCodesHaveTheirFixedTexts)
     }
 }
 
+// Account management refused because the security database is out of reach:
+// said in French, with the server's reason.
+TEST(DatabaseErrorMessage, SecurityDatabaseRefusalIsNamed)
+{
+    const db::DatabaseError held(QStringLiteral("I/O error during \"lock\" operation for file "
+                                                "\"/var/lib/firebird/3.0/system/security3.fdb\""),
+                                 335544344);
+    const QString text = TDatabaseErrorMessage::textFor(held);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("La gestion des comptes du serveur de base de données a été refusée")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(held.message())) << text.toStdString();
+    EXPECT_TRUE(TDatabaseErrorMessage::isSecurityDatabaseRefusal(
+        db::DatabaseError(QStringLiteral("Cannot attach to password database"), 335544653)));
+    EXPECT_FALSE(TDatabaseErrorMessage::isSecurityDatabaseRefusal(db::DatabaseError(
+        QStringLiteral("I/O error during \"open\" operation for file \"/data/TAMRO.FDB\""), 335544344)));
+}
+
 class ExceptionHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -120,7 +120,24 @@ TEST_F(StartupTest, MissingDatabasePathRefusesThePreLoginConnection)
 {
     env.serverIni->deleteKey("SERVER", "Pathperso0");
     EXPECT_FALSE(window->FormShow());
-    EXPECT_EQ(env.recorder.lastText(), TFMainRUO::PreLoginFailedText);
+    EXPECT_TRUE(env.recorder.lastText().startsWith(TFMainRUO::PreLoginFailedText + "\r\n\r\n"));
+    EXPECT_TRUE(env.recorder.lastText().contains("Base de données : (aucune)"))
+        << env.recorder.lastText().toStdString();
+    EXPECT_EQ(endings, QList<int>{1});
+}
+
+// Each refusal says which file and why, under the fixed text.
+TEST_F(StartupTest, APreLoginRefusalGivesThePathAndTheServersReason)
+{
+    const QString absent = env.folder.filePath("absent/TAMRO.FDB");
+    env.serverIni->writeString("SERVER", "Pathperso0", absent);
+    EXPECT_FALSE(window->FormShow());
+    const QString text = env.recorder.lastText();
+    EXPECT_TRUE(text.startsWith(TFMainRUO::PreLoginFailedText)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Base de données : " + absent)) << text.toStdString();
+    const QString reason = text.section("Raison : ", 1);
+    EXPECT_FALSE(reason.trimmed().isEmpty()) << text.toStdString();
+    EXPECT_FALSE(reason.startsWith("(aucune")) << text.toStdString();
     EXPECT_EQ(endings, QList<int>{1});
 }
 

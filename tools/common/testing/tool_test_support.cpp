@@ -86,3 +86,22 @@ void createServerDatabase(const TestServer& server, const QString& databaseName,
     }
     database.disconnect();
 }
+
+void createLocalDatabase(const QString& path, const QStringList& statements)
+{
+    QFile::remove(path);
+    db::Database database;
+    database.setDatabaseName(path);
+    database.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1"),
+                        QStringLiteral("set_db_charset=ISO8859_1")});
+    database.create();
+    db::Transaction transaction(&database);
+    for (const QString& sql : statements) {
+        transaction.start();
+        db::Statement statement(&database, &transaction);
+        statement.prepare(sql);
+        statement.execute();
+        transaction.commit();
+    }
+    database.disconnect();
+}

@@ -35,5 +35,8 @@ struct ProgramResult {
 };
 ProgramResult runProgram(const QString& program, const QStringList& arguments, int timeoutMilliseconds = 60000);
 
+// A database file of the embedded engine, made with its statements.
+void createLocalDatabase(const QString& path, const QStringList& statements);
+
 // Macro-free helper: a fresh database on the server, dropped first if left over.
 void createServerDatabase(const TestServer& server, const QString& databaseName, const QStringList& statements);

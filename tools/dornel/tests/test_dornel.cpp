@@ -69,6 +69,33 @@ TEST_F(DornelTest, FailedCopyLeavesNoMediumBehind)
     QFile::setPermissions(target.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A build that fails over an earlier medium, here stopped during the second
+// installer's copy, leaves the earlier medium whole.
+TEST_F(DornelTest, FailedRebuildKeepsTheEarlierMedium)
+{
+    builder().CreateMedium(target.path(), true);
+    const QStringList files = QDir(target.path()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray earlierInstaller = readFile(target.filePath(QStringLiteral("Firebird.exe")));
+    const QByteArray earlierIni = readFile(target.filePath(QStringLiteral("Serveur.ini")));
+
+    writeFile(installers.filePath(QStringLiteral("Firebird.exe")), QByteArray(3 << 20, 'G'));
+    const TMediumBuilder other(installers.path(), {QStringLiteral("AUTRE"), QStringLiteral("10.9.9.9")});
+    const auto stopInSecondFile = [](qint64 done, qint64) {
+        if (done > (3 << 20))
+            throw TMediumError(QStringLiteral("interrompu"));
+    };
+    EXPECT_THROW(other.CreateMedium(target.path(), false, stopInSecondFile), TMediumError);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_EQ(readFile(target.filePath(QStringLiteral("Firebird.exe"))), earlierInstaller);
+    EXPECT_EQ(readFile(target.filePath(QStringLiteral("Serveur.ini"))), earlierIni);
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+
+    other.CreateMedium(target.path(), false);
+    EXPECT_FALSE(QFile::exists(target.filePath(QStringLiteral("autorun.inf"))))
+        << "a medium without autorun keeps none of the earlier one";
+    EXPECT_TRUE(readFile(target.filePath(QStringLiteral("Serveur.ini"))).contains("IP=10.9.9.9"));
+}
+
 TEST_F(DornelTest, WizardChoicesAndMessages)
 {
     ui::MessageRecorder recorder;

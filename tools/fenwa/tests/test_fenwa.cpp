@@ -127,4 +127,22 @@ TEST_F(FenwaTest, ProgramReadsItsFilesBesideItself)
     EXPECT_FALSE(serverUsers().contains(QStringLiteral("TAM_0_1")));
 }
 
+// A server nobody answers on: the listing fails before anything is touched.
+TEST(FenwaWithoutServer, AnUnreachableServerEndsWithExitCodeOne)
+{
+    const TestServer nobody{QStringLiteral("127.0.0.1/1"), QString(), QStringLiteral("SYSDBA"), QStringLiteral("x")};
+    QTemporaryDir folder;
+    EXPECT_EQ(TFenwaRemover(folder.filePath(QStringLiteral("base0.fdb")), nobody.address, nobody.adminParams()).Run(),
+              1);
+
+    const QString program = folder.filePath(QStringLiteral("Fenwa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENWA_PROGRAM), program));
+    writeInstallationFile(folder.path(), nobody);
+    EXPECT_EQ(runProgram(program, {}).exitCode, 1) << "no RUO_Server.ini, no server";
+    writeServerIni(folder.filePath(QStringLiteral("RUO_Server.ini")), QStringLiteral("Pathperso0"),
+                   folder.filePath(QStringLiteral("absent.fdb")));
+    EXPECT_EQ(runProgram(program, {}).exitCode, 1);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("absent.fdb"))));
+}
+
 } // namespace

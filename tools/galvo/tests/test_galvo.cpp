@@ -23,6 +23,16 @@ QString makeServerRoot(const QTemporaryDir& folder)
     return root;
 }
 
+// The tests' engine may have a root of its own: put it back after a probe.
+const QByteArray firebirdRootOfTheRun = qgetenv("FIREBIRD");
+void restoreFirebirdRoot()
+{
+    if (firebirdRootOfTheRun.isEmpty())
+        qunsetenv("FIREBIRD");
+    else
+        qputenv("FIREBIRD", firebirdRootOfTheRun);
+}
+
 TEST(Galvo, NoServerProgramMeansNotInstalledAndNoLogin)
 {
     QTemporaryDir folder;
@@ -68,7 +78,24 @@ TEST(Galvo, ProgramReportsThroughItsExitCode)
     EXPECT_EQ(runProgram(program, {}).exitCode, 2);
     qputenv("FIREBIRD", folder.filePath(QStringLiteral("elsewhere")).toLocal8Bit());
     EXPECT_EQ(runProgram(program, {}).exitCode, 0);
-    qunsetenv("FIREBIRD");
+    restoreFirebirdRoot();
+}
+
+// The program's own answers that need no server: not installed, and
+// installed with nobody answering.
+TEST(Galvo, ProgramWithoutServer)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("Galvo"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GALVO_PROGRAM), program));
+    writeInstallationFile(folder.path(),
+                          {QStringLiteral("127.0.0.1/1"), QString(), QStringLiteral("SYSDBA"), QStringLiteral("x")});
+
+    qputenv("FIREBIRD", folder.filePath(QStringLiteral("elsewhere")).toLocal8Bit());
+    EXPECT_EQ(runProgram(program, {}).exitCode, 0);
+    qputenv("FIREBIRD", makeServerRoot(folder).toLocal8Bit());
+    EXPECT_EQ(runProgram(program, {}).exitCode, 2);
+    restoreFirebirdRoot();
 }
 
 } // namespace

@@ -90,14 +90,6 @@ TEST_F(MaintenanceTest, CommandLineFailuresGiveExitCodeOneWithoutWindow)
     EXPECT_EQ(storedFlag(), 0);
 }
 
-TEST_F(MaintenanceTest, OnlyTheTwoWordsAreCommands)
-{
-    for (const char* word : {"ACTIF", "actif", "INACTIF", "InActif"})
-        EXPECT_TRUE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
-    for (const char* word : {"ACTIVE", "ON", "", "INACTIVE"})
-        EXPECT_FALSE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
-}
-
 TEST_F(MaintenanceTest, WindowToggleCommitsEachClick)
 {
     ui::MessageRecorder recorder;
@@ -133,6 +125,108 @@ TEST_F(MaintenanceTest, WindowStartMessages)
     TFMainMaintenance unconfigured(empty.path());
     EXPECT_FALSE(unconfigured.Start());
     EXPECT_EQ(recorder.lastText(), QStringLiteral("Base de données introuvable."));
+}
+
+// What needs no server: the configuration's faults, the command words, and a
+// database of the embedded engine, which the program opens as a local path.
+class LocalMaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        coreFolder = folder.filePath(QStringLiteral("Appli/System/Core"));
+        databaseName = folder.filePath(QStringLiteral("maintenance.fdb"));
+        program = folder.filePath(QStringLiteral("RUO_Maintenance"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUO_MAINTENANCE_PROGRAM), program));
+    }
+
+    void createDatabase(const QStringList& rows)
+    {
+        QStringList statements{QStringLiteral("CREATE TABLE APP_MAINTENANCE (MAINTENANCE INTEGER)")};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO APP_MAINTENANCE VALUES (%1)").arg(row);
+        createLocalDatabase(databaseName, statements);
+        writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"), databaseName);
+    }
+
+    QStringList storedFlags() const
+    {
+        QStringList values;
+        db::Database database;
+        database.setDatabaseName(databaseName);
+        database.setParams({QStringLiteral("user_name=SYSDBA")});
+        database.connect();
+        db::Transaction transaction(&database);
+        db::Statement statement(&database, &transaction);
+        statement.prepare(QStringLiteral("SELECT MAINTENANCE FROM APP_MAINTENANCE"));
+        statement.execute();
+        while (statement.fetch())
+            values << statement.value(0).toString();
+        return values;
+    }
+
+    QTemporaryDir folder;
+    QString coreFolder;
+    QString databaseName;
+    QString program;
+};
+
+TEST_F(LocalMaintenanceTest, OnlyTheTwoWordsAreCommands)
+{
+    for (const char* word : {"ACTIF", "actif", "INACTIF", "InActif"})
+        EXPECT_TRUE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
+    for (const char* word : {"ACTIVE", "ON", "", "INACTIVE"})
+        EXPECT_FALSE(TMaintenanceCommand::IsCommand(QString::fromLatin1(word))) << word;
+}
+
+TEST_F(LocalMaintenanceTest, CommandLineSwitchesALocalDatabase)
+{
+    createDatabase({QStringLiteral("0")});
+    const ProgramResult on = runProgram(program, {QStringLiteral("ACTIF")});
+    EXPECT_EQ(on.exitCode, 0) << on.output.toStdString();
+    EXPECT_EQ(storedFlags(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(runProgram(program, {QStringLiteral("inactif")}).exitCode, 0);
+    EXPECT_EQ(storedFlags(), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(LocalMaintenanceTest, ConfigurationFaultsEndWithExitCodeOne)
+{
+    const ProgramResult noIni = runProgram(program, {QStringLiteral("ACTIF")});
+    EXPECT_EQ(noIni.exitCode, 1);
+    EXPECT_TRUE(noIni.output.contains(TMaintenanceCommand::NoDatabase)) << noIni.output.toStdString();
+
+    writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"),
+                   folder.filePath(QStringLiteral("absent.fdb")));
+    const ProgramResult noDatabase = runProgram(program, {QStringLiteral("ACTIF")});
+    EXPECT_EQ(noDatabase.exitCode, 1);
+    EXPECT_TRUE(noDatabase.output.contains(TMaintenanceCommand::ConnectionFailed)) << noDatabase.output.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("absent.fdb"))));
+
+    ui::MessageRecorder recorder;
+    TFMainMaintenance window(folder.path());
+    EXPECT_FALSE(window.Start());
+    EXPECT_EQ(recorder.lastText(), TMaintenanceCommand::ConnectionFailed);
+}
+
+// No row to switch: a script must not believe maintenance started.
+TEST_F(LocalMaintenanceTest, AnEmptyTableIsAFailure)
+{
+    createDatabase({});
+    const ProgramResult on = runProgram(program, {QStringLiteral("ACTIF")});
+    EXPECT_EQ(on.exitCode, 1) << on.output.toStdString();
+    EXPECT_TRUE(on.output.contains(TMaintenanceFlag::NothingChanged)) << on.output.toStdString();
+    EXPECT_TRUE(storedFlags().isEmpty());
+
+    ui::MessageRecorder recorder;
+    TFMainMaintenance window(folder.path());
+    ASSERT_TRUE(window.Start());
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("btActive"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.shown.last().kind, ui::MessageKind::Error);
+    EXPECT_EQ(recorder.lastText(), TMaintenanceFlag::NothingChanged);
+    EXPECT_FALSE(button->isChecked()) << "the button shows the stored state, not the refused one";
+    EXPECT_EQ(button->text(), QStringLiteral("Activer le mode maintenance"));
 }
 
 } // namespace
