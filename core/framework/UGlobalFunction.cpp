@@ -23,6 +23,7 @@
 #include "platform/text/amount_in_words.h"
 #include "platform/text/bank_account_check.h"
 #include "platform/text/code_page.h"
+#include "platform/ui/message_service.h"
 
 #include <QAction>
 #include <QDir>
@@ -401,7 +402,7 @@ void TGlobalFunction::LoadMenuSuivi(int mNumConseiller, QMenu* mMenu, const Menu
 
 // ---------------------------------------------------------------- record locks
 
-QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool /*mMsgDlg*/)
+QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool mMsgDlg)
 {
     if (trVerrou->active())
         trVerrou->commit();
@@ -424,8 +425,13 @@ QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QStrin
         getLock.close();
     }
     commit.commitNow();
+    if (mMsgDlg && !holder.isEmpty())
+        ui::messages().information(LockHeldText.arg(holder));
     return holder;
 }
+
+const QString TGlobalFunction::LockHeldText = QStringLiteral(
+    "Ce formulaire est en cours d'utilisation par %1\r\rvotre accès est uniquement autorisé en lecture seule");
 
 void TGlobalFunction::UnLock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock)
 {

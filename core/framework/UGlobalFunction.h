@@ -74,9 +74,11 @@ public:
     static const char* const SuiviTypesSql;
 
     // ---- record locks (APP_VERROU)
-    // Empty when granted, otherwise the holder as first name, blank, surname.
+    // Empty when granted, otherwise the holder as first name, blank, surname;
+    // with mMsgDlg a refusal is also told to the user (LockHeldText).
     QString Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool mMsgDlg = false);
     void UnLock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock);
+    static const QString LockHeldText; // %1: the holder
 
     // ---- encipherment, under the installation's pass phrases
     QByteArray EncodedPass(const QByteArray& mPassClear);
