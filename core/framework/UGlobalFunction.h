@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -146,6 +147,8 @@ private:
     QStringList adminServiceParams() const;
     static QString remoteFolderOf(const QString& mFileName, const QString& mBasePath);
     void runTransfer(const QString& text, const net::TransferJob::Transfer& transfer);
+    void startLockTransaction();
+    void keepLock(const QString& mIDLock, const QString& mSubIDLock);
     static QString storedName(const QString& mPathServer, qint64 mID);
 
     int mConsOptUser = 0;
@@ -156,6 +159,9 @@ private:
     db::Transaction* trSuiv;
     db::Transaction* trVerrou;
     db::Transaction* trUsers;
+    // One transaction a held lock, open while the lock is held: its row in
+    // APP_VERROU_VIE tells the server the holder lives (by "ID|SUB").
+    std::map<QString, std::unique_ptr<db::Transaction>> m_lockKeepers;
 };
 
 // The instance the main block creates first; null before and after.
