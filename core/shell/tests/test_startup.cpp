@@ -41,6 +41,8 @@ public:
     QString lock(int user, const QString& id)
     {
         db::Transaction transaction(m_database.get());
+        // As the application asks: without waiting, so that a dead holder is seen.
+        transaction.setParams({"read_committed", "rec_version", "nowait"});
         transaction.start();
         QString surname;
         {
@@ -180,6 +182,7 @@ TEST_F(StartupTest, MaintenanceFlagAtStartEndsTheApplication)
 TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
 {
     ASSERT_TRUE(window->FormShow());
+    ASSERT_EQ(window->Lock("TFAM019D_7", "", false), "");
     window->maintenanceWatch()->ThreadMaintenanceTimer();
     EXPECT_FALSE(window->tmMaintenance->isActive()); // flag still 0
 
@@ -195,6 +198,10 @@ TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
     window->tmMaintenanceTimer();
     EXPECT_EQ(rows("F"), 1);
     EXPECT_EQ(endings, QList<int>{0});
+    // The closed client's record locks are free for the others.
+    OtherWorkstation yann(env.databasePath);
+    EXPECT_EQ(yann.lock(3, "TFAM019D_7"), "");
+    EXPECT_EQ(env.count("select NUM_CONS_VER from APP_VERROU where ID_VER = 'TFAM019D_7'"), 3);
 }
 
 TEST_F(StartupTest, ARecordLockedByAnotherUserIsToldThroughTheMainWindow)
