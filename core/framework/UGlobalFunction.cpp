@@ -23,6 +23,7 @@
 #include "platform/text/amount_in_words.h"
 #include "platform/text/bank_account_check.h"
 #include "platform/text/code_page.h"
+#include "platform/ui/message_service.h"
 
 #include <QAction>
 #include <QDir>
@@ -187,6 +188,7 @@ TGlobalFunction::TGlobalFunction(QObject* parent)
 TGlobalFunction::~TGlobalFunction()
 {
     QDroits.reset();
+    m_lockKeepers.clear();
     // The datasets and transactions are told while the connection still exists.
     try {
         DBBrelac->disconnect();
@@ -405,11 +407,9 @@ void TGlobalFunction::LoadMenuSuivi(int mNumConseiller, QMenu* mMenu, const Menu
 
 // ---------------------------------------------------------------- record locks
 
-QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool /*mMsgDlg*/)
+QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool mMsgDlg)
 {
-    if (trVerrou->active())
-        trVerrou->commit();
-    trVerrou->start();
+    startLockTransaction();
     // The lock row is made permanent at once, whatever follows.
     CommitOnExit commit(trVerrou);
     QString holder;
@@ -428,14 +428,52 @@ QString TGlobalFunction::Lock(const QString& mIDLock, int mNumCons, const QStrin
         getLock.close();
     }
     commit.commitNow();
+    if (holder.isEmpty())
+        keepLock(mIDLock, mSubIDLock);
+    if (mMsgDlg && !holder.isEmpty())
+        ui::messages().information(LockHeldText.arg(holder));
     return holder;
+}
+
+const QString TGlobalFunction::LockHeldText = QStringLiteral(
+    "Ce formulaire est en cours d'utilisation par %1\r\rvotre accès est uniquement autorisé en lecture seule");
+
+void TGlobalFunction::startLockTransaction()
+{
+    if (trVerrou->active())
+        trVerrou->commit();
+    // Not waiting: the lock procedure asks whether a holder still lives, and
+    // a living one must answer at once.
+    trVerrou->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    trVerrou->start();
+}
+
+void TGlobalFunction::keepLock(const QString& mIDLock, const QString& mSubIDLock)
+{
+    std::unique_ptr<db::Transaction>& keeper = m_lockKeepers[mIDLock + u'|' + mSubIDLock];
+    if (keeper && keeper->active())
+        return;
+    keeper = std::make_unique<db::Transaction>(DBBrelac);
+    keeper->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    keeper->setDefaultAction(db::EndAction::Rollback);
+    keeper->start();
+    db::Statement keep(DBBrelac, keeper.get());
+    keep.prepare(QStringLiteral("execute procedure P_APP_KEEP_VERROU(:P_ID_VER, :P_SUB_ID_VER)"));
+    keep.setParam(QStringLiteral("P_ID_VER"), mIDLock);
+    keep.setParam(QStringLiteral("P_SUB_ID_VER"), mSubIDLock);
+    keep.execute();
 }
 
 void TGlobalFunction::UnLock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock)
 {
-    if (trVerrou->active())
-        trVerrou->commit();
-    trVerrou->start();
+    // The keeper goes first: its row would hold the lock's row.
+    if (auto keeper = m_lockKeepers.find(mIDLock + u'|' + mSubIDLock); keeper != m_lockKeepers.end()) {
+        std::unique_ptr<db::Transaction> ending = std::move(keeper->second);
+        m_lockKeepers.erase(keeper);
+        if (ending && ending->active())
+            ending->rollback();
+    }
+    startLockTransaction();
     CommitOnExit commit(trVerrou);
     {
         db::Statement delLock(DBBrelac, trVerrou);

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -76,9 +77,11 @@ public:
     static const char* const SuiviTypesSql;
 
     // ---- record locks (APP_VERROU)
-    // Empty when granted, otherwise the holder as first name, blank, surname.
+    // Empty when granted, otherwise the holder as first name, blank, surname;
+    // with mMsgDlg a refusal is also told to the user (LockHeldText).
     QString Lock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock, bool mMsgDlg = false);
     void UnLock(const QString& mIDLock, int mNumCons, const QString& mSubIDLock);
+    static const QString LockHeldText; // %1: the holder
 
     // ---- encipherment, under the installation's pass phrases
     QByteArray EncodedPass(const QByteArray& mPassClear);
@@ -146,6 +149,8 @@ private:
     QStringList adminServiceParams() const;
     static QString remoteFolderOf(const QString& mFileName, const QString& mBasePath);
     void runTransfer(const QString& text, const net::TransferJob::Transfer& transfer);
+    void startLockTransaction();
+    void keepLock(const QString& mIDLock, const QString& mSubIDLock);
     static QString storedName(const QString& mPathServer, qint64 mID);
 
     int mConsOptUser = 0;
@@ -157,6 +162,9 @@ private:
     db::Transaction* trSuiv;
     db::Transaction* trVerrou;
     db::Transaction* trUsers;
+    // One transaction a held lock, open while the lock is held: its row in
+    // APP_VERROU_VIE tells the server the holder lives (by "ID|SUB").
+    std::map<QString, std::unique_ptr<db::Transaction>> m_lockKeepers;
 };
 
 // The instance the main block creates first; null before and after.

@@ -268,6 +268,9 @@ void TFMainDetData::SaveData(bool mStay)
 {
     PostAllDataset();
     if (!mStay) {
+        // The list goes back to a new record by the key its generator gave it.
+        if (db::Field* key = QDetail->active() ? QDetail->findField(FKeyField) : nullptr)
+            FKeyValue = key->value();
         if (trDetail->active())
             trDetail->commit();
         closeWindow();
@@ -397,6 +400,7 @@ void TFMainDetData::FormClose()
     TFormServices* s = services();
     if (FFormParent && s && s->GetParam(QStringLiteral("OPT_REFRESH_LISTE")) == QStringLiteral("OUI")) {
         try {
+            FFormParent->KeepRecord(recordKey());
             FFormParent->RefreshData();
         } catch (...) {
             // The record is saved; a list that cannot reload now will on its next refresh.

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const char* const kActiviteSql[] = {"select NUM_REF_SP,LIBELLE_REF_SP", "from REF_SP", "where NUM_CAT_REF_SP= 900",
@@ -438,6 +440,7 @@ bool TFMainLstData::eventFilter(QObject* watched, QEvent* event)
 
 void TFMainLstData::RefreshData()
 {
+    const TRecordKey record = std::exchange(m_recordToKeep, TRecordKey());
     const db::Bookmark place = QData->active() ? QData->bookmark() : db::Bookmark();
     const QString activiteText = cbActivite->currentText();
     const int activite = mActivite;
@@ -450,8 +453,21 @@ void TFMainLstData::RefreshData()
         cbActivite->setCurrentText(activiteText);
         mActivite = activite;
     }
+    // Without key fields the bookmark matches every column, and so misses a
+    // row the record window changed: its key finds it.
+    if (locateRecord(record))
+        return;
     if (!place.isNull())
         QData->gotoBookmark(place);
+}
+
+bool TFMainLstData::locateRecord(const TRecordKey& mKey)
+{
+    if (mKey.isEmpty() || mKey.isNew() || !QData->active() || !QData->findField(mKey.field))
+        return false;
+    if (!mKey.field2.isEmpty() && QData->findField(mKey.field2))
+        return QData->locate(mKey.field + u';' + mKey.field2, QVariantList{mKey.value, mKey.value2});
+    return QData->locate(mKey.field, mKey.value);
 }
 
 void TFMainLstData::QDataBeforeOpen()

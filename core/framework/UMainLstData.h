@@ -44,6 +44,10 @@ public:
                   bool DoRefreshData) override;
     virtual void ApplyModules();
     virtual void RefreshData();
+    // The record a record window of this list showed: the next RefreshData
+    // puts the list back on it by that window's key, which finds the row
+    // again also when the window changed its other columns.
+    void KeepRecord(const TRecordKey& mKey) { m_recordToKeep = mKey; }
     // The search of the box combined with whereSearch; with NoWait false only
     // the type-ahead delay is (re)started.
     void Search(const QString& whereSearch, bool NoWait);
@@ -171,6 +175,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool locateRecord(const TRecordKey& mKey);
     void buildSearchBar();
     void buildToolBar();
     void buildSqlPanel();
@@ -187,4 +192,5 @@ private:
     QStringList m_dataFieldNames; // fields of QData at its last opening
     QList<QPair<int, QString>> m_activites;
     int m_searchCount = 0;
+    TRecordKey m_recordToKeep;
 };

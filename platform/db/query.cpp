@@ -553,9 +553,13 @@ void Query::writeRow(WriteKind kind, RowImage& image)
     const QStringList& lines = kind == WriteKind::Modify ? m_updateObject->modifySQL
         : kind == WriteKind::Insert                      ? m_updateObject->insertSQL
                                                          : m_updateObject->deleteSQL;
-    const QString sql = lines.join('\n');
+    QString sql = lines.join('\n');
     if (sql.trimmed().isEmpty())
         raise(QStringLiteral("%1 : aucune instruction n'est définie pour cette mise à jour").arg(objectName()));
+    const QString written = sql;
+    if (kind == WriteKind::Modify && m_updateObject->checkOldValues)
+        sql = UpdateSQL::withOldValueCheck(sql, changedFields(image), uncomparableFields());
+    const bool oldValuesChecked = sql != written;
     const int slot = kind == WriteKind::Modify ? ModifySlot : kind == WriteKind::Insert ? InsertSlot : DeleteSlot;
     const bool withRefresh = kind != WriteKind::Delete && !m_updateObject->refreshSQL.join('\n').trimmed().isEmpty();
     // With a refresh the write and the read back succeed or fail together, so a
@@ -572,6 +576,8 @@ void Query::writeRow(WriteKind kind, RowImage& image)
             kind == WriteKind::Modify && statement.kind() == StatementKind::Update && statement.rowsAffected() == 0;
         if (statement.isOpen())
             statement.close();
+        if (rowMissing && oldValuesChecked)
+            raise(UpdateSQL::ChangedByAnotherUserText);
         if (rowMissing)
             raise(QStringLiteral("%1 : la ligne n'a pas été trouvée, elle a été modifiée ou supprimée par un autre "
                                  "utilisateur")
@@ -588,6 +594,24 @@ void Query::writeRow(WriteKind kind, RowImage& image)
     }
     if (withRefresh && !m_cachedApplyRunning)
         runCommand(QStringLiteral("RELEASE SAVEPOINT TAMRO_ROW_WRITE ONLY"));
+}
+
+QStringList Query::changedFields(const RowImage& image) const
+{
+    QStringList names;
+    for (Field* field : fields())
+        if (field->kind() == FieldKind::Data && image.changed(*field))
+            names << field->fieldName();
+    return names;
+}
+
+QStringList Query::uncomparableFields() const
+{
+    QStringList names;
+    for (Field* field : fields())
+        if (field->dataType() == FieldType::Blob || field->dataType() == FieldType::Memo)
+            names << field->fieldName();
+    return names;
 }
 
 void Query::refreshRow(RowImage& image)

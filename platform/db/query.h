@@ -122,6 +122,9 @@ private:
     bool masterValuesDiffer() const;
     Statement& writeStatement(int slot, const QString& sql);
     void refreshRow(RowImage& image);
+    QStringList changedFields(const RowImage& image) const;
+    // BLOB fields, whose old value the server cannot compare.
+    QStringList uncomparableFields() const;
     void runCommand(const QString& sql);
     void registerClients();
     void unregisterClients();

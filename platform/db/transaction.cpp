@@ -136,8 +136,16 @@ void Transaction::end(bool commit)
 {
     if (!active())
         throw DatabaseError(QStringLiteral("La transaction n'est pas active"));
-    notifyClients(commit);
     FbStatus status;
+    if (commit) {
+        // The work is committed while the cursors live on, so a commit the
+        // server refuses leaves the transaction active and every dataset with
+        // its rows and edits: the user corrects and saves again. Only then do
+        // the clients close and the transaction end.
+        m_transaction->commitRetaining(status.get());
+        status.check("commit");
+    }
+    notifyClients(commit);
     if (commit)
         m_transaction->commit(status.get());
     else

@@ -29,6 +29,17 @@ public:
     }
 };
 
+// A list that names no key field, as most module lists.
+class TFTestUnkeyedList : public TFMainLstData {
+    Q_OBJECT
+public:
+    explicit TFTestUnkeyedList(QWidget* parent = nullptr) : TFMainLstData(parent)
+    {
+        QData->setSql(QStringList{QStringLiteral("select NUM_CT, NOM_CT, VILLE_CT"),
+                                  QStringLiteral("from TEST_CONTACT"), QStringLiteral("order by NUM_CT")});
+    }
+};
+
 class TFTestOtherList : public TFTestList {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 
+#include "platform/db/database_error.h"
 #include "platform/ui/spell_highlighter.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ protected:
         database = new formtest::FormTestDatabase;
         database->insertContact(1, QStringLiteral("Martin"), QStringLiteral("Lyon"));
         database->insertContact(2, QStringLiteral("Durand"), QStringLiteral("Paris"));
+        database->exec(QStringLiteral("create exception E_TEST_REFUS 'enregistrement refusé'"));
         TClassRegistry& registry = TClassRegistry::instance();
         registry.RegisterWidgetClass<TFTestList>(QStringLiteral("TFTestList"));
         registry.RegisterWidgetClass<TFTestDetail>(QStringLiteral("TFTestDetail"));
@@ -201,4 +203,29 @@ TEST_F(DetailFormTest, RichTextEditorsOfFramesGetTheSpellCheckingWhenShown)
     EXPECT_NE(form->edObs->document()->findChild<ui::SpellHighlighter*>(), nullptr);
     form->AssocSpell(form->components()); // a second pass adds nothing
     EXPECT_EQ(form->edObs->document()->findChildren<ui::SpellHighlighter*>().size(), 1);
+}
+
+TEST_F(DetailFormTest, ASaveWhoseCommitIsRefusedKeepsTheWindowWithItsValuesUntilCorrected)
+{
+    database->exec(QStringLiteral("create or alter trigger TEST_REFUSE_COMMIT on transaction commit as begin if "
+                                  "(exists(select 1 from TEST_CONTACT where NOM_CT = 'Refusé')) then exception "
+                                  "E_TEST_REFUS; end"));
+    auto* form = openRecord(QStringLiteral("TFTestDetail"), 2);
+    form->QDetail->edit();
+    form->QDetail->fieldByName(QStringLiteral("NOM_CT"))->setValue(QStringLiteral("Refusé"));
+    EXPECT_THROW(form->SaveData(false), db::DatabaseError);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->trDetail->active());
+    ASSERT_TRUE(form->QDetail->active());
+    EXPECT_EQ(form->QDetail->fieldByName(QStringLiteral("NOM_CT"))->asString(), "Refusé");
+    EXPECT_EQ(form->QDetail->fieldByName(QStringLiteral("VILLE_CT"))->asString(), "Paris");
+
+    form->QDetail->edit();
+    form->QDetail->fieldByName(QStringLiteral("NOM_CT"))->setValue(QStringLiteral("Durand-Corrigé"));
+    form->SaveData(true);
+    EXPECT_FALSE(form->trDetail->active() && form->QDetail->updatesPending());
+    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NUM_CT = 2 and NOM_CT = "
+                                              "'Durand-Corrigé'")),
+              1);
+    database->exec(QStringLiteral("drop trigger TEST_REFUSE_COMMIT"));
 }

@@ -12,6 +12,11 @@
 #include "platform/db/transaction.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +188,69 @@ TEST_F(ServerUsersTest, LocksBetweenTwoServerAccounts)
     EXPECT_EQ(yann.Lock(QStringLiteral("AM009CN7"), 3, QString()), QString());
     yann.UnLock(QStringLiteral("AM009CN7"), 3, QString());
     claire.DBBrelac->disconnect();
+    yann.DBBrelac->disconnect();
+}
+
+// Run as a child process by the test below: takes a lock as the account it
+// is given, says so, and holds it until it is killed.
+TEST(LockHolderChild, HoldsALockUntilKilled)
+{
+    const QString database = qEnvironmentVariable("TAMRO_LOCK_CHILD_DATABASE");
+    if (database.isEmpty())
+        GTEST_SKIP() << "started only by ServerUsersTest.ALockWhoseHolderWasKilledIsFreeForAnotherAccount";
+    frameworktest::useTestInstallation();
+    TGlobalFunction holder;
+    holder.DBBrelac->setDatabaseName(database);
+    ASSERT_TRUE(holder.ConnectDataBase(qEnvironmentVariable("TAMRO_LOCK_CHILD_USER"), QStringLiteral("mosu")));
+    ASSERT_EQ(holder.Lock(QStringLiteral("AM009CN9"), 2, QString()), QString());
+    std::fputs("LOCKED\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+TEST_F(ServerUsersTest, ALockWhoseHolderWasKilledIsFreeForAnotherAccount)
+{
+    nameUsers(QStringLiteral("mosu"));
+    functions->AlterUsersFB(false, -1);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TAMRO_LOCK_CHILD_DATABASE"), server->connectionString());
+    environment.insert(QStringLiteral("TAMRO_LOCK_CHILD_USER"), prefix(databaseNumber) + QStringLiteral("2"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LockHolderChild.HoldsALockUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("LOCKED") && child.state() == QProcess::Running && child.waitForReadyRead(60000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("LOCKED")) << said.toStdString();
+
+    TGlobalFunction yann;
+    yann.DBBrelac->setDatabaseName(server->connectionString());
+    ASSERT_TRUE(yann.ConnectDataBase(prefix(databaseNumber) + QStringLiteral("3"), QStringLiteral("mosu")));
+    EXPECT_EQ(yann.Lock(QStringLiteral("AM009CN9"), 3, QString()), QStringLiteral("Claire MARTIN"));
+
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+    // The server ends the dead attachment when it sees its connection close.
+    QString holder = QStringLiteral("Claire MARTIN");
+    for (int attempt = 0; attempt < 100 && !holder.isEmpty(); ++attempt) {
+        QThread::msleep(100);
+        holder = yann.Lock(QStringLiteral("AM009CN9"), 3, QString());
+    }
+    EXPECT_EQ(holder, QString());
+    db::Transaction transaction(admin.get());
+    transaction.start();
+    db::Statement locks(admin.get(), &transaction);
+    locks.prepare(QStringLiteral("select NUM_CONS_VER from APP_VERROU where ID_VER = 'AM009CN9'"));
+    locks.execute();
+    ASSERT_TRUE(locks.fetch());
+    EXPECT_EQ(locks.value(0).toInt(), 3);
+    locks.close();
+    transaction.commit();
+    yann.UnLock(QStringLiteral("AM009CN9"), 3, QString());
     yann.DBBrelac->disconnect();
 }
 

@@ -16,6 +16,10 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include "db/testing/embedded_test_database.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,6 +32,35 @@
 namespace {
 
 using shelltest::ShellEnvironment;
+
+// Another workstation on the same database: the locks it takes live as long
+// as its attachment.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const QString& path) : m_database(testdb::EmbeddedTestDatabase::connect(path)) {}
+    QString lock(int user, const QString& id)
+    {
+        db::Transaction transaction(m_database.get());
+        // As the application asks: without waiting, so that a dead holder is seen.
+        transaction.setParams({"read_committed", "rec_version", "nowait"});
+        transaction.start();
+        QString surname;
+        {
+            db::Statement statement(m_database.get(), &transaction);
+            statement.prepare("select O_NOM_CONS from P_APP_GET_VERROU(?, '', ?)");
+            statement.setParam(0, user);
+            statement.setParam(1, id);
+            statement.execute();
+            if (statement.fetch())
+                surname = statement.value(0).toString();
+        }
+        transaction.commit();
+        return surname;
+    }
+
+private:
+    std::unique_ptr<db::Database> m_database;
+};
 
 // The main window on the test's database, logging in by itself as Claire
 // MARTIN through her outside account, with every fixed wait at 0.
@@ -166,6 +199,7 @@ TEST_F(StartupTest, MaintenanceFlagAtStartEndsTheApplication)
 TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
 {
     ASSERT_TRUE(window->FormShow());
+    ASSERT_EQ(window->Lock("TFAM019D_7", "", false), "");
     window->maintenanceWatch()->ThreadMaintenanceTimer();
     EXPECT_FALSE(window->tmMaintenance->isActive()); // flag still 0
 
@@ -181,6 +215,30 @@ TEST_F(StartupTest, MaintenanceSetWhileWorkingAnnouncesThenClosesNormally)
     window->tmMaintenanceTimer();
     EXPECT_EQ(rows("F"), 1);
     EXPECT_EQ(endings, QList<int>{0});
+    // The closed client's record locks are free for the others.
+    OtherWorkstation yann(env.databasePath);
+    EXPECT_EQ(yann.lock(3, "TFAM019D_7"), "");
+    EXPECT_EQ(env.count("select NUM_CONS_VER from APP_VERROU where ID_VER = 'TFAM019D_7'"), 3);
+}
+
+TEST_F(StartupTest, ARecordLockedByAnotherUserIsToldThroughTheMainWindow)
+{
+    ASSERT_TRUE(window->FormShow());
+    OtherWorkstation yann(env.databasePath);
+    ASSERT_EQ(yann.lock(3, "TFAM019D_12"), "");
+    env.recorder.shown.clear();
+
+    EXPECT_EQ(window->Lock("TFAM019D_12", "", true), "Yann LE BRETON");
+    ASSERT_EQ(env.recorder.shown.size(), 1);
+    EXPECT_EQ(env.recorder.shown.last().kind, ui::MessageKind::Information);
+    EXPECT_EQ(env.recorder.lastText(),
+              "Ce formulaire est en cours d'utilisation par Yann LE BRETON\r\rvotre accès "
+              "est uniquement autorisé en lecture seule");
+    // Told only when asked, and never for a lock that is granted.
+    EXPECT_EQ(window->Lock("TFAM019D_12", "", false), "Yann LE BRETON");
+    EXPECT_EQ(window->Lock("TFAM019D_13", "", true), "");
+    EXPECT_EQ(env.recorder.shown.size(), 1);
+    window->close();
 }
 
 TEST_F(StartupTest, SessionKilledByAnotherLoginClosesWithoutASecondDisconnection)

@@ -150,6 +150,47 @@ TEST_F(QueryTest, ARefusedPostKeepsTheEditAndCancelRevertsIt)
     EXPECT_EQ(scalar("select NOM from PERSON where NUM = 1").toString(), "Martin");
 }
 
+TEST_F(QueryTest, ACommitTheServerRefusesKeepsEveryDatasetWithItsRowsAndEdits)
+{
+    database->execute({"create or alter trigger PERSON_COMMIT on transaction commit as begin"
+                       " if (exists(select 1 from PERSON where NOM = 'SANS SUITE')) then exception E_REFUS; end"});
+    // A list sharing the transaction, with rows still on its cursor.
+    Query list(&database->database(), transaction.get());
+    list.setSql("with recursive N (I) as (select 1 from RDB$DATABASE union all select I + 1 from N where I < 500)"
+                " select I from N");
+    list.open();
+    ASSERT_FALSE(list.allRowsFetched());
+    query->open();
+    ASSERT_TRUE(query->locate("NUM", 2));
+    query->edit();
+    query->fieldByName("NOM")->setValue("SANS SUITE");
+    query->post();
+    query->edit();
+    query->fieldByName("VILLE")->setValue("Quimper");
+
+    EXPECT_THROW(transaction->commit(), DatabaseError);
+    EXPECT_TRUE(transaction->active());
+    ASSERT_TRUE(query->active());
+    EXPECT_EQ(query->state(), DataSetState::Edit);
+    EXPECT_EQ(num(), 2);
+    EXPECT_EQ(query->fieldByName("NOM")->asString(), "SANS SUITE");
+    EXPECT_EQ(query->fieldByName("VILLE")->asString(), "Quimper");
+    EXPECT_EQ(query->recordCount(), 4);
+    ASSERT_TRUE(list.active());
+    list.last();
+    EXPECT_EQ(list.recordCount(), 500);
+    EXPECT_EQ(list.fieldByName("I")->asInteger(), 500);
+
+    // Corrected, the same window saves again.
+    query->fieldByName("NOM")->setValue("Durand-Le Goff");
+    query->post();
+    transaction->commit();
+    EXPECT_FALSE(transaction->active());
+    EXPECT_FALSE(query->active());
+    EXPECT_FALSE(list.active());
+    EXPECT_EQ(scalar("select NOM || ' ' || VILLE from PERSON where NUM = 2").toString(), "Durand-Le Goff Quimper");
+}
+
 TEST_F(QueryTest, ARefusedDeleteKeepsTheRow)
 {
     query->open();
