@@ -61,6 +61,9 @@ if [ ! -f "$database" ]; then
   # phrases) where the main application reads them: beside Tamro_Server.ini.
   TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" create "$database" >&2
   TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" demo "$database" >&2
+else
+  # A demo database made by an earlier build gets the schema scripts added since.
+  TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" upgrade "$database" >&2
 fi
 
 server_ini="$core_dir/Tamro_Server.ini"
