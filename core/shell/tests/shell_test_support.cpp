@@ -1,11 +1,16 @@
 #include "shell_test_support.h"
 
+#include "core/framework/UAM012A.h"
+#include "core/shell/UMainRUO.h"
+#include "core/shell/USplash.h"
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
 #include <QDir>
+#include <QPushButton>
+#include <QTimer>
 
 namespace shelltest {
 
@@ -91,6 +96,25 @@ void ShellEnvironment::setOutsideAccount(int numCons, const QString& login, cons
 {
     execute(QStringLiteral("update GEN_CONSEILLER set USER_RODUV_CONS = ?, PASS_RODUV_CONS = ? where NUM_CONS = ?"),
             {login, QString::fromLatin1(functions->EncodedPass(password)), numCons});
+}
+
+void prepareMainWindow(ShellEnvironment& env, std::unique_ptr<TFSplash>& splash, std::unique_ptr<TFMainRUO>& window,
+                       std::function<void(int)> terminator)
+{
+    qputenv("TAMRO_STARTUP_WAITS", "0");
+    env.setOutsideAccount(2, "cmartin", "outside");
+    splash = std::make_unique<TFSplash>();
+    splash->setLoginPreparer([&env](TFAM012A& dialog) {
+        dialog.setSettingsStore(env.store.get());
+        dialog.setServerIni(env.serverIni.get());
+        QTimer::singleShot(5000, &dialog, [&dialog] { dialog.btFermer->click(); });
+    });
+    window = std::make_unique<TFMainRUO>();
+    window->setSplash(splash.get());
+    window->setSettingsStore(env.store.get());
+    window->setProgramFolder(env.folder.path());
+    window->setTerminator(std::move(terminator));
+    window->setArguments({"Tamro_Core", "LOGIN", "cmartin", "outside", "APPLIPATH=" + env.folder.path() + "/"});
 }
 
 } // namespace shelltest

@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+class TFMainRUO;
+class TFSplash;
 
 namespace shelltest {
 
@@ -42,5 +46,11 @@ public:
 
     static inline const QString DemoPassword = QStringLiteral("mosu");
 };
+
+// The main window on env's database, logging in by itself as Claire MARTIN
+// through her outside account, with every fixed wait at 0; a login dialog
+// left waiting is cancelled after 5 s so that it cannot hang the test.
+void prepareMainWindow(ShellEnvironment& env, std::unique_ptr<TFSplash>& splash, std::unique_ptr<TFMainRUO>& window,
+                       std::function<void(int)> terminator);
 
 } // namespace shelltest

@@ -27,21 +27,7 @@ class ClosingWithJobsTest : public ::testing::Test {
 protected:
     ClosingWithJobsTest()
     {
-        qputenv("TAMRO_STARTUP_WAITS", "0");
-        env.setOutsideAccount(2, "cmartin", "outside");
-        splash = std::make_unique<TFSplash>();
-        splash->setLoginPreparer([this](TFAM012A& dialog) {
-            dialog.setSettingsStore(env.store.get());
-            dialog.setServerIni(env.serverIni.get());
-            // A dialog left waiting would hang the test: cancel it instead.
-            QTimer::singleShot(5000, &dialog, [&dialog] { dialog.btFermer->click(); });
-        });
-        window = std::make_unique<TFMainRUO>();
-        window->setSplash(splash.get());
-        window->setSettingsStore(env.store.get());
-        window->setProgramFolder(env.folder.path());
-        window->setTerminator([this](int code) { endings << code; });
-        window->setArguments({"Tamro_Core", "LOGIN", "cmartin", "outside", "APPLIPATH=" + env.folder.path() + "/"});
+        shelltest::prepareMainWindow(env, splash, window, [this](int code) { endings << code; });
     }
     ~ClosingWithJobsTest() override
     {

@@ -60,20 +60,7 @@ class ModuleRegistrationTest : public ::testing::Test {
 protected:
     ModuleRegistrationTest()
     {
-        qputenv("TAMRO_STARTUP_WAITS", "0");
-        env.setOutsideAccount(2, "cmartin", "outside");
-        splash = std::make_unique<TFSplash>();
-        splash->setLoginPreparer([this](TFAM012A& dialog) {
-            dialog.setSettingsStore(env.store.get());
-            dialog.setServerIni(env.serverIni.get());
-            QTimer::singleShot(5000, &dialog, [&dialog] { dialog.btFermer->click(); });
-        });
-        window = std::make_unique<TFMainRUO>();
-        window->setSplash(splash.get());
-        window->setSettingsStore(env.store.get());
-        window->setProgramFolder(env.folder.path());
-        window->setTerminator([](int) {});
-        window->setArguments({"Tamro_Core", "LOGIN", "cmartin", "outside", "APPLIPATH=" + env.folder.path() + "/"});
+        shelltest::prepareMainWindow(env, splash, window, [](int) {});
     }
     ~ModuleRegistrationTest() override
     {

@@ -34,22 +34,9 @@ class WindowPicturesTest : public ::testing::Test {
 protected:
     WindowPicturesTest()
     {
-        qputenv("TAMRO_STARTUP_WAITS", "0");
         // As the application object does at start-up.
         ui::MenuImages::instance().useFallbackTheme(ui::MenuImages::FallbackTheme);
-        env.setOutsideAccount(2, "cmartin", "outside");
-        splash = std::make_unique<TFSplash>();
-        splash->setLoginPreparer([this](TFAM012A& dialog) {
-            dialog.setSettingsStore(env.store.get());
-            dialog.setServerIni(env.serverIni.get());
-            QTimer::singleShot(5000, &dialog, [&dialog] { dialog.btFermer->click(); });
-        });
-        window = std::make_unique<TFMainRUO>();
-        window->setSplash(splash.get());
-        window->setSettingsStore(env.store.get());
-        window->setProgramFolder(env.folder.path());
-        window->setTerminator([](int) {});
-        window->setArguments({"Tamro_Core", "LOGIN", "cmartin", "outside", "APPLIPATH=" + env.folder.path() + "/"});
+        shelltest::prepareMainWindow(env, splash, window, [](int) {});
     }
     ~WindowPicturesTest() override
     {
