@@ -73,6 +73,12 @@ void Slice::setFilter(const QString& key, const QVariantList& excluded)
     recompute();
 }
 
+void Slice::setFilters(const QHash<QString, QVariantList>& filters)
+{
+    m_filters = filters;
+    recompute();
+}
+
 void Slice::setTotals(Axis axis, bool shown)
 {
     m_axes[index(axis)].totals = shown;

@@ -44,6 +44,7 @@ public:
     // one missing after a reload applies again when it comes back.
     void setFilter(const QString& key, const QVariantList& excluded);
     QHash<QString, QVariantList> filters() const { return m_filters; }
+    void setFilters(const QHash<QString, QVariantList>& filters);
     void setTotals(Axis axis, bool shown);
     bool totals(Axis axis) const { return m_axes[index(axis)].totals; }
     void setSubtotals(Axis axis, bool shown);
