@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/decimal.h"
 #include "platform/db/field.h"
+#include "platform/db/statement.h"
 #include "platform/text/number_format.h"
 
 #include <QCollator>
@@ -75,6 +76,30 @@ QString partCaption(DatePart part)
     case DatePart::Month: return QStringLiteral("Mois");
     default: return QStringLiteral("Jour");
     }
+}
+
+// A statement's column type as the values it gave show it.
+ValueKind kindOfValues(const std::vector<QVariant>& values)
+{
+    for (const QVariant& value : values) {
+        if (value.isNull())
+            continue;
+        if (value.metaType() == QMetaType::fromType<db::Decimal>())
+            return ValueKind::Decimal;
+        switch (value.metaType().id()) {
+        case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::LongLong: return ValueKind::Integer;
+        case QMetaType::Float:
+        case QMetaType::Double: return ValueKind::Float;
+        case QMetaType::QDate: return ValueKind::Date;
+        case QMetaType::QTime: return ValueKind::Time;
+        case QMetaType::QDateTime: return ValueKind::DateTime;
+        case QMetaType::Bool: return ValueKind::Boolean;
+        default: return ValueKind::Text;
+        }
+    }
+    return ValueKind::Text;
 }
 
 qint64 unitsOf(const QVariant& value, const CubeField& field)
@@ -227,21 +252,81 @@ void CubeData::readRows(db::DataSet& dataSet, const std::vector<int>& sourceFiel
 {
     m_rowCount = dataSet.recordCount();
     const int current = dataSet.currentIndex();
-    std::vector<std::vector<QVariant>> values(m_fields.size());
+    std::vector<int> columns; // dataset fields read, one per distinct source
+    std::vector<int> sourceOfField;
+    for (int field : sourceFields) {
+        const auto found = std::find(columns.begin(), columns.end(), field);
+        sourceOfField.push_back(int(found - columns.begin()));
+        if (found == columns.end())
+            columns.push_back(field);
+    }
+    std::vector<std::vector<QVariant>> values(columns.size());
     for (auto& column : values)
         column.reserve(size_t(m_rowCount));
     for (int row = 0; row < m_rowCount; ++row) {
         dataSet.setReadIndex(row);
-        for (size_t index = 0; index < m_fields.size(); ++index) {
-            const QVariant value = dataSet.field(sourceFields[index])->value();
-            values[index].push_back(m_fields[index].part == DatePart::None ? value
-                                                                           : partOf(value, m_fields[index].part));
-        }
+        for (size_t column = 0; column < columns.size(); ++column)
+            values[column].push_back(dataSet.field(columns[column])->value());
     }
     dataSet.setReadIndex(current);
+    store(values, sourceOfField);
+}
+
+void CubeData::load(db::Statement& statement)
+{
+    m_fields.clear();
+    m_columns.clear();
+    const int columnCount = statement.columnCount();
+    std::vector<std::vector<QVariant>> values{size_t(columnCount)};
+    while (statement.fetch()) {
+        for (int column = 0; column < columnCount; ++column)
+            values[size_t(column)].push_back(statement.value(column));
+    }
+    m_rowCount = columnCount > 0 ? int(values[0].size()) : 0;
+    std::vector<int> sourceOfField;
+    std::vector<CubeField> dateFields;
+    for (int column = 0; column < columnCount; ++column) {
+        const db::ColumnInfo& info = statement.column(column);
+        if (info.isBlob() && !info.isTextBlob())
+            continue;
+        CubeField field;
+        field.name = info.displayName();
+        field.key = field.name;
+        field.caption = m_captions.value(field.name, field.name);
+        field.kind = kindOfValues(values[size_t(column)]);
+        field.format = formatOf(field.kind);
+        if (field.isNumeric() && m_currencyFields.contains(field.name))
+            field.format = DisplayFormat::Currency;
+        field.scale = field.kind == ValueKind::Decimal ? -info.scale : 0;
+        m_fields.push_back(field);
+        sourceOfField.push_back(column);
+        if (m_options.deriveDateParts && (field.kind == ValueKind::Date || field.kind == ValueKind::DateTime))
+            dateFields.push_back(field);
+    }
+    for (const CubeField& field : dateFields) {
+        addDateParts(field);
+        for (int part = 0; part < 4; ++part)
+            sourceOfField.push_back(sourceOfField[size_t(fieldIndex(field.key))]);
+    }
+    m_columns.resize(m_fields.size());
+    store(values, sourceOfField);
+    emit reloaded();
+}
+
+void CubeData::store(const std::vector<std::vector<QVariant>>& sourceValues, const std::vector<int>& sourceOfField)
+{
     for (size_t index = 0; index < m_fields.size(); ++index) {
-        encode(index, values[index]);
-        keepNumbers(index, values[index]);
+        const std::vector<QVariant>& source = sourceValues[size_t(sourceOfField[index])];
+        if (m_fields[index].part == DatePart::None) {
+            encode(index, source);
+            keepNumbers(index, source);
+            continue;
+        }
+        std::vector<QVariant> parts;
+        parts.reserve(source.size());
+        for (const QVariant& value : source)
+            parts.push_back(partOf(value, m_fields[index].part));
+        encode(index, parts);
     }
 }
 

@@ -16,7 +16,8 @@
 
 namespace db {
 class DataSet;
-}
+class Statement;
+} // namespace db
 
 namespace cube {
 
@@ -45,6 +46,9 @@ public:
     void bind(db::DataSet* dataSet);
     // Loads the rows once.
     void load(db::DataSet& dataSet);
+    // Reads the rows of an executed select into the store and keeps nothing
+    // else; captioned by the column aliases.
+    void load(db::Statement& statement);
 
     int rowCount() const { return m_rowCount; }
     int fieldCount() const { return int(m_fields.size()); }
@@ -92,6 +96,7 @@ private:
     void readFields(db::DataSet& dataSet);
     void addDateParts(const CubeField& source);
     void readRows(db::DataSet& dataSet, const std::vector<int>& sourceFields);
+    void store(const std::vector<std::vector<QVariant>>& sourceValues, const std::vector<int>& sourceOfField);
     void encode(size_t field, const std::vector<QVariant>& values);
     void keepNumbers(size_t field, const std::vector<QVariant>& values);
 
