@@ -1,0 +1,114 @@
+#pragma once
+// The rows of a dataset kept column by column for analysis: every field's
+// distinct values sorted in their type's order, one code per row, and the
+// numbers of numeric fields for the measures (NUMERIC as scaled integers, so
+// that sums stay exact).
+
+#include "platform/cube/cube_field.h"
+#include "platform/db/datalink.h"
+#include "platform/db/datasource.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+class DataSet;
+class Statement;
+} // namespace db
+
+namespace cube {
+
+class CubeData : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool deriveDateParts = true;
+        bool loadAllFields = true; // else only the visible fields
+        bool reloadOnReopen = true;
+    };
+
+    explicit CubeData(QObject* parent = nullptr);
+    ~CubeData() override;
+
+    void setOptions(const Options& options) { m_options = options; }
+    const Options& options() const { return m_options; }
+    // Captions by field name; a field without one takes its display label.
+    void setCaptions(const QHash<QString, QString>& captions) { m_captions = captions; }
+    void setDecimalSeparator(QChar separator) { m_decimalSeparator = separator; }
+    QChar decimalSeparator() const { return m_decimalSeparator; }
+    // Shows a numeric field as an amount ("1 234.50 €").
+    void setCurrencyFields(const QStringList& names) { m_currencyFields = names; }
+
+    // Loads the rows now and, with reloadOnReopen, every time the dataset opens again.
+    void bind(db::DataSet* dataSet);
+    // Loads the rows once.
+    void load(db::DataSet& dataSet);
+    // Reads the rows of an executed select into the store and keeps nothing
+    // else; captioned by the column aliases.
+    void load(db::Statement& statement);
+
+    int rowCount() const { return m_rowCount; }
+    int fieldCount() const { return int(m_fields.size()); }
+    const CubeField& field(int index) const { return m_fields.at(size_t(index)); }
+    // -1 when no field has the key.
+    int fieldIndex(const QString& key) const;
+    // Field indexes in the order of their captions.
+    std::vector<int> fieldsByCaption() const;
+
+    // Members: the distinct values of a field, in order; a null is a member of its own.
+    int memberCount(int field) const { return int(m_columns[size_t(field)].members.size()); }
+    QVariant memberValue(int field, int code) const { return m_columns[size_t(field)].members[size_t(code)]; }
+    QString memberText(int field, int code) const;
+    int code(int field, int row) const { return int(m_columns[size_t(field)].codes[size_t(row)]); }
+    // -1 when the value is not a member.
+    int codeOf(int field, const QVariant& value) const;
+
+    bool isNull(int field, int row) const;
+    // For numeric fields: the value as a double, or as units of the field's scale.
+    double number(int field, int row) const;
+    qint64 units(int field, int row) const;
+
+    QVariant value(int field, int row) const { return memberValue(field, code(field, row)); }
+    QString displayText(int field, int row) const { return memberText(field, code(field, row)); }
+    QString formatValue(const CubeField& field, const QVariant& value) const;
+    QString formatNumber(const CubeField& field, double value) const;
+
+    // Bytes held by the store beyond the dataset's own rows.
+    qint64 memoryBytes() const;
+
+    static QString emptyMemberText() { return QStringLiteral("(vide)"); }
+
+signals:
+    void reloaded();
+
+private:
+    struct Column {
+        std::vector<quint32> codes;
+        std::vector<QVariant> members;
+        std::vector<qint64> units; // Integer and Decimal fields
+        std::vector<double> doubles; // Float fields
+    };
+    class ReopenLink;
+
+    void readFields(db::DataSet& dataSet);
+    void addDateParts(const CubeField& source);
+    void readRows(db::DataSet& dataSet, const std::vector<int>& sourceFields);
+    void store(const std::vector<std::vector<QVariant>>& sourceValues, const std::vector<int>& sourceOfField);
+    void encode(size_t field, const std::vector<QVariant>& values);
+    void keepNumbers(size_t field, const std::vector<QVariant>& values);
+
+    Options m_options;
+    QHash<QString, QString> m_captions;
+    QStringList m_currencyFields;
+    QChar m_decimalSeparator = QLatin1Char('.');
+    std::vector<CubeField> m_fields;
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+    db::DataSource m_source;
+    std::unique_ptr<ReopenLink> m_link;
+};
+
+} // namespace cube

@@ -1,0 +1,146 @@
+#include "platform/cube/cube_data.h"
+#include "platform/db/decimal.h"
+#include "platform/db/field.h"
+#include "platform/db/memtable.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace cube;
+
+namespace {
+
+class CubeDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table.addField("VILLE", db::FieldType::String, 40)->setDisplayLabel("Ville");
+        table.addField("JOUR", db::FieldType::Date);
+        table.addField("MOMENT", db::FieldType::DateTime);
+        table.addField("HEURES", db::FieldType::Decimal)->setPrecision(15, 2);
+        table.addField("ACTIF", db::FieldType::Boolean);
+        table.open();
+        add("Évian", QDate(2025, 12, 31), QDateTime(QDate(2025, 3, 1), QTime(23, 59)), "1.50", true);
+        add("brest", QDate(2025, 1, 2), QDateTime(QDate(2025, 3, 2), QTime(0, 0)), "2.25", false);
+        add(nullptr, QDate(), QDateTime(), nullptr, QVariant());
+        add("Angers", QDate(2025, 1, 2), QDateTime(QDate(2025, 3, 2), QTime(8, 0)), "0.10", true);
+    }
+    void add(const char* town, QDate day, QDateTime moment, const char* hours, QVariant active)
+    {
+        table.append();
+        table.fieldByName("VILLE")->setValue(town ? QVariant(QString::fromUtf8(town)) : QVariant());
+        table.fieldByName("JOUR")->setValue(day.isValid() ? QVariant(day) : QVariant());
+        table.fieldByName("MOMENT")->setValue(moment.isValid() ? QVariant(moment) : QVariant());
+        table.fieldByName("HEURES")->setValue(hours ? QVariant::fromValue(db::Decimal::fromString(hours)) : QVariant());
+        table.fieldByName("ACTIF")->setValue(active);
+        table.post();
+    }
+    QStringList members(const QString& key) const
+    {
+        const int field = cube.fieldIndex(key);
+        QStringList texts;
+        for (int code = 0; code < cube.memberCount(field); ++code)
+            texts << cube.memberText(field, code);
+        return texts;
+    }
+    QString text(const QString& key, int row) const { return cube.displayText(cube.fieldIndex(key), row); }
+
+    db::MemTable table;
+    CubeData cube;
+};
+
+TEST_F(CubeDataTest, MembersAreSortedInTheirTypesOrderWithTheNullFirst)
+{
+    cube.load(table);
+    EXPECT_EQ(cube.rowCount(), 4);
+    EXPECT_EQ(members("VILLE"), (QStringList{"(vide)", "Angers", "brest", "Évian"}));
+    EXPECT_EQ(members("JOUR"), (QStringList{"(vide)", "02/01/2025", "31/12/2025"}));
+    const int town = cube.fieldIndex("VILLE");
+    EXPECT_EQ(cube.code(town, 0), 3);
+    EXPECT_EQ(cube.code(town, 2), 0);
+    EXPECT_GT(cube.memoryBytes(), 0);
+}
+
+TEST_F(CubeDataTest, DerivedDatePartsAsATable)
+{
+    cube.load(table);
+    struct Case {
+        const char* key;
+        int row;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"JOUR:year", 0, "2025"},       {"JOUR:quarter", 0, "4"},        {"JOUR:month", 0, "12 décembre"},
+        {"JOUR:day", 0, "31"},          {"JOUR:month", 1, "01 janvier"}, {"MOMENT:day", 0, "1"},
+        {"MOMENT:month", 0, "03 mars"}, {"JOUR:year", 2, "(vide)"},      {"JOUR:month", 2, "(vide)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(c.key, c.row), QString::fromUtf8(c.expected)) << c.key << " row " << c.row;
+    EXPECT_EQ(cube.field(cube.fieldIndex("JOUR:quarter")).caption, "JOUR (Trimestre)");
+    EXPECT_EQ(cube.field(cube.fieldIndex("JOUR:year")).caption, QString::fromUtf8("JOUR (Année)"));
+}
+
+TEST_F(CubeDataTest, MonthsSortByNumberNotByName)
+{
+    cube.load(table);
+    EXPECT_EQ(members("MOMENT:month"), (QStringList{"(vide)", "03 mars"}));
+    EXPECT_EQ(members("JOUR:month"), (QStringList{"(vide)", "01 janvier", "12 décembre"}));
+}
+
+TEST_F(CubeDataTest, CaptionsComeFromTheDisplayLabelOrTheCallersMap)
+{
+    cube.setCaptions({{"HEURES", QString::fromUtf8("Durée")}});
+    cube.load(table);
+    EXPECT_EQ(cube.field(cube.fieldIndex("VILLE")).caption, "Ville");
+    EXPECT_EQ(cube.field(cube.fieldIndex("HEURES")).caption, QString::fromUtf8("Durée"));
+    const std::vector<int> order = cube.fieldsByCaption();
+    EXPECT_EQ(cube.field(order.front()).caption, "ACTIF");
+}
+
+TEST_F(CubeDataTest, FormatsAsATable)
+{
+    cube.setCurrencyFields({"HEURES"});
+    cube.load(table);
+    CubeField number;
+    number.kind = ValueKind::Float;
+    number.format = DisplayFormat::Number;
+    CubeField money = number;
+    money.format = DisplayFormat::Currency;
+    CubeField integer = number;
+    integer.format = DisplayFormat::Integer;
+    EXPECT_EQ(cube.formatValue(number, 1234.5), "1 234.50");
+    EXPECT_EQ(cube.formatValue(money, 1234.5), QString::fromUtf8("1 234.50 €"));
+    EXPECT_EQ(cube.formatValue(integer, 1234), "1234");
+    EXPECT_EQ(text("ACTIF", 0), "1");
+    EXPECT_EQ(text("ACTIF", 1), "0");
+    EXPECT_EQ(text("MOMENT", 0), "23:59 01/03/2025");
+    EXPECT_EQ(text("HEURES", 0), QString::fromUtf8("1.50 €"));
+    cube.setDecimalSeparator(QLatin1Char(','));
+    EXPECT_EQ(cube.formatValue(number, 1234.5), "1 234,50");
+}
+
+TEST_F(CubeDataTest, NumericColumnsAreKeptAsUnitsOfTheirScale)
+{
+    cube.load(table);
+    const int hours = cube.fieldIndex("HEURES");
+    EXPECT_EQ(cube.units(hours, 1), 225);
+    EXPECT_EQ(cube.units(hours, 3), 10);
+    EXPECT_TRUE(cube.isNull(hours, 2));
+    EXPECT_DOUBLE_EQ(cube.number(hours, 0), 1.5);
+}
+
+TEST_F(CubeDataTest, ABoundCubeReloadsWhenTheDatasetOpensAgain)
+{
+    cube.bind(&table);
+    int reloads = 0;
+    QObject::connect(&cube, &CubeData::reloaded, [&] { ++reloads; });
+    table.close();
+    table.open();
+    add("Caen", QDate(2024, 5, 5), QDateTime(), "1.00", true);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(cube.rowCount(), 0); // the memory table opens empty
+    cube.load(table);
+    EXPECT_EQ(members("VILLE"), (QStringList{"Caen"}));
+}
+
+} // namespace
