@@ -115,7 +115,8 @@ qint64 unitsOf(const QVariant& value, const CubeField& field)
 // Orders members in their type's order; the null member comes first.
 class MemberOrder {
 public:
-    explicit MemberOrder(const CubeField& field) : m_field(field)
+    // collated: texts in the French collation; otherwise by their code points.
+    explicit MemberOrder(const CubeField& field, bool collated = true) : m_field(field), m_collated(collated)
     {
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
         m_collator.setNumericMode(false);
@@ -126,6 +127,8 @@ public:
             return left.isNull() && !right.isNull();
         switch (m_field.kind) {
         case ValueKind::Text: {
+            if (!m_collated)
+                return left.toString() < right.toString();
             const int order = m_collator.compare(left.toString(), right.toString());
             return order != 0 ? order < 0 : left.toString() < right.toString();
         }
@@ -146,6 +149,7 @@ public:
 
 private:
     const CubeField& m_field;
+    bool m_collated;
     QCollator m_collator{QLocale(QLocale::French, QLocale::France)};
 };
 
@@ -333,17 +337,30 @@ void CubeData::store(const std::vector<std::vector<QVariant>>& sourceValues, con
 void CubeData::encode(size_t field, const std::vector<QVariant>& values)
 {
     Column& column = m_columns[field];
-    const MemberOrder order(m_fields[field]);
-    std::vector<QVariant> members = values;
-    std::sort(members.begin(), members.end(), order);
-    members.erase(std::unique(members.begin(), members.end(),
-                              [&order](const QVariant& a, const QVariant& b) { return order.same(a, b); }),
-                  members.end());
-    column.members = std::move(members);
+    // Distinct values first in a cheap order, so that the collator only sorts the members.
+    const MemberOrder cheap(m_fields[field], false);
+    std::vector<QVariant> distinct = values;
+    std::sort(distinct.begin(), distinct.end(), cheap);
+    distinct.erase(std::unique(distinct.begin(), distinct.end(),
+                               [&cheap](const QVariant& a, const QVariant& b) { return cheap.same(a, b); }),
+                   distinct.end());
+    std::vector<quint32> order(distinct.size());
+    for (size_t index = 0; index < order.size(); ++index)
+        order[index] = quint32(index);
+    const MemberOrder collated(m_fields[field], true);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return collated(distinct[a], distinct[b]); });
+    std::vector<quint32> codeOfDistinct(distinct.size());
+    column.members.clear();
+    column.members.reserve(distinct.size());
+    for (size_t code = 0; code < order.size(); ++code) {
+        codeOfDistinct[order[code]] = quint32(code);
+        column.members.push_back(distinct[order[code]]);
+    }
+    column.codes.clear();
     column.codes.reserve(values.size());
     for (const QVariant& value : values) {
-        const auto found = std::lower_bound(column.members.begin(), column.members.end(), value, order);
-        column.codes.push_back(quint32(found - column.members.begin()));
+        const auto found = std::lower_bound(distinct.begin(), distinct.end(), value, cheap);
+        column.codes.push_back(codeOfDistinct[size_t(found - distinct.begin())]);
     }
 }
 

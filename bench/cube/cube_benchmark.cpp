@@ -1,0 +1,150 @@
+#include "bench/cube/cube_benchmark.h"
+
+#include "platform/cube/cube_data.h"
+#include "platform/cube/slice.h"
+#include "platform/db/database.h"
+#include "platform/db/database_error.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+const char* const kSelect = "select ID, JOUR, DEBUT, CONSEILLER, EQUIPE, LIBELLE, NATURE, HEURES, COUT, TAUX,"
+                            " FACTURE, NB from PLANNING";
+const QStringList kParams = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
+
+void print(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void runStatement(db::Database& database, db::Transaction& transaction, const QString& sql,
+                  const QVariantList& values = {})
+{
+    db::Statement statement(&database, &transaction);
+    statement.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.setParam(i, values[i]);
+    statement.execute();
+}
+
+} // namespace
+
+CubeBenchmark::CubeBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount) {}
+
+int CubeBenchmark::run()
+{
+    try {
+        ensureDatabase();
+        db::Database database;
+        database.setDatabaseName(m_path);
+        database.setParams(kParams);
+        database.connect();
+        db::Transaction transaction(&database);
+        transaction.start();
+
+        QElapsedTimer timer;
+        timer.start();
+        db::Query query;
+        query.setDatabase(&database);
+        query.setTransaction(&transaction);
+        query.setSql(QString::fromLatin1(kSelect));
+        query.open();
+        query.fetchAll();
+        const qint64 fetchMs = timer.elapsed();
+
+        timer.restart();
+        cube::CubeData fromDataSet;
+        fromDataSet.load(query);
+        const qint64 columnStoreMs = timer.elapsed();
+        query.close();
+
+        timer.restart();
+        db::Statement statement(&database, &transaction);
+        statement.prepare(QString::fromLatin1(kSelect));
+        statement.execute();
+        cube::CubeData data;
+        data.load(statement);
+        const qint64 statementMs = timer.elapsed();
+
+        cube::Slice slice(data);
+        timer.restart();
+        slice.beginUpdate();
+        slice.setFields(cube::Axis::Rows, {"CONSEILLER", "NATURE"});
+        slice.setFields(cube::Axis::Columns, {"JOUR:month"});
+        slice.setMeasures({{"HEURES", cube::Aggregate::Sum}, {"HEURES", cube::Aggregate::Count}});
+        slice.endUpdate();
+        const qint64 sliceMs = timer.elapsed();
+
+        print(QStringLiteral("rows: %1").arg(data.rowCount()));
+        print(QStringLiteral("plain fetch (Query):          %1 ms").arg(fetchMs));
+        print(QStringLiteral("cube beside the dataset:      %1 ms more (fetch + store %2 ms)")
+                  .arg(columnStoreMs)
+                  .arg(fetchMs + columnStoreMs));
+        print(QStringLiteral("cube from a statement:        %1 ms, ratio to the fetch %2 (target 1.5 or less)")
+                  .arg(statementMs)
+                  .arg(double(statementMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
+        print(QStringLiteral("slice 2 rows x 1 column, sum and count: %1 ms (target under 150)").arg(sliceMs));
+        print(QStringLiteral("store memory: %1 bytes per row (target under 150)")
+                  .arg(double(data.memoryBytes()) / double(qMax(1, data.rowCount())), 0, 'f', 1));
+        transaction.commit();
+    } catch (const db::DatabaseError& error) {
+        print(QStringLiteral("database error: ") + error.message());
+        return 1;
+    }
+    return 0;
+}
+
+void CubeBenchmark::ensureDatabase()
+{
+    db::Database database;
+    database.setDatabaseName(m_path);
+    if (QFile::exists(m_path)) {
+        database.setParams(kParams);
+        database.connect();
+        db::Transaction transaction(&database);
+        transaction.start();
+        db::Statement count(&database, &transaction);
+        count.prepare(QStringLiteral("select count(*) from PLANNING"));
+        count.execute();
+        if (count.fetch() && count.value(0).toLongLong() == m_rowCount)
+            return;
+        count.close();
+        transaction.rollback();
+        database.dropDatabase();
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    print(QStringLiteral("creating %1 with %2 rows...").arg(m_path).arg(m_rowCount));
+    database.setParams(kParams
+                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
+    database.create();
+    db::Transaction transaction(&database);
+    transaction.start();
+    runStatement(database, transaction,
+                 QStringLiteral("create table PLANNING (ID integer not null primary key, JOUR date, DEBUT timestamp,"
+                                " CONSEILLER varchar(40), EQUIPE varchar(20), LIBELLE varchar(60), NATURE varchar(20),"
+                                " HEURES numeric(15,2), COUT numeric(15,2), TAUX double precision, FACTURE boolean,"
+                                " NB smallint)"));
+    transaction.commit();
+    transaction.start();
+    runStatement(database, transaction,
+                 QStringLiteral("execute block (N integer = ?) as declare i integer = 0; begin"
+                                " while (i < N) do begin"
+                                " insert into PLANNING values (:i, dateadd(mod(:i, 730) day to date '2024-01-01'),"
+                                " dateadd(mod(:i, 600) minute to timestamp '2024-01-01 08:00'),"
+                                " 'Conseiller ' || mod(:i, 40), 'Equipe ' || mod(:i, 8), 'Tache ' || mod(:i, 500),"
+                                " 'Nature ' || mod(:i, 12), mod(:i, 800) * 0.25, mod(:i, 997) * 1.5,"
+                                " mod(:i, 100) / 7.0, mod(:i, 2) = 0, mod(:i, 30));"
+                                " i = i + 1; end end"),
+                 {m_rowCount});
+    transaction.commit();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A planning-like table on the embedded engine, made once: loads a cube from a
+// query and from a statement, times them against a plain fetch, recomputes a
+// slice and prints the store's memory per source row.
+
+#include <QString>
+
+class CubeBenchmark {
+public:
+    CubeBenchmark(const QString& databasePath, int rowCount);
+    int run();
+
+private:
+    void ensureDatabase();
+
+    QString m_path;
+    int m_rowCount;
+};

@@ -1,0 +1,14 @@
+#include "bench/cube/cube_benchmark.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+// bench_cube [database file] [rows]
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const QString path = arguments.value(1, QDir::temp().filePath("tamro-bench-cube/cube.fdb"));
+    const int rows = arguments.value(2, "500000").toInt();
+    return CubeBenchmark(path, rows).run();
+}
