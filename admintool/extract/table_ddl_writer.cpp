@@ -230,7 +230,8 @@ void TableDdlWriter::emitTable(const CatalogueRows& columns, int first, int end,
         m_context.append(QStringLiteral(");"));
 }
 
-QString TableDdlWriter::ownTypeText(const CatalogueRows& columns, int index, bool& collationFlag)
+// The type name with its precision and scale, and the length of a character type.
+QString TableDdlWriter::typeAndLengthText(const CatalogueRows& columns, int index)
 {
     const auto column = columns.row(index);
     const qint64 fieldType = column.number("RDB$FIELD_TYPE");
@@ -244,6 +245,15 @@ QString TableDdlWriter::ownTypeText(const CatalogueRows& columns, int index, boo
                                                                     : column.number("RDB$CHARACTER_LENGTH");
         text += QStringLiteral("(%1)").arg(length);
     }
+    return text;
+}
+
+QString TableDdlWriter::ownTypeText(const CatalogueRows& columns, int index, bool& collationFlag)
+{
+    const auto column = columns.row(index);
+    const qint64 fieldType = column.number("RDB$FIELD_TYPE");
+    const int subType = int(column.number("RDB$FIELD_SUB_TYPE"));
+    QString text = typeAndLengthText(columns, index);
     if (!column.isNull("RDB$DIMENSIONS"))
         text += m_context.arrayField(column.text("DOMAIN_NAME"));
     if (fieldType == TypeTexts::Blob)
@@ -274,15 +284,7 @@ QString TableDdlWriter::computedTypeText(const CatalogueRows& columns, int index
     const auto column = columns.row(index);
     const qint64 fieldType = column.number("RDB$FIELD_TYPE");
     const int subType = int(column.number("RDB$FIELD_SUB_TYPE"));
-    const bool precisionHolds = m_context.odsMajor() >= 10
-        && TypeTexts::precisionFormApplies(int(fieldType), !column.isNull("RDB$FIELD_PRECISION"), subType);
-    QString text = TypeTexts::numericTypeText(int(fieldType), int(column.number("RDB$FIELD_SCALE")),
-                                              int(column.number("RDB$FIELD_PRECISION")), subType, precisionHolds);
-    if (isCharacterType(fieldType)) {
-        const qint64 length = column.isNull("RDB$CHARACTER_LENGTH") ? column.number("RDB$FIELD_LENGTH")
-                                                                    : column.number("RDB$CHARACTER_LENGTH");
-        text += QStringLiteral("(%1)").arg(length);
-    }
+    QString text = typeAndLengthText(columns, index);
     if (fieldType == TypeTexts::Blob)
         text += QStringLiteral(" SUB_TYPE ") + TypeTexts::blobSubTypeText(subType);
     const bool hasCharacterSet = isCharacterType(fieldType) || (fieldType == TypeTexts::Blob && subType == 1);

@@ -31,6 +31,7 @@ private:
     void emitTable(const CatalogueRows& columns, int first, int end, const CatalogueRows& keys);
     std::vector<int> tableKeysInOrder(const CatalogueRows& keys, const QString& tableName);
     QString columnEntry(const CatalogueRows& columns, int index, bool& collationFlag);
+    QString typeAndLengthText(const CatalogueRows& columns, int index);
     QString computedTypeText(const CatalogueRows& columns, int index);
     QString ownTypeText(const CatalogueRows& columns, int index, bool& collationFlag);
     QString notNullText(const QString& tableName, const QString& columnName);

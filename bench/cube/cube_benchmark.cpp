@@ -2,6 +2,7 @@
 
 #include "platform/cube/cube_data.h"
 #include "platform/cube/slice.h"
+#include "bench/common/bench_database.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/query.h"
@@ -107,26 +108,9 @@ int CubeBenchmark::run()
 void CubeBenchmark::ensureDatabase()
 {
     db::Database database;
-    database.setDatabaseName(m_path);
-    if (QFile::exists(m_path)) {
-        database.setParams(kParams);
-        database.connect();
-        db::Transaction transaction(&database);
-        transaction.start();
-        db::Statement count(&database, &transaction);
-        count.prepare(QStringLiteral("select count(*) from PLANNING"));
-        count.execute();
-        if (count.fetch() && count.value(0).toLongLong() == m_rowCount)
-            return;
-        count.close();
-        transaction.rollback();
-        database.dropDatabase();
-    }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!bench::prepareDatabase(database, m_path, kParams, QStringLiteral("PLANNING"), m_rowCount))
+        return;
     print(QStringLiteral("creating %1 with %2 rows...").arg(m_path).arg(m_rowCount));
-    database.setParams(kParams
-                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
-    database.create();
     db::Transaction transaction(&database);
     transaction.start();
     runStatement(database, transaction,

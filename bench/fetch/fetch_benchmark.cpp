@@ -1,5 +1,6 @@
 #include "bench/fetch/fetch_benchmark.h"
 
+#include "bench/common/bench_database.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/query.h"
@@ -90,26 +91,9 @@ int FetchBenchmark::run()
 void FetchBenchmark::ensureDatabase()
 {
     db::Database database;
-    database.setDatabaseName(m_path);
-    if (QFile::exists(m_path)) {
-        database.setParams(kParams);
-        database.connect();
-        db::Transaction transaction(&database);
-        transaction.start();
-        db::Statement count(&database, &transaction);
-        count.prepare(QStringLiteral("select count(*) from BENCH_ROW"));
-        count.execute();
-        if (count.fetch() && count.value(0).toLongLong() == m_rowCount)
-            return;
-        count.close();
-        transaction.rollback();
-        database.dropDatabase();
-    }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!bench::prepareDatabase(database, m_path, kParams, QStringLiteral("BENCH_ROW"), m_rowCount))
+        return;
     print(QStringLiteral("creating %1 with %2 rows...").arg(m_path).arg(m_rowCount));
-    database.setParams(kParams
-                       + QStringList{QStringLiteral("page_size=8192"), QStringLiteral("set_db_charset=ISO8859_1")});
-    database.create();
     db::Transaction transaction(&database);
     transaction.start();
     runStatement(database, transaction,

@@ -7,6 +7,7 @@
 #include "core/framework/UAM012A.h"
 #include "core/framework/USessionJournal.h"
 
+#include "db/testing/committed_statement.h"
 #include "db/testing/server_test_database.h"
 
 #include "platform/crypto/password_cipher.h"
@@ -83,55 +84,17 @@ protected:
         return QString::fromLatin1(crypto::PasswordCipher(phrase).encode(QByteArray(clear)));
     }
 
-    void run(const QString& sql, const QVariantList& params = {})
-    {
-        db::Transaction transaction(admin.get());
-        transaction.start();
-        {
-            db::Statement statement(admin.get(), &transaction);
-            statement.prepare(sql);
-            for (int index = 0; index < params.size(); ++index)
-                statement.setParam(index, params.at(index));
-            statement.execute();
-        }
-        transaction.commit();
-    }
+    void run(const QString& sql, const QVariantList& params = {}) { testdb::execute(*admin, sql, params); }
 
     QVariant adminValue(const QString& sql, const QVariantList& params = {})
     {
-        db::Transaction transaction(admin.get());
-        transaction.start();
-        QVariant result;
-        {
-            db::Statement statement(admin.get(), &transaction);
-            statement.prepare(sql);
-            for (int index = 0; index < params.size(); ++index)
-                statement.setParam(index, params.at(index));
-            statement.execute();
-            if (statement.fetch())
-                result = statement.value(0);
-        }
-        transaction.commit();
-        return result;
+        return testdb::firstValue(*admin, sql, params);
     }
 
     // The first column of the first row, read as the pre-login account.
     QVariant publicValue(const QString& sql, const QVariantList& params = {})
     {
-        db::Transaction transaction(functions->DBBrelac);
-        transaction.start();
-        QVariant result;
-        {
-            db::Statement statement(functions->DBBrelac, &transaction);
-            statement.prepare(sql);
-            for (int index = 0; index < params.size(); ++index)
-                statement.setParam(index, params.at(index));
-            statement.execute();
-            if (statement.fetch())
-                result = statement.value(0);
-        }
-        transaction.commit();
-        return result;
+        return testdb::firstValue(*functions->DBBrelac, sql, params);
     }
 
     std::unique_ptr<TFAM012A> shownDialog()

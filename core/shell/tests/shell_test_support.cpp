@@ -3,6 +3,7 @@
 #include "core/framework/UAM012A.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
+#include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/statement.h"
@@ -60,36 +61,12 @@ ShellEnvironment::~ShellEnvironment()
 
 void ShellEnvironment::execute(const QString& sql, const QVariantList& params)
 {
-    auto database = testdb::EmbeddedTestDatabase::connect(databasePath);
-    db::Transaction transaction(database.get());
-    transaction.start();
-    {
-        db::Statement statement(database.get(), &transaction);
-        statement.prepare(sql);
-        for (int index = 0; index < params.size(); ++index)
-            statement.setParam(index, params.at(index));
-        statement.execute();
-    }
-    transaction.commit();
+    testdb::execute(*testdb::EmbeddedTestDatabase::connect(databasePath), sql, params);
 }
 
 QVariant ShellEnvironment::value(const QString& sql, const QVariantList& params)
 {
-    auto database = testdb::EmbeddedTestDatabase::connect(databasePath);
-    db::Transaction transaction(database.get());
-    transaction.start();
-    QVariant result;
-    {
-        db::Statement statement(database.get(), &transaction);
-        statement.prepare(sql);
-        for (int index = 0; index < params.size(); ++index)
-            statement.setParam(index, params.at(index));
-        statement.execute();
-        if (statement.fetch())
-            result = statement.value(0);
-    }
-    transaction.commit();
-    return result;
+    return testdb::firstValue(*testdb::EmbeddedTestDatabase::connect(databasePath), sql, params);
 }
 
 void ShellEnvironment::setOutsideAccount(int numCons, const QString& login, const QString& password)
