@@ -1,5 +1,6 @@
 #include "core/shell/UMainBlock.h"
 
+#include "core/framework/ProductIdentity.h"
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
@@ -22,8 +23,8 @@ TMainBlock::TMainBlock()
     mGlobalFunction = std::make_unique<TGlobalFunction>();
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();
-    QApplication::setApplicationName(QStringLiteral("Tamro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tamro"));
+    ProductIdentity::applyToApplication();
+    QApplication::setApplicationDisplayName(ProductIdentity::Application);
     mMainData = std::make_unique<TMainData>(mGlobalFunction.get());
     mSplash = std::make_unique<TFSplash>(mMainWindow.get());
     mMainWindow->setSplash(mSplash.get());
