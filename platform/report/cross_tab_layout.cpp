@@ -136,9 +136,10 @@ void CrossTabLayout::measure()
         m_rowHeights.assign(size_t(rows), settings.cellHeight);
         return;
     }
+    const auto headerWidth = TextMeasure::lineWidthIn(settings.headerFont);
+    const auto cellWidth = TextMeasure::lineWidthIn(m_object.font);
     auto needed = [&](const Cell& cell) {
-        return TextMeasure::textWidth(cell.header ? settings.headerFont : m_object.font, cell.text)
-            + 2 * TextMeasure::gapX + 2;
+        return (cell.header ? headerWidth(cell.text) : cellWidth(cell.text)) + 2 * TextMeasure::gapX + 2;
     };
     m_columnWidths.assign(size_t(columns), std::max(settings.minimumWidth, 2 * TextMeasure::gapX + 2));
     for (const Cell& cell : m_cells)

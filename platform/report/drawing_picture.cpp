@@ -1,6 +1,7 @@
 #include "platform/report/drawing_picture.h"
 
 #include <QBuffer>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPicture>
 
@@ -39,7 +40,12 @@ void DrawingPicture::draw(QPainter& painter, const QByteArray& bytes, const QRec
     painter.save();
     painter.setClipRect(target);
     painter.translate(target.topLeft());
-    painter.scale(target.width() / bounds.width(), target.height() / bounds.height());
+    // A picture replays scaled by the device's resolution over its own: undo that,
+    // the target already says where it goes.
+    const QPaintDevice* device = painter.device();
+    const double dpiX = device ? double(picture.logicalDpiX()) / device->logicalDpiX() : 1;
+    const double dpiY = device ? double(picture.logicalDpiY()) / device->logicalDpiY() : 1;
+    painter.scale(target.width() / bounds.width() * dpiX, target.height() / bounds.height() * dpiY);
     painter.drawPicture(0, 0, picture);
     painter.restore();
 }

@@ -59,6 +59,9 @@ public:
     // What the run could not print as asked (a barcode value its kind cannot
     // encode, a chart without widgets); each once.
     const QStringList& warnings() const { return m_warnings; }
+    // The points a chart series takes: its fixed values, or its expressions
+    // over every row of its dataset (whose current row stays where it was).
+    std::vector<ChartPoint> chartPoints(const ChartSeries& series);
 
     QVariant fieldValue(const ExpressionNode& field) override;
     std::optional<QVariant> variableValue(const QString& name) override;
@@ -121,7 +124,6 @@ private:
     void renderBarcode(const ReportObject& object, std::vector<PreparedItem>& items);
     void renderChart(const ReportObject& object, std::vector<PreparedItem>& items);
     void renderCrossTab(const ReportObject& object, std::vector<PreparedItem>& items);
-    std::vector<ChartPoint> chartPoints(const ChartSeries& series);
     void warn(const QString& warning);
     static QString barcodeSource(const ReportObject& object);
     static bool holdsCrossTab(const ReportBand& band);
