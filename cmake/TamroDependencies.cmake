@@ -24,6 +24,16 @@ tamro_pkg_target(Tamro::xlsxwriter xlsxwriter)
 tamro_pkg_target(Tamro::hunspell hunspell)
 tamro_pkg_target(Tamro::odbc odbc)
 
+# libzint ships neither a CMake package nor a pkg-config file.
+find_path(ZINT_INCLUDE_DIR zint.h)
+find_library(ZINT_LIBRARY NAMES zint)
+if(ZINT_INCLUDE_DIR AND ZINT_LIBRARY)
+  add_library(Tamro::zint UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(Tamro::zint PROPERTIES
+    IMPORTED_LOCATION ${ZINT_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${ZINT_INCLUDE_DIR})
+endif()
+
 find_library(LDAP_LIBRARY ldap)
 find_library(LBER_LIBRARY lber)
 if(LDAP_LIBRARY)

@@ -14,6 +14,9 @@ pids=()
 for target in "${targets[@]}"; do
   exe=$(find "$fuzz_dir" -type f -name "$target" -perm -u+x | head -n 1)
   corpus="$fuzz_dir/corpus/$target"; mkdir -p "$corpus"
+  # Seeds kept with the sources start the corpus (fuzz/seeds/<target>/ beside the target's code).
+  find . -path ./build -prune -o -type d -path "*/fuzz/seeds/$target" -print 2>/dev/null |
+    while read -r seeds; do cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true; done
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" \
     >"$fuzz_dir/$target.log" 2>&1 &
   pids+=("$!:$target")

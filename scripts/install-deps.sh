@@ -13,7 +13,7 @@ PACKAGES=(
   libqscintilla2-qt6-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-common
   libcrypto++-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
-  libldap-dev libical-dev libxlsxwriter-dev
+  libldap-dev libical-dev libxlsxwriter-dev libzint-dev
   libhunspell-dev hunspell-fr
   unixodbc-dev odbc-mdbtools
   python3 python3-pyftpdlib poppler-utils

@@ -29,7 +29,10 @@ const std::array<std::pair<BandKind, const char*>, 15> bandElements{{
     {BandKind::Overlay, "TfrxOverlay"},
 }};
 
-const std::array<std::pair<ObjectKind, const char*>, 7> objectElements{{
+constexpr const char* scriptCrossTabElement = "TfrxCrossView";
+constexpr const char* barcode2DElement = "TfrxBarcode2DView";
+
+const std::array<std::pair<ObjectKind, const char*>, 10> objectElements{{
     {ObjectKind::Memo, "TfrxMemoView"},
     {ObjectKind::SystemMemo, "TfrxSysMemoView"},
     {ObjectKind::Picture, "TfrxPictureView"},
@@ -37,6 +40,9 @@ const std::array<std::pair<ObjectKind, const char*>, 7> objectElements{{
     {ObjectKind::Shape, "TfrxShapeView"},
     {ObjectKind::CheckBox, "TfrxCheckBoxView"},
     {ObjectKind::RichText, "TfrxRichView"},
+    {ObjectKind::CrossTab, "TfrxDBCrossView"},
+    {ObjectKind::Chart, "TfrxChartView"},
+    {ObjectKind::Barcode, "TfrxBarCodeView"},
 }};
 
 template <typename Enum, size_t N>
@@ -94,7 +100,31 @@ QString Fr3Names::objectElement(ObjectKind kind)
 }
 std::optional<ObjectKind> Fr3Names::objectKind(const QString& element)
 {
+    // The script cross-tab and the two-dimensional barcodes have elements of their own.
+    if (element.compare(QLatin1String(scriptCrossTabElement), Qt::CaseInsensitive) == 0)
+        return ObjectKind::CrossTab;
+    if (element.compare(QLatin1String(barcode2DElement), Qt::CaseInsensitive) == 0)
+        return ObjectKind::Barcode;
     return valueOf(objectElements, element);
+}
+QString Fr3Names::objectElement(const ReportObject& object)
+{
+    if (object.kind == ObjectKind::CrossTab && object.crossTab.fromScript)
+        return QLatin1String(scriptCrossTabElement);
+    if (object.kind == ObjectKind::Barcode && isTwoDimensionalBarType(object.barcode.barType))
+        return QLatin1String(barcode2DElement);
+    return objectElement(object.kind);
+}
+bool Fr3Names::isScriptCrossTabElement(const QString& element)
+{
+    return element.compare(QLatin1String(scriptCrossTabElement), Qt::CaseInsensitive) == 0;
+}
+bool Fr3Names::isTwoDimensionalBarType(const QString& barType)
+{
+    static const QStringList twoDimensional{QStringLiteral("bcCodeQR"), QStringLiteral("bcCodePDF417"),
+                                            QStringLiteral("bcCodeDataMatrix"), QStringLiteral("bcCodeAztec"),
+                                            QStringLiteral("bcCodeMaxiCode")};
+    return twoDimensional.contains(barType, Qt::CaseInsensitive);
 }
 
 bool Fr3Names::isQueryElement(const QString& element)

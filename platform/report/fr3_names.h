@@ -18,6 +18,11 @@ public:
     static std::optional<BandKind> bandKind(const QString& element);
     static QString objectElement(ObjectKind kind);
     static std::optional<ObjectKind> objectKind(const QString& element);
+    // The element of this very object: a script cross-tab or a two-dimensional
+    // barcode has another than its kind's.
+    static QString objectElement(const ReportObject& object);
+    static bool isScriptCrossTabElement(const QString& element);
+    static bool isTwoDimensionalBarType(const QString& barType);
     static bool isQueryElement(const QString& element);
     static QString queryElement() { return QStringLiteral("TfrxIBXQuery"); }
 

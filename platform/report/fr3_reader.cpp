@@ -1,5 +1,7 @@
 #include "platform/report/fr3_reader.h"
 
+#include "platform/report/fr3_add_ons.h"
+#include "platform/report/fr3_attributes.h"
 #include "platform/report/fr3_names.h"
 #include "platform/report/report_error.h"
 #include "platform/report/template_color.h"
@@ -11,6 +13,8 @@
 #include <zlib.h>
 
 namespace report {
+
+using namespace fr3;
 
 namespace {
 
@@ -47,46 +51,6 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
     if (status != Z_STREAM_END)
         throw ReportError(QStringLiteral("Le modèle compressé \"%1\" est endommagé").arg(sourceName));
     return result;
-}
-
-QString attribute(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.attributes().value(QLatin1String(name)).toString();
-}
-
-bool hasAttribute(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.attributes().hasAttribute(QLatin1String(name));
-}
-
-double numberAttribute(const QXmlStreamReader& xml, const char* name, double fallback = 0)
-{
-    return Fr3Names::number(attribute(xml, name), fallback);
-}
-
-bool booleanAttribute(const QXmlStreamReader& xml, const char* name, bool fallback = false)
-{
-    return Fr3Names::boolean(attribute(xml, name), fallback);
-}
-
-// Multi-line properties are stored with CR LF between lines.
-QStringList linesOf(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    // A last empty line is kept: the wizard writes one for an absent ORDER BY.
-    return normalised.split('\n');
-}
-
-QString textOf(const QString& text)
-{
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (normalised.endsWith('\n'))
-        normalised.chop(1);
-    return normalised;
 }
 
 } // namespace
@@ -357,6 +321,14 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.stretchPicture = booleanAttribute(xml, "Stretched", true);
     object.shape = Fr3Names::shapeKind(attribute(xml, "Shape"));
     object.checked = booleanAttribute(xml, "Checked");
+    if (kind == ObjectKind::Barcode) {
+        Fr3AddOns::readBarcode(xml, object);
+    } else if (kind == ObjectKind::CrossTab) {
+        Fr3AddOns::readCrossTab(xml, object);
+    } else if (kind == ObjectKind::Chart) {
+        Fr3AddOns::readChart(xml, object, m_warnings); // reads up to the element's end
+        return object;
+    }
     xml.skipCurrentElement();
     return object;
 }

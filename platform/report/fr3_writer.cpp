@@ -1,5 +1,6 @@
 #include "platform/report/fr3_writer.h"
 
+#include "platform/report/fr3_add_ons.h"
 #include "platform/report/fr3_names.h"
 #include "platform/report/report_error.h"
 
@@ -192,7 +193,7 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
 
 void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) const
 {
-    xml.writeStartElement(Fr3Names::objectElement(object.kind));
+    xml.writeStartElement(Fr3Names::objectElement(object));
     text(xml, "Name", object.name);
     number(xml, "Left", object.left);
     number(xml, "Top", object.top);
@@ -237,6 +238,15 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
     boolean(xml, "Stretched", object.stretchPicture);
     text(xml, "Shape", Fr3Names::shapeKind(object.shape));
     boolean(xml, "Checked", object.checked);
+    switch (object.kind) {
+    case ObjectKind::Barcode: Fr3AddOns::writeBarcode(xml, object); break;
+    case ObjectKind::CrossTab: Fr3AddOns::writeCrossTab(xml, object); break;
+    case ObjectKind::Chart:
+        Fr3AddOns::writeChartAttributes(xml, object);
+        Fr3AddOns::writeChartSeries(xml, object);
+        break;
+    default: break;
+    }
     xml.writeEndElement();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/report/html_exporter.h"
 
+#include "platform/report/drawing_picture.h"
+
 #include "platform/report/report_error.h"
 
 #include <QSaveFile>
@@ -33,7 +35,7 @@ QString itemHtml(const PreparedItem& item)
             .arg(style, item.frame.color.name());
     if (item.kind == PreparedItem::Kind::Picture && !item.picture.isEmpty())
         return QStringLiteral("<img style=\"%1\" src=\"data:image;base64,%2\">")
-            .arg(style, QString::fromLatin1(item.picture.toBase64()));
+            .arg(style, QString::fromLatin1(DrawingPicture::toEncodedImage(item.picture, item.rect.size()).toBase64()));
     if (item.kind != PreparedItem::Kind::Text && item.kind != PreparedItem::Kind::RichText)
         return {};
     style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;text-align:%4;overflow:hidden;")

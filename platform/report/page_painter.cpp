@@ -1,5 +1,7 @@
 #include "platform/report/page_painter.h"
 
+#include "platform/report/drawing_picture.h"
+
 #include "platform/report/text_measure.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -140,7 +142,8 @@ void PagePainter::paintRichText(QPainter& painter, const PreparedItem& item)
 
 void PagePainter::paintShape(QPainter& painter, const PreparedItem& item)
 {
-    painter.setPen(framePen(item));
+    // A shape without a line width is a plain filled area (a barcode's bar).
+    painter.setPen(item.frame.width > 0 ? framePen(item) : QPen(Qt::NoPen));
     painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : Qt::NoBrush);
     const QRectF& r = item.rect;
     switch (item.shape) {
@@ -170,6 +173,10 @@ void PagePainter::paintPicture(QPainter& painter, const PreparedItem& item)
 {
     if (item.picture.isEmpty())
         return;
+    if (DrawingPicture::isDrawing(item.picture)) {
+        DrawingPicture::draw(painter, item.picture, item.rect);
+        return;
+    }
     const QImage image = QImage::fromData(item.picture); // the format is read from the bytes
     if (image.isNull())
         return;

@@ -154,6 +154,7 @@ void Report::prepare(bool append, job::Progress* progress)
     firstPass.setScript(script.isEmpty() ? nullptr : &script);
     firstPass.setProgress(pageProgress, 1);
     PreparedReport pages = firstPass.run();
+    QStringList runWarnings = firstPass.warnings();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
         script.bind(secondPass.workingTemplate(), &secondPass);
@@ -161,7 +162,11 @@ void Report::prepare(bool append, job::Progress* progress)
         secondPass.setProgress(pageProgress, 2);
         secondPass.setTotalPages(pages.pageCount());
         pages = secondPass.run();
+        runWarnings = secondPass.warnings();
     }
+    for (const QString& warning : std::as_const(runWarnings))
+        if (!m_warnings.contains(warning))
+            m_warnings << warning;
     m_reportPageCounts.push_back(pages.pageCount());
     m_reportNames << (m_fileName.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
                                            : QFileInfo(m_fileName).completeBaseName());

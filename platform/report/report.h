@@ -47,7 +47,8 @@ public:
     const ReportTemplate& reportTemplate() const { return m_template; }
     ReportTemplate& reportTemplate() { return m_template; }
     QString fileName() const { return m_fileName; }
-    // What the reader skipped.
+    // What the reader skipped, then what the preparations could not print as
+    // asked (a barcode value its kind cannot encode, a chart without widgets).
     QStringList warnings() const { return m_warnings; }
 
     // The connection the template's queries run on; without a transaction the

@@ -1,9 +1,12 @@
 #pragma once
 // One object of a band (or of a page, behind the bands): a memo with
-// "[expression]" parts, a system memo, a picture, a line, a shape, a check box
-// or rich text. Positions are in template units (37.7953 per centimetre,
+// "[expression]" parts, a system memo, a picture, a line, a shape, a check box,
+// rich text, a cross-tab, a chart or a barcode. Positions are in template units (37.7953 per centimetre,
 // that is 96 per inch) relative to the band.
 
+#include "platform/report/barcode_settings.h"
+#include "platform/report/chart_settings.h"
+#include "platform/report/cross_tab_settings.h"
 #include "platform/report/report_font.h"
 #include "platform/report/report_frame.h"
 
@@ -13,7 +16,7 @@
 
 namespace report {
 
-enum class ObjectKind { Memo, SystemMemo, Picture, Line, Shape, CheckBox, RichText };
+enum class ObjectKind { Memo, SystemMemo, Picture, Line, Shape, CheckBox, RichText, CrossTab, Chart, Barcode };
 enum class HorizontalAlign { Left, Right, Center, Justify };
 enum class VerticalAlign { Top, Bottom, Center };
 enum class StretchMode { None, ActualHeight, MaxHeight };
@@ -59,6 +62,10 @@ struct ReportObject {
 
     ShapeKind shape = ShapeKind::Rectangle;
     bool checked = false; // check box without expression
+
+    BarcodeSettings barcode;
+    ChartSettings chart;
+    CrossTabSettings crossTab;
 
     bool operator==(const ReportObject&) const = default;
 };

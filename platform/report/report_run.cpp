@@ -55,6 +55,7 @@ struct ReportRun::RenderedBand {
     const ReportBand* band = nullptr;
     double height = 0;
     std::vector<PreparedItem> items; // positions relative to the band's top and the printable area
+    std::vector<CrossTabPiece> continuations; // a cross-tab's pieces for the following pages
 };
 
 namespace {
@@ -76,6 +77,8 @@ ReportRun::~ReportRun() = default;
 
 PreparedReport ReportRun::run()
 {
+    if (m_script)
+        m_script->beginPass();
     compile();
     m_dataSets.openQueries(*this);
     try {
@@ -90,6 +93,21 @@ PreparedReport ReportRun::run()
 }
 
 // ---- compiling -------------------------------------------------------------
+
+// A barcode's value: its expression (templates write it bare, in <> or in
+// []), else its data field, else its text with its [expression] parts.
+QString ReportRun::barcodeSource(const ReportObject& object)
+{
+    QString expression = object.barcode.expression.trimmed();
+    if ((expression.startsWith('<') && expression.endsWith('>'))
+        || (expression.startsWith('[') && expression.endsWith(']')))
+        expression = expression.mid(1, expression.size() - 2).trimmed();
+    if (!expression.isEmpty())
+        return QLatin1Char('[') + expression + QLatin1Char(']');
+    if (!object.dataSetName.isEmpty() && !object.dataFieldName.isEmpty())
+        return QStringLiteral("[%1.\"%2\"]").arg(object.dataSetName, object.dataFieldName);
+    return object.text;
+}
 
 void ReportRun::compile()
 {
@@ -133,6 +151,7 @@ void ReportRun::compileObjectText(const ReportObject& object)
         if (!object.text.trimmed().isEmpty())
             m_memos.emplace(&object, MemoText(QLatin1Char('[') + object.text + QLatin1Char(']')));
         break;
+    case ObjectKind::Barcode: m_memos.emplace(&object, MemoText(barcodeSource(object))); break;
     default: break;
     }
 }
@@ -497,6 +516,7 @@ void ReportRun::startPage()
     std::vector<PreparedItem> items;
     for (const ReportObject& object : m_page->objects)
         renderObject(object, items, unusedBottom);
+    m_continuations.clear(); // a page's own objects do not go on over the next pages
     RenderedBand pageObjects;
     pageObjects.items = std::move(items);
     placeBand(pageObjects, 0);
@@ -579,6 +599,13 @@ void ReportRun::printBand(const ReportBand& band)
     }
     placeBand(rendered, m_y);
     m_y += rendered.height;
+    for (const CrossTabPiece& piece : rendered.continuations) {
+        newPage();
+        RenderedBand continued;
+        continued.items = piece.items;
+        placeBand(continued, m_y);
+        m_y += piece.height;
+    }
     if (!band.isData())
         resetAccumulators(band);
     if (!band.childName.isEmpty())
@@ -609,6 +636,7 @@ ReportRun::RenderedBand ReportRun::render(const ReportBand& band)
 {
     RenderedBand rendered;
     rendered.band = &band;
+    m_continuations.clear();
     double bottom = band.height;
     std::vector<std::pair<size_t, const ReportObject*>> fillingBand;
     for (const ReportObject& object : band.objects) {
@@ -617,7 +645,11 @@ ReportRun::RenderedBand ReportRun::render(const ReportBand& band)
         if (object.stretchMode == StretchMode::MaxHeight && rendered.items.size() > before)
             fillingBand.emplace_back(before, &object);
     }
-    rendered.height = band.stretch ? qMax(band.height, bottom) : band.height;
+    rendered.continuations = std::move(m_continuations);
+    m_continuations.clear();
+    // A cross-tab takes the room it needs, stretched band or not.
+    const bool grows = band.stretch || !rendered.continuations.empty() || holdsCrossTab(band);
+    rendered.height = grows ? qMax(band.height, bottom) : band.height;
     // These reach down to the bottom of the stretched band, so that frames line up.
     for (const auto& [index, object] : fillingBand)
         rendered.items[index].rect.setHeight(qMax(rendered.items[index].rect.height(), rendered.height - object->top));
@@ -673,6 +705,20 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
         item.kind = PreparedItem::Kind::Shape;
         item.shape = object.shape;
         break;
+    case ObjectKind::Barcode:
+    case ObjectKind::Chart:
+    case ObjectKind::CrossTab: {
+        const size_t before = items.size();
+        if (object.kind == ObjectKind::Barcode)
+            renderBarcode(object, items);
+        else if (object.kind == ObjectKind::Chart)
+            renderChart(object, items);
+        else
+            renderCrossTab(object, items);
+        for (size_t i = before; i < items.size(); ++i)
+            bottom = qMax(bottom, items[i].rect.bottom());
+        return;
+    }
     case ObjectKind::CheckBox: {
         item.kind = PreparedItem::Kind::CheckBox;
         const auto memo = m_memos.find(&object);

@@ -4,6 +4,8 @@
 // the pages it makes. A two-pass report runs twice, the second time knowing
 // the number of pages ([TotalPages#]).
 
+#include "platform/report/chart_renderer.h"
+#include "platform/report/cross_tab_layout.h"
 #include "platform/report/expression_context.h"
 #include "platform/report/memo_text.h"
 #include "platform/report/preparation_progress.h"
@@ -54,6 +56,12 @@ public:
         m_pass = pass;
     }
     PreparedReport run();
+    // What the run could not print as asked (a barcode value its kind cannot
+    // encode, a chart without widgets); each once.
+    const QStringList& warnings() const { return m_warnings; }
+    // The points a chart series takes: its fixed values, or its expressions
+    // over every row of its dataset (whose current row stays where it was).
+    std::vector<ChartPoint> chartPoints(const ChartSeries& series);
 
     QVariant fieldValue(const ExpressionNode& field) override;
     std::optional<QVariant> variableValue(const QString& name) override;
@@ -112,6 +120,16 @@ private:
     RenderedBand render(const ReportBand& band);
     void renderObject(const ReportObject& object, std::vector<PreparedItem>& items, double& bottom);
     QString memoText(const ReportObject& object);
+    // The cross-tab, chart and barcode objects (report_run_add_ons.cpp).
+    void renderBarcode(const ReportObject& object, std::vector<PreparedItem>& items);
+    void renderChart(const ReportObject& object, std::vector<PreparedItem>& items);
+    void renderCrossTab(const ReportObject& object, std::vector<PreparedItem>& items);
+    void warn(const QString& warning);
+    static QString barcodeSource(const ReportObject& object);
+    static bool holdsCrossTab(const ReportBand& band);
+    // The room from the top of an object in the band now rendered down to the page's footers.
+    double roomBelow(double objectTop) const;
+    double roomOnNextPage() const;
     const Expression& variableExpression(const QString& upperName, const QString& text);
     QByteArray pictureBytes(const ReportObject& object);
     double printableWidth() const;
@@ -157,6 +175,8 @@ private:
     qint64 m_lineNumber = 0;
     double m_y = 0;
     double m_contentTop = 0; // below the page's headers: nothing printed yet
+    std::vector<CrossTabPiece> m_continuations; // of the band being rendered, for the next pages
+    QStringList m_warnings;
     bool m_pageOpen = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/report/report_template.h"
 #include "platform/report/template_color.h"
 #include "platform/report/user_functions.h"
+#include "platform/script/arrayobject.h"
 #include "platform/script/datetimeformatter.h"
 #include "platform/script/engine.h"
 #include "platform/script/object.h"
@@ -58,6 +59,7 @@ bool isWordCharacter(QChar c)
 class Component : public script::Object {
 public:
     using script::Object::Object;
+    QString name;
     ReportObject* object = nullptr;
     ReportBand* band = nullptr;
 };
@@ -99,6 +101,7 @@ struct ReportScript::Host {
     {}
 
     void registerClasses();
+    void registerCrossTab(script::ClassInfo& base);
     void registerFunctions();
     void addComponent(const QString& name);
 
@@ -111,6 +114,8 @@ struct ReportScript::Host {
     const script::ClassInfo* componentClass = nullptr;
     const script::ClassInfo* fontClass = nullptr;
     QHash<QString, std::shared_ptr<Component>> components; // by upper-case name
+    QHash<QString, std::vector<CrossTabValues>> mainBlockValues; // by upper-case object name
+    QHash<QString, std::vector<CrossTabValues>> passValues;
     ExpressionContext* context = nullptr;
     bool ran = false;
 };
@@ -189,12 +194,38 @@ void ReportScript::Host::registerClasses()
                          handle->font = &objectOf(i).font;
                          return script::Value(std::shared_ptr<script::Object>(handle));
                      });
+    registerCrossTab(base);
     componentClass = &base;
     for (const char* name : {"TfrxView", "TfrxMemoView", "TfrxPictureView", "TfrxBand"})
         unit.addClass(QLatin1String(name), QStringLiteral("TfrxComponent"));
     // Every colour name of the template format, as its TColor number.
     for (const TemplateColor::Named& color : TemplateColor::names())
         unit.addConstant(QLatin1String(color.name), script::Value(qint64(color.number)), QStringLiteral("Integer"));
+}
+
+// AddValue([rows], [columns], [cells]) feeds a script cross-tab. Every
+// component answers it, so that the main block may call it before the
+// objects are bound; the values wait under the component's name.
+void ReportScript::Host::registerCrossTab(script::ClassInfo& base)
+{
+    base.addMethod(QStringLiteral("procedure AddValue(Rows: array of const; Columns: array of const; Cells: array of "
+                                  "const);"),
+                   [this](script::Object& instance, const script::ClassInfo&, const QString&,
+                          script::CallArguments& arguments, const script::CallContext&) {
+                       auto listOf = [](const script::Value& value) {
+                           QVariantList values;
+                           if (const auto array = value.toArray())
+                               for (const script::Value& item : array->items())
+                                   values << toVariant(item);
+                           else if (!value.isEmpty())
+                               values << toVariant(value);
+                           return values;
+                       };
+                       auto& store = ran ? passValues : mainBlockValues;
+                       store[component(instance).name.toUpper()].push_back(
+                           {listOf(arguments.at(0)), listOf(arguments.at(1)), listOf(arguments.at(2))});
+                       return script::Value();
+                   });
 }
 
 void ReportScript::Host::registerFunctions()
@@ -234,6 +265,7 @@ void ReportScript::Host::addComponent(const QString& name)
     if (name.isEmpty() || components.contains(name.toUpper()))
         return;
     auto handle = std::make_shared<Component>(componentClass);
+    handle->name = name;
     components.insert(name.toUpper(), handle);
     engine.addObject(name, handle);
 }
@@ -320,6 +352,19 @@ void ReportScript::callHandler(const QString& handler, const QString& senderName
                               .arg(error.column())
                               .arg(error.message()));
     }
+}
+
+std::vector<CrossTabValues> ReportScript::crossTabValues(const QString& objectName) const
+{
+    std::vector<CrossTabValues> values = m_host->mainBlockValues.value(objectName.toUpper());
+    const std::vector<CrossTabValues> pass = m_host->passValues.value(objectName.toUpper());
+    values.insert(values.end(), pass.begin(), pass.end());
+    return values;
+}
+
+void ReportScript::beginPass()
+{
+    m_host->passValues.clear();
 }
 
 QString ReportScript::renameSetCalls(const QString& text)

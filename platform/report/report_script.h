@@ -15,12 +15,20 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace report {
 
 class ExpressionContext;
 struct ReportTemplate;
 class UserFunctions;
+
+// One call of a script cross-tab's AddValue: values only, never SQL.
+struct CrossTabValues {
+    QVariantList rows;
+    QVariantList columns;
+    QVariantList cells;
+};
 
 class ReportScript {
 public:
@@ -41,6 +49,12 @@ public:
     void bind(ReportTemplate& working, ExpressionContext* context);
     // Runs a handler procedure with the named object or band as Sender.
     void callHandler(const QString& handler, const QString& senderName);
+
+    // What the script gave the named cross-tab through AddValue: the main
+    // block's values, then those its handlers gave in the current pass.
+    std::vector<CrossTabValues> crossTabValues(const QString& objectName) const;
+    // Forgets the values handlers gave in an earlier pass (the main block's stay).
+    void beginPass();
 
     // set(...) becomes a call of the report's setter; <Name> and
     // <Dataset."FIELD"> become calls that read them from the report.

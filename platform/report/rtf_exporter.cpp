@@ -1,5 +1,7 @@
 #include "platform/report/rtf_exporter.h"
 
+#include "platform/report/drawing_picture.h"
+
 #include "platform/report/report_error.h"
 #include "platform/report/text_measure.h"
 
@@ -253,7 +255,7 @@ QByteArray RtfExporter::richTextItem(const PreparedItem& item, Tables& tables)
 
 QByteArray RtfExporter::pictureItem(const PreparedItem& item)
 {
-    const QImage image = QImage::fromData(item.picture);
+    const QImage image = QImage::fromData(DrawingPicture::toEncodedImage(item.picture, item.rect.size()));
     if (image.isNull())
         return {};
     QSizeF size = item.rect.size();

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <memory>
+
 namespace report {
 
 namespace {
@@ -47,6 +49,12 @@ double TextMeasure::textWidth(const ReportFont& font, const QString& text)
     for (const QString& line : text.split('\n'))
         widest = qMax(widest, metrics.horizontalAdvance(line));
     return widest + 2 * gapX;
+}
+
+std::function<double(const QString&)> TextMeasure::lineWidthIn(const ReportFont& font)
+{
+    auto metrics = std::make_shared<QFontMetricsF>(qtFont(font, 96), &unitDevice());
+    return [metrics](const QString& text) { return metrics->horizontalAdvance(text) + 2 * gapX; };
 }
 
 } // namespace report

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 namespace report {
 
 class TextMeasure {
@@ -21,6 +23,9 @@ public:
     // Height and width a text needs within width (gaps included).
     static double textHeight(const ReportFont& font, const QString& text, double width, bool wordWrap);
     static double textWidth(const ReportFont& font, const QString& text);
+    // The width of one-line texts in a font, the font's metrics made once
+    // (for the many cells of a grid).
+    static std::function<double(const QString&)> lineWidthIn(const ReportFont& font);
 };
 
 } // namespace report

@@ -315,7 +315,7 @@ TEST(Fr3, UnknownObjectIsSkippedWithAWarning)
     Fr3Reader reader;
     const ReportTemplate loaded = reader.readFile(dataPath(QStringLiteral("unknown_object.fr3")));
     ASSERT_EQ(reader.warnings().size(), 1);
-    EXPECT_TRUE(reader.warnings()[0].contains(QLatin1String("TfrxChartView")));
+    EXPECT_TRUE(reader.warnings()[0].contains(QLatin1String("TfrxOLEView")));
     EXPECT_TRUE(reader.warnings()[0].contains(QLatin1String("Chart1")));
     const auto& objects = loaded.pages.at(0).bands.at(0).objects;
     ASSERT_EQ(objects.size(), 2u);
