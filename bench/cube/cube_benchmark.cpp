@@ -88,9 +88,10 @@ int CubeBenchmark::run()
 
         print(QStringLiteral("rows: %1").arg(data.rowCount()));
         print(QStringLiteral("plain fetch (Query):          %1 ms").arg(fetchMs));
-        print(QStringLiteral("cube beside the dataset:      %1 ms more (fetch + store %2 ms)")
+        print(QStringLiteral("cube beside the dataset:      %1 ms more (fetch + store %2 ms, ratio %3)")
                   .arg(columnStoreMs)
-                  .arg(fetchMs + columnStoreMs));
+                  .arg(fetchMs + columnStoreMs)
+                  .arg(double(fetchMs + columnStoreMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
         print(QStringLiteral("cube from a statement:        %1 ms, ratio to the fetch %2 (target 1.5 or less)")
                   .arg(statementMs)
                   .arg(double(statementMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
