@@ -40,6 +40,16 @@ void runStatement(db::Database& database, db::Transaction& transaction, const QS
 
 } // namespace
 
+QString CubeBenchmark::selectSql()
+{
+    return QString::fromLatin1(kSelect);
+}
+
+QStringList CubeBenchmark::connectionParams()
+{
+    return kParams;
+}
+
 CubeBenchmark::CubeBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount) {}
 
 int CubeBenchmark::run()
