@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -298,6 +299,16 @@ TEST_F(PivotGridTest, SubtotalsSwitchedOffInTheAxisOptionsAreGone)
     EXPECT_EQ(headerTexts(PaintedItem::Role::RowHeader, 0), (QStringList{"Nord", "Sud", "Total"}));
     EXPECT_FALSE(slice.subtotals(Axis::Rows));
     EXPECT_TRUE(slice.subtotals(Axis::Columns));
+
+    AxisOptionsDialog sorting(grid);
+    EXPECT_FALSE(sorting.subtotals(0)->isChecked());
+    sorting.sortKey(0)->setCurrentIndex(1); // the amount
+    sorting.sortOrder(0)->setCurrentIndex(1);
+    sorting.measuresPlace()->setCurrentIndex(1);
+    sorting.accept();
+    EXPECT_EQ(slice.sort(Axis::Rows), (AxisSort{true, 0, true}));
+    EXPECT_EQ(headerTexts(PaintedItem::Role::RowHeader, 1), (QStringList{"Lille", "Arras", "Nice", "Pau"}));
+    EXPECT_TRUE(grid.options().measuresInRows);
 }
 
 TEST_F(PivotGridTest, AColumnWidthFromTheGridOptionsSurvivesALayoutSaveAndLoad)
