@@ -28,6 +28,7 @@ constexpr int kIconSize = 16;
 constexpr int kEdgeGrip = 4;
 constexpr int kDragThreshold = 4;
 constexpr int kItemGap = 2;
+constexpr int kShadowOffset = 2;
 constexpr qreal kRoundedRadius = 5;
 
 QColor gridLineColour()
@@ -208,6 +209,7 @@ void PlannerView::relayout()
 void PlannerView::layoutItems()
 {
     m_boxes.clear();
+    m_itemImages.clear();
     const int columns = columnCount();
     m_headerItems.assign(size_t(std::max(0, columns)), {});
     if (m_selectedOverlay >= int(m_overlays.size()))
@@ -716,7 +718,9 @@ void PlannerView::resizeEvent(QResizeEvent* event)
 void PlannerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    m_cacheItems = true;
     render(painter, scrollOffset(), viewport()->size());
+    m_cacheItems = false;
 }
 
 void PlannerView::render(QPainter& painter, const QPoint& scroll, const QSize& size)
@@ -784,14 +788,52 @@ void PlannerView::paintGrid(QPainter& painter, const QRect& visible) const
 void PlannerView::paintItems(QPainter& painter, const QRect& visible, bool background)
 {
     const int selected = selectedItem();
-    for (const ItemBox& box : m_boxes) {
+    if (m_itemImages.size() != m_boxes.size())
+        m_itemImages.assign(m_boxes.size(), QPixmap());
+    for (size_t index = 0; index < m_boxes.size(); ++index) {
+        const ItemBox& box = m_boxes[index];
         if (!box.rect.intersects(visible))
             continue;
         const PlannerItem& shown = *item(box.id);
         if ((shown.kind == PlannerItemKind::Background) != background)
             continue;
-        paintItem(painter, shown, box.rect.adjusted(1, 1, -kItemGap, -1), box.id == selected);
+        const QRect rect = box.rect.adjusted(1, 1, -kItemGap, -1);
+        if (!m_cacheItems) {
+            paintItem(painter, shown, rect, box.id == selected);
+            continue;
+        }
+        // On screen each item is drawn once into an image of its own, so that
+        // scrolling only copies images; a printer gets the drawing itself.
+        QPixmap& image = m_itemImages[index];
+        if (image.isNull()) {
+            const qreal ratio = devicePixelRatioF();
+            image = QPixmap((rect.size() + QSize(kShadowOffset, kShadowOffset)) * ratio);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter imagePainter(&image);
+            imagePainter.setFont(painter.font());
+            paintItem(imagePainter, shown, QRect(QPoint(0, 0), rect.size()), false);
+        }
+        painter.drawPixmap(rect.topLeft(), image);
+        if (box.id == selected)
+            paintOutline(painter, shown, rect, true);
     }
+}
+
+void PlannerView::paintOutline(QPainter& painter, const PlannerItem& shown, const QRect& rect, bool selected) const
+{
+    painter.save();
+    QPainterPath shape;
+    if (shown.look.shape == PlannerItemShape::Rounded) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        shape.addRoundedRect(rect, kRoundedRadius, kRoundedRadius);
+    } else {
+        shape.addRect(rect);
+    }
+    painter.setPen(selected ? QPen(palette().highlight().color(), 2) : QPen(QColor(0x70, 0x70, 0x70)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+    painter.restore();
 }
 
 QFont PlannerView::paintFont() const
@@ -828,7 +870,7 @@ void PlannerView::paintItem(QPainter& painter, const PlannerItem& shown, const Q
     if (rounded)
         painter.setRenderHint(QPainter::Antialiasing);
     if (look.shadow && shown.kind != PlannerItemKind::Background)
-        painter.fillPath(shape.translated(2, 2), QColor(0, 0, 0, 50));
+        painter.fillPath(shape.translated(kShadowOffset, kShadowOffset), QColor(0, 0, 0, 50));
     if (look.flatFill) {
         painter.fillPath(shape, look.fillFrom);
     } else {
@@ -882,13 +924,7 @@ void PlannerView::paintItem(QPainter& painter, const PlannerItem& shown, const Q
         painter.translate(-body.topLeft());
     }
     painter.restore();
-    painter.save();
-    if (rounded)
-        painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(selected ? QPen(palette().highlight().color(), 2) : QPen(QColor(0x70, 0x70, 0x70)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
-    painter.restore();
+    paintOutline(painter, shown, rect, selected);
 }
 
 void PlannerView::paintHeader(QPainter& painter, const QPoint& scroll, const QSize& size)

@@ -166,6 +166,7 @@ private:
     void paintGrid(QPainter& painter, const QRect& visible) const;
     void paintItems(QPainter& painter, const QRect& visible, bool background);
     void paintItem(QPainter& painter, const PlannerItem& item, const QRect& rect, bool selected);
+    void paintOutline(QPainter& painter, const PlannerItem& item, const QRect& rect, bool selected) const;
     void paintHeader(QPainter& painter, const QPoint& scroll, const QSize& size);
     void paintHeaderItem(QPainter& painter, const PlannerItem& item, const QRect& rect, bool selected);
     void paintTimeBar(QPainter& painter, const QPoint& scroll, const QSize& size) const;
@@ -190,6 +191,8 @@ private:
     QPointer<QMenu> m_cellPopup;
     PlannerText m_texts;
     QHash<int, QPixmap> m_icons;
+    std::vector<QPixmap> m_itemImages; // by box, drawn when first shown
+    bool m_cacheItems = false;
 };
 
 } // namespace ui

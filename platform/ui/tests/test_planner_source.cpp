@@ -125,6 +125,24 @@ TEST_F(PlannerSourceTest, AnOwnersExceptionGoesOnAfterTheItemIsBack)
     EXPECT_FALSE(table.isEditing());
 }
 
+TEST_F(PlannerSourceTest, AnExceptionDuringADragLeavesNothingHalfDone)
+{
+    showView();
+    beforePost = [](db::DataSet&) { throw db::DatabaseError(QStringLiteral("refusé")); };
+    // The error goes on towards the application's handler once the view and
+    // the row are back as they were.
+    EXPECT_THROW(dragToColumn(1, view.plannerGeometry().columnOf(1, 2)), db::DatabaseError);
+    EXPECT_FALSE(table.isEditing());
+    EXPECT_EQ(stored(1, QStringLiteral("RES")).toInt(), 10);
+    const ui::PlannerItem& item = source.items()[size_t(itemOf(1))];
+    EXPECT_EQ(item.start, at(0, 9));
+    EXPECT_EQ(item.resource, 0);
+    view.grab(); // no drag left to draw
+    beforePost = nullptr;
+    dragToColumn(1, view.plannerGeometry().columnOf(0, 1));
+    EXPECT_EQ(stored(1, QStringLiteral("RES")).toInt(), 20);
+}
+
 TEST_F(PlannerSourceTest, AFixedItemDoesNotMove)
 {
     fixedKeys = {1};
