@@ -146,6 +146,8 @@ int PlannerGeometry::headerExtent() const
 
 int PlannerGeometry::timeBarExtent() const
 {
+    if (m_timeBarExtent > 0)
+        return m_timeBarExtent;
     return m_axis == PlannerAxis::TimeLeft ? kTimeBarWidth : kTimeBarHeight;
 }
 

@@ -95,6 +95,8 @@ public:
     // Thickness of the header band (column names and header items) and of the time bar.
     int headerExtent() const;
     int timeBarExtent() const;
+    // 0 gives the default for the axis.
+    void setTimeBarExtent(int pixels) { m_timeBarExtent = pixels; }
     // The grid's size with the axis applied.
     QSize gridSize() const;
     // A span of one column from one time position to another, in grid coordinates.
@@ -124,6 +126,7 @@ private:
     int m_headerTextHeight = 40;
     Qt::Alignment m_headerAlignment = Qt::AlignCenter;
     int m_headerItemRows = 0;
+    int m_timeBarExtent = 0;
 };
 
 } // namespace ui

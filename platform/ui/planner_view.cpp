@@ -181,6 +181,37 @@ QDateTime PlannerView::cellTime(int column, int minutes) const
     return PlannerGeometry::wallClock(QDate::currentDate(), m_geometry.displayStartMinutes() + minutes);
 }
 
+void PlannerView::fitToViewport(const QSize& area)
+{
+    const int available = m_geometry.axis() == PlannerAxis::TimeLeft ? area.width() - m_geometry.timeBarExtent()
+                                                                     : area.height() - m_geometry.timeBarExtent();
+    m_geometry.fitColumns(available);
+}
+
+QDateTime PlannerView::shiftTime(const QDateTime& time, int minutes, int fromColumn, int toColumn) const
+{
+    const int shift = minutes + columnShift(fromColumn, toColumn);
+    return PlannerGeometry::wallClock(time.date(), time.time().hour() * 60 + time.time().minute() + shift);
+}
+
+void PlannerView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_drag = {};
+}
+
+void PlannerView::setNavigatorHints(const QString& previous, const QString& next)
+{
+    m_previous->setToolTip(previous);
+    m_next->setToolTip(next);
+}
+
+void PlannerView::setCornerText(const QString& text)
+{
+    m_cornerText = text;
+    viewport()->update();
+}
+
 int PlannerView::columnShift(int fromColumn, int toColumn) const
 {
     return (m_geometry.dayOfColumn(toColumn) - m_geometry.dayOfColumn(fromColumn)) * 24 * 60;
@@ -195,12 +226,8 @@ void PlannerView::stepDate(int direction)
 
 void PlannerView::relayout()
 {
-    if (m_fitColumns && columnCount() > 0) {
-        const QSize area = viewport()->size();
-        const int available = m_geometry.axis() == PlannerAxis::TimeLeft ? area.width() - m_geometry.timeBarExtent()
-                                                                         : area.height() - m_geometry.timeBarExtent();
-        m_geometry.fitColumns(available);
-    }
+    if (m_fitColumns && columnCount() > 0)
+        fitToViewport(viewport()->size());
     layoutItems();
     updateScrollBars();
     viewport()->update();
@@ -422,7 +449,7 @@ QPoint PlannerView::cellCentre(int column, int slot) const
 
 void PlannerView::createItemOnSelection()
 {
-    if (!m_source || !m_cells.valid())
+    if (!m_source || !m_cells.valid() || m_readOnly)
         return;
     m_source->createItem(selectionStart(), selectionEnd(), selectionResource());
 }
@@ -497,7 +524,7 @@ void PlannerView::mousePressEvent(QMouseEvent* event)
         const ItemBox& hit = m_boxes[size_t(box)];
         selectItem(hit.id);
         const PlannerItem* chosen = item(hit.id);
-        if (!chosen || !chosen->movable())
+        if (!chosen || !chosen->movable() || m_readOnly)
             return;
         const QPoint grid = toGrid(point);
         const int position = m_geometry.timeCoordinate(grid);
@@ -508,9 +535,10 @@ void PlannerView::mousePressEvent(QMouseEvent* event)
         m_drag.box = box;
         m_drag.pressGrid = grid;
         m_drag.column = hit.column;
-        if (position - from < kEdgeGrip && hit.rect.height() > 2 * kEdgeGrip)
+        const bool grips = to - from > 3 * kEdgeGrip;
+        if (position - from < kEdgeGrip && grips)
             m_drag.mode = DragMode::ResizeStart;
-        else if (to - position < kEdgeGrip && hit.rect.height() > 2 * kEdgeGrip)
+        else if (to - position < kEdgeGrip && grips)
             m_drag.mode = DragMode::ResizeEnd;
         else
             m_drag.mode = DragMode::PendingMove;
@@ -615,16 +643,12 @@ void PlannerView::finishDrag()
     QDateTime end = moved->end;
     int resource = moved->resource;
     PlannerChange change = PlannerChange::Resize;
-    auto shifted = [](const QDateTime& time, int minutes) {
-        return PlannerGeometry::wallClock(time.date(), time.time().hour() * 60 + time.time().minute() + minutes);
-    };
     switch (drag.mode) {
     case DragMode::Move: {
-        const int shift = drag.minutes + columnShift(box.column, drag.column);
-        if (shift == 0 && resourceOfColumn(drag.column) == resourceOfColumn(box.column))
+        if (drag.minutes == 0 && drag.column == box.column)
             return;
-        start = shifted(start, shift);
-        end = shifted(end, shift);
+        start = shiftTime(start, drag.minutes, box.column, drag.column);
+        end = shiftTime(end, drag.minutes, box.column, drag.column);
         resource = resourceOfColumn(drag.column);
         change = PlannerChange::Move;
         break;
@@ -639,6 +663,8 @@ void PlannerView::finishDrag()
     }
     if (start == moved->start && end == moved->end && resource == moved->resource)
         return;
+    if (!acceptsChange(drag.id, start, end, resource))
+        return; // refused: the item stays where it is stored
     const int sourceCount = m_source ? int(m_source->items().size()) : 0;
     if (drag.id < sourceCount) {
         m_source->changeItem(drag.id, change, start, end, resource);
@@ -687,10 +713,10 @@ void PlannerView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && m_cells.valid() && m_source) {
+    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && m_cells.valid() && m_source && !m_readOnly) {
         createItemOnSelection();
         emit itemInserted();
-    } else if (key == Qt::Key_Delete && modifiers == Qt::NoModifier && m_source) {
+    } else if (key == Qt::Key_Delete && modifiers == Qt::NoModifier && m_source && !m_readOnly) {
         const int id = selectedItem();
         const PlannerItem* chosen = item(id);
         if (chosen && !chosen->isOverlay() && !chosen->readOnly && !chosen->fixed) {
@@ -747,10 +773,27 @@ void PlannerView::render(QPainter& painter, const QPoint& scroll, const QSize& s
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(preview.adjusted(1, 1, -1, -1));
     }
+    const int indicator = timeIndicatorMinutes();
+    if (indicator >= 0 && indicator <= m_geometry.displayedMinutes()) {
+        const int position = m_geometry.positionOfMinutes(indicator);
+        painter.setPen(QPen(Qt::red, 2));
+        const QRect line = m_geometry.spanRect(0, position, position + 1)
+            | m_geometry.spanRect(std::max(0, columnCount() - 1), position, position + 1);
+        if (m_geometry.axis() == PlannerAxis::TimeLeft)
+            painter.drawLine(line.left(), position, line.right(), position);
+        else
+            painter.drawLine(position, line.top(), position, line.bottom());
+    }
     painter.restore();
     paintHeader(painter, scroll, size);
     paintTimeBar(painter, scroll, size);
-    painter.fillRect(QRect(QPoint(0, 0), QSize(origin.x(), origin.y())), palette().button());
+    const QRect corner(QPoint(0, 0), QSize(origin.x(), origin.y()));
+    painter.fillRect(corner, palette().button());
+    if (!m_cornerText.isEmpty()) {
+        painter.setPen(palette().buttonText().color());
+        painter.setFont(paintFont());
+        painter.drawText(corner.adjusted(4, 0, -4, 0), Qt::AlignCenter, m_cornerText);
+    }
 }
 
 void PlannerView::paintGrid(QPainter& painter, const QRect& visible) const

@@ -87,6 +87,13 @@ public:
     bool fitColumns() const { return m_fitColumns; }
     void scrollToTime(QTime time);
 
+    // A read-only view selects and opens items but writes nothing back.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    void setNavigatorHints(const QString& previous, const QString& next);
+    // Text of the corner between the time bar and the header (a group header).
+    void setCornerText(const QString& text);
+
     void setItemPopup(QMenu* menu) { m_itemPopup = menu; }
     void setCellPopup(QMenu* menu) { m_cellPopup = menu; }
 
@@ -104,6 +111,19 @@ public:
     virtual int columnShift(int fromColumn, int toColumn) const;
     virtual void placeItem(const PlannerItem& item, std::vector<Placement>& placements) const;
     virtual QVariantList resourceKeys() const { return {}; }
+    // A time moved by minutes along the time axis and from one column to another.
+    virtual QDateTime shiftTime(const QDateTime& time, int minutes, int fromColumn, int toColumn) const;
+    // Whether a move or resize to these values may be written.
+    virtual bool acceptsChange(int id, const QDateTime& start, const QDateTime& end, int resource) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(start);
+        Q_UNUSED(end);
+        Q_UNUSED(resource);
+        return true;
+    }
+    // Where the time indicator stands, in minutes along the time axis; -1 for none.
+    virtual int timeIndicatorMinutes() const { return -1; }
 
 signals:
     void itemSelected(int id);
@@ -120,6 +140,11 @@ signals:
 protected:
     // The previous (-1) and next (1) buttons.
     virtual void stepDate(int direction);
+    // "Fit": the columns share the viewport's length.
+    virtual void fitToViewport(const QSize& area);
+    virtual void paintTimeBar(QPainter& painter, const QPoint& scroll, const QSize& size) const;
+    QPoint gridOrigin() const;
+    QFont paintFont() const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -152,7 +177,6 @@ private:
     void layoutItems();
     void updateScrollBars();
     void updateCaptionLine();
-    QPoint gridOrigin() const;
     QPoint scrollOffset() const;
     QPoint toGrid(const QPoint& viewportPoint) const;
     int minutesAt(const QPoint& gridPoint) const;
@@ -169,9 +193,7 @@ private:
     void paintOutline(QPainter& painter, const PlannerItem& item, const QRect& rect, bool selected) const;
     void paintHeader(QPainter& painter, const QPoint& scroll, const QSize& size);
     void paintHeaderItem(QPainter& painter, const PlannerItem& item, const QRect& rect, bool selected);
-    void paintTimeBar(QPainter& painter, const QPoint& scroll, const QSize& size) const;
     QPixmap iconPixmap(int index);
-    QFont paintFont() const;
 
     PlannerGeometry m_geometry;
     QPointer<PlannerItemSource> m_source;
@@ -182,6 +204,8 @@ private:
     CellSelection m_cells;
     Drag m_drag;
     bool m_fitColumns = false;
+    bool m_readOnly = false;
+    QString m_cornerText;
     QWidget* m_captionLine = nullptr;
     QLabel* m_captionLabel = nullptr;
     QToolButton* m_previous = nullptr;

@@ -23,7 +23,12 @@ inline void ensurePlannerApplication()
     }
 }
 
-class PlannerTableTest : public ::testing::Test {
+// Made before the fixture's widgets.
+struct PlannerApplication {
+    PlannerApplication() { ensurePlannerApplication(); }
+};
+
+class PlannerTableTest : public ::testing::Test, private PlannerApplication {
 protected:
     static QDate monday() { return QDate(2024, 5, 6); }
     static QDateTime at(int day, int hour, int minute = 0)
