@@ -1,5 +1,6 @@
 #include "platform/ui/planner_printer.h"
 
+#include "platform/ui/planner_month.h"
 #include "platform/ui/planner_view.h"
 
 #include <QPainter>
@@ -71,6 +72,19 @@ int PlannerPrinter::print(PlannerView& view, QPrinter& printer)
     }
     painter.end();
     return pages;
+}
+
+int PlannerPrinter::print(const MonthPlanner& view, QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const double scale = printer.resolution() / kScreenResolution;
+    const QRectF pageArea = printer.pageRect(QPrinter::DevicePixel);
+    painter.scale(scale, scale);
+    view.render(painter, QRect(0, 0, int(pageArea.width() / scale), int(pageArea.height() / scale)));
+    painter.end();
+    return 1;
 }
 
 } // namespace ui
