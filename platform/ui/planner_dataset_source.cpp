@@ -83,7 +83,7 @@ PlannerItem DataSetItemSource::readItem(db::DataSet& set) const
         item.subject = subject->asString();
     if (db::Field* text = field(m_names.text))
         item.text = text->asString();
-    if (!m_names.resourceKey.isEmpty()) {
+    if (!m_names.resourceKey.isEmpty() && !resourceKeys().isEmpty()) {
         db::Field* resource = field(m_names.resourceKey);
         item.resource = resource ? resourceIndex(resource->value()) : -1;
     }

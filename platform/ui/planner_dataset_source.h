@@ -25,7 +25,7 @@ public:
         QString key;
         QString start;
         QString end;
-        QString resourceKey; // empty: every row belongs to the first resource
+        QString resourceKey; // empty, or no resource keys given: every row belongs to the first resource
         QString subject;
         QString text;
     };

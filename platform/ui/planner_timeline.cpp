@@ -127,7 +127,9 @@ void TimelinePlanner::fitToViewport(const QSize& area)
     // Here the slots share the width, as the rows keep their height.
     PlannerGeometry& geometry = plannerGeometry();
     const int available = area.width() - geometry.headerExtent();
-    geometry.setSlotSize(std::max(2, available / std::max(1, geometry.slotCount())));
+    // A day keeps room for its date.
+    const int least = m_period ? (QFontMetrics(font()).horizontalAdvance(QStringLiteral("00/00")) + 5) / 2 : 2;
+    geometry.setSlotSize(std::max(least, available / std::max(1, geometry.slotCount())));
 }
 
 QString TimelinePlanner::headerText(int row) const
@@ -154,7 +156,15 @@ void TimelinePlanner::placeItem(const PlannerItem& item, std::vector<Placement>&
     const int end = m_scale.axisMinutes(item.end);
     if (end < 0 || start > displayed || (end == start && item.start != item.end))
         return; // outside the days shown, or wholly inside hidden hours
-    placements.push_back({item.resource, std::clamp(start, 0, displayed), std::clamp(end, 0, displayed)});
+    int from = std::clamp(start, 0, displayed);
+    int to = std::clamp(end, 0, displayed);
+    if (m_period) {
+        // Half-days are the unit here: an item covers every half-day it touches.
+        const int slot = m_scale.slotMinutes();
+        from = from / slot * slot;
+        to = std::min(displayed, std::max(from + slot, (to + slot - 1) / slot * slot));
+    }
+    placements.push_back({item.resource, from, to});
 }
 
 bool TimelinePlanner::acceptsChange(int id, const QDateTime& start, const QDateTime& end, int resource) const
@@ -206,8 +216,10 @@ void TimelinePlanner::paintTimeBar(QPainter& painter, const QPoint& scroll, cons
         painter.drawRect(day.adjusted(0, 0, -1, -1));
         painter.setPen(palette().buttonText().color());
         const QString text = m_format.format(m_scale.dayOfSlot(slot));
-        painter.drawText(day.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, day.width() - 4)));
+        const bool fits = painter.fontMetrics().horizontalAdvance(text) <= day.width() - 2;
+        painter.drawText(day.adjusted(1, 0, -1, 0), Qt::AlignCenter,
+                         fits ? text
+                              : painter.fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, day.width() - 2)));
     }
     for (int slot = first; slot <= last; ++slot) {
         const int left = bar.left() + slot * slotSize - scroll.x();

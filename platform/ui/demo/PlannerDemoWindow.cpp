@@ -4,9 +4,15 @@
 #include "platform/db/memtable.h"
 #include "platform/ui/planner_dataset_source.h"
 #include "platform/ui/planner_day.h"
+#include "platform/ui/planner_month.h"
+#include "platform/ui/planner_timeline.h"
 #include "platform/ui/planner_printer.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -47,13 +53,23 @@ PlannerDemoWindow::PlannerDemoWindow(QWidget* parent) : QMainWindow(parent)
     fillTable();
     m_dataSource = new db::DataSource(m_table, this);
     m_source = new ui::DataSetItemSource(this);
+    m_pages = new QTabWidget(this);
+    setCentralWidget(m_pages);
     buildDayView();
+    buildWeekView();
+    buildAbsenceView();
+    buildMonthView();
+    buildResourceWeekView();
 
     QToolBar* tools = addToolBar(QStringLiteral("Action"));
     tools->addAction(QStringLiteral("Tourner"), this, &PlannerDemoWindow::turn);
     QAction* fit = tools->addAction(QStringLiteral("Ajuster"));
     fit->setCheckable(true);
     connect(fit, &QAction::toggled, this, &PlannerDemoWindow::setFitColumns);
+    QAction* weekEnds = tools->addAction(QStringLiteral("Voir les weekends"));
+    weekEnds->setCheckable(true);
+    weekEnds->setChecked(true);
+    connect(weekEnds, &QAction::toggled, this, &PlannerDemoWindow::setWeekEndsShown);
     tools->addAction(QStringLiteral("Imprimer en PDF..."), this, &PlannerDemoWindow::choosePdfAndPrint);
     resize(1200, 800);
 }
@@ -108,8 +124,8 @@ void PlannerDemoWindow::fillTable()
 
 void PlannerDemoWindow::buildDayView()
 {
-    m_day = new ui::DayPlanner(this);
-    setCentralWidget(m_day);
+    m_day = new ui::DayPlanner(m_pages);
+    m_pages->addTab(m_day, QStringLiteral("Journalier"));
     m_day->setDayNames({QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
                         QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")});
     m_day->setDate(firstDay().addDays(3)); // Thursday: the week-end falls inside the five days
@@ -229,10 +245,236 @@ int PlannerDemoWindow::printToPdf(const QString& path)
     return printDayView(printer);
 }
 
+ui::DataSetItemSource* PlannerDemoWindow::elementSource(QObject* parent)
+{
+    auto* source = new ui::DataSetItemSource(parent);
+    source->setFieldNames(m_source->fieldNames());
+    source->decorate = m_source->decorate;
+    source->setDataSource(m_dataSource);
+    return source;
+}
+
+namespace {
+
+QList<ui::TimelinePlanner::Resource> timelineRows()
+{
+    const char* const firstNames[kResourceCount] = {"Jean", "Claire", "Marc", "Paul", "Anne", "Luc", "Emma", "Sophie"};
+    QList<ui::TimelinePlanner::Resource> rows;
+    for (int r = 0; r < kResourceCount; ++r) {
+        const QString name = QString::fromLatin1(kNames[r]).section(QLatin1Char(' '), 0, 0);
+        rows.append({r + 1, name + QLatin1Char('\n') + QString::fromLatin1(firstNames[r])});
+    }
+    return rows;
+}
+
+const QStringList kShortFrenchDays = {QStringLiteral("Dim"), QStringLiteral("Lun"), QStringLiteral("Mar"),
+                                      QStringLiteral("Mer"), QStringLiteral("Jeu"), QStringLiteral("Ven"),
+                                      QStringLiteral("Sam")};
+
+// Hours hidden around the settings' 08:30 to 17:30, one hour of margin each side.
+constexpr int kHiddenMorning = 8;
+constexpr int kHiddenEvening = 5;
+
+} // namespace
+
+void PlannerDemoWindow::markFirstHours(ui::TimelinePlanner* view)
+{
+    ui::PlannerGeometry& geometry = view->plannerGeometry();
+    geometry.clearColours();
+    const int perDay = view->timeScale().slotsPerDay();
+    for (int row = 0; row < view->columnCount(); ++row)
+        for (int slot = 0; slot <= view->lastSlot(); slot += perDay)
+            geometry.setCellColour(row, slot, geometry.inactiveColour());
+    view->relayout();
+}
+
+void PlannerDemoWindow::buildWeekView()
+{
+    m_week = new ui::TimelinePlanner(m_pages);
+    m_pages->addTab(m_week, QStringLiteral("Semainier"));
+    m_week->setStartDate(firstDay());
+    m_week->setHiddenHours(kHiddenMorning, kHiddenEvening);
+    m_week->setDayNames(kShortFrenchDays);
+    m_week->setDateFormat(QStringLiteral("dddd dd/mm/yyyy"));
+    m_week->setCornerText(QStringLiteral("Semaine"));
+    m_week->setNavigatorHints(QStringLiteral("Précédent"), QStringLiteral("Suivant"));
+    m_week->setResources(timelineRows());
+    m_week->setCaption(QStringLiteral("Planning de la semaine %1").arg(firstDay().weekNumber()));
+    m_week->setSource(elementSource(m_week));
+    setWeekEndsShown(true);
+    m_week->source()->setActive(true);
+}
+
+void PlannerDemoWindow::setWeekEndsShown(bool shown)
+{
+    const int days = shown ? 7 : 5;
+    m_week->setLastSlot(days * m_week->timeScale().slotsPerDay() - 1);
+    markFirstHours(m_week);
+}
+
+void PlannerDemoWindow::buildAbsenceView()
+{
+    m_absences = new ui::TimelinePlanner(m_pages);
+    m_pages->addTab(m_absences, QStringLiteral("Absences"));
+    const QDate first(firstDay().year(), firstDay().month(), 1);
+    m_absences->setPeriod(first, first.addMonths(1).addDays(-1));
+    m_absences->setResources(timelineRows());
+    m_absences->setRowHeight(40);
+    m_absences->setCaption(QStringLiteral("Planning des absences : %1/%2").arg(first.month()).arg(first.year()));
+    ui::DataSetItemSource* source = elementSource(m_absences);
+    const auto decorate = source->decorate;
+    source->decorate = [decorate](db::DataSet& set, ui::PlannerItem& item) {
+        decorate(set, item);
+        // Only the absences, each over its half-days.
+        item.visible = set.fieldByName(QStringLiteral("NUM_ACTION_PLAN"))->asInteger() == 920005;
+        item.subject = QStringLiteral("RTT");
+    };
+    m_absences->setSource(source);
+    m_absences->setFitColumns(true);
+    source->setActive(true);
+}
+
+void PlannerDemoWindow::buildMonthView()
+{
+    m_month = new ui::MonthPlanner(m_pages);
+    m_pages->addTab(m_month, QStringLiteral("Agenda"));
+    ui::DataSetItemSource* source = elementSource(m_month);
+    const auto decorate = source->decorate;
+    source->decorate = [decorate](db::DataSet& set, ui::PlannerItem& item) {
+        decorate(set, item);
+        item.visible = set.fieldByName(QStringLiteral("NUM_CONS_PLAN"))->asInteger() <= 3;
+        item.subject = item.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-')
+            + item.end.toString(QStringLiteral("HH:mm"));
+    };
+    m_month->setSource(source);
+    m_month->setDate(firstDay());
+    m_month->setToday(firstDay().addDays(2));
+    m_month->setCaption(QStringLiteral("Agenda de DUPONT J., MARTIN C. et DURAND M."));
+    source->setActive(true);
+}
+
+void PlannerDemoWindow::buildResourceWeekView()
+{
+    const struct {
+        int status;
+        QColor colour;
+        const char* legend;
+    } statuses[] = {{929001, QColor(0xF0, 0xE9, 0x8E), "Formulée"},
+                    {929002, QColor(0xB0, 0xCC, 0xDB), "En cours"},
+                    {929004, QColor(0xE9, 0x8B, 0x8D), "Refusée"},
+                    {929003, QColor(0xAB, 0xDC, 0xBA), "Acceptée"},
+                    {929005, QColor(0xCC, 0xB5, 0xD7), "Autre ressource allouée"}};
+    m_reservations = new db::MemTable(this);
+    m_reservations->addField(QStringLiteral("NUM_PLAN_RES"), db::FieldType::Integer);
+    m_reservations->addField(QStringLiteral("DATE_DEB_PLAN_RES"), db::FieldType::DateTime);
+    m_reservations->addField(QStringLiteral("DATE_FIN_PLAN_RES"), db::FieldType::DateTime);
+    m_reservations->addField(QStringLiteral("NUM_GEN_RES"), db::FieldType::Integer);
+    m_reservations->addField(QStringLiteral("LIB_RES"), db::FieldType::String, 50);
+    m_reservations->addField(QStringLiteral("calc_note"), db::FieldType::String, 255);
+    m_reservations->addField(QStringLiteral("NUM_STATUT_RESERVATION_RES"), db::FieldType::Integer);
+    m_reservations->open();
+    const QStringList rooms = {QStringLiteral("Salle Rhône"), QStringLiteral("Salle Loire"),
+                               QStringLiteral("Clio AB-123-CD"), QStringLiteral("Vidéoprojecteur")};
+    QRandomGenerator random(929);
+    for (int n = 1; n <= 40; ++n) {
+        const int room = int(random.bounded(rooms.size()));
+        const QDate day = firstDay().addDays(random.bounded(7));
+        const int hour = 8 + int(random.bounded(9));
+        const auto& status = statuses[random.bounded(5)];
+        m_reservations->append();
+        m_reservations->fieldByName(QStringLiteral("NUM_PLAN_RES"))->setValue(n);
+        m_reservations->fieldByName(QStringLiteral("DATE_DEB_PLAN_RES"))->setValue(QDateTime(day, QTime(hour, 0)));
+        m_reservations->fieldByName(QStringLiteral("DATE_FIN_PLAN_RES"))
+            ->setValue(QDateTime(day, QTime(std::min(19, hour + 1 + int(random.bounded(3))), 0)));
+        m_reservations->fieldByName(QStringLiteral("NUM_GEN_RES"))->setValue(room + 1);
+        m_reservations->fieldByName(QStringLiteral("LIB_RES"))->setValue(rooms.at(room));
+        m_reservations->fieldByName(QStringLiteral("calc_note"))
+            ->setValue(QStringLiteral("Réunion<br><BR><b>Agent : </b>%1<BR><b>Demande : %2</b>")
+                           .arg(QString::fromLatin1(kNames[n % kResourceCount]), QString::fromUtf8(status.legend)));
+        m_reservations->fieldByName(QStringLiteral("NUM_STATUT_RESERVATION_RES"))->setValue(status.status);
+        m_reservations->post();
+    }
+    m_reservations->first();
+    m_reservationSource = new db::DataSource(m_reservations, this);
+
+    auto* page = new QWidget(m_pages);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_resourceWeek = new ui::TimelinePlanner(page);
+    layout->addWidget(m_resourceWeek, 1);
+    auto* legend = new QHBoxLayout;
+    for (const auto& status : statuses) {
+        auto* label = new QLabel(QString::fromUtf8(status.legend), page);
+        label->setStyleSheet(QStringLiteral("background: %1; padding: 2px 8px;").arg(status.colour.name()));
+        legend->addWidget(label);
+    }
+    legend->addStretch();
+    layout->addLayout(legend);
+    m_pages->addTab(page, QStringLiteral("Ressources"));
+
+    m_resourceWeek->setStartDate(firstDay());
+    m_resourceWeek->setHiddenHours(kHiddenMorning, kHiddenEvening);
+    m_resourceWeek->setLastSlot(7 * m_resourceWeek->timeScale().slotsPerDay() - 1);
+    m_resourceWeek->setDayNames(kShortFrenchDays);
+    m_resourceWeek->setDateFormat(QStringLiteral("dddd dd/mm"));
+    m_resourceWeek->setTimeIndicator(true);
+    m_resourceWeek->setCurrentTime(QDateTime(firstDay().addDays(2), QTime(11, 20)));
+    QList<ui::TimelinePlanner::Resource> resources;
+    for (int r = 0; r < rooms.size(); ++r)
+        resources.append({r + 1, rooms.at(r)});
+    m_resourceWeek->setResources(resources);
+    m_resourceWeek->setRowHeight(75);
+    m_resourceWeek->setCaption(
+        QStringLiteral("Planning des ressources pour la semaine %1").arg(firstDay().weekNumber()));
+    markFirstHours(m_resourceWeek);
+    auto* source = new ui::DataSetItemSource(m_resourceWeek);
+    source->setFieldNames({QStringLiteral("NUM_PLAN_RES"), QStringLiteral("DATE_DEB_PLAN_RES"),
+                           QStringLiteral("DATE_FIN_PLAN_RES"), QStringLiteral("NUM_GEN_RES"),
+                           QStringLiteral("LIB_RES"), QStringLiteral("calc_note")});
+    std::vector<std::pair<int, QColor>> colours;
+    for (const auto& status : statuses)
+        colours.emplace_back(status.status, status.colour);
+    source->decorate = [colours](db::DataSet& set, ui::PlannerItem& item) {
+        const int status = set.fieldByName(QStringLiteral("NUM_STATUT_RESERVATION_RES"))->asInteger();
+        item.look.shape = ui::PlannerItemShape::Rounded;
+        item.look.captionBar = false;
+        item.look.shadow = true;
+        item.look.flatFill = true;
+        item.look.fillFrom = kPanel;
+        for (const auto& [code, colour] : colours)
+            if (code == status)
+                item.look.fillFrom = colour;
+    };
+    source->setDataSource(m_reservationSource);
+    m_resourceWeek->setSource(source);
+    source->setActive(true);
+}
+
+void PlannerDemoWindow::showPage(Page page)
+{
+    m_pages->setCurrentIndex(int(page));
+}
+
+int PlannerDemoWindow::printPageToPdf(Page page, const QString& path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    switch (page) {
+    case Page::Day: return ui::PlannerPrinter::print(*m_day, printer);
+    case Page::Week: return ui::PlannerPrinter::print(*m_week, printer);
+    case Page::Absences: return ui::PlannerPrinter::print(*m_absences, printer);
+    case Page::Month: return ui::PlannerPrinter::print(*m_month, printer);
+    case Page::ResourceWeek: return ui::PlannerPrinter::print(*m_resourceWeek, printer);
+    }
+    return 0;
+}
+
 void PlannerDemoWindow::choosePdfAndPrint()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Imprimer en PDF"),
                                                       QStringLiteral("planning.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())
-        printToPdf(path);
+        printPageToPdf(Page(m_pages->currentIndex()), path);
 }

@@ -3,9 +3,12 @@
 #include "planner_test_table.h"
 
 #include "platform/ui/demo/PlannerDemoWindow.h"
+#include "platform/ui/planner_month.h"
+#include "platform/ui/planner_timeline.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -70,6 +73,83 @@ TEST(PlannerDemo, KeepsScreenshotsInBothAxisPositions)
     window.turn();
     QApplication::processEvents();
     ASSERT_TRUE(window.grab().toImage().save(artefactPath(QStringLiteral("planner_day_fitted.png"))));
+}
+
+QString flatText(const QString& text)
+{
+    return QString(text).replace(QChar(0xFB01), QStringLiteral("fi")).simplified();
+}
+
+TEST(PlannerDemo, PrintsEveryViewWithItsCaptionDaysAndRows)
+{
+    ensurePlannerApplication();
+    PlannerDemoWindow window;
+    window.show();
+    QApplication::processEvents();
+    using Page = PlannerDemoWindow::Page;
+    const struct {
+        Page page;
+        const char* name;
+        std::vector<const char*> texts;
+        bool onePage;
+    } cases[] = {
+        {Page::Week,
+         "week",
+         {"Planning de la semaine 19", "Lun 06/05/2024", "Dim 12/05/2024", "DUPONT", "Jean"},
+         false},
+        {Page::Absences, "absences", {"Planning des absences : 5/2024", "01/05", "31/05", "MICHEL", "Sophie"}, false},
+        {Page::Month, "month", {"Agenda de DUPONT J.", "lun.", "dim.", "Sem. 18", "Sem. 22", "06/05/2024"}, true},
+        {Page::ResourceWeek,
+         "resources",
+         {"Planning des ressources pour la semaine 19", "Mer 08/05", "Salle Rhône", "Vidéoprojecteur"},
+         false}};
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        window.showPage(c.page);
+        QApplication::processEvents();
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const int pages = window.printPageToPdf(c.page, path);
+        if (c.onePage)
+            EXPECT_EQ(pages, 1) << c.name;
+        else
+            EXPECT_GE(pages, 1) << c.name;
+        const QString text = pdfText(path);
+        if (text.isEmpty())
+            GTEST_SKIP() << "pdftotext is not available";
+        EXPECT_EQ(text.count(QLatin1Char('\f')), pages) << c.name;
+        const QString flat = flatText(text);
+        for (const char* expected : c.texts)
+            EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << c.name << ": " << expected;
+        // Items are printed with their subject (the month view's is their times).
+        EXPECT_TRUE(flat.contains(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d-\\d\\d:\\d\\d")))
+                    || c.page != Page::Month);
+        ASSERT_TRUE(window.grab().toImage().save(
+            artefactPath(QStringLiteral("planner_%1.png").arg(QString::fromLatin1(c.name)))));
+    }
+}
+
+TEST(PlannerDemo, TheWeekShowsOrHidesItsWeekEnd)
+{
+    ensurePlannerApplication();
+    PlannerDemoWindow window;
+    window.showPage(PlannerDemoWindow::Page::Week);
+    window.show();
+    QApplication::processEvents();
+    ui::TimelinePlanner* week = window.weekPlanner();
+    EXPECT_EQ(week->lastSlot(), 7 * 11 - 1);
+    window.setWeekEndsShown(false);
+    EXPECT_EQ(week->lastSlot(), 5 * 11 - 1);
+    EXPECT_EQ(week->cellTime(0, 0), QDateTime(PlannerDemoWindow::firstDay(), QTime(8, 0)));
+    // The first hour of every day is marked.
+    const ui::PlannerGeometry& geometry = week->plannerGeometry();
+    EXPECT_EQ(geometry.cellColour(0, 11), geometry.inactiveColour());
+    EXPECT_NE(geometry.cellColour(0, 12), geometry.inactiveColour());
+    ASSERT_TRUE(window.grab().toImage().save(artefactPath(QStringLiteral("planner_week_without_week_end.png"))));
+    ui::TimelinePlanner* absences = window.absencePlanner();
+    int shown = 0;
+    for (int id = 0; id < absences->itemCount(); ++id)
+        shown += absences->item(id)->visible && !absences->itemRect(id).isEmpty() ? 1 : 0;
+    EXPECT_GT(shown, 10) << absences->itemCount();
 }
 
 } // namespace
