@@ -76,6 +76,7 @@ void MonthPlanner::rebuildDays()
 {
     m_grid = PlannerMonthGrid(m_date);
     m_days.assign(size_t(m_grid.weekCount() * 7), {});
+    m_lines.clear();
     if (m_source) {
         const std::vector<PlannerItem>& items = m_source->items();
         const QDate first = m_grid.firstDisplayedDay();
@@ -88,8 +89,13 @@ void MonthPlanner::rebuildDays()
             QDate end = item.end.date();
             if (item.end.time() == QTime(0, 0) && end > item.start.date())
                 end = end.addDays(-1);
-            for (QDate day = std::max(first, item.start.date()); day <= std::min(last, end); day = day.addDays(1))
+            bool shown = false;
+            for (QDate day = std::max(first, item.start.date()); day <= std::min(last, end); day = day.addDays(1)) {
                 m_days[size_t(m_grid.cellOf(day))].push_back(int(id));
+                shown = true;
+            }
+            if (shown)
+                m_lines.insert(int(id), itemText(item)); // made once, not at every paint
         }
         for (std::vector<int>& day : m_days)
             std::stable_sort(day.begin(), day.end(),
@@ -249,9 +255,9 @@ void MonthPlanner::render(QPainter& painter, const QRect& area) const
                     painter.drawRect(lineArea.adjusted(1, 1, -1, -1));
                 }
                 painter.setPen(Qt::black);
-                painter.drawText(
-                    lineArea.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    painter.fontMetrics().elidedText(itemText(item), Qt::ElideRight, lineArea.width() - 4));
+                painter.drawText(lineArea.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                 painter.fontMetrics().elidedText(m_lines.value(items[size_t(line)]), Qt::ElideRight,
+                                                                  lineArea.width() - 4));
             }
             if (overflow && layout.shownPerDay >= 0) {
                 // The rest are counted, never drawn over the next day.

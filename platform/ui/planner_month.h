@@ -9,6 +9,7 @@
 #include "platform/ui/planner_item_source.h"
 #include "platform/ui/planner_month_grid.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,6 +86,7 @@ private:
     QString m_caption;
     int m_maximumPerDay = 10;
     std::vector<std::vector<int>> m_days; // by cell, item ids by start
+    QHash<int, QString> m_lines; // the line shown for each item id
     int m_pressed = -1;
     QPoint m_pressPoint;
 };

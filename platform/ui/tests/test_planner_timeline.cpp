@@ -227,6 +227,24 @@ TEST_F(TimelineTest, ElementsKeepTheirPlaceOnDaylightSavingSundays)
     }
 }
 
+TEST_F(TimelineTest, TheTimeIndicatorAndTheCaptionFollowTheSettings)
+{
+    EXPECT_EQ(timeline.timeIndicatorMinutes(), -1);
+    timeline.setTimeIndicator(true);
+    timeline.setCurrentTime(at(1, 10, 30)); // Tuesday, 12 visible hours a day from 07:00
+    EXPECT_EQ(timeline.timeIndicatorMinutes(), 12 * 60 + 3 * 60 + 30);
+    timeline.setCurrentTime(at(9, 10));
+    EXPECT_EQ(timeline.timeIndicatorMinutes(), -1); // past the days shown
+    timeline.grab();
+    timeline.setResources({});
+    EXPECT_EQ(timeline.columnCount(), 0);
+    for (int id = 0; id < timeline.itemCount(); ++id)
+        EXPECT_TRUE(timeline.itemRect(id).isEmpty()) << id; // no row to draw them in
+    timeline.setResources({{10, QStringLiteral("DUPONT\nJean")}});
+    EXPECT_EQ(timeline.headerText(0), QStringLiteral("DUPONT\nJean"));
+    EXPECT_EQ(timelineSource.items().size(), 1u);
+}
+
 TEST_F(TimelineTest, ThePeriodModeSnapsToHalfDays)
 {
     timeline.setPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31));
@@ -234,6 +252,11 @@ TEST_F(TimelineTest, ThePeriodModeSnapsToHalfDays)
     timeline.selectCells(0, 10, 11); // 6 May, morning and afternoon
     EXPECT_EQ(timeline.selectionStart(), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
     EXPECT_EQ(timeline.selectionEnd(), QDateTime(QDate(2024, 5, 7), QTime(0, 0)));
+    // An item covers the half-days it touches.
+    addRow(4, QDateTime(QDate(2024, 5, 6), QTime(8, 30)), QDateTime(QDate(2024, 5, 6), QTime(12, 0)), 10,
+           QStringLiteral("RTT"));
+    const QRect item = timeline.itemRect(timelineItemOf(4));
+    EXPECT_EQ(item.width(), timeline.plannerGeometry().slotSize());
     timeline.setFitColumns(true);
     EXPECT_LE(timeline.plannerGeometry().timeLength(), timeline.viewport()->width());
 }
