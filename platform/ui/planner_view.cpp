@@ -29,6 +29,8 @@ constexpr int kEdgeGrip = 4;
 constexpr int kDragThreshold = 4;
 constexpr int kItemGap = 2;
 constexpr int kShadowOffset = 2;
+// Beyond this the item images start again from the ones on screen.
+constexpr qint64 kItemImageBudget = 48LL * 1024 * 1024;
 constexpr qreal kRoundedRadius = 5;
 
 QColor gridLineColour()
@@ -237,6 +239,7 @@ void PlannerView::layoutItems()
 {
     m_boxes.clear();
     m_itemImages.clear();
+    m_itemImageBytes = 0;
     const int columns = columnCount();
     m_headerItems.assign(size_t(std::max(0, columns)), {});
     if (m_selectedOverlay >= int(m_overlays.size()))
@@ -849,6 +852,11 @@ void PlannerView::paintItems(QPainter& painter, const QRect& visible, bool backg
         // scrolling only copies images; a printer gets the drawing itself.
         QPixmap& image = m_itemImages[index];
         if (image.isNull()) {
+            if (m_itemImageBytes > kItemImageBudget) {
+                for (QPixmap& cached : m_itemImages)
+                    cached = QPixmap();
+                m_itemImageBytes = 0;
+            }
             const qreal ratio = devicePixelRatioF();
             image = QPixmap((rect.size() + QSize(kShadowOffset, kShadowOffset)) * ratio);
             image.setDevicePixelRatio(ratio);
@@ -856,6 +864,7 @@ void PlannerView::paintItems(QPainter& painter, const QRect& visible, bool backg
             QPainter imagePainter(&image);
             imagePainter.setFont(painter.font());
             paintItem(imagePainter, shown, QRect(QPoint(0, 0), rect.size()), false);
+            m_itemImageBytes += qint64(image.width()) * image.height() * 4;
         }
         painter.drawPixmap(rect.topLeft(), image);
         if (box.id == selected)

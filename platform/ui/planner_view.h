@@ -216,6 +216,7 @@ private:
     PlannerText m_texts;
     QHash<int, QPixmap> m_icons;
     std::vector<QPixmap> m_itemImages; // by box, drawn when first shown
+    qint64 m_itemImageBytes = 0;
     bool m_cacheItems = false;
 };
 
