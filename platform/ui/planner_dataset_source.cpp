@@ -179,8 +179,8 @@ void DataSetItemSource::createItem(const QDateTime& start, const QDateTime& end,
         beforeWrite(values);
     writeBack([&](db::DataSet& set) {
         set.append();
-        field(m_names.start)->setValue(values.start);
-        field(m_names.end)->setValue(values.end);
+        set.fieldByName(m_names.start)->setValue(values.start);
+        set.fieldByName(m_names.end)->setValue(values.end);
         if (db::Field* resourceField = field(m_names.resourceKey))
             resourceField->setValue(values.resourceKey);
         set.post();
@@ -202,8 +202,8 @@ void DataSetItemSource::changeItem(int index, PlannerChange change, const QDateT
         if (!set.locate(m_names.key, item.key))
             return;
         set.edit();
-        field(m_names.start)->setValue(values.start);
-        field(m_names.end)->setValue(values.end);
+        set.fieldByName(m_names.start)->setValue(values.start);
+        set.fieldByName(m_names.end)->setValue(values.end);
         db::Field* resourceField = field(m_names.resourceKey);
         if (resourceField && resource != item.resource)
             resourceField->setValue(values.resourceKey);

@@ -44,10 +44,14 @@ void DayPlanner::setResources(const QList<Resource>& resources)
     if (source())
         source()->setResourceKeys(resourceKeys());
     columnsChanged();
-    if (m_resources.isEmpty())
+    // Shown again only when it was hidden here, never over a page the owner hid.
+    if (m_resources.isEmpty() && !isHidden()) {
         hide();
-    else if (parentWidget())
+        m_hiddenWithoutResources = true;
+    } else if (!m_resources.isEmpty() && m_hiddenWithoutResources) {
+        m_hiddenWithoutResources = false;
         show();
+    }
 }
 
 QVariantList DayPlanner::resourceKeys() const

@@ -52,6 +52,7 @@ private:
     QDate m_date = QDate::currentDate();
     int m_days = 1;
     QList<Resource> m_resources;
+    bool m_hiddenWithoutResources = false;
     PlannerDateFormat m_format{QStringLiteral("ddd dd/mm/yyyy")};
 };
 

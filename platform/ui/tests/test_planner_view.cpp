@@ -215,10 +215,16 @@ TEST_F(PlannerViewTest, TheViewHidesWithoutResources)
     QWidget parent;
     view.setParent(&parent);
     parent.show();
+    view.show();
     view.setResources({});
     EXPECT_FALSE(view.isVisible());
     view.setResources({{10, QStringLiteral("DUPONT J.")}});
     EXPECT_TRUE(view.isVisible());
+    // One the owner hid stays hidden.
+    view.hide();
+    view.setResources({});
+    view.setResources({{20, QStringLiteral("MARTIN C.")}});
+    EXPECT_FALSE(view.isVisible());
     view.setParent(nullptr);
 }
 
