@@ -1,5 +1,5 @@
-// The demo's day view printed to PDF and drawn offscreen in both axis
-// positions; the screenshots are kept under the build folder to look at.
+// The demo's views printed to PDF and drawn offscreen (the day view in both
+// axis positions); the files are kept under the build folder to look at.
 #include "planner_test_table.h"
 
 #include "platform/ui/demo/PlannerDemoWindow.h"
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -34,8 +33,7 @@ TEST(PlannerDemo, PrintsTheDayViewWithItsCaptionAndHeaders)
     PlannerDemoWindow window;
     window.show();
     QApplication::processEvents();
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("day.pdf"));
+    const QString path = artefactPath(QStringLiteral("planner_day.pdf"));
     const int pages = window.printToPdf(path);
     EXPECT_GT(pages, 1); // 40 columns over a day do not fit one page
     const QString text = pdfText(path);
@@ -103,11 +101,10 @@ TEST(PlannerDemo, PrintsEveryViewWithItsCaptionDaysAndRows)
          "resources",
          {"Planning des ressources pour la semaine 19", "Mer 08/05", "Salle Rhône", "Vidéoprojecteur"},
          false}};
-    QTemporaryDir folder;
     for (const auto& c : cases) {
         window.showPage(c.page);
         QApplication::processEvents();
-        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        const QString path = artefactPath(QStringLiteral("planner_%1.pdf").arg(QString::fromLatin1(c.name)));
         const int pages = window.printPageToPdf(c.page, path);
         if (c.onePage)
             EXPECT_EQ(pages, 1) << c.name;

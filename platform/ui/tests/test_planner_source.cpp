@@ -1,6 +1,7 @@
 // Gestures written back through a memory table's own states and events.
 #include "planner_test_table.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -198,17 +199,27 @@ TEST_F(PlannerSourceTest, TheDeleteGestureRemovesTheRow)
     EXPECT_EQ(source.items().size(), 2u);
 }
 
-TEST_F(PlannerSourceTest, ResizingTheEndSnapsToSlots)
+TEST_F(PlannerSourceTest, ResizingEitherEdgeSnapsToSlots)
 {
     showView();
-    const QRect rect = view.itemRect(itemOf(1)); // Monday 09:00 to 10:00
-    const QPoint from(rect.center().x(), rect.bottom() - 1);
-    const QPoint to(from.x(), from.y() + 2 * 22 + 3);
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(view.viewport(), to);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
-    EXPECT_EQ(stored(1, QStringLiteral("DEBUT")).toDateTime(), at(0, 9));
-    EXPECT_EQ(stored(1, QStringLiteral("FIN")).toDateTime(), at(0, 11));
+    EXPECT_EQ(view.verticalScrollBar()->value(), 16 * 22); // scrolled to 08:00
+    const struct {
+        bool end;
+        int shift; // pixels
+        QDateTime start, finish;
+    } cases[] = {{true, 2 * 22 + 3, at(0, 9), at(0, 11)},
+                 {false, -22 - 4, at(0, 8, 30), at(0, 11)},
+                 {false, 5 * 22, at(0, 10, 30), at(0, 11)}}; // never past the other edge
+    for (const auto& c : cases) {
+        const QRect rect = view.itemRect(itemOf(1));
+        const QPoint from(rect.center().x(), c.end ? rect.bottom() - 1 : rect.top() + 1);
+        const QPoint to(from.x(), from.y() + c.shift);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view.viewport(), to);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(stored(1, QStringLiteral("DEBUT")).toDateTime(), c.start) << c.shift;
+        EXPECT_EQ(stored(1, QStringLiteral("FIN")).toDateTime(), c.finish) << c.shift;
+    }
 }
 
 } // namespace

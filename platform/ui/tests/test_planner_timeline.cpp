@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 using ui::PlannerTimeScale;
@@ -212,8 +214,30 @@ TEST_F(TimelineTest, ItemsInHiddenHoursStartAtTheVisibleEdge)
     EXPECT_EQ(timeline.cellTime(0, 0), at(0, 8));
 }
 
+// Runs with the clocks of a zone that changes them on those Sundays.
+class EuropeanClocks {
+public:
+    EuropeanClocks() : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/Paris");
+        tzset();
+    }
+    ~EuropeanClocks()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
+        tzset();
+    }
+
+private:
+    QByteArray m_saved;
+};
+
 TEST_F(TimelineTest, ElementsKeepTheirPlaceOnDaylightSavingSundays)
 {
+    const EuropeanClocks clocks;
     for (const QDate sunday : {QDate(2024, 3, 31), QDate(2024, 10, 27)}) {
         timeline.setStartDate(sunday.addDays(-6));
         timeline.setHiddenHours(8, 5);
@@ -224,6 +248,17 @@ TEST_F(TimelineTest, ElementsKeepTheirPlaceOnDaylightSavingSundays)
         const int scrolled = timeline.horizontalScrollBar()->value();
         EXPECT_EQ(rect.left() - origin.x() + scrolled, (6 * 11 + 1) * 20) << sunday.month();
         EXPECT_EQ(rect.width(), 20) << sunday.month();
+        // Across the change itself the hours are those on the wall clock.
+        const QDateTime night = QDateTime(sunday, QTime(1, 0));
+        const QDateTime morning = QDateTime(sunday, QTime(4, 0));
+        EXPECT_EQ(night.secsTo(morning), sunday.month() == 3 ? 2 * 3600 : 4 * 3600) << "the zone's clocks change";
+        view.setDate(sunday);
+        view.setDayCount(1);
+        addRow(key + 1, night, morning, 20, QStringLiteral("Nuit"));
+        view.scrollToTime(QTime(0, 0));
+        const QRect shown = view.itemRect(itemOf(key + 1));
+        EXPECT_EQ(shown.height(), 6 * 22) << sunday.month();
+        EXPECT_EQ(source.items()[size_t(itemOf(key + 1))].end, morning) << sunday.month();
     }
 }
 
