@@ -31,6 +31,13 @@ public:
     virtual void SetControls() = 0;
 };
 
+// A table, domain or procedure window, or the explorer: what Refresh (F5) reads again.
+class IRefreshable {
+public:
+    virtual ~IRefreshable() = default;
+    virtual void Refresh() = 0;
+};
+
 // The SQL editor window, as the main window numbers and opens it.
 class ISqlEditorWindow : public IChildControls {
 public:

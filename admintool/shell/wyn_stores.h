@@ -1,7 +1,7 @@
 #pragma once
 // The data module's stores: the data folder and what it holds (settings in
 // WYN.ini, the stored connections, the code snippets, the SQL history
-// buffer) and the event log. Made in the data module's creation order,
+// buffer), the event log and the service components. Made in the data module's creation order,
 // saved when it ends. The folder's rule takes its facts from Environment,
 // so that a test can say the program runs from removable media.
 
@@ -9,6 +9,7 @@
 #include "admintool/common/event_log.h"
 #include "admintool/common/ib_connections.h"
 #include "admintool/common/sql_history.h"
+#include "admintool/shell/service_components.h"
 #include "admintool/sql/settings.h"
 
 #include <QString>
@@ -55,6 +56,7 @@ public:
     SqlHistory& SQLHistoryBuffer() { return m_history; }
     TCodebase& GlobalCodebase() { return m_codebase; }
     TEventLog& EventLog() { return m_eventLog; }
+    ServiceComponents& Services() { return m_services; }
 
     // Restores the settings (a missing file gives the defaults) and switches the language to Settings.Language.
     void RestoreSettings();
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<TIBConnections> m_connections;
     SqlHistory m_history;
     TCodebase m_codebase;
+    ServiceComponents m_services;
 };
 
 } // namespace wyn
