@@ -38,6 +38,17 @@ public:
     virtual void Refresh() = 0;
 };
 
+// A window bound to the open connection. On Disconnect, table, domain and
+// procedure windows and the performance monitor answer Close; an SQL editor
+// settles its transaction and closes its own attachment, the event watcher
+// stops watching, and both answer Stay.
+class IConnectionBound {
+public:
+    enum Answer { Stay, Close };
+    virtual ~IConnectionBound() = default;
+    virtual Answer disconnecting() = 0;
+};
+
 // The SQL editor window, as the main window numbers and opens it.
 class ISqlEditorWindow : public IChildControls {
 public:

@@ -7,6 +7,9 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/shell/about_box.h"
 #include "admintool/shell/command_line.h"
+#include "admintool/shell/connection_session.h"
+#include "admintool/shell/connection_tree.h"
+#include "admintool/shell/dlg_db_connect.h"
 #include "admintool/shell/dlg_prefs.h"
 #include "admintool/shell/editor_numbering.h"
 #include "admintool/shell/header_panel.h"
@@ -152,10 +155,106 @@ Twnd_wyn_Main::Twnd_wyn_Main(TWynStores& stores, Tdm_wyn_Main* dataModule, QWidg
                 active->widget()->setFocus();
     });
 
+    setConnectionNodeFocusedProbe([this] { return m_connectionTree->currentItem() != nullptr; });
+    connect(m_connectionTree, &QTreeWidget::currentItemChanged, this, &Twnd_wyn_Main::SetControls);
+    if (m_dataModule)
+        createConnectionHandlers();
     ShowConMan(true);
     showDisconnected();
     restorePlacement();
+    m_recent.load(m_placement);
+    fillRecentMenu();
     SetControls();
+}
+
+void Twnd_wyn_Main::createConnectionHandlers()
+{
+    m_session = std::make_unique<ConnectionSession>(*this, *m_dataModule, m_stores);
+    onFastConnect = [this](const QString& file) { m_session->FastConnect(file); };
+    setActionHandler(QStringLiteral("acConnect"), [this] { m_session->Connect(QString()); });
+    setActionHandler(QStringLiteral("acDisconnect"), [this] {
+        m_session->Disconnect();
+        m_dataModule->ActiveConnection.Alias.clear();
+        connectionTreeChanged();
+    });
+    setActionHandler(QStringLiteral("acCMConnect"), [this] {
+        if (m_connectionTree->currentItem())
+            connectTo(m_connectionTree->focusedAlias());
+        else
+            runAction(QStringLiteral("acConnect"));
+    });
+    setActionHandler(QStringLiteral("acCMNew"), [this] { editConnection(true); });
+    setActionHandler(QStringLiteral("acCMEdit"), [this] { editConnection(false); });
+    setActionHandler(QStringLiteral("acCMDel"), [this] { deleteConnection(); });
+    m_connectionTree->onConnectRequest = [this](const QString& alias) { connectTo(alias); };
+}
+
+void Twnd_wyn_Main::connectTo(const QString& alias)
+{
+    if (SQLActiveCount == 0 && m_session)
+        m_session->Connect(alias);
+}
+
+void Twnd_wyn_Main::editConnection(bool add)
+{
+    TIBConnections& store = m_stores.StoredConnections();
+    const int position = m_connectionTree->focusedPosition();
+    if (!add && position < 0)
+        return;
+    TIBConnection connection = add ? TIBConnection() : store.GetConnection(position);
+    if (ShowConnectionEditor(connection, false, false, store, this) != TdlgDBConnect::mrOk)
+        return;
+    if (add)
+        store.Add(connection);
+    else
+        store.SetConnection(position, connection);
+    store.Save();
+    ShowConMan(true);
+}
+
+void Twnd_wyn_Main::deleteConnection()
+{
+    const int position = m_connectionTree->focusedPosition();
+    if (position < 0 || !ConfirmDlg(lc("lc_RemoveAliasQuery")))
+        return;
+    TIBConnections& store = m_stores.StoredConnections();
+    store.Delete(position);
+    store.Save();
+    ShowConMan(true);
+}
+
+void Twnd_wyn_Main::connectionTreeChanged()
+{
+    m_connectionTree->setActiveAlias(m_dataModule ? m_dataModule->ActiveConnection.Alias : QString());
+    m_connectionTree->viewport()->update();
+    idleUpdate();
+}
+
+bool Twnd_wyn_Main::hasSqlEditorOpen() const
+{
+    return m_sqlEditorClass.isValid() && FindChild(m_sqlEditorClass.metaObject, QString(), false) != nullptr;
+}
+
+void Twnd_wyn_Main::addRecentConnection(const QString& alias)
+{
+    m_recent.add(alias);
+    fillRecentMenu();
+    m_recent.store(m_placement);
+    savePlacement();
+}
+
+void Twnd_wyn_Main::fillRecentMenu()
+{
+    for (QAction* item : std::as_const(m_recentActions))
+        delete item;
+    m_recentActions.clear();
+    for (int i = 0; i < m_recent.aliases().size(); ++i) {
+        const QString alias = m_recent.aliases()[i];
+        QAction* item = m_sessionMenu->addAction(RecentConnections::menuText(i, alias));
+        item->setObjectName(QStringLiteral("mru%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, alias] { connectTo(alias); });
+        m_recentActions.append(item);
+    }
 }
 
 Twnd_wyn_Main::~Twnd_wyn_Main()
@@ -337,7 +436,14 @@ void Twnd_wyn_Main::createPanels()
     cmTools->addSeparator();
     cmTools->addAction(action(QStringLiteral("acDisconnect")));
     m_cmPanel->addContent(cmTools);
-    m_cmPanel->addContent(new QWidget(m_cmPanel), 1);
+    m_connectionTree = new TConnectionTree(m_cmPanel);
+    m_connectionTree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_connectionTree->addAction(action(QStringLiteral("acCMConnect")));
+    m_connectionTree->addAction(action(QStringLiteral("acCMNew")));
+    m_connectionTree->addAction(action(QStringLiteral("acCMEdit")));
+    m_connectionTree->addAction(action(QStringLiteral("acCMDel")));
+    m_connectionTree->addAction(action(QStringLiteral("acDisconnect")));
+    m_cmPanel->addContent(m_connectionTree, 1);
     m_splitter->addWidget(m_cmPanel);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kSidePanelWidth, width() - 2 * kSidePanelWidth, kSidePanelWidth});
@@ -573,6 +679,13 @@ void Twnd_wyn_Main::ShowConMan(bool visible)
 {
     m_cmPanel->setVisible(visible);
     action(QStringLiteral("acCM"))->setChecked(visible);
+    if (!visible)
+        return;
+    TIBConnections& store = m_stores.StoredConnections();
+    store.Load();
+    m_connectionTree->rebuild(store);
+    connectionTreeChanged();
+    m_cmPanel->setCaption(QStringLiteral("%1 (%2)").arg(lc("lc_CM")).arg(m_connectionTree->topLevelItemCount()));
 }
 
 bool Twnd_wyn_Main::isConnected() const

@@ -10,6 +10,7 @@
 #include "admintool/shell/child_window.h"
 #include "admintool/shell/main_controls.h"
 #include "admintool/shell/object_props_registry.h"
+#include "admintool/shell/recent_connections.h"
 #include "admintool/shell/window_placement.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -30,6 +32,8 @@ class QToolBar;
 
 namespace wyn {
 
+class ConnectionSession;
+class TConnectionTree;
 class TMDIButtonGroup;
 class TStatusBarPro;
 class THeaderPanel;
@@ -79,7 +83,17 @@ public:
     void ShowObjectExplorer();
     QWidget* objectExplorer() const { return m_explorer; }
 
+    // Shows or hides the connection manager; shown, its tree is rebuilt from the store's file.
     void ShowConMan(bool visible);
+    TConnectionTree* connectionTree() const { return m_connectionTree; }
+    // Null without a data module.
+    ConnectionSession* session() const { return m_session.get(); }
+    // The active alias shows in bold again.
+    void connectionTreeChanged();
+    bool hasSqlEditorOpen() const;
+    // Most recent first, saved at once with the window's placement.
+    void addRecentConnection(const QString& alias);
+    const RecentConnections& recentConnections() const { return m_recent; }
     // The window's actions, enabled from the connection state.
     void SetControls();
     // SetControls, the children's from the last one, and the explorer's; run on every state change and a timer.
@@ -132,6 +146,11 @@ private:
     void prepareWindowBarMenu();
     QMdiSubWindow* hotChild() const;
     bool isEditorOpen(int number) const;
+    void createConnectionHandlers();
+    void fillRecentMenu();
+    void connectTo(const QString& alias);
+    void editConnection(bool add);
+    void deleteConnection();
 
     TWynStores& m_stores;
     Tdm_wyn_Main* m_dataModule;
@@ -153,6 +172,10 @@ private:
     ObjectPropsRegistry m_objectProps;
     ExplorerFactory m_explorerFactory;
     QPointer<QWidget> m_explorer;
+    TConnectionTree* m_connectionTree = nullptr;
+    std::unique_ptr<ConnectionSession> m_session;
+    RecentConnections m_recent;
+    QList<QAction*> m_recentActions;
     std::function<bool()> m_connectedProbe;
     std::function<bool()> m_nodeFocusedProbe;
     QTimer* m_idleTimer = nullptr;

@@ -65,4 +65,26 @@ public:
     int setControlsCalls = 0;
 };
 
+// A properties window: closed by Disconnect.
+class TStandInProps : public QWidget, public IConnectionBound {
+    Q_OBJECT
+public:
+    Answer disconnecting() override { return Close; }
+};
+
+// An SQL editor that settles its transaction and stays.
+class TStandInBoundEditor : public QWidget, public ISqlEditorWindow, public IConnectionBound {
+    Q_OBJECT
+public:
+    void setWndIdx(int number) override { wndIdx = number; }
+    void SetControls() override {}
+    Answer disconnecting() override
+    {
+        ++settled;
+        return Stay;
+    }
+    int wndIdx = 0;
+    int settled = 0;
+};
+
 } // namespace wyn::test
