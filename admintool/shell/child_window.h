@@ -56,6 +56,13 @@ public:
     virtual void setWndIdx(int number) = 0;
 };
 
+// An SQL editor that takes a statement from the explorer as one more line.
+class ISqlTextSink {
+public:
+    virtual ~ISqlTextSink() = default;
+    virtual void addStatement(const QString& text) = 0;
+};
+
 // The object explorer frame of the left panel.
 class IObjectExplorerFrame : public IChildControls {
 public:

@@ -6,6 +6,7 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/metadata/metadata_globals.h"
 #include "admintool/shell/child_window.h"
+#include "admintool/shell/frm_wyn_object_explorer.h"
 #include "admintool/shell/service_components.h"
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
@@ -209,6 +210,8 @@ void ConnectionSession::Disconnect()
         if (bound && bound->disconnecting() == IConnectionBound::Close)
             (*it)->close();
     }
+    if (auto* explorer = qobject_cast<Tfrm_wyn_ObjectExplorer*>(m_window.objectExplorer()))
+        explorer->disconnecting();
     m_dataModule.DisconnectDatabase();
     m_window.showDisconnected();
 }

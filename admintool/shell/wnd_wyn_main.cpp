@@ -12,6 +12,7 @@
 #include "admintool/shell/dlg_db_connect.h"
 #include "admintool/shell/dlg_prefs.h"
 #include "admintool/shell/editor_numbering.h"
+#include "admintool/shell/frm_wyn_object_explorer.h"
 #include "admintool/shell/header_panel.h"
 #include "admintool/shell/language_catalogue.h"
 #include "admintool/shell/mdi_button_group.h"
@@ -170,6 +171,8 @@ Twnd_wyn_Main::Twnd_wyn_Main(TWynStores& stores, Tdm_wyn_Main* dataModule, QWidg
 void Twnd_wyn_Main::createConnectionHandlers()
 {
     m_session = std::make_unique<ConnectionSession>(*this, *m_dataModule, m_stores);
+    setObjectExplorerFactory(
+        [this](QWidget* parent) { return new Tfrm_wyn_ObjectExplorer(*m_dataModule, *this, parent); });
     onFastConnect = [this](const QString& file) { m_session->FastConnect(file); };
     setActionHandler(QStringLiteral("acConnect"), [this] { m_session->Connect(QString()); });
     setActionHandler(QStringLiteral("acDisconnect"), [this] {
@@ -187,6 +190,12 @@ void Twnd_wyn_Main::createConnectionHandlers()
     setActionHandler(QStringLiteral("acCMEdit"), [this] { editConnection(false); });
     setActionHandler(QStringLiteral("acCMDel"), [this] { deleteConnection(); });
     m_connectionTree->onConnectRequest = [this](const QString& alias) { connectTo(alias); };
+}
+
+void Twnd_wyn_Main::setDescriptionHeader(const QString& text)
+{
+    m_descriptionHeader->setText(text);
+    m_descriptionHeader->setVisible(!text.isEmpty());
 }
 
 void Twnd_wyn_Main::connectTo(const QString& alias)
@@ -416,10 +425,12 @@ void Twnd_wyn_Main::createPanels()
     m_splitter->setChildrenCollapsible(false);
     m_oePanel = new THeaderPanel(QStringLiteral("Object Explorer"), m_splitter);
     m_oePanel->setObjectName(QStringLiteral("OEPanel"));
-    auto* description = new QLabel(QStringLiteral("Database Description"), m_oePanel);
-    description->setObjectName(QStringLiteral("DescriptionHeader"));
-    description->setToolTip(description->text());
-    m_oePanel->addContent(description);
+    m_descriptionHeader = new QLabel(m_oePanel);
+    m_descriptionHeader->setObjectName(QStringLiteral("DescriptionHeader"));
+    m_descriptionHeader->setToolTip(QStringLiteral("Database Description"));
+    m_descriptionHeader->setWordWrap(true);
+    m_descriptionHeader->hide();
+    m_oePanel->addContent(m_descriptionHeader);
     m_oePanel->hide();
     m_splitter->addWidget(m_oePanel);
     m_splitter->addWidget(m_mdiArea);

@@ -23,6 +23,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -110,6 +111,9 @@ public:
     TMDIButtonGroup* windowBar() const { return m_windowBar; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
     THeaderPanel* objectExplorerPanel() const { return m_oePanel; }
+    // The database's description over the explorer; hidden when empty.
+    void setDescriptionHeader(const QString& text);
+    QLabel* descriptionHeader() const { return m_descriptionHeader; }
     THeaderPanel* connectionManagerPanel() const { return m_cmPanel; }
     QToolBar* toolBar() const { return m_toolBar; }
     QCheckBox* autoDDLBox() const { return m_autoDDL; }
@@ -173,6 +177,7 @@ private:
     ExplorerFactory m_explorerFactory;
     QPointer<QWidget> m_explorer;
     TConnectionTree* m_connectionTree = nullptr;
+    QLabel* m_descriptionHeader = nullptr;
     std::unique_ptr<ConnectionSession> m_session;
     RecentConnections m_recent;
     QList<QAction*> m_recentActions;
