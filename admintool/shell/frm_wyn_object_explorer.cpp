@@ -7,6 +7,7 @@
 #include "admintool/metadata/explorer_menu_state.h"
 #include "admintool/metadata/explorer_node.h"
 #include "admintool/metadata/object_explorer_model.h"
+#include "admintool/shell/explorer_tree_view.h"
 #include "admintool/shell/header_panel.h"
 #include "admintool/shell/object_images.h"
 #include "admintool/shell/wnd_wyn_main.h"
@@ -128,7 +129,7 @@ Tfrm_wyn_ObjectExplorer::Tfrm_wyn_ObjectExplorer(Tdm_wyn_Main& dataModule, Twnd_
     m_model->setLocalComputerName(SystemInfo::localComputerName());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tree = new QTreeView(this);
+    m_tree = new TExplorerTreeView(this);
     m_tree->setObjectName(QStringLiteral("Tree"));
     m_tree->setModel(m_model.get());
     m_tree->setHeaderHidden(true);

@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QComboBox>
 #include <QMenu>
+#include <QTimer>
 
 using namespace wyn;
 using namespace wyn::test;
@@ -257,4 +259,28 @@ TEST_F(ConnectingTest, NeitherTheTreeNorTheRecentListConnectsWhileAnEditorRuns)
     window->SQLActiveCount = 0;
     window->sessionMenu()->findChild<QAction*>("mru0")->trigger();
     EXPECT_TRUE(dataModule.IBDB->connected());
+}
+
+TEST_F(ConnectingTest, AddAppendsThroughTheEditorWithoutCreateOrAliasEditing)
+{
+    TIBConnections& store = temp.stores->StoredConnections();
+    store.Add(localConnection("first"));
+    store.Save();
+    window->ShowConMan(true);
+    bool createShown = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TdlgDBConnect*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        createShown = dialog->findChild<QWidget*>("btnCreate")->isVisible();
+        dialog->aliasBox()->setEditText("first");
+        dialog->fileBox()->setEditText("/data/second.fdb");
+        dialog->okClicked();
+    });
+    window->action("acCMNew")->trigger();
+    EXPECT_FALSE(createShown);
+    // An alias that exists already is appended again.
+    ASSERT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.GetConnection(1).Alias, "first");
+    EXPECT_EQ(store.GetConnection(1).Filename, "/data/second.fdb");
+    EXPECT_EQ(window->connectionManagerPanel()->caption(), "Connection Manager (2)");
 }

@@ -6,6 +6,7 @@
 #include "admintool/metadata/explorer_node.h"
 #include "admintool/metadata/object_explorer_model.h"
 #include "admintool/shell/connection_session.h"
+#include "admintool/shell/explorer_tree_view.h"
 #include "admintool/shell/frm_wyn_object_explorer.h"
 #include "admintool/shell/header_panel.h"
 #include "admintool/shell/tests/shell_fixture.h"
@@ -214,4 +215,23 @@ TEST_F(ObjectExplorerTest, TheMenuFollowsTheFocusedNode)
     window->session()->Disconnect();
     frame()->SetControls();
     EXPECT_FALSE(menuItem("pmRefresh")->isEnabled());
+}
+
+TEST(ExplorerTreeView, IncrementalSearchComparesTheShorterLength)
+{
+    const std::tuple<QString, QString, bool> cases[] = {
+        {"cust", "CUSTOMERS", true}, {"CUSTOMERSX", "CUSTOMERS", true}, {"cx", "CUSTOMERS", false},
+        {"", "CUSTOMERS", false},    {"orders", "ORDER", true},         {"o", "", false},
+    };
+    for (const auto& [typed, text, match] : cases)
+        EXPECT_EQ(TExplorerTreeView::matches(typed, text), match) << typed.toStdString();
+}
+
+TEST_F(ObjectExplorerTest, IncrementalSearchGoesOnFromTheLastHit)
+{
+    QTreeView* tree = frame()->Tree();
+    tree->expandAll();
+    tree->setCurrentIndex(frame()->model()->index(0, 0));
+    tree->keyboardSearch("CUSTOMERS_");
+    EXPECT_EQ(tree->currentIndex().data().toString(), "CUSTOMERS");
 }
