@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -234,4 +235,16 @@ TEST_F(ObjectExplorerTest, IncrementalSearchGoesOnFromTheLastHit)
     tree->setCurrentIndex(frame()->model()->index(0, 0));
     tree->keyboardSearch("CUSTOMERS_");
     EXPECT_EQ(tree->currentIndex().data().toString(), "CUSTOMERS");
+}
+
+TEST_F(ObjectExplorerTest, Screenshot)
+{
+    frame()->Tree()->expand(find("Tables"));
+    frame()->Tree()->setCurrentIndex(find("CUSTOMERS"));
+    frame()->cmExpand();
+    ASSERT_TRUE(waitForCount());
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("TAMRO_BINARY_DIR", QDir::tempPath()) + "/screenshots";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + "/wyn_connected.png"));
 }
