@@ -6,6 +6,7 @@
 
 #include "platform/report/report_font.h"
 #include "platform/report/report_frame.h"
+#include "platform/report/opaque_xml.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -59,6 +60,8 @@ struct ReportObject {
 
     ShapeKind shape = ShapeKind::Rectangle;
     bool checked = false; // check box without expression
+
+    OpaqueParts opaque; // what the engine does not read, written back as read
 
     bool operator==(const ReportObject&) const = default;
 };
