@@ -84,6 +84,8 @@ void writeOpaqueElement(QXmlStreamWriter& xml, const OpaqueElement& element)
             for (const auto& [name, number] : geometry)
                 if (attribute.qualifiedName() == QLatin1String(name))
                     value = geometryText(value, number);
+            if (attribute.qualifiedName() == QLatin1String("Name") && !element.name.isEmpty())
+                value = element.name; // renamed by the designer's paste
             xml.writeAttribute(attribute.qualifiedName().toString(), value);
         }
     }

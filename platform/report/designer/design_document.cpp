@@ -237,13 +237,22 @@ bool DesignDocument::isNameUsed(const QString& name) const
     return false;
 }
 
-QString DesignDocument::uniqueName(const QString& base) const
+QString DesignDocument::uniqueName(const QString& base, const QStringList& reserved) const
 {
     for (int number = 1;; ++number) {
         const QString candidate = base + QString::number(number);
-        if (!isNameUsed(candidate))
+        if (!isNameUsed(candidate) && !reserved.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
+}
+
+int DesignDocument::nextGroup() const
+{
+    int next = 1;
+    for (const ReportPage& page : m_template.pages)
+        for (const ReportObject& object : flattened(page).objects)
+            next = qMax(next, groupOf(object) + 1);
+    return next;
 }
 
 QString DesignDocument::baseName(ObjectKind kind)
@@ -459,11 +468,7 @@ void DesignDocument::align(Alignment alignment, const QStringList& names)
 
 void DesignDocument::group(const QStringList& names)
 {
-    int next = 1;
-    for (const ReportPage& page : m_template.pages)
-        for (const ReportObject& object : flattened(page).objects)
-            next = qMax(next, groupOf(object) + 1);
-    const QString number = QString::number(next);
+    const QString number = QString::number(nextGroup());
     changeObjects(
         names, [&](ReportObject& object) { object.opaque.setAttribute(kGroupAttribute, number); }, tr("Grouper"));
 }

@@ -48,7 +48,8 @@ public:
     QStringList objectNames(int page) const;
     bool isNameUsed(const QString& name) const;
     // "Memo" gives "Memo1", then "Memo2"...
-    QString uniqueName(const QString& base) const;
+    QString uniqueName(const QString& base, const QStringList& reserved = {}) const;
+    int nextGroup() const;
     static QString baseName(ObjectKind kind);
     static QString baseName(BandKind kind);
     static int groupOf(const ReportObject& object);

@@ -1,0 +1,133 @@
+#pragma once
+// The report designer: a template edited on a canvas of pages, with a
+// palette of bands and objects, rulers, guides, grid and snap, an undo
+// stack, the clipboard, loading and saving. Each command of the window's
+// menus and tool bars is one public operation here. It shows no message
+// box: its questions and errors go through the message hook of its host.
+
+#include "platform/report/designer/design_document.h"
+#include "platform/report/designer/object_alignment.h"
+#include "platform/ui/message_service.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QActionGroup;
+class QTabBar;
+class QToolBar;
+
+namespace os {
+class SettingsStore;
+}
+
+namespace report {
+
+class DesignPageScene;
+class DesignRuler;
+class DesignView;
+
+class Designer : public QWidget {
+    Q_OBJECT
+public:
+    using MessageHook = std::function<ui::MessageAnswer(ui::MessageKind, const QString&, ui::MessageButtons)>;
+    // The dataset of a new data band among the report's; std::nullopt: none chosen.
+    using DataSetChooser = std::function<std::optional<QString>(const QStringList& dataSets)>;
+    // The file to save a new template to; empty: none chosen.
+    using FileChooser = std::function<QString()>;
+
+    explicit Designer(QWidget* parent = nullptr);
+    ~Designer() override;
+
+    DesignDocument& document() { return *m_document; }
+    DesignView* view() const { return m_view; }
+    DesignPageScene* scene(int page) const;
+    QTabBar* pageTabs() const { return m_tabs; }
+    QToolBar* palette() const { return m_palette; }
+
+    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    void setDataSetChooser(DataSetChooser chooser) { m_dataSetChooser = std::move(chooser); }
+    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // The grid size and snap are read from and kept in it (not owned).
+    void setSettingsStore(os::SettingsStore* store);
+
+    // Files: errors go through the hook and give false.
+    bool open(const QString& path);
+    bool save();
+    bool saveAs(const QString& path);
+    // Asks whether to save a modified template; false: the user cancelled.
+    bool queryClose();
+    void newReport();
+    void newPage();
+    void deletePage();
+
+    // Editing the selection.
+    void selectAll();
+    void deleteSelection();
+    void group();
+    void ungroup();
+    void bringToFront();
+    void sendToBack();
+    void align(Alignment alignment);
+    void cut();
+    void copy();
+    void paste();
+    void moveSelection(int dx, int dy, Qt::KeyboardModifiers modifiers);
+
+    // Inserting.
+    QString insertBand(BandKind kind);
+    void setInsertTool(std::optional<ObjectKind> kind);
+
+    // The view.
+    int currentPage() const;
+    void setCurrentPage(int page);
+    double zoom() const;
+    void setZoom(double zoom);
+    double gridSize() const { return m_gridSize; } // centimetres
+    void setGridSize(double centimetres);
+    bool snapToGrid() const { return m_snapToGrid; }
+    void setSnapToGrid(bool snap);
+    bool rulersVisible() const;
+    void setRulersVisible(bool visible);
+    bool guidesVisible() const { return m_guidesVisible; }
+    void setGuidesVisible(bool visible);
+    void deleteGuides();
+    void addGuide(Qt::Orientation orientation, double position);
+
+signals:
+    void zoomChanged(double zoom);
+    void currentPageChanged(int page);
+
+private:
+    void buildPalette();
+    void rebuildScenes();
+    void showScene(int page);
+    void applyGrid();
+    void showSelectionEverywhere();
+    void showError(const QString& message);
+    DesignContainer pasteTarget() const;
+    double gridUnits() const { return m_gridSize * DesignDocument::unitsPerCentimetre; }
+
+    DesignDocument* m_document;
+    QToolBar* m_palette;
+    QActionGroup* m_objectTools;
+    QTabBar* m_tabs;
+    DesignView* m_view;
+    DesignRuler* m_topRuler;
+    DesignRuler* m_leftRuler;
+    QWidget* m_rulerCorner;
+    std::vector<DesignPageScene*> m_scenes;
+    MessageHook m_messageHook;
+    DataSetChooser m_dataSetChooser;
+    FileChooser m_fileChooser;
+    os::SettingsStore* m_settings = nullptr;
+    double m_gridSize = 0.25;
+    bool m_snapToGrid = true;
+    bool m_guidesVisible = true;
+    bool m_rebuilding = false;
+};
+
+} // namespace report
