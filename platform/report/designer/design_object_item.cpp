@@ -23,6 +23,8 @@ DesignObjectItem::DesignObjectItem(const QString& name, QGraphicsItem* parent) :
 {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
+    // A drag moves the drawn object instead of laying its text out again.
+    setCacheMode(DeviceCoordinateCache);
 }
 
 PreparedItem DesignObjectItem::preparedItem(const ReportObject& object)
