@@ -224,7 +224,7 @@ void DesignObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (m_resizing != NoHandle) {
         m_resizing = NoHandle;
         if (pageScene())
-            pageScene()->commitGeometry(QObject::tr("Redimensionner"));
+            pageScene()->commitResize(m_name);
         return;
     }
     // The release of a Shift+click would otherwise select this item alone.

@@ -218,6 +218,31 @@ void DesignPageScene::commitGeometry(const QString& text)
         m_document.setRects(changes, text);
 }
 
+void DesignPageScene::commitResize(const QString& name)
+{
+    const auto location = m_document.find(name);
+    DesignObjectItem* resized = m_objects.value(name);
+    if (!location || !resized) {
+        commitGeometry(tr("Redimensionner"));
+        return;
+    }
+    const QRectF from = m_document.rectOf(*location);
+    const QRectF to = resized->bandRect();
+    const double scaleX = from.width() > 0 ? to.width() / from.width() : 1;
+    const double scaleY = from.height() > 0 ? to.height() / from.height() : 1;
+    for (const QString& member : m_document.withGroups({name})) {
+        const auto place = m_document.find(member);
+        DesignObjectItem* item = m_objects.value(member);
+        if (member == name || !item || !place || !(place->container == location->container))
+            continue;
+        const QRectF old = m_document.rectOf(*place);
+        item->setBandRect(QRectF(to.left() + (old.left() - from.left()) * scaleX,
+                                 to.top() + (old.top() - from.top()) * scaleY, old.width() * scaleX,
+                                 old.height() * scaleY));
+    }
+    commitGeometry(tr("Redimensionner"));
+}
+
 void DesignPageScene::commitBandHeight(int band, double height)
 {
     m_document.setBandHeight(m_page, band, height);

@@ -49,6 +49,8 @@ public:
 
     // Called by the items when a mouse gesture ends.
     void commitGeometry(const QString& text);
+    // The other members of its group follow a resized object, scaled as one.
+    void commitResize(const QString& name);
     void commitBandHeight(int band, double height);
 
 signals:

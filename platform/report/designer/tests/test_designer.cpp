@@ -168,6 +168,29 @@ TEST_F(DesignerTest, PaletteToolPlacesANewObjectByAClickOrADrawnRectangle)
     EXPECT_EQ(designer.document().undoStack().count(), 2);
 }
 
+TEST_F(DesignerTest, AGroupMovesAndResizesAsOne)
+{
+    designer.document().insertObject({0, 1}, designMemo(QStringLiteral("Prenom"), 300, 0, 100, 20));
+    designer.document().setSelection({QStringLiteral("Nom"), QStringLiteral("Prenom")});
+    designer.group();
+    designer.document().setSelection({});
+    // A click on one selects both; a drag moves both.
+    const QPoint nom = viewPoint(pointOnBand(1, QPointF(20, 10)));
+    drag(nom, nom + QPoint(0, 19), 5);
+    EXPECT_EQ(designer.document().selection().size(), 2);
+    const double grid = 0.25 * kCm;
+    EXPECT_NEAR(rectOf(QStringLiteral("Prenom")).top(), 2 * grid, 1e-6);
+    EXPECT_NEAR(rectOf(QStringLiteral("Nom")).top(), 2 * grid, 1e-6);
+    // Prenom's corner handle dragged from 400 to 800 makes it five times as wide; Nom follows.
+    const QPoint handle = viewPoint(pointOnBand(1, QPointF(400, 2 * grid + 20)));
+    const int before = designer.document().undoStack().count();
+    designer.setSnapToGrid(false);
+    drag(handle, viewPoint(pointOnBand(1, QPointF(800, 2 * grid + 20))), 5);
+    EXPECT_EQ(designer.document().undoStack().count(), before + 1);
+    EXPECT_NEAR(rectOf(QStringLiteral("Prenom")).right(), 800, 1.5);
+    EXPECT_NEAR(rectOf(QStringLiteral("Nom")).width(), 300 * (500.0 / 100.0), 8);
+}
+
 TEST_F(DesignerTest, BandHeightFollowsItsLowerEdge)
 {
     const double bandBottom = 60;
