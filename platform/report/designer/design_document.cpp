@@ -586,6 +586,16 @@ void DesignDocument::setBandHeight(int pageIndex, int bandIndex, double height)
     push(change);
 }
 
+void DesignDocument::changeBand(int pageIndex, int bandIndex, const std::function<void(ReportBand&)>& change,
+                                const QString& text)
+{
+    ReportPage page = m_template.pages.at(size_t(pageIndex));
+    change(page.bands.at(size_t(bandIndex)));
+    auto* command = new TemplateChange(*this, text);
+    command->addPatch(PagePatch{pageIndex, m_template.pages[size_t(pageIndex)], page});
+    push(command);
+}
+
 void DesignDocument::signalDifferences(const ContainerContent& from, const ContainerContent& to)
 {
     const QStringList before = namesIn(from);

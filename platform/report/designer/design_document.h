@@ -77,6 +77,7 @@ public:
     void deletePage(int index);
     QString insertBand(int page, BandKind kind, const QString& dataSetName = {});
     void setBandHeight(int page, int band, double height);
+    void changeBand(int page, int band, const std::function<void(ReportBand&)>& change, const QString& text);
 
     // Applied by the undo commands.
     void applyContainer(const DesignContainer& container, const ContainerContent& from, const ContainerContent& to);

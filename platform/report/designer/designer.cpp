@@ -7,12 +7,16 @@
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/designer/design_ruler.h"
 #include "platform/report/designer/design_view.h"
+#include "platform/report/designer/object_inspector.h"
+#include "platform/report/designer/report_tree.h"
 #include "platform/report/report_error.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,6 +37,7 @@ namespace {
 
 const QString kGridSizeSetting = QStringLiteral("ReportDesigner/GridSize");
 const QString kSnapSetting = QStringLiteral("ReportDesigner/SnapToGrid");
+const QString kLayoutSetting = QStringLiteral("ReportDesigner/Layout");
 
 struct BandChoice {
     BandKind kind;
@@ -68,9 +73,21 @@ ReportTemplate blankTemplate()
 
 } // namespace
 
-Designer::Designer(QWidget* parent) : QWidget(parent), m_document(new DesignDocument(this))
+Designer::Designer(QWidget* parent)
+    : QWidget(parent),
+      m_document(new DesignDocument(this)),
+      m_window(new QMainWindow(this)),
+      m_inspector(new ObjectInspector(*m_document)),
+      m_reportTree(new ReportTree(*m_document))
 {
-    auto* layout = new QVBoxLayout(this);
+    // A main window inside, for the docks.
+    m_window->setWindowFlags(Qt::Widget);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_window);
+    auto* central = new QWidget(m_window);
+    m_window->setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_palette = new QToolBar(this);
@@ -92,6 +109,7 @@ Designer::Designer(QWidget* parent) : QWidget(parent), m_document(new DesignDocu
     layout->addLayout(canvas, 1);
     layout->addWidget(m_tabs);
     buildPalette();
+    buildDocks();
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int page) {
         if (m_rebuilding || page < 0 || page >= int(m_scenes.size()))
@@ -124,6 +142,7 @@ Designer::~Designer()
     m_view->setScene(nullptr);
     for (DesignPageScene* scene : m_scenes)
         delete scene;
+    delete m_window; // the docks, which also refer to the document
 }
 
 void Designer::buildPalette()
@@ -153,6 +172,45 @@ void Designer::buildPalette()
                 setInsertTool(std::nullopt);
         });
     }
+}
+
+QDockWidget* Designer::addDock(const QString& name, QWidget* content, Qt::DockWidgetArea area)
+{
+    auto* dock = new QDockWidget(name, m_window);
+    dock->setObjectName(name);
+    dock->setWidget(content);
+    m_window->addDockWidget(area, dock);
+    return dock;
+}
+
+void Designer::buildDocks()
+{
+    addDock(QStringLiteral("Object Inspector"), m_inspector, Qt::LeftDockWidgetArea);
+    addDock(QStringLiteral("Report Tree"), m_reportTree, Qt::RightDockWidgetArea);
+    m_inspector->setErrorHandler([this](const QString& message) {
+        if (m_messageHook)
+            m_messageHook(ui::MessageKind::Warning, message, ui::MessageButtons::Ok);
+    });
+    connect(m_reportTree, &ReportTree::pageChosen, this, [this](int page) {
+        setCurrentPage(page);
+        m_inspector->showPage(page);
+    });
+    connect(m_reportTree, &ReportTree::bandChosen, this, [this](int page, int band) {
+        setCurrentPage(page);
+        m_inspector->showBand(page, band);
+    });
+    connect(this, &Designer::currentPageChanged, m_inspector, &ObjectInspector::showPage);
+}
+
+QDockWidget* Designer::dock(const QString& name) const
+{
+    return m_window->findChild<QDockWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void Designer::saveLayout()
+{
+    if (m_settings)
+        m_settings->writeString(kLayoutSetting, QString::fromLatin1(m_window->saveState().toBase64()));
 }
 
 DesignPageScene* Designer::scene(int page) const
@@ -230,6 +288,9 @@ void Designer::setSettingsStore(os::SettingsStore* store)
     m_gridSize = ok && size > 0 ? size : 0.25;
     m_snapToGrid = store->readString(kSnapSetting, QStringLiteral("1")) != QLatin1String("0");
     applyGrid();
+    const QString layout = store->readString(kLayoutSetting);
+    if (!layout.isEmpty())
+        m_window->restoreState(QByteArray::fromBase64(layout.toLatin1()));
 }
 
 void Designer::applyGrid()

@@ -17,6 +17,8 @@
 #include <vector>
 
 class QActionGroup;
+class QDockWidget;
+class QMainWindow;
 class QTabBar;
 class QToolBar;
 
@@ -29,6 +31,8 @@ namespace report {
 class DesignPageScene;
 class DesignRuler;
 class DesignView;
+class ObjectInspector;
+class ReportTree;
 
 class Designer : public QWidget {
     Q_OBJECT
@@ -47,6 +51,12 @@ public:
     DesignPageScene* scene(int page) const;
     QTabBar* pageTabs() const { return m_tabs; }
     QToolBar* palette() const { return m_palette; }
+    ObjectInspector* inspector() const { return m_inspector; }
+    ReportTree* reportTree() const { return m_reportTree; }
+    // The docks by their object names: "Object Inspector", "Data Tree", "Report Tree".
+    QDockWidget* dock(const QString& name) const;
+    // The docks' places, kept in the settings store.
+    void saveLayout();
 
     void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void setDataSetChooser(DataSetChooser chooser) { m_dataSetChooser = std::move(chooser); }
@@ -103,6 +113,8 @@ signals:
 
 private:
     void buildPalette();
+    void buildDocks();
+    QDockWidget* addDock(const QString& name, QWidget* content, Qt::DockWidgetArea area);
     void rebuildScenes();
     void showScene(int page);
     void applyGrid();
@@ -112,6 +124,9 @@ private:
     double gridUnits() const { return m_gridSize * DesignDocument::unitsPerCentimetre; }
 
     DesignDocument* m_document;
+    QMainWindow* m_window;
+    ObjectInspector* m_inspector;
+    ReportTree* m_reportTree;
     QToolBar* m_palette;
     QActionGroup* m_objectTools;
     QTabBar* m_tabs;
