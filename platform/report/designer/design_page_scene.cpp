@@ -292,6 +292,16 @@ void DesignPageScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         commitGeometry(tr("Déplacer"));
 }
 
+void DesignPageScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    for (QGraphicsItem* item : items(event->scenePos()))
+        if (item->type() == DesignObjectItem::Type) {
+            emit objectDoubleClicked(static_cast<DesignObjectItem*>(item)->name());
+            return;
+        }
+    QGraphicsScene::mouseDoubleClickEvent(event);
+}
+
 // A click gives the kind's default size; a drawn rectangle its own.
 void DesignPageScene::finishInsert(QPointF scenePosition)
 {

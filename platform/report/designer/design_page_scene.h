@@ -55,6 +55,7 @@ public:
 
 signals:
     void insertFinished();
+    void objectDoubleClicked(const QString& name);
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;
@@ -62,6 +63,7 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     void refreshBands();

@@ -1,6 +1,10 @@
 #include "platform/report/designer/design_view.h"
 
+#include "platform/report/designer/data_tree.h"
+
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -17,6 +21,31 @@ DesignView::DesignView(QWidget* parent) : QGraphicsView(parent)
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
     setFocusPolicy(Qt::StrongFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+void DesignView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(DataTree::mimeType()))
+        event->acceptProposedAction();
+}
+
+void DesignView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasFormat(DataTree::mimeType()))
+        event->acceptProposedAction();
+}
+
+// The width comes first, then the expression: "<width>\n<expression>".
+void DesignView::dropEvent(QDropEvent* event)
+{
+    const QString data = QString::fromUtf8(event->mimeData()->data(DataTree::mimeType()));
+    const qsizetype split = data.indexOf(QLatin1Char('\n'));
+    if (split < 0)
+        return;
+    event->acceptProposedAction();
+    emit expressionDropped(mapToScene(event->position().toPoint()), data.mid(split + 1), data.left(split).toDouble());
 }
 
 void DesignView::setZoom(double zoom)

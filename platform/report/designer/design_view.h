@@ -23,11 +23,16 @@ signals:
     void arrowPressed(int dx, int dy, Qt::KeyboardModifiers modifiers);
     void deletePressed();
     void viewMoved();
+    // A data tree's expression dropped at that place of the page.
+    void expressionDropped(QPointF scenePosition, const QString& expression, double width);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     double m_zoom = 1;

@@ -1,12 +1,14 @@
 #include "platform/report/designer/designer.h"
 
 #include "platform/os/settings_store.h"
+#include "platform/report/designer/data_tree.h"
 #include "platform/report/designer/design_band_item.h"
 #include "platform/report/designer/design_clipboard.h"
 #include "platform/report/designer/design_object_item.h"
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/designer/design_ruler.h"
 #include "platform/report/designer/design_view.h"
+#include "platform/report/designer/memo_editor.h"
 #include "platform/report/designer/object_inspector.h"
 #include "platform/report/designer/report_tree.h"
 #include "platform/report/report_error.h"
@@ -78,7 +80,8 @@ Designer::Designer(QWidget* parent)
       m_document(new DesignDocument(this)),
       m_window(new QMainWindow(this)),
       m_inspector(new ObjectInspector(*m_document)),
-      m_reportTree(new ReportTree(*m_document))
+      m_reportTree(new ReportTree(*m_document)),
+      m_dataTree(new DataTree(*m_document))
 {
     // A main window inside, for the docks.
     m_window->setWindowFlags(Qt::Widget);
@@ -186,7 +189,10 @@ QDockWidget* Designer::addDock(const QString& name, QWidget* content, Qt::DockWi
 void Designer::buildDocks()
 {
     addDock(QStringLiteral("Object Inspector"), m_inspector, Qt::LeftDockWidgetArea);
+    addDock(QStringLiteral("Data Tree"), m_dataTree, Qt::RightDockWidgetArea);
     addDock(QStringLiteral("Report Tree"), m_reportTree, Qt::RightDockWidgetArea);
+    m_inspector->setFieldProvider([this](const QString& dataSet) { return m_dataTree->fieldsOf(dataSet); });
+    connect(m_view, &DesignView::expressionDropped, this, &Designer::dropExpression);
     m_inspector->setErrorHandler([this](const QString& message) {
         if (m_messageHook)
             m_messageHook(ui::MessageKind::Warning, message, ui::MessageButtons::Ok);
@@ -200,6 +206,70 @@ void Designer::buildDocks()
         m_inspector->showBand(page, band);
     });
     connect(this, &Designer::currentPageChanged, m_inspector, &ObjectInspector::showPage);
+}
+
+void Designer::setConnection(db::Database* database)
+{
+    m_dataTree->setConnection(database);
+}
+
+void Designer::publishDataSet(const QString& name, const QStringList& fields)
+{
+    m_dataTree->publishDataSet(name, fields);
+}
+
+void Designer::setFunctions(const UserFunctions* functions)
+{
+    m_dataTree->setFunctions(functions);
+}
+
+bool Designer::dropExpression(QPointF scenePosition, const QString& expression, double width)
+{
+    DesignPageScene* shown = scene(currentPage());
+    if (!shown || expression.isEmpty())
+        return false;
+    for (QGraphicsItem* item : shown->items(scenePosition)) {
+        if (item->type() != DesignObjectItem::Type)
+            continue;
+        const QString name = static_cast<DesignObjectItem*>(item)->name();
+        const ReportObject* memo = m_document->object(name);
+        if (!memo || (memo->kind != ObjectKind::Memo && memo->kind != ObjectKind::SystemMemo))
+            return false;
+        m_document->changeObjects(
+            {name}, [&](ReportObject& object) { object.text += expression; }, tr("Insérer %1").arg(expression));
+        return true;
+    }
+    for (int band = 0; DesignBandItem* item = shown->bandItem(band); ++band) {
+        const QPointF at = item->mapFromScene(scenePosition);
+        if (at.y() < 0 || at.y() > item->height() || at.x() < 0)
+            continue;
+        ReportObject memo;
+        memo.kind = ObjectKind::Memo;
+        memo.text = expression;
+        memo.left = shown->snapRules().snapToGridValue(at.x());
+        memo.top = 0;
+        memo.width = width > 0 ? width : DesignPageScene::defaultSize(ObjectKind::Memo).width();
+        memo.height = item->height();
+        m_document->setSelection({m_document->insertObject({currentPage(), band}, memo)});
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<MemoEditor> Designer::createMemoEditor(const QString& memoName)
+{
+    return std::make_unique<MemoEditor>(*m_document, memoName, *m_dataTree, this);
+}
+
+void Designer::edit()
+{
+    const QStringList selection = m_document->selection();
+    if (selection.isEmpty())
+        return;
+    const ReportObject* object = m_document->object(selection.front());
+    if (!object || (object->kind != ObjectKind::Memo && object->kind != ObjectKind::SystemMemo))
+        return;
+    createMemoEditor(object->name)->exec();
 }
 
 QDockWidget* Designer::dock(const QString& name) const
@@ -242,6 +312,10 @@ void Designer::rebuildScenes()
                 scene->addGuide(Qt::Horizontal, y);
         }
         scene->setGuidesVisible(m_guidesVisible);
+        connect(scene, &DesignPageScene::objectDoubleClicked, this, [this](const QString& name) {
+            m_document->setSelection({name});
+            edit();
+        });
         connect(scene, &DesignPageScene::insertFinished, this, [this] {
             if (QAction* checked = m_objectTools->checkedAction())
                 checked->setChecked(false);

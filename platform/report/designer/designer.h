@@ -22,6 +22,10 @@ class QMainWindow;
 class QTabBar;
 class QToolBar;
 
+namespace db {
+class Database;
+}
+
 namespace os {
 class SettingsStore;
 }
@@ -31,8 +35,11 @@ namespace report {
 class DesignPageScene;
 class DesignRuler;
 class DesignView;
+class DataTree;
+class MemoEditor;
 class ObjectInspector;
 class ReportTree;
+class UserFunctions;
 
 class Designer : public QWidget {
     Q_OBJECT
@@ -53,6 +60,19 @@ public:
     QToolBar* palette() const { return m_palette; }
     ObjectInspector* inspector() const { return m_inspector; }
     ReportTree* reportTree() const { return m_reportTree; }
+    DataTree* dataTree() const { return m_dataTree; }
+    // The data tree's sources: the report connection (not owned), the
+    // application's datasets, its functions (not owned).
+    void setConnection(db::Database* database);
+    void publishDataSet(const QString& name, const QStringList& fields);
+    void setFunctions(const UserFunctions* functions);
+    // A field, variable or system value dropped on a band makes a memo there
+    // (a field's at its display width); dropped on a memo, it is added to
+    // its text. One undo step; false where nothing takes it.
+    bool dropExpression(QPointF scenePosition, const QString& expression, double width);
+    // "Edit": the editor of the first selected object (a memo's text).
+    void edit();
+    std::unique_ptr<MemoEditor> createMemoEditor(const QString& memoName);
     // The docks by their object names: "Object Inspector", "Data Tree", "Report Tree".
     QDockWidget* dock(const QString& name) const;
     // The docks' places, kept in the settings store.
@@ -127,6 +147,7 @@ private:
     QMainWindow* m_window;
     ObjectInspector* m_inspector;
     ReportTree* m_reportTree;
+    DataTree* m_dataTree;
     QToolBar* m_palette;
     QActionGroup* m_objectTools;
     QTabBar* m_tabs;

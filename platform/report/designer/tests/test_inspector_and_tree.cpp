@@ -161,7 +161,7 @@ TEST_F(InspectorTest, ReportTreeAndCanvasShareOneSelectionAcrossPages)
 
 TEST_F(InspectorTest, DocksAreNamedForTheViewMenu)
 {
-    for (const char* name : {"Object Inspector", "Report Tree"}) {
+    for (const char* name : {"Object Inspector", "Data Tree", "Report Tree"}) {
         ASSERT_NE(designer.dock(QLatin1String(name)), nullptr) << name;
         EXPECT_EQ(designer.dock(QLatin1String(name))->objectName(), QLatin1String(name));
     }
