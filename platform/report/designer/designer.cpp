@@ -9,6 +9,8 @@
 #include "platform/report/designer/design_ruler.h"
 #include "platform/report/designer/design_view.h"
 #include "platform/report/designer/memo_editor.h"
+#include "platform/report/designer/picture_editor.h"
+#include "platform/report/designer/rich_text_editor.h"
 #include "platform/report/designer/object_inspector.h"
 #include "platform/report/designer/report_tree.h"
 #include "platform/report/report_error.h"
@@ -267,9 +269,25 @@ void Designer::edit()
     if (selection.isEmpty())
         return;
     const ReportObject* object = m_document->object(selection.front());
-    if (!object || (object->kind != ObjectKind::Memo && object->kind != ObjectKind::SystemMemo))
+    if (!object)
         return;
-    createMemoEditor(object->name)->exec();
+    switch (object->kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SystemMemo: createMemoEditor(object->name)->exec(); break;
+    case ObjectKind::RichText: createRichTextEditor(object->name)->exec(); break;
+    case ObjectKind::Picture: createPictureEditor(object->name)->exec(); break;
+    default: break;
+    }
+}
+
+std::unique_ptr<RichTextEditor> Designer::createRichTextEditor(const QString& objectName)
+{
+    return std::make_unique<RichTextEditor>(*m_document, objectName, this);
+}
+
+std::unique_ptr<PictureEditor> Designer::createPictureEditor(const QString& objectName)
+{
+    return std::make_unique<PictureEditor>(*m_document, objectName, *m_dataTree, this);
 }
 
 QDockWidget* Designer::dock(const QString& name) const

@@ -37,6 +37,8 @@ class DesignRuler;
 class DesignView;
 class DataTree;
 class MemoEditor;
+class PictureEditor;
+class RichTextEditor;
 class ObjectInspector;
 class ReportTree;
 class UserFunctions;
@@ -73,6 +75,8 @@ public:
     // "Edit": the editor of the first selected object (a memo's text).
     void edit();
     std::unique_ptr<MemoEditor> createMemoEditor(const QString& memoName);
+    std::unique_ptr<RichTextEditor> createRichTextEditor(const QString& objectName);
+    std::unique_ptr<PictureEditor> createPictureEditor(const QString& objectName);
     // The docks by their object names: "Object Inspector", "Data Tree", "Report Tree".
     QDockWidget* dock(const QString& name) const;
     // The docks' places, kept in the settings store.
