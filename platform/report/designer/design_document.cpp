@@ -596,6 +596,19 @@ void DesignDocument::changeBand(int pageIndex, int bandIndex, const std::functio
     push(command);
 }
 
+void DesignDocument::setScript(const QStringList& lines)
+{
+    auto* change = new TemplateChange(*this, tr("Modifier le script"));
+    change->setScript(m_template.script, lines);
+    push(change);
+}
+
+void DesignDocument::applyScript(const QStringList& lines)
+{
+    m_template.script = lines;
+    emit scriptChanged();
+}
+
 void DesignDocument::signalDifferences(const ContainerContent& from, const ContainerContent& to)
 {
     const QStringList before = namesIn(from);

@@ -78,11 +78,14 @@ public:
     QString insertBand(int page, BandKind kind, const QString& dataSetName = {});
     void setBandHeight(int page, int band, double height);
     void changeBand(int page, int band, const std::function<void(ReportBand&)>& change, const QString& text);
+    // The script as typed, errors included.
+    void setScript(const QStringList& lines);
 
     // Applied by the undo commands.
     void applyContainer(const DesignContainer& container, const ContainerContent& from, const ContainerContent& to);
     void applyPage(int index, const std::optional<ReportPage>& from, const std::optional<ReportPage>& to);
     ContainerContent content(const DesignContainer& container) const;
+    void applyScript(const QStringList& lines);
 
     static constexpr double unitsPerCentimetre = 37.7953;
 
@@ -96,6 +99,7 @@ signals:
     // Anything on that page changed: its views draw it again.
     void pageChanged(int index);
     void templateReset();
+    void scriptChanged();
     void modifiedChanged(bool modified);
 
 private:

@@ -14,6 +14,8 @@
 #include "platform/report/designer/object_inspector.h"
 #include "platform/report/designer/report_tree.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_script.h"
+#include "platform/report/user_functions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -25,6 +27,10 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QStackedWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -111,17 +117,42 @@ Designer::Designer(QWidget* parent)
     canvas->addWidget(m_topRuler, 0, 1);
     canvas->addWidget(m_leftRuler, 1, 0);
     canvas->addWidget(m_view, 1, 1);
-    layout->addLayout(canvas, 1);
+    auto* canvasPage = new QWidget(this);
+    canvasPage->setLayout(canvas);
+    m_codeEditor = new QPlainTextEdit(this);
+    m_codeEditor->setObjectName(QStringLiteral("Code"));
+    m_codeEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(canvasPage);
+    m_stack->addWidget(m_codeEditor);
+    m_status = new QLabel(this);
+    layout->addWidget(m_stack, 1);
     layout->addWidget(m_tabs);
+    layout->addWidget(m_status);
     buildPalette();
     buildDocks();
 
-    connect(m_tabs, &QTabBar::currentChanged, this, [this](int page) {
-        if (m_rebuilding || page < 0 || page >= int(m_scenes.size()))
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        if (m_rebuilding || tab < 0)
             return;
-        showScene(page);
-        emit currentPageChanged(page);
+        if (tab == codeTab()) {
+            m_stack->setCurrentIndex(1);
+            return;
+        }
+        if (m_stack->currentIndex() == 1) { // leaving the Code page
+            m_stack->setCurrentIndex(0);
+            if (!compileScript()) {
+                m_tabs->setCurrentIndex(codeTab()); // back to the caret on the error
+                return;
+            }
+        }
+        if (tab >= int(m_scenes.size()))
+            return;
+        m_shownPage = tab;
+        showScene(tab);
+        emit currentPageChanged(tab);
     });
+    connect(m_document, &DesignDocument::scriptChanged, this, &Designer::showScript);
     connect(m_view, &DesignView::zoomChanged, this, &Designer::zoomChanged);
     connect(m_view, &DesignView::arrowPressed, this, &Designer::moveSelection);
     connect(m_view, &DesignView::deletePressed, this, &Designer::deleteSelection);
@@ -134,7 +165,7 @@ Designer::Designer(QWidget* parent)
     connect(m_document, &DesignDocument::pageChanged, this, [this](int page) {
         if (DesignPageScene* changed = scene(page))
             changed->refresh();
-        if (page < m_tabs->count())
+        if (page < int(m_scenes.size()))
             m_tabs->setTabText(page, m_document->reportTemplate().pages[size_t(page)].name);
     });
     connect(m_document, &DesignDocument::selectionChanged, this, &Designer::showSelectionEverywhere);
@@ -222,6 +253,7 @@ void Designer::publishDataSet(const QString& name, const QStringList& fields)
 
 void Designer::setFunctions(const UserFunctions* functions)
 {
+    m_functions = functions;
     m_dataTree->setFunctions(functions);
 }
 
@@ -308,7 +340,7 @@ DesignPageScene* Designer::scene(int page) const
 
 void Designer::rebuildScenes()
 {
-    const int current = qMax(0, m_tabs->currentIndex());
+    const int current = currentPage();
     std::map<QString, SnapRules> guides; // by page name, so that they outlive the rebuild
     for (DesignPageScene* old : m_scenes)
         if (old->page() < int(m_document->reportTemplate().pages.size()))
@@ -341,9 +373,13 @@ void Designer::rebuildScenes()
         m_scenes.push_back(scene);
         m_tabs->addTab(pages[size_t(page)].name);
     }
+    m_tabs->addTab(tr("Code"));
     applyGrid();
+    showScript();
+    m_stack->setCurrentIndex(0);
     m_rebuilding = false;
     const int shown = qMin(current, int(m_scenes.size()) - 1);
+    m_shownPage = shown;
     m_tabs->setCurrentIndex(shown);
     showScene(shown);
     emit currentPageChanged(shown);
@@ -660,12 +696,58 @@ void Designer::setInsertTool(std::optional<ObjectKind> kind)
 
 int Designer::currentPage() const
 {
-    return qMax(0, m_tabs->currentIndex());
+    return qMax(0, m_shownPage);
+}
+
+int Designer::codeTab() const
+{
+    return int(m_scenes.size());
+}
+
+void Designer::showScript()
+{
+    const QString text = m_document->reportTemplate().script.join(QLatin1Char('\n'));
+    if (m_codeEditor->toPlainText() != text)
+        m_codeEditor->setPlainText(text);
+}
+
+void Designer::showCode()
+{
+    m_tabs->setCurrentIndex(codeTab());
+}
+
+// The text is kept as typed, errors included; the error's place gets the caret.
+bool Designer::compileScript()
+{
+    const QString typed = m_codeEditor->toPlainText();
+    const QStringList lines = typed.isEmpty() ? QStringList() : typed.split(QLatin1Char('\n'));
+    if (lines != m_document->reportTemplate().script)
+        m_document->setScript(lines);
+    const UserFunctions none;
+    ReportScript script(
+        lines, m_document->reportTemplate(), [](const QString&, const QVariant&) {},
+        [](const QString&) { return QVariant(); }, m_functions ? *m_functions : none);
+    const std::optional<script::CompileError> error = script.compileOnly();
+    if (!error) {
+        m_status->clear();
+        return true;
+    }
+    m_status->setText(
+        tr("Erreur ligne %1, colonne %2 : %3").arg(error->line()).arg(error->column()).arg(error->message()));
+    QTextCursor cursor(m_codeEditor->document()->findBlockByLineNumber(qMax(0, error->line() - 1)));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, qMax(0, error->column() - 1));
+    m_codeEditor->setTextCursor(cursor);
+    return false;
+}
+
+QString Designer::statusText() const
+{
+    return m_status->text();
 }
 
 void Designer::setCurrentPage(int page)
 {
-    if (page >= 0 && page < m_tabs->count())
+    if (page >= 0 && page < int(m_scenes.size()))
         m_tabs->setCurrentIndex(page);
 }
 

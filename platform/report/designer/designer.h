@@ -17,6 +17,9 @@
 #include <vector>
 
 class QActionGroup;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
 class QDockWidget;
 class QMainWindow;
 class QTabBar;
@@ -115,6 +118,14 @@ public:
     QString insertBand(BandKind kind);
     void setInsertTool(std::optional<ObjectKind> kind);
 
+    // The "Code" page, a tab after the pages: the report's script. Leaving
+    // it, and before a preview, the script is compiled; an error goes to the
+    // status line with its line and column, and the caret to its place.
+    void showCode();
+    bool compileScript();
+    QPlainTextEdit* codeEditor() const { return m_codeEditor; }
+    QString statusText() const;
+
     // The view.
     int currentPage() const;
     void setCurrentPage(int page);
@@ -141,6 +152,8 @@ private:
     QDockWidget* addDock(const QString& name, QWidget* content, Qt::DockWidgetArea area);
     void rebuildScenes();
     void showScene(int page);
+    void showScript();
+    int codeTab() const;
     void applyGrid();
     void showSelectionEverywhere();
     void showError(const QString& message);
@@ -160,6 +173,11 @@ private:
     DesignRuler* m_leftRuler;
     QWidget* m_rulerCorner;
     std::vector<DesignPageScene*> m_scenes;
+    QStackedWidget* m_stack;
+    QPlainTextEdit* m_codeEditor; // to give way to the platform's code editor
+    QLabel* m_status;
+    const UserFunctions* m_functions = nullptr;
+    int m_shownPage = 0;
     MessageHook m_messageHook;
     DataSetChooser m_dataSetChooser;
     FileChooser m_fileChooser;

@@ -15,7 +15,7 @@ bool TemplateChange::isEmpty() const
     for (const PagePatch& patch : m_pages)
         if (patch.before != patch.after)
             return false;
-    return true;
+    return !m_script || m_script->first == m_script->second;
 }
 
 void TemplateChange::redo()
@@ -24,12 +24,16 @@ void TemplateChange::redo()
         m_document.applyPage(patch.index, patch.before, patch.after);
     for (const ContainerPatch& patch : m_containers)
         m_document.applyContainer(patch.container, patch.before, patch.after);
+    if (m_script)
+        m_document.applyScript(m_script->second);
 }
 
 // Backwards, so that a page removed after another was changed comes back
 // before the change is undone.
 void TemplateChange::undo()
 {
+    if (m_script)
+        m_document.applyScript(m_script->first);
     for (auto patch = m_containers.rbegin(); patch != m_containers.rend(); ++patch)
         m_document.applyContainer(patch->container, patch->after, patch->before);
     for (auto patch = m_pages.rbegin(); patch != m_pages.rend(); ++patch)

@@ -41,6 +41,7 @@ public:
 
     void addPatch(ContainerPatch patch) { m_containers.push_back(std::move(patch)); }
     void addPatch(PagePatch patch) { m_pages.push_back(std::move(patch)); }
+    void setScript(const QStringList& before, const QStringList& after) { m_script = {before, after}; }
     bool isEmpty() const;
 
     void redo() override;
@@ -50,6 +51,7 @@ private:
     DesignDocument& m_document;
     std::vector<ContainerPatch> m_containers;
     std::vector<PagePatch> m_pages;
+    std::optional<std::pair<QStringList, QStringList>> m_script; // before, after
 };
 
 } // namespace report

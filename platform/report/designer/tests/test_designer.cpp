@@ -320,7 +320,7 @@ TEST_F(DesignerTest, ZoomStaysBetweenAQuarterAndFourTimes)
 TEST_F(DesignerTest, PagesAreTabs)
 {
     designer.newPage();
-    EXPECT_EQ(designer.pageTabs()->count(), 2);
+    EXPECT_EQ(designer.pageTabs()->count(), 3); // the pages, then "Code"
     EXPECT_EQ(designer.currentPage(), 1);
     EXPECT_EQ(designer.view()->scene(), designer.scene(1));
     // Selecting an object of another page shows that page.
@@ -328,7 +328,7 @@ TEST_F(DesignerTest, PagesAreTabs)
     EXPECT_EQ(designer.currentPage(), 0);
     designer.setCurrentPage(1);
     designer.deletePage();
-    EXPECT_EQ(designer.pageTabs()->count(), 1);
+    EXPECT_EQ(designer.pageTabs()->count(), 2);
     designer.document().undoStack().undo();
     EXPECT_EQ(designer.pageTabs()->tabText(1), QStringLiteral("Page2"));
 }

@@ -6,6 +6,9 @@
 #include "platform/report/designer/tests/designer_test_support.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -88,4 +91,35 @@ TEST_F(ObjectEditorsTest, APictureComesFromAFileKeptInTheTemplateOrFromAField)
     EXPECT_EQ(object(QStringLiteral("Picture1")).dataSetName, QStringLiteral("QSuivi"));
     EXPECT_EQ(object(QStringLiteral("Picture1")).dataFieldName, QStringLiteral("LOGO"));
     EXPECT_TRUE(object(QStringLiteral("Picture1")).pictureData.isEmpty());
+}
+
+TEST_F(ObjectEditorsTest, CodePageGivesTheErrorsLineAndColumnAndKeepsTheTextAsTyped)
+{
+    QTabBar* tabs = designer.pageTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Code"));
+    designer.showCode();
+    const QString typed = QStringLiteral("begin\n  set('V_NUM_SUIVI', 12);\n  Memo1.Text := ;\nend.");
+    designer.codeEditor()->setPlainText(typed);
+    designer.setCurrentPage(0); // leaving the page compiles
+    EXPECT_EQ(tabs->currentIndex(), 1); // back on the error
+    EXPECT_TRUE(designer.statusText().startsWith(QLatin1String("Erreur ligne 3, colonne ")))
+        << designer.statusText().toStdString();
+    EXPECT_EQ(designer.codeEditor()->textCursor().blockNumber(), 2);
+    EXPECT_EQ(designer.document().reportTemplate().script, typed.split(QLatin1Char('\n')));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("script.fr3"));
+    ASSERT_TRUE(designer.saveAs(path));
+    Designer reloaded;
+    ASSERT_TRUE(reloaded.open(path));
+    EXPECT_EQ(reloaded.codeEditor()->toPlainText(), typed);
+
+    designer.codeEditor()->setPlainText(QStringLiteral("begin\n  set('V_NUM_SUIVI', 12);\nend."));
+    EXPECT_TRUE(designer.compileScript());
+    EXPECT_TRUE(designer.statusText().isEmpty());
+    designer.setCurrentPage(0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    designer.document().undoStack().undo();
+    EXPECT_EQ(designer.codeEditor()->toPlainText(), typed);
 }
