@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,40 @@ TEST_F(DesignerTest, ZoomStaysBetweenAQuarterAndFourTimes)
         EXPECT_DOUBLE_EQ(designer.zoom(), test[1]);
         EXPECT_DOUBLE_EQ(designer.view()->transform().m11(), test[1]);
     }
+}
+
+TEST_F(DesignerTest, CtrlAndTheWheelZoomAndAGuideIsDraggedOutOfARuler)
+{
+    QWidget* viewport = designer.view()->viewport();
+    const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_DOUBLE_EQ(designer.zoom(), 1.25);
+    designer.setZoom(1);
+
+    // From the left ruler into the canvas: a vertical guide where it was let go.
+    auto* ruler = designer.findChildren<QWidget*>().value(0);
+    for (QWidget* candidate : designer.findChildren<QWidget*>())
+        if (QString::fromLatin1(candidate->metaObject()->className()) == QLatin1String("report::DesignRuler")
+            && candidate->width() < candidate->height())
+            ruler = candidate;
+    const QPoint target = viewPoint(QPointF(150, 200));
+    const QPointF global = viewport->mapToGlobal(QPointF(target));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), ruler->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ruler, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, ruler->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(ruler, &release);
+    ASSERT_EQ(designer.scene(0)->snapRules().verticalGuides.size(), 1);
+    EXPECT_NEAR(designer.scene(0)->snapRules().verticalGuides[0], 150, 1);
+    designer.setGuidesVisible(false);
+    EXPECT_FALSE(designer.guidesVisible());
+    designer.deleteGuides();
+    EXPECT_TRUE(designer.scene(0)->snapRules().verticalGuides.isEmpty());
+    designer.setRulersVisible(false);
+    EXPECT_FALSE(designer.rulersVisible());
 }
 
 TEST_F(DesignerTest, PagesAreTabs)
