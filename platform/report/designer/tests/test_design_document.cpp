@@ -270,3 +270,24 @@ TEST(DesignDocument, MissingAndOldFilesRaiseTheEnginesMessages)
     }
     EXPECT_THROW(document.load(QStringLiteral("/nulle/ancien.frf")), ReportError);
 }
+
+TEST(DesignDocument, ViewsAreToldWhatWasAddedChangedAndRemoved)
+{
+    DesignDocument document;
+    document.setTemplate(twoBandTemplate());
+    QStringList told;
+    QObject::connect(&document, &DesignDocument::objectAdded, [&](const QString& name) { told << "+" + name; });
+    QObject::connect(&document, &DesignDocument::objectChanged, [&](const QString& name) { told << "~" + name; });
+    QObject::connect(&document, &DesignDocument::objectRemoved, [&](const QString& name) { told << "-" + name; });
+    int selections = 0;
+    QObject::connect(&document, &DesignDocument::selectionChanged, [&] { ++selections; });
+    const QString memo = document.insertObject(kDataBand, designMemo({}, 310, 0, 100, 20));
+    document.setSelection({memo, QStringLiteral("Nom")});
+    document.moveObjects({memo, QStringLiteral("Nom")}, QPointF(1, 0), QStringLiteral("Déplacer"));
+    document.deleteObjects({memo});
+    document.undoStack().undo();
+    EXPECT_EQ(told, QStringList({"+Memo1", "~Nom", "~Memo1", "-Memo1", "+Memo1"})); // in the band's order
+    // Selected, then the deleted object left the selection.
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(document.selection(), QStringList({"Nom"}));
+}
