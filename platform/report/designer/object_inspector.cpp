@@ -243,10 +243,9 @@ std::optional<QVariant> ObjectInspector::sharedValue(const QString& property) co
 
 std::optional<PropertyEditor> ObjectInspector::editorOf(const QString& property) const
 {
-    for (const auto* list : {&PropertyDescriptions::objects()})
-        if (!m_document.selection().isEmpty())
-            if (const auto* description = describe(*list, property))
-                return description->editor;
+    if (!selectedObjects().isEmpty())
+        if (const auto* description = describe(PropertyDescriptions::objects(), property))
+            return description->editor;
     if (m_band >= 0)
         if (const auto* description = describe(PropertyDescriptions::bands(), property))
             return description->editor;
@@ -293,9 +292,19 @@ bool ObjectInspector::refuseName(const QString& current, const QString& wanted)
     return true;
 }
 
+// The selected objects of known kinds: an element kept as XML has no properties here.
+QStringList ObjectInspector::selectedObjects() const
+{
+    QStringList names;
+    for (const QString& name : m_document.selection())
+        if (m_document.object(name))
+            names << name;
+    return names;
+}
+
 bool ObjectInspector::setValue(const QString& property, const QVariant& value)
 {
-    const QStringList selection = m_document.selection();
+    const QStringList selection = selectedObjects();
     if (!selection.isEmpty()) {
         const auto* description = describe(PropertyDescriptions::objects(), property);
         if (!description || !description->write)

@@ -63,6 +63,7 @@ private:
     void addRows(const std::vector<PropertyDescription<Target>>& descriptions,
                  const std::vector<const Target*>& targets);
     std::optional<QVariant> sharedValue(const QString& property) const;
+    QStringList selectedObjects() const;
     QString display(PropertyEditor editor, const QStringList& choices, const std::optional<QVariant>& value) const;
     bool refuseName(const QString& current, const QString& wanted);
     void onItemChanged(QStandardItem* item);

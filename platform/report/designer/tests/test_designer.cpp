@@ -297,6 +297,8 @@ TEST_F(DesignerTest, GridSettingsAreKeptInTheHostsStore)
         EXPECT_DOUBLE_EQ(designer.gridSize(), 0.25);
         designer.setGridSize(0.5);
         designer.setSnapToGrid(false);
+        designer.saveLayout();
+        EXPECT_FALSE(store.readString(QStringLiteral("ReportDesigner/Layout")).isEmpty());
         designer.setSettingsStore(nullptr);
         store.flush();
     }
