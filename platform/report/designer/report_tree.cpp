@@ -59,8 +59,31 @@ ReportTree::ReportTree(DesignDocument& document, QWidget* parent) : QTreeWidget(
     rebuild();
 }
 
+QStringList ReportTree::structure() const
+{
+    QStringList result;
+    for (const ReportPage& page : m_document.reportTemplate().pages) {
+        result << QStringLiteral("P") + page.name;
+        for (const ReportObject& object : page.objects)
+            result << object.name + QString::number(int(object.kind));
+        for (const ReportBand& band : page.bands) {
+            result << QStringLiteral("B%1:%2").arg(band.name).arg(band.top);
+            for (const ReportObject& object : band.objects)
+                result << object.name + QString::number(int(object.kind));
+            for (const OpaqueElement& element : band.opaque.elements)
+                result << element.name;
+        }
+    }
+    return result;
+}
+
 void ReportTree::rebuild()
 {
+    // A move or a property changes nothing the tree shows.
+    QStringList shown = structure();
+    if (shown == m_structure && topLevelItemCount() > 0)
+        return;
+    m_structure = std::move(shown);
     m_syncing = true;
     clear();
     const auto& pages = m_document.reportTemplate().pages;

@@ -28,9 +28,11 @@ signals:
 private:
     void showSelection();
     void selectionToDocument();
+    QStringList structure() const;
 
     DesignDocument& m_document;
     bool m_syncing = false;
+    QStringList m_structure; // what the tree shows, to leave it alone when only places change
 };
 
 } // namespace report
