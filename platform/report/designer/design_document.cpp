@@ -414,6 +414,64 @@ void DesignDocument::setRects(const std::vector<std::pair<QString, QRectF>>& rec
         });
 }
 
+void DesignDocument::placeObjects(const std::vector<Placement>& placements, const QString& text)
+{
+    std::map<std::pair<int, int>, ContainerContent> working;
+    const auto contentFor = [&](const DesignContainer& container) -> ContainerContent& {
+        const auto key = std::make_pair(container.page, container.band);
+        if (!working.count(key))
+            working[key] = content(container);
+        return working[key];
+    };
+    const auto indexIn = [](const ContainerContent& content, const QString& name, bool opaque) {
+        if (opaque) {
+            for (int i = 0; i < int(content.opaque.elements.size()); ++i)
+                if (content.opaque.elements[size_t(i)].name == name)
+                    return i;
+        } else {
+            for (int i = 0; i < int(content.objects.size()); ++i)
+                if (content.objects[size_t(i)].name == name)
+                    return i;
+        }
+        return -1;
+    };
+    for (const Placement& placement : placements) {
+        const auto location = find(placement.name);
+        if (!location)
+            continue;
+        ContainerContent& source = contentFor(location->container);
+        const int index = indexIn(source, placement.name, location->opaque);
+        if (index < 0)
+            continue;
+        const DesignLocation current{location->container, index, location->opaque};
+        if (location->container == placement.container) {
+            setRectOf(source, current, placement.rect);
+            continue;
+        }
+        ContainerContent& target = contentFor(placement.container);
+        if (location->opaque) {
+            OpaqueElement element = source.opaque.elements[size_t(index)];
+            removeOpaque(source, {index});
+            element.position = int(target.objects.size());
+            target.opaque.elements.push_back(element);
+            setRectOf(target, DesignLocation{placement.container, int(target.opaque.elements.size()) - 1, true},
+                      placement.rect);
+        } else {
+            ReportObject object = source.objects[size_t(index)];
+            removeKnown(source, {index});
+            target.objects.push_back(object);
+            setRectOf(target, DesignLocation{placement.container, int(target.objects.size()) - 1, false},
+                      placement.rect);
+        }
+    }
+    auto* change = new TemplateChange(*this, text);
+    for (auto& [key, after] : working) {
+        const DesignContainer container{key.first, key.second};
+        change->addPatch(ContainerPatch{container, content(container), std::move(after)});
+    }
+    push(change);
+}
+
 void DesignDocument::moveObjects(const QStringList& names, QPointF delta, const QString& text)
 {
     editContainers(

@@ -65,6 +65,13 @@ public:
                        std::vector<OpaqueElement> opaque, const QString& text);
     void deleteObjects(const QStringList& names);
     void setRects(const std::vector<std::pair<QString, QRectF>>& rects, const QString& text);
+    // Objects dropped at new places, on their band or on another one.
+    struct Placement {
+        QString name;
+        DesignContainer container;
+        QRectF rect;
+    };
+    void placeObjects(const std::vector<Placement>& placements, const QString& text);
     void moveObjects(const QStringList& names, QPointF delta, const QString& text);
     void resizeObjects(const QStringList& names, QSizeF delta);
     void changeObjects(const QStringList& names, const std::function<void(ReportObject&)>& change, const QString& text);

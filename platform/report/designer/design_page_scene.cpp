@@ -205,17 +205,25 @@ QSizeF DesignPageScene::defaultSize(ObjectKind kind)
     return {2 * kCm, kCm};
 }
 
+// An object whose top-left corner lands on another band goes to that band.
 void DesignPageScene::commitGeometry(const QString& text)
 {
     m_dragging = false;
-    std::vector<std::pair<QString, QRectF>> changes;
+    std::vector<DesignDocument::Placement> changes;
     for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
         const auto location = m_document.find(it.key());
-        if (location && m_document.rectOf(*location) != it.value()->bandRect())
-            changes.emplace_back(it.key(), it.value()->bandRect());
+        if (!location || m_document.rectOf(*location) == it.value()->bandRect())
+            continue;
+        DesignDocument::Placement placement{it.key(), location->container, it.value()->bandRect()};
+        const int band = location->container.band < 0 ? -1 : bandAt(it.value()->scenePos());
+        if (band >= 0 && band != location->container.band) {
+            placement.container.band = band;
+            placement.rect.moveTopLeft(m_bands[size_t(band)]->mapFromScene(it.value()->scenePos()));
+        }
+        changes.push_back(placement);
     }
     if (!changes.empty())
-        m_document.setRects(changes, text);
+        m_document.placeObjects(changes, text);
 }
 
 void DesignPageScene::commitResize(const QString& name)

@@ -87,6 +87,21 @@ TEST_F(DesignerTest, ADragOfTwentyMovesIsOneUndoStep)
     EXPECT_EQ(designer.scene(0)->itemNamed(QStringLiteral("Nom"))->bandRect(), before);
 }
 
+TEST_F(DesignerTest, AnObjectDraggedOntoAnotherBandGoesToIt)
+{
+    const QPoint start = viewPoint(pointOnBand(1, QPointF(50, 10)));
+    const QPoint onTitle = viewPoint(pointOnBand(0, QPointF(50, 40 + 10)));
+    drag(start, onTitle);
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+    const auto location = designer.document().find(QStringLiteral("Nom"));
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->container, (DesignContainer{0, 0}));
+    EXPECT_NEAR(rectOf(QStringLiteral("Nom")).top(), 40, 0.25 * kCm);
+    EXPECT_EQ(designer.scene(0)->itemNamed(QStringLiteral("Nom"))->parentItem(), designer.scene(0)->bandItem(0));
+    designer.document().undoStack().undo();
+    EXPECT_EQ(designer.document().reportTemplate(), twoBandTemplate());
+}
+
 TEST_F(DesignerTest, KeyboardAndSnapMoveAndResizeBySteps)
 {
     const double grid = 0.25 * kCm;
