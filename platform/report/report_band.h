@@ -48,6 +48,7 @@ struct ReportBand {
     bool visible = true;
     QString onBeforePrint; // script procedure run before the band prints
     std::vector<ReportObject> objects;
+    OpaqueParts opaque; // among them the objects of kinds the engine does not know
 
     bool isData() const
     {

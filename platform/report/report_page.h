@@ -24,6 +24,7 @@ struct ReportPage {
     bool largeDesignHeight = false; // the designer shows a taller page
     std::vector<ReportObject> objects;
     std::vector<ReportBand> bands;
+    OpaqueParts opaque;
 
     bool operator==(const ReportPage&) const = default;
 };
