@@ -132,7 +132,8 @@ public:
     bool DragAcceptIndiv(const QDropEvent* event) const { return TMainServices::DragAcceptIndiv(event); }
 
     // Services whose own work comes with later parts; each does nothing yet.
-    void BackupNow() {}
+    // The backup trigger listens (none yet).
+    void BackupNow() { emit backupRequested(); }
     void setTrayIconVisible(bool) {}
     void DownloadNewVersion() {}
     void acPluginListExecute() {}
@@ -188,6 +189,8 @@ public:
 signals:
     // The start-up has ended with the user logged in and the window working.
     void startedUp();
+    // The backup dialog asked for an online backup now.
+    void backupRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
