@@ -75,6 +75,7 @@ protected:
     {
         window.reset();
         window = std::make_unique<TFMainRUO>();
+        window->setTerminator([](int) {});
         return *window;
     }
 

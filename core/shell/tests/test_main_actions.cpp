@@ -227,6 +227,8 @@ protected:
         recordAs<TFAM022A>("TFAM022A");
         recordAs<TRecordingWindow>("TFAM012C");
         window = std::make_unique<TFMainRUO>();
+        // A start-up begun by showing the window must not end the test program's event loops.
+        window->setTerminator([](int) {});
         window->resize(1024, 700);
     }
     ~MainActionsTest() override

@@ -29,6 +29,9 @@ protected:
     QStringList photograph(const QString& who)
     {
         TFMainRUO window;
+        // Shown, the window begins the start-up, which stops without a
+        // launcher's arguments; it must not end the test program's event loops.
+        window.setTerminator([](int) {});
         window.resize(1280, 760);
         window.HideMenus();
         window.show();
