@@ -8,6 +8,11 @@
 
 #include "core/framework/UActivityCubeRole.h"
 #include "core/framework/UAlertListRole.h"
+#include "core/framework/UBatchEditRole.h"
+#include "core/framework/UDocumentChooserRole.h"
+#include "core/framework/UFollowUpDataListRole.h"
+#include "core/framework/UMailRecordRole.h"
+#include "core/framework/UResourceRecordRole.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UContactCardRole.h"
 #include "core/framework/UDossierListRole.h"
@@ -159,6 +164,68 @@ public:
     using TRecordingWindow::TRecordingWindow;
 };
 
+class TFAM006B : public TRecordingWindow, public TRecordWindow, public TMailRecordRole {
+    Q_OBJECT
+public:
+    using TRecordingWindow::TRecordingWindow;
+    void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData*) override
+    {
+        gCalls << QStringLiteral("SetData %1 %2 %3").arg(int(mMode)).arg(mKey.value.toString(), mKey.field);
+    }
+    void setTYPE_COURRIER(const QString& type) override { gCalls << QStringLiteral("TYPE_COURRIER ") + type; }
+    void setNUM_CARNET(int number) override { gCalls << QStringLiteral("NUM_CARNET %1").arg(number); }
+    void SetTypCou() override { gCalls << QStringLiteral("SetTypCou"); }
+};
+
+class TFAM038B : public TRecordingWindow, public TRecordWindow, public TResourceRecordRole {
+    Q_OBJECT
+public:
+    using TRecordingWindow::TRecordingWindow;
+    void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData*) override
+    {
+        gCalls << QStringLiteral("SetData %1 %2 %3").arg(int(mMode)).arg(mKey.value.toString(), mKey.field);
+    }
+    void showLogbookPage() override { gCalls << QStringLiteral("tsCarnet"); }
+};
+
+class TFAM024H : public TRecordingWindow, public TFollowUpDataListRole {
+    Q_OBJECT
+public:
+    using TRecordingWindow::TRecordingWindow;
+    void ChangeAct(const QString& mACT) override { gCalls << QStringLiteral("ChangeAct ") + mACT; }
+};
+
+class TFAM024M : public QDialog, public TBatchEditRole {
+    Q_OBJECT
+public:
+    explicit TFAM024M(QObject* owner) { gCalls << QStringLiteral("owner %1").arg(owner == FMainRUO); }
+    void SetParam(int mACT, const QStringList& list, const QString& view, const QString& mWhere) override
+    {
+        gCalls << QStringLiteral("SetParam %1 %2 %3 %4").arg(mACT).arg(list.join(u','), view, mWhere);
+    }
+    int exec() override
+    {
+        gCalls << QStringLiteral("modal TFAM024M");
+        return QDialog::Accepted;
+    }
+};
+
+class TFAM002E : public QDialog, public TDocumentChooserRole {
+    Q_OBJECT
+public:
+    explicit TFAM002E(QObject*) {}
+    void SetType(const QString& mType) override { gCalls << QStringLiteral("SetType ") + mType; }
+    int NUM_SELECT_COM() const override { return m_chosen; }
+    int exec() override
+    {
+        m_chosen = 77;
+        return QDialog::Accepted;
+    }
+
+private:
+    int m_chosen = 0;
+};
+
 class TPersonPanel : public QWidget, public TPersonSearchPanelRole {
     Q_OBJECT
 public:
@@ -215,7 +282,12 @@ protected:
             const QString className = QString::fromUtf8(row).section(u' ', 1, 1);
             replace(className, [className](QObject*) -> QObject* { return new TRecordingDialog(className); });
         }
-        for (const char* className : {"TFAM024A", "TFAM024J", "TFAM024M", "TFAM002E"})
+        replace("TFAM024M", [](QObject* owner) -> QObject* { return new TFAM024M(owner); });
+        replace("TFAM002E", [](QObject* owner) -> QObject* { return new TFAM002E(owner); });
+        recordAs<TFAM006B>("TFAM006B");
+        recordAs<TFAM038B>("TFAM038B");
+        recordAs<TFAM024H>("TFAM024H");
+        for (const char* className : {"TFAM024A", "TFAM024J"})
             replace(className, [className](QObject*) -> QObject* { return new TRecordingDialog(className); });
         recordAs<TFAM009C>("TFAM009C");
         recordAs<TFAM024F>("TFAM024F");
@@ -510,6 +582,49 @@ TEST_F(MainActionsTest, DossierListChangesTypeAndSearchesOnlyWhenAsked)
     gCalls.clear();
     window->CreateUAM024E(QStringLiteral("Vente"), 7);
     EXPECT_EQ(gCalls, QStringList({"ChangeACT Vente", "mActivite 7", "Search \"\" 1"}));
+}
+
+TEST_F(MainActionsTest, MailRecordTakesItsTypeAndRegisterOnceOpened)
+{
+    window->CreateUAM006B(-1, nullptr, QStringLiteral("Nouveau"), QStringLiteral("Départ"), 4);
+    ASSERT_EQ(gCalls.size(), 5);
+    EXPECT_TRUE(gCalls.at(0).startsWith(QStringLiteral("open TFAM006B AM006BN")));
+    EXPECT_TRUE(gCalls.at(0).endsWith(QStringLiteral("\"AM006-B:Nouveau\" 27 1 1")));
+    EXPECT_EQ(gCalls.mid(1),
+              QStringList({"SetData 0 -1 NUM_COU", "TYPE_COURRIER Départ", "NUM_CARNET 4", "SetTypCou"}));
+    gCalls.clear();
+    window->CreateUAM006B(15, nullptr, QStringLiteral("15"), QStringLiteral("Arrivée"), 0);
+    window->CreateUAM006B(15, nullptr, QStringLiteral("15"), QStringLiteral("Arrivée"), 0);
+    EXPECT_EQ(gCalls,
+              QStringList({"open TFAM006B AM006B15 \"AM006-B:15\" 27 1 1", "SetData 1 15 NUM_COU",
+                           "TYPE_COURRIER Arrivée", "NUM_CARNET 0", "SetTypCou"}));
+}
+
+TEST_F(MainActionsTest, ResourceOpensOnItsLogbookOnlyWhenAsked)
+{
+    window->CreateUAM038B(6, nullptr, QStringLiteral("Salle"), false);
+    window->CreateUAM038B(7, nullptr, QStringLiteral("Véhicule"), true);
+    window->CreateUAM038B(7, nullptr, QStringLiteral("Véhicule"), true);
+    EXPECT_EQ(gCalls,
+              QStringList({"open TFAM038B AM038B6 \"AM038-B: Salle\" 81 1 1", "SetData 1 6 NUM_RES",
+                           "open TFAM038B AM038B7 \"AM038-B: Véhicule\" 81 1 1", "SetData 1 7 NUM_RES", "tsCarnet"}));
+}
+
+TEST_F(MainActionsTest, FollowUpDataListChangesTypeWhenNewOnly)
+{
+    window->CreateUAM024H(QStringLiteral("Vente"));
+    window->CreateUAM024H(QStringLiteral("Achat"));
+    EXPECT_EQ(gCalls,
+              QStringList({"open TFAM024H FAM024H \"AM024-H:Données attributaires\" 15 1 1", "ChangeAct Vente"}));
+}
+
+TEST_F(MainActionsTest, BatchEditAndDocumentChooserAreModalDialogsOfTheMainWindow)
+{
+    window->CreateUAM024M(3, {"1", "2"}, QStringLiteral("V_SUIVI"), QStringLiteral("NUM_ACT = 3"));
+    EXPECT_EQ(gCalls, QStringList({"owner 1", "SetParam 3 1,2 V_SUIVI NUM_ACT = 3", "modal TFAM024M"}));
+    gCalls.clear();
+    EXPECT_EQ(window->CreateUAM002E(QStringLiteral("Modèle")), 77);
+    EXPECT_EQ(gCalls, QStringList({"SetType Modèle"}));
 }
 
 TEST_F(MainActionsTest, AnalyserHeldByAnotherUserIsRefusedWithTheirName)
