@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QAction;
 class QMdiArea;
 class QTabBar;
 class QWidget;
@@ -42,4 +43,8 @@ public:
     // A form was created: the main window tells its extended plug-ins
     // (pl_ShowRuoForm), in load order. Nothing by default.
     virtual void ShowRuoForm(QWidget* form, const QString& className) {}
+
+    // A command of the main window's action list by its name ("acIndiv"), for
+    // forms that offer it on buttons of their own (ui::ActionLink); none by default.
+    virtual QAction* actionByName(const QString& name) { return nullptr; }
 };
