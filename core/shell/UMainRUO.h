@@ -56,6 +56,8 @@ public:
     void UnLock(const QString& mIDLock, const QString& mSubIDLock) override;
     void HideMenus() override {}
     EtatPath getEtatPath(const QString& mClassFormName) override;
+    bool AlterAttrib() override;
+    void SetStatusPanel3(const QString& text) override;
     bool isClosing() const override { return mClosing; }
 
     // The start-up; true when the user is logged in and the window works.
@@ -96,6 +98,7 @@ public:
     QLabel* lbRibbonCaption;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    QLabel* StatusPanel3;
     QTimer* TimerAlerteRUO;
     QTimer* tmMaintenance;
     QAction* Quitter;
