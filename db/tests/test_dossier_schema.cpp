@@ -93,3 +93,35 @@ TEST_F(DossierSchemaTest, TheFarmsViewHoldsTheLiveRecordsOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DossierViewFunctions, AgeInWholeYearsFromDaysBetweenAndDiv)
+{
+    auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::sharedPath());
+    const struct {
+        const char* expression;
+        const char* expected; // null: NULL
+    } cases[] = {
+        {"daysbetween(date '2024-03-01', date '2024-03-05')", "4"},
+        {"daysbetween(date '2024-03-05', date '2024-03-01')", "-4"},
+        {"daysbetween(timestamp '2024-03-01 23:00', timestamp '2024-03-02 01:00')", "1"},
+        {"daysbetween(cast(null as date), current_date)", nullptr},
+        {"div(7, 2)", "3"},
+        {"div(-7, 2)", "-3"},
+        {"div(daysbetween(date '1980-06-15', date '2024-06-14'), 365)", "44"},
+        {"div(cast(null as integer), 365)", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QVariant value = firstValue(
+            *database,
+            QStringLiteral("select cast(%1 as varchar(40)) from RDB$DATABASE").arg(QLatin1String(c.expression)));
+        if (c.expected)
+            EXPECT_EQ(value.toString(), QString::fromLatin1(c.expected)) << c.expression;
+        else
+            EXPECT_TRUE(value.isNull()) << c.expression;
+    }
+    EXPECT_ANY_THROW(firstValue(*database, QStringLiteral("select div(1, 0) from RDB$DATABASE")));
+}
+
+} // namespace
