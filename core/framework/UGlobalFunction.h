@@ -107,6 +107,8 @@ public:
     // administrator account (with the application's character set when asked):
     // for the account synchronisation and the structure changes.
     std::unique_ptr<db::Database> connectAsAdministrator(bool withCharacterSet) const;
+    // The parameter lines of that attachment, for a connection made elsewhere (a worker's).
+    static QStringList administratorParams(bool withCharacterSet);
 
     // ---- transfers and stored files
     bool UploadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
