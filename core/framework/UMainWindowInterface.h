@@ -49,4 +49,6 @@ public:
     virtual bool AlterAttrib() = 0;
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
+    // The alert timer is held while a window changes the structure under it.
+    virtual void SetAlertTimerActive(bool active) = 0;
 };

@@ -37,6 +37,7 @@ public:
         return alterAttribResult;
     }
     void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
+    void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
 
     // "Ce formulaire est en cours d'utilisation par <holder>\r\rvotre accès ...".
     static QString lockMessage(const QString& holder);
@@ -47,6 +48,7 @@ public:
     int alterAttribCalls = 0;
     bool alterAttribResult = false;
     QStringList statusPanel3Texts;
+    QList<bool> alertTimerStates;
     QStringList lockCalls;
     QStringList unlockCalls;
 

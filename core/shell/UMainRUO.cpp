@@ -369,6 +369,14 @@ void TFMainRUO::SetStatusPanel3(const QString& text)
     statusBar()->repaint();
 }
 
+void TFMainRUO::SetAlertTimerActive(bool active)
+{
+    if (active)
+        TimerAlerteRUO->start();
+    else
+        TimerAlerteRUO->stop();
+}
+
 void TFMainRUO::QuitterExecute()
 {
     close();

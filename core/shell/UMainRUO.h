@@ -58,6 +58,7 @@ public:
     EtatPath getEtatPath(const QString& mClassFormName) override;
     bool AlterAttrib() override;
     void SetStatusPanel3(const QString& text) override;
+    void SetAlertTimerActive(bool active) override;
     bool isClosing() const override { return mClosing; }
 
     // The start-up; true when the user is logged in and the window works.
