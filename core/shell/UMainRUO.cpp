@@ -1,6 +1,7 @@
 #include "core/shell/UMainRUO.h"
 
 #include "core/framework/ProductIdentity.h"
+#include "core/framework/UAttribTableGenerator.h"
 #include "core/framework/UReportFolder.h"
 
 #include "core/framework/Session.h"
@@ -118,6 +119,9 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
+    StatusPanel3 = new QLabel(this);
+    StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
+    statusBar()->addWidget(StatusPanel3);
 
     TimerAlerteRUO = new QTimer(this);
     TimerAlerteRUO->setObjectName(QStringLiteral("TimerAlerteRUO"));
@@ -553,6 +557,25 @@ void TFMainRUO::UnLock(const QString& mIDLock, const QString& mSubIDLock)
 TMainWindowInterface::EtatPath TFMainRUO::getEtatPath(const QString& mClassFormName)
 {
     return TReportFolder::getEtatPath(mClassFormName);
+}
+
+bool TFMainRUO::AlterAttrib()
+{
+    return TAttribTableGenerator::AlterAttrib(*this, *GlobalFunction);
+}
+
+void TFMainRUO::SetStatusPanel3(const QString& text)
+{
+    StatusPanel3->setText(text);
+    statusBar()->repaint();
+}
+
+void TFMainRUO::SetAlertTimerActive(bool active)
+{
+    if (active)
+        TimerAlerteRUO->start();
+    else
+        TimerAlerteRUO->stop();
 }
 
 void TFMainRUO::QuitterExecute()

@@ -76,6 +76,9 @@ public:
     void HideMenus() override;
     QAction* actionByName(const QString& name) override;
     EtatPath getEtatPath(const QString& mClassFormName) override;
+    bool AlterAttrib() override;
+    void SetStatusPanel3(const QString& text) override;
+    void SetAlertTimerActive(bool active) override;
     bool isClosing() const override { return mClosing; }
 
     // The start-up; true when the user is logged in and the window works.
@@ -163,6 +166,7 @@ public:
     QLabel* lbRibbonCaption;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    QLabel* StatusPanel3;
     QTimer* TimerAlerteRUO;
     QTimer* tmMaintenance;
     QAction* Quitter;
