@@ -3,6 +3,7 @@
 #include "core/framework/UClassIndiv.h"
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
+#include "core/framework/URuoScriptEditor.h"
 #include "core/shell/UFormFactoryRuoServices.h"
 
 #include "platform/script/engine.h"
@@ -15,7 +16,11 @@ TScriptHost& TScriptHost::instance()
     return host;
 }
 
-TScriptHost::TScriptHost() : m_services(&TFormFactoryRuoServices::instance()) {}
+TScriptHost::TScriptHost() : m_services(&TFormFactoryRuoServices::instance())
+{
+    // The script editor compiles and runs on the engine as every script of the application finds it.
+    TFRuoScriptEditor::SetScriptPreparation([this] { Load_FS_Class(); });
+}
 
 const QStringList& TScriptHost::RuoMethodDeclarations()
 {
