@@ -3,9 +3,11 @@
 #include "core/framework/UClassIndiv.h"
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
+#include "core/framework/UGlobalFunction.h"
 #include "core/framework/URuoScriptEditor.h"
 #include "core/shell/UFormFactoryRuoServices.h"
 
+#include "platform/script/data/dataaccess.h"
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
 #include "platform/ui/message_service.h"
@@ -49,6 +51,9 @@ void TScriptHost::setServices(TRuoServices* services)
 void TScriptHost::declareClasses()
 {
     script::Unit& global = script::Unit::global();
+    // The stored scripts' data access works on the application's connection.
+    script::data::DataAccess::registerClasses(global);
+    script::data::DataAccess::setDefaultDatabase([] { return GlobalFunction ? GlobalFunction->DBBrelac : nullptr; });
     TExploitation::scriptClass(global);
     script::ClassInfo& ruoClass = global.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
     TRuo::registerProperties(ruoClass);

@@ -3,7 +3,11 @@
 #include "platform/script/compiler.h"
 #include "platform/script/messageservice.h"
 #include "platform/script/program.h"
+#include "platform/script/runobserver.h"
 #include "platform/script/scriptexception.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace script {
 
@@ -18,6 +22,29 @@ public:
 
 private:
     const FormatSettings* previous_;
+};
+
+std::vector<RunObserver*>& runObservers()
+{
+    static std::vector<RunObserver*> observers;
+    return observers;
+}
+
+// The observers hear of the run's end on every way out of it.
+class RunNotice {
+public:
+    RunNotice()
+    {
+        for (RunObserver* observer : runObservers())
+            observer->runStarting();
+    }
+    ~RunNotice()
+    {
+        for (RunObserver* observer : runObservers())
+            observer->runEnded();
+    }
+    RunNotice(const RunNotice&) = delete;
+    RunNotice& operator=(const RunNotice&) = delete;
 };
 } // namespace
 
@@ -110,8 +137,20 @@ void Engine::prepareGlobals()
     m_globals = std::move(globals);
 }
 
+void Engine::addRunObserver(RunObserver* observer)
+{
+    runObservers().push_back(observer);
+}
+
+void Engine::removeRunObserver(RunObserver* observer)
+{
+    auto& observers = runObservers();
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
 Value Engine::run(std::vector<Value>& globals, const std::function<Value(Runtime&)>& body)
 {
+    const RunNotice notice;
     const CallContext context{m_formats, m_messages ? m_messages : defaultMessages};
     Runtime runtime;
     runtime.globals = globals.data();

@@ -16,6 +16,7 @@
 namespace script {
 
 class MessageService;
+class RunObserver;
 struct Program;
 struct Runtime;
 
@@ -30,6 +31,10 @@ public:
     // engine without its own uses it.
     static void setDefaultMessageService(MessageService* service);
     void setMessageService(MessageService* service) { m_messages = service; }
+    // Process-wide: every run of every engine (the main block or a host's call
+    // of a script function) is announced to them, nested runs included.
+    static void addRunObserver(RunObserver* observer);
+    static void removeRunObserver(RunObserver* observer);
 
     void setParent(Unit* parent);
     Unit* parent() const { return m_parent; }
