@@ -657,8 +657,9 @@ void Compiler::parseRoutine()
     m_locals.clear();
 }
 
-// A routine inside a routine: it sees the enclosing routine's constants and
-// routines, not its variables (a frame of its own), and is named only there.
+// A routine inside a routine, named only there: it has a frame of its own and
+// reaches the enclosing routines' variables and parameters through the static
+// chain at run time.
 void Compiler::parseNestedRoutine()
 {
     const Token headingToken = current();
@@ -668,6 +669,7 @@ void Compiler::parseNestedRoutine()
         fail(QStringLiteral("Déclaration forward imbriquée non prise en charge"));
     Routine* routine = &m_program->routines.emplace_back();
     routine->signature = signature;
+    routine->parent = m_routine;
     routine->line = headingToken.line;
     routine->column = headingToken.column;
     Symbol self;
@@ -679,20 +681,21 @@ void Compiler::parseNestedRoutine()
 
     Routine* outer = m_routine;
     const QHash<QString, Symbol> outerLocals = m_locals;
-    const QSet<QString> outerEnclosing = m_enclosingLocals;
     QHash<QString, Symbol> visible;
+    QHash<QString, Symbol> enclosingVariables;
     for (auto it = outerLocals.cbegin(); it != outerLocals.cend(); ++it) {
-        if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine)
+        if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine || it->kind == SymbolKind::Type)
             visible.insert(it.key(), it.value());
         else
-            m_enclosingLocals.insert(it.key());
+            enclosingVariables.insert(it.key(), it.value());
     }
+    m_enclosingScopes.push_back(enclosingVariables);
     m_locals = visible;
     m_routine = routine;
     parseRoutineBody(*routine, signature, headingToken);
     m_routine = outer;
     m_locals = outerLocals;
-    m_enclosingLocals = outerEnclosing;
+    m_enclosingScopes.pop_back();
 }
 
 void Compiler::parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken)
@@ -1388,9 +1391,9 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
             return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken),
                            nameToken);
     }
-    if (m_routine && !m_locals.contains(key) && m_enclosingLocals.contains(key))
-        failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text),
-               nameToken);
+    if (m_routine && !m_locals.contains(key))
+        if (ExpressionPointer enclosing = enclosingVariable(key, nameToken))
+            return enclosing;
     if (const Symbol* symbol = findSymbol(key)) {
         switch (symbol->kind) {
         case SymbolKind::GlobalVariable: {
@@ -1470,6 +1473,22 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         return ExpressionPointer(placed(expression.release(), nameToken));
     }
     failUnknown(nameToken);
+}
+
+// A variable of an enclosing routine, the innermost that declares the name; null when none does.
+ExpressionPointer Compiler::enclosingVariable(const QString& key, const Token& nameToken)
+{
+    const int scopes = int(m_enclosingScopes.size());
+    for (int index = scopes - 1; index >= 0; --index) {
+        const auto found = m_enclosingScopes[size_t(index)].constFind(key);
+        if (found == m_enclosingScopes[size_t(index)].cend())
+            continue;
+        auto variable = std::make_unique<EnclosingVariableExpression>(scopes - index, found->slot,
+                                                                      found->kind == SymbolKind::VarParameter);
+        variable->type = found->type;
+        return ExpressionPointer(placed(variable.release(), nameToken));
+    }
+    return nullptr;
 }
 
 // High(Integer), Low(TTable): the bound of the type named between the

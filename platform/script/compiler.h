@@ -101,6 +101,7 @@ private:
     ExpressionPointer parseBracketList();
     ExpressionPointer parseDesignator(bool forAssignment);
     ExpressionPointer parseIdentifier(const Token& nameToken, bool forAssignment);
+    ExpressionPointer enclosingVariable(const QString& key, const Token& nameToken);
     ExpressionPointer parseSuffixes(ExpressionPointer expression, bool forAssignment);
     ExpressionPointer parseMember(ExpressionPointer object, const Token& memberToken);
     ExpressionPointer parseIndex(ExpressionPointer indexed, const Token& token);
@@ -123,14 +124,14 @@ private:
     QHash<QString, Symbol> m_globals;
     QHash<QString, Symbol> m_locals;
     QHash<QString, const TypeInfo*> m_types;
-    QSet<QString> m_enclosingLocals;
+    // The variables of the enclosing routines while a nested one compiles, innermost last.
+    std::vector<QHash<QString, Symbol>> m_enclosingScopes;
     struct WithScope {
         int slot;
         bool local;
         const ClassInfo* classInfo;
     };
-    std::vector<WithScope>
-        m_withScopes; // innermost last   // variables of enclosing routines, which nested ones cannot reach
+    std::vector<WithScope> m_withScopes; // innermost last
     Routine* m_routine = nullptr; // the routine being compiled, null in the main block
 };
 

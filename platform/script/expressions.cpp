@@ -516,20 +516,44 @@ namespace {
 // Restores the caller's frame however the callee ends.
 class FrameGuard {
 public:
-    FrameGuard(Runtime& runtime, Value* frame) : runtime_(runtime), savedLocals_(runtime.locals)
+    FrameGuard(Runtime& runtime, Value* frame, const Routine* routine, const StaticLink* link)
+        : runtime_(runtime),
+          savedLocals_(runtime.locals),
+          savedRoutine_(runtime.routine),
+          savedLink_(runtime.link)
     {
         runtime.locals = frame;
+        runtime.routine = routine;
+        runtime.link = link;
     }
     ~FrameGuard()
     {
         runtime_.locals = savedLocals_;
+        runtime_.routine = savedRoutine_;
+        runtime_.link = savedLink_;
         --runtime_.depth;
     }
 
 private:
     Runtime& runtime_;
     Value* savedLocals_;
+    const Routine* savedRoutine_;
+    const StaticLink* savedLink_;
 };
+
+// The static link of a call of a nested routine: the frame of its enclosing
+// routine, found on the caller's chain (the caller is that routine, or
+// another routine nested in it, or the routine itself recursing).
+const StaticLink* enclosingLink(const Runtime& runtime, const Routine* parent, StaticLink& callerLink)
+{
+    if (!parent)
+        return nullptr;
+    callerLink = StaticLink{runtime.routine, runtime.locals, runtime.link};
+    for (const StaticLink* link = &callerLink; link; link = link->up)
+        if (link->routine == parent)
+            return link;
+    return nullptr;
+}
 } // namespace
 
 Value RoutineCallExpression::evaluate(Runtime& runtime) const
@@ -551,9 +575,11 @@ Value RoutineCallExpression::evaluate(Runtime& runtime) const
     for (int slot = Routine::parameterSlot(int(parameters.size())); slot < routine->frameSize(); ++slot)
         frame[slot] = operations::defaultValue(routine->slotTypes[slot]);
     const Node* caller = runtime.current;
+    StaticLink callerLink;
+    const StaticLink* link = enclosingLink(runtime, routine->parent, callerLink);
     ++runtime.depth;
     {
-        FrameGuard guard(runtime, frame.data());
+        FrameGuard guard(runtime, frame.data(), routine, link);
         runStatement(runtime, *routine->body);
     }
     runtime.current = caller;

@@ -45,6 +45,29 @@ struct VarParameterExpression : Expression {
     bool isAddressable() const override { return true; }
 };
 
+// A variable or parameter of an enclosing routine, read through the static
+// chain: levels 1 is the routine the current one is declared in.
+struct EnclosingVariableExpression : Expression {
+    int levels;
+    int slot;
+    bool isVarParameter;
+    EnclosingVariableExpression(int levelsUp, int frameSlot, bool varParameter)
+        : levels(levelsUp),
+          slot(frameSlot),
+          isVarParameter(varParameter)
+    {}
+    Value* address(Runtime& runtime) const override
+    {
+        const StaticLink* link = runtime.link;
+        for (int level = 1; level < levels; ++level)
+            link = link->up;
+        Value* variable = &link->frame[slot];
+        return isVarParameter ? variable->rawReference() : variable;
+    }
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    bool isAddressable() const override { return true; }
+};
+
 struct UnitVariableExpression : Expression {
     VariableInfo* variable;
     explicit UnitVariableExpression(VariableInfo* info) : variable(info) {}

@@ -12,10 +12,22 @@
 namespace script {
 
 struct Node;
+struct Routine;
+
+// The frames a nested routine reaches: its enclosing routine's frame, that
+// routine's own enclosing frame, and so on (the static chain). Links live on
+// the interpreter's stack for the length of a call.
+struct StaticLink {
+    const Routine* routine = nullptr;
+    Value* frame = nullptr;
+    const StaticLink* up = nullptr;
+};
 
 struct Runtime {
     Value* globals = nullptr;
     Value* locals = nullptr;
+    const Routine* routine = nullptr; // whose frame locals is; null in the main block
+    const StaticLink* link = nullptr; // the frames of the enclosing routines of routine
     qint64 steps = 0;
     qint64 stepLimit = 0;
     int depth = 0;

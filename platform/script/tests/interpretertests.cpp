@@ -247,9 +247,6 @@ TEST_F(InterpreterTest, CompileErrorsGiveLineColumnAndMessage)
         {"var i: Integer;\nbegin\n  case i of\n    i: Print(1)\n  end\nend.", "Expression constante attendue", 4, 5},
         {"begin\n  Print(1);", "Fin de texte inattendue", 2, 12},
         {"{ jamais fermé\nbegin end.", "Commentaire non terminé", 1, 1},
-        {"var i: Integer;\nprocedure P;\nvar i: Integer;\n  procedure Q;\n  begin\n    i := 1\n  "
-         "end;\nbegin\nend;\nbegin end.",
-         "Variable d'une routine englobante non prise en charge : i", 6, 5},
     };
     for (const CompileCase& testCase : cases) {
         m_engine.setText(QString::fromUtf8(testCase.source));
