@@ -243,6 +243,7 @@ std::unique_ptr<Program> Compiler::compileTokens()
         m_globals.insert(external.name.toUpper(), symbol);
     }
     m_program->externalCount = int(m_externals.size());
+    m_labelScopes.emplace_back(); // the main block's
     parseProgramHeader();
     parseDeclarations(true);
     for (const Routine& routine : m_program->routines)
@@ -258,6 +259,8 @@ std::unique_ptr<Program> Compiler::compileTokens()
     } else if (!at(TokenKind::EndOfText)) {
         fail(QStringLiteral("'begin' attendu"));
     }
+    checkGotos(m_labelScopes.back());
+    m_labelScopes.pop_back();
     for (auto it = m_globals.cbegin(); it != m_globals.cend(); ++it)
         if (it->kind == SymbolKind::GlobalVariable)
             m_program->globalSlots.insert(it.key(), it->slot);
@@ -306,7 +309,10 @@ void Compiler::parseDeclarations(bool global)
             else
                 parseNestedRoutine();
             break;
-        case TokenKind::Label: fail(QStringLiteral("Les étiquettes ne sont pas prises en charge"));
+        case TokenKind::Label:
+            take();
+            parseLabelSection();
+            break;
         default: return;
         }
     }
@@ -719,10 +725,13 @@ void Compiler::parseRoutineBody(Routine& routine, const Signature& signature, co
         nameToken.text = parameter.name;
         declare(nameToken, symbol);
     }
+    m_labelScopes.emplace_back();
     parseDeclarations(false);
     if (!at(TokenKind::Begin))
         fail(QStringLiteral("'begin' attendu"));
     routine.body = parseCompound();
+    checkGotos(m_labelScopes.back());
+    m_labelScopes.pop_back();
     expect(TokenKind::Semicolon);
     routine.isDefined = true;
 }
@@ -771,15 +780,89 @@ void Compiler::parseStatementList(BlockStatement& block, std::initializer_list<T
                 return true;
         return false;
     };
+    m_openLists.push_back(m_nextList++);
     for (;;) {
         if (atTerminator())
-            return;
+            break;
         if (at(TokenKind::EndOfText))
             fail(QStringLiteral("Fin de texte inattendue"));
-        block.statements.push_back(parseStatement());
+        block.statements.push_back(atLabelDefinition() ? parseLabeledStatement() : parseStatement());
         if (atTerminator())
-            return;
+            break;
         expect(TokenKind::Semicolon);
+    }
+    m_openLists.pop_back();
+}
+
+QString Compiler::labelKey(const Token& token) const
+{
+    return token.text.toUpper();
+}
+
+void Compiler::parseLabelSection()
+{
+    do {
+        const Token token = current();
+        if (!at(TokenKind::Identifier) && !at(TokenKind::Integer))
+            fail(QStringLiteral("Identificateur attendu"));
+        take();
+        LabelScope& scope = m_labelScopes.back();
+        if (scope.labels.contains(labelKey(token)))
+            failAt(QStringLiteral("Identificateur redéclaré : %1").arg(token.text), token);
+        LabelInfo label;
+        label.id = m_nextLabel++;
+        scope.labels.insert(labelKey(token), label);
+    } while (accept(TokenKind::Comma));
+    expect(TokenKind::Semicolon);
+}
+
+bool Compiler::atLabelDefinition() const
+{
+    if ((!at(TokenKind::Identifier) && !at(TokenKind::Integer)) || lookAhead(1).kind != TokenKind::Colon)
+        return false;
+    return !m_labelScopes.empty() && m_labelScopes.back().labels.contains(labelKey(current()));
+}
+
+StatementPointer Compiler::parseLabeledStatement()
+{
+    const Token token = take();
+    expect(TokenKind::Colon);
+    LabelInfo& label = m_labelScopes.back().labels[labelKey(token)];
+    if (label.defined)
+        failAt(QStringLiteral("Étiquette déjà placée : %1").arg(token.text), token);
+    label.defined = true;
+    label.list = m_openLists.back();
+    // "L: end": the label may stand before the end of its list.
+    StatementPointer statement = at(TokenKind::End) || at(TokenKind::Semicolon)
+        ? StatementPointer(placed(new EmptyStatement, token))
+        : parseStatement();
+    return StatementPointer(placed(new LabeledStatement(label.id, std::move(statement)), token));
+}
+
+StatementPointer Compiler::parseGoto()
+{
+    take();
+    const Token token = current();
+    if (!at(TokenKind::Identifier) && !at(TokenKind::Integer))
+        fail(QStringLiteral("Identificateur attendu"));
+    take();
+    LabelScope& scope = m_labelScopes.back();
+    const auto label = scope.labels.constFind(labelKey(token));
+    if (label == scope.labels.cend())
+        failAt(QStringLiteral("Étiquette non déclarée : %1").arg(token.text), token);
+    scope.gotos.push_back({labelKey(token), m_openLists, token});
+    return StatementPointer(placed(new GotoStatement(label->id), token));
+}
+
+void Compiler::checkGotos(const LabelScope& scope) const
+{
+    for (const PendingGoto& jump : scope.gotos) {
+        const LabelInfo& label = scope.labels.value(jump.key);
+        if (!label.defined)
+            failAt(QStringLiteral("Étiquette non placée : %1").arg(jump.token.text), jump.token);
+        if (std::find(jump.lists.begin(), jump.lists.end(), label.list) == jump.lists.end())
+            failAt(QStringLiteral("goto vers une étiquette d'une autre suite d'instructions : %1").arg(jump.token.text),
+                   jump.token);
     }
 }
 
@@ -798,7 +881,7 @@ StatementPointer Compiler::parseStatement()
     case TokenKind::Raise: return parseRaise();
     case TokenKind::Exit: return parseExit();
     case TokenKind::With: return parseWith();
-    case TokenKind::Goto: fail(QStringLiteral("L'instruction goto n'est pas prise en charge"));
+    case TokenKind::Goto: return parseGoto();
     case TokenKind::Semicolon:
     case TokenKind::End:
     case TokenKind::Else:

@@ -124,6 +124,33 @@ private:
     QHash<QString, Symbol> m_globals;
     QHash<QString, Symbol> m_locals;
     QHash<QString, const TypeInfo*> m_types;
+    // Labels of the routine (or main block) being compiled, and its gotos,
+    // checked when it ends: a goto leaves statement lists, never enters one.
+    struct LabelInfo {
+        int id = 0;
+        bool defined = false;
+        int list = -1; // the statement list the label is put in
+    };
+    struct PendingGoto {
+        QString key;
+        std::vector<int> lists; // the statement lists open at the goto, outermost first
+        Token token;
+    };
+    struct LabelScope {
+        QHash<QString, LabelInfo> labels;
+        std::vector<PendingGoto> gotos;
+    };
+    std::vector<LabelScope> m_labelScopes;
+    std::vector<int> m_openLists;
+    int m_nextList = 0;
+    int m_nextLabel = 0;
+    void parseLabelSection();
+    QString labelKey(const Token& token) const;
+    bool atLabelDefinition() const;
+    StatementPointer parseLabeledStatement();
+    StatementPointer parseGoto();
+    void checkGotos(const LabelScope& scope) const;
+
     // The variables of the enclosing routines while a nested one compiles, innermost last.
     std::vector<QHash<QString, Symbol>> m_enclosingScopes;
     struct WithScope {

@@ -33,6 +33,7 @@ struct Runtime {
     int depth = 0;
     int depthLimit = 0;
     const Node* current = nullptr;
+    int gotoLabel = -1; // the label a goto is looking for while Flow::Goto unwinds
     const CallContext* context = nullptr;
     std::shared_ptr<ExceptionObject> handledException;
     Value temporary; // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a

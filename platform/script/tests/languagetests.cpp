@@ -97,5 +97,62 @@ TEST_F(LanguageTest, NestedRoutinesReadAndWriteTheirEnclosingRoutinesVariables)
     });
 }
 
+TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
+{
+    runCases({
+        {"a goto out of two loops",
+         "label trouve;\n"
+         "var i, j: Integer;\n"
+         "begin\n"
+         "  for i := 1 to 10 do\n"
+         "    for j := 1 to 10 do\n"
+         "      if i * j = 12 then goto trouve;\n"
+         "  Print('jamais');\n"
+         "trouve:\n"
+         "  Print(IntToStr(i) + 'x' + IntToStr(j));\n"
+         "end.",
+         "2x6"},
+        {"a backward goto makes a loop, a numeric label ends the routine",
+         "procedure Compter;\n"
+         "label encore, 99;\n"
+         "var n: Integer;\n"
+         "begin\n"
+         "  n := 0;\n"
+         "encore:\n"
+         "  n := n + 1;\n"
+         "  if n = 4 then goto 99;\n"
+         "  Print(n);\n"
+         "  goto encore;\n"
+         "99: end;\n"
+         "begin Compter end.",
+         "1|2|3"},
+        {"leaving a try block runs its finally part",
+         "label dehors;\n"
+         "begin\n"
+         "  try\n"
+         "    while True do\n"
+         "      begin Print('dedans'); goto dehors; end;\n"
+         "  finally\n"
+         "    Print('finally');\n"
+         "  end;\n"
+         "dehors: Print('fin');\n"
+         "end.",
+         "dedans|finally|fin"},
+    });
+}
+
+TEST_F(LanguageTest, GotoMisuseIsReportedWhereItIs)
+{
+    expectMisuse({
+        {"begin\n  goto fin;\nend.", "Étiquette non déclarée : fin", 2, 8},
+        {"label fin;\nbegin\n  goto fin;\nend.", "Étiquette non placée : fin", 3, 8},
+        {"label a;\nbegin\n  a: Print(1);\n  a: Print(2);\nend.", "Étiquette déjà placée : a", 4, 3},
+        {"label dedans;\nvar i: Integer;\nbegin\n  goto dedans;\n  for i := 1 to 2 do\n  begin\n"
+         "    dedans: Print(i);\n  end;\nend.",
+         "goto vers une étiquette d'une autre suite d'instructions : dedans", 4, 8},
+        {"label a, a;\nbegin end.", "Identificateur redéclaré : a", 1, 10},
+    });
+}
+
 } // namespace
 } // namespace script::testing
