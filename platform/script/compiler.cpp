@@ -546,7 +546,30 @@ const TypeInfo* Compiler::parseType()
             return m_hostUnit->resolveTypeName(token.text);
         failUnknown(token);
     }
-    case TokenKind::Record: fail(QStringLiteral("Les enregistrements (record) ne sont pas pris en charge"));
+    case TokenKind::Record: {
+        take();
+        TypeInfo record;
+        record.kind = TypeKind::Record;
+        record.name = QStringLiteral("record");
+        while (!at(TokenKind::End)) {
+            std::vector<Token> names;
+            do {
+                names.push_back(current());
+                expectIdentifier();
+            } while (accept(TokenKind::Comma));
+            expect(TokenKind::Colon);
+            const TypeInfo* fieldType = parseType();
+            for (const Token& name : names) {
+                if (record.fieldIndex(name.text) >= 0)
+                    failAt(QStringLiteral("Identificateur redéclaré : %1").arg(name.text), name);
+                record.fields.push_back({name.text, fieldType});
+            }
+            if (!accept(TokenKind::Semicolon))
+                break;
+        }
+        expect(TokenKind::End);
+        return ownType(record);
+    }
     case TokenKind::Set: fail(QStringLiteral("Les types ensemble (set of) ne sont pas pris en charge"));
     case TokenKind::Class: fail(QStringLiteral("La déclaration de classes n'est pas prise en charge"));
     default: fail(QStringLiteral("Type attendu"));
@@ -1683,6 +1706,14 @@ ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& m
             return call;
         }
         failUnknown(memberToken);
+    }
+    if (type->kind == TypeKind::Record) {
+        const int field = type->fieldIndex(memberToken.text);
+        if (field < 0)
+            failUnknown(memberToken);
+        auto member = std::make_unique<RecordFieldExpression>(std::move(object), field);
+        member->type = type->fields[size_t(field)].type;
+        return ExpressionPointer(placed(member.release(), memberToken));
     }
     if (type->kind == TypeKind::Variant || type->kind == TypeKind::Opaque) {
         auto member = std::make_unique<DynamicMemberExpression>(std::move(object), memberToken.text);

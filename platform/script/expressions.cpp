@@ -1,5 +1,7 @@
 #include "platform/script/expressions.h"
 
+#include "platform/script/recordobject.h"
+
 #include "platform/script/limits.h"
 #include "platform/script/routine.h"
 #include "platform/script/runtimeerror.h"
@@ -242,6 +244,40 @@ Value ArrayElementExpression::reference(Runtime& runtime) const
     ArrayObject& target = arrayOf(runtime, &owner);
     Value* element = &target.at(index->evaluateInteger(runtime));
     return Value::reference(element, std::move(owner));
+}
+
+RecordFieldExpression::RecordFieldExpression(ExpressionPointer recordExpression, int fieldIndex)
+    : record(std::move(recordExpression)),
+      field(fieldIndex)
+{
+    depth = record->depth + 1;
+}
+
+Value* RecordFieldExpression::holder(Runtime& runtime) const
+{
+    if (record->isAddressable())
+        return record->address(runtime);
+    runtime.temporary = record->evaluate(runtime); // a function's result: read only
+    return &runtime.temporary;
+}
+
+Value* RecordFieldExpression::address(Runtime& runtime) const
+{
+    Value* value = holder(runtime);
+    auto* fields = static_cast<RecordObject*>(value->objectPointer());
+    if (!fields) // a Variant slot that never received the record
+        throw ScriptException(QStringLiteral("EInvalidCast"), QStringLiteral("Enregistrement attendu"));
+    return &fields->fields()[size_t(field)];
+}
+
+Value RecordFieldExpression::reference(Runtime& runtime) const
+{
+    Value* value = holder(runtime);
+    std::shared_ptr<Object> owner = value->toObject();
+    auto* fields = static_cast<RecordObject*>(owner.get());
+    if (!fields)
+        throw ScriptException(QStringLiteral("EInvalidCast"), QStringLiteral("Enregistrement attendu"));
+    return Value::reference(&fields->fields()[size_t(field)], std::move(owner));
 }
 
 StringCharExpression::StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression)

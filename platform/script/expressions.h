@@ -139,6 +139,21 @@ struct ArrayElementExpression : Expression {
     ArrayObject& arrayOf(Runtime& runtime, std::shared_ptr<ArrayObject>* owner) const;
 };
 
+// A field of a record: its slot inside the record the variable (or array
+// element, or field) holds.
+struct RecordFieldExpression : Expression {
+    ExpressionPointer record;
+    int field;
+    RecordFieldExpression(ExpressionPointer recordExpression, int fieldIndex);
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    Value* address(Runtime& runtime) const override;
+    Value reference(Runtime& runtime) const override;
+    bool isAddressable() const override { return record->isAddressable(); }
+
+private:
+    Value* holder(Runtime& runtime) const;
+};
+
 struct StringCharExpression : Expression {
     ExpressionPointer text, index;
     StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression);

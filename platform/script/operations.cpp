@@ -1,6 +1,7 @@
 #include "platform/script/operations.h"
 
 #include "platform/script/arrayobject.h"
+#include "platform/script/recordobject.h"
 #include "platform/script/scriptexception.h"
 
 #include <cmath>
@@ -285,6 +286,13 @@ Value coerce(Value value, const TypeInfo* type)
         if (value.kind() == ValueKind::Array)
             return value;
         return Value(value.toArray());
+    case TypeKind::Record:
+        // A record is a value: what receives it gets a copy of its own.
+        if (auto* record = dynamic_cast<const RecordObject*>(value.objectPointer()))
+            return Value(std::static_pointer_cast<Object>(record->copy()));
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("Transtypage incorrect : %1 n'est pas un enregistrement %2")
+                                  .arg(value.kindName(), type->name));
     }
     return value;
 }
@@ -303,6 +311,7 @@ Value defaultValue(const TypeInfo* type)
     case TypeKind::Boolean: return Value(false);
     case TypeKind::Class:
     case TypeKind::Opaque: return Value::nil();
+    case TypeKind::Record: return Value(std::static_pointer_cast<Object>(RecordObject::make(*type)));
     case TypeKind::Array: {
         if (!type->isStaticArray)
             return Value(std::shared_ptr<ArrayObject>());

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace script {
 
 class ClassInfo;
@@ -21,7 +23,16 @@ enum class TypeKind {
     DateTime,
     Class,
     Array,
-    Opaque
+    Opaque,
+    Record
+};
+
+struct TypeInfo;
+
+// A field of a record type, in declaration order.
+struct RecordField {
+    QString name;
+    const TypeInfo* type = nullptr;
 };
 
 struct TypeInfo {
@@ -35,6 +46,7 @@ struct TypeInfo {
     // An ordinal narrower than its kind: the integer types Byte, Word,
     // ShortInt, SmallInt and Cardinal, whose stored values wrap into their
     // range as the old platform's did, and enumerations, which do not wrap.
+    std::vector<RecordField> fields; // Record
     bool hasRange = false;
     bool wrapsAround = false;
     qint64 minimum = 0;
@@ -48,6 +60,8 @@ struct TypeInfo {
     bool isNumeric() const { return isInteger() || isFloat(); }
     bool isText() const { return kind == TypeKind::String || kind == TypeKind::Char; }
     bool isObject() const { return kind == TypeKind::Class || kind == TypeKind::Opaque; }
+    // The index of a record's field (case-insensitive), -1 when it has none of that name.
+    int fieldIndex(const QString& fieldName) const;
 
     static const TypeInfo* variant();
     static const TypeInfo* integer();

@@ -97,6 +97,53 @@ TEST_F(LanguageTest, NestedRoutinesReadAndWriteTheirEnclosingRoutinesVariables)
     });
 }
 
+TEST_F(LanguageTest, RecordsAreCopiedByValue)
+{
+    runCases({
+        {"fields, nested records and assignment by value",
+         "type TAdresse = record rue, ville: string; end;\n"
+         "  TFerme = record nom: string; surface: Double; adresse: TAdresse; end;\n"
+         "var a, b: TFerme;\n"
+         "begin\n"
+         "  a.nom := 'Bourg'; a.surface := 12.5; a.adresse.ville := 'Rennes';\n"
+         "  b := a;\n"
+         "  b.nom := 'Motte'; b.adresse.ville := 'Vitré';\n"
+         "  Print(a.nom + ' ' + a.adresse.ville + ' ' + FloatToStr(a.surface));\n"
+         "  Print(b.nom + ' ' + b.adresse.ville + ' ' + FloatToStr(b.surface));\n"
+         "end.",
+         "Bourg Rennes 12,5|Motte Vitré 12,5"},
+        {"parameters by value, var parameters and results",
+         "type TPoint = record x, y: Integer; end;\n"
+         "procedure Deplacer(p: TPoint); begin p.x := p.x + 100; Print(p.x); end;\n"
+         "procedure Pousser(var p: TPoint); begin p.y := p.y + 1; end;\n"
+         "procedure Doubler(var n: Integer); begin n := n * 2; end;\n"
+         "function Origine: TPoint; begin Result.x := 7; Result.y := 8; end;\n"
+         "var p: TPoint;\n"
+         "begin\n"
+         "  p := Origine;\n"
+         "  Deplacer(p); Pousser(p); Doubler(p.x);\n"
+         "  Print(IntToStr(p.x) + ',' + IntToStr(p.y));\n"
+         "  Print(Origine.y);\n"
+         "end.",
+         "107|14,9|8"},
+        {"records in arrays and fresh fields in every variable",
+         "type TLigne = record code: string; n: Integer; end;\n"
+         "var t: array[1..3] of TLigne; l: TLigne; i: Integer;\n"
+         "begin\n"
+         "  for i := 1 to 3 do begin l.code := 'L' + IntToStr(i); l.n := i * i; t[i] := l; end;\n"
+         "  t[2].n := 0;\n"
+         "  for i := 1 to 3 do Print(t[i].code + '=' + IntToStr(t[i].n));\n"
+         "  Print(l.n);\n"
+         "end.",
+         "L1=1|L2=0|L3=9|9"},
+    });
+    expectMisuse({
+        {"type TPoint = record x, y: Integer; end;\nvar p: TPoint;\nbegin\n  p.z := 1;\nend.",
+         "Identificateur inconnu : z", 4, 5},
+        {"type TPoint = record x, x: Integer; end;\nbegin end.", "Identificateur redéclaré : x", 1, 25},
+    });
+}
+
 TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
 {
     runCases({
