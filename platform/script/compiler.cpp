@@ -3,6 +3,7 @@
 #include "platform/script/lexer.h"
 #include "platform/script/limits.h"
 #include "platform/script/scriptexception.h"
+#include "platform/script/setobject.h"
 
 #include <limits>
 #include <optional>
@@ -570,7 +571,34 @@ const TypeInfo* Compiler::parseType()
         expect(TokenKind::End);
         return ownType(record);
     }
-    case TokenKind::Set: fail(QStringLiteral("Les types ensemble (set of) ne sont pas pris en charge"));
+    case TokenKind::Set: {
+        take();
+        expect(TokenKind::Of);
+        TypeInfo set;
+        set.kind = TypeKind::Set;
+        const Token elementToken = current();
+        if (at(TokenKind::Identifier) && findTypeName(current().text)) {
+            set.element = parseType();
+            if (!set.element->isInteger() && set.element->kind != TypeKind::Char
+                && set.element->kind != TypeKind::Boolean)
+                failAt(QStringLiteral("Type ordinal attendu"), elementToken);
+            // The elements of a set are at most 65,536 ordinals from 0.
+            if (set.element->kind != TypeKind::Char && set.element->kind != TypeKind::Boolean
+                && (!set.element->hasRange || set.element->minimum < 0
+                    || set.element->maximum > SetObject::maximumOrdinal))
+                failAt(QStringLiteral("Ensemble trop grand : %1").arg(elementToken.text), elementToken);
+        } else { // a range of constants: "set of 0..31", "set of 'a'..'z'"
+            const Value low = constantValue(parseSimpleExpression(), elementToken);
+            expect(TokenKind::DotDot);
+            const Token highToken = current();
+            const Value high = constantValue(parseSimpleExpression(), highToken);
+            if (SetObject::ordinalOf(low) < 0 || SetObject::ordinalOf(high) > SetObject::maximumOrdinal)
+                failAt(QStringLiteral("Ensemble trop grand"), highToken);
+            set.element = low.kind() == ValueKind::String ? TypeInfo::character() : TypeInfo::integer();
+        }
+        set.name = QStringLiteral("set of ") + set.element->name;
+        return ownType(set);
+    }
     case TokenKind::Class: fail(QStringLiteral("La déclaration de classes n'est pas prise en charge"));
     default: fail(QStringLiteral("Type attendu"));
     }
@@ -1265,6 +1293,29 @@ ExpressionPointer Compiler::makeBinary(BinaryOperator op, ExpressionPointer left
 {
     const TypeInfo* leftType = left->type;
     const TypeInfo* rightType = right->type;
+    // Sets, or a bracket list beside a set: the set operators.
+    const auto setLike = [](const Expression& operand, const Expression& other) {
+        return operand.type->kind == TypeKind::Set
+            || (dynamic_cast<const BracketListExpression*>(&operand) && other.type->kind == TypeKind::Set);
+    };
+    if (setLike(*left, *right) || setLike(*right, *left)) {
+        const TypeInfo* setType = leftType->kind == TypeKind::Set ? leftType : rightType;
+        switch (op) {
+        case BinaryOperator::Add:
+        case BinaryOperator::Subtract:
+        case BinaryOperator::Multiply: {
+            auto operation = std::make_unique<SetOperationExpression>(op, std::move(left), std::move(right));
+            operation->type = setType;
+            return checked(std::move(operation), token);
+        }
+        case BinaryOperator::Equal:
+        case BinaryOperator::NotEqual:
+        case BinaryOperator::LessEqual:
+        case BinaryOperator::GreaterEqual:
+            return checked(std::make_unique<SetComparisonExpression>(op, std::move(left), std::move(right)), token);
+        default: failAt(QStringLiteral("Opérateur non applicable à un ensemble"), token);
+        }
+    }
     const bool integers = leftType->isInteger() && rightType->isInteger();
     const bool bothInteger32 = leftType->kind == TypeKind::Integer && rightType->kind == TypeKind::Integer;
     ExpressionPointer result;

@@ -1,6 +1,7 @@
 #include "platform/script/expressions.h"
 
 #include "platform/script/recordobject.h"
+#include "platform/script/setobject.h"
 
 #include "platform/script/limits.h"
 #include "platform/script/routine.h"
@@ -691,12 +692,51 @@ InExpression::InExpression(ExpressionPointer elementExpression, ExpressionPointe
     depth = std::max(heightOf(element), heightOf(container)) + 1;
 }
 
+SetOperationExpression::SetOperationExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
+{
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+}
+
+Value SetOperationExpression::evaluate(Runtime& runtime) const
+{
+    const std::shared_ptr<const SetObject> first = SetObject::from(left->evaluate(runtime));
+    const std::shared_ptr<const SetObject> second = SetObject::from(right->evaluate(runtime));
+    return SetObject::make(first->combined(op, *second));
+}
+
+SetComparisonExpression::SetComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
+{
+    type = TypeInfo::boolean();
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+}
+
+bool SetComparisonExpression::evaluateBoolean(Runtime& runtime) const
+{
+    const std::shared_ptr<const SetObject> first = SetObject::from(left->evaluate(runtime));
+    const std::shared_ptr<const SetObject> second = SetObject::from(right->evaluate(runtime));
+    switch (op) {
+    case BinaryOperator::NotEqual: return !first->equals(*second);
+    case BinaryOperator::LessEqual: return first->isSubsetOf(*second);
+    case BinaryOperator::GreaterEqual: return second->isSubsetOf(*first);
+    default: return first->equals(*second);
+    }
+}
+
 bool InExpression::evaluateBoolean(Runtime& runtime) const
 {
     const Value value = element->evaluate(runtime);
     if (const auto* list = dynamic_cast<const BracketListExpression*>(container.get()))
         return list->contains(runtime, value);
-    const std::shared_ptr<ArrayObject> array = container->evaluate(runtime).toArray();
+    const Value held = container->evaluate(runtime);
+    if (const auto* set = dynamic_cast<const SetObject*>(held.objectPointer()))
+        return set->contains(SetObject::ordinalOf(value));
+    const std::shared_ptr<ArrayObject> array = held.toArray();
     if (!array)
         return false;
     for (const Value& item : array->items())

@@ -240,6 +240,23 @@ struct CastExpression : Expression {
     Value evaluate(Runtime& runtime) const override;
 };
 
+// "+", "-", "*" of two sets (a bracket list stands for its set).
+struct SetOperationExpression : Expression {
+    BinaryOperator op;
+    ExpressionPointer left, right;
+    SetOperationExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "=", "<>", "<=" (subset), ">=" (superset) of two sets.
+struct SetComparisonExpression : Expression {
+    BinaryOperator op;
+    ExpressionPointer left, right;
+    SetComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateBoolean(runtime)); }
+    bool evaluateBoolean(Runtime& runtime) const override;
+};
+
 struct InExpression : Expression {
     ExpressionPointer element, container;
     InExpression(ExpressionPointer elementExpression, ExpressionPointer containerExpression);

@@ -2,6 +2,7 @@
 
 #include "platform/script/arrayobject.h"
 #include "platform/script/recordobject.h"
+#include "platform/script/setobject.h"
 #include "platform/script/scriptexception.h"
 
 #include <cmath>
@@ -286,6 +287,11 @@ Value coerce(Value value, const TypeInfo* type)
         if (value.kind() == ValueKind::Array)
             return value;
         return Value(value.toArray());
+    case TypeKind::Set:
+        // A bracket list becomes the set it names; sets are shared, never changed.
+        if (dynamic_cast<const SetObject*>(value.objectPointer()))
+            return value;
+        return Value(std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(SetObject::from(value))));
     case TypeKind::Record:
         // A record is a value: what receives it gets a copy of its own.
         if (auto* record = dynamic_cast<const RecordObject*>(value.objectPointer()))
@@ -312,6 +318,7 @@ Value defaultValue(const TypeInfo* type)
     case TypeKind::Class:
     case TypeKind::Opaque: return Value::nil();
     case TypeKind::Record: return Value(std::static_pointer_cast<Object>(RecordObject::make(*type)));
+    case TypeKind::Set: return SetObject::make(std::make_shared<SetObject>());
     case TypeKind::Array: {
         if (!type->isStaticArray)
             return Value(std::shared_ptr<ArrayObject>());

@@ -24,7 +24,8 @@ enum class TypeKind {
     Class,
     Array,
     Opaque,
-    Record
+    Record,
+    Set // element: the type of the elements
 };
 
 struct TypeInfo;
@@ -39,7 +40,7 @@ struct TypeInfo {
     TypeKind kind = TypeKind::Variant;
     QString name;
     const ClassInfo* classInfo = nullptr; // Class
-    const TypeInfo* element = nullptr; // Array
+    const TypeInfo* element = nullptr; // Array, Set
     bool isStaticArray = false;
     qint64 low = 0;
     qint64 high = -1;

@@ -144,6 +144,48 @@ TEST_F(LanguageTest, RecordsAreCopiedByValue)
     });
 }
 
+TEST_F(LanguageTest, SetsOfEnumerationsCharactersAndRanges)
+{
+    runCases({
+        {"literals, in, Include and Exclude on a set of an enumeration",
+         "type TJour = (Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche);\n"
+         "  TJours = set of TJour;\n"
+         "var ouvres: TJours; j: TJour;\n"
+         "begin\n"
+         "  ouvres := [Lundi..Mercredi, Vendredi];\n"
+         "  Include(ouvres, Jeudi); Exclude(ouvres, Lundi); Exclude(ouvres, Dimanche);\n"
+         "  for j := Lundi to Dimanche do if j in ouvres then Print(Ord(j));\n"
+         "  Print(Samedi in ouvres);\n"
+         "end.",
+         "1|2|3|4|False"},
+        {"union, difference, intersection and comparisons",
+         "var a, b, c: set of 0..20;\n"
+         "begin\n"
+         "  a := [1, 2, 3]; b := [3, 4];\n"
+         "  c := a + b; Print((c = [1..4]) and (c >= a) and (a <= c));\n"
+         "  c := a - b; Print((c = [1, 2]) and not (3 in c));\n"
+         "  c := a * b; Print((c = [3]) and (c <> a));\n"
+         "  c := a * [7]; Print(c = []);\n"
+         "  Print([2, 3] <= a);\n"
+         "end.",
+         "True|True|True|True|True"},
+        {"sets of characters and a copy that does not follow",
+         "var lettres, copie: set of Char; c: Char; n: Integer;\n"
+         "begin\n"
+         "  lettres := ['a'..'e', 'x'];\n"
+         "  copie := lettres; Include(lettres, 'z');\n"
+         "  for c := 'a' to 'z' do if c in lettres then n := n + 1;\n"
+         "  Print(n); Print('z' in copie); Print('c' in copie);\n"
+         "end.",
+         "7|False|True"},
+    });
+    expectMisuse({
+        {"var s: set of Integer;\nbegin end.", "Ensemble trop grand : Integer", 1, 15},
+        {"var s: set of Double;\nbegin end.", "Type ordinal attendu", 1, 15},
+        {"var a: set of Byte;\nbegin\n  a := a / [1];\nend.", "Opérateur non applicable à un ensemble", 3, 10},
+    });
+}
+
 TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
 {
     runCases({
