@@ -476,6 +476,13 @@ const TypeInfo* Compiler::ownType(const TypeInfo& type)
     return &m_program->types.emplace_back(type);
 }
 
+const Signature* Compiler::ownSignature(const Signature& signature)
+{
+    if (m_hostUnit)
+        return m_hostUnit->ownSignature(signature);
+    return &m_program->signatures.emplace_back(signature);
+}
+
 const TypeInfo* Compiler::findTypeName(const QString& name) const
 {
     if (const TypeInfo* type = m_types.value(name.toUpper(), nullptr))
@@ -570,6 +577,27 @@ const TypeInfo* Compiler::parseType()
         }
         expect(TokenKind::End);
         return ownType(record);
+    }
+    case TokenKind::Procedure:
+    case TokenKind::Function: {
+        // "procedure(Sender: TObject) of object": a procedural type.
+        const Token kind = take();
+        Signature signature;
+        parseParameters(signature);
+        if (kind.kind == TokenKind::Function) {
+            expect(TokenKind::Colon);
+            signature.resultType = parseType();
+        }
+        if (accept(TokenKind::Of)) {
+            if (!atIdentifier("OBJECT"))
+                fail(QStringLiteral("'object' attendu"));
+            take();
+        }
+        TypeInfo procedure;
+        procedure.kind = TypeKind::Procedure;
+        procedure.name = kind.kind == TokenKind::Function ? QStringLiteral("function") : QStringLiteral("procedure");
+        procedure.signature = ownSignature(signature);
+        return ownType(procedure);
     }
     case TokenKind::Set: {
         take();
@@ -1493,7 +1521,7 @@ ExpressionPointer Compiler::parseFactor()
     case TokenKind::Plus: take(); return parseFactor();
     case TokenKind::LeftBracket: return parseBracketList();
     case TokenKind::Identifier: return parseDesignator(false);
-    case TokenKind::At: fail(QStringLiteral("L'opérateur @ n'est pas pris en charge"));
+    case TokenKind::At: return parseRoutineReference();
     case TokenKind::EndOfText: fail(QStringLiteral("Fin de texte inattendue"));
     default: fail(QStringLiteral("Expression attendue"));
     }
@@ -1536,7 +1564,48 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
     }
     expectIdentifier();
     ExpressionPointer expression = parseIdentifier(nameToken, forAssignment);
+    // A procedural variable followed by its arguments, or alone as a statement, is called.
+    if (expression->type->kind == TypeKind::Procedure && expression->isAddressable()
+        && (at(TokenKind::LeftParen) || (forAssignment && !at(TokenKind::Assign) && !at(TokenKind::Dot))))
+        expression = parseProceduralCall(std::move(expression), nameToken);
     return parseSuffixes(std::move(expression), forAssignment);
+}
+
+ExpressionPointer Compiler::parseProceduralCall(ExpressionPointer procedure, const Token& nameToken)
+{
+    const Signature& signature = *procedure->type->signature;
+    auto call = std::make_unique<ProceduralCallExpression>(std::move(procedure));
+    placed(call.get(), nameToken);
+    call->type = signature.resultType ? signature.resultType : TypeInfo::variant();
+    parseCallArguments(signature, call->arguments, nameToken, true);
+    int height = call->target->depth;
+    for (const ExpressionPointer& argument : call->arguments)
+        height = std::max(height, argument->depth);
+    call->depth = height + 1;
+    return checked(std::move(call), nameToken);
+}
+
+// "@Routine": a routine of the script (not a nested one, whose frame would be gone).
+ExpressionPointer Compiler::parseRoutineReference()
+{
+    take();
+    const Token nameToken = current();
+    expectIdentifier();
+    const Symbol* symbol = findSymbol(nameToken.text.toUpper());
+    if (!symbol || symbol->kind != SymbolKind::Routine) {
+        if (!symbol && !m_unit.findFunction(nameToken.text))
+            failUnknown(nameToken);
+        failAt(QStringLiteral("@ : routine du script attendue : %1").arg(nameToken.text), nameToken);
+    }
+    if (symbol->routine->parent)
+        failAt(QStringLiteral("@ sur une routine imbriquée non pris en charge : %1").arg(nameToken.text), nameToken);
+    auto reference = std::make_unique<RoutineReferenceExpression>(symbol->routine);
+    TypeInfo procedure;
+    procedure.kind = TypeKind::Procedure;
+    procedure.name = symbol->routine->signature.resultType ? QStringLiteral("function") : QStringLiteral("procedure");
+    procedure.signature = &symbol->routine->signature;
+    reference->type = ownType(procedure);
+    return ExpressionPointer(placed(reference.release(), nameToken));
 }
 
 ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssignment)

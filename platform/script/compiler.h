@@ -62,6 +62,7 @@ private:
     void parseTypeSection();
     const TypeInfo* parseType();
     const TypeInfo* ownType(const TypeInfo& type);
+    const Signature* ownSignature(const Signature& signature);
     void parseRoutine();
     void parseNestedRoutine();
     void parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken);
@@ -100,6 +101,8 @@ private:
     ExpressionPointer parseFactor();
     ExpressionPointer parseBracketList();
     ExpressionPointer parseDesignator(bool forAssignment);
+    ExpressionPointer parseProceduralCall(ExpressionPointer procedure, const Token& nameToken);
+    ExpressionPointer parseRoutineReference();
     ExpressionPointer parseIdentifier(const Token& nameToken, bool forAssignment);
     ExpressionPointer enclosingVariable(const QString& key, const Token& nameToken);
     ExpressionPointer parseSuffixes(ExpressionPointer expression, bool forAssignment);

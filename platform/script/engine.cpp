@@ -3,6 +3,7 @@
 #include "platform/script/compiler.h"
 #include "platform/script/messageservice.h"
 #include "platform/script/program.h"
+#include "platform/script/routineobject.h"
 #include "platform/script/runobserver.h"
 #include "platform/script/scriptexception.h"
 
@@ -193,6 +194,7 @@ bool Engine::execute()
     const std::shared_ptr<Program> program = m_program;
     const std::shared_ptr<std::vector<Value>> globals = m_globals;
     run(*globals, [&program](Runtime& runtime) {
+        runtime.program = program.get();
         runStatement(runtime, program->main);
         return Value();
     });
@@ -206,6 +208,24 @@ Value Engine::callFunction(const QString& name, const std::vector<Value>& argume
     const Routine* routine = m_program->routineIndex.value(name.toUpper(), nullptr);
     if (!routine)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Identificateur inconnu : %1").arg(name), 0, 0);
+    return callRoutine(routine, arguments);
+}
+
+Value Engine::callProcedure(const Value& procedure, const std::vector<Value>& arguments)
+{
+    const auto* held = dynamic_cast<const RoutineObject*>(procedure.objectPointer());
+    if (!held)
+        throw RuntimeError(QStringLiteral("EAccessViolation"),
+                           QStringLiteral("Appel d'une variable procédurale non assignée"), 0, 0);
+    if (!m_program || held->program() != m_program.get())
+        throw RuntimeError(QStringLiteral("EInvalidOperation"),
+                           QStringLiteral("La routine appelée appartient à un autre script"), 0, 0);
+    return callRoutine(held->routine(), arguments);
+}
+
+Value Engine::callRoutine(const Routine* routine, const std::vector<Value>& arguments)
+{
+    const QString& name = routine->signature.name;
     if (!m_globals || m_globals->size() != m_program->globalTypes.size())
         prepareGlobals();
     const std::shared_ptr<Program> program = m_program;
@@ -223,7 +243,10 @@ Value Engine::callFunction(const QString& name, const std::vector<Value>& argume
         const Value value = position < arguments.size() ? arguments[position] : parameters[position].defaultValue;
         call.arguments.push_back(std::make_unique<LiteralExpression>(value, parameters[position].type));
     }
-    return run(*globals, [&call](Runtime& runtime) { return call.evaluate(runtime); });
+    return run(*globals, [&call, &program](Runtime& runtime) {
+        runtime.program = program.get();
+        return call.evaluate(runtime);
+    });
 }
 
 Value Engine::variable(const QString& name) const

@@ -1,6 +1,7 @@
 #include "platform/script/expressions.h"
 
 #include "platform/script/recordobject.h"
+#include "platform/script/routineobject.h"
 #include "platform/script/setobject.h"
 
 #include "platform/script/limits.h"
@@ -591,9 +592,9 @@ const StaticLink* enclosingLink(const Runtime& runtime, const Routine* parent, S
             return link;
     return nullptr;
 }
-} // namespace
 
-Value RoutineCallExpression::evaluate(Runtime& runtime) const
+// Runs a routine of the script with the arguments its caller wrote.
+Value invokeRoutine(Runtime& runtime, const Routine* routine, const std::vector<ExpressionPointer>& arguments)
 {
     if (runtime.depth >= runtime.depthLimit)
         throw ScriptAbort(QStringLiteral("Trop d'appels imbriqués (limite de %1 atteinte)").arg(runtime.depthLimit));
@@ -621,6 +622,39 @@ Value RoutineCallExpression::evaluate(Runtime& runtime) const
     }
     runtime.current = caller;
     return std::move(frame[Routine::resultSlot]);
+}
+} // namespace
+
+Value RoutineCallExpression::evaluate(Runtime& runtime) const
+{
+    return invokeRoutine(runtime, routine, arguments);
+}
+
+RoutineReferenceExpression::RoutineReferenceExpression(const Routine* target) : routine(target) {}
+
+Value RoutineReferenceExpression::evaluate(Runtime& runtime) const
+{
+    return Value(std::static_pointer_cast<Object>(std::make_shared<RoutineObject>(routine, runtime.program)));
+}
+
+ProceduralCallExpression::ProceduralCallExpression(ExpressionPointer procedure) : target(std::move(procedure)) {}
+
+Value ProceduralCallExpression::evaluate(Runtime& runtime) const
+{
+    const Value held = target->evaluate(runtime);
+    const auto* procedure = dynamic_cast<const RoutineObject*>(held.objectPointer());
+    if (!procedure)
+        throw ScriptException(QStringLiteral("EAccessViolation"),
+                              QStringLiteral("Appel d'une variable procédurale non assignée"));
+    if (procedure->program() != runtime.program)
+        throw ScriptException(QStringLiteral("EInvalidOperation"),
+                              QStringLiteral("La routine appelée appartient à un autre script"));
+    const Routine* routine = procedure->routine();
+    if (routine->signature.parameters.size() != arguments.size())
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("La routine %1 n'a pas les paramètres de la variable procédurale")
+                                  .arg(routine->signature.name));
+    return invokeRoutine(runtime, routine, arguments);
 }
 
 Value BracketListExpression::evaluate(Runtime& runtime) const

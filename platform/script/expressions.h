@@ -223,6 +223,22 @@ struct RoutineCallExpression : Expression {
     bool isCall() const override { return true; }
 };
 
+// "@Routine": the procedural value of a routine of the script.
+struct RoutineReferenceExpression : Expression {
+    const Routine* routine;
+    explicit RoutineReferenceExpression(const Routine* target);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "p(1, 2)" on a procedural variable: calls the routine it holds.
+struct ProceduralCallExpression : Expression {
+    ExpressionPointer target;
+    std::vector<ExpressionPointer> arguments;
+    explicit ProceduralCallExpression(ExpressionPointer procedure);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
 // "[a, b, c..d]": an array value, or a set when it is the right side of "in".
 struct BracketListExpression : Expression {
     struct Item {

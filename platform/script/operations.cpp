@@ -2,6 +2,7 @@
 
 #include "platform/script/arrayobject.h"
 #include "platform/script/recordobject.h"
+#include "platform/script/routineobject.h"
 #include "platform/script/setobject.h"
 #include "platform/script/scriptexception.h"
 
@@ -287,6 +288,11 @@ Value coerce(Value value, const TypeInfo* type)
         if (value.kind() == ValueKind::Array)
             return value;
         return Value(value.toArray());
+    case TypeKind::Procedure:
+        if (value.isEmpty() || value.isNil() || dynamic_cast<const RoutineObject*>(value.objectPointer()))
+            return value.isEmpty() ? Value::nil() : value;
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("Transtypage incorrect : %1 n'est pas une routine").arg(value.kindName()));
     case TypeKind::Set:
         // A bracket list becomes the set it names; sets are shared, never changed.
         if (dynamic_cast<const SetObject*>(value.objectPointer()))
@@ -319,6 +325,7 @@ Value defaultValue(const TypeInfo* type)
     case TypeKind::Opaque: return Value::nil();
     case TypeKind::Record: return Value(std::static_pointer_cast<Object>(RecordObject::make(*type)));
     case TypeKind::Set: return SetObject::make(std::make_shared<SetObject>());
+    case TypeKind::Procedure: return Value::nil();
     case TypeKind::Array: {
         if (!type->isStaticArray)
             return Value(std::shared_ptr<ArrayObject>());

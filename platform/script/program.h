@@ -18,6 +18,7 @@ struct Program {
     std::deque<Routine> routines;
     QHash<QString, Routine*> routineIndex; // upper-cased name
     std::deque<TypeInfo> types;
+    std::deque<Signature> signatures; // of the procedural types
     BlockStatement main;
     int externalCount = 0; // slots 0..externalCount-1: the engine's objects and variables
 };

@@ -12,6 +12,7 @@
 namespace script {
 
 struct Node;
+struct Program;
 struct Routine;
 
 // The frames a nested routine reaches: its enclosing routine's frame, that
@@ -26,6 +27,7 @@ struct StaticLink {
 struct Runtime {
     Value* globals = nullptr;
     Value* locals = nullptr;
+    const Program* program = nullptr; // the program running, whose routines @ may name
     const Routine* routine = nullptr; // whose frame locals is; null in the main block
     const StaticLink* link = nullptr; // the frames of the enclosing routines of routine
     qint64 steps = 0;

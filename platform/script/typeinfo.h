@@ -25,10 +25,12 @@ enum class TypeKind {
     Array,
     Opaque,
     Record,
-    Set // element: the type of the elements
+    Set, // element: the type of the elements
+    Procedure // signature: what a procedural variable calls
 };
 
 struct TypeInfo;
+struct Signature;
 
 // A field of a record type, in declaration order.
 struct RecordField {
@@ -48,6 +50,7 @@ struct TypeInfo {
     // ShortInt, SmallInt and Cardinal, whose stored values wrap into their
     // range as the old platform's did, and enumerations, which do not wrap.
     std::vector<RecordField> fields; // Record
+    const Signature* signature = nullptr; // Procedure
     bool hasRange = false;
     bool wrapsAround = false;
     qint64 minimum = 0;

@@ -3,6 +3,8 @@
 
 #include "scripttestsupport.h"
 
+#include "platform/script/object.h"
+
 namespace script::testing {
 namespace {
 
@@ -184,6 +186,71 @@ TEST_F(LanguageTest, SetsOfEnumerationsCharactersAndRanges)
         {"var s: set of Double;\nbegin end.", "Type ordinal attendu", 1, 15},
         {"var a: set of Byte;\nbegin\n  a := a / [1];\nend.", "Opérateur non applicable à un ensemble", 3, 10},
     });
+}
+
+TEST_F(LanguageTest, ProceduralVariablesHoldRoutinesTakenWithAt)
+{
+    runCases({
+        {"procedure and function variables, reassigned and called",
+         "type TAction = procedure(const s: string);\n"
+         "  TCalcul = function(a, b: Integer): Integer;\n"
+         "procedure Dire(const s: string); begin Print('dit ' + s); end;\n"
+         "procedure Crier(const s: string); begin Print(UpperCase(s) + ' !'); end;\n"
+         "function Somme(a, b: Integer): Integer; begin Result := a + b; end;\n"
+         "function Produit(a, b: Integer): Integer; begin Result := a * b; end;\n"
+         "var action: TAction; calcul: TCalcul; i: Integer;\n"
+         "begin\n"
+         "  Print(Assigned(action));\n"
+         "  action := @Dire; action('bonjour');\n"
+         "  action := @Crier; action('bonjour');\n"
+         "  calcul := @Somme; i := calcul(3, 4); Print(i);\n"
+         "  calcul := @Produit; Print(calcul(3, 4) + 1);\n"
+         "  Print(Assigned(calcul));\n"
+         "end.",
+         "False|dit bonjour|BONJOUR !|7|13|True"},
+    });
+    expectMisuse({
+        {"var p: procedure;\nbegin\n  p := @Absente;\nend.", "Identificateur inconnu : Absente", 3, 9},
+        {"var p: procedure(const s: string);\nbegin\n  p := @ShowMessage;\nend.",
+         "@ : routine du script attendue : ShowMessage", 3, 9},
+        {"procedure P;\n  procedure Q; begin end;\nvar x: procedure;\nbegin\n  x := @Q;\nend;\nbegin end.",
+         "@ sur une routine imbriquée non pris en charge : Q", 5, 9},
+    });
+    const auto error = runFailing(QStringLiteral("var p: procedure; begin p end."));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->className(), QStringLiteral("EAccessViolation"));
+}
+
+// A host object whose event the script sets with "@Handler"; the host calls it later.
+class ButtonObject : public Object {
+public:
+    using Object::Object;
+    Value onClick;
+};
+
+TEST_F(LanguageTest, AnEventPropertySetWithAtIsCalledByTheHost)
+{
+    m_unit.addType(QStringLiteral("TNotifyEvent"), QStringLiteral("procedure(Sender: TObject) of object"));
+    ClassInfo& button = m_unit.addClass(QStringLiteral("TBouton"), QStringLiteral("TPersistent"));
+    button.addProperty(
+        QStringLiteral("OnClick"), QStringLiteral("TNotifyEvent"),
+        [](Object& instance, const Value*) { return static_cast<ButtonObject&>(instance).onClick; },
+        [](Object& instance, const Value*, const Value& value) {
+            static_cast<ButtonObject&>(instance).onClick = value;
+        });
+    auto ok = std::make_shared<ButtonObject>(&button);
+    m_engine.addObject(QStringLiteral("Bouton"), ok);
+    EXPECT_EQ(
+        run(QStringLiteral("var clics: Integer;\n"
+                           "procedure BoutonClick(Sender: TObject);\n"
+                           "begin clics := clics + 1; Print('clic ' + IntToStr(clics) + ' ' + Sender.ClassName); end;\n"
+                           "begin Bouton.OnClick := @BoutonClick; Print(Assigned(Bouton.OnClick)) end.")),
+        QStringLiteral("True"));
+    m_output.clear();
+    m_engine.callProcedure(ok->onClick, {Value(std::static_pointer_cast<Object>(ok))});
+    m_engine.callProcedure(ok->onClick, {Value(std::static_pointer_cast<Object>(ok))});
+    EXPECT_EQ(m_output, QStringList({"clic 1 TBouton", "clic 2 TBouton"}));
+    EXPECT_THROW(m_engine.callProcedure(Value::nil()), RuntimeError);
 }
 
 TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
