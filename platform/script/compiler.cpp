@@ -245,6 +245,7 @@ std::unique_ptr<Program> Compiler::compileTokens()
     }
     m_program->externalCount = int(m_externals.size());
     m_labelScopes.emplace_back(); // the main block's
+    m_program->classUnit = std::make_unique<Unit>(&m_unit);
     parseProgramHeader();
     parseDeclarations(true);
     for (const Routine& routine : m_program->routines)
@@ -302,6 +303,12 @@ void Compiler::parseDeclarations(bool global)
         case TokenKind::Type:
             take();
             parseTypeSection();
+            break;
+        case TokenKind::Constructor:
+        case TokenKind::Destructor:
+            if (!global)
+                fail(QStringLiteral("Méthode d'une classe hors du niveau principal"));
+            parseRoutine();
             break;
         case TokenKind::Procedure:
         case TokenKind::Function:
@@ -461,6 +468,8 @@ void Compiler::parseTypeSection()
             } while (accept(TokenKind::Comma));
             expect(TokenKind::RightParen);
             type = ownType(TypeInfo::enumeration(nameToken.text, ordinal));
+        } else if (at(TokenKind::Class) && !m_hostUnit) {
+            type = parseClassDeclaration(nameToken);
         } else {
             type = parseType();
         }
@@ -711,6 +720,10 @@ Signature Compiler::parseHeading()
 void Compiler::parseRoutine()
 {
     const Token headingToken = current();
+    if (lookAhead(2).kind == TokenKind::Dot) {
+        parseMethodImplementation(headingToken);
+        return;
+    }
     Signature signature = parseHeading();
     expect(TokenKind::Semicolon);
     const QString key = signature.name.toUpper();
@@ -1094,6 +1107,8 @@ const ClassInfo* Compiler::parseClassName()
 {
     const Token nameToken = current();
     expectIdentifier();
+    if (const TypeInfo* type = m_types.value(nameToken.text.toUpper(), nullptr); type && scriptClassOf(type))
+        return type->classInfo;
     const ClassInfo* classInfo = m_unit.findClass(nameToken.text);
     if (!classInfo)
         failUnknown(nameToken);
@@ -1620,6 +1635,32 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
     if (m_routine && !m_locals.contains(key))
         if (ExpressionPointer enclosing = enclosingVariable(key, nameToken))
             return enclosing;
+    if (m_methodClass && !m_locals.contains(key)) {
+        if (key == QLatin1String("INHERITED"))
+            return parseInherited(nameToken);
+        if (m_methodClass->fieldIndex(nameToken.text) >= 0 || m_methodClass->findMethod(nameToken.text))
+            return scriptMember(selfExpression(), *m_methodClass, nameToken);
+    }
+    if (const TypeInfo* named = m_types.value(key, nullptr); named && at(TokenKind::Dot))
+        if (const ScriptClass* made = scriptClassOf(named)) {
+            take();
+            const Token memberToken = current();
+            expectIdentifier();
+            const ScriptClass::Method* constructor = made->findMethod(memberToken.text);
+            if (constructor && !constructor->isConstructor)
+                failAt(QStringLiteral("Constructeur attendu : %1").arg(memberToken.text), memberToken);
+            if (!constructor && memberToken.text.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
+                failUnknown(memberToken);
+            auto construct =
+                std::make_unique<ScriptConstructExpression>(made, constructor ? constructor->routine : nullptr);
+            placed(construct.get(), memberToken);
+            construct->type = named;
+            if (constructor)
+                parseCallArguments(constructor->declared, construct->arguments, memberToken, true);
+            else if (accept(TokenKind::LeftParen))
+                expect(TokenKind::RightParen);
+            return checked(std::move(construct), nameToken);
+        }
     if (const Symbol* symbol = findSymbol(key)) {
         switch (symbol->kind) {
         case SymbolKind::GlobalVariable: {
@@ -1699,6 +1740,276 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         return ExpressionPointer(placed(expression.release(), nameToken));
     }
     failUnknown(nameToken);
+}
+
+// "TChien = class(TAnimal) ... end": fields and method headings; the bodies come later.
+const TypeInfo* Compiler::parseClassDeclaration(const Token& nameToken)
+{
+    const Token classToken = take();
+    if (at(TokenKind::Semicolon))
+        failAt(QStringLiteral("Déclaration forward de classe non prise en charge : %1").arg(nameToken.text),
+               classToken);
+    ScriptClass& scriptClass = m_program->classes.emplace_back();
+    scriptClass.name = nameToken.text;
+    QString ancestorName = QStringLiteral("TObject");
+    if (accept(TokenKind::LeftParen)) {
+        const Token ancestorToken = current();
+        expectIdentifier();
+        expect(TokenKind::RightParen);
+        ancestorName = ancestorToken.text;
+        if (const TypeInfo* ancestorType = m_types.value(ancestorToken.text.toUpper(), nullptr)) {
+            const ScriptClass* ancestor = scriptClassOf(ancestorType);
+            if (!ancestor)
+                failAt(QStringLiteral("Classe attendue : %1").arg(ancestorToken.text), ancestorToken);
+            scriptClass.ancestor = ancestor;
+            scriptClass.fields = ancestor->fields;
+            scriptClass.virtualTable = ancestor->virtualTable;
+        } else if (const ClassInfo* host = m_unit.findClass(ancestorToken.text)) {
+            // A host class holds its state in the host's own object, which a script object is not.
+            static const QStringList stateless{QStringLiteral("TOBJECT"), QStringLiteral("TPERSISTENT"),
+                                               QStringLiteral("TCOMPONENT")};
+            if (!stateless.contains(host->name().toUpper()))
+                failAt(QStringLiteral("Une classe du script ne descend pas de la classe de l'application %1")
+                           .arg(ancestorToken.text),
+                       ancestorToken);
+        } else {
+            failUnknown(ancestorToken);
+        }
+    }
+    if (m_types.contains(nameToken.text.toUpper()) || m_globals.contains(nameToken.text.toUpper()))
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(nameToken.text), nameToken);
+    scriptClass.classInfo = &m_program->classUnit->addClass(nameToken.text, ancestorName);
+    TypeInfo classType;
+    classType.kind = TypeKind::Class;
+    classType.name = nameToken.text;
+    classType.classInfo = scriptClass.classInfo;
+    const TypeInfo* type = ownType(classType);
+    m_scriptClasses.insert(scriptClass.classInfo, &scriptClass);
+    m_types.insert(nameToken.text.toUpper(), type); // its own fields and methods may name it
+    for (;;) {
+        if (at(TokenKind::End))
+            break;
+        if (atIdentifier("PRIVATE") || atIdentifier("PROTECTED") || atIdentifier("PUBLIC") || atIdentifier("PUBLISHED")
+            || atIdentifier("STRICT")) {
+            take();
+            continue;
+        }
+        if (at(TokenKind::Var)) {
+            take();
+            continue;
+        }
+        if (at(TokenKind::Procedure) || at(TokenKind::Function) || at(TokenKind::Constructor)
+            || at(TokenKind::Destructor)) {
+            parseClassMethod(scriptClass, type);
+            continue;
+        }
+        if (atIdentifier("PROPERTY"))
+            fail(QStringLiteral("Les propriétés des classes du script ne sont pas prises en charge"));
+        std::vector<Token> names;
+        do {
+            names.push_back(current());
+            expectIdentifier();
+        } while (accept(TokenKind::Comma));
+        expect(TokenKind::Colon);
+        const TypeInfo* fieldType = parseType();
+        for (const Token& name : names) {
+            for (size_t index = scriptClass.ancestor ? scriptClass.ancestor->fields.size() : 0;
+                 index < scriptClass.fields.size(); ++index)
+                if (scriptClass.fields[index].name.compare(name.text, Qt::CaseInsensitive) == 0)
+                    failAt(QStringLiteral("Identificateur redéclaré : %1").arg(name.text), name);
+            scriptClass.fields.push_back({name.text, fieldType});
+        }
+        expect(TokenKind::Semicolon);
+    }
+    expect(TokenKind::End);
+    return type;
+}
+
+void Compiler::parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType)
+{
+    const Token headingToken = current();
+    const bool destructor = at(TokenKind::Destructor);
+    if (destructor) { // a destructor is a procedure without result
+        take();
+        Token procedure = headingToken;
+        procedure.kind = TokenKind::Procedure;
+        m_tokens[m_position - 1] = procedure;
+        --m_position;
+    }
+    Signature declared = parseHeading();
+    expect(TokenKind::Semicolon);
+    bool isVirtual = destructor;
+    bool isOverride = destructor;
+    bool isAbstract = false;
+    for (;;) {
+        if (atIdentifier("VIRTUAL") || atIdentifier("DYNAMIC")) {
+            isVirtual = true;
+        } else if (atIdentifier("OVERRIDE")) {
+            isOverride = true;
+        } else if (atIdentifier("ABSTRACT")) {
+            isAbstract = true;
+        } else if (!atIdentifier("REINTRODUCE") && !atIdentifier("OVERLOAD")) {
+            break;
+        }
+        take();
+        expect(TokenKind::Semicolon);
+    }
+    ScriptClass::Method method;
+    method.name = declared.name;
+    method.declared = declared;
+    method.isConstructor = declared.isConstructor;
+    method.isDestructor = destructor;
+    Routine* routine = &m_program->routines.emplace_back();
+    Signature full = declared;
+    full.name = scriptClass.name + u'.' + declared.name;
+    Parameter self;
+    self.name = QStringLiteral("Self");
+    self.type = classType;
+    full.parameters.insert(full.parameters.begin(), self);
+    routine->signature = full;
+    routine->line = headingToken.line;
+    routine->column = headingToken.column;
+    routine->isDefined = isAbstract; // an abstract method has no body; calling it raises
+    method.routine = routine;
+    const ScriptClass::Method* inherited =
+        scriptClass.ancestor ? scriptClass.ancestor->findMethod(declared.name) : nullptr;
+    if (isOverride && inherited && inherited->virtualSlot >= 0) {
+        method.virtualSlot = inherited->virtualSlot;
+        scriptClass.virtualTable[size_t(method.virtualSlot)] = routine;
+    } else if (isOverride && !destructor) {
+        failAt(QStringLiteral("Méthode virtuelle introuvable dans l'ancêtre : %1").arg(declared.name), headingToken);
+    } else if (isVirtual || destructor) {
+        method.virtualSlot = int(scriptClass.virtualTable.size());
+        scriptClass.virtualTable.push_back(routine);
+    }
+    for (const ScriptClass::Method& existing : scriptClass.methods)
+        if (existing.name.compare(declared.name, Qt::CaseInsensitive) == 0)
+            failAt(QStringLiteral("Identificateur redéclaré : %1").arg(declared.name), headingToken);
+    scriptClass.methods.push_back(method);
+}
+
+// "function TChien.Cri: string; begin ... end;": the body of a declared method.
+void Compiler::parseMethodImplementation(const Token& headingToken)
+{
+    const bool destructor = at(TokenKind::Destructor);
+    take();
+    const Token classToken = current();
+    expectIdentifier();
+    expect(TokenKind::Dot);
+    const Token methodToken = current();
+    expectIdentifier();
+    const ScriptClass* scriptClass = scriptClassOf(m_types.value(classToken.text.toUpper(), nullptr));
+    if (!scriptClass)
+        failUnknown(classToken);
+    const ScriptClass::Method* method = nullptr;
+    for (const ScriptClass::Method& declared : scriptClass->methods)
+        if (declared.name.compare(methodToken.text, Qt::CaseInsensitive) == 0)
+            method = &declared;
+    if (!method || method->isDestructor != destructor)
+        failAt(QStringLiteral("Méthode non déclarée dans %1 : %2").arg(classToken.text, methodToken.text), methodToken);
+    Routine* routine = method->routine;
+    if (routine->isDefined)
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(methodToken.text), methodToken);
+    // The heading may repeat the parameters or leave them out; the declaration's stand.
+    Signature repeated;
+    parseParameters(repeated);
+    if (method->declared.resultType && accept(TokenKind::Colon))
+        parseType();
+    expect(TokenKind::Semicolon);
+    m_locals.clear();
+    m_routine = routine;
+    m_methodClass = scriptClass;
+    m_currentMethod = method;
+    parseRoutineBody(*routine, routine->signature, headingToken);
+    m_methodClass = nullptr;
+    m_currentMethod = nullptr;
+    m_routine = nullptr;
+    m_locals.clear();
+}
+
+ScriptClass* Compiler::scriptClassOf(const TypeInfo* type) const
+{
+    if (!type || type->kind != TypeKind::Class)
+        return nullptr;
+    return m_scriptClasses.value(type->classInfo, nullptr);
+}
+
+ExpressionPointer Compiler::selfExpression() const
+{
+    auto self = std::make_unique<LocalVariableExpression>(Routine::parameterSlot(0));
+    self->type = m_routine->signature.parameters.front().type;
+    return self;
+}
+
+// A field, method or Free of a script class (the caller knows it has one of that name).
+ExpressionPointer Compiler::scriptMember(ExpressionPointer object, const ScriptClass& scriptClass,
+                                         const Token& memberToken)
+{
+    const int field = scriptClass.fieldIndex(memberToken.text);
+    if (field >= 0) {
+        auto member = std::make_unique<ScriptFieldExpression>(std::move(object), field);
+        member->type = scriptClass.fields[size_t(field)].type;
+        return ExpressionPointer(placed(member.release(), memberToken));
+    }
+    if (const ScriptClass::Method* method = scriptClass.findMethod(memberToken.text)) {
+        if (method->isConstructor)
+            failAt(QStringLiteral("Constructeur appelé sur une instance : %1").arg(memberToken.text), memberToken);
+        return methodCall(std::move(object), *method, true, memberToken);
+    }
+    if (memberToken.text.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+        auto free = std::make_unique<ScriptFreeExpression>(std::move(object));
+        return ExpressionPointer(placed(free.release(), memberToken));
+    }
+    failUnknown(memberToken);
+}
+
+ExpressionPointer Compiler::methodCall(ExpressionPointer object, const ScriptClass::Method& method, bool dispatch,
+                                       const Token& nameToken)
+{
+    auto call = std::make_unique<ScriptMethodCallExpression>(std::move(object), method.routine,
+                                                             dispatch ? method.virtualSlot : -1);
+    placed(call.get(), nameToken);
+    call->type = method.declared.resultType ? method.declared.resultType : TypeInfo::variant();
+    parseCallArguments(method.declared, call->arguments, nameToken, true);
+    int height = call->object->depth;
+    for (const ExpressionPointer& argument : call->arguments)
+        height = std::max(height, argument->depth);
+    call->depth = height + 1;
+    return checked(std::move(call), nameToken);
+}
+
+// "inherited Cri", "inherited Create(n)", "inherited;": the ancestor's method on Self.
+ExpressionPointer Compiler::parseInherited(const Token& token)
+{
+    const ScriptClass* ancestor = m_methodClass->ancestor;
+    const bool named = at(TokenKind::Identifier);
+    const Token nameToken = named ? current() : token;
+    const QString name = named ? nameToken.text : m_currentMethod->name;
+    if (named)
+        take();
+    const ScriptClass::Method* method = ancestor ? ancestor->findMethod(name) : nullptr;
+    if (!method) {
+        // TObject's Create and Destroy do nothing.
+        if (name.compare(QLatin1String("Create"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("Destroy"), Qt::CaseInsensitive) == 0) {
+            if (accept(TokenKind::LeftParen))
+                expect(TokenKind::RightParen);
+            return ExpressionPointer(placed(new ScriptMethodCallExpression(selfExpression(), nullptr, -1), token));
+        }
+        failUnknown(nameToken);
+    }
+    if (!named && !method->declared.parameters.empty()) {
+        // "inherited;" hands on the method's own parameters.
+        auto call = std::make_unique<ScriptMethodCallExpression>(selfExpression(), method->routine, -1);
+        placed(call.get(), token);
+        for (size_t index = 0; index < method->declared.parameters.size(); ++index) {
+            auto parameter = std::make_unique<LocalVariableExpression>(Routine::parameterSlot(int(index) + 1));
+            parameter->type = method->declared.parameters[index].type;
+            call->arguments.push_back(std::move(parameter));
+        }
+        return call;
+    }
+    return methodCall(selfExpression(), *method, false, nameToken);
 }
 
 // A variable of an enclosing routine, the innermost that declares the name; null when none does.
@@ -1804,6 +2115,11 @@ ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool for
 ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& memberToken)
 {
     const TypeInfo* type = object->type;
+    // A script class's own members; what it inherits from the host (ClassName) goes on below.
+    if (const ScriptClass* scriptClass = scriptClassOf(type))
+        if (scriptClass->fieldIndex(memberToken.text) >= 0 || scriptClass->findMethod(memberToken.text)
+            || memberToken.text.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
+            return scriptMember(std::move(object), *scriptClass, memberToken);
     if (type->kind == TypeKind::Class && type->classInfo) {
         const ClassInfo* classInfo = type->classInfo;
         if (const PropertyInfo* property = classInfo->findProperty(memberToken.text)) {

@@ -60,6 +60,15 @@ private:
     void parseConstSection();
     void parseVarSection(bool global);
     void parseTypeSection();
+    const TypeInfo* parseClassDeclaration(const Token& nameToken);
+    void parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType);
+    void parseMethodImplementation(const Token& headingToken);
+    ScriptClass* scriptClassOf(const TypeInfo* type) const;
+    ExpressionPointer scriptMember(ExpressionPointer object, const ScriptClass& scriptClass, const Token& memberToken);
+    ExpressionPointer methodCall(ExpressionPointer object, const ScriptClass::Method& method, bool dispatch,
+                                 const Token& nameToken);
+    ExpressionPointer parseInherited(const Token& token);
+    ExpressionPointer selfExpression() const;
     const TypeInfo* parseType();
     const TypeInfo* ownType(const TypeInfo& type);
     const Signature* ownSignature(const Signature& signature);
@@ -144,6 +153,9 @@ private:
         std::vector<PendingGoto> gotos;
     };
     std::vector<LabelScope> m_labelScopes;
+    QHash<const ClassInfo*, ScriptClass*> m_scriptClasses;
+    const ScriptClass* m_methodClass = nullptr; // the class whose method is being compiled
+    const ScriptClass::Method* m_currentMethod = nullptr;
     std::vector<int> m_openLists;
     int m_nextList = 0;
     int m_nextLabel = 0;

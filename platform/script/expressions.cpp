@@ -2,6 +2,8 @@
 
 #include "platform/script/recordobject.h"
 #include "platform/script/routineobject.h"
+#include "platform/script/scriptclass.h"
+#include "platform/script/scriptobject.h"
 #include "platform/script/setobject.h"
 
 #include "platform/script/limits.h"
@@ -593,23 +595,31 @@ const StaticLink* enclosingLink(const Runtime& runtime, const Routine* parent, S
     return nullptr;
 }
 
-// Runs a routine of the script with the arguments its caller wrote.
-Value invokeRoutine(Runtime& runtime, const Routine* routine, const std::vector<ExpressionPointer>& arguments)
+// Runs a routine of the script with the arguments its caller wrote; a
+// method also receives its object (Self, the routine's first parameter).
+Value invokeRoutine(Runtime& runtime, const Routine* routine, const std::vector<ExpressionPointer>& arguments,
+                    const Value* self = nullptr)
 {
     if (runtime.depth >= runtime.depthLimit)
         throw ScriptAbort(QStringLiteral("Trop d'appels imbriqués (limite de %1 atteinte)").arg(runtime.depthLimit));
+    if (!routine->body)
+        throw ScriptException(QStringLiteral("EAbstractError"),
+                              QStringLiteral("Méthode abstraite appelée : %1").arg(routine->signature.name));
     const std::vector<Parameter>& parameters = routine->signature.parameters;
+    const size_t first = self ? 1 : 0;
     std::vector<Value> frame(size_t(routine->frameSize()));
     if (routine->signature.resultType)
         frame[Routine::resultSlot] = operations::defaultValue(routine->signature.resultType);
-    for (size_t position = 0; position < parameters.size(); ++position) {
+    if (self)
+        frame[Routine::parameterSlot(0)] = *self;
+    for (size_t position = first; position < parameters.size(); ++position) {
         const int slot = Routine::parameterSlot(int(position));
         if (parameters[position].mode != ParameterMode::Var)
-            frame[slot] = operations::coerce(arguments[position]->evaluate(runtime), parameters[position].type);
+            frame[slot] = operations::coerce(arguments[position - first]->evaluate(runtime), parameters[position].type);
     }
-    for (size_t position = 0; position < parameters.size(); ++position)
+    for (size_t position = first; position < parameters.size(); ++position)
         if (parameters[position].mode == ParameterMode::Var)
-            frame[Routine::parameterSlot(int(position))] = arguments[position]->reference(runtime);
+            frame[Routine::parameterSlot(int(position))] = arguments[position - first]->reference(runtime);
     for (int slot = Routine::parameterSlot(int(parameters.size())); slot < routine->frameSize(); ++slot)
         frame[slot] = operations::defaultValue(routine->slotTypes[slot]);
     const Node* caller = runtime.current;
@@ -623,11 +633,83 @@ Value invokeRoutine(Runtime& runtime, const Routine* routine, const std::vector<
     runtime.current = caller;
     return std::move(frame[Routine::resultSlot]);
 }
+
+ScriptObject& scriptObjectOf(const Value& value)
+{
+    auto* object = dynamic_cast<ScriptObject*>(value.objectPointer());
+    if (!object)
+        throw ScriptException(QStringLiteral("EAccessViolation"),
+                              QStringLiteral("Violation d'accès : objet non créé (nil)"));
+    return *object;
+}
 } // namespace
 
 Value RoutineCallExpression::evaluate(Runtime& runtime) const
 {
     return invokeRoutine(runtime, routine, arguments);
+}
+
+ScriptFieldExpression::ScriptFieldExpression(ExpressionPointer objectExpression, int fieldIndex)
+    : object(std::move(objectExpression)),
+      field(fieldIndex)
+{
+    depth = object->depth + 1;
+}
+
+Value* ScriptFieldExpression::address(Runtime& runtime) const
+{
+    // The object is a reference: its fields stay where they are whatever holds it.
+    return &scriptObjectOf(object->evaluate(runtime)).fields()[size_t(field)];
+}
+
+Value ScriptFieldExpression::reference(Runtime& runtime) const
+{
+    const Value held = object->evaluate(runtime);
+    ScriptObject& instance = scriptObjectOf(held);
+    return Value::reference(&instance.fields()[size_t(field)], held.toObject());
+}
+
+ScriptMethodCallExpression::ScriptMethodCallExpression(ExpressionPointer objectExpression, const Routine* method,
+                                                       int slot)
+    : object(std::move(objectExpression)),
+      routine(method),
+      virtualSlot(slot)
+{}
+
+Value ScriptMethodCallExpression::evaluate(Runtime& runtime) const
+{
+    const Value self = object->evaluate(runtime);
+    ScriptObject& instance = scriptObjectOf(self);
+    const Routine* called = virtualSlot >= 0 ? instance.scriptClass().virtualTable[size_t(virtualSlot)] : routine;
+    if (!called) // "inherited Create" down to TObject: nothing to run
+        return self;
+    return invokeRoutine(runtime, called, arguments, &self);
+}
+
+ScriptConstructExpression::ScriptConstructExpression(const ScriptClass* made, const Routine* constructorRoutine)
+    : scriptClass(made),
+      constructor(constructorRoutine)
+{}
+
+Value ScriptConstructExpression::evaluate(Runtime& runtime) const
+{
+    const Value self(std::static_pointer_cast<Object>(std::make_shared<ScriptObject>(*scriptClass)));
+    if (constructor)
+        invokeRoutine(runtime, constructor, arguments, &self);
+    return self;
+}
+
+ScriptFreeExpression::ScriptFreeExpression(ExpressionPointer objectExpression) : object(std::move(objectExpression)) {}
+
+Value ScriptFreeExpression::evaluate(Runtime& runtime) const
+{
+    const Value self = object->evaluate(runtime);
+    if (self.isNil())
+        return Value(); // Free on nil does nothing, as on the old platform
+    ScriptObject& instance = scriptObjectOf(self);
+    if (const ScriptClass::Method* destroy = instance.scriptClass().findMethod(QStringLiteral("Destroy")))
+        invokeRoutine(runtime, instance.scriptClass().virtualTable[size_t(destroy->virtualSlot)], {}, &self);
+    return Value();
 }
 
 RoutineReferenceExpression::RoutineReferenceExpression(const Routine* target) : routine(target) {}

@@ -223,6 +223,48 @@ struct RoutineCallExpression : Expression {
     bool isCall() const override { return true; }
 };
 
+struct ScriptClass;
+
+// A field of an object of a class the script declared.
+struct ScriptFieldExpression : Expression {
+    ExpressionPointer object;
+    int field;
+    ScriptFieldExpression(ExpressionPointer objectExpression, int fieldIndex);
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    Value* address(Runtime& runtime) const override;
+    Value reference(Runtime& runtime) const override;
+    bool isAddressable() const override { return true; }
+};
+
+// A method of a script class: the object's own override for a virtual one.
+struct ScriptMethodCallExpression : Expression {
+    ExpressionPointer object;
+    const Routine* routine; // the static method (or "inherited" call)
+    int virtualSlot; // -1: call routine as it is
+    std::vector<ExpressionPointer> arguments;
+    ScriptMethodCallExpression(ExpressionPointer objectExpression, const Routine* method, int slot);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
+// "TChien.Create(...)": a new object with its fields at their defaults, then its constructor.
+struct ScriptConstructExpression : Expression {
+    const ScriptClass* scriptClass;
+    const Routine* constructor; // null: TObject's Create, nothing to run
+    std::vector<ExpressionPointer> arguments;
+    ScriptConstructExpression(const ScriptClass* made, const Routine* constructorRoutine);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
+// "o.Free" on a script object: runs its destructor (the memory goes with the last reference).
+struct ScriptFreeExpression : Expression {
+    ExpressionPointer object;
+    explicit ScriptFreeExpression(ExpressionPointer objectExpression);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
 // "@Routine": the procedural value of a routine of the script.
 struct RoutineReferenceExpression : Expression {
     const Routine* routine;

@@ -253,6 +253,80 @@ TEST_F(LanguageTest, AnEventPropertySetWithAtIsCalledByTheHost)
     EXPECT_THROW(m_engine.callProcedure(Value::nil()), RuntimeError);
 }
 
+TEST_F(LanguageTest, ScriptClassesWithInheritanceVirtualMethodsAndInherited)
+{
+    runCases({
+        {"fields, constructors, virtual methods, inherited, Self, is and as",
+         "type\n"
+         "  TAnimal = class\n"
+         "  private\n"
+         "    FNom: string;\n"
+         "  public\n"
+         "    Pattes: Integer;\n"
+         "    constructor Create(const nom: string);\n"
+         "    function Cri: string; virtual;\n"
+         "    function Presenter: string;\n"
+         "  end;\n"
+         "  TChien = class(TAnimal)\n"
+         "    constructor Create(const nom: string);\n"
+         "    function Cri: string; override;\n"
+         "    procedure Renommer(const nom: string);\n"
+         "  end;\n"
+         "constructor TAnimal.Create(const nom: string);\n"
+         "begin FNom := nom; Pattes := 2; end;\n"
+         "function TAnimal.Cri: string; begin Result := '...'; end;\n"
+         "function TAnimal.Presenter: string; begin Result := FNom + ' fait ' + Cri; end;\n"
+         "constructor TChien.Create(const nom: string);\n"
+         "begin inherited Create(nom); Pattes := 4; end;\n"
+         "function TChien.Cri: string; begin Result := 'ouaf (' + inherited Cri + ')'; end;\n"
+         "procedure TChien.Renommer(const nom: string); begin Self.FNom := nom; end;\n"
+         "var a, b: TAnimal;\n"
+         "begin\n"
+         "  a := TAnimal.Create('Coco');\n"
+         "  b := TChien.Create('Rex');\n"
+         "  Print(a.Presenter); Print(b.Presenter);\n"
+         "  Print(IntToStr(a.Pattes) + ' ' + IntToStr(b.Pattes));\n"
+         "  Print((b is TChien) and (b is TAnimal) and not (a is TChien));\n"
+         "  (b as TChien).Renommer('Médor'); Print(b.Presenter + ' ' + b.ClassName);\n"
+         "  b.Free;\n"
+         "end.",
+         "Coco fait ...|Rex fait ouaf (...)|2 4|True|Médor fait ouaf (...) TChien"},
+        {"destructors run on Free, objects are references, TObject's Create is inherited",
+         "type\n"
+         "  TCompteur = class\n"
+         "    n: Integer;\n"
+         "    procedure Ajouter; virtual;\n"
+         "    destructor Destroy; override;\n"
+         "  end;\n"
+         "  TDouble = class(TCompteur)\n"
+         "    procedure Ajouter; override;\n"
+         "  end;\n"
+         "procedure TCompteur.Ajouter; begin n := n + 1; end;\n"
+         "destructor TCompteur.Destroy; begin Print('détruit ' + IntToStr(n)); inherited Destroy; end;\n"
+         "procedure TDouble.Ajouter; begin inherited; inherited Ajouter; end;\n"
+         "var c, d: TCompteur;\n"
+         "begin\n"
+         "  c := TDouble.Create; d := c;\n"
+         "  c.Ajouter; d.Ajouter;\n"
+         "  Print(c.n);\n"
+         "  c.Free;\n"
+         "end.",
+         "4|détruit 4"},
+    });
+    expectMisuse({
+        {"type TA = class\n  procedure P;\nend;\nbegin end.", "Déclaration forward non résolue : TA.P", 2, 3},
+        {"type TA = class\n  x: Integer;\nend;\nvar a: TA;\nbegin\n  a := TA.Create;\n  a.y := 1;\nend.",
+         "Identificateur inconnu : y", 7, 5},
+        {"type TA = class\n  procedure P; override;\nend;\nbegin end.",
+         "Méthode virtuelle introuvable dans l'ancêtre : P", 2, 3},
+        {"type TL = class(TStringList)\nend;\nbegin end.",
+         "Une classe du script ne descend pas de la classe de l'application TStringList", 1, 17},
+    });
+    const auto error = runFailing(QStringLiteral("type TA = class x: Integer; end;\nvar a: TA;\nbegin a.x := 1 end."));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->className(), QStringLiteral("EAccessViolation"));
+}
+
 TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
 {
     runCases({

@@ -1,0 +1,39 @@
+#pragma once
+// A class declared by a script: its fields (the inherited ones first), its
+// methods with the virtual ones in a table that descendants override, and the
+// ClassInfo through which "is", "as" and ClassName see it.
+
+#include "platform/script/typeinfo.h"
+#include "platform/script/signature.h"
+
+#include <QString>
+#include <vector>
+
+namespace script {
+
+class ClassInfo;
+struct Routine;
+
+struct ScriptClass {
+    struct Method {
+        QString name;
+        Signature declared; // as callers write it, without Self
+        Routine* routine = nullptr; // Self is its first parameter
+        int virtualSlot = -1; // index in the table of virtual methods, -1 for a static method
+        bool isConstructor = false;
+        bool isDestructor = false;
+    };
+
+    QString name;
+    const ClassInfo* classInfo = nullptr;
+    const ScriptClass* ancestor = nullptr; // null when the class descends from a host class
+    std::vector<RecordField> fields;
+    std::vector<Method> methods; // declared by this class
+    std::vector<const Routine*> virtualTable;
+
+    int fieldIndex(const QString& fieldName) const;
+    // This class's method of that name or the nearest ancestor's; null when none.
+    const Method* findMethod(const QString& methodName) const;
+};
+
+} // namespace script
