@@ -267,6 +267,16 @@ TEST_F(ScriptAdministrationTest, CompilingReportsSuccessOrTheLineAndColumnOfTheE
         << messages.lastText().toStdString();
 }
 
+TEST_F(ScriptAdministrationTest, AScriptNamingALibraryLeftOutFailsToCompileBeforeAnythingRuns)
+{
+    auto editor = editorOn(QStringLiteral("CALCUL"), QStringLiteral("ALL"));
+    editor->MemoScript->setText(QStringLiteral("var f: TForm;\nbegin\n  ShowMessage('lancé');\nend."));
+    editor->btCompiler->click();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.lastText(),
+              QStringLiteral("Erreur de compilation :\r\n\r\nLigne [1:8] : Identificateur inconnu : TForm"));
+}
+
 TEST_F(ScriptAdministrationTest, AScriptLongerThanItsColumnIsRefusedWithTheMessage)
 {
     auto editor = editorOn(QStringLiteral("MARGE"), QStringLiteral("035"));
