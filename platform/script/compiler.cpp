@@ -1290,6 +1290,17 @@ StatementPointer Compiler::parseAssignmentOrCall()
 
 StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token& token)
 {
+    if (auto* property = dynamic_cast<ScriptPropertyExpression*>(target.get())) {
+        const auto& described = *static_cast<const ScriptClass::Property*>(property->property);
+        if (described.writeField < 0 && !described.writer)
+            failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(described.name), token);
+        auto statement = std::make_unique<ScriptPropertyAssignStatement>();
+        placed(statement.get(), token);
+        target.release();
+        statement->target.reset(property);
+        statement->value.push_back(std::move(value));
+        return statement;
+    }
     if (auto* property = dynamic_cast<PropertyExpression*>(target.get())) {
         if (!property->property->setter)
             failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(property->property->name), token);
@@ -1638,7 +1649,8 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
     if (m_methodClass && !m_locals.contains(key)) {
         if (key == QLatin1String("INHERITED"))
             return parseInherited(nameToken);
-        if (m_methodClass->fieldIndex(nameToken.text) >= 0 || m_methodClass->findMethod(nameToken.text))
+        if (m_methodClass->fieldIndex(nameToken.text) >= 0 || m_methodClass->findMethod(nameToken.text)
+            || m_methodClass->findProperty(nameToken.text))
             return scriptMember(selfExpression(), *m_methodClass, nameToken);
     }
     if (const TypeInfo* named = m_types.value(key, nullptr); named && at(TokenKind::Dot))
@@ -1803,8 +1815,10 @@ const TypeInfo* Compiler::parseClassDeclaration(const Token& nameToken)
             parseClassMethod(scriptClass, type);
             continue;
         }
-        if (atIdentifier("PROPERTY"))
-            fail(QStringLiteral("Les propriétés des classes du script ne sont pas prises en charge"));
+        if (atIdentifier("PROPERTY")) {
+            parseClassProperty(scriptClass);
+            continue;
+        }
         std::vector<Token> names;
         do {
             names.push_back(current());
@@ -1823,6 +1837,44 @@ const TypeInfo* Compiler::parseClassDeclaration(const Token& nameToken)
     }
     expect(TokenKind::End);
     return type;
+}
+
+void Compiler::parseClassProperty(ScriptClass& scriptClass)
+{
+    take();
+    ScriptClass::Property property;
+    const Token nameToken = current();
+    property.name = expectIdentifier();
+    expect(TokenKind::Colon);
+    property.type = parseType();
+    // Each accessor names a field or a method declared before (here or in an ancestor).
+    const auto accessor = [&](int& field, const ScriptClass::Method*& method, bool writing) {
+        const Token accessorToken = current();
+        expectIdentifier();
+        field = scriptClass.fieldIndex(accessorToken.text);
+        if (field >= 0)
+            return;
+        method = nullptr;
+        for (const ScriptClass* level = &scriptClass; level && !method; level = level->ancestor)
+            for (const ScriptClass::Method& declared : level->methods)
+                if (declared.name.compare(accessorToken.text, Qt::CaseInsensitive) == 0)
+                    method = &declared;
+        const size_t wanted = writing ? 1 : 0;
+        if (!method || method->declared.parameters.size() != wanted || (!writing && !method->declared.resultType))
+            failAt(QStringLiteral("Champ ou méthode d'accès attendu : %1").arg(accessorToken.text), accessorToken);
+    };
+    if (atIdentifier("READ")) {
+        take();
+        accessor(property.readField, property.reader, false);
+    }
+    if (atIdentifier("WRITE")) {
+        take();
+        accessor(property.writeField, property.writer, true);
+    }
+    if (property.readField < 0 && !property.reader)
+        failAt(QStringLiteral("La propriété %1 doit pouvoir être lue").arg(property.name), nameToken);
+    expect(TokenKind::Semicolon);
+    scriptClass.properties.push_back(property);
 }
 
 void Compiler::parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType)
@@ -1945,6 +1997,11 @@ ExpressionPointer Compiler::selfExpression() const
 ExpressionPointer Compiler::scriptMember(ExpressionPointer object, const ScriptClass& scriptClass,
                                          const Token& memberToken)
 {
+    if (const ScriptClass::Property* property = scriptClass.findProperty(memberToken.text)) {
+        auto member = std::make_unique<ScriptPropertyExpression>(std::move(object), property);
+        member->type = property->type;
+        return ExpressionPointer(placed(member.release(), memberToken));
+    }
     const int field = scriptClass.fieldIndex(memberToken.text);
     if (field >= 0) {
         auto member = std::make_unique<ScriptFieldExpression>(std::move(object), field);
@@ -2118,6 +2175,7 @@ ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& m
     // A script class's own members; what it inherits from the host (ClassName) goes on below.
     if (const ScriptClass* scriptClass = scriptClassOf(type))
         if (scriptClass->fieldIndex(memberToken.text) >= 0 || scriptClass->findMethod(memberToken.text)
+            || scriptClass->findProperty(memberToken.text)
             || memberToken.text.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
             return scriptMember(std::move(object), *scriptClass, memberToken);
     if (type->kind == TypeKind::Class && type->classInfo) {

@@ -62,6 +62,7 @@ private:
     void parseTypeSection();
     const TypeInfo* parseClassDeclaration(const Token& nameToken);
     void parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType);
+    void parseClassProperty(ScriptClass& scriptClass);
     void parseMethodImplementation(const Token& headingToken);
     ScriptClass* scriptClassOf(const TypeInfo* type) const;
     ExpressionPointer scriptMember(ExpressionPointer object, const ScriptClass& scriptClass, const Token& memberToken);

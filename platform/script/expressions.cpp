@@ -678,12 +678,46 @@ ScriptMethodCallExpression::ScriptMethodCallExpression(ExpressionPointer objectE
 
 Value ScriptMethodCallExpression::evaluate(Runtime& runtime) const
 {
-    const Value self = object->evaluate(runtime);
+    return callScriptMethod(runtime, object->evaluate(runtime), routine, virtualSlot, arguments);
+}
+
+Value callScriptMethod(Runtime& runtime, const Value& self, const Routine* routine, int virtualSlot,
+                       const std::vector<ExpressionPointer>& arguments)
+{
     ScriptObject& instance = scriptObjectOf(self);
     const Routine* called = virtualSlot >= 0 ? instance.scriptClass().virtualTable[size_t(virtualSlot)] : routine;
     if (!called) // "inherited Create" down to TObject: nothing to run
         return self;
     return invokeRoutine(runtime, called, arguments, &self);
+}
+
+ScriptPropertyExpression::ScriptPropertyExpression(ExpressionPointer objectExpression, const void* scriptProperty)
+    : object(std::move(objectExpression)),
+      property(scriptProperty)
+{
+    depth = object->depth + 1;
+}
+
+Value ScriptPropertyExpression::evaluate(Runtime& runtime) const
+{
+    const auto& described = *static_cast<const ScriptClass::Property*>(property);
+    const Value self = object->evaluate(runtime);
+    if (described.readField >= 0)
+        return scriptObjectOf(self).fields()[size_t(described.readField)];
+    return callScriptMethod(runtime, self, described.reader->routine, described.reader->virtualSlot, {});
+}
+
+Flow ScriptPropertyAssignStatement::execute(Runtime& runtime) const
+{
+    const auto& described = *static_cast<const ScriptClass::Property*>(target->property);
+    const Value self = target->object->evaluate(runtime);
+    if (described.writeField >= 0) {
+        scriptObjectOf(self).fields()[size_t(described.writeField)] =
+            operations::coerce(value.front()->evaluate(runtime), described.type);
+        return Flow::Normal;
+    }
+    callScriptMethod(runtime, self, described.writer->routine, described.writer->virtualSlot, value);
+    return Flow::Normal;
 }
 
 ScriptConstructExpression::ScriptConstructExpression(const ScriptClass* made, const Routine* constructorRoutine)

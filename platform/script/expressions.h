@@ -247,6 +247,25 @@ struct ScriptMethodCallExpression : Expression {
     bool isCall() const override { return true; }
 };
 
+// Runs a method of a script object: its own override of a virtual one (slot >= 0), else routine.
+Value callScriptMethod(Runtime& runtime, const Value& self, const Routine* routine, int virtualSlot,
+                       const std::vector<ExpressionPointer>& arguments);
+
+// A property of a script class, read through its field or its reader method.
+struct ScriptPropertyExpression : Expression {
+    ExpressionPointer object;
+    const void* property; // ScriptClass::Property
+    ScriptPropertyExpression(ExpressionPointer objectExpression, const void* scriptProperty);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "o.Nom := v" on a script class's property: its field or its writer method.
+struct ScriptPropertyAssignStatement : Statement {
+    std::unique_ptr<ScriptPropertyExpression> target;
+    std::vector<ExpressionPointer> value; // the one argument of the writer
+    Flow execute(Runtime& runtime) const override;
+};
+
 // "TChien.Create(...)": a new object with its fields at their defaults, then its constructor.
 struct ScriptConstructExpression : Expression {
     const ScriptClass* scriptClass;

@@ -19,4 +19,13 @@ const ScriptClass::Method* ScriptClass::findMethod(const QString& methodName) co
     return nullptr;
 }
 
+const ScriptClass::Property* ScriptClass::findProperty(const QString& propertyName) const
+{
+    for (const ScriptClass* level = this; level; level = level->ancestor)
+        for (const Property& property : level->properties)
+            if (property.name.compare(propertyName, Qt::CaseInsensitive) == 0)
+                return &property;
+    return nullptr;
+}
+
 } // namespace script

@@ -7,6 +7,7 @@
 #include "platform/script/signature.h"
 
 #include <QString>
+#include <deque>
 #include <vector>
 
 namespace script {
@@ -24,16 +25,28 @@ struct ScriptClass {
         bool isDestructor = false;
     };
 
+    // "property Nom: string read FNom write SetNom": a field or a method each way.
+    struct Property {
+        QString name;
+        const TypeInfo* type = nullptr;
+        int readField = -1;
+        const Method* reader = nullptr;
+        int writeField = -1;
+        const Method* writer = nullptr;
+    };
+
     QString name;
     const ClassInfo* classInfo = nullptr;
     const ScriptClass* ancestor = nullptr; // null when the class descends from a host class
     std::vector<RecordField> fields;
-    std::vector<Method> methods; // declared by this class
+    std::deque<Method> methods; // declared by this class (deque: properties point at them)
+    std::deque<Property> properties;
     std::vector<const Routine*> virtualTable;
 
     int fieldIndex(const QString& fieldName) const;
     // This class's method of that name or the nearest ancestor's; null when none.
     const Method* findMethod(const QString& methodName) const;
+    const Property* findProperty(const QString& propertyName) const;
 };
 
 } // namespace script

@@ -327,6 +327,40 @@ TEST_F(LanguageTest, ScriptClassesWithInheritanceVirtualMethodsAndInherited)
     EXPECT_EQ(error->className(), QStringLiteral("EAccessViolation"));
 }
 
+TEST_F(LanguageTest, PropertiesOfScriptClassesReadAndWriteFieldsOrMethods)
+{
+    runCases({
+        {"a property over a field and one over methods",
+         "type TFerme = class\n"
+         "  private\n"
+         "    FNom: string; FSurface: Double; FChangements: Integer;\n"
+         "    function GetHectares: string;\n"
+         "    procedure SetSurface(valeur: Double);\n"
+         "  public\n"
+         "    property Nom: string read FNom write FNom;\n"
+         "    property Surface: Double read FSurface write SetSurface;\n"
+         "    property Hectares: string read GetHectares;\n"
+         "    property Changements: Integer read FChangements;\n"
+         "  end;\n"
+         "function TFerme.GetHectares: string; begin Result := FloatToStr(Surface) + ' ha'; end;\n"
+         "procedure TFerme.SetSurface(valeur: Double);\n"
+         "begin FSurface := valeur; FChangements := FChangements + 1; end;\n"
+         "var f: TFerme;\n"
+         "begin\n"
+         "  f := TFerme.Create; f.Nom := 'Bourg'; f.Surface := 12.5; f.Surface := f.Surface * 2;\n"
+         "  Print(f.Nom + ' ' + f.Hectares + ' ' + IntToStr(f.Changements));\n"
+         "end.",
+         "Bourg 25 ha 2"},
+    });
+    expectMisuse({
+        {"type TA = class\n  FN: Integer;\n  property N: Integer read FN;\nend;\nvar a: TA;\nbegin\n"
+         "  a := TA.Create;\n  a.N := 1;\nend.",
+         "La propriété N est en lecture seule", 8, 3},
+        {"type TA = class\n  property N: Integer read Absent;\nend;\nbegin end.",
+         "Champ ou méthode d'accès attendu : Absent", 2, 28},
+    });
+}
+
 TEST_F(LanguageTest, GotoLeavesLoopsAndJumpsWithinItsRoutine)
 {
     runCases({
