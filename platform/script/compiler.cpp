@@ -1652,6 +1652,10 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         if (m_methodClass->fieldIndex(nameToken.text) >= 0 || m_methodClass->findMethod(nameToken.text)
             || m_methodClass->findProperty(nameToken.text))
             return scriptMember(selfExpression(), *m_methodClass, nameToken);
+        // What the class inherits from the host (Add and Count of a TStringList descendant).
+        const MethodInfo* hostMethod = m_methodClass->classInfo->findMethod(nameToken.text);
+        if (m_methodClass->classInfo->findProperty(nameToken.text) || (hostMethod && !hostMethod->constructor))
+            return checked(parseMember(selfExpression(), nameToken), nameToken);
     }
     if (const TypeInfo* named = m_types.value(key, nullptr); named && at(TokenKind::Dot))
         if (const ScriptClass* made = scriptClassOf(named)) {
@@ -1777,13 +1781,19 @@ const TypeInfo* Compiler::parseClassDeclaration(const Token& nameToken)
             scriptClass.fields = ancestor->fields;
             scriptClass.virtualTable = ancestor->virtualTable;
         } else if (const ClassInfo* host = m_unit.findClass(ancestorToken.text)) {
-            // A host class holds its state in the host's own object, which a script object is not.
+            // A host class with state keeps it in an object of its own, made by its Create without
+            // arguments; TObject, TPersistent and TComponent hold none.
             static const QStringList stateless{QStringLiteral("TOBJECT"), QStringLiteral("TPERSISTENT"),
                                                QStringLiteral("TCOMPONENT")};
-            if (!stateless.contains(host->name().toUpper()))
-                failAt(QStringLiteral("Une classe du script ne descend pas de la classe de l'application %1")
-                           .arg(ancestorToken.text),
-                       ancestorToken);
+            if (!stateless.contains(host->name().toUpper())) {
+                const MethodInfo* create = host->findMethod(QStringLiteral("Create"));
+                if (!create || !create->constructor || create->signature.requiredCount() > 0)
+                    failAt(QStringLiteral("Une classe du script ne descend pas de la classe de l'application %1")
+                               .arg(ancestorToken.text),
+                           ancestorToken);
+                scriptClass.hostClass = host;
+                scriptClass.hostConstructor = create;
+            }
         } else {
             failUnknown(ancestorToken);
         }

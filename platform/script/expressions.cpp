@@ -32,6 +32,9 @@ std::shared_ptr<Object> objectOf(Runtime& runtime, const Expression& expression)
     std::shared_ptr<Object> object = expression.evaluate(runtime).toObject();
     if (!object)
         raiseNilObject();
+    // A script object descending from a host class: the host's members work on its host part.
+    if (auto* scripted = dynamic_cast<ScriptObject*>(object.get()); scripted && scripted->hostPart())
+        return scripted->hostPart();
     return object;
 }
 
@@ -727,7 +730,24 @@ ScriptConstructExpression::ScriptConstructExpression(const ScriptClass* made, co
 
 Value ScriptConstructExpression::evaluate(Runtime& runtime) const
 {
-    const Value self(std::static_pointer_cast<Object>(std::make_shared<ScriptObject>(*scriptClass)));
+    auto made = std::make_shared<ScriptObject>(*scriptClass);
+    for (const ScriptClass* level = scriptClass; level; level = level->ancestor) {
+        if (!level->hostClass)
+            continue;
+        const auto* hostConstructor = static_cast<const MethodInfo*>(level->hostConstructor);
+        CallArguments none;
+        std::shared_ptr<Object> host;
+        try {
+            host = hostConstructor->constructor(*level->hostClass, none, *runtime.context);
+        } catch (...) {
+            rethrowAsScriptException();
+        }
+        if (host)
+            host->setClassInfo(scriptClass->classInfo); // ClassName and "is" see the script's class
+        made->setHostPart(std::move(host));
+        break;
+    }
+    const Value self(std::static_pointer_cast<Object>(made));
     if (constructor)
         invokeRoutine(runtime, constructor, arguments, &self);
     return self;

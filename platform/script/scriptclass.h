@@ -38,6 +38,10 @@ struct ScriptClass {
     QString name;
     const ClassInfo* classInfo = nullptr;
     const ScriptClass* ancestor = nullptr; // null when the class descends from a host class
+    // A host class with state of its own (TStringList) that the class descends
+    // from: each object holds one, made by this constructor, for the host's members.
+    const ClassInfo* hostClass = nullptr;
+    const void* hostConstructor = nullptr; // MethodInfo
     std::vector<RecordField> fields;
     std::deque<Method> methods; // declared by this class (deque: properties point at them)
     std::deque<Property> properties;

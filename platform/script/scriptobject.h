@@ -18,10 +18,14 @@ public:
 
     const ScriptClass& scriptClass() const { return *m_class; }
     std::vector<Value>& fields() { return m_fields; }
+    // The host object the host's members work on, for a class descending from a host class.
+    const std::shared_ptr<Object>& hostPart() const { return m_host; }
+    void setHostPart(std::shared_ptr<Object> host) { m_host = std::move(host); }
 
 private:
     const ScriptClass* m_class;
     std::vector<Value> m_fields;
+    std::shared_ptr<Object> m_host;
 };
 
 } // namespace script

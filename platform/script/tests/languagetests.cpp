@@ -319,12 +319,35 @@ TEST_F(LanguageTest, ScriptClassesWithInheritanceVirtualMethodsAndInherited)
          "Identificateur inconnu : y", 7, 5},
         {"type TA = class\n  procedure P; override;\nend;\nbegin end.",
          "Méthode virtuelle introuvable dans l'ancêtre : P", 2, 3},
-        {"type TL = class(TStringList)\nend;\nbegin end.",
-         "Une classe du script ne descend pas de la classe de l'application TStringList", 1, 17},
+        {"type TL = class(Exception)\nend;\nbegin end.",
+         "Une classe du script ne descend pas de la classe de l'application Exception", 1, 17},
     });
     const auto error = runFailing(QStringLiteral("type TA = class x: Integer; end;\nvar a: TA;\nbegin a.x := 1 end."));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->className(), QStringLiteral("EAccessViolation"));
+}
+
+TEST_F(LanguageTest, AScriptClassDescendsFromARegisteredClass)
+{
+    runCases({
+        {"a string list of the script's own, with the host's members and its own",
+         "type TListeNoms = class(TStringList)\n"
+         "    Prefixe: string;\n"
+         "    procedure Ajouter(const nom: string);\n"
+         "    function Resume: string;\n"
+         "  end;\n"
+         "procedure TListeNoms.Ajouter(const nom: string); begin Add(Prefixe + nom); end;\n"
+         "function TListeNoms.Resume: string; begin Result := IntToStr(Count) + ' : ' + CommaText; end;\n"
+         "var l: TListeNoms;\n"
+         "begin\n"
+         "  l := TListeNoms.Create; l.Prefixe := 'M. ';\n"
+         "  l.Ajouter('Durand'); l.Ajouter('Martin'); l.Add('Mme Petit');\n"
+         "  l.Sorted := True;\n"
+         "  Print(l.Resume); Print(l[0]); Print(l.ClassName);\n"
+         "  Print((l is TStringList) and (l is TListeNoms));\n"
+         "end.",
+         "3 : \"M. Durand\",\"M. Martin\",\"Mme Petit\"|M. Durand|TListeNoms|True"},
+    });
 }
 
 TEST_F(LanguageTest, PropertiesOfScriptClassesReadAndWriteFieldsOrMethods)
