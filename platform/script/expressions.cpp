@@ -33,8 +33,8 @@ std::shared_ptr<Object> objectOf(Runtime& runtime, const Expression& expression)
     if (!object)
         raiseNilObject();
     // A script object descending from a host class: the host's members work on its host part.
-    if (auto* scripted = dynamic_cast<ScriptObject*>(object.get()); scripted && scripted->hostPart())
-        return scripted->hostPart();
+    if (const std::shared_ptr<Object>* host = object->hostPart())
+        return *host;
     return object;
 }
 

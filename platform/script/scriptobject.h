@@ -19,7 +19,7 @@ public:
     const ScriptClass& scriptClass() const { return *m_class; }
     std::vector<Value>& fields() { return m_fields; }
     // The host object the host's members work on, for a class descending from a host class.
-    const std::shared_ptr<Object>& hostPart() const { return m_host; }
+    const std::shared_ptr<Object>* hostPart() const override { return m_host ? &m_host : nullptr; }
     void setHostPart(std::shared_ptr<Object> host) { m_host = std::move(host); }
 
 private:
