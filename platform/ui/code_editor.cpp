@@ -125,6 +125,8 @@ void CodeEditor::applyLexer()
     if (lexer) {
         lexer->setDefaultFont(editorFont());
         lexer->setFont(editorFont());
+        lexer->setDefaultPaper(m_paper);
+        lexer->setPaper(m_paper);
     }
     setLexer(lexer.get());
     m_lexer = std::move(lexer);
@@ -177,6 +179,16 @@ void CodeEditor::setActiveLineColour(const QColor& colour)
     setCaretLineVisible(colour.isValid());
     if (colour.isValid())
         setCaretLineBackgroundColor(colour);
+}
+
+void CodeEditor::setPaperColour(const QColor& colour)
+{
+    m_paper = colour;
+    setPaper(colour);
+    if (m_lexer) {
+        m_lexer->setDefaultPaper(colour);
+        m_lexer->setPaper(colour);
+    }
 }
 
 void CodeEditor::setUndoDepth(int steps)

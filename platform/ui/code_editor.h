@@ -54,6 +54,9 @@ public:
     QString lineNumberText(int line) const;
 
     void setActiveLineColour(const QColor& colour); // invalid colour: no highlight
+    // The background of the text (a read-only text shown on the button colour).
+    void setPaperColour(const QColor& colour);
+    QColor paperColour() const { return m_paper; }
 
     // Undo steps kept for the user (Scintilla itself keeps them all).
     void setUndoDepth(int steps);
@@ -99,6 +102,7 @@ private:
     void bindStandardKeys();
 
     Language m_language = Language::PlainText;
+    QColor m_paper = Qt::white;
     QStringList m_extraKeywords;
     std::unique_ptr<QsciLexer> m_lexer;
     bool m_folding = true;

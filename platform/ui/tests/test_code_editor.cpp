@@ -113,6 +113,17 @@ TEST_F(CodeEditorTest, LineNumbersStartWhereAskedWithLeadingZeros)
     EXPECT_EQ(editor.marginWidth(0), 0);
 }
 
+TEST_F(CodeEditorTest, PaperColourHoldsAcrossAChangeOfLanguage)
+{
+    ui::CodeEditor editor;
+    editor.setPaperColour(QColor(Qt::lightGray));
+    editor.setLanguage(ui::CodeEditor::Language::Pascal);
+    ASSERT_NE(editor.lexer(), nullptr);
+    EXPECT_EQ(editor.lexer()->paper(QsciLexerPascal::Keyword), QColor(Qt::lightGray));
+    editor.setPaperColour(QColor(Qt::white));
+    EXPECT_EQ(editor.lexer()->paper(QsciLexerPascal::Default), QColor(Qt::white));
+}
+
 TEST_F(CodeEditorTest, UndoStopsAtTheDepthAndLoadingStartsAFreshHistory)
 {
     ui::CodeEditor editor;
