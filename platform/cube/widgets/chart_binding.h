@@ -8,18 +8,14 @@
 #include "platform/cube/widgets/chart_data.h"
 #include "platform/cube/widgets/chart_settings.h"
 
+#include <QChart>
 #include <QObject>
 #include <QPointer>
 
+class QImage;
 class QPainter;
 class QRectF;
-class QImage;
 class QSize;
-
-#include <QChart>
-class QAbstractBarSeries;
-class QBarCategoryAxis;
-class QValueAxis;
 
 namespace cube {
 

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 namespace cube {
