@@ -2,7 +2,9 @@
 
 #include "bench/cube/cube_benchmark.h"
 #include "platform/cube/cube_data.h"
+#include "platform/cube/cube_file.h"
 #include "platform/cube/slice.h"
+#include "platform/cube/widgets/grid_export.h"
 #include "platform/cube/widgets/pivot_grid.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -12,7 +14,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +39,34 @@ double percentile(std::vector<double> values, double fraction)
 }
 
 } // namespace
+
+// The long works of the grid's files, run here on the calling thread: the
+// export of the slice as shown, and the cube file written and read back.
+void GridBenchmark::printFileTimes(const cube::PivotGrid& grid)
+{
+    QTemporaryDir folder;
+    QElapsedTimer timer;
+    timer.start();
+    cube::GridExport(grid).write(folder.filePath("grid.xlsx"), nullptr);
+    print(QStringLiteral("spreadsheet export of the slice: %1 ms, %2 KB")
+              .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+              .arg(QFile(folder.filePath("grid.xlsx")).size() / 1024));
+    timer.restart();
+    QFile file(folder.filePath("data.cube"));
+    file.open(QIODevice::WriteOnly);
+    cube::CubeFile::write(file, grid.data().store(), grid.captureLayout().toText());
+    file.close();
+    print(QStringLiteral("cube file written: %1 ms, %2 KB")
+              .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+              .arg(file.size() / 1024));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    timer.restart();
+    const cube::CubeFile::Contents contents = cube::CubeFile::read(bytes);
+    print(QStringLiteral("cube file read back: %1 ms for %2 rows")
+              .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+              .arg(contents.store.rowCount));
+}
 
 GridBenchmark::GridBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount) {}
 
@@ -100,6 +132,7 @@ int GridBenchmark::run()
                   .arg(percentile(times, 0.5), 0, 'f', 2)
                   .arg(percentile(times, 0.9), 0, 'f', 2)
                   .arg(percentile(times, 1.0), 0, 'f', 2));
+        printFileTimes(grid);
     } catch (const db::DatabaseError& error) {
         print(QStringLiteral("database error: ") + error.message());
         return 1;

@@ -1,8 +1,13 @@
 #pragma once
 // Loads bench/cube's planning table, shows a slice of about 2,000 rows by 50
-// columns in the pivot grid and times a repaint after every scroll step.
+// columns in the pivot grid and times a repaint after every scroll step, then
+// the export of that slice and the cube file written and read back.
 
 #include <QString>
+
+namespace cube {
+class PivotGrid;
+}
 
 class GridBenchmark {
 public:
@@ -10,6 +15,8 @@ public:
     int run();
 
 private:
+    static void printFileTimes(const cube::PivotGrid& grid);
+
     QString m_path;
     int m_rowCount;
 };

@@ -126,6 +126,22 @@ void CubeData::load(db::DataSet& dataSet)
     emit reloaded();
 }
 
+CubeStore CubeData::store() const
+{
+    return CubeStore{m_fields, m_columns, m_rowCount};
+}
+
+void CubeData::load(CubeStore store)
+{
+    if (m_link)
+        m_link->setDataSource(nullptr);
+    m_source.setDataSet(nullptr);
+    m_fields = std::move(store.fields);
+    m_columns = std::move(store.columns);
+    m_rowCount = store.rowCount;
+    emit reloaded();
+}
+
 void CubeData::readFields(db::DataSet& dataSet)
 {
     std::vector<CubeField> dateFields;

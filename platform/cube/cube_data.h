@@ -6,6 +6,7 @@
 
 #include "platform/cube/cube_column.h"
 #include "platform/cube/cube_field.h"
+#include "platform/cube/cube_store.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
 
@@ -50,6 +51,12 @@ public:
     // Reads the rows of an executed select into the store and keeps nothing
     // else; captioned by the column aliases.
     void load(db::Statement& statement);
+
+    // A copy of the column store, for work on another thread (members are shared, not copied).
+    CubeStore store() const;
+    // Takes a store read from a cube file; the cube then has no dataset to reload from.
+    void load(CubeStore store);
+    bool hasDataSet() const { return m_source.dataSet() != nullptr; }
 
     int rowCount() const { return m_rowCount; }
     int fieldCount() const { return int(m_fields.size()); }

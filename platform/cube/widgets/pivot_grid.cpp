@@ -4,8 +4,10 @@
 #include "platform/cube/layout_error.h"
 #include "platform/cube/slice.h"
 #include "platform/cube/widgets/axis_options_dialog.h"
+#include "platform/cube/widgets/chart_binding.h"
 #include "platform/cube/widgets/drill_through_dialog.h"
 #include "platform/cube/widgets/grid_options_dialog.h"
+#include "platform/cube/widgets/pivot_file_commands.h"
 #include "platform/cube/widgets/tool_region.h"
 
 #include <QContextMenuEvent>
@@ -37,6 +39,7 @@ PivotGrid::PivotGrid(Slice& slice, QWidget* parent) : QAbstractScrollArea(parent
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     m_toolRegion = new ToolRegion(*this, this);
+    m_fileCommands = new PivotFileCommands(*this);
     buildContextMenu();
     connect(&m_slice, &Slice::changed, this, &PivotGrid::rebuild);
     rebuild();
@@ -67,6 +70,8 @@ Layout PivotGrid::captureLayout() const
 {
     Layout layout = Layout::capture(m_slice);
     layout.gridOptions = m_options.toJson();
+    if (m_chart)
+        layout.chartSettings = m_chart->settings().toJson();
     return layout;
 }
 
@@ -78,8 +83,11 @@ void PivotGrid::applyLayout(const Layout& layout)
         if (data().fieldIndex(key) < 0)
             throw LayoutError("the layout names a field the data lacks");
     }
+    const ChartSettings chartSettings = ChartSettings::fromJson(layout.chartSettings);
     layout.applyTo(m_slice);
     setOptions(options);
+    if (m_chart)
+        m_chart->setSettings(chartSettings);
     m_toolRegion->refresh();
 }
 
@@ -240,20 +248,28 @@ PaintedItem PivotGrid::cellItem(int row, int column) const
 
 std::vector<PaintedItem> PivotGrid::paintedItems() const
 {
+    return itemsIn(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+}
+
+std::vector<PaintedItem> PivotGrid::itemsIn(const QPoint& scroll, const QSize& area) const
+{
     std::vector<PaintedItem> items;
     const int headerWidth = m_geometry.rowHeaderWidth();
     const int headerHeight = m_geometry.columnHeaderHeight();
-    const int scrollX = horizontalScrollBar()->value();
-    const int scrollY = verticalScrollBar()->value();
-    const int lastX = scrollX + std::max(0, viewport()->width() - headerWidth) - 1;
-    const int lastY = scrollY + std::max(0, viewport()->height() - headerHeight) - 1;
+    const int scrollX = scroll.x();
+    const int scrollY = scroll.y();
+    const int lastX = scrollX + std::max(0, area.width() - headerWidth) - 1;
+    const int lastY = scrollY + std::max(0, area.height() - headerHeight) - 1;
     const int firstColumn = std::max(0, m_geometry.columnAt(scrollX));
     const int lastColumn = m_geometry.columnAt(std::min(lastX, m_geometry.cellsWidth() - 1));
     const int firstRow = std::max(0, m_geometry.rowAt(scrollY));
     const int lastRow = m_geometry.rowAt(std::min(lastY, m_geometry.cellsHeight() - 1));
     for (int row = firstRow; row <= lastRow && row >= 0; ++row) {
-        for (int column = firstColumn; column <= lastColumn && column >= 0; ++column)
+        for (int column = firstColumn; column <= lastColumn && column >= 0; ++column) {
             items.push_back(cellItem(row, column));
+            items.back().rect.translate(horizontalScrollBar()->value() - scrollX,
+                                        verticalScrollBar()->value() - scrollY);
+        }
     }
     const auto headerItem = [&](const HeaderCell& cell, PaintedItem::Role role, const QRect& rect) {
         PaintedItem item;
@@ -305,32 +321,60 @@ std::vector<PaintedItem> PivotGrid::paintedItems() const
 void PivotGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
+    paintItems(painter, paintedItems(), viewport()->rect());
+}
+
+QSize PivotGrid::fullSize() const
+{
+    return {m_geometry.rowHeaderWidth() + m_geometry.cellsWidth(),
+            m_geometry.columnHeaderHeight() + m_geometry.cellsHeight()};
+}
+
+void PivotGrid::paintTo(QPainter& painter, const QRect& rect) const
+{
+    const QSize full = fullSize();
+    if (full.isEmpty() || rect.isEmpty())
+        return;
+    const double scale = std::min(1.0, double(rect.width()) / full.width());
+    const QSize area(full.width(), std::min(full.height(), int(rect.height() / scale)));
+    std::vector<PaintedItem> items = itemsIn(QPoint(0, 0), area);
+    for (PaintedItem& item : items)
+        item.current = false; // a printed grid shows no current cell
+    painter.save();
+    painter.setClipRect(rect);
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    paintItems(painter, items, QRect(QPoint(0, 0), area));
+    painter.restore();
+}
+
+void PivotGrid::paintItems(QPainter& painter, const std::vector<PaintedItem>& items, const QRect& area) const
+{
     const QPalette& colours = palette();
     const int headerWidth = m_geometry.rowHeaderWidth();
     const int headerHeight = m_geometry.columnHeaderHeight();
-    const QRect area = viewport()->rect();
     const QColor totalBackground = colours.color(QPalette::AlternateBase);
     QFont bold = font();
     bold.setBold(true);
-    for (const PaintedItem& item : paintedItems()) {
+    for (const PaintedItem& item : items) {
         switch (item.role) {
         case PaintedItem::Role::Cell:
-            painter.setClipRect(area.adjusted(headerWidth, headerHeight, 0, 0));
+            painter.setClipRect((area.adjusted(headerWidth, headerHeight, 0, 0)).intersected(area));
             painter.fillRect(item.rect, item.total ? totalBackground : colours.color(QPalette::Base));
             painter.setPen(colours.color(QPalette::Text));
             break;
         case PaintedItem::Role::RowHeader:
-            painter.setClipRect(QRect(0, headerHeight, headerWidth, area.height()));
+            painter.setClipRect((QRect(0, headerHeight, headerWidth, area.height())).intersected(area));
             painter.fillRect(item.rect, colours.color(QPalette::Button));
             painter.setPen(colours.color(QPalette::ButtonText));
             break;
         case PaintedItem::Role::ColumnHeader:
-            painter.setClipRect(QRect(headerWidth, 0, area.width(), headerHeight));
+            painter.setClipRect((QRect(headerWidth, 0, area.width(), headerHeight)).intersected(area));
             painter.fillRect(item.rect, colours.color(QPalette::Button));
             painter.setPen(colours.color(QPalette::ButtonText));
             break;
         case PaintedItem::Role::Corner:
-            painter.setClipRect(QRect(0, 0, headerWidth, headerHeight));
+            painter.setClipRect((QRect(0, 0, headerWidth, headerHeight)).intersected(area));
             painter.fillRect(item.rect, colours.color(QPalette::Window));
             painter.setPen(colours.color(QPalette::WindowText));
             break;
@@ -598,6 +642,8 @@ void PivotGrid::buildContextMenu()
     m_contextMenu->addSeparator();
     m_contextMenu->addAction(QStringLiteral("Options des axes..."), this, &PivotGrid::showAxisOptions);
     m_contextMenu->addAction(QStringLiteral("Options de la grille..."), this, &PivotGrid::showGridOptions);
+    m_contextMenu->addSeparator();
+    m_contextMenu->addActions(m_fileCommands->actions());
 }
 
 } // namespace cube

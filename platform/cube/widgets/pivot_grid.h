@@ -15,11 +15,14 @@
 #include <QPoint>
 
 class QMenu;
+class QPainter;
 
 namespace cube {
 
+class ChartBinding;
 class CubeData;
 class DrillThroughDialog;
+class PivotFileCommands;
 class Slice;
 class ToolRegion;
 
@@ -36,10 +39,24 @@ public:
     void setOptions(const GridOptions& options);
     void setColumnWidth(int column, int width);
 
-    // The slice and the grid's section as one layout, and back; applying a
-    // layout that cannot be read leaves the slice and the grid as they were.
+    // The slice, the grid's section and the bound chart's section as one
+    // layout, and back; applying a layout that cannot be read leaves the
+    // slice, the grid and the chart as they were.
     Layout captureLayout() const;
     void applyLayout(const Layout& layout);
+    // The chart whose settings travel with the grid's layouts (not owned).
+    void setChartBinding(ChartBinding* chart) { m_chart = chart; }
+    ChartBinding* chartBinding() const { return m_chart; }
+
+    // Layout and cube files and the spreadsheet export.
+    PivotFileCommands* fileCommands() const { return m_fileCommands; }
+
+    // The whole grid, headers and cells, painted for a report: scaled down to
+    // the rectangle's width (never up) and cut at its bottom. Needs no widget
+    // on screen.
+    void paintTo(QPainter& painter, const QRect& rect) const;
+    // The size of the whole grid at its own scale.
+    QSize fullSize() const;
 
     ToolRegion* toolRegion() const { return m_toolRegion; }
     void setToolRegionVisible(bool visible);
@@ -64,6 +81,8 @@ public:
 
     // What the viewport shows now, in painting order.
     std::vector<PaintedItem> paintedItems() const;
+    // What an area of the given size shows with the cells scrolled by the offset.
+    std::vector<PaintedItem> itemsIn(const QPoint& scroll, const QSize& area) const;
 
     void expandAll();
     void collapseAll();
@@ -105,6 +124,7 @@ private:
     int resizeTargetAt(const QPoint& position) const;
     void ensureVisible(int row, int column);
     void buildContextMenu();
+    void paintItems(QPainter& painter, const std::vector<PaintedItem>& items, const QRect& area) const;
     PaintedItem cellItem(int row, int column) const;
 
     Slice& m_slice;
@@ -112,6 +132,8 @@ private:
     GridGeometry m_geometry;
     ToolRegion* m_toolRegion = nullptr;
     QMenu* m_contextMenu = nullptr;
+    ChartBinding* m_chart = nullptr;
+    PivotFileCommands* m_fileCommands = nullptr;
     QString m_layoutFolder;
     QString m_cubeFolder;
     QString m_exportFolder;

@@ -1,5 +1,6 @@
 #include "platform/cube/widgets/pivot_tool_bar.h"
 
+#include "platform/cube/widgets/pivot_file_commands.h"
 #include "platform/cube/widgets/pivot_grid.h"
 
 namespace cube {
@@ -17,6 +18,8 @@ PivotToolBar::PivotToolBar(PivotGrid& grid, QWidget* parent) : QToolBar(parent)
     addSeparator();
     addAction(QStringLiteral("Options des axes"), &grid, &PivotGrid::showAxisOptions);
     addAction(QStringLiteral("Options de la grille"), &grid, &PivotGrid::showGridOptions);
+    addSeparator();
+    addActions(grid.fileCommands()->actions());
 }
 
 } // namespace cube

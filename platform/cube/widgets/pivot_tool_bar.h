@@ -1,6 +1,7 @@
 #pragma once
 // The pivot grid's toolbar: expand all, collapse all, swap the axes, show or
-// hide the tool region, and the two option pages.
+// hide the tool region, the two option pages, and the grid's files (layouts,
+// cubes, the spreadsheet export).
 
 #include <QToolBar>
 
