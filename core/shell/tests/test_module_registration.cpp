@@ -47,9 +47,8 @@ QSet<QString> upperCase(const QStringList& names)
 QList<TModuleForms> unitsForms()
 {
     QList<TModuleForms> units;
-    for (void (*registerForms)(TModuleForms&) :
-         {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
-          &DossiersModule::registerForms}) {
+    for (void (*registerForms)(TModuleForms&) : {&ShellModule::registerForms, &AdminModule::registerForms,
+                                                 &ContactsModule::registerForms, &DossiersModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;
