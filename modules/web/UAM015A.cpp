@@ -258,8 +258,6 @@ void TFAM015A::btAjoutFavorisClick()
                                                              QStringLiteral("Nom du favoris :"), WebBrowser1->title());
     if (!name)
         return;
-    if (!trAjoutFavoris->active())
-        trAjoutFavoris->start();
     db::Query insert(TFormKit::runDatabase(), trAjoutFavoris);
     insert.setSql(kInsertFavorite);
     insert.setParam(QStringLiteral("NOM_FAV"), *name);

@@ -72,9 +72,6 @@ void TWebFavoritesDialog::buildGrid(const QString& nameTitle, const QString& add
 {
     dbgFavoris = own(new TBMDBGrid(this));
     dbgFavoris->setObjectName(QStringLiteral("dbgFavoris"));
-    TDBGridOptions options = dbgFavoris->Options();
-    options += dgConfirmDelete;
-    dbgFavoris->SetOptions(options);
     const struct {
         const char* field;
         QString title;

@@ -1,8 +1,8 @@
 #pragma once
 // The page of a web window: it asks its window for the window a page opens
 // (window.open, a link to a new window) and accepts, for one host only, a
-// certificate that the installation or a test has declared; any other
-// certificate error is the engine's own error page.
+// certificate the program has accepted for it (the tests' loopback server's);
+// any other certificate error is the engine's own error page.
 
 #include <QHash>
 #include <QList>

@@ -4,9 +4,15 @@
 #include "WebTestFixture.h"
 
 #include "core/framework/UFormFactory.h"
+#include "core/framework/UReportDispatch.h"
+#include "core/framework/UReportMenu.h"
+#include "core/framework/UReportRunner.h"
 #include "modules/web/UAM015B.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfPageNavigator>
@@ -83,6 +89,34 @@ TEST_F(DocumentsWindowTest, FileThatCannotBeReadShowsWhy)
     window->OpenFile(folder.filePath(QStringLiteral("Absent.pdf")));
     EXPECT_TRUE(window->errorText().startsWith(QStringLiteral("Le fichier est introuvable.")))
         << window->errorText().toStdString();
+}
+
+TEST_F(DocumentsWindowTest, HelpDocumentOfAReportMenuOpensInTheDocumentsWindow)
+{
+    QTemporaryDir folder;
+    const QString res = folder.path() + u'/';
+    ASSERT_TRUE(QDir().mkpath(res + QStringLiteral("Aide/Guides")));
+    writePdf(res + QStringLiteral("Aide/Guides/-Manuel.pdf"), 2);
+    TReportRunner runner;
+    runner.setDatabase(functions->DBBrelac);
+    TReportDispatch dispatch(runner);
+    dispatch.setResourcesFolder(res);
+    dispatch.setAccessCheck([](const QString&, int) { return true; });
+    QMenu menu;
+    dispatch.LoadTreeReport(&menu, res + QStringLiteral("Aide"), false, 0, 68);
+    QAction* help = nullptr;
+    for (QAction* entry : menu.findChildren<QAction*>())
+        if (TReportMenu::hintOf(entry).endsWith(QStringLiteral("/-Manuel.pdf")))
+            help = entry;
+    ASSERT_NE(help, nullptr);
+    help->trigger();
+
+    const QList<TFMainMDI*> windows = TFormFactory::instance().MDIChildren();
+    ASSERT_EQ(windows.size(), 1);
+    auto* viewer = qobject_cast<TFAM015B*>(windows.first());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("-Manuel "));
+    EXPECT_EQ(viewer->pageCount(), 2);
 }
 
 } // namespace

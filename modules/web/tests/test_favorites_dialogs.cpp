@@ -6,6 +6,7 @@
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormFactory.h"
+#include "grid/BMDBGrid.h"
 #include "modules/web/UAM015C.h"
 #include "modules/web/UAM015D.h"
 #include "platform/db/field.h"
@@ -136,6 +137,7 @@ TEST_F(FavoritesDialogsTest, SharedDialogShowsItsTextsAndPlaceholders)
                              "  ensuite attribuer aux différents groupes d'utilisateurs.\r\n"
                              "  Utilisez les variables systèmes proposées pour accéder à un extranet particulier."));
     EXPECT_EQ(dialog.lbGroupes->text(), QStringLiteral("Groupes actuels disposants du favoris sélectionné :"));
+    EXPECT_TRUE(dialog.dbgFavoris->Options().contains(dgConfirmDelete));
     QStringList shown;
     for (int row = 0; row < dialog.lstVariables->count(); ++row)
         shown << dialog.lstVariables->item(row)->text();

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -246,6 +247,13 @@ TEST_F(WebWindowTest, ToolbarAndAddressBoxFollowTheWindow)
     window->btSuivant->click();
     loadMarker(window, https);
     EXPECT_EQ(https.requestsTo("/page").size(), 1);
+
+    window->edAdresse->setText(https.address(QStringLiteral("/typed")));
+    QTest::keyClick(window->edAdresse, Qt::Key_Return);
+    ASSERT_TRUE(webtest::waitUntil([&] { return !https.requestsTo("/typed").isEmpty(); }));
+    ASSERT_TRUE(webtest::waitUntil([&] { return window->WebBrowser1->url().path() == QLatin1String("/typed"); }));
+    window->btPrecedent->click();
+    ASSERT_TRUE(webtest::waitUntil([&] { return window->WebBrowser1->url().path() == QLatin1String("/marker"); }));
 }
 
 } // namespace
