@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6 libqt6svg6-dev qt6-charts-dev qt6-pdf-dev
+  # the web window's browser (Chromium through Qt WebEngine)
+  qt6-webengine-dev
   # the pictures of buttons, menus and windows: the icon theme the programs fall back on
   breeze-icon-theme
   libqt6opengl6-dev libgl-dev libxkbcommon-dev

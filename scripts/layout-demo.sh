@@ -31,6 +31,11 @@ mkdir -p "$core_dir" "$app_dir/Data"
 for folder in Etats Files Plugins TMP Update Scripts system Aide "Tableaux de bord"; do
   mkdir -p "$resources/$folder"
 done
+# The resources the modules ship (the web window's local help pages...).
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+for module_resources in "$source_dir"/modules/*/resources; do
+  [ -d "$module_resources" ] && cp -R "$module_resources"/. "$resources"/
+done
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/core/shell/Tamro_Core" "$core_dir/Tamro_Core"

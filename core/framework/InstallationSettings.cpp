@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 using os::IniFile;
 using os::OsError;
@@ -42,6 +44,8 @@ const Entry entries[] = {
     {"TOOLS", "DatabaseConsole", &InstallationSettings::databaseConsole},
     {"MAPS", "SearchService", &InstallationSettings::mapSearchService},
     {"SUPPORT", "Email", &InstallationSettings::supportEmail},
+    {"WEB", "HomePage", &InstallationSettings::webHomePage},
+    {"WEB", "TrustedSites", &InstallationSettings::trustedSites},
 };
 
 } // namespace
@@ -93,4 +97,17 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
     if (!file.commit())
         throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList InstallationSettings::trustedHosts() const
+{
+    QStringList hosts;
+    const QString extranetHost = QUrl(extranetLoginPage).host().toLower();
+    if (!extranetHost.isEmpty())
+        hosts << extranetHost;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const QString& site : trustedSites.split(separators, Qt::SkipEmptyParts))
+        if (!hosts.contains(site.toLower()))
+            hosts << site.toLower();
+    return hosts;
 }

@@ -8,6 +8,7 @@
 // (core_installation) that needs only platform/os.
 
 #include <QString>
+#include <QStringList>
 
 class InstallationSettings {
 public:
@@ -42,4 +43,13 @@ public:
     QString databaseConsole;
     QString mapSearchService;
     QString supportEmail;
+    // The web window's home page.
+    QString webHomePage;
+    // Host names, separated by commas or blanks, besides the extranet's, to
+    // which the web favourites may send the user's passwords.
+    QString trustedSites;
+
+    // The extranet log-in page's host (when there is one) and the listed
+    // sites, in lower case.
+    QStringList trustedHosts() const;
 };

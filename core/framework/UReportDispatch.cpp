@@ -1,6 +1,8 @@
 #include "core/framework/UReportDispatch.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormFactory.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UReportRunner.h"
@@ -23,6 +25,9 @@
 #include <QPointer>
 
 namespace {
+
+// The documents window, when the application has it; tools without it use the desktop's viewer.
+const QString kDocumentsWindow = QStringLiteral("TFAM015B");
 
 QString className(const QWidget* window)
 {
@@ -146,6 +151,8 @@ void TReportDispatch::ClickTreePDF(QAction* Sender)
         resourcesFolder() + QStringLiteral("Aide/") + entry.folderPart + entry.name + QStringLiteral(".pdf");
     if (openDocument)
         openDocument(path);
+    else if (TClassRegistry::instance().IsRegistered(kDocumentsWindow))
+        TFormFactory::instance().CreateUAM015B(path);
     else
         os::Shell::open(path);
 }

@@ -45,7 +45,8 @@ public:
 
     // The window the entries print for: by default the main window's active MDI window.
     std::function<QWidget*()> activeWindow;
-    // Opens a help document (the documents window); by default the desktop's viewer.
+    // Opens a help document; by default the documents window (TFAM015B) when
+    // its class is registered, else the desktop's viewer.
     std::function<void(const QString& path)> openDocument;
     // The resources folder and the rights the menus use; by default the session's.
     void setResourcesFolder(const QString& folder) { m_resourcesFolder = folder; }

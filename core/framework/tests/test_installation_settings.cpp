@@ -31,6 +31,8 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     settings.preLoginPassword = "pre-login secret";
     settings.serverAdminPassword = "admin;secret=x";
     settings.supportEmail = "support@example.org";
+    settings.webHomePage = "https://accueil.exemple.fr/";
+    settings.trustedSites = "intranet.local, outils.exemple.fr";
     InstallationSettings::writeFile(path, settings);
 
     struct stat info {};
@@ -43,11 +45,37 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     EXPECT_EQ(back.passwordPassPhrase, settings.passwordPassPhrase);
     EXPECT_EQ(back.filePassPhrase, settings.filePassPhrase);
     EXPECT_EQ(back.supportEmail, settings.supportEmail);
+    EXPECT_EQ(back.webHomePage, settings.webHomePage);
+    EXPECT_EQ(back.trustedSites, settings.trustedSites);
 
     settings.backupPassword = "line\nbreak";
     EXPECT_THROW(InstallationSettings::writeFile(path, settings), os::OsError);
     EXPECT_THROW(InstallationSettings::load(folder.filePath("absent.ini")), os::OsError);
     EXPECT_EQ(InstallationSettings::pathBeside(folder.filePath("Tamro_Server.ini")), path);
+}
+
+TEST(InstallationSettings, TrustedHostsAreTheExtranetsAndTheListedOnes)
+{
+    struct Case {
+        const char* loginPage;
+        const char* sites;
+        QStringList hosts;
+    };
+    const Case cases[] = {
+        {"https://extranet.exemple.fr/login.php", "", {"extranet.exemple.fr"}},
+        {"https://Extranet.Exemple.fr/login.php",
+         "intranet.local, Outils.exemple.fr;wiki",
+         {"extranet.exemple.fr", "intranet.local", "outils.exemple.fr", "wiki"}},
+        {"", " intranet.local  extranet.exemple.fr ", {"intranet.local", "extranet.exemple.fr"}},
+        {"https://extranet.exemple.fr/", "EXTRANET.exemple.fr", {"extranet.exemple.fr"}},
+        {"", "", {}},
+    };
+    for (const Case& testCase : cases) {
+        InstallationSettings settings;
+        settings.extranetLoginPage = QString::fromUtf8(testCase.loginPage);
+        settings.trustedSites = QString::fromUtf8(testCase.sites);
+        EXPECT_EQ(settings.trustedHosts(), testCase.hosts) << testCase.loginPage << " / " << testCase.sites;
+    }
 }
 
 } // namespace
