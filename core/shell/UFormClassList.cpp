@@ -58,6 +58,8 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM040B", Base::RecordWindow},
     // Other MDI windows.
     {"TFAM004A", Base::MdiWindow},
+    {"TFAM015A", Base::MdiWindow},
+    {"TFAM015B", Base::MdiWindow},
     {"TFAM022B", Base::MdiWindow},
     {"TFAM030A", Base::MdiWindow},
     {"TFAM030L", Base::MdiWindow},

@@ -8,6 +8,7 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
+#include "core/shell/UFormFactoryRuoServices.h"
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
@@ -79,6 +80,11 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
 {
     setObjectName(QStringLiteral("FMainRUO"));
     setWindowTitle(QStringLiteral("Tamro"));
+    // Scripts' RUO.OpenNavigator opens the web window.
+    TFormFactoryRuoServices::instance().setNavigatorHandler([](const QString& mUrl) {
+        TFormFactory::instance().CreateUAM015A(true, mUrl, -1);
+        return true;
+    });
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "modules/admin/AdminModule.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
+#include "modules/web/WebModule.h"
 
 TModuleForms TModules::Forms()
 {
@@ -13,6 +14,7 @@ TModuleForms TModules::Forms()
     AdminModule::registerForms(forms);
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
+    WebModule::registerForms(forms);
     return forms;
 }
 

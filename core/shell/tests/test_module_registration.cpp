@@ -18,6 +18,7 @@
 #include "modules/admin/UAM013A.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
+#include "modules/web/WebModule.h"
 
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
@@ -47,8 +48,9 @@ QSet<QString> upperCase(const QStringList& names)
 QList<TModuleForms> unitsForms()
 {
     QList<TModuleForms> units;
-    for (void (*registerForms)(TModuleForms&) : {&ShellModule::registerForms, &AdminModule::registerForms,
-                                                 &ContactsModule::registerForms, &DossiersModule::registerForms}) {
+    for (void (*registerForms)(TModuleForms&) :
+         {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
+          &DossiersModule::registerForms, &WebModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;
