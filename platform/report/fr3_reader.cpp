@@ -55,6 +55,21 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
 
 } // namespace
 
+// Columns of a page or a band, refused beyond what a page can hold.
+int Fr3Reader::boundedColumns(QXmlStreamReader& xml)
+{
+    if (!hasAttribute(xml, "Columns"))
+        return 1;
+    const int columns = attribute(xml, "Columns").toInt();
+    if (columns < 0 || columns > maximumColumns) {
+        xml.raiseError(QStringLiteral("nombre de colonnes %1 hors limites (%2 au plus)")
+                           .arg(attribute(xml, "Columns"))
+                           .arg(maximumColumns));
+        return 1;
+    }
+    return qMax(1, columns);
+}
+
 ReportFrame Fr3Reader::readFrame(const QXmlStreamReader& xml)
 {
     ReportFrame frame;
@@ -244,6 +259,11 @@ ReportPage Fr3Reader::readPage(QXmlStreamReader& xml)
     page.rightMargin = numberAttribute(xml, "RightMargin", 10);
     page.bottomMargin = numberAttribute(xml, "BottomMargin", 10);
     page.largeDesignHeight = booleanAttribute(xml, "LargeDesignHeight");
+    page.columns = boundedColumns(xml);
+    page.columnWidth = numberAttribute(xml, "ColumnWidth");
+    for (const QString& position : linesOf(attribute(xml, "ColumnPositions.Text")))
+        if (!position.trimmed().isEmpty())
+            page.columnPositions.push_back(Fr3Names::number(position.trimmed(), 0));
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
         if (const auto band = Fr3Names::bandKind(element))
@@ -276,6 +296,10 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.childName = attribute(xml, "Child");
     band.visible = booleanAttribute(xml, "Visible", true);
     band.onBeforePrint = attribute(xml, "OnBeforePrint");
+    band.columns = boundedColumns(xml);
+    band.columnWidth = numberAttribute(xml, "ColumnWidth");
+    band.columnGap = numberAttribute(xml, "ColumnGap");
+    band.columnsDownThenAcross = attribute(xml, "ColumnsOrder") == QLatin1String("coDownThenAcross");
     while (xml.readNextStartElement()) {
         if (const auto object = Fr3Names::objectKind(xml.name().toString()))
             band.objects.push_back(readObject(xml, *object));

@@ -30,6 +30,7 @@ public:
     // real ones hold a few megabytes of pictures, and a crafted file could
     // otherwise take all the memory.
     static constexpr qint64 maximumDecompressedSize = 64 * 1024 * 1024;
+    static constexpr int maximumColumns = 100;
 
     static bool isOldFormatName(const QString& path);
     static QString oldFormatMessage();
@@ -45,6 +46,7 @@ private:
     ReportBand readBand(QXmlStreamReader& xml, BandKind kind);
     ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
     void skipUnknown(QXmlStreamReader& xml, const QString& where);
+    static int boundedColumns(QXmlStreamReader& xml);
     ReportFont readFont(const QXmlStreamReader& xml);
     ReportFrame readFrame(const QXmlStreamReader& xml);
     QColor readColor(const QString& text);

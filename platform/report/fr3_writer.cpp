@@ -154,6 +154,14 @@ void Fr3Writer::writePage(QXmlStreamWriter& xml, const ReportPage& page) const
     number(xml, "RightMargin", page.rightMargin);
     number(xml, "BottomMargin", page.bottomMargin);
     boolean(xml, "LargeDesignHeight", page.largeDesignHeight);
+    if (page.columns > 1) {
+        text(xml, "Columns", QString::number(page.columns));
+        number(xml, "ColumnWidth", page.columnWidth);
+        QStringList positions;
+        for (double position : page.columnPositions)
+            positions << Fr3Names::number(position);
+        text(xml, "ColumnPositions.Text", joinLines(positions));
+    }
     for (const ReportObject& object : page.objects)
         writeObject(xml, object);
     for (const ReportBand& band : page.bands)
@@ -186,6 +194,13 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
     boolean(xml, "Visible", band.visible);
     if (!band.onBeforePrint.isEmpty())
         text(xml, "OnBeforePrint", band.onBeforePrint);
+    if (band.columns > 1) {
+        text(xml, "Columns", QString::number(band.columns));
+        number(xml, "ColumnWidth", band.columnWidth);
+        number(xml, "ColumnGap", band.columnGap);
+        text(xml, "ColumnsOrder",
+             band.columnsDownThenAcross ? QStringLiteral("coDownThenAcross") : QStringLiteral("coAcrossThenDown"));
+    }
     for (const ReportObject& object : band.objects)
         writeObject(xml, object);
     xml.writeEndElement();
