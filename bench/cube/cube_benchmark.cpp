@@ -40,6 +40,16 @@ void runStatement(db::Database& database, db::Transaction& transaction, const QS
 
 } // namespace
 
+QString CubeBenchmark::selectSql()
+{
+    return QString::fromLatin1(kSelect);
+}
+
+QStringList CubeBenchmark::connectionParams()
+{
+    return kParams;
+}
+
 CubeBenchmark::CubeBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount) {}
 
 int CubeBenchmark::run()
@@ -77,6 +87,14 @@ int CubeBenchmark::run()
         data.load(statement);
         const qint64 statementMs = timer.elapsed();
 
+        // What the engine's fetch alone costs, so that the store's own share shows.
+        timer.restart();
+        db::Statement bare(&database, &transaction);
+        bare.prepare(QString::fromLatin1(kSelect));
+        bare.execute();
+        while (bare.fetch()) {}
+        const qint64 bareMs = timer.elapsed();
+
         cube::Slice slice(data);
         timer.restart();
         slice.beginUpdate();
@@ -88,12 +106,14 @@ int CubeBenchmark::run()
 
         print(QStringLiteral("rows: %1").arg(data.rowCount()));
         print(QStringLiteral("plain fetch (Query):          %1 ms").arg(fetchMs));
-        print(QStringLiteral("cube beside the dataset:      %1 ms more (fetch + store %2 ms)")
+        print(QStringLiteral("cube beside the dataset:      %1 ms more (fetch + store %2 ms, ratio %3)")
                   .arg(columnStoreMs)
-                  .arg(fetchMs + columnStoreMs));
+                  .arg(fetchMs + columnStoreMs)
+                  .arg(double(fetchMs + columnStoreMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
         print(QStringLiteral("cube from a statement:        %1 ms, ratio to the fetch %2 (target 1.5 or less)")
                   .arg(statementMs)
                   .arg(double(statementMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
+        print(QStringLiteral("bare statement fetch:         %1 ms").arg(bareMs));
         print(QStringLiteral("slice 2 rows x 1 column, sum and count: %1 ms (target under 150)").arg(sliceMs));
         print(QStringLiteral("store memory: %1 bytes per row (target under 150)")
                   .arg(double(data.memoryBytes()) / double(qMax(1, data.rowCount())), 0, 'f', 1));

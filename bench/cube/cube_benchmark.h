@@ -4,15 +4,18 @@
 // slice and prints the store's memory per source row.
 
 #include <QString>
+#include <QStringList>
 
 class CubeBenchmark {
 public:
     CubeBenchmark(const QString& databasePath, int rowCount);
     int run();
+    // Makes the table once; the grid benchmark reads the same data.
+    void ensureDatabase();
+    static QString selectSql();
+    static QStringList connectionParams();
 
 private:
-    void ensureDatabase();
-
     QString m_path;
     int m_rowCount;
 };

@@ -1,10 +1,14 @@
 // Prints the script engine's throughput on two loops: integer work over an
 // array filled at run time, and string appends (reset every 1,000 appends,
-// then without reset to show that appending stays amortised constant time).
+// then without reset to show that appending stays amortised constant time),
+// and a script reading a table through TIBQuery next to the same C++ loop.
 
+#include "bench/script/data_reading.h"
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -79,8 +83,11 @@ Measure runScript(script::Unit& unit, const char* source)
 
 } // namespace
 
-int main()
+// bench_script [database file of the data loop] [rows]
+int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
     script::Unit unit(&script::Unit::system());
     unit.addVariable(QStringLiteral("TailleDonnees"), QStringLiteral("Integer"), script::Value(997));
     unit.addVariable(QStringLiteral("Resultat"), QStringLiteral("Int64"), script::Value(0));
@@ -104,5 +111,7 @@ int main()
     std::printf("append loop, no reset (3,000,000 characters at the end): 1,000,000 appends in %.3f s: %.1f million "
                 "appends/s\n",
                 growing.seconds, 1.0 / growing.seconds);
-    return 0;
+
+    const QString path = arguments.value(1, QDir::temp().filePath(QStringLiteral("tamro-bench-script/script.fdb")));
+    return benchscript::measureDataReading(path, arguments.value(2, QStringLiteral("100000")).toInt()) ? 0 : 1;
 }

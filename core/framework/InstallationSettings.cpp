@@ -38,6 +38,8 @@ const Entry entries[] = {
     {"EXTRANET", "LoginPage", &InstallationSettings::extranetLoginPage},
     {"EXTRANET", "DocumentationPage", &InstallationSettings::documentationPage},
     {"EXTRANET", "ServicePage", &InstallationSettings::servicePage},
+    {"EXTRANET", "HelpPage", &InstallationSettings::helpPage},
+    {"TOOLS", "DatabaseConsole", &InstallationSettings::databaseConsole},
     {"MAPS", "SearchService", &InstallationSettings::mapSearchService},
     {"SUPPORT", "Email", &InstallationSettings::supportEmail},
 };

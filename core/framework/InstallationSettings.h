@@ -35,6 +35,11 @@ public:
     QString extranetLoginPage;
     QString documentationPage;
     QString servicePage;
+    // The online help the help action opens (http or https only).
+    QString helpPage;
+    // The database console started by the administration page, in place of
+    // the one shipped with the resources.
+    QString databaseConsole;
     QString mapSearchService;
     QString supportEmail;
 };

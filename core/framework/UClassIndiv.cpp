@@ -1,8 +1,10 @@
 #include "core/framework/UClassIndiv.h"
 
+#include "platform/db/database_error.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/script/classinfo.h"
+#include "platform/script/data/dataaccess.h"
 #include "platform/script/unit.h"
 
 TExploitation::TExploitation(const script::ClassInfo* classInfo) : script::Object(classInfo) {}
@@ -61,6 +63,21 @@ void addPublishedProperties(script::ClassInfo& classInfo)
                 farm(instance).*member = value.toDouble();
             });
     }
+    // A calculation script fills the record from a query of its own (TIBQuery, TIBSQL).
+    classInfo.addMethod(QStringLiteral("procedure LoadFromDataset(mDataset: TDataSet);"),
+                        [](script::Object& instance, const script::ClassInfo&, const QString&,
+                           script::CallArguments& arguments, const script::CallContext&) {
+                            db::DataSet* dataSet = script::data::DataAccess::dataSetOf(arguments.at(0).objectPointer());
+                            if (!dataSet)
+                                script::data::DataAccess::raise(QStringLiteral("EInvalidCast"),
+                                                                QStringLiteral("LoadFromDataset attend une requête"));
+                            try {
+                                farm(instance).LoadFromDataset(*dataSet);
+                            } catch (const db::DatabaseError& error) {
+                                script::data::DataAccess::raise(QStringLiteral("EDatabaseError"), error.message());
+                            }
+                            return script::Value();
+                        });
 }
 
 } // namespace
@@ -70,8 +87,11 @@ script::ClassInfo& TExploitation::scriptClass(script::Unit& unit)
     // addClass hands back the unit's first registration, which has its properties already.
     const std::size_t classesBefore = unit.classes().size();
     script::ClassInfo& classInfo = unit.addClass(QStringLiteral("TExploitation"), QStringLiteral("TPersistent"));
-    if (unit.classes().size() != classesBefore)
+    if (unit.classes().size() != classesBefore) {
+        // LoadFromDataset names the scripts' datasets.
+        script::data::DataAccess::registerClasses(unit);
         addPublishedProperties(classInfo);
+    }
     return classInfo;
 }
 

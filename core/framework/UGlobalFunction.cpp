@@ -585,19 +585,24 @@ QString TGlobalFunction::accountServer() const
 
 QStringList TGlobalFunction::adminServiceParams() const
 {
+    return administratorParams(false);
+}
+
+QStringList TGlobalFunction::administratorParams(bool withCharacterSet)
+{
     const InstallationSettings& installation = Session::current().installation;
-    return {QStringLiteral("user_name=") + installation.serverAdminUser,
-            QStringLiteral("password=") + installation.serverAdminPassword};
+    QStringList params{QStringLiteral("user_name=") + installation.serverAdminUser,
+                       QStringLiteral("password=") + installation.serverAdminPassword};
+    if (withCharacterSet)
+        params << QStringLiteral("lc_ctype=ISO8859_1");
+    return params;
 }
 
 std::unique_ptr<db::Database> TGlobalFunction::connectAsAdministrator(bool withCharacterSet) const
 {
     auto admin = std::make_unique<db::Database>();
     admin->setDatabaseName(DBBrelac->databaseName());
-    QStringList params = adminServiceParams();
-    if (withCharacterSet)
-        params << QStringLiteral("lc_ctype=ISO8859_1");
-    admin->setParams(params);
+    admin->setParams(administratorParams(withCharacterSet));
     admin->connect();
     return admin;
 }

@@ -103,6 +103,12 @@ public:
     void ModifyUser(const QString& mUserName, const QString& mFirstName, const QString& mLastName,
                     const QString& mPassWord);
     void DeleteUser(const QString& mUserName);
+    // A new attachment to the application's database under the installation's
+    // administrator account (with the application's character set when asked):
+    // for the account synchronisation and the structure changes.
+    std::unique_ptr<db::Database> connectAsAdministrator(bool withCharacterSet) const;
+    // The parameter lines of that attachment, for a connection made elsewhere (a worker's).
+    static QStringList administratorParams(bool withCharacterSet);
 
     // ---- transfers and stored files
     bool UploadFtpFile(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
@@ -141,7 +147,6 @@ private:
     void requireOptionColumn(const QString& mFieldName) const;
     void openConsOpt();
     void postConsOpt();
-    std::unique_ptr<db::Database> connectAsAdministrator(bool withCharacterSet) const;
     void runAsAdministrator(const QString& sql, bool ignoreErrors);
     void grantApplicationRole(const QString& mUserName);
     QStringList userDefinitionClauses(const QString& mFirstName, const QString& mLastName) const;

@@ -1,12 +1,14 @@
 #pragma once
 // What the forms ask of the main window: the MDI area their windows live in
 // and its tab bar, the record locks for the current user (with the French
-// message), the menu re-filtering, the report folder of a form class and
-// whether the application is closing. TFMainRUO implements it; tests use
+// message), the menu re-filtering, the report folder of a form class,
+// whether the application is closing, the attribute table generator and the
+// status bar's free text. TFMainRUO implements it; tests use
 // TStandInMainWindow.
 
 #include <QString>
 
+class QAction;
 class QMdiArea;
 class QTabBar;
 class QWidget;
@@ -42,4 +44,15 @@ public:
     // A form was created: the main window tells its extended plug-ins
     // (pl_ShowRuoForm), in load order. Nothing by default.
     virtual void ShowRuoForm(QWidget* form, const QString& className) {}
+
+    // A command of the main window's action list by its name ("acIndiv"), for
+    // forms that offer it on buttons of their own (ui::ActionLink); none by default.
+    virtual QAction* actionByName(const QString& name) { return nullptr; }
+    // Brings the follow-up attribute tables in line with the types and their
+    // items; true when a table was made or dropped or a column was missing.
+    virtual bool AlterAttrib() = 0;
+    // The free text of the status bar's panel 3; empty clears it.
+    virtual void SetStatusPanel3(const QString& text) = 0;
+    // The alert timer is held while a window changes the structure under it.
+    virtual void SetAlertTimerActive(bool active) = 0;
 };

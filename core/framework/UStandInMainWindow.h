@@ -31,6 +31,13 @@ public:
     void HideMenus() override { ++hideMenusCalls; }
     EtatPath getEtatPath(const QString& mClassFormName) override { return etatPaths.value(mClassFormName); }
     bool isClosing() const override { return closing; }
+    bool AlterAttrib() override
+    {
+        ++alterAttribCalls;
+        return alterAttribResult;
+    }
+    void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
+    void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
 
     // "Ce formulaire est en cours d'utilisation par <holder>\r\rvotre accès ...".
     static QString lockMessage(const QString& holder);
@@ -38,6 +45,10 @@ public:
     QHash<QString, EtatPath> etatPaths;
     bool closing = false;
     int hideMenusCalls = 0;
+    int alterAttribCalls = 0;
+    bool alterAttribResult = false;
+    QStringList statusPanel3Texts;
+    QList<bool> alertTimerStates;
     QStringList lockCalls;
     QStringList unlockCalls;
 

@@ -1,9 +1,11 @@
 #include "core/shell/ShellModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "core/framework/URuoScriptEditor.h"
 #include "core/shell/USplashNewYear.h"
 
 void ShellModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFSplashNewYear>(QStringLiteral("TFSplashNewYear"));
+    forms.addWindow<TFRuoScriptEditor>(QStringLiteral("TFRuoScriptEditor"));
 }

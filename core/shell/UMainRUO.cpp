@@ -1,6 +1,7 @@
 #include "core/shell/UMainRUO.h"
 
 #include "core/framework/ProductIdentity.h"
+#include "core/framework/UAttribTableGenerator.h"
 #include "core/framework/UReportFolder.h"
 
 #include "core/framework/Session.h"
@@ -21,6 +22,11 @@
 #include "core/shell/UShellFormServices.h"
 #include "core/shell/USmartMessage.h"
 #include "core/shell/USplash.h"
+#include "core/shell/UMainActionEffects.h"
+#include "core/shell/UMainActions.h"
+#include "core/shell/UMainRibbon.h"
+#include "core/shell/UModuleOpeners.h"
+#include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -28,14 +34,23 @@
 #include "platform/db/transaction.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/qt_settings_store.h"
+#include "platform/os/soft_assert.h"
+#include "platform/ui/component_list.h"
+#include "platform/ui/mdi_tab_set.h"
+#include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/navigation_pane.h"
+#include "platform/ui/ribbon.h"
+#include "platform/ui/ribbon_group.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMenuBar>
+#include <QDebug>
+#include <QSplitter>
+#include <QToolButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -50,6 +65,8 @@ const char* const EntrepriseSql =
     "select NOM_ENT, ADRESSE_ENT, CPLT_ADRESS_ENT, CODE_POSTAL_ENT, COMMUNE_ENT from APP_ENTREPRISE";
 constexpr int AlertInterval = 120000;
 constexpr int MaintenanceCloseDelay = 60000;
+constexpr int kSplitterHandle = 2;
+constexpr int kNavigationWidth = 200;
 
 QString text(const db::Statement& statement, int column)
 {
@@ -66,29 +83,34 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* banner = new QWidget(central);
-    banner->setObjectName(QStringLiteral("panBanner"));
-    auto* bannerLayout = new QHBoxLayout(banner);
-    lbRibbonCaption = new QLabel(banner);
-    lbRibbonCaption->setObjectName(QStringLiteral("lbRibbonCaption"));
-    lbEnt = new QLabel(banner);
-    lbEnt->setObjectName(QStringLiteral("lbEnt"));
-    lbAdresseEnt = new QLabel(banner);
-    lbAdresseEnt->setObjectName(QStringLiteral("lbAdresseEnt"));
-    bannerLayout->addWidget(lbRibbonCaption, 1);
-    auto* organisation = new QVBoxLayout;
-    organisation->addWidget(lbEnt, 0, Qt::AlignRight);
-    organisation->addWidget(lbAdresseEnt, 0, Qt::AlignRight);
-    bannerLayout->addLayout(organisation);
-    mMDITabSet = new QTabBar(central);
+    buildRibbon(central);
+    layout->addWidget(MainPager);
+    PanTop = new QWidget(central);
+    PanTop->setObjectName(QStringLiteral("PanTop"));
+    PanTop->setAutoFillBackground(true);
+    auto* topRow = new QHBoxLayout(PanTop);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(0);
+    PanTopLeft = new QWidget(PanTop);
+    PanTopLeft->setObjectName(QStringLiteral("PanTopLeft"));
+    PanTopLeft->setAutoFillBackground(true);
+    mMDITabSet = new ui::MdiTabSet(PanTop);
     mMDITabSet->setObjectName(QStringLiteral("MDITabSet"));
-    // Each tab as wide as its text: one open window is not a strip across the whole window.
-    mMDITabSet->setExpanding(false);
-    MDIArea = new QMdiArea(central);
+    topRow->addWidget(PanTopLeft);
+    topRow->addWidget(mMDITabSet, 1);
+    layout->addWidget(PanTop);
+    mSplitter = new QSplitter(Qt::Horizontal, central);
+    mSplitter->setObjectName(QStringLiteral("splitterLeft"));
+    mSplitter->setHandleWidth(kSplitterHandle);
+    buildNavigation(mSplitter);
+    MDIArea = new QMdiArea(mSplitter);
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
-    layout->addWidget(banner);
-    layout->addWidget(mMDITabSet);
-    layout->addWidget(MDIArea, 1);
+    mMDITabSet->setMdiArea(MDIArea);
+    mSplitter->addWidget(PanLeft);
+    mSplitter->addWidget(MDIArea);
+    mSplitter->setStretchFactor(1, 1);
+    mSplitter->setSizes({kNavigationWidth, 1024 - kNavigationWidth});
+    layout->addWidget(mSplitter, 1);
     setCentralWidget(central);
 
     StatusPanel0 = new QLabel(this);
@@ -97,6 +119,9 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
+    StatusPanel3 = new QLabel(this);
+    StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
+    statusBar()->addWidget(StatusPanel3);
 
     TimerAlerteRUO = new QTimer(this);
     TimerAlerteRUO->setObjectName(QStringLiteral("TimerAlerteRUO"));
@@ -108,8 +133,8 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     tmMaintenance->setSingleShot(true);
     connect(tmMaintenance, &QTimer::timeout, this, &TFMainRUO::tmMaintenanceTimer);
 
-    buildMenus();
     resize(1024, 700);
+    AdjustTopPanel();
     mServices = std::make_unique<TShellFormServices>();
     TFormEnvironment::current().mainWindow = this;
     TFormEnvironment::current().services = mServices.get();
@@ -129,22 +154,201 @@ TFMainRUO::~TFMainRUO()
         FMainRUO = nullptr;
 }
 
-void TFMainRUO::buildMenus()
+void TFMainRUO::buildRibbon(QWidget* central)
 {
-    // The ribbon comes later; a plain menu holds what the window needs now.
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Fichier"));
-    acJournalCons = file->addAction(QStringLiteral("Journal des connexions"));
-    acJournalCons->setObjectName(QStringLiteral("acJournalCons"));
-    connect(acJournalCons, &QAction::triggered, this, &TFMainRUO::acJournalConsExecute);
-    file->addSeparator();
-    Quitter = file->addAction(QStringLiteral("&Quitter"));
-    Quitter->setObjectName(QStringLiteral("Quitter"));
-    Quitter->setStatusTip(QStringLiteral("Quitter l'application"));
-    connect(Quitter, &QAction::triggered, this, &TFMainRUO::QuitterExecute);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Aide"));
-    acAbout = help->addAction(QStringLiteral("A propos..."));
-    acAbout->setObjectName(QStringLiteral("acAbout"));
-    connect(acAbout, &QAction::triggered, this, &TFMainRUO::acAboutExecute);
+    MainPager = new ui::Ribbon(central);
+    MainManager = new TMainActions(this);
+    mRibbon = std::make_unique<TMainRibbon>(MainPager, *MainManager);
+    lbRibbonCaption = MainPager->captionLabel();
+    lbRibbonCaption->setObjectName(QStringLiteral("lbRibbonCaption"));
+    auto* organisation = new QWidget(MainPager);
+    auto* organisationLayout = new QVBoxLayout(organisation);
+    organisationLayout->setContentsMargins(0, 0, 0, 0);
+    organisationLayout->setSpacing(0);
+    lbEnt = new QLabel(organisation);
+    lbEnt->setObjectName(QStringLiteral("lbEnt"));
+    lbAdresseEnt = new QLabel(organisation);
+    lbAdresseEnt->setObjectName(QStringLiteral("lbAdresseEnt"));
+    organisationLayout->addWidget(lbEnt, 0, Qt::AlignRight);
+    organisationLayout->addWidget(lbAdresseEnt, 0, Qt::AlignRight);
+    MainPager->setCaptionCornerWidget(organisation);
+    Quitter = MainManager->action(QStringLiteral("Quitter"));
+    acJournalCons = MainManager->action(QStringLiteral("acJournalCons"));
+    acPropos = MainManager->action(QStringLiteral("acPropos"));
+    mEffects = std::make_unique<TMainActionEffects>(*this, *MainManager);
+    mOpeners = std::make_unique<TModuleOpeners>(*this);
+    // The plug-in host shows them when plug-ins add actions.
+    mRibbon->group(QStringLiteral("tbDeciPlugin"))->hide();
+    mRibbon->group(QStringLiteral("tbAdminPlugin"))->hide();
+    connect(MainPager->applicationButton(), &QToolButton::clicked, this, &TFMainRUO::ShowHomePage);
+    connect(MainPager, &ui::Ribbon::collapsed, this, &TFMainRUO::MainPagerCollaps);
+    connect(MainPager, &ui::Ribbon::expanded, this, &TFMainRUO::MainPagerExpand);
+}
+
+void TFMainRUO::buildNavigation(QWidget* parent)
+{
+    PanLeft = new ui::NavigationPane(parent);
+    PanLeft->setObjectName(QStringLiteral("PanLeft"));
+    BarPanelAgenda = PanLeft->addPanel(QStringLiteral("BarPanelAgenda"), QStringLiteral("Agenda"),
+                                       ui::MenuImages::instance().icon(80));
+    BarPanelIndiv = PanLeft->addPanel(QStringLiteral("BarPanelIndiv"), QStringLiteral("Interlocuteurs"),
+                                      ui::MenuImages::instance().icon(145));
+    connect(PanLeft, &ui::NavigationPane::currentChanged, this, &TFMainRUO::PanLeftChange);
+    connect(PanLeft, &ui::NavigationPane::resized, this, &TFMainRUO::PanLeftResize);
+}
+
+QTabBar* TFMainRUO::MDITabSet()
+{
+    return mMDITabSet;
+}
+
+QAction* TFMainRUO::actionByName(const QString& name)
+{
+    return MainManager->action(name);
+}
+
+void TFMainRUO::HideMenus()
+{
+    THideMenus::Rights rights = mRights;
+    if (!rights.allowAccess)
+        rights.allowAccess = [](const QString& function, int level) {
+            return GlobalData->AllowAccess(function, level);
+        };
+    if (!rights.allowModule)
+        rights.allowModule = [](const QString& module) { return GlobalData->AllowModule(module); };
+    THideMenus(*mRibbon, *MainManager, mMDITabSet, PanLeft, PanLeft->indexOf(BarPanelAgenda)).apply(rights);
+}
+
+void TFMainRUO::MainPagerCollaps()
+{
+    if (!mApplyingRibbonState)
+        GlobalData->SetOption(QStringLiteral("OPT_COLLAPS_MENU_CONS"), true);
+}
+
+void TFMainRUO::MainPagerExpand()
+{
+    if (!mApplyingRibbonState)
+        GlobalData->SetOption(QStringLiteral("OPT_COLLAPS_MENU_CONS"), false);
+}
+
+void TFMainRUO::ApplyRibbonState()
+{
+    // Read back, not stored again.
+    mApplyingRibbonState = true;
+    MainPager->setCollapsed(GlobalData->GetOption(QStringLiteral("OPT_COLLAPS_MENU_CONS")));
+    mApplyingRibbonState = false;
+}
+
+void TFMainRUO::setCalendarFrame(QWidget* frame)
+{
+    mFrameCalendar = frame;
+    frame->setParent(BarPanelAgenda);
+    BarPanelAgenda->layout()->addWidget(frame);
+}
+
+void TFMainRUO::setIndivFrame(QWidget* frame)
+{
+    mFrameIndiv = frame;
+    frame->setParent(BarPanelIndiv);
+    BarPanelIndiv->layout()->addWidget(frame);
+}
+
+void TFMainRUO::PanLeftChange(int index)
+{
+    if (index < 0 || PanLeft->panel(index) != BarPanelIndiv || !mFrameIndiv)
+        return;
+    if (ui::ComponentList::tagOf(mFrameIndiv) != 0)
+        return;
+    auto* panel = dynamic_cast<TPersonSearchPanelRole*>(mFrameIndiv.data());
+    TAMRO_ASSERT(panel, qCritical() << "the person side panel lacks its role"; return );
+    panel->setCurrentView(QStringLiteral("V_GEN_ADRESSE"));
+    panel->Load();
+    ui::ComponentList::setTag(mFrameIndiv, 1);
+}
+
+void TFMainRUO::PanLeftResize()
+{
+    AdjustTopPanel();
+}
+
+void TFMainRUO::AdjustTopPanel()
+{
+    PanTopLeft->setFixedWidth(PanLeft->width() + kSplitterHandle);
+    const QString sheet = QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);")
+                              .arg(mMDITabSet->tabBackground().name(), mMDITabSet->tabBackgroundEnd().name());
+    PanTop->setStyleSheet(QStringLiteral("QWidget#PanTop, QWidget#PanTopLeft { %1 }").arg(sheet));
+}
+
+TFMainMDI* TFMainRUO::CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
+                                    int mSEQ_INDIV)
+{
+    return mOpeners->CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite)
+{
+    return mOpeners->CreateUAM024F(mNumSuivi, mParentForm, mCaption, mActivite);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM024E(const QString& mACT, int mActNum)
+{
+    return mOpeners->CreateUAM024E(mACT, mActNum);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM024H(const QString& mACT)
+{
+    return mOpeners->CreateUAM024H(mACT);
+}
+
+void TFMainRUO::CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere)
+{
+    mOpeners->CreateUAM024M(mACT, list, view, mWhere);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
+                                    const QString& mTypeCourrier, int mNumCarnet)
+{
+    return mOpeners->CreateUAM006B(mNumCou, mParentForm, mCaption, mTypeCourrier, mNumCarnet);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet)
+{
+    return mOpeners->CreateUAM038B(mNumRes, mParentForm, mCaption, mCarnet);
+}
+
+TFMainMDI* TFMainRUO::CreateUAM030A()
+{
+    return mOpeners->CreateUAM030A();
+}
+
+TFMainMDI* TFMainRUO::CreateUAM001A(const QString& mReportName)
+{
+    return mOpeners->CreateUAM001A(mReportName);
+}
+
+int TFMainRUO::CreateUAM002E(const QString& mType)
+{
+    return mOpeners->CreateUAM002E(mType);
+}
+
+void TFMainRUO::CreateUAM022A()
+{
+    mOpeners->CreateUAM022A();
+}
+
+void TFMainRUO::ShowHomePage()
+{
+    mOpeners->ShowHomePage();
+}
+
+TFMainMDI* TFMainRUO::homePage() const
+{
+    return mOpeners->homePage();
+}
+
+int TFMainRUO::GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier)
+{
+    return mMainServices.GetIconIndex(Extension, Attribus, TypeFichier);
 }
 
 void TFMainRUO::setSplash(TFSplash* splash)
@@ -275,6 +479,7 @@ bool TFMainRUO::FormShow()
     LoadCalendarPanel();
     TScriptHost::instance().Load_FS_Class();
     ApplyRibbonState();
+    mMainServices.LoadSystemIcons();
     HideMenus();
     ShowHomePage();
     LoadQuickMenu();
@@ -354,6 +559,25 @@ TMainWindowInterface::EtatPath TFMainRUO::getEtatPath(const QString& mClassFormN
     return TReportFolder::getEtatPath(mClassFormName);
 }
 
+bool TFMainRUO::AlterAttrib()
+{
+    return TAttribTableGenerator::AlterAttrib(*this, *GlobalFunction);
+}
+
+void TFMainRUO::SetStatusPanel3(const QString& text)
+{
+    StatusPanel3->setText(text);
+    statusBar()->repaint();
+}
+
+void TFMainRUO::SetAlertTimerActive(bool active)
+{
+    if (active)
+        TimerAlerteRUO->start();
+    else
+        TimerAlerteRUO->stop();
+}
+
 void TFMainRUO::QuitterExecute()
 {
     close();
@@ -418,10 +642,9 @@ void TFMainRUO::TurnOnMaintenanceMode(bool NoWait)
     }
     tmMaintenance->start();
     TSmartMessage::showMessage(TSmartMessage::MaintenanceSoon, 50000);
-    lbRibbonCaption->setText(MaintenanceCaption);
-    lbRibbonCaption->setStyleSheet(QStringLiteral(
-        "QLabel { font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFD9AA, "
-        "stop:0.5 #FFBB6E, stop:0.51 #FEAE42, stop:1 #FEE17A); }"));
+    MainPager->setCaptionText(MaintenanceCaption);
+    MainPager->setCaptionBold(true);
+    MainPager->setCaptionColours(Qt::black, QColor(0xFF, 0xBB, 0x6E), QColor(0xFE, 0xE1, 0x7A));
 }
 
 void TFMainRUO::tmMaintenanceTimer()

@@ -4,25 +4,43 @@
 // the pre-login connection, the department code and the splash (login and
 // session journal); then the status texts and timers. Closing it closes every
 // module window, journals the disconnection and ends the application.
-// Module windows live in its MDI area, one tab each.
+// Module windows live in its MDI area, one tab each; the ribbon offers every
+// module, filtered by the user's rights and the organisation's modules.
 
 #include "core/framework/UMainWindowInterface.h"
+#include "core/shell/UHideMenus.h"
+#include "core/shell/UMainServices.h"
 #include "platform/ui/job_close_guard.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class QAction;
+class QDropEvent;
 class QLabel;
 class QMdiArea;
+class QSplitter;
 class QTabBar;
 class QTimer;
+class TFMainLstData;
+class TFMainMDI;
 class TFSplash;
+class TMainActionEffects;
+class TMainActions;
+class TMainRibbon;
 class TMaintenanceWatch;
+class TModuleOpeners;
 class TShellFormServices;
+
+namespace ui {
+class MdiTabSet;
+class NavigationPane;
+class Ribbon;
+} // namespace ui
 
 namespace os {
 class IniFile;
@@ -51,11 +69,16 @@ public:
     // TMainWindowInterface
     QWidget* mainWidget() override { return this; }
     QMdiArea* mdiArea() override { return MDIArea; }
-    QTabBar* MDITabSet() override { return mMDITabSet; }
+    QTabBar* MDITabSet() override;
     QString Lock(const QString& mIDLock, const QString& mSubIDLock, bool mMsgDlg) override;
     void UnLock(const QString& mIDLock, const QString& mSubIDLock) override;
-    void HideMenus() override {}
+    // Fits the ribbon to the user's rights and the organisation's modules.
+    void HideMenus() override;
+    QAction* actionByName(const QString& name) override;
     EtatPath getEtatPath(const QString& mClassFormName) override;
+    bool AlterAttrib() override;
+    void SetStatusPanel3(const QString& text) override;
+    void SetAlertTimerActive(bool active) override;
     bool isClosing() const override { return mClosing; }
 
     // The start-up; true when the user is logged in and the window works.
@@ -73,16 +96,63 @@ public:
     void acJournalConsExecute();
     void acAboutExecute();
 
+    // The ribbon's collapsed state is the user's option OPT_COLLAPS_MENU_CONS.
+    void MainPagerCollaps();
+    void MainPagerExpand();
+    void ApplyRibbonState();
+    // The person search panel loads the first time it is shown.
+    void PanLeftChange(int index);
+    void PanLeftResize();
+    void AdjustTopPanel();
+    // The side panels of the navigation bar (the calendar's and the person search's).
+    void setCalendarFrame(QWidget* frame);
+    void setIndivFrame(QWidget* frame);
+    QWidget* indivFrame() const { return mFrameIndiv; }
+
+    // The shared openers of module windows (TModuleOpeners).
+    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
+                             int mSEQ_INDIV);
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite);
+    TFMainMDI* CreateUAM024E(const QString& mACT, int mActNum);
+    TFMainMDI* CreateUAM024H(const QString& mACT);
+    void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere);
+    TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
+                             const QString& mTypeCourrier, int mNumCarnet);
+    TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);
+    TFMainMDI* CreateUAM030A();
+    TFMainMDI* CreateUAM001A(const QString& mReportName);
+    int CreateUAM002E(const QString& mType);
+    void CreateUAM022A();
+    void ShowHomePage();
+    // The home page the alert pass writes to; none while it is closed.
+    TFMainMDI* homePage() const;
+    void LoadQuickMenu() {}
+
+    // Shared services (TMainServices).
+    int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier);
+    QIcon systemIcon(int index) const { return mMainServices.icon(index); }
+    void PostAllQuery(QObject* mForm) { TMainServices::PostAllQuery(mForm); }
+    bool DragAcceptIndiv(const QDropEvent* event) const { return TMainServices::DragAcceptIndiv(event); }
+
+    // Services whose own work comes with later parts; each does nothing yet.
+    // The backup trigger listens (none yet).
+    void BackupNow() { emit backupRequested(); }
+    void setTrayIconVisible(bool) {}
+    void DownloadNewVersion() {}
+    void acPluginListExecute() {}
+
+    // Where the rights and modules come from (the logged-in user's unless a test says).
+    void setRights(THideMenus::Rights rights) { mRights = std::move(rights); }
+    TMainActionEffects& actionEffects() { return *mEffects; }
+    TMainRibbon& ribbonParts() { return *mRibbon; }
+
     // Steps of the start-up and the shut-down whose windows come later; each
     // does nothing yet and is called where its step stands.
     void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
     void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
-    void ApplyRibbonState() {} // OPT_COLLAPS_MENU_CONS
-    void ShowHomePage() {} // "TFStart"
-    void LoadQuickMenu() {}
     void StartTelephony() {} // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
-    void LoadAlertesEx() {}
+    void LoadAlertesEx(bool mHtml = false) {}
     void CheckForUpdate() {}
     void BackupAuto() {}
     void UnLoadPlugins() {}
@@ -96,11 +166,19 @@ public:
     QLabel* lbRibbonCaption;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    QLabel* StatusPanel3;
     QTimer* TimerAlerteRUO;
     QTimer* tmMaintenance;
     QAction* Quitter;
     QAction* acJournalCons;
-    QAction* acAbout;
+    QAction* acPropos;
+    ui::Ribbon* MainPager;
+    TMainActions* MainManager;
+    ui::NavigationPane* PanLeft;
+    QWidget* BarPanelAgenda;
+    QWidget* BarPanelIndiv;
+    QWidget* PanTop;
+    QWidget* PanTopLeft;
 
     static inline const QString LauncherOnlyText =
         QStringLiteral("Veuillez utilisez le lanceur pour ouvrir cette application.");
@@ -115,6 +193,8 @@ public:
 signals:
     // The start-up has ended with the user logged in and the window working.
     void startedUp();
+    // The backup dialog asked for an online backup now.
+    void backupRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,14 +202,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void buildMenus();
+    void buildRibbon(QWidget* central);
+    void buildNavigation(QWidget* central);
     bool readConfiguration();
     void deriveDepartmentCode();
     void endApplication(int code);
     os::SettingsStore& store();
     void FormResize();
 
-    QTabBar* mMDITabSet;
+    ui::MdiTabSet* mMDITabSet;
+    QSplitter* mSplitter;
+    std::unique_ptr<TMainRibbon> mRibbon;
+    std::unique_ptr<TMainActionEffects> mEffects;
+    std::unique_ptr<TModuleOpeners> mOpeners;
+    TMainServices mMainServices;
+    THideMenus::Rights mRights;
+    QPointer<QWidget> mFrameCalendar;
+    QPointer<QWidget> mFrameIndiv;
     QStringList mArguments;
     QString mProgramFolder;
     os::SettingsStore* mStore = nullptr;
@@ -141,6 +230,7 @@ private:
     std::function<void(int)> mTerminate;
     // The closing asks while the backup or a watched job runs, then waits for them.
     ui::JobCloseGuard mJobs{BackupRunningText};
+    bool mApplyingRibbonState = false;
     bool mCloseInProgress = false;
     bool mShown = false;
     bool mRunning = false;

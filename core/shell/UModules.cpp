@@ -4,6 +4,7 @@
 #include "core/shell/UFormClassList.h"
 #include "modules/admin/AdminModule.h"
 #include "modules/contacts/ContactsModule.h"
+#include "modules/dossiers/DossiersModule.h"
 
 TModuleForms TModules::Forms()
 {
@@ -11,6 +12,7 @@ TModuleForms TModules::Forms()
     ShellModule::registerForms(forms);
     AdminModule::registerForms(forms);
     ContactsModule::registerForms(forms);
+    DossiersModule::registerForms(forms);
     return forms;
 }
 

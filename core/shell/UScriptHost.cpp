@@ -3,8 +3,11 @@
 #include "core/framework/UClassIndiv.h"
 #include "core/framework/UClassRuo.h"
 #include "core/framework/UFsScript.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/URuoScriptEditor.h"
 #include "core/shell/UFormFactoryRuoServices.h"
 
+#include "platform/script/data/dataaccess.h"
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
 #include "platform/ui/message_service.h"
@@ -15,7 +18,11 @@ TScriptHost& TScriptHost::instance()
     return host;
 }
 
-TScriptHost::TScriptHost() : m_services(&TFormFactoryRuoServices::instance()) {}
+TScriptHost::TScriptHost() : m_services(&TFormFactoryRuoServices::instance())
+{
+    // The script editor compiles and runs on the engine as every script of the application finds it.
+    TFRuoScriptEditor::SetScriptPreparation([this] { Load_FS_Class(); });
+}
 
 const QStringList& TScriptHost::RuoMethodDeclarations()
 {
@@ -44,6 +51,9 @@ void TScriptHost::setServices(TRuoServices* services)
 void TScriptHost::declareClasses()
 {
     script::Unit& global = script::Unit::global();
+    // The stored scripts' data access works on the application's connection.
+    script::data::DataAccess::registerClasses(global);
+    script::data::DataAccess::setDefaultDatabase([] { return GlobalFunction ? GlobalFunction->DBBrelac : nullptr; });
     TExploitation::scriptClass(global);
     script::ClassInfo& ruoClass = global.addClass(QStringLiteral("TRuo"), QStringLiteral("TPersistent"));
     TRuo::registerProperties(ruoClass);

@@ -1,8 +1,12 @@
 #include "platform/cube/cube_data.h"
 
+#include "platform/cube/column_builder.h"
+#include "platform/cube/member_key.h"
+#include "platform/cube/raw_column_reader.h"
+
 #include "platform/db/dataset.h"
-#include "platform/db/decimal.h"
 #include "platform/db/field.h"
+#include "platform/db/row_layout.h"
 #include "platform/db/statement.h"
 #include "platform/text/number_format.h"
 
@@ -45,26 +49,13 @@ DisplayFormat formatOf(ValueKind kind)
     }
 }
 
-QDate dateOf(const QVariant& value)
+int partNumber(const QDate& date, DatePart part)
 {
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return value.toDate();
-}
-
-QVariant partOf(const QVariant& value, DatePart part)
-{
-    if (value.isNull())
-        return {};
-    const QDate date = dateOf(value);
-    if (!date.isValid())
-        return {};
     switch (part) {
     case DatePart::Year: return date.year();
     case DatePart::Quarter: return (date.month() - 1) / 3 + 1;
     case DatePart::Month: return date.month();
-    case DatePart::Day: return date.day();
-    default: return {};
+    default: return date.day();
     }
 }
 
@@ -77,81 +68,6 @@ QString partCaption(DatePart part)
     default: return QStringLiteral("Jour");
     }
 }
-
-// A statement's column type as the values it gave show it.
-ValueKind kindOfValues(const std::vector<QVariant>& values)
-{
-    for (const QVariant& value : values) {
-        if (value.isNull())
-            continue;
-        if (value.metaType() == QMetaType::fromType<db::Decimal>())
-            return ValueKind::Decimal;
-        switch (value.metaType().id()) {
-        case QMetaType::Short:
-        case QMetaType::Int:
-        case QMetaType::LongLong: return ValueKind::Integer;
-        case QMetaType::Float:
-        case QMetaType::Double: return ValueKind::Float;
-        case QMetaType::QDate: return ValueKind::Date;
-        case QMetaType::QTime: return ValueKind::Time;
-        case QMetaType::QDateTime: return ValueKind::DateTime;
-        case QMetaType::Bool: return ValueKind::Boolean;
-        default: return ValueKind::Text;
-        }
-    }
-    return ValueKind::Text;
-}
-
-qint64 unitsOf(const QVariant& value, const CubeField& field)
-{
-    if (field.kind == ValueKind::Decimal) {
-        if (value.canConvert<db::Decimal>() && value.metaType() == QMetaType::fromType<db::Decimal>())
-            return value.value<db::Decimal>().rescaled(field.scale).units();
-        return db::Decimal::fromDouble(value.toDouble(), field.scale).units();
-    }
-    return value.toLongLong();
-}
-
-// Orders members in their type's order; the null member comes first.
-class MemberOrder {
-public:
-    // collated: texts in the French collation; otherwise by their code points.
-    explicit MemberOrder(const CubeField& field, bool collated = true) : m_field(field), m_collated(collated)
-    {
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-        m_collator.setNumericMode(false);
-    }
-    bool operator()(const QVariant& left, const QVariant& right) const
-    {
-        if (left.isNull() || right.isNull())
-            return left.isNull() && !right.isNull();
-        switch (m_field.kind) {
-        case ValueKind::Text: {
-            if (!m_collated)
-                return left.toString() < right.toString();
-            const int order = m_collator.compare(left.toString(), right.toString());
-            return order != 0 ? order < 0 : left.toString() < right.toString();
-        }
-        case ValueKind::Integer:
-        case ValueKind::Decimal: return unitsOf(left, m_field) < unitsOf(right, m_field);
-        case ValueKind::Float: return left.toDouble() < right.toDouble();
-        case ValueKind::Date: return left.toDate() < right.toDate();
-        case ValueKind::Time: return left.toTime() < right.toTime();
-        case ValueKind::DateTime: return left.toDateTime() < right.toDateTime();
-        case ValueKind::Boolean: return !left.toBool() && right.toBool();
-        }
-        return false;
-    }
-    bool same(const QVariant& left, const QVariant& right) const
-    {
-        return !(*this)(left, right) && !(*this)(right, left);
-    }
-
-private:
-    const CubeField& m_field;
-    bool m_collated;
-    QCollator m_collator{QLocale(QLocale::French, QLocale::France)};
-};
 
 } // namespace
 
@@ -205,10 +121,24 @@ void CubeData::load(db::DataSet& dataSet)
     m_fields.clear();
     m_columns.clear();
     readFields(dataSet);
-    std::vector<int> sourceFields;
-    for (const CubeField& field : m_fields)
-        sourceFields.push_back(dataSet.findField(field.name)->index());
-    readRows(dataSet, sourceFields);
+    readRows(dataSet);
+    deriveDateParts();
+    emit reloaded();
+}
+
+CubeStore CubeData::store() const
+{
+    return CubeStore{m_fields, m_columns, m_rowCount};
+}
+
+void CubeData::load(CubeStore store)
+{
+    if (m_link)
+        m_link->setDataSource(nullptr);
+    m_source.setDataSet(nullptr);
+    m_fields = std::move(store.fields);
+    m_columns = std::move(store.columns);
+    m_rowCount = store.rowCount;
     emit reloaded();
 }
 
@@ -252,133 +182,105 @@ void CubeData::addDateParts(const CubeField& source)
     }
 }
 
-void CubeData::readRows(db::DataSet& dataSet, const std::vector<int>& sourceFields)
+void CubeData::readRows(db::DataSet& dataSet)
 {
     m_rowCount = dataSet.recordCount();
     const int current = dataSet.currentIndex();
-    std::vector<int> columns; // dataset fields read, one per distinct source
-    std::vector<int> sourceOfField;
-    for (int field : sourceFields) {
-        const auto found = std::find(columns.begin(), columns.end(), field);
-        sourceOfField.push_back(int(found - columns.begin()));
-        if (found == columns.end())
-            columns.push_back(field);
+    std::vector<db::Field*> sources;
+    std::vector<ColumnBuilder> builders;
+    std::vector<size_t> fieldsRead;
+    for (size_t index = 0; index < m_fields.size(); ++index) {
+        if (m_fields[index].part != DatePart::None)
+            continue;
+        sources.push_back(dataSet.findField(m_fields[index].name));
+        builders.emplace_back(m_fields[index], size_t(m_rowCount));
+        fieldsRead.push_back(index);
     }
-    std::vector<std::vector<QVariant>> values(columns.size());
-    for (auto& column : values)
-        column.reserve(size_t(m_rowCount));
     for (int row = 0; row < m_rowCount; ++row) {
         dataSet.setReadIndex(row);
-        for (size_t column = 0; column < columns.size(); ++column)
-            values[column].push_back(dataSet.field(columns[column])->value());
+        for (size_t column = 0; column < sources.size(); ++column)
+            builders[column].addValue(sources[column]->value());
     }
     dataSet.setReadIndex(current);
-    store(values, sourceOfField);
+    for (size_t column = 0; column < builders.size(); ++column)
+        m_columns[fieldsRead[column]] = builders[column].finish();
 }
 
 void CubeData::load(db::Statement& statement)
 {
     m_fields.clear();
     m_columns.clear();
-    const int columnCount = statement.columnCount();
-    std::vector<std::vector<QVariant>> values{size_t(columnCount)};
-    while (statement.fetch()) {
-        for (int column = 0; column < columnCount; ++column)
-            values[size_t(column)].push_back(statement.value(column));
-    }
-    m_rowCount = columnCount > 0 ? int(values[0].size()) : 0;
-    std::vector<int> sourceOfField;
+    const db::RowLayout& layout = statement.rowLayout();
+    std::vector<RawColumnReader> readers;
     std::vector<CubeField> dateFields;
-    for (int column = 0; column < columnCount; ++column) {
-        const db::ColumnInfo& info = statement.column(column);
+    for (int column = 0; column < layout.columnCount(); ++column) {
+        const db::ColumnInfo& info = layout.column(column);
         if (info.isBlob() && !info.isTextBlob())
             continue;
+        const RawColumnReader& reader = readers.emplace_back(layout, column, statement.database());
         CubeField field;
         field.name = info.displayName();
         field.key = field.name;
         field.caption = m_captions.value(field.name, field.name);
-        field.kind = kindOfValues(values[size_t(column)]);
+        field.kind = reader.kind();
         field.format = formatOf(field.kind);
         if (field.isNumeric() && m_currencyFields.contains(field.name))
             field.format = DisplayFormat::Currency;
-        field.scale = field.kind == ValueKind::Decimal ? -info.scale : 0;
+        field.scale = field.kind == ValueKind::Decimal ? reader.scale() : 0;
         m_fields.push_back(field);
-        sourceOfField.push_back(column);
         if (m_options.deriveDateParts && (field.kind == ValueKind::Date || field.kind == ValueKind::DateTime))
             dateFields.push_back(field);
     }
-    for (const CubeField& field : dateFields) {
-        addDateParts(field);
-        for (int part = 0; part < 4; ++part)
-            sourceOfField.push_back(sourceOfField[size_t(fieldIndex(field.key))]);
+    std::vector<ColumnBuilder> builders;
+    for (size_t index = 0; index < readers.size(); ++index) {
+        builders.emplace_back(m_fields[index]);
+        builders.back().setWideIntegers(readers[index].wideIntegers());
     }
+    m_rowCount = 0;
+    while (statement.fetch()) {
+        const char* buffer = statement.rowBuffer();
+        for (size_t column = 0; column < readers.size(); ++column)
+            readers[column].read(buffer, builders[column]);
+        ++m_rowCount;
+    }
+    for (const CubeField& field : dateFields)
+        addDateParts(field);
     m_columns.resize(m_fields.size());
-    store(values, sourceOfField);
+    for (size_t column = 0; column < readers.size(); ++column) {
+        const RawColumnReader& reader = readers[column];
+        m_columns[column] = builders[column].finish([&reader](std::string_view bytes) { return reader.decode(bytes); });
+    }
+    deriveDateParts();
     emit reloaded();
 }
 
-void CubeData::store(const std::vector<std::vector<QVariant>>& sourceValues, const std::vector<int>& sourceOfField)
+void CubeData::deriveDateParts()
 {
     for (size_t index = 0; index < m_fields.size(); ++index) {
-        const std::vector<QVariant>& source = sourceValues[size_t(sourceOfField[index])];
-        if (m_fields[index].part == DatePart::None) {
-            encode(index, source);
-            keepNumbers(index, source);
-            continue;
-        }
-        std::vector<QVariant> parts;
-        parts.reserve(source.size());
-        for (const QVariant& value : source)
-            parts.push_back(partOf(value, m_fields[index].part));
-        encode(index, parts);
+        if (m_fields[index].part != DatePart::None)
+            m_columns[index] = datePartColumn(m_fields[index], fieldIndex(m_fields[index].name));
     }
 }
 
-void CubeData::encode(size_t field, const std::vector<QVariant>& values)
+// A part is computed once per date member, then each row takes the part of its member.
+CubeColumn CubeData::datePartColumn(const CubeField& part, int sourceField) const
 {
-    Column& column = m_columns[field];
-    // Distinct values first in a cheap order, so that the collator only sorts the members.
-    const MemberOrder cheap(m_fields[field], false);
-    std::vector<QVariant> distinct = values;
-    std::sort(distinct.begin(), distinct.end(), cheap);
-    distinct.erase(std::unique(distinct.begin(), distinct.end(),
-                               [&cheap](const QVariant& a, const QVariant& b) { return cheap.same(a, b); }),
-                   distinct.end());
-    std::vector<quint32> order(distinct.size());
-    for (size_t index = 0; index < order.size(); ++index)
-        order[index] = quint32(index);
-    const MemberOrder collated(m_fields[field], true);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return collated(distinct[a], distinct[b]); });
-    std::vector<quint32> codeOfDistinct(distinct.size());
-    column.members.clear();
-    column.members.reserve(distinct.size());
-    for (size_t code = 0; code < order.size(); ++code) {
-        codeOfDistinct[order[code]] = quint32(code);
-        column.members.push_back(distinct[order[code]]);
+    const CubeColumn& source = m_columns[size_t(sourceField)];
+    const CubeField& sourceDescription = m_fields[size_t(sourceField)];
+    ColumnBuilder builder(part, source.memberCount());
+    for (size_t code = 0; code < source.memberCount(); ++code) {
+        const QDate date = source.isNullCode(quint32(code)) ? QDate() : dateOfKey(sourceDescription, source.keys[code]);
+        if (date.isValid())
+            builder.addKey(partNumber(date, part.part));
+        else
+            builder.addNull();
     }
-    column.codes.clear();
-    column.codes.reserve(values.size());
-    for (const QVariant& value : values) {
-        const auto found = std::lower_bound(distinct.begin(), distinct.end(), value, cheap);
-        column.codes.push_back(codeOfDistinct[size_t(found - distinct.begin())]);
-    }
-}
-
-void CubeData::keepNumbers(size_t field, const std::vector<QVariant>& values)
-{
-    const CubeField& description = m_fields[field];
-    if (description.part != DatePart::None || !description.isNumeric())
-        return;
-    Column& column = m_columns[field];
-    if (description.kind == ValueKind::Float) {
-        column.doubles.reserve(values.size());
-        for (const QVariant& value : values)
-            column.doubles.push_back(value.toDouble());
-        return;
-    }
-    column.units.reserve(values.size());
-    for (const QVariant& value : values)
-        column.units.push_back(value.isNull() ? 0 : unitsOf(value, description));
+    CubeColumn column = builder.finish();
+    std::vector<quint32> codes(static_cast<size_t>(m_rowCount));
+    for (size_t row = 0; row < codes.size(); ++row)
+        codes[row] = column.codes.at(source.codes.at(row));
+    column.codes.assign(codes, column.memberCount());
+    return column;
 }
 
 int CubeData::fieldIndex(const QString& key) const
@@ -409,27 +311,19 @@ QString CubeData::memberText(int field, int code) const
 
 int CubeData::codeOf(int field, const QVariant& value) const
 {
-    const Column& column = m_columns[size_t(field)];
-    const MemberOrder order(m_fields[size_t(field)]);
-    const auto found = std::lower_bound(column.members.begin(), column.members.end(), value, order);
-    if (found == column.members.end() || !order.same(*found, value))
-        return -1;
-    return int(found - column.members.begin());
-}
-
-bool CubeData::isNull(int field, int row) const
-{
-    return value(field, row).isNull();
+    return m_columns[size_t(field)].codeOf(m_fields[size_t(field)], value);
 }
 
 double CubeData::number(int field, int row) const
 {
-    const Column& column = m_columns[size_t(field)];
-    if (!column.doubles.empty())
-        return column.doubles[size_t(row)];
-    if (!column.units.empty()) {
-        double value = double(column.units[size_t(row)]);
-        for (int place = 0; place < m_fields[size_t(field)].scale; ++place)
+    const CubeField& description = m_fields[size_t(field)];
+    const CubeColumn& column = m_columns[size_t(field)];
+    const size_t code = column.codes.at(size_t(row));
+    if (description.kind == ValueKind::Float)
+        return column.doubles[code];
+    if (description.kind == ValueKind::Integer || description.kind == ValueKind::Decimal) {
+        double value = double(column.keys[code]);
+        for (int place = 0; place < description.scale; ++place)
             value /= 10;
         return value;
     }
@@ -438,9 +332,9 @@ double CubeData::number(int field, int row) const
 
 qint64 CubeData::units(int field, int row) const
 {
-    const Column& column = m_columns[size_t(field)];
-    if (!column.units.empty())
-        return column.units[size_t(row)];
+    const CubeField& description = m_fields[size_t(field)];
+    if (description.kind == ValueKind::Integer || description.kind == ValueKind::Decimal)
+        return m_columns[size_t(field)].keys[m_columns[size_t(field)].codes.at(size_t(row))];
     return value(field, row).toLongLong();
 }
 
@@ -480,16 +374,8 @@ QString CubeData::formatValue(const CubeField& field, const QVariant& value) con
 qint64 CubeData::memoryBytes() const
 {
     qint64 bytes = 0;
-    for (const Column& column : m_columns) {
-        bytes += qint64(column.codes.capacity() * sizeof(quint32));
-        bytes += qint64(column.units.capacity() * sizeof(qint64));
-        bytes += qint64(column.doubles.capacity() * sizeof(double));
-        bytes += qint64(column.members.capacity() * sizeof(QVariant));
-        for (const QVariant& member : column.members) {
-            if (member.metaType().id() == QMetaType::QString)
-                bytes += member.toString().size() * qint64(sizeof(QChar));
-        }
-    }
+    for (const CubeColumn& column : m_columns)
+        bytes += column.memoryBytes();
     return bytes;
 }
 

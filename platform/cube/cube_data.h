@@ -4,7 +4,9 @@
 // numbers of numeric fields for the measures (NUMERIC as scaled integers, so
 // that sums stay exact).
 
+#include "platform/cube/cube_column.h"
 #include "platform/cube/cube_field.h"
+#include "platform/cube/cube_store.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
 
@@ -50,6 +52,12 @@ public:
     // else; captioned by the column aliases.
     void load(db::Statement& statement);
 
+    // A copy of the column store, for work on another thread (members are shared, not copied).
+    CubeStore store() const;
+    // Takes a store read from a cube file; the cube then has no dataset to reload from.
+    void load(CubeStore store);
+    bool hasDataSet() const { return m_source.dataSet() != nullptr; }
+
     int rowCount() const { return m_rowCount; }
     int fieldCount() const { return int(m_fields.size()); }
     const CubeField& field(int index) const { return m_fields.at(size_t(index)); }
@@ -59,14 +67,19 @@ public:
     std::vector<int> fieldsByCaption() const;
 
     // Members: the distinct values of a field, in order; a null is a member of its own.
-    int memberCount(int field) const { return int(m_columns[size_t(field)].members.size()); }
-    QVariant memberValue(int field, int code) const { return m_columns[size_t(field)].members[size_t(code)]; }
+    int memberCount(int field) const { return int(m_columns[size_t(field)].memberCount()); }
+    QVariant memberValue(int field, int code) const
+    {
+        return m_columns[size_t(field)].memberValue(m_fields[size_t(field)], code);
+    }
     QString memberText(int field, int code) const;
-    int code(int field, int row) const { return int(m_columns[size_t(field)].codes[size_t(row)]); }
+    int code(int field, int row) const { return int(m_columns[size_t(field)].codes.at(size_t(row))); }
     // -1 when the value is not a member.
     int codeOf(int field, const QVariant& value) const;
+    // What the aggregation reads: the members of a field in their plain form.
+    const CubeColumn& column(int field) const { return m_columns[size_t(field)]; }
 
-    bool isNull(int field, int row) const;
+    bool isNull(int field, int row) const { return m_columns[size_t(field)].isNullCode(quint32(code(field, row))); }
     // For numeric fields: the value as a double, or as units of the field's scale.
     double number(int field, int row) const;
     qint64 units(int field, int row) const;
@@ -85,27 +98,22 @@ signals:
     void reloaded();
 
 private:
-    struct Column {
-        std::vector<quint32> codes;
-        std::vector<QVariant> members;
-        std::vector<qint64> units; // Integer and Decimal fields
-        std::vector<double> doubles; // Float fields
-    };
     class ReopenLink;
 
     void readFields(db::DataSet& dataSet);
     void addDateParts(const CubeField& source);
-    void readRows(db::DataSet& dataSet, const std::vector<int>& sourceFields);
-    void store(const std::vector<std::vector<QVariant>>& sourceValues, const std::vector<int>& sourceOfField);
-    void encode(size_t field, const std::vector<QVariant>& values);
-    void keepNumbers(size_t field, const std::vector<QVariant>& values);
+    void readRows(db::DataSet& dataSet);
+    void readStatementFields(db::Statement& statement);
+    void readStatementRows(db::Statement& statement);
+    void deriveDateParts();
+    CubeColumn datePartColumn(const CubeField& part, int sourceField) const;
 
     Options m_options;
     QHash<QString, QString> m_captions;
     QStringList m_currencyFields;
     QChar m_decimalSeparator = QLatin1Char('.');
     std::vector<CubeField> m_fields;
-    std::vector<Column> m_columns;
+    std::vector<CubeColumn> m_columns;
     int m_rowCount = 0;
     db::DataSource m_source;
     std::unique_ptr<ReopenLink> m_link;

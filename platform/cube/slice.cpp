@@ -5,46 +5,45 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
+#include <set>
 
 namespace cube {
 
-struct Slice::Accumulator {
-    qint64 count = 0;
-    qint64 units = 0;
-    double sum = 0;
-    double minimum = std::numeric_limits<double>::max();
-    double maximum = std::numeric_limits<double>::lowest();
-    qint64 minimumUnits = std::numeric_limits<qint64>::max();
-    qint64 maximumUnits = std::numeric_limits<qint64>::min();
+namespace {
 
-    void add(const CubeData& data, int field, int row)
+// How a measure reads the rows: the column of its field and what it gathers.
+struct MeasureReader {
+    enum class Mode { None, Count, Units, Doubles };
+    const CubeColumn* column = nullptr;
+    Mode mode = Mode::None;
+
+    MeasureReader(const CubeData& data, int field, Aggregate aggregate)
     {
-        if (data.isNull(field, row))
+        if (field < 0)
             return;
-        ++count;
+        column = &data.column(field);
         const CubeField& description = data.field(field);
-        if (!description.isNumeric())
+        if (aggregate == Aggregate::Count || !description.isNumeric())
+            mode = Mode::Count;
+        else
+            mode = description.kind == ValueKind::Float ? Mode::Doubles : Mode::Units;
+    }
+    void add(CellAccumulator& accumulator, int row) const
+    {
+        if (mode == Mode::None)
             return;
-        if (description.kind == ValueKind::Float) {
-            const double value = data.number(field, row);
-            sum += value;
-            minimum = std::min(minimum, value);
-            maximum = std::max(maximum, value);
+        const quint32 code = column->codes.at(size_t(row));
+        if (column->isNullCode(code))
             return;
+        switch (mode) {
+        case Mode::Units: accumulator.addUnits(column->keys[code]); break;
+        case Mode::Doubles: accumulator.addDouble(column->doubles[code]); break;
+        default: ++accumulator.count; break;
         }
-        const qint64 value = data.units(field, row);
-        units += value;
-        minimumUnits = std::min(minimumUnits, value);
-        maximumUnits = std::max(maximumUnits, value);
     }
 };
 
-struct Slice::Node {
-    int code = -1;
-    Accumulator sortTotal;
-    std::map<int, Node> children;
-};
+} // namespace
 
 Slice::Slice(CubeData& data, QObject* parent) : QObject(parent), m_data(data)
 {
@@ -156,76 +155,98 @@ std::vector<int> Slice::includedRows() const
     return rows;
 }
 
-std::vector<HeaderLine> Slice::buildLines(const AxisState& axis, const std::vector<int>& fields,
-                                          const std::vector<int>& rows) const
+std::vector<CellAccumulator> Slice::nodeTotals(const AxisTree& tree, const std::vector<int>& rows, int measure) const
 {
-    std::vector<HeaderLine> lines;
-    const size_t depth = fields.size();
-    const bool sortByMeasure =
-        axis.sort.byMeasure && axis.sort.measure >= 0 && size_t(axis.sort.measure) < m_measures.size();
-    const int sortField = sortByMeasure ? m_data.fieldIndex(m_measures[size_t(axis.sort.measure)].field) : -1;
-    Node root;
-    for (int row : rows) {
-        Node* node = &root;
-        for (int field : fields) {
-            const int code = m_data.code(field, row);
-            Node& child = node->children[code];
-            child.code = code;
-            if (sortField >= 0)
-                child.sortTotal.add(m_data, sortField, row);
-            node = &child;
-        }
+    std::vector<CellAccumulator> totals(size_t(tree.nodeCount()));
+    const Measure& description = m_measures[size_t(measure)];
+    const MeasureReader reader(m_data, m_data.fieldIndex(description.field), description.aggregate);
+    for (size_t position = 0; position < rows.size(); ++position)
+        reader.add(totals[size_t(tree.leafOfRow(position))], rows[position]);
+    // Children come after their parents: folding from the end gives every node its whole.
+    for (int node = tree.nodeCount() - 1; node > 0; --node)
+        totals[size_t(tree.node(node).parent)].merge(totals[size_t(node)]);
+    return totals;
+}
+
+Slice::AxisLines Slice::buildLines(const AxisState& axis, const std::vector<int>& fields, const AxisTree& tree,
+                                   const std::vector<int>& rows) const
+{
+    AxisLines result;
+    const int depth = tree.depth();
+    const bool sortByMeasure = axis.sort.byMeasure && axis.sort.measure >= 0
+        && size_t(axis.sort.measure) < m_measures.size()
+        && m_data.fieldIndex(m_measures[size_t(axis.sort.measure)].field) >= 0;
+    std::vector<double> sortValues;
+    if (sortByMeasure) {
+        const Measure& measure = m_measures[size_t(axis.sort.measure)];
+        for (const CellAccumulator& total : nodeTotals(tree, rows, axis.sort.measure))
+            sortValues.push_back(sortValue(total, measure));
     }
+    std::set<std::vector<int>> collapsed;
+    for (const QVariantList& path : axis.collapsed) {
+        std::vector<int> codes;
+        for (qsizetype level = 0; level < path.size() && level < depth; ++level)
+            codes.push_back(m_data.codeOf(fields[size_t(level)], path[level]));
+        if (path.size() <= depth && std::find(codes.begin(), codes.end(), -1) == codes.end())
+            collapsed.insert(codes);
+    }
+    result.leafPosition.assign(size_t(tree.nodeCount()), -1);
     std::vector<int> codes;
-    const auto emitChildren = [&](const auto& self, const Node& node) -> void {
-        std::vector<const Node*> ordered;
-        for (const auto& entry : node.children)
-            ordered.push_back(&entry.second);
-        if (sortField >= 0) {
-            const Measure& measure = m_measures[size_t(axis.sort.measure)];
-            std::stable_sort(ordered.begin(), ordered.end(), [&](const Node* a, const Node* b) {
-                const QVariant left = cellOf(a->sortTotal, measure).value;
-                const QVariant right = cellOf(b->sortTotal, measure).value;
-                const double l = left.isNull() ? std::numeric_limits<double>::lowest() : left.toDouble();
-                const double r = right.isNull() ? std::numeric_limits<double>::lowest() : right.toDouble();
-                return l < r;
-            });
+    // Leaves take their positions in display order, so that every member covers a run of them.
+    const auto placeLeaves = [&](const auto& self, int node) -> void {
+        if (tree.node(node).children.empty()) {
+            result.leafPosition[size_t(node)] = result.leafCount++;
+            return;
+        }
+        for (int child : tree.node(node).children)
+            self(self, child);
+    };
+    const auto emitChildren = [&](const auto& self, int parent) -> void {
+        std::vector<int> ordered = tree.node(parent).children;
+        if (sortByMeasure) {
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [&](int a, int b) { return sortValues[size_t(a)] < sortValues[size_t(b)]; });
         }
         if (axis.sort.descending)
             std::reverse(ordered.begin(), ordered.end());
-        for (const Node* child : ordered) {
-            codes.push_back(child->code);
+        for (int child : ordered) {
+            codes.push_back(tree.node(child).code);
             HeaderLine line;
             line.codes = codes;
-            QVariantList path;
-            for (size_t level = 0; level < codes.size(); ++level) {
+            for (size_t level = 0; level < codes.size(); ++level)
                 line.texts << m_data.memberText(fields[level], codes[level]);
-                path << m_data.memberValue(fields[level], codes[level]);
-            }
-            line.hasChildren = codes.size() < depth;
-            line.collapsed = line.hasChildren && axis.collapsed.contains(path);
+            line.hasChildren = int(codes.size()) < depth;
+            line.collapsed = line.hasChildren && collapsed.count(codes) > 0;
+            const int first = result.leafCount;
             if (line.hasChildren && !line.collapsed) {
-                self(self, *child);
+                self(self, child);
                 if (axis.subtotals) {
                     line.kind = HeaderLine::Kind::Subtotal;
-                    lines.push_back(line);
+                    result.lines.push_back(line);
+                    result.leafRanges.emplace_back(first, result.leafCount);
                 }
             } else {
-                lines.push_back(line);
+                placeLeaves(placeLeaves, child);
+                result.lines.push_back(line);
+                result.leafRanges.emplace_back(first, result.leafCount);
             }
             codes.pop_back();
         }
     };
-    emitChildren(emitChildren, root);
-    if (axis.totals || depth == 0 || lines.empty()) {
+    if (depth > 0)
+        emitChildren(emitChildren, 0);
+    else
+        placeLeaves(placeLeaves, 0);
+    if (axis.totals || depth == 0 || result.lines.empty()) {
         HeaderLine total;
         total.kind = HeaderLine::Kind::Total;
-        lines.push_back(total);
+        result.lines.push_back(total);
+        result.leafRanges.emplace_back(0, result.leafCount);
     }
-    return lines;
+    return result;
 }
 
-SliceCell Slice::cellOf(const Accumulator& accumulator, const Measure& measure) const
+SliceCell Slice::cellOf(const CellAccumulator& accumulator, const Measure& measure) const
 {
     const int field = m_data.fieldIndex(measure.field);
     if (field < 0 || accumulator.count == 0)
@@ -259,6 +280,13 @@ SliceCell Slice::cellOf(const Accumulator& accumulator, const Measure& measure) 
     return {value, m_data.formatNumber(shown, value.toDouble())};
 }
 
+// The value a member sorts by; an empty cell ranks below every number.
+double Slice::sortValue(const CellAccumulator& accumulator, const Measure& measure) const
+{
+    const QVariant value = cellOf(accumulator, measure).value;
+    return value.isNull() ? std::numeric_limits<double>::lowest() : value.toDouble();
+}
+
 void Slice::recompute()
 {
     if (m_updating > 0)
@@ -266,53 +294,55 @@ void Slice::recompute()
     const std::vector<int> rows = includedRows();
     const std::vector<int> rowFields = axisFields(m_axes[0]);
     const std::vector<int> columnFields = axisFields(m_axes[1]);
+    const AxisTree rowTree(m_data, rowFields, rows);
+    const AxisTree columnTree(m_data, columnFields, rows);
+    AxisLines rowLines = buildLines(m_axes[0], rowFields, rowTree, rows);
+    AxisLines columnLines = buildLines(m_axes[1], columnFields, columnTree, rows);
+    std::vector<MeasureReader> readers;
     SliceResult result;
-    result.rows = buildLines(m_axes[0], rowFields, rows);
-    result.columns = buildLines(m_axes[1], columnFields, rows);
-    std::vector<int> measureFields;
     for (const Measure& measure : m_measures) {
         const int field = m_data.fieldIndex(measure.field);
-        measureFields.push_back(field);
+        readers.emplace_back(m_data, field, measure.aggregate);
         result.measureCaptions << (field >= 0 ? m_data.field(field).caption : measure.field);
     }
-    std::map<std::vector<int>, int> rowLine;
-    std::map<std::vector<int>, int> columnLine;
-    for (size_t line = 0; line < result.rows.size(); ++line)
-        rowLine[result.rows[line].codes] = int(line);
-    for (size_t line = 0; line < result.columns.size(); ++line)
-        columnLine[result.columns[line].codes] = int(line);
     const size_t measureCount = m_measures.size();
-    std::vector<Accumulator> accumulators(result.rows.size() * result.columns.size() * measureCount);
-    const auto linesOf = [this](int row, const std::vector<int>& fields, const std::map<std::vector<int>, int>& map,
-                                std::vector<int>& found) {
-        found.clear();
-        std::vector<int> codes;
-        for (size_t level = 0; level <= fields.size(); ++level) {
-            const auto it = map.find(codes);
-            if (it != map.end())
-                found.push_back(it->second);
-            if (level < fields.size())
-                codes.push_back(m_data.code(fields[level], row));
-        }
-    };
-    std::vector<int> rowLines;
-    std::vector<int> columnLines;
-    for (int row : rows) {
-        linesOf(row, rowFields, rowLine, rowLines);
-        linesOf(row, columnFields, columnLine, columnLines);
-        for (int r : rowLines) {
-            for (int c : columnLines) {
-                const size_t base = (size_t(r) * result.columns.size() + size_t(c)) * measureCount;
-                for (size_t m = 0; m < measureCount; ++m) {
-                    if (measureFields[m] >= 0)
-                        accumulators[base + m].add(m_data, measureFields[m], row);
-                }
-            }
+    const size_t rowCount = rowLines.lines.size();
+    const size_t columnCount = columnLines.lines.size();
+    // Every included row goes to the one pair of leaves it belongs to...
+    const size_t stride = size_t(columnLines.leafCount) * measureCount;
+    std::vector<CellAccumulator> leaves(size_t(rowLines.leafCount) * stride);
+    for (size_t position = 0; position < rows.size(); ++position) {
+        const size_t rowLeaf = size_t(rowLines.leafPosition[size_t(rowTree.leafOfRow(position))]);
+        const size_t columnLeaf = size_t(columnLines.leafPosition[size_t(columnTree.leafOfRow(position))]);
+        CellAccumulator* cell = &leaves[rowLeaf * stride + columnLeaf * measureCount];
+        for (size_t measure = 0; measure < measureCount; ++measure)
+            readers[measure].add(cell[measure], rows[position]);
+    }
+    // ...then each row line merges its run of row leaves, and each cell its run of column leaves.
+    std::vector<CellAccumulator> byRowLine(rowCount * stride);
+    for (size_t line = 0; line < rowCount; ++line) {
+        const auto [first, end] = rowLines.leafRanges[line];
+        for (int leaf = first; leaf < end; ++leaf) {
+            for (size_t slot = 0; slot < stride; ++slot)
+                byRowLine[line * stride + slot].merge(leaves[size_t(leaf) * stride + slot]);
         }
     }
-    result.cells.reserve(accumulators.size());
-    for (size_t cell = 0; cell < accumulators.size(); ++cell)
-        result.cells.push_back(cellOf(accumulators[cell], m_measures[cell % measureCount]));
+    result.cells.reserve(rowCount * columnCount * measureCount);
+    std::vector<CellAccumulator> cell(measureCount);
+    for (size_t line = 0; line < rowCount; ++line) {
+        for (size_t column = 0; column < columnCount; ++column) {
+            std::fill(cell.begin(), cell.end(), CellAccumulator());
+            const auto [first, end] = columnLines.leafRanges[column];
+            for (int leaf = first; leaf < end; ++leaf) {
+                for (size_t measure = 0; measure < measureCount; ++measure)
+                    cell[measure].merge(byRowLine[line * stride + size_t(leaf) * measureCount + measure]);
+            }
+            for (size_t measure = 0; measure < measureCount; ++measure)
+                result.cells.push_back(cellOf(cell[measure], m_measures[measure]));
+        }
+    }
+    result.rows = std::move(rowLines.lines);
+    result.columns = std::move(columnLines.lines);
     m_result = std::move(result);
     emit changed();
 }

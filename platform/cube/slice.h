@@ -3,6 +3,8 @@
 // aggregated in every cell, value filters, totals, sort and collapsed members.
 // Every change recomputes the result and emits changed.
 
+#include "platform/cube/axis_tree.h"
+#include "platform/cube/cell_accumulator.h"
 #include "platform/cube/slice_result.h"
 
 #include <QHash>
@@ -75,17 +77,24 @@ private:
         AxisSort sort;
         QList<QVariantList> collapsed;
     };
-    struct Accumulator;
-    struct Node;
+    // A line of the result and the leaves of its axis tree that it covers.
+    struct AxisLines {
+        std::vector<HeaderLine> lines;
+        std::vector<std::pair<int, int>> leafRanges; // per line, [first, end) of leaf positions
+        std::vector<int> leafPosition; // per tree node, its position among the leaves (-1 for others)
+        int leafCount = 0;
+    };
 
     static size_t index(Axis axis) { return axis == Axis::Rows ? 0 : 1; }
     void recompute();
     std::vector<int> axisFields(const AxisState& axis) const;
     std::vector<int> includedRows() const;
-    std::vector<HeaderLine> buildLines(const AxisState& axis, const std::vector<int>& fields,
-                                       const std::vector<int>& rows) const;
+    AxisLines buildLines(const AxisState& axis, const std::vector<int>& fields, const AxisTree& tree,
+                         const std::vector<int>& rows) const;
+    std::vector<CellAccumulator> nodeTotals(const AxisTree& tree, const std::vector<int>& rows, int measure) const;
     bool rowMatches(int row, const std::vector<int>& fields, const HeaderLine& line) const;
-    SliceCell cellOf(const Accumulator& accumulator, const Measure& measure) const;
+    SliceCell cellOf(const CellAccumulator& accumulator, const Measure& measure) const;
+    double sortValue(const CellAccumulator& accumulator, const Measure& measure) const;
 
     CubeData& m_data;
     AxisState m_axes[2];

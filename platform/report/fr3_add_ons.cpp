@@ -309,6 +309,25 @@ void Fr3AddOns::readChart(QXmlStreamReader& xml, ReportObject& object, QStringLi
                         .arg(object.name);
 }
 
+const QSet<QString>& Fr3AddOns::attributeNames(ObjectKind kind)
+{
+    static const QSet<QString> none;
+    static const QSet<QString> barcode{"BarType", "Expression", "CalcCheckSum", "ShowText", "Zoom", "AutoSize"};
+    static const QSet<QString> crossTab{"RowFields.Text",  "ColumnFields.Text",  "CellFields.Text",  "CellFunctions",
+                                        "RowSort",         "ColumnSort",         "ShowRowTotal",     "ShowColumnTotal",
+                                        "RowTotalCaption", "ColumnTotalCaption", "ShowColumnHeader", "ShowRowHeader",
+                                        "AutoSize",        "CellWidth",          "CellHeight",       "MinWidth",
+                                        "MaxWidth",        "RepeatHeaders",      "DownThenAcross",   "HeaderFont.Bold",
+                                        "HeaderColor"};
+    static const QSet<QString> chart{"Chart", "ChartTitle", "LegendVisible", "CategoryAxisTitle", "ValueAxisTitle"};
+    switch (kind) {
+    case ObjectKind::Barcode: return barcode;
+    case ObjectKind::CrossTab: return crossTab;
+    case ObjectKind::Chart: return chart;
+    default: return none;
+    }
+}
+
 // ---- writing ---------------------------------------------------------------
 
 void Fr3AddOns::writeBarcode(QXmlStreamWriter& xml, const ReportObject& object)

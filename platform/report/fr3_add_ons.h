@@ -6,6 +6,7 @@
 
 #include "platform/report/report_object.h"
 
+#include <QSet>
 #include <QStringList>
 
 class QXmlStreamReader;
@@ -26,6 +27,9 @@ public:
     static void writeCrossTab(QXmlStreamWriter& xml, const ReportObject& object);
     static void writeChartSeries(QXmlStreamWriter& xml, const ReportObject& object);
     static void writeChartAttributes(QXmlStreamWriter& xml, const ReportObject& object);
+    // The attributes of the kind that these read and write, so that the
+    // reader does not keep them a second time among the unread ones.
+    static const QSet<QString>& attributeNames(ObjectKind kind);
 
     static constexpr double maximumZoom = 100;
     static constexpr double maximumSize = 100000; // template units, about 26 m

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <zlib.h>
 
@@ -51,6 +52,120 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
     if (status != Z_STREAM_END)
         throw ReportError(QStringLiteral("Le modèle compressé \"%1\" est endommagé").arg(sourceName));
     return result;
+}
+
+// The attributes each element's reader understands; the others are kept
+// as they are and written back.
+const QSet<QString> kReportAttributes{"Version", "EngineOptions.DoublePass", "DoublePass", "ScriptText.Text"};
+const QSet<QString> kDataPageAttributes{"Name"};
+const QSet<QString> kQueryAttributes{"Name", "UserName", "SQL.Text", "Enabled"};
+const QSet<QString> kPageAttributes{"Name",      "PaperWidth",  "PaperHeight",  "Orientation",      "LeftMargin",
+                                    "TopMargin", "RightMargin", "BottomMargin", "LargeDesignHeight",
+                                    "Columns",   "ColumnWidth", "ColumnPositions.Text"};
+const QSet<QString> kBandAttributes{"Name",
+                                    "Top",
+                                    "Height",
+                                    "DataSetName",
+                                    "DataSet",
+                                    "RowCount",
+                                    "Condition",
+                                    "Stretched",
+                                    "KeepTogether",
+                                    "StartNewPage",
+                                    "ReprintOnNewPage",
+                                    "PrintIfDetailEmpty",
+                                    "PrintOnFirstPage",
+                                    "PrintOnLastPage",
+                                    "Child",
+                                    "Visible",
+                                    "OnBeforePrint",
+                                    "Columns",
+                                    "ColumnWidth",
+                                    "ColumnGap",
+                                    "ColumnsOrder"};
+const QSet<QString> kObjectAttributes{"Name",
+                                      "Left",
+                                      "Top",
+                                      "Width",
+                                      "Height",
+                                      "Visible",
+                                      "OnBeforePrint",
+                                      "DataSetName",
+                                      "DataSet",
+                                      "DataField",
+                                      "DisplayFormat.Kind",
+                                      "DisplayFormat.FormatStr",
+                                      "Style",
+                                      "AllowExpressions",
+                                      "HideZeros",
+                                      "Font.Name",
+                                      "Font.Size",
+                                      "Font.Height",
+                                      "Font.Style",
+                                      "Font.Color",
+                                      "Frame.Typ",
+                                      "Frame.Width",
+                                      "Frame.Color",
+                                      "Color",
+                                      "HAlign",
+                                      "VAlign",
+                                      "WordWrap",
+                                      "AutoWidth",
+                                      "StretchMode",
+                                      "Rotation",
+                                      "FileLink",
+                                      "PictureData",
+                                      "KeepAspectRatio",
+                                      "Stretched",
+                                      "Shape",
+                                      "Checked"};
+
+QString objectTextAttribute(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::CheckBox: return QStringLiteral("Expression");
+    case ObjectKind::RichText: return QStringLiteral("RichText");
+    default: return QStringLiteral("Text");
+    }
+}
+
+std::vector<OpaqueAttribute> unreadAttributes(const QXmlStreamReader& xml, const QSet<QString>& known,
+                                              const QString& alsoKnown = {})
+{
+    std::vector<OpaqueAttribute> result;
+    for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+        const QString name = attribute.qualifiedName().toString();
+        if (!known.contains(name) && name != alsoKnown)
+            result.push_back({name, attribute.value().toString()});
+    }
+    return result;
+}
+
+// The reader stands on the element's start; it is left on its end.
+OpaqueElement captureElement(QXmlStreamReader& xml, int position)
+{
+    OpaqueElement element;
+    element.element = xml.name().toString();
+    element.name = attribute(xml, "Name");
+    element.position = position;
+    element.left = numberAttribute(xml, "Left");
+    element.top = numberAttribute(xml, "Top");
+    element.width = numberAttribute(xml, "Width");
+    element.height = numberAttribute(xml, "Height");
+    QXmlStreamWriter writer(&element.xml);
+    writer.writeCurrentToken(xml);
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+        // The layout between elements is the writer's own.
+        if (!xml.isComment() && !xml.isProcessingInstruction() && !(xml.isCharacters() && xml.isWhitespace()))
+            writer.writeCurrentToken(xml);
+    }
+    return element;
 }
 
 } // namespace
@@ -172,8 +287,12 @@ void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
 {
     result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass") || booleanAttribute(xml, "DoublePass");
     result.script = linesOf(attribute(xml, "ScriptText.Text"));
+    result.opaque.attributes = unreadAttributes(xml, kReportAttributes);
+    // The writer puts the report's variables, styles and queries first: an
+    // opaque element of the report keeps its place among the pages.
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
+        const int position = int(result.pages.size());
         if (element == QLatin1String("Variables"))
             readVariables(xml, result);
         else if (element == QLatin1String("TfrxDataPage"))
@@ -185,19 +304,23 @@ void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
         else if (element == QLatin1String("Styles"))
             readStyles(xml, result);
         else if (element == QLatin1String("Datasets"))
-            xml.skipCurrentElement(); // the engine resolves datasets by name
+            // The engine resolves datasets by name; the list is the designer's.
+            result.opaque.elements.push_back(captureElement(xml, position));
         else
-            skipUnknown(xml, QStringLiteral("état"));
+            skipUnknown(xml, QStringLiteral("état"), result.opaque, position);
     }
 }
 
 void Fr3Reader::readVariables(QXmlStreamReader& xml, ReportTemplate& result)
 {
+    QString category;
     while (xml.readNextStartElement()) {
         // Names beginning with a blank are the designer's category headings.
         const QString name = attribute(xml, "Name");
-        if (!name.startsWith(' ') && !name.isEmpty())
-            result.variables.push_back({name, attribute(xml, "Value")});
+        if (name.startsWith(' '))
+            category = name.mid(1);
+        else if (!name.isEmpty())
+            result.variables.push_back({name, attribute(xml, "Value"), category});
         xml.skipCurrentElement();
     }
 }
@@ -218,11 +341,15 @@ void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
 
 void Fr3Reader::readDataPage(QXmlStreamReader& xml, ReportTemplate& result)
 {
+    result.dataPageOpaque.attributes = unreadAttributes(xml, kDataPageAttributes);
+    int known = 0;
     while (xml.readNextStartElement()) {
-        if (Fr3Names::isQueryElement(xml.name().toString()))
+        if (Fr3Names::isQueryElement(xml.name().toString())) {
             result.queries.push_back(readQuery(xml));
-        else
-            skipUnknown(xml, QStringLiteral("page de données"));
+            ++known;
+        } else {
+            skipUnknown(xml, QStringLiteral("page de données"), result.dataPageOpaque, known);
+        }
     }
 }
 
@@ -233,15 +360,18 @@ ReportQueryDefinition Fr3Reader::readQuery(QXmlStreamReader& xml)
     query.userName = attribute(xml, "UserName");
     query.sql = linesOf(attribute(xml, "SQL.Text"));
     query.enabled = booleanAttribute(xml, "Enabled", true);
+    query.opaque.attributes = unreadAttributes(xml, kQueryAttributes);
+    int known = 0;
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Parameters")) {
+            ++known;
             while (xml.readNextStartElement()) {
                 query.parameters.push_back(
                     {attribute(xml, "Name"), attribute(xml, "DataType"), attribute(xml, "Expression")});
                 xml.skipCurrentElement();
             }
         } else {
-            xml.skipCurrentElement();
+            query.opaque.elements.push_back(captureElement(xml, known));
         }
     }
     return query;
@@ -264,14 +394,18 @@ ReportPage Fr3Reader::readPage(QXmlStreamReader& xml)
     for (const QString& position : linesOf(attribute(xml, "ColumnPositions.Text")))
         if (!position.trimmed().isEmpty())
             page.columnPositions.push_back(Fr3Names::number(position.trimmed(), 0));
+    page.opaque.attributes = unreadAttributes(xml, kPageAttributes);
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
+        // The writer puts the page's own objects before its bands: an opaque
+        // element counts its place among them both.
         if (const auto band = Fr3Names::bandKind(element))
             page.bands.push_back(readBand(xml, *band));
         else if (const auto object = Fr3Names::objectKind(element))
             page.objects.push_back(readObject(xml, *object));
         else
-            skipUnknown(xml, QStringLiteral("page \"%1\"").arg(page.name));
+            skipUnknown(xml, QStringLiteral("page \"%1\"").arg(page.name), page.opaque,
+                        int(page.objects.size() + page.bands.size()));
     }
     return page;
 }
@@ -300,11 +434,12 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.columnWidth = numberAttribute(xml, "ColumnWidth");
     band.columnGap = numberAttribute(xml, "ColumnGap");
     band.columnsDownThenAcross = attribute(xml, "ColumnsOrder") == QLatin1String("coDownThenAcross");
+    band.opaque.attributes = unreadAttributes(xml, kBandAttributes);
     while (xml.readNextStartElement()) {
         if (const auto object = Fr3Names::objectKind(xml.name().toString()))
             band.objects.push_back(readObject(xml, *object));
         else
-            skipUnknown(xml, QStringLiteral("bande \"%1\"").arg(band.name));
+            skipUnknown(xml, QStringLiteral("bande \"%1\"").arg(band.name), band.opaque, int(band.objects.size()));
     }
     return band;
 }
@@ -345,25 +480,29 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.stretchPicture = booleanAttribute(xml, "Stretched", true);
     object.shape = Fr3Names::shapeKind(attribute(xml, "Shape"));
     object.checked = booleanAttribute(xml, "Checked");
+    const QSet<QString> known = kObjectAttributes + Fr3AddOns::attributeNames(kind);
+    object.opaque.attributes = unreadAttributes(xml, known, objectTextAttribute(kind));
     if (kind == ObjectKind::Barcode) {
         Fr3AddOns::readBarcode(xml, object);
     } else if (kind == ObjectKind::CrossTab) {
         Fr3AddOns::readCrossTab(xml, object);
     } else if (kind == ObjectKind::Chart) {
-        Fr3AddOns::readChart(xml, object, m_warnings); // reads up to the element's end
+        Fr3AddOns::readChart(xml, object, m_warnings); // reads its series, up to the element's end
         return object;
     }
-    xml.skipCurrentElement();
+    // Child elements (highlights, formats of several values...) are kept whole.
+    while (xml.readNextStartElement())
+        object.opaque.elements.push_back(captureElement(xml, int(object.opaque.elements.size())));
     return object;
 }
 
-void Fr3Reader::skipUnknown(QXmlStreamReader& xml, const QString& where)
+void Fr3Reader::skipUnknown(QXmlStreamReader& xml, const QString& where, OpaqueParts& keptIn, int position)
 {
     const QString name = attribute(xml, "Name");
     m_warnings << QStringLiteral("Objet de type \"%1\"%2 ignoré (%3)")
                       .arg(xml.name().toString(), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
                            where);
-    xml.skipCurrentElement();
+    keptIn.elements.push_back(captureElement(xml, position));
 }
 
 } // namespace report

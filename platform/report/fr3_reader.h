@@ -2,7 +2,9 @@
 // Reads ".fr3" templates: XML with one element per page, band and object and
 // their properties as attributes; a gzip-compressed file is read the same.
 // Objects of kinds the engine does not draw are skipped and listed as
-// warnings, so that a template made with more add-ons still prints the rest.
+// warnings, so that a template made with more add-ons still prints the rest;
+// they and the attributes the engine does not read are kept as opaque XML,
+// which Fr3Writer writes back.
 
 #include "platform/report/report_template.h"
 
@@ -45,7 +47,8 @@ private:
     ReportPage readPage(QXmlStreamReader& xml);
     ReportBand readBand(QXmlStreamReader& xml, BandKind kind);
     ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
-    void skipUnknown(QXmlStreamReader& xml, const QString& where);
+    // Not printed, but kept in keptIn so that a save writes it back.
+    void skipUnknown(QXmlStreamReader& xml, const QString& where, OpaqueParts& keptIn, int position);
     static int boundedColumns(QXmlStreamReader& xml);
     ReportFont readFont(const QXmlStreamReader& xml);
     ReportFrame readFrame(const QXmlStreamReader& xml);

@@ -5,6 +5,7 @@
 #include "platform/report/report_error.h"
 
 #include <QSaveFile>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <zlib.h>
@@ -49,6 +50,57 @@ void writeFrame(QXmlStreamWriter& xml, const ReportFrame& frame)
     text(xml, "Frame.Color", Fr3Names::color(frame.color));
 }
 
+void writeOpaqueAttributes(QXmlStreamWriter& xml, const OpaqueParts& opaque)
+{
+    for (const OpaqueAttribute& attribute : opaque.attributes)
+        xml.writeAttribute(attribute.name, attribute.value);
+}
+
+// A geometry attribute keeps its text as read unless the designer moved or
+// resized the element.
+QString geometryText(const QString& read, double value)
+{
+    return Fr3Names::number(read, 0) == value && !read.isEmpty() ? read : Fr3Names::number(value);
+}
+
+void writeOpaqueElement(QXmlStreamWriter& xml, const OpaqueElement& element)
+{
+    QXmlStreamReader kept(element.xml);
+    bool first = true;
+    while (!kept.atEnd()) {
+        kept.readNext();
+        if (kept.isStartDocument() || kept.isEndDocument() || kept.isComment()
+            || (kept.isCharacters() && kept.isWhitespace()))
+            continue;
+        if (!first || !kept.isStartElement()) {
+            xml.writeCurrentToken(kept);
+            continue;
+        }
+        first = false;
+        xml.writeStartElement(kept.qualifiedName().toString());
+        const std::pair<const char*, double> geometry[] = {
+            {"Left", element.left}, {"Top", element.top}, {"Width", element.width}, {"Height", element.height}};
+        for (const QXmlStreamAttribute& attribute : kept.attributes()) {
+            QString value = attribute.value().toString();
+            for (const auto& [name, number] : geometry)
+                if (attribute.qualifiedName() == QLatin1String(name))
+                    value = geometryText(value, number);
+            if (attribute.qualifiedName() == QLatin1String("Name") && !element.name.isEmpty())
+                value = element.name; // renamed by the designer's paste
+            xml.writeAttribute(attribute.qualifiedName().toString(), value);
+        }
+    }
+}
+
+// The opaque elements kept before the known child of that position; with
+// orLater, also those kept after the last one.
+void writeOpaqueElements(QXmlStreamWriter& xml, const OpaqueParts& opaque, int position, bool orLater = false)
+{
+    for (const OpaqueElement& element : opaque.elements)
+        if (element.position == position || (orLater && element.position > position))
+            writeOpaqueElement(xml, element);
+}
+
 } // namespace
 
 QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
@@ -61,9 +113,18 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
     text(xml, "Version", QStringLiteral("4.0"));
     boolean(xml, "EngineOptions.DoublePass", reportTemplate.doublePass);
     text(xml, "ScriptText.Text", joinLines(reportTemplate.script));
+    writeOpaqueAttributes(xml, reportTemplate.opaque);
     if (!reportTemplate.variables.empty()) {
         xml.writeStartElement(QStringLiteral("Variables"));
+        QString category;
         for (const ReportVariable& variable : reportTemplate.variables) {
+            if (variable.category != category) {
+                category = variable.category;
+                xml.writeStartElement(QStringLiteral("item"));
+                text(xml, "Name", QLatin1Char(' ') + category);
+                text(xml, "Value", QString());
+                xml.writeEndElement();
+            }
             xml.writeStartElement(QStringLiteral("item"));
             text(xml, "Name", variable.name);
             text(xml, "Value", variable.expression);
@@ -84,15 +145,22 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
         }
         xml.writeEndElement();
     }
-    if (!reportTemplate.queries.empty()) {
+    if (!reportTemplate.queries.empty() || !reportTemplate.dataPageOpaque.isEmpty()) {
         xml.writeStartElement(QStringLiteral("TfrxDataPage"));
         text(xml, "Name", QStringLiteral("Data"));
-        for (const ReportQueryDefinition& query : reportTemplate.queries)
-            writeQuery(xml, query);
+        writeOpaqueAttributes(xml, reportTemplate.dataPageOpaque);
+        for (size_t index = 0; index < reportTemplate.queries.size(); ++index) {
+            writeOpaqueElements(xml, reportTemplate.dataPageOpaque, int(index));
+            writeQuery(xml, reportTemplate.queries[index]);
+        }
+        writeOpaqueElements(xml, reportTemplate.dataPageOpaque, int(reportTemplate.queries.size()), true);
         xml.writeEndElement();
     }
-    for (const ReportPage& page : reportTemplate.pages)
-        writePage(xml, page);
+    for (size_t index = 0; index < reportTemplate.pages.size(); ++index) {
+        writeOpaqueElements(xml, reportTemplate.opaque, int(index));
+        writePage(xml, reportTemplate.pages[index]);
+    }
+    writeOpaqueElements(xml, reportTemplate.opaque, int(reportTemplate.pages.size()), true);
     xml.writeEndElement();
     xml.writeEndDocument();
     return bytes;
@@ -128,6 +196,8 @@ void Fr3Writer::writeQuery(QXmlStreamWriter& xml, const ReportQueryDefinition& q
     text(xml, "UserName", query.userName);
     text(xml, "SQL.Text", joinLines(query.sql));
     boolean(xml, "Enabled", query.enabled);
+    writeOpaqueAttributes(xml, query.opaque);
+    writeOpaqueElements(xml, query.opaque, 0);
     if (!query.parameters.empty()) {
         xml.writeStartElement(QStringLiteral("Parameters"));
         for (const ReportQueryParameter& parameter : query.parameters) {
@@ -139,6 +209,7 @@ void Fr3Writer::writeQuery(QXmlStreamWriter& xml, const ReportQueryDefinition& q
         }
         xml.writeEndElement();
     }
+    writeOpaqueElements(xml, query.opaque, 1, true);
     xml.writeEndElement();
 }
 
@@ -162,10 +233,17 @@ void Fr3Writer::writePage(QXmlStreamWriter& xml, const ReportPage& page) const
             positions << Fr3Names::number(position);
         text(xml, "ColumnPositions.Text", joinLines(positions));
     }
-    for (const ReportObject& object : page.objects)
+    writeOpaqueAttributes(xml, page.opaque);
+    int position = 0;
+    for (const ReportObject& object : page.objects) {
+        writeOpaqueElements(xml, page.opaque, position++);
         writeObject(xml, object);
-    for (const ReportBand& band : page.bands)
+    }
+    for (const ReportBand& band : page.bands) {
+        writeOpaqueElements(xml, page.opaque, position++);
         writeBand(xml, band);
+    }
+    writeOpaqueElements(xml, page.opaque, position, true);
     xml.writeEndElement();
 }
 
@@ -201,8 +279,12 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
         text(xml, "ColumnsOrder",
              band.columnsDownThenAcross ? QStringLiteral("coDownThenAcross") : QStringLiteral("coAcrossThenDown"));
     }
-    for (const ReportObject& object : band.objects)
-        writeObject(xml, object);
+    writeOpaqueAttributes(xml, band.opaque);
+    for (size_t index = 0; index < band.objects.size(); ++index) {
+        writeOpaqueElements(xml, band.opaque, int(index));
+        writeObject(xml, band.objects[index]);
+    }
+    writeOpaqueElements(xml, band.opaque, int(band.objects.size()), true);
     xml.writeEndElement();
 }
 
@@ -256,12 +338,13 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
     switch (object.kind) {
     case ObjectKind::Barcode: Fr3AddOns::writeBarcode(xml, object); break;
     case ObjectKind::CrossTab: Fr3AddOns::writeCrossTab(xml, object); break;
-    case ObjectKind::Chart:
-        Fr3AddOns::writeChartAttributes(xml, object);
-        Fr3AddOns::writeChartSeries(xml, object);
-        break;
+    case ObjectKind::Chart: Fr3AddOns::writeChartAttributes(xml, object); break;
     default: break;
     }
+    writeOpaqueAttributes(xml, object.opaque);
+    if (object.kind == ObjectKind::Chart) // its series are the chart's own children
+        Fr3AddOns::writeChartSeries(xml, object);
+    writeOpaqueElements(xml, object.opaque, 0, true);
     xml.writeEndElement();
 }
 

@@ -16,9 +16,10 @@ public:
     static void paint(QPainter& painter, const PreparedPage& page, double scale);
     // A rectangle drawn around one item (the preview's find).
     static void highlight(QPainter& painter, const QRectF& rect, double scale);
+    // One item in the painter's own units (the designer draws each object so).
+    static void paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi);
 
 private:
-    static void paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi);
     static void paintText(QPainter& painter, const PreparedItem& item, double deviceDpi);
     static void paintRichText(QPainter& painter, const PreparedItem& item);
     static void paintShape(QPainter& painter, const PreparedItem& item);

@@ -54,6 +54,7 @@ struct ReportBand {
     double columnGap = 0;
     bool columnsDownThenAcross = false;
     std::vector<ReportObject> objects;
+    OpaqueParts opaque; // among them the objects of kinds the engine does not know
 
     bool isData() const
     {

@@ -9,6 +9,7 @@
 #include "platform/report/cross_tab_settings.h"
 #include "platform/report/report_font.h"
 #include "platform/report/report_frame.h"
+#include "platform/report/opaque_xml.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -66,6 +67,7 @@ struct ReportObject {
     BarcodeSettings barcode;
     ChartSettings chart;
     CrossTabSettings crossTab;
+    OpaqueParts opaque; // what the engine does not read, written back as read
 
     bool operator==(const ReportObject&) const = default;
 };

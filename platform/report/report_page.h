@@ -29,6 +29,7 @@ struct ReportPage {
     std::vector<double> columnPositions; // millimetres from the left margin; empty: one after the other
     std::vector<ReportObject> objects;
     std::vector<ReportBand> bands;
+    OpaqueParts opaque;
 
     bool operator==(const ReportPage&) const = default;
 };

@@ -2,6 +2,8 @@
 // A query of a template, run on the report connection: its SQL lines and its
 // parameters, whose values are expressions such as "<V_NUM_SUIVI>".
 
+#include "platform/report/opaque_xml.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,7 @@ struct ReportQueryDefinition {
     QStringList sql;
     std::vector<ReportQueryParameter> parameters;
     bool enabled = true;
+    OpaqueParts opaque;
 
     QString publishedName() const { return userName.isEmpty() ? name : userName; }
     bool operator==(const ReportQueryDefinition&) const = default;

@@ -314,6 +314,13 @@ void ReportScript::runMainBlock()
     m_host->ran = true;
 }
 
+std::optional<script::CompileError> ReportScript::compileOnly()
+{
+    if (isEmpty() || m_host->engine.compile())
+        return std::nullopt;
+    return m_host->engine.compileError();
+}
+
 void ReportScript::bind(ReportTemplate& working, ExpressionContext* context)
 {
     m_host->context = context;

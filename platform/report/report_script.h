@@ -9,12 +9,15 @@
 // the script language (set types), so calls written set(...) are renamed
 // before compiling.
 
+#include "platform/script/compileerror.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -44,6 +47,8 @@ public:
     // Compiles and runs the main block; raises ReportError with the
     // script's message and position.
     void runMainBlock();
+    // Compiles without running (the designer's check): the first error.
+    std::optional<script::CompileError> compileOnly();
     // The objects the names stand for from now on (a pass's own copy of the
     // template), and the run that answers <Variable> and <Dataset."FIELD">.
     void bind(ReportTemplate& working, ExpressionContext* context);

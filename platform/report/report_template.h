@@ -22,6 +22,8 @@ struct ReportTemplate {
     QString styleSheetName;
     std::vector<ReportStyle> styles;
     std::vector<ReportPage> pages;
+    OpaqueParts opaque; // of the report element
+    OpaqueParts dataPageOpaque; // of the data page, beside the queries
 
     bool operator==(const ReportTemplate&) const = default;
 };

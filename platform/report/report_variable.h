@@ -9,6 +9,7 @@ namespace report {
 struct ReportVariable {
     QString name;
     QString expression;
+    QString category = {}; // the heading it is listed under, without its leading blank
 
     bool operator==(const ReportVariable&) const = default;
 };

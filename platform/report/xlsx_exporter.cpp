@@ -3,11 +3,13 @@
 #include "platform/report/report_error.h"
 #include "platform/report/text_grid.h"
 
+#include "platform/xlsx/sheet.h"
+#include "platform/xlsx/workbook.h"
+#include "platform/xlsx/xlsx_error.h"
+
 #include <QRegularExpression>
 
 #include <optional>
-
-#include <xlsxwriter.h>
 
 namespace report {
 
@@ -31,27 +33,24 @@ std::optional<double> frenchNumber(const QString& text)
 
 void XlsxExporter::exportToFile(const PreparedReport& report, const QString& path, const QString& sheetName) const
 {
-    const QByteArray fileName = path.toUtf8();
-    lxw_workbook* workbook = workbook_new(fileName.constData());
-    if (!workbook)
-        throw ReportError(QStringLiteral("Export impossible vers \"%1\"").arg(path));
-    const QByteArray sheet = (sheetName.isEmpty() ? QStringLiteral("Etat") : sheetName.left(31)).toUtf8();
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.constData());
-    const TextGrid grid(report);
-    lxw_row_t row = 0;
-    for (const TextGrid::Row& line : grid.rows()) {
-        for (const TextGrid::Cell& cell : line.cells) {
-            if (const auto number = frenchNumber(cell.text)) {
-                worksheet_write_number(worksheet, row, lxw_col_t(cell.column), *number, nullptr);
-            } else {
-                const QByteArray text = cell.text.toUtf8();
-                worksheet_write_string(worksheet, row, lxw_col_t(cell.column), text.constData(), nullptr);
+    try {
+        xlsx::Workbook workbook(path);
+        xlsx::Sheet& sheet = workbook.addSheet(sheetName.isEmpty() ? QStringLiteral("Etat") : sheetName);
+        const TextGrid grid(report);
+        int row = 0;
+        for (const TextGrid::Row& line : grid.rows()) {
+            for (const TextGrid::Cell& cell : line.cells) {
+                if (const auto number = frenchNumber(cell.text))
+                    sheet.writeNumber(row, cell.column, *number);
+                else
+                    sheet.writeText(row, cell.column, cell.text);
             }
+            ++row;
         }
-        ++row;
-    }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
+        workbook.close();
+    } catch (const xlsx::XlsxError&) {
         throw ReportError(QStringLiteral("Export impossible vers \"%1\"").arg(path));
+    }
 }
 
 } // namespace report

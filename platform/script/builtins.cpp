@@ -7,6 +7,7 @@
 #include "platform/script/numberformatter.h"
 #include "platform/script/operations.h"
 #include "platform/script/scriptexception.h"
+#include "platform/script/setobject.h"
 #include "platform/script/stringlistobject.h"
 #include "platform/script/unit.h"
 
@@ -480,6 +481,20 @@ void registerMathFunctions(Unit& unit)
         unit, "procedure Inc(var X: Variant; N: Int64 = 1);",
         [](Arguments& a, const Context&) {
             a[0] = Value(operations::integerOperation(BinaryOperator::Add, a.at(0).toInteger(), integer(a, 1), false));
+            return Value();
+        },
+        category);
+    add(
+        unit, "procedure Include(var S: Variant; I: Variant);",
+        [](Arguments& a, const Context&) {
+            a[0] = SetObject::make(SetObject::from(a.at(0))->with(SetObject::ordinalOf(a.at(1)), true));
+            return Value();
+        },
+        category);
+    add(
+        unit, "procedure Exclude(var S: Variant; I: Variant);",
+        [](Arguments& a, const Context&) {
+            a[0] = SetObject::make(SetObject::from(a.at(0))->with(SetObject::ordinalOf(a.at(1)), false));
             return Value();
         },
         category);

@@ -3,6 +3,7 @@
 #include "platform/script/lexer.h"
 #include "platform/script/limits.h"
 #include "platform/script/scriptexception.h"
+#include "platform/script/setobject.h"
 
 #include <limits>
 #include <optional>
@@ -243,6 +244,8 @@ std::unique_ptr<Program> Compiler::compileTokens()
         m_globals.insert(external.name.toUpper(), symbol);
     }
     m_program->externalCount = int(m_externals.size());
+    m_labelScopes.emplace_back(); // the main block's
+    m_program->classUnit = std::make_unique<Unit>(&m_unit);
     parseProgramHeader();
     parseDeclarations(true);
     for (const Routine& routine : m_program->routines)
@@ -258,6 +261,8 @@ std::unique_ptr<Program> Compiler::compileTokens()
     } else if (!at(TokenKind::EndOfText)) {
         fail(QStringLiteral("'begin' attendu"));
     }
+    checkGotos(m_labelScopes.back());
+    m_labelScopes.pop_back();
     for (auto it = m_globals.cbegin(); it != m_globals.cend(); ++it)
         if (it->kind == SymbolKind::GlobalVariable)
             m_program->globalSlots.insert(it.key(), it->slot);
@@ -299,6 +304,12 @@ void Compiler::parseDeclarations(bool global)
             take();
             parseTypeSection();
             break;
+        case TokenKind::Constructor:
+        case TokenKind::Destructor:
+            if (!global)
+                fail(QStringLiteral("Méthode d'une classe hors du niveau principal"));
+            parseRoutine();
+            break;
         case TokenKind::Procedure:
         case TokenKind::Function:
             if (global)
@@ -306,7 +317,10 @@ void Compiler::parseDeclarations(bool global)
             else
                 parseNestedRoutine();
             break;
-        case TokenKind::Label: fail(QStringLiteral("Les étiquettes ne sont pas prises en charge"));
+        case TokenKind::Label:
+            take();
+            parseLabelSection();
+            break;
         default: return;
         }
     }
@@ -454,6 +468,8 @@ void Compiler::parseTypeSection()
             } while (accept(TokenKind::Comma));
             expect(TokenKind::RightParen);
             type = ownType(TypeInfo::enumeration(nameToken.text, ordinal));
+        } else if (at(TokenKind::Class) && !m_hostUnit) {
+            type = parseClassDeclaration(nameToken);
         } else {
             type = parseType();
         }
@@ -467,6 +483,13 @@ const TypeInfo* Compiler::ownType(const TypeInfo& type)
     if (m_hostUnit)
         return m_hostUnit->ownType(type);
     return &m_program->types.emplace_back(type);
+}
+
+const Signature* Compiler::ownSignature(const Signature& signature)
+{
+    if (m_hostUnit)
+        return m_hostUnit->ownSignature(signature);
+    return &m_program->signatures.emplace_back(signature);
 }
 
 const TypeInfo* Compiler::findTypeName(const QString& name) const
@@ -540,8 +563,79 @@ const TypeInfo* Compiler::parseType()
             return m_hostUnit->resolveTypeName(token.text);
         failUnknown(token);
     }
-    case TokenKind::Record: fail(QStringLiteral("Les enregistrements (record) ne sont pas pris en charge"));
-    case TokenKind::Set: fail(QStringLiteral("Les types ensemble (set of) ne sont pas pris en charge"));
+    case TokenKind::Record: {
+        take();
+        TypeInfo record;
+        record.kind = TypeKind::Record;
+        record.name = QStringLiteral("record");
+        while (!at(TokenKind::End)) {
+            std::vector<Token> names;
+            do {
+                names.push_back(current());
+                expectIdentifier();
+            } while (accept(TokenKind::Comma));
+            expect(TokenKind::Colon);
+            const TypeInfo* fieldType = parseType();
+            for (const Token& name : names) {
+                if (record.fieldIndex(name.text) >= 0)
+                    failAt(QStringLiteral("Identificateur redéclaré : %1").arg(name.text), name);
+                record.fields.push_back({name.text, fieldType});
+            }
+            if (!accept(TokenKind::Semicolon))
+                break;
+        }
+        expect(TokenKind::End);
+        return ownType(record);
+    }
+    case TokenKind::Procedure:
+    case TokenKind::Function: {
+        // "procedure(Sender: TObject) of object": a procedural type.
+        const Token kind = take();
+        Signature signature;
+        parseParameters(signature);
+        if (kind.kind == TokenKind::Function) {
+            expect(TokenKind::Colon);
+            signature.resultType = parseType();
+        }
+        if (accept(TokenKind::Of)) {
+            if (!atIdentifier("OBJECT"))
+                fail(QStringLiteral("'object' attendu"));
+            take();
+        }
+        TypeInfo procedure;
+        procedure.kind = TypeKind::Procedure;
+        procedure.name = kind.kind == TokenKind::Function ? QStringLiteral("function") : QStringLiteral("procedure");
+        procedure.signature = ownSignature(signature);
+        return ownType(procedure);
+    }
+    case TokenKind::Set: {
+        take();
+        expect(TokenKind::Of);
+        TypeInfo set;
+        set.kind = TypeKind::Set;
+        const Token elementToken = current();
+        if (at(TokenKind::Identifier) && findTypeName(current().text)) {
+            set.element = parseType();
+            if (!set.element->isInteger() && set.element->kind != TypeKind::Char
+                && set.element->kind != TypeKind::Boolean)
+                failAt(QStringLiteral("Type ordinal attendu"), elementToken);
+            // The elements of a set are at most 65,536 ordinals from 0.
+            if (set.element->kind != TypeKind::Char && set.element->kind != TypeKind::Boolean
+                && (!set.element->hasRange || set.element->minimum < 0
+                    || set.element->maximum > SetObject::maximumOrdinal))
+                failAt(QStringLiteral("Ensemble trop grand : %1").arg(elementToken.text), elementToken);
+        } else { // a range of constants: "set of 0..31", "set of 'a'..'z'"
+            const Value low = constantValue(parseSimpleExpression(), elementToken);
+            expect(TokenKind::DotDot);
+            const Token highToken = current();
+            const Value high = constantValue(parseSimpleExpression(), highToken);
+            if (SetObject::ordinalOf(low) < 0 || SetObject::ordinalOf(high) > SetObject::maximumOrdinal)
+                failAt(QStringLiteral("Ensemble trop grand"), highToken);
+            set.element = low.kind() == ValueKind::String ? TypeInfo::character() : TypeInfo::integer();
+        }
+        set.name = QStringLiteral("set of ") + set.element->name;
+        return ownType(set);
+    }
     case TokenKind::Class: fail(QStringLiteral("La déclaration de classes n'est pas prise en charge"));
     default: fail(QStringLiteral("Type attendu"));
     }
@@ -626,6 +720,10 @@ Signature Compiler::parseHeading()
 void Compiler::parseRoutine()
 {
     const Token headingToken = current();
+    if (lookAhead(2).kind == TokenKind::Dot) {
+        parseMethodImplementation(headingToken);
+        return;
+    }
     Signature signature = parseHeading();
     expect(TokenKind::Semicolon);
     const QString key = signature.name.toUpper();
@@ -657,8 +755,9 @@ void Compiler::parseRoutine()
     m_locals.clear();
 }
 
-// A routine inside a routine: it sees the enclosing routine's constants and
-// routines, not its variables (a frame of its own), and is named only there.
+// A routine inside a routine, named only there: it has a frame of its own and
+// reaches the enclosing routines' variables and parameters through the static
+// chain at run time.
 void Compiler::parseNestedRoutine()
 {
     const Token headingToken = current();
@@ -668,6 +767,7 @@ void Compiler::parseNestedRoutine()
         fail(QStringLiteral("Déclaration forward imbriquée non prise en charge"));
     Routine* routine = &m_program->routines.emplace_back();
     routine->signature = signature;
+    routine->parent = m_routine;
     routine->line = headingToken.line;
     routine->column = headingToken.column;
     Symbol self;
@@ -679,20 +779,21 @@ void Compiler::parseNestedRoutine()
 
     Routine* outer = m_routine;
     const QHash<QString, Symbol> outerLocals = m_locals;
-    const QSet<QString> outerEnclosing = m_enclosingLocals;
     QHash<QString, Symbol> visible;
+    QHash<QString, Symbol> enclosingVariables;
     for (auto it = outerLocals.cbegin(); it != outerLocals.cend(); ++it) {
-        if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine)
+        if (it->kind == SymbolKind::Constant || it->kind == SymbolKind::Routine || it->kind == SymbolKind::Type)
             visible.insert(it.key(), it.value());
         else
-            m_enclosingLocals.insert(it.key());
+            enclosingVariables.insert(it.key(), it.value());
     }
+    m_enclosingScopes.push_back(enclosingVariables);
     m_locals = visible;
     m_routine = routine;
     parseRoutineBody(*routine, signature, headingToken);
     m_routine = outer;
     m_locals = outerLocals;
-    m_enclosingLocals = outerEnclosing;
+    m_enclosingScopes.pop_back();
 }
 
 void Compiler::parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken)
@@ -716,10 +817,13 @@ void Compiler::parseRoutineBody(Routine& routine, const Signature& signature, co
         nameToken.text = parameter.name;
         declare(nameToken, symbol);
     }
+    m_labelScopes.emplace_back();
     parseDeclarations(false);
     if (!at(TokenKind::Begin))
         fail(QStringLiteral("'begin' attendu"));
     routine.body = parseCompound();
+    checkGotos(m_labelScopes.back());
+    m_labelScopes.pop_back();
     expect(TokenKind::Semicolon);
     routine.isDefined = true;
 }
@@ -768,15 +872,89 @@ void Compiler::parseStatementList(BlockStatement& block, std::initializer_list<T
                 return true;
         return false;
     };
+    m_openLists.push_back(m_nextList++);
     for (;;) {
         if (atTerminator())
-            return;
+            break;
         if (at(TokenKind::EndOfText))
             fail(QStringLiteral("Fin de texte inattendue"));
-        block.statements.push_back(parseStatement());
+        block.statements.push_back(atLabelDefinition() ? parseLabeledStatement() : parseStatement());
         if (atTerminator())
-            return;
+            break;
         expect(TokenKind::Semicolon);
+    }
+    m_openLists.pop_back();
+}
+
+QString Compiler::labelKey(const Token& token) const
+{
+    return token.text.toUpper();
+}
+
+void Compiler::parseLabelSection()
+{
+    do {
+        const Token token = current();
+        if (!at(TokenKind::Identifier) && !at(TokenKind::Integer))
+            fail(QStringLiteral("Identificateur attendu"));
+        take();
+        LabelScope& scope = m_labelScopes.back();
+        if (scope.labels.contains(labelKey(token)))
+            failAt(QStringLiteral("Identificateur redéclaré : %1").arg(token.text), token);
+        LabelInfo label;
+        label.id = m_nextLabel++;
+        scope.labels.insert(labelKey(token), label);
+    } while (accept(TokenKind::Comma));
+    expect(TokenKind::Semicolon);
+}
+
+bool Compiler::atLabelDefinition() const
+{
+    if ((!at(TokenKind::Identifier) && !at(TokenKind::Integer)) || lookAhead(1).kind != TokenKind::Colon)
+        return false;
+    return !m_labelScopes.empty() && m_labelScopes.back().labels.contains(labelKey(current()));
+}
+
+StatementPointer Compiler::parseLabeledStatement()
+{
+    const Token token = take();
+    expect(TokenKind::Colon);
+    LabelInfo& label = m_labelScopes.back().labels[labelKey(token)];
+    if (label.defined)
+        failAt(QStringLiteral("Étiquette déjà placée : %1").arg(token.text), token);
+    label.defined = true;
+    label.list = m_openLists.back();
+    // "L: end": the label may stand before the end of its list.
+    StatementPointer statement = at(TokenKind::End) || at(TokenKind::Semicolon)
+        ? StatementPointer(placed(new EmptyStatement, token))
+        : parseStatement();
+    return StatementPointer(placed(new LabeledStatement(label.id, std::move(statement)), token));
+}
+
+StatementPointer Compiler::parseGoto()
+{
+    take();
+    const Token token = current();
+    if (!at(TokenKind::Identifier) && !at(TokenKind::Integer))
+        fail(QStringLiteral("Identificateur attendu"));
+    take();
+    LabelScope& scope = m_labelScopes.back();
+    const auto label = scope.labels.constFind(labelKey(token));
+    if (label == scope.labels.cend())
+        failAt(QStringLiteral("Étiquette non déclarée : %1").arg(token.text), token);
+    scope.gotos.push_back({labelKey(token), m_openLists, token});
+    return StatementPointer(placed(new GotoStatement(label->id), token));
+}
+
+void Compiler::checkGotos(const LabelScope& scope) const
+{
+    for (const PendingGoto& jump : scope.gotos) {
+        const LabelInfo& label = scope.labels.value(jump.key);
+        if (!label.defined)
+            failAt(QStringLiteral("Étiquette non placée : %1").arg(jump.token.text), jump.token);
+        if (std::find(jump.lists.begin(), jump.lists.end(), label.list) == jump.lists.end())
+            failAt(QStringLiteral("goto vers une étiquette d'une autre suite d'instructions : %1").arg(jump.token.text),
+                   jump.token);
     }
 }
 
@@ -795,7 +973,7 @@ StatementPointer Compiler::parseStatement()
     case TokenKind::Raise: return parseRaise();
     case TokenKind::Exit: return parseExit();
     case TokenKind::With: return parseWith();
-    case TokenKind::Goto: fail(QStringLiteral("L'instruction goto n'est pas prise en charge"));
+    case TokenKind::Goto: return parseGoto();
     case TokenKind::Semicolon:
     case TokenKind::End:
     case TokenKind::Else:
@@ -929,6 +1107,8 @@ const ClassInfo* Compiler::parseClassName()
 {
     const Token nameToken = current();
     expectIdentifier();
+    if (const TypeInfo* type = m_types.value(nameToken.text.toUpper(), nullptr); type && scriptClassOf(type))
+        return type->classInfo;
     const ClassInfo* classInfo = m_unit.findClass(nameToken.text);
     if (!classInfo)
         failUnknown(nameToken);
@@ -1110,6 +1290,17 @@ StatementPointer Compiler::parseAssignmentOrCall()
 
 StatementPointer Compiler::makeAssignment(ExpressionPointer target, ExpressionPointer value, const Token& token)
 {
+    if (auto* property = dynamic_cast<ScriptPropertyExpression*>(target.get())) {
+        const auto& described = *static_cast<const ScriptClass::Property*>(property->property);
+        if (described.writeField < 0 && !described.writer)
+            failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(described.name), token);
+        auto statement = std::make_unique<ScriptPropertyAssignStatement>();
+        placed(statement.get(), token);
+        target.release();
+        statement->target.reset(property);
+        statement->value.push_back(std::move(value));
+        return statement;
+    }
     if (auto* property = dynamic_cast<PropertyExpression*>(target.get())) {
         if (!property->property->setter)
             failAt(QStringLiteral("La propriété %1 est en lecture seule").arg(property->property->name), token);
@@ -1156,6 +1347,29 @@ ExpressionPointer Compiler::makeBinary(BinaryOperator op, ExpressionPointer left
 {
     const TypeInfo* leftType = left->type;
     const TypeInfo* rightType = right->type;
+    // Sets, or a bracket list beside a set: the set operators.
+    const auto setLike = [](const Expression& operand, const Expression& other) {
+        return operand.type->kind == TypeKind::Set
+            || (dynamic_cast<const BracketListExpression*>(&operand) && other.type->kind == TypeKind::Set);
+    };
+    if (setLike(*left, *right) || setLike(*right, *left)) {
+        const TypeInfo* setType = leftType->kind == TypeKind::Set ? leftType : rightType;
+        switch (op) {
+        case BinaryOperator::Add:
+        case BinaryOperator::Subtract:
+        case BinaryOperator::Multiply: {
+            auto operation = std::make_unique<SetOperationExpression>(op, std::move(left), std::move(right));
+            operation->type = setType;
+            return checked(std::move(operation), token);
+        }
+        case BinaryOperator::Equal:
+        case BinaryOperator::NotEqual:
+        case BinaryOperator::LessEqual:
+        case BinaryOperator::GreaterEqual:
+            return checked(std::make_unique<SetComparisonExpression>(op, std::move(left), std::move(right)), token);
+        default: failAt(QStringLiteral("Opérateur non applicable à un ensemble"), token);
+        }
+    }
     const bool integers = leftType->isInteger() && rightType->isInteger();
     const bool bothInteger32 = leftType->kind == TypeKind::Integer && rightType->kind == TypeKind::Integer;
     ExpressionPointer result;
@@ -1333,7 +1547,7 @@ ExpressionPointer Compiler::parseFactor()
     case TokenKind::Plus: take(); return parseFactor();
     case TokenKind::LeftBracket: return parseBracketList();
     case TokenKind::Identifier: return parseDesignator(false);
-    case TokenKind::At: fail(QStringLiteral("L'opérateur @ n'est pas pris en charge"));
+    case TokenKind::At: return parseRoutineReference();
     case TokenKind::EndOfText: fail(QStringLiteral("Fin de texte inattendue"));
     default: fail(QStringLiteral("Expression attendue"));
     }
@@ -1376,7 +1590,48 @@ ExpressionPointer Compiler::parseDesignator(bool forAssignment)
     }
     expectIdentifier();
     ExpressionPointer expression = parseIdentifier(nameToken, forAssignment);
+    // A procedural variable followed by its arguments, or alone as a statement, is called.
+    if (expression->type->kind == TypeKind::Procedure && expression->isAddressable()
+        && (at(TokenKind::LeftParen) || (forAssignment && !at(TokenKind::Assign) && !at(TokenKind::Dot))))
+        expression = parseProceduralCall(std::move(expression), nameToken);
     return parseSuffixes(std::move(expression), forAssignment);
+}
+
+ExpressionPointer Compiler::parseProceduralCall(ExpressionPointer procedure, const Token& nameToken)
+{
+    const Signature& signature = *procedure->type->signature;
+    auto call = std::make_unique<ProceduralCallExpression>(std::move(procedure));
+    placed(call.get(), nameToken);
+    call->type = signature.resultType ? signature.resultType : TypeInfo::variant();
+    parseCallArguments(signature, call->arguments, nameToken, true);
+    int height = call->target->depth;
+    for (const ExpressionPointer& argument : call->arguments)
+        height = std::max(height, argument->depth);
+    call->depth = height + 1;
+    return checked(std::move(call), nameToken);
+}
+
+// "@Routine": a routine of the script (not a nested one, whose frame would be gone).
+ExpressionPointer Compiler::parseRoutineReference()
+{
+    take();
+    const Token nameToken = current();
+    expectIdentifier();
+    const Symbol* symbol = findSymbol(nameToken.text.toUpper());
+    if (!symbol || symbol->kind != SymbolKind::Routine) {
+        if (!symbol && !m_unit.findFunction(nameToken.text))
+            failUnknown(nameToken);
+        failAt(QStringLiteral("@ : routine du script attendue : %1").arg(nameToken.text), nameToken);
+    }
+    if (symbol->routine->parent)
+        failAt(QStringLiteral("@ sur une routine imbriquée non pris en charge : %1").arg(nameToken.text), nameToken);
+    auto reference = std::make_unique<RoutineReferenceExpression>(symbol->routine);
+    TypeInfo procedure;
+    procedure.kind = TypeKind::Procedure;
+    procedure.name = symbol->routine->signature.resultType ? QStringLiteral("function") : QStringLiteral("procedure");
+    procedure.signature = &symbol->routine->signature;
+    reference->type = ownType(procedure);
+    return ExpressionPointer(placed(reference.release(), nameToken));
 }
 
 ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssignment)
@@ -1388,9 +1643,40 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
             return checked(parseMember(slotExpression(scope->slot, scope->local, scope->classInfo->type()), nameToken),
                            nameToken);
     }
-    if (m_routine && !m_locals.contains(key) && m_enclosingLocals.contains(key))
-        failAt(QStringLiteral("Variable d'une routine englobante non prise en charge : %1").arg(nameToken.text),
-               nameToken);
+    if (m_routine && !m_locals.contains(key))
+        if (ExpressionPointer enclosing = enclosingVariable(key, nameToken))
+            return enclosing;
+    if (m_methodClass && !m_locals.contains(key)) {
+        if (key == QLatin1String("INHERITED"))
+            return parseInherited(nameToken);
+        if (m_methodClass->fieldIndex(nameToken.text) >= 0 || m_methodClass->findMethod(nameToken.text)
+            || m_methodClass->findProperty(nameToken.text))
+            return scriptMember(selfExpression(), *m_methodClass, nameToken);
+        // What the class inherits from the host (Add and Count of a TStringList descendant).
+        const MethodInfo* hostMethod = m_methodClass->classInfo->findMethod(nameToken.text);
+        if (m_methodClass->classInfo->findProperty(nameToken.text) || (hostMethod && !hostMethod->constructor))
+            return checked(parseMember(selfExpression(), nameToken), nameToken);
+    }
+    if (const TypeInfo* named = m_types.value(key, nullptr); named && at(TokenKind::Dot))
+        if (const ScriptClass* made = scriptClassOf(named)) {
+            take();
+            const Token memberToken = current();
+            expectIdentifier();
+            const ScriptClass::Method* constructor = made->findMethod(memberToken.text);
+            if (constructor && !constructor->isConstructor)
+                failAt(QStringLiteral("Constructeur attendu : %1").arg(memberToken.text), memberToken);
+            if (!constructor && memberToken.text.compare(QLatin1String("Create"), Qt::CaseInsensitive) != 0)
+                failUnknown(memberToken);
+            auto construct =
+                std::make_unique<ScriptConstructExpression>(made, constructor ? constructor->routine : nullptr);
+            placed(construct.get(), memberToken);
+            construct->type = named;
+            if (constructor)
+                parseCallArguments(constructor->declared, construct->arguments, memberToken, true);
+            else if (accept(TokenKind::LeftParen))
+                expect(TokenKind::RightParen);
+            return checked(std::move(construct), nameToken);
+        }
     if (const Symbol* symbol = findSymbol(key)) {
         switch (symbol->kind) {
         case SymbolKind::GlobalVariable: {
@@ -1470,6 +1756,343 @@ ExpressionPointer Compiler::parseIdentifier(const Token& nameToken, bool forAssi
         return ExpressionPointer(placed(expression.release(), nameToken));
     }
     failUnknown(nameToken);
+}
+
+// "TChien = class(TAnimal) ... end": fields and method headings; the bodies come later.
+const TypeInfo* Compiler::parseClassDeclaration(const Token& nameToken)
+{
+    const Token classToken = take();
+    if (at(TokenKind::Semicolon))
+        failAt(QStringLiteral("Déclaration forward de classe non prise en charge : %1").arg(nameToken.text),
+               classToken);
+    ScriptClass& scriptClass = m_program->classes.emplace_back();
+    scriptClass.name = nameToken.text;
+    QString ancestorName = QStringLiteral("TObject");
+    if (accept(TokenKind::LeftParen)) {
+        const Token ancestorToken = current();
+        expectIdentifier();
+        expect(TokenKind::RightParen);
+        ancestorName = ancestorToken.text;
+        if (const TypeInfo* ancestorType = m_types.value(ancestorToken.text.toUpper(), nullptr)) {
+            const ScriptClass* ancestor = scriptClassOf(ancestorType);
+            if (!ancestor)
+                failAt(QStringLiteral("Classe attendue : %1").arg(ancestorToken.text), ancestorToken);
+            scriptClass.ancestor = ancestor;
+            scriptClass.fields = ancestor->fields;
+            scriptClass.virtualTable = ancestor->virtualTable;
+        } else if (const ClassInfo* host = m_unit.findClass(ancestorToken.text)) {
+            // A host class with state keeps it in an object of its own, made by its Create without
+            // arguments; TObject, TPersistent and TComponent hold none.
+            static const QStringList stateless{QStringLiteral("TOBJECT"), QStringLiteral("TPERSISTENT"),
+                                               QStringLiteral("TCOMPONENT")};
+            if (!stateless.contains(host->name().toUpper())) {
+                const MethodInfo* create = host->findMethod(QStringLiteral("Create"));
+                if (!create || !create->constructor || create->signature.requiredCount() > 0)
+                    failAt(QStringLiteral("Une classe du script ne descend pas de la classe de l'application %1")
+                               .arg(ancestorToken.text),
+                           ancestorToken);
+                scriptClass.hostClass = host;
+                scriptClass.hostConstructor = create;
+            }
+        } else {
+            failUnknown(ancestorToken);
+        }
+    }
+    if (m_types.contains(nameToken.text.toUpper()) || m_globals.contains(nameToken.text.toUpper()))
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(nameToken.text), nameToken);
+    scriptClass.classInfo = &m_program->classUnit->addClass(nameToken.text, ancestorName);
+    TypeInfo classType;
+    classType.kind = TypeKind::Class;
+    classType.name = nameToken.text;
+    classType.classInfo = scriptClass.classInfo;
+    const TypeInfo* type = ownType(classType);
+    m_scriptClasses.insert(scriptClass.classInfo, &scriptClass);
+    m_types.insert(nameToken.text.toUpper(), type); // its own fields and methods may name it
+    for (;;) {
+        if (at(TokenKind::End))
+            break;
+        if (atIdentifier("PRIVATE") || atIdentifier("PROTECTED") || atIdentifier("PUBLIC") || atIdentifier("PUBLISHED")
+            || atIdentifier("STRICT")) {
+            take();
+            continue;
+        }
+        if (at(TokenKind::Var)) {
+            take();
+            continue;
+        }
+        if (at(TokenKind::Procedure) || at(TokenKind::Function) || at(TokenKind::Constructor)
+            || at(TokenKind::Destructor)) {
+            parseClassMethod(scriptClass, type);
+            continue;
+        }
+        if (atIdentifier("PROPERTY")) {
+            parseClassProperty(scriptClass);
+            continue;
+        }
+        std::vector<Token> names;
+        do {
+            names.push_back(current());
+            expectIdentifier();
+        } while (accept(TokenKind::Comma));
+        expect(TokenKind::Colon);
+        const TypeInfo* fieldType = parseType();
+        for (const Token& name : names) {
+            for (size_t index = scriptClass.ancestor ? scriptClass.ancestor->fields.size() : 0;
+                 index < scriptClass.fields.size(); ++index)
+                if (scriptClass.fields[index].name.compare(name.text, Qt::CaseInsensitive) == 0)
+                    failAt(QStringLiteral("Identificateur redéclaré : %1").arg(name.text), name);
+            scriptClass.fields.push_back({name.text, fieldType});
+        }
+        expect(TokenKind::Semicolon);
+    }
+    expect(TokenKind::End);
+    return type;
+}
+
+void Compiler::parseClassProperty(ScriptClass& scriptClass)
+{
+    take();
+    ScriptClass::Property property;
+    const Token nameToken = current();
+    property.name = expectIdentifier();
+    expect(TokenKind::Colon);
+    property.type = parseType();
+    // Each accessor names a field or a method declared before (here or in an ancestor).
+    const auto accessor = [&](int& field, const ScriptClass::Method*& method, bool writing) {
+        const Token accessorToken = current();
+        expectIdentifier();
+        field = scriptClass.fieldIndex(accessorToken.text);
+        if (field >= 0)
+            return;
+        method = nullptr;
+        for (const ScriptClass* level = &scriptClass; level && !method; level = level->ancestor)
+            for (const ScriptClass::Method& declared : level->methods)
+                if (declared.name.compare(accessorToken.text, Qt::CaseInsensitive) == 0)
+                    method = &declared;
+        const size_t wanted = writing ? 1 : 0;
+        if (!method || method->declared.parameters.size() != wanted || (!writing && !method->declared.resultType))
+            failAt(QStringLiteral("Champ ou méthode d'accès attendu : %1").arg(accessorToken.text), accessorToken);
+    };
+    if (atIdentifier("READ")) {
+        take();
+        accessor(property.readField, property.reader, false);
+    }
+    if (atIdentifier("WRITE")) {
+        take();
+        accessor(property.writeField, property.writer, true);
+    }
+    if (property.readField < 0 && !property.reader)
+        failAt(QStringLiteral("La propriété %1 doit pouvoir être lue").arg(property.name), nameToken);
+    expect(TokenKind::Semicolon);
+    scriptClass.properties.push_back(property);
+}
+
+void Compiler::parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType)
+{
+    const Token headingToken = current();
+    const bool destructor = at(TokenKind::Destructor);
+    if (destructor) { // a destructor is a procedure without result
+        take();
+        Token procedure = headingToken;
+        procedure.kind = TokenKind::Procedure;
+        m_tokens[m_position - 1] = procedure;
+        --m_position;
+    }
+    Signature declared = parseHeading();
+    expect(TokenKind::Semicolon);
+    bool isVirtual = destructor;
+    bool isOverride = destructor;
+    bool isAbstract = false;
+    for (;;) {
+        if (atIdentifier("VIRTUAL") || atIdentifier("DYNAMIC")) {
+            isVirtual = true;
+        } else if (atIdentifier("OVERRIDE")) {
+            isOverride = true;
+        } else if (atIdentifier("ABSTRACT")) {
+            isAbstract = true;
+        } else if (!atIdentifier("REINTRODUCE") && !atIdentifier("OVERLOAD")) {
+            break;
+        }
+        take();
+        expect(TokenKind::Semicolon);
+    }
+    ScriptClass::Method method;
+    method.name = declared.name;
+    method.declared = declared;
+    method.isConstructor = declared.isConstructor;
+    method.isDestructor = destructor;
+    Routine* routine = &m_program->routines.emplace_back();
+    Signature full = declared;
+    full.name = scriptClass.name + u'.' + declared.name;
+    Parameter self;
+    self.name = QStringLiteral("Self");
+    self.type = classType;
+    full.parameters.insert(full.parameters.begin(), self);
+    routine->signature = full;
+    routine->line = headingToken.line;
+    routine->column = headingToken.column;
+    routine->isDefined = isAbstract; // an abstract method has no body; calling it raises
+    method.routine = routine;
+    const ScriptClass::Method* inherited =
+        scriptClass.ancestor ? scriptClass.ancestor->findMethod(declared.name) : nullptr;
+    if (isOverride && inherited && inherited->virtualSlot >= 0) {
+        method.virtualSlot = inherited->virtualSlot;
+        scriptClass.virtualTable[size_t(method.virtualSlot)] = routine;
+    } else if (isOverride && !destructor) {
+        failAt(QStringLiteral("Méthode virtuelle introuvable dans l'ancêtre : %1").arg(declared.name), headingToken);
+    } else if (isVirtual || destructor) {
+        method.virtualSlot = int(scriptClass.virtualTable.size());
+        scriptClass.virtualTable.push_back(routine);
+    }
+    for (const ScriptClass::Method& existing : scriptClass.methods)
+        if (existing.name.compare(declared.name, Qt::CaseInsensitive) == 0)
+            failAt(QStringLiteral("Identificateur redéclaré : %1").arg(declared.name), headingToken);
+    scriptClass.methods.push_back(method);
+}
+
+// "function TChien.Cri: string; begin ... end;": the body of a declared method.
+void Compiler::parseMethodImplementation(const Token& headingToken)
+{
+    const bool destructor = at(TokenKind::Destructor);
+    take();
+    const Token classToken = current();
+    expectIdentifier();
+    expect(TokenKind::Dot);
+    const Token methodToken = current();
+    expectIdentifier();
+    const ScriptClass* scriptClass = scriptClassOf(m_types.value(classToken.text.toUpper(), nullptr));
+    if (!scriptClass)
+        failUnknown(classToken);
+    const ScriptClass::Method* method = nullptr;
+    for (const ScriptClass::Method& declared : scriptClass->methods)
+        if (declared.name.compare(methodToken.text, Qt::CaseInsensitive) == 0)
+            method = &declared;
+    if (!method || method->isDestructor != destructor)
+        failAt(QStringLiteral("Méthode non déclarée dans %1 : %2").arg(classToken.text, methodToken.text), methodToken);
+    Routine* routine = method->routine;
+    if (routine->isDefined)
+        failAt(QStringLiteral("Identificateur redéclaré : %1").arg(methodToken.text), methodToken);
+    // The heading may repeat the parameters or leave them out; the declaration's stand.
+    Signature repeated;
+    parseParameters(repeated);
+    if (method->declared.resultType && accept(TokenKind::Colon))
+        parseType();
+    expect(TokenKind::Semicolon);
+    m_locals.clear();
+    m_routine = routine;
+    m_methodClass = scriptClass;
+    m_currentMethod = method;
+    parseRoutineBody(*routine, routine->signature, headingToken);
+    m_methodClass = nullptr;
+    m_currentMethod = nullptr;
+    m_routine = nullptr;
+    m_locals.clear();
+}
+
+ScriptClass* Compiler::scriptClassOf(const TypeInfo* type) const
+{
+    if (!type || type->kind != TypeKind::Class)
+        return nullptr;
+    return m_scriptClasses.value(type->classInfo, nullptr);
+}
+
+ExpressionPointer Compiler::selfExpression() const
+{
+    auto self = std::make_unique<LocalVariableExpression>(Routine::parameterSlot(0));
+    self->type = m_routine->signature.parameters.front().type;
+    return self;
+}
+
+// A field, method or Free of a script class (the caller knows it has one of that name).
+ExpressionPointer Compiler::scriptMember(ExpressionPointer object, const ScriptClass& scriptClass,
+                                         const Token& memberToken)
+{
+    if (const ScriptClass::Property* property = scriptClass.findProperty(memberToken.text)) {
+        auto member = std::make_unique<ScriptPropertyExpression>(std::move(object), property);
+        member->type = property->type;
+        return ExpressionPointer(placed(member.release(), memberToken));
+    }
+    const int field = scriptClass.fieldIndex(memberToken.text);
+    if (field >= 0) {
+        auto member = std::make_unique<ScriptFieldExpression>(std::move(object), field);
+        member->type = scriptClass.fields[size_t(field)].type;
+        return ExpressionPointer(placed(member.release(), memberToken));
+    }
+    if (const ScriptClass::Method* method = scriptClass.findMethod(memberToken.text)) {
+        if (method->isConstructor)
+            failAt(QStringLiteral("Constructeur appelé sur une instance : %1").arg(memberToken.text), memberToken);
+        return methodCall(std::move(object), *method, true, memberToken);
+    }
+    if (memberToken.text.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+        auto free = std::make_unique<ScriptFreeExpression>(std::move(object));
+        return ExpressionPointer(placed(free.release(), memberToken));
+    }
+    failUnknown(memberToken);
+}
+
+ExpressionPointer Compiler::methodCall(ExpressionPointer object, const ScriptClass::Method& method, bool dispatch,
+                                       const Token& nameToken)
+{
+    auto call = std::make_unique<ScriptMethodCallExpression>(std::move(object), method.routine,
+                                                             dispatch ? method.virtualSlot : -1);
+    placed(call.get(), nameToken);
+    call->type = method.declared.resultType ? method.declared.resultType : TypeInfo::variant();
+    parseCallArguments(method.declared, call->arguments, nameToken, true);
+    int height = call->object->depth;
+    for (const ExpressionPointer& argument : call->arguments)
+        height = std::max(height, argument->depth);
+    call->depth = height + 1;
+    return checked(std::move(call), nameToken);
+}
+
+// "inherited Cri", "inherited Create(n)", "inherited;": the ancestor's method on Self.
+ExpressionPointer Compiler::parseInherited(const Token& token)
+{
+    const ScriptClass* ancestor = m_methodClass->ancestor;
+    const bool named = at(TokenKind::Identifier);
+    const Token nameToken = named ? current() : token;
+    const QString name = named ? nameToken.text : m_currentMethod->name;
+    if (named)
+        take();
+    const ScriptClass::Method* method = ancestor ? ancestor->findMethod(name) : nullptr;
+    if (!method) {
+        // TObject's Create and Destroy do nothing.
+        if (name.compare(QLatin1String("Create"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("Destroy"), Qt::CaseInsensitive) == 0) {
+            if (accept(TokenKind::LeftParen))
+                expect(TokenKind::RightParen);
+            return ExpressionPointer(placed(new ScriptMethodCallExpression(selfExpression(), nullptr, -1), token));
+        }
+        failUnknown(nameToken);
+    }
+    if (!named && !method->declared.parameters.empty()) {
+        // "inherited;" hands on the method's own parameters.
+        auto call = std::make_unique<ScriptMethodCallExpression>(selfExpression(), method->routine, -1);
+        placed(call.get(), token);
+        for (size_t index = 0; index < method->declared.parameters.size(); ++index) {
+            auto parameter = std::make_unique<LocalVariableExpression>(Routine::parameterSlot(int(index) + 1));
+            parameter->type = method->declared.parameters[index].type;
+            call->arguments.push_back(std::move(parameter));
+        }
+        return call;
+    }
+    return methodCall(selfExpression(), *method, false, nameToken);
+}
+
+// A variable of an enclosing routine, the innermost that declares the name; null when none does.
+ExpressionPointer Compiler::enclosingVariable(const QString& key, const Token& nameToken)
+{
+    const int scopes = int(m_enclosingScopes.size());
+    for (int index = scopes - 1; index >= 0; --index) {
+        const auto found = m_enclosingScopes[size_t(index)].constFind(key);
+        if (found == m_enclosingScopes[size_t(index)].cend())
+            continue;
+        auto variable = std::make_unique<EnclosingVariableExpression>(scopes - index, found->slot,
+                                                                      found->kind == SymbolKind::VarParameter);
+        variable->type = found->type;
+        return ExpressionPointer(placed(variable.release(), nameToken));
+    }
+    return nullptr;
 }
 
 // High(Integer), Low(TTable): the bound of the type named between the
@@ -1559,6 +2182,12 @@ ExpressionPointer Compiler::parseSuffixes(ExpressionPointer expression, bool for
 ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& memberToken)
 {
     const TypeInfo* type = object->type;
+    // A script class's own members; what it inherits from the host (ClassName) goes on below.
+    if (const ScriptClass* scriptClass = scriptClassOf(type))
+        if (scriptClass->fieldIndex(memberToken.text) >= 0 || scriptClass->findMethod(memberToken.text)
+            || scriptClass->findProperty(memberToken.text)
+            || memberToken.text.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
+            return scriptMember(std::move(object), *scriptClass, memberToken);
     if (type->kind == TypeKind::Class && type->classInfo) {
         const ClassInfo* classInfo = type->classInfo;
         if (const PropertyInfo* property = classInfo->findProperty(memberToken.text)) {
@@ -1581,6 +2210,14 @@ ExpressionPointer Compiler::parseMember(ExpressionPointer object, const Token& m
             return call;
         }
         failUnknown(memberToken);
+    }
+    if (type->kind == TypeKind::Record) {
+        const int field = type->fieldIndex(memberToken.text);
+        if (field < 0)
+            failUnknown(memberToken);
+        auto member = std::make_unique<RecordFieldExpression>(std::move(object), field);
+        member->type = type->fields[size_t(field)].type;
+        return ExpressionPointer(placed(member.release(), memberToken));
     }
     if (type->kind == TypeKind::Variant || type->kind == TypeKind::Opaque) {
         auto member = std::make_unique<DynamicMemberExpression>(std::move(object), memberToken.text);

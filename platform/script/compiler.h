@@ -60,8 +60,19 @@ private:
     void parseConstSection();
     void parseVarSection(bool global);
     void parseTypeSection();
+    const TypeInfo* parseClassDeclaration(const Token& nameToken);
+    void parseClassMethod(ScriptClass& scriptClass, const TypeInfo* classType);
+    void parseClassProperty(ScriptClass& scriptClass);
+    void parseMethodImplementation(const Token& headingToken);
+    ScriptClass* scriptClassOf(const TypeInfo* type) const;
+    ExpressionPointer scriptMember(ExpressionPointer object, const ScriptClass& scriptClass, const Token& memberToken);
+    ExpressionPointer methodCall(ExpressionPointer object, const ScriptClass::Method& method, bool dispatch,
+                                 const Token& nameToken);
+    ExpressionPointer parseInherited(const Token& token);
+    ExpressionPointer selfExpression() const;
     const TypeInfo* parseType();
     const TypeInfo* ownType(const TypeInfo& type);
+    const Signature* ownSignature(const Signature& signature);
     void parseRoutine();
     void parseNestedRoutine();
     void parseRoutineBody(Routine& routine, const Signature& signature, const Token& headingToken);
@@ -100,7 +111,10 @@ private:
     ExpressionPointer parseFactor();
     ExpressionPointer parseBracketList();
     ExpressionPointer parseDesignator(bool forAssignment);
+    ExpressionPointer parseProceduralCall(ExpressionPointer procedure, const Token& nameToken);
+    ExpressionPointer parseRoutineReference();
     ExpressionPointer parseIdentifier(const Token& nameToken, bool forAssignment);
+    ExpressionPointer enclosingVariable(const QString& key, const Token& nameToken);
     ExpressionPointer parseSuffixes(ExpressionPointer expression, bool forAssignment);
     ExpressionPointer parseMember(ExpressionPointer object, const Token& memberToken);
     ExpressionPointer parseIndex(ExpressionPointer indexed, const Token& token);
@@ -123,14 +137,44 @@ private:
     QHash<QString, Symbol> m_globals;
     QHash<QString, Symbol> m_locals;
     QHash<QString, const TypeInfo*> m_types;
-    QSet<QString> m_enclosingLocals;
+    // Labels of the routine (or main block) being compiled, and its gotos,
+    // checked when it ends: a goto leaves statement lists, never enters one.
+    struct LabelInfo {
+        int id = 0;
+        bool defined = false;
+        int list = -1; // the statement list the label is put in
+    };
+    struct PendingGoto {
+        QString key;
+        std::vector<int> lists; // the statement lists open at the goto, outermost first
+        Token token;
+    };
+    struct LabelScope {
+        QHash<QString, LabelInfo> labels;
+        std::vector<PendingGoto> gotos;
+    };
+    std::vector<LabelScope> m_labelScopes;
+    QHash<const ClassInfo*, ScriptClass*> m_scriptClasses;
+    const ScriptClass* m_methodClass = nullptr; // the class whose method is being compiled
+    const ScriptClass::Method* m_currentMethod = nullptr;
+    std::vector<int> m_openLists;
+    int m_nextList = 0;
+    int m_nextLabel = 0;
+    void parseLabelSection();
+    QString labelKey(const Token& token) const;
+    bool atLabelDefinition() const;
+    StatementPointer parseLabeledStatement();
+    StatementPointer parseGoto();
+    void checkGotos(const LabelScope& scope) const;
+
+    // The variables of the enclosing routines while a nested one compiles, innermost last.
+    std::vector<QHash<QString, Symbol>> m_enclosingScopes;
     struct WithScope {
         int slot;
         bool local;
         const ClassInfo* classInfo;
     };
-    std::vector<WithScope>
-        m_withScopes; // innermost last   // variables of enclosing routines, which nested ones cannot reach
+    std::vector<WithScope> m_withScopes; // innermost last
     Routine* m_routine = nullptr; // the routine being compiled, null in the main block
 };
 

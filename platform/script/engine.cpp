@@ -3,7 +3,12 @@
 #include "platform/script/compiler.h"
 #include "platform/script/messageservice.h"
 #include "platform/script/program.h"
+#include "platform/script/routineobject.h"
+#include "platform/script/runobserver.h"
 #include "platform/script/scriptexception.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace script {
 
@@ -18,6 +23,29 @@ public:
 
 private:
     const FormatSettings* previous_;
+};
+
+std::vector<RunObserver*>& runObservers()
+{
+    static std::vector<RunObserver*> observers;
+    return observers;
+}
+
+// The observers hear of the run's end on every way out of it.
+class RunNotice {
+public:
+    RunNotice()
+    {
+        for (RunObserver* observer : runObservers())
+            observer->runStarting();
+    }
+    ~RunNotice()
+    {
+        for (RunObserver* observer : runObservers())
+            observer->runEnded();
+    }
+    RunNotice(const RunNotice&) = delete;
+    RunNotice& operator=(const RunNotice&) = delete;
 };
 } // namespace
 
@@ -110,8 +138,20 @@ void Engine::prepareGlobals()
     m_globals = std::move(globals);
 }
 
+void Engine::addRunObserver(RunObserver* observer)
+{
+    runObservers().push_back(observer);
+}
+
+void Engine::removeRunObserver(RunObserver* observer)
+{
+    auto& observers = runObservers();
+    observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
+}
+
 Value Engine::run(std::vector<Value>& globals, const std::function<Value(Runtime&)>& body)
 {
+    const RunNotice notice;
     const CallContext context{m_formats, m_messages ? m_messages : defaultMessages};
     Runtime runtime;
     runtime.globals = globals.data();
@@ -154,6 +194,7 @@ bool Engine::execute()
     const std::shared_ptr<Program> program = m_program;
     const std::shared_ptr<std::vector<Value>> globals = m_globals;
     run(*globals, [&program](Runtime& runtime) {
+        runtime.program = program.get();
         runStatement(runtime, program->main);
         return Value();
     });
@@ -167,6 +208,24 @@ Value Engine::callFunction(const QString& name, const std::vector<Value>& argume
     const Routine* routine = m_program->routineIndex.value(name.toUpper(), nullptr);
     if (!routine)
         throw RuntimeError(QStringLiteral("Exception"), QStringLiteral("Identificateur inconnu : %1").arg(name), 0, 0);
+    return callRoutine(routine, arguments);
+}
+
+Value Engine::callProcedure(const Value& procedure, const std::vector<Value>& arguments)
+{
+    const auto* held = dynamic_cast<const RoutineObject*>(procedure.objectPointer());
+    if (!held)
+        throw RuntimeError(QStringLiteral("EAccessViolation"),
+                           QStringLiteral("Appel d'une variable procédurale non assignée"), 0, 0);
+    if (!m_program || held->program() != m_program.get())
+        throw RuntimeError(QStringLiteral("EInvalidOperation"),
+                           QStringLiteral("La routine appelée appartient à un autre script"), 0, 0);
+    return callRoutine(held->routine(), arguments);
+}
+
+Value Engine::callRoutine(const Routine* routine, const std::vector<Value>& arguments)
+{
+    const QString& name = routine->signature.name;
     if (!m_globals || m_globals->size() != m_program->globalTypes.size())
         prepareGlobals();
     const std::shared_ptr<Program> program = m_program;
@@ -184,7 +243,10 @@ Value Engine::callFunction(const QString& name, const std::vector<Value>& argume
         const Value value = position < arguments.size() ? arguments[position] : parameters[position].defaultValue;
         call.arguments.push_back(std::make_unique<LiteralExpression>(value, parameters[position].type));
     }
-    return run(*globals, [&call](Runtime& runtime) { return call.evaluate(runtime); });
+    return run(*globals, [&call, &program](Runtime& runtime) {
+        runtime.program = program.get();
+        return call.evaluate(runtime);
+    });
 }
 
 Value Engine::variable(const QString& name) const

@@ -16,7 +16,9 @@
 namespace script {
 
 class MessageService;
+class RunObserver;
 struct Program;
+struct Routine;
 struct Runtime;
 
 class Engine {
@@ -30,6 +32,10 @@ public:
     // engine without its own uses it.
     static void setDefaultMessageService(MessageService* service);
     void setMessageService(MessageService* service) { m_messages = service; }
+    // Process-wide: every run of every engine (the main block or a host's call
+    // of a script function) is announced to them, nested runs included.
+    static void addRunObserver(RunObserver* observer);
+    static void removeRunObserver(RunObserver* observer);
 
     void setParent(Unit* parent);
     Unit* parent() const { return m_parent; }
@@ -55,6 +61,9 @@ public:
     bool execute();
     // Calls a function or procedure of the compiled script (after execute()).
     Value callFunction(const QString& name, const std::vector<Value>& arguments = {});
+    // Calls the routine a procedural value holds ("@Handler" given to an event
+    // property of the host), which must come from this engine's script.
+    Value callProcedure(const Value& procedure, const std::vector<Value>& arguments = {});
     // A global variable of the script after a run (Empty when there is none).
     Value variable(const QString& name) const;
 
@@ -73,6 +82,7 @@ private:
         Value value;
     };
     void prepareGlobals();
+    Value callRoutine(const Routine* routine, const std::vector<Value>& arguments);
     Value run(std::vector<Value>& globals, const std::function<Value(Runtime&)>& body);
 
     Unit* m_parent;

@@ -1,5 +1,11 @@
 #include "platform/script/expressions.h"
 
+#include "platform/script/recordobject.h"
+#include "platform/script/routineobject.h"
+#include "platform/script/scriptclass.h"
+#include "platform/script/scriptobject.h"
+#include "platform/script/setobject.h"
+
 #include "platform/script/limits.h"
 #include "platform/script/routine.h"
 #include "platform/script/runtimeerror.h"
@@ -26,6 +32,9 @@ std::shared_ptr<Object> objectOf(Runtime& runtime, const Expression& expression)
     std::shared_ptr<Object> object = expression.evaluate(runtime).toObject();
     if (!object)
         raiseNilObject();
+    // A script object descending from a host class: the host's members work on its host part.
+    if (const std::shared_ptr<Object>* host = object->hostPart())
+        return *host;
     return object;
 }
 
@@ -242,6 +251,40 @@ Value ArrayElementExpression::reference(Runtime& runtime) const
     ArrayObject& target = arrayOf(runtime, &owner);
     Value* element = &target.at(index->evaluateInteger(runtime));
     return Value::reference(element, std::move(owner));
+}
+
+RecordFieldExpression::RecordFieldExpression(ExpressionPointer recordExpression, int fieldIndex)
+    : record(std::move(recordExpression)),
+      field(fieldIndex)
+{
+    depth = record->depth + 1;
+}
+
+Value* RecordFieldExpression::holder(Runtime& runtime) const
+{
+    if (record->isAddressable())
+        return record->address(runtime);
+    runtime.temporary = record->evaluate(runtime); // a function's result: read only
+    return &runtime.temporary;
+}
+
+Value* RecordFieldExpression::address(Runtime& runtime) const
+{
+    Value* value = holder(runtime);
+    auto* fields = static_cast<RecordObject*>(value->objectPointer());
+    if (!fields) // a Variant slot that never received the record
+        throw ScriptException(QStringLiteral("EInvalidCast"), QStringLiteral("Enregistrement attendu"));
+    return &fields->fields()[size_t(field)];
+}
+
+Value RecordFieldExpression::reference(Runtime& runtime) const
+{
+    Value* value = holder(runtime);
+    std::shared_ptr<Object> owner = value->toObject();
+    auto* fields = static_cast<RecordObject*>(owner.get());
+    if (!fields)
+        throw ScriptException(QStringLiteral("EInvalidCast"), QStringLiteral("Enregistrement attendu"));
+    return Value::reference(&fields->fields()[size_t(field)], std::move(owner));
 }
 
 StringCharExpression::StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression)
@@ -516,48 +559,238 @@ namespace {
 // Restores the caller's frame however the callee ends.
 class FrameGuard {
 public:
-    FrameGuard(Runtime& runtime, Value* frame) : runtime_(runtime), savedLocals_(runtime.locals)
+    FrameGuard(Runtime& runtime, Value* frame, const Routine* routine, const StaticLink* link)
+        : runtime_(runtime),
+          savedLocals_(runtime.locals),
+          savedRoutine_(runtime.routine),
+          savedLink_(runtime.link)
     {
         runtime.locals = frame;
+        runtime.routine = routine;
+        runtime.link = link;
     }
     ~FrameGuard()
     {
         runtime_.locals = savedLocals_;
+        runtime_.routine = savedRoutine_;
+        runtime_.link = savedLink_;
         --runtime_.depth;
     }
 
 private:
     Runtime& runtime_;
     Value* savedLocals_;
+    const Routine* savedRoutine_;
+    const StaticLink* savedLink_;
 };
-} // namespace
 
-Value RoutineCallExpression::evaluate(Runtime& runtime) const
+// The static link of a call of a nested routine: the frame of its enclosing
+// routine, found on the caller's chain (the caller is that routine, or
+// another routine nested in it, or the routine itself recursing).
+const StaticLink* enclosingLink(const Runtime& runtime, const Routine* parent, StaticLink& callerLink)
+{
+    if (!parent)
+        return nullptr;
+    callerLink = StaticLink{runtime.routine, runtime.locals, runtime.link};
+    for (const StaticLink* link = &callerLink; link; link = link->up)
+        if (link->routine == parent)
+            return link;
+    return nullptr;
+}
+
+// Runs a routine of the script with the arguments its caller wrote; a
+// method also receives its object (Self, the routine's first parameter).
+Value invokeRoutine(Runtime& runtime, const Routine* routine, const std::vector<ExpressionPointer>& arguments,
+                    const Value* self = nullptr)
 {
     if (runtime.depth >= runtime.depthLimit)
         throw ScriptAbort(QStringLiteral("Trop d'appels imbriqués (limite de %1 atteinte)").arg(runtime.depthLimit));
+    if (!routine->body)
+        throw ScriptException(QStringLiteral("EAbstractError"),
+                              QStringLiteral("Méthode abstraite appelée : %1").arg(routine->signature.name));
     const std::vector<Parameter>& parameters = routine->signature.parameters;
+    const size_t first = self ? 1 : 0;
     std::vector<Value> frame(size_t(routine->frameSize()));
     if (routine->signature.resultType)
         frame[Routine::resultSlot] = operations::defaultValue(routine->signature.resultType);
-    for (size_t position = 0; position < parameters.size(); ++position) {
+    if (self)
+        frame[Routine::parameterSlot(0)] = *self;
+    for (size_t position = first; position < parameters.size(); ++position) {
         const int slot = Routine::parameterSlot(int(position));
         if (parameters[position].mode != ParameterMode::Var)
-            frame[slot] = operations::coerce(arguments[position]->evaluate(runtime), parameters[position].type);
+            frame[slot] = operations::coerce(arguments[position - first]->evaluate(runtime), parameters[position].type);
     }
-    for (size_t position = 0; position < parameters.size(); ++position)
+    for (size_t position = first; position < parameters.size(); ++position)
         if (parameters[position].mode == ParameterMode::Var)
-            frame[Routine::parameterSlot(int(position))] = arguments[position]->reference(runtime);
+            frame[Routine::parameterSlot(int(position))] = arguments[position - first]->reference(runtime);
     for (int slot = Routine::parameterSlot(int(parameters.size())); slot < routine->frameSize(); ++slot)
         frame[slot] = operations::defaultValue(routine->slotTypes[slot]);
     const Node* caller = runtime.current;
+    StaticLink callerLink;
+    const StaticLink* link = enclosingLink(runtime, routine->parent, callerLink);
     ++runtime.depth;
     {
-        FrameGuard guard(runtime, frame.data());
+        FrameGuard guard(runtime, frame.data(), routine, link);
         runStatement(runtime, *routine->body);
     }
     runtime.current = caller;
     return std::move(frame[Routine::resultSlot]);
+}
+
+ScriptObject& scriptObjectOf(const Value& value)
+{
+    auto* object = dynamic_cast<ScriptObject*>(value.objectPointer());
+    if (!object)
+        throw ScriptException(QStringLiteral("EAccessViolation"),
+                              QStringLiteral("Violation d'accès : objet non créé (nil)"));
+    return *object;
+}
+} // namespace
+
+Value RoutineCallExpression::evaluate(Runtime& runtime) const
+{
+    return invokeRoutine(runtime, routine, arguments);
+}
+
+ScriptFieldExpression::ScriptFieldExpression(ExpressionPointer objectExpression, int fieldIndex)
+    : object(std::move(objectExpression)),
+      field(fieldIndex)
+{
+    depth = object->depth + 1;
+}
+
+Value* ScriptFieldExpression::address(Runtime& runtime) const
+{
+    // The object is a reference: its fields stay where they are whatever holds it.
+    return &scriptObjectOf(object->evaluate(runtime)).fields()[size_t(field)];
+}
+
+Value ScriptFieldExpression::reference(Runtime& runtime) const
+{
+    const Value held = object->evaluate(runtime);
+    ScriptObject& instance = scriptObjectOf(held);
+    return Value::reference(&instance.fields()[size_t(field)], held.toObject());
+}
+
+ScriptMethodCallExpression::ScriptMethodCallExpression(ExpressionPointer objectExpression, const Routine* method,
+                                                       int slot)
+    : object(std::move(objectExpression)),
+      routine(method),
+      virtualSlot(slot)
+{}
+
+Value ScriptMethodCallExpression::evaluate(Runtime& runtime) const
+{
+    return callScriptMethod(runtime, object->evaluate(runtime), routine, virtualSlot, arguments);
+}
+
+Value callScriptMethod(Runtime& runtime, const Value& self, const Routine* routine, int virtualSlot,
+                       const std::vector<ExpressionPointer>& arguments)
+{
+    ScriptObject& instance = scriptObjectOf(self);
+    const Routine* called = virtualSlot >= 0 ? instance.scriptClass().virtualTable[size_t(virtualSlot)] : routine;
+    if (!called) // "inherited Create" down to TObject: nothing to run
+        return self;
+    return invokeRoutine(runtime, called, arguments, &self);
+}
+
+ScriptPropertyExpression::ScriptPropertyExpression(ExpressionPointer objectExpression, const void* scriptProperty)
+    : object(std::move(objectExpression)),
+      property(scriptProperty)
+{
+    depth = object->depth + 1;
+}
+
+Value ScriptPropertyExpression::evaluate(Runtime& runtime) const
+{
+    const auto& described = *static_cast<const ScriptClass::Property*>(property);
+    const Value self = object->evaluate(runtime);
+    if (described.readField >= 0)
+        return scriptObjectOf(self).fields()[size_t(described.readField)];
+    return callScriptMethod(runtime, self, described.reader->routine, described.reader->virtualSlot, {});
+}
+
+Flow ScriptPropertyAssignStatement::execute(Runtime& runtime) const
+{
+    const auto& described = *static_cast<const ScriptClass::Property*>(target->property);
+    const Value self = target->object->evaluate(runtime);
+    if (described.writeField >= 0) {
+        scriptObjectOf(self).fields()[size_t(described.writeField)] =
+            operations::coerce(value.front()->evaluate(runtime), described.type);
+        return Flow::Normal;
+    }
+    callScriptMethod(runtime, self, described.writer->routine, described.writer->virtualSlot, value);
+    return Flow::Normal;
+}
+
+ScriptConstructExpression::ScriptConstructExpression(const ScriptClass* made, const Routine* constructorRoutine)
+    : scriptClass(made),
+      constructor(constructorRoutine)
+{}
+
+Value ScriptConstructExpression::evaluate(Runtime& runtime) const
+{
+    auto made = std::make_shared<ScriptObject>(*scriptClass);
+    for (const ScriptClass* level = scriptClass; level; level = level->ancestor) {
+        if (!level->hostClass)
+            continue;
+        const auto* hostConstructor = static_cast<const MethodInfo*>(level->hostConstructor);
+        CallArguments none;
+        std::shared_ptr<Object> host;
+        try {
+            host = hostConstructor->constructor(*level->hostClass, none, *runtime.context);
+        } catch (...) {
+            rethrowAsScriptException();
+        }
+        if (host)
+            host->setClassInfo(scriptClass->classInfo); // ClassName and "is" see the script's class
+        made->setHostPart(std::move(host));
+        break;
+    }
+    const Value self(std::static_pointer_cast<Object>(made));
+    if (constructor)
+        invokeRoutine(runtime, constructor, arguments, &self);
+    return self;
+}
+
+ScriptFreeExpression::ScriptFreeExpression(ExpressionPointer objectExpression) : object(std::move(objectExpression)) {}
+
+Value ScriptFreeExpression::evaluate(Runtime& runtime) const
+{
+    const Value self = object->evaluate(runtime);
+    if (self.isNil())
+        return Value(); // Free on nil does nothing, as on the old platform
+    ScriptObject& instance = scriptObjectOf(self);
+    if (const ScriptClass::Method* destroy = instance.scriptClass().findMethod(QStringLiteral("Destroy")))
+        invokeRoutine(runtime, instance.scriptClass().virtualTable[size_t(destroy->virtualSlot)], {}, &self);
+    return Value();
+}
+
+RoutineReferenceExpression::RoutineReferenceExpression(const Routine* target) : routine(target) {}
+
+Value RoutineReferenceExpression::evaluate(Runtime& runtime) const
+{
+    return Value(std::static_pointer_cast<Object>(std::make_shared<RoutineObject>(routine, runtime.program)));
+}
+
+ProceduralCallExpression::ProceduralCallExpression(ExpressionPointer procedure) : target(std::move(procedure)) {}
+
+Value ProceduralCallExpression::evaluate(Runtime& runtime) const
+{
+    const Value held = target->evaluate(runtime);
+    const auto* procedure = dynamic_cast<const RoutineObject*>(held.objectPointer());
+    if (!procedure)
+        throw ScriptException(QStringLiteral("EAccessViolation"),
+                              QStringLiteral("Appel d'une variable procédurale non assignée"));
+    if (procedure->program() != runtime.program)
+        throw ScriptException(QStringLiteral("EInvalidOperation"),
+                              QStringLiteral("La routine appelée appartient à un autre script"));
+    const Routine* routine = procedure->routine();
+    if (routine->signature.parameters.size() != arguments.size())
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("La routine %1 n'a pas les paramètres de la variable procédurale")
+                                  .arg(routine->signature.name));
+    return invokeRoutine(runtime, routine, arguments);
 }
 
 Value BracketListExpression::evaluate(Runtime& runtime) const
@@ -629,12 +862,51 @@ InExpression::InExpression(ExpressionPointer elementExpression, ExpressionPointe
     depth = std::max(heightOf(element), heightOf(container)) + 1;
 }
 
+SetOperationExpression::SetOperationExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
+{
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+}
+
+Value SetOperationExpression::evaluate(Runtime& runtime) const
+{
+    const std::shared_ptr<const SetObject> first = SetObject::from(left->evaluate(runtime));
+    const std::shared_ptr<const SetObject> second = SetObject::from(right->evaluate(runtime));
+    return SetObject::make(first->combined(op, *second));
+}
+
+SetComparisonExpression::SetComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r)
+    : op(oper),
+      left(std::move(l)),
+      right(std::move(r))
+{
+    type = TypeInfo::boolean();
+    depth = std::max(heightOf(left), heightOf(right)) + 1;
+}
+
+bool SetComparisonExpression::evaluateBoolean(Runtime& runtime) const
+{
+    const std::shared_ptr<const SetObject> first = SetObject::from(left->evaluate(runtime));
+    const std::shared_ptr<const SetObject> second = SetObject::from(right->evaluate(runtime));
+    switch (op) {
+    case BinaryOperator::NotEqual: return !first->equals(*second);
+    case BinaryOperator::LessEqual: return first->isSubsetOf(*second);
+    case BinaryOperator::GreaterEqual: return second->isSubsetOf(*first);
+    default: return first->equals(*second);
+    }
+}
+
 bool InExpression::evaluateBoolean(Runtime& runtime) const
 {
     const Value value = element->evaluate(runtime);
     if (const auto* list = dynamic_cast<const BracketListExpression*>(container.get()))
         return list->contains(runtime, value);
-    const std::shared_ptr<ArrayObject> array = container->evaluate(runtime).toArray();
+    const Value held = container->evaluate(runtime);
+    if (const auto* set = dynamic_cast<const SetObject*>(held.objectPointer()))
+        return set->contains(SetObject::ordinalOf(value));
+    const std::shared_ptr<ArrayObject> array = held.toArray();
     if (!array)
         return false;
     for (const Value& item : array->items())

@@ -45,6 +45,29 @@ struct VarParameterExpression : Expression {
     bool isAddressable() const override { return true; }
 };
 
+// A variable or parameter of an enclosing routine, read through the static
+// chain: levels 1 is the routine the current one is declared in.
+struct EnclosingVariableExpression : Expression {
+    int levels;
+    int slot;
+    bool isVarParameter;
+    EnclosingVariableExpression(int levelsUp, int frameSlot, bool varParameter)
+        : levels(levelsUp),
+          slot(frameSlot),
+          isVarParameter(varParameter)
+    {}
+    Value* address(Runtime& runtime) const override
+    {
+        const StaticLink* link = runtime.link;
+        for (int level = 1; level < levels; ++level)
+            link = link->up;
+        Value* variable = &link->frame[slot];
+        return isVarParameter ? variable->rawReference() : variable;
+    }
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    bool isAddressable() const override { return true; }
+};
+
 struct UnitVariableExpression : Expression {
     VariableInfo* variable;
     explicit UnitVariableExpression(VariableInfo* info) : variable(info) {}
@@ -116,6 +139,21 @@ struct ArrayElementExpression : Expression {
     ArrayObject& arrayOf(Runtime& runtime, std::shared_ptr<ArrayObject>* owner) const;
 };
 
+// A field of a record: its slot inside the record the variable (or array
+// element, or field) holds.
+struct RecordFieldExpression : Expression {
+    ExpressionPointer record;
+    int field;
+    RecordFieldExpression(ExpressionPointer recordExpression, int fieldIndex);
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    Value* address(Runtime& runtime) const override;
+    Value reference(Runtime& runtime) const override;
+    bool isAddressable() const override { return record->isAddressable(); }
+
+private:
+    Value* holder(Runtime& runtime) const;
+};
+
 struct StringCharExpression : Expression {
     ExpressionPointer text, index;
     StringCharExpression(ExpressionPointer textExpression, ExpressionPointer indexExpression);
@@ -185,6 +223,83 @@ struct RoutineCallExpression : Expression {
     bool isCall() const override { return true; }
 };
 
+struct ScriptClass;
+
+// A field of an object of a class the script declared.
+struct ScriptFieldExpression : Expression {
+    ExpressionPointer object;
+    int field;
+    ScriptFieldExpression(ExpressionPointer objectExpression, int fieldIndex);
+    Value evaluate(Runtime& runtime) const override { return *address(runtime); }
+    Value* address(Runtime& runtime) const override;
+    Value reference(Runtime& runtime) const override;
+    bool isAddressable() const override { return true; }
+};
+
+// A method of a script class: the object's own override for a virtual one.
+struct ScriptMethodCallExpression : Expression {
+    ExpressionPointer object;
+    const Routine* routine; // the static method (or "inherited" call)
+    int virtualSlot; // -1: call routine as it is
+    std::vector<ExpressionPointer> arguments;
+    ScriptMethodCallExpression(ExpressionPointer objectExpression, const Routine* method, int slot);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
+// Runs a method of a script object: its own override of a virtual one (slot >= 0), else routine.
+Value callScriptMethod(Runtime& runtime, const Value& self, const Routine* routine, int virtualSlot,
+                       const std::vector<ExpressionPointer>& arguments);
+
+// A property of a script class, read through its field or its reader method.
+struct ScriptPropertyExpression : Expression {
+    ExpressionPointer object;
+    const void* property; // ScriptClass::Property
+    ScriptPropertyExpression(ExpressionPointer objectExpression, const void* scriptProperty);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "o.Nom := v" on a script class's property: its field or its writer method.
+struct ScriptPropertyAssignStatement : Statement {
+    std::unique_ptr<ScriptPropertyExpression> target;
+    std::vector<ExpressionPointer> value; // the one argument of the writer
+    Flow execute(Runtime& runtime) const override;
+};
+
+// "TChien.Create(...)": a new object with its fields at their defaults, then its constructor.
+struct ScriptConstructExpression : Expression {
+    const ScriptClass* scriptClass;
+    const Routine* constructor; // null: TObject's Create, nothing to run
+    std::vector<ExpressionPointer> arguments;
+    ScriptConstructExpression(const ScriptClass* made, const Routine* constructorRoutine);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
+// "o.Free" on a script object: runs its destructor (the memory goes with the last reference).
+struct ScriptFreeExpression : Expression {
+    ExpressionPointer object;
+    explicit ScriptFreeExpression(ExpressionPointer objectExpression);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
+// "@Routine": the procedural value of a routine of the script.
+struct RoutineReferenceExpression : Expression {
+    const Routine* routine;
+    explicit RoutineReferenceExpression(const Routine* target);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "p(1, 2)" on a procedural variable: calls the routine it holds.
+struct ProceduralCallExpression : Expression {
+    ExpressionPointer target;
+    std::vector<ExpressionPointer> arguments;
+    explicit ProceduralCallExpression(ExpressionPointer procedure);
+    Value evaluate(Runtime& runtime) const override;
+    bool isCall() const override { return true; }
+};
+
 // "[a, b, c..d]": an array value, or a set when it is the right side of "in".
 struct BracketListExpression : Expression {
     struct Item {
@@ -200,6 +315,23 @@ struct CastExpression : Expression {
     ExpressionPointer operand;
     CastExpression(ExpressionPointer inner, const TypeInfo* target);
     Value evaluate(Runtime& runtime) const override;
+};
+
+// "+", "-", "*" of two sets (a bracket list stands for its set).
+struct SetOperationExpression : Expression {
+    BinaryOperator op;
+    ExpressionPointer left, right;
+    SetOperationExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
+    Value evaluate(Runtime& runtime) const override;
+};
+
+// "=", "<>", "<=" (subset), ">=" (superset) of two sets.
+struct SetComparisonExpression : Expression {
+    BinaryOperator op;
+    ExpressionPointer left, right;
+    SetComparisonExpression(BinaryOperator oper, ExpressionPointer l, ExpressionPointer r);
+    Value evaluate(Runtime& runtime) const override { return Value(evaluateBoolean(runtime)); }
+    bool evaluateBoolean(Runtime& runtime) const override;
 };
 
 struct InExpression : Expression {

@@ -40,10 +40,13 @@ struct Expression : Node {
 
 using ExpressionPointer = std::unique_ptr<Expression>;
 
-enum class Flow { Normal, Break, Continue, Exit };
+// Goto leaves statements until the statement list that holds its label (Runtime::gotoLabel).
+enum class Flow { Normal, Break, Continue, Exit, Goto };
 
 struct Statement : Node {
     virtual Flow execute(Runtime& runtime) const = 0;
+    // The label put on the statement ("L: ..."), -1 for none.
+    virtual int label() const { return -1; }
 };
 
 using StatementPointer = std::unique_ptr<Statement>;

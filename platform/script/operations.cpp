@@ -1,6 +1,9 @@
 #include "platform/script/operations.h"
 
 #include "platform/script/arrayobject.h"
+#include "platform/script/recordobject.h"
+#include "platform/script/routineobject.h"
+#include "platform/script/setobject.h"
 #include "platform/script/scriptexception.h"
 
 #include <cmath>
@@ -285,6 +288,23 @@ Value coerce(Value value, const TypeInfo* type)
         if (value.kind() == ValueKind::Array)
             return value;
         return Value(value.toArray());
+    case TypeKind::Procedure:
+        if (value.isEmpty() || value.isNil() || dynamic_cast<const RoutineObject*>(value.objectPointer()))
+            return value.isEmpty() ? Value::nil() : value;
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("Transtypage incorrect : %1 n'est pas une routine").arg(value.kindName()));
+    case TypeKind::Set:
+        // A bracket list becomes the set it names; sets are shared, never changed.
+        if (dynamic_cast<const SetObject*>(value.objectPointer()))
+            return value;
+        return Value(std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(SetObject::from(value))));
+    case TypeKind::Record:
+        // A record is a value: what receives it gets a copy of its own.
+        if (auto* record = dynamic_cast<const RecordObject*>(value.objectPointer()))
+            return Value(std::static_pointer_cast<Object>(record->copy()));
+        throw ScriptException(QStringLiteral("EInvalidCast"),
+                              QStringLiteral("Transtypage incorrect : %1 n'est pas un enregistrement %2")
+                                  .arg(value.kindName(), type->name));
     }
     return value;
 }
@@ -303,6 +323,9 @@ Value defaultValue(const TypeInfo* type)
     case TypeKind::Boolean: return Value(false);
     case TypeKind::Class:
     case TypeKind::Opaque: return Value::nil();
+    case TypeKind::Record: return Value(std::static_pointer_cast<Object>(RecordObject::make(*type)));
+    case TypeKind::Set: return SetObject::make(std::make_shared<SetObject>());
+    case TypeKind::Procedure: return Value::nil();
     case TypeKind::Array: {
         if (!type->isStaticArray)
             return Value(std::shared_ptr<ArrayObject>());

@@ -3,10 +3,13 @@
 // main block, ready to run any number of times.
 
 #include "platform/script/routine.h"
+#include "platform/script/scriptclass.h"
 #include "platform/script/statements.h"
+#include "platform/script/unit.h"
 
 #include <QHash>
 #include <deque>
+#include <memory>
 
 namespace script {
 
@@ -18,6 +21,9 @@ struct Program {
     std::deque<Routine> routines;
     QHash<QString, Routine*> routineIndex; // upper-cased name
     std::deque<TypeInfo> types;
+    std::deque<Signature> signatures; // of the procedural types
+    std::deque<ScriptClass> classes; // declared by the script
+    std::unique_ptr<Unit> classUnit; // their ClassInfo, under the engine's unit
     BlockStatement main;
     int externalCount = 0; // slots 0..externalCount-1: the engine's objects and variables
 };

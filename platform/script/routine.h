@@ -11,6 +11,7 @@ struct Routine {
     Signature signature;
     std::vector<const TypeInfo*> slotTypes; // one per frame slot
     StatementPointer body;
+    const Routine* parent = nullptr; // the routine it is declared in, for a nested routine
     bool isDefined = false;
     int line = 0;
     int column = 0;

@@ -12,15 +12,30 @@
 namespace script {
 
 struct Node;
+struct Program;
+struct Routine;
+
+// The frames a nested routine reaches: its enclosing routine's frame, that
+// routine's own enclosing frame, and so on (the static chain). Links live on
+// the interpreter's stack for the length of a call.
+struct StaticLink {
+    const Routine* routine = nullptr;
+    Value* frame = nullptr;
+    const StaticLink* up = nullptr;
+};
 
 struct Runtime {
     Value* globals = nullptr;
     Value* locals = nullptr;
+    const Program* program = nullptr; // the program running, whose routines @ may name
+    const Routine* routine = nullptr; // whose frame locals is; null in the main block
+    const StaticLink* link = nullptr; // the frames of the enclosing routines of routine
     qint64 steps = 0;
     qint64 stepLimit = 0;
     int depth = 0;
     int depthLimit = 0;
     const Node* current = nullptr;
+    int gotoLabel = -1; // the label a goto is looking for while Flow::Goto unwinds
     const CallContext* context = nullptr;
     std::shared_ptr<ExceptionObject> handledException;
     Value temporary; // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a

@@ -26,10 +26,21 @@ void fillPosition(Runtime& runtime, ScriptException& exception)
 
 Flow BlockStatement::execute(Runtime& runtime) const
 {
-    for (const StatementPointer& statement : statements) {
-        const Flow flow = runStatement(runtime, *statement);
-        if (flow != Flow::Normal)
-            return flow;
+    for (size_t index = 0; index < statements.size(); ++index) {
+        const Flow flow = runStatement(runtime, *statements[index]);
+        if (flow == Flow::Normal)
+            continue;
+        if (flow == Flow::Goto) {
+            // The compiler put the label in this list or one that encloses it.
+            const auto labeled = std::find_if(statements.begin(), statements.end(), [&runtime](const auto& statement) {
+                return statement->label() == runtime.gotoLabel;
+            });
+            if (labeled != statements.end()) {
+                index = size_t(labeled - statements.begin()) - 1;
+                continue;
+            }
+        }
+        return flow;
     }
     return Flow::Normal;
 }
@@ -115,7 +126,7 @@ Flow WhileStatement::execute(Runtime& runtime) const
         const Flow flow = runStatement(runtime, *body);
         if (flow == Flow::Break)
             break;
-        if (flow == Flow::Exit)
+        if (flow == Flow::Exit || flow == Flow::Goto)
             return flow;
     }
     return Flow::Normal;
@@ -127,7 +138,7 @@ Flow RepeatStatement::execute(Runtime& runtime) const
         const Flow flow = runStatement(runtime, body);
         if (flow == Flow::Break)
             break;
-        if (flow == Flow::Exit)
+        if (flow == Flow::Exit || flow == Flow::Goto)
             return flow;
     } while (!condition->evaluateBoolean(runtime));
     return Flow::Normal;
@@ -152,7 +163,7 @@ Flow ForStatement::execute(Runtime& runtime) const
         const Flow flow = runStatement(runtime, *body);
         if (flow == Flow::Break)
             break;
-        if (flow == Flow::Exit)
+        if (flow == Flow::Exit || flow == Flow::Goto)
             return flow;
         if (counter == (downTo ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max()))
             break;

@@ -121,6 +121,25 @@ struct ExitStatement : Statement {
     Flow execute(Runtime& runtime) const override;
 };
 
+// "L: statement" in a statement list, where a goto to L resumes.
+struct LabeledStatement : Statement {
+    int labelId;
+    StatementPointer statement;
+    LabeledStatement(int id, StatementPointer labeled) : labelId(id), statement(std::move(labeled)) {}
+    Flow execute(Runtime& runtime) const override { return runStatement(runtime, *statement); }
+    int label() const override { return labelId; }
+};
+
+struct GotoStatement : Statement {
+    int labelId;
+    explicit GotoStatement(int id) : labelId(id) {}
+    Flow execute(Runtime& runtime) const override
+    {
+        runtime.gotoLabel = labelId;
+        return Flow::Goto;
+    }
+};
+
 struct FlowStatement : Statement {
     Flow flow;
     explicit FlowStatement(Flow kind) : flow(kind) {}

@@ -144,4 +144,12 @@ const TypeInfo* TypeInfo::basic(const QString& name)
     return types.value(name.toUpper(), nullptr);
 }
 
+int TypeInfo::fieldIndex(const QString& fieldName) const
+{
+    for (size_t index = 0; index < fields.size(); ++index)
+        if (fields[index].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(index);
+    return -1;
+}
+
 } // namespace script

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace script {
 
 class ClassInfo;
@@ -21,20 +23,34 @@ enum class TypeKind {
     DateTime,
     Class,
     Array,
-    Opaque
+    Opaque,
+    Record,
+    Set, // element: the type of the elements
+    Procedure // signature: what a procedural variable calls
+};
+
+struct TypeInfo;
+struct Signature;
+
+// A field of a record type, in declaration order.
+struct RecordField {
+    QString name;
+    const TypeInfo* type = nullptr;
 };
 
 struct TypeInfo {
     TypeKind kind = TypeKind::Variant;
     QString name;
     const ClassInfo* classInfo = nullptr; // Class
-    const TypeInfo* element = nullptr; // Array
+    const TypeInfo* element = nullptr; // Array, Set
     bool isStaticArray = false;
     qint64 low = 0;
     qint64 high = -1;
     // An ordinal narrower than its kind: the integer types Byte, Word,
     // ShortInt, SmallInt and Cardinal, whose stored values wrap into their
     // range as the old platform's did, and enumerations, which do not wrap.
+    std::vector<RecordField> fields; // Record
+    const Signature* signature = nullptr; // Procedure
     bool hasRange = false;
     bool wrapsAround = false;
     qint64 minimum = 0;
@@ -48,6 +64,8 @@ struct TypeInfo {
     bool isNumeric() const { return isInteger() || isFloat(); }
     bool isText() const { return kind == TypeKind::String || kind == TypeKind::Char; }
     bool isObject() const { return kind == TypeKind::Class || kind == TypeKind::Opaque; }
+    // The index of a record's field (case-insensitive), -1 when it has none of that name.
+    int fieldIndex(const QString& fieldName) const;
 
     static const TypeInfo* variant();
     static const TypeInfo* integer();

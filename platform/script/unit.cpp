@@ -152,6 +152,11 @@ Signature Unit::parseDeclaration(const QString& declaration)
     return Compiler::parseHeadingText(declaration, *this);
 }
 
+const Signature* Unit::ownSignature(const Signature& signature)
+{
+    return &m_ownedSignatures.emplace_back(signature);
+}
+
 const TypeInfo* Unit::ownType(const TypeInfo& type)
 {
     return &m_ownedTypes.emplace_back(type);

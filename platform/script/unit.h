@@ -66,6 +66,7 @@ public:
     Signature parseDeclaration(const QString& declaration);
     // Owns a type built while parsing declarations (arrays of...).
     const TypeInfo* ownType(const TypeInfo& type);
+    const Signature* ownSignature(const Signature& signature);
 
     // Registration order, for the editor's tree of this unit (not its parents).
     const std::deque<ClassInfo>& classes() const { return m_classes; }
@@ -81,6 +82,7 @@ private:
     std::deque<ConstantInfo> m_constants;
     mutable std::deque<VariableInfo> m_variables;
     std::deque<TypeInfo> m_ownedTypes;
+    std::deque<Signature> m_ownedSignatures;
     QStringList m_typeNames;
     QHash<QString, ClassInfo*> m_classIndex;
     QHash<QString, const FunctionInfo*> m_functionIndex;

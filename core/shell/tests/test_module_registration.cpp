@@ -17,6 +17,7 @@
 #include "modules/admin/UAM005A.h"
 #include "modules/admin/UAM013A.h"
 #include "modules/contacts/ContactsModule.h"
+#include "modules/dossiers/DossiersModule.h"
 
 #include "platform/db/query.h"
 #include "platform/ui/db_edit.h"
@@ -46,8 +47,8 @@ QSet<QString> upperCase(const QStringList& names)
 QList<TModuleForms> unitsForms()
 {
     QList<TModuleForms> units;
-    for (void (*registerForms)(TModuleForms&) :
-         {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms}) {
+    for (void (*registerForms)(TModuleForms&) : {&ShellModule::registerForms, &AdminModule::registerForms,
+                                                 &ContactsModule::registerForms, &DossiersModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;

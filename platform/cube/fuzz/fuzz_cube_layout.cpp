@@ -1,5 +1,6 @@
-// Layout texts from other installations never crash the reader, and a text it
-// refuses leaves the slice as it was.
+// Layout texts and cube files from other installations never crash their
+// readers, and a text or file they refuse leaves the slice as it was. An
+// input that starts as a cube file goes to the cube reader.
 #include "platform/cube/fuzz/layout_fuzz_cube.h"
 
 #include <cstdint>
@@ -14,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cube::fillLayoutFuzzTable(table);
         cubeData.load(table);
         ready = true;
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (bytes.startsWith(cube::CubeFile::marker())) {
+        if (!cube::openFuzzedCube(bytes))
+            std::abort();
+        return 0;
     }
     cube::Slice slice(cubeData);
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

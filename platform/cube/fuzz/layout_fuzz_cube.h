@@ -1,7 +1,10 @@
 #pragma once
-// The small cube the layout fuzz target and its corpus replay apply texts to.
+// The small cube the layout fuzz target and its corpus replay apply texts to,
+// and the reopening of fuzzed cube files.
 
 #include "platform/cube/cube_data.h"
+#include "platform/cube/cube_file.h"
+#include "platform/cube/cube_file_error.h"
 #include "platform/cube/layout.h"
 #include "platform/cube/layout_error.h"
 #include "platform/db/decimal.h"
@@ -44,6 +47,22 @@ inline bool applyFuzzedLayout(Slice& slice, const QString& text)
     } catch (const LayoutError&) {
         return Layout::capture(slice).toText() == before;
     }
+}
+
+// Either reads a whole cube file and applies its layout to a slice of it, or
+// raises CubeFileError having built nothing.
+inline bool openFuzzedCube(const QByteArray& bytes)
+{
+    CubeFile::Contents contents;
+    try {
+        contents = CubeFile::read(bytes);
+    } catch (const CubeFileError&) {
+        return true;
+    }
+    CubeData reopened;
+    reopened.load(std::move(contents.store));
+    Slice slice(reopened);
+    return applyFuzzedLayout(slice, contents.layoutText);
 }
 
 } // namespace cube

@@ -143,4 +143,39 @@ TEST_F(CubeDataTest, ABoundCubeReloadsWhenTheDatasetOpensAgain)
     EXPECT_EQ(members("VILLE"), (QStringList{"Caen"}));
 }
 
+// Codes are held in one, two or four bytes by the member count: each width
+// must still give every row its own member, up to the last one.
+TEST(CubeDataCodes, EveryRowKeepsItsMemberWhateverTheCodeWidth)
+{
+    for (int distinct : {256, 257, 65536, 65537}) {
+        db::MemTable table;
+        table.addField("N", db::FieldType::Integer);
+        table.addField("T", db::FieldType::String, 20);
+        table.open();
+        const int rows = distinct + 10;
+        for (int row = 0; row < rows; ++row) {
+            table.append();
+            const int value = (distinct - 1) - row % distinct; // descending, so codes are not row numbers
+            table.fieldByName("N")->setValue(value);
+            table.fieldByName("T")->setValue(QString::number(value % 300).rightJustified(3, '0'));
+            table.post();
+        }
+        CubeData cube;
+        cube.load(table);
+        const int number = cube.fieldIndex("N");
+        const int text = cube.fieldIndex("T");
+        ASSERT_EQ(cube.memberCount(number), distinct);
+        EXPECT_EQ(cube.memberCount(text), std::min(distinct, 300));
+        for (int row = 0; row < rows; ++row) {
+            const int value = (distinct - 1) - row % distinct;
+            ASSERT_EQ(cube.code(number, row), value) << distinct << " row " << row;
+            ASSERT_EQ(cube.value(number, row).toInt(), value);
+            ASSERT_EQ(cube.units(number, row), value);
+            ASSERT_EQ(cube.displayText(text, row), QString::number(value % 300).rightJustified(3, '0'));
+        }
+        EXPECT_EQ(cube.codeOf(number, distinct - 1), distinct - 1);
+        EXPECT_EQ(cube.codeOf(number, distinct), -1);
+    }
+}
+
 } // namespace

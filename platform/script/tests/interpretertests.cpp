@@ -242,14 +242,9 @@ TEST_F(InterpreterTest, CompileErrorsGiveLineColumnAndMessage)
         {"begin\n  Print(1, 2)\nend.", "Trop de paramètres : Print", 2, 12},
         {"procedure P(var X: Integer); begin end;\nbegin\n  P(3)\nend.", "Variable attendue", 3, 5},
         {"var v: Variant;\nbegin\n  with v do ;\nend.", "with : objet d'une classe connue attendu", 3, 8},
-        {"type R = record a: Integer; end;\nbegin end.", "Les enregistrements (record) ne sont pas pris en charge", 1,
-         10},
         {"var i: Integer;\nbegin\n  case i of\n    i: Print(1)\n  end\nend.", "Expression constante attendue", 4, 5},
         {"begin\n  Print(1);", "Fin de texte inattendue", 2, 12},
         {"{ jamais fermé\nbegin end.", "Commentaire non terminé", 1, 1},
-        {"var i: Integer;\nprocedure P;\nvar i: Integer;\n  procedure Q;\n  begin\n    i := 1\n  "
-         "end;\nbegin\nend;\nbegin end.",
-         "Variable d'une routine englobante non prise en charge : i", 6, 5},
     };
     for (const CompileCase& testCase : cases) {
         m_engine.setText(QString::fromUtf8(testCase.source));

@@ -2,6 +2,7 @@
 #include "tools/fenwa/UFenwa.h"
 
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 #include "platform/db/services.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -34,8 +35,13 @@ protected:
         if (!server)
             return;
         for (const QString& user : serverUsers()) {
-            if (accounts.contains(QLatin1Char('"') + user + QLatin1Char('"')) || accounts.contains(user))
-                runAsAdmin(QStringLiteral("DROP USER \"%1\"").arg(user));
+            if (accounts.contains(QLatin1Char('"') + user + QLatin1Char('"')) || accounts.contains(user)) {
+                try {
+                    runAsAdmin(QStringLiteral("DROP USER \"%1\"").arg(user));
+                } catch (const db::DatabaseError&) {
+                    // Other test programs share the server's accounts: one may have dropped it already.
+                }
+            }
         }
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+// A ruler in centimetres along the top or the left of the canvas, from the
+// paper's corner. A drag out of it into the canvas lays a guide there.
+
+#include <QWidget>
+
+namespace report {
+
+class DesignView;
+
+class DesignRuler : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int thickness = 20;
+
+    DesignRuler(Qt::Orientation orientation, DesignView* view, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+signals:
+    // Where in page coordinates a guide was dropped; the top ruler gives
+    // horizontal guides, the left one vertical guides.
+    void guideDropped(Qt::Orientation guide, double position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Qt::Orientation m_orientation;
+    DesignView* m_view;
+    bool m_dragging = false;
+};
+
+} // namespace report

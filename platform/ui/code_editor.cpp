@@ -1,0 +1,388 @@
+#include "platform/ui/code_editor.h"
+
+#include "platform/ui/find_replace_dialog.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexersql.h>
+
+#include <QFontDatabase>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int kCompletionListId = 1;
+constexpr int kLineNumberMargin = 0;
+constexpr int kFoldMargin = 2;
+
+// Adds the owner's words to a lexer's keyword list. Pascal has one list, so
+// they join the language's words; SQL has lists of its own for them (set 5,
+// "user keywords"), drawn in a style of their own.
+template <class Lexer>
+class KeywordLexer : public Lexer {
+public:
+    KeywordLexer(int extraSet, const QStringList& extra) : m_extraSet(extraSet)
+    {
+        const QByteArray base = extraSet == 1 ? QByteArray(Lexer::keywords(1)) : QByteArray();
+        QStringList lower;
+        for (const QString& word : extra)
+            lower << word.toLower();
+        m_extra = (base + ' ' + lower.join(QLatin1Char(' ')).toLatin1()).trimmed();
+    }
+    const char* keywords(int set) const override
+    {
+        if (set == m_extraSet && !m_extra.isEmpty())
+            return m_extra.constData();
+        return Lexer::keywords(set);
+    }
+
+private:
+    int m_extraSet;
+    QByteArray m_extra;
+};
+
+std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStringList& extra)
+{
+    switch (language) {
+    case CodeEditor::Language::Pascal: {
+        auto lexer = std::make_unique<KeywordLexer<QsciLexerPascal>>(1, extra);
+        lexer->setFoldComments(true);
+        lexer->setFoldCompact(false);
+        return lexer;
+    }
+    case CodeEditor::Language::Sql: {
+        auto lexer = std::make_unique<KeywordLexer<QsciLexerSQL>>(5, extra);
+        lexer->setFoldComments(true);
+        lexer->setFoldCompact(false);
+        lexer->setColor(QColor(0x80, 0x00, 0x80), QsciLexerSQL::KeywordSet5);
+        return lexer;
+    }
+    case CodeEditor::Language::PlainText: break;
+    }
+    return nullptr;
+}
+
+QFont editorFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    return font;
+}
+
+} // namespace
+
+CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    setFont(editorFont());
+    setMarginsFont(editorFont());
+    setAutoIndent(true);
+    setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    setTabWidth(2);
+    setIndentationsUseTabs(false);
+    setActiveLineColour(QColor(0xFF, 0xFF, 0xE0));
+    updateLineNumberMargin();
+    connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateLineNumberMargin);
+    connect(
+        this, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int position, int type, const char*, int, int, int, int, int, int, int) { onModified(position, type); });
+    connect(this, &QsciScintilla::userListActivated, this, &CodeEditor::insertCompletion);
+    bindStandardKeys();
+}
+
+CodeEditor::~CodeEditor()
+{
+    // Scintilla keeps a pointer to the lexer; it must let go before the lexer dies.
+    setLexer(nullptr);
+}
+
+void CodeEditor::setLanguage(Language language)
+{
+    m_language = language;
+    applyLexer();
+}
+
+void CodeEditor::setExtraKeywords(const QStringList& words)
+{
+    m_extraKeywords = words;
+    applyLexer();
+}
+
+void CodeEditor::setFoldingEnabled(bool enabled)
+{
+    m_folding = enabled;
+    setFolding(enabled && m_lexer ? QsciScintilla::BoxedTreeFoldStyle : QsciScintilla::NoFoldStyle, kFoldMargin);
+}
+
+void CodeEditor::applyLexer()
+{
+    std::unique_ptr<QsciLexer> lexer = makeLexer(m_language, m_extraKeywords);
+    if (lexer) {
+        lexer->setDefaultFont(editorFont());
+        lexer->setFont(editorFont());
+        lexer->setDefaultPaper(m_paper);
+        lexer->setPaper(m_paper);
+    }
+    setLexer(lexer.get());
+    m_lexer = std::move(lexer);
+    setFoldingEnabled(m_folding);
+    // A lexer brings its own margin styles; the numbers keep the editor's font.
+    setMarginsFont(editorFont());
+    updateLineNumberMargin();
+}
+
+void CodeEditor::setLineNumbersVisible(bool visible)
+{
+    m_lineNumbersVisible = visible;
+    updateLineNumberMargin();
+}
+
+void CodeEditor::setLineNumbering(int firstNumber, int zeroPaddedWidth)
+{
+    m_firstLineNumber = firstNumber;
+    m_zeroPaddedWidth = std::max(0, zeroPaddedWidth);
+    updateLineNumberMargin();
+}
+
+QString CodeEditor::lineNumberText(int line) const
+{
+    return QStringLiteral("%1").arg(m_firstLineNumber + line, m_zeroPaddedWidth, 10, QLatin1Char('0'));
+}
+
+void CodeEditor::updateLineNumberMargin()
+{
+    if (!m_lineNumbersVisible) {
+        setMarginWidth(kLineNumberMargin, 0);
+        return;
+    }
+    const int lineCount = std::max(1, lines());
+    const QString widest = lineNumberText(lineCount - 1);
+    setMarginWidth(kLineNumberMargin, widest + QStringLiteral("0"));
+    if (m_firstLineNumber == 1 && m_zeroPaddedWidth == 0) {
+        setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
+        setMarginLineNumbers(kLineNumberMargin, true);
+        return;
+    }
+    // Scintilla numbers from one without padding; other numberings are texts.
+    setMarginType(kLineNumberMargin, QsciScintilla::TextMargin);
+    for (int line = 0; line < lineCount; ++line)
+        setMarginText(line, lineNumberText(line), QsciScintillaBase::STYLE_LINENUMBER);
+}
+
+void CodeEditor::setActiveLineColour(const QColor& colour)
+{
+    setCaretLineVisible(colour.isValid());
+    if (colour.isValid())
+        setCaretLineBackgroundColor(colour);
+}
+
+void CodeEditor::setPaperColour(const QColor& colour)
+{
+    m_paper = colour;
+    setPaper(colour);
+    if (m_lexer) {
+        m_lexer->setDefaultPaper(colour);
+        m_lexer->setPaper(colour);
+    }
+}
+
+void CodeEditor::setUndoDepth(int steps)
+{
+    m_undoDepth = std::max(0, steps);
+    m_undoSteps = std::min(m_undoSteps, m_undoDepth);
+}
+
+void CodeEditor::onModified(int, int modificationType)
+{
+    const bool edit = modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+    if (!edit || m_replaying || !(modificationType & SC_PERFORMED_USER))
+        return;
+    if (modificationType & SC_STARTACTION) {
+        m_undoSteps = std::min(m_undoSteps + 1, m_undoDepth);
+        m_redoSteps = 0;
+    }
+}
+
+void CodeEditor::undo()
+{
+    if (m_undoSteps == 0)
+        return;
+    m_replaying = true;
+    QsciScintilla::undo();
+    m_replaying = false;
+    --m_undoSteps;
+    ++m_redoSteps;
+}
+
+void CodeEditor::redo()
+{
+    if (m_redoSteps == 0)
+        return;
+    m_replaying = true;
+    QsciScintilla::redo();
+    m_replaying = false;
+    --m_redoSteps;
+    ++m_undoSteps;
+}
+
+void CodeEditor::setReadOnly(bool readOnly)
+{
+    if (readOnly == isReadOnly())
+        return;
+    QsciScintilla::setReadOnly(readOnly);
+    emit readOnlyChanged(readOnly);
+}
+
+void CodeEditor::loadText(const QString& text)
+{
+    const bool wasReadOnly = isReadOnly();
+    QsciScintilla::setReadOnly(false);
+    setText(text);
+    QsciScintilla::setReadOnly(wasReadOnly);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+    setModified(false);
+}
+
+QStringList CodeEditor::textLines() const
+{
+    QString all = text();
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList result = all.split(QLatin1Char('\n'));
+    if (result.size() > 1 && result.last().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+bool CodeEditor::find(const QString& text, const SearchOptions& options)
+{
+    m_lastSearch = text;
+    m_lastOptions = options;
+    return findFirst(text, options.regularExpression, options.caseSensitive, options.wholeWord, options.wrap,
+                     options.forward);
+}
+
+bool CodeEditor::findNextMatch()
+{
+    if (m_lastSearch.isEmpty())
+        return false;
+    return findNext();
+}
+
+bool CodeEditor::replaceCurrent(const QString& replacement)
+{
+    if (isReadOnly() || !hasSelectedText())
+        return false;
+    replace(replacement);
+    return findNext();
+}
+
+int CodeEditor::replaceAll(const QString& text, const QString& replacement, const SearchOptions& options)
+{
+    if (text.isEmpty() || isReadOnly())
+        return 0;
+    m_lastSearch = text;
+    m_lastOptions = options;
+    int count = 0;
+    beginUndoAction();
+    bool found =
+        findFirst(text, options.regularExpression, options.caseSensitive, options.wholeWord, false, true, 0, 0, false);
+    while (found) {
+        replace(replacement);
+        ++count;
+        found = findNext();
+    }
+    endUndoAction();
+    return count;
+}
+
+void CodeEditor::showFindDialog()
+{
+    if (!m_findDialog)
+        m_findDialog = new FindReplaceDialog(this);
+    m_findDialog->showFor(FindReplaceDialog::Mode::Find, selectedText());
+}
+
+void CodeEditor::showReplaceDialog()
+{
+    if (isReadOnly()) {
+        showFindDialog();
+        return;
+    }
+    if (!m_findDialog)
+        m_findDialog = new FindReplaceDialog(this);
+    m_findDialog->showFor(FindReplaceDialog::Mode::Replace, selectedText());
+}
+
+void CodeEditor::setCompletionProvider(CompletionProvider provider)
+{
+    m_completion = std::move(provider);
+}
+
+QString CodeEditor::wordBeforeCaret() const
+{
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    const long start = SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L);
+    int line = 0;
+    int index = 0;
+    lineIndexFromPosition(static_cast<int>(start), &line, &index);
+    int caretLine = 0;
+    int caretIndex = 0;
+    getCursorPosition(&caretLine, &caretIndex);
+    return text(caretLine).mid(index, caretIndex - index);
+}
+
+void CodeEditor::showCompletion()
+{
+    if (!m_completion || isReadOnly())
+        return;
+    QStringList words = m_completion(wordBeforeCaret());
+    if (words.isEmpty())
+        return;
+    words.sort(Qt::CaseInsensitive);
+    showUserList(kCompletionListId, words);
+}
+
+void CodeEditor::insertCompletion(int listId, const QString& word)
+{
+    if (listId != kCompletionListId)
+        return;
+    const long position = SendScintilla(SCI_GETCURRENTPOS);
+    const long start = SendScintilla(SCI_WORDSTARTPOSITION, static_cast<unsigned long>(position), 1L);
+    SendScintilla(SCI_SETSELECTIONSTART, static_cast<unsigned long>(start));
+    SendScintilla(SCI_SETSELECTIONEND, static_cast<unsigned long>(position));
+    replaceSelectedText(word);
+}
+
+void CodeEditor::bindKey(const QKeySequence& key, std::function<void()> action)
+{
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
+}
+
+void CodeEditor::bindStandardKeys()
+{
+    // Scintilla's own undo keys would bypass the depth; they go through undo() and redo().
+    for (QsciCommand::Command command : {QsciCommand::Undo, QsciCommand::Redo}) {
+        if (QsciCommand* bound = standardCommands()->find(command)) {
+            bound->setKey(0);
+            bound->setAlternateKey(0);
+        }
+    }
+    bindKey(QKeySequence::Undo, [this] { undo(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); });
+    bindKey(QKeySequence::Find, [this] { showFindDialog(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { showReplaceDialog(); });
+    bindKey(QKeySequence(Qt::Key_F3), [this] { findNextMatch(); });
+    bindKey(QKeySequence(Qt::CTRL | Qt::Key_Space), [this] { showCompletion(); });
+}
+
+} // namespace ui

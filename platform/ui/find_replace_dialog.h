@@ -1,0 +1,53 @@
+#pragma once
+// The find and replace box of a code editor: stays open beside it, searches
+// from the caret and replaces one match or all of them.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+
+class CodeEditor;
+
+class FindReplaceDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Find, Replace };
+
+    explicit FindReplaceDialog(CodeEditor* editor);
+
+    void showFor(Mode mode, const QString& initialText);
+    Mode mode() const { return m_mode; }
+    QLineEdit* searchEdit() const { return m_search; }
+    QLineEdit* replacementEdit() const { return m_replacement; }
+    QLabel* statusLabel() const { return m_status; }
+
+    void findNext();
+    void replaceOne();
+    void replaceEverything();
+
+private:
+    void applyMode();
+    bool startOrContinue();
+
+    CodeEditor* m_editor;
+    Mode m_mode = Mode::Find;
+    QLineEdit* m_search;
+    QLineEdit* m_replacement;
+    QLabel* m_replacementLabel;
+    QCheckBox* m_caseSensitive;
+    QCheckBox* m_wholeWord;
+    QCheckBox* m_regularExpression;
+    QCheckBox* m_backwards;
+    QPushButton* m_findButton;
+    QPushButton* m_replaceButton;
+    QPushButton* m_replaceAllButton;
+    QLabel* m_status;
+    QString m_searchStarted;
+};
+
+} // namespace ui
