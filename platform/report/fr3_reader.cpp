@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 #include <QXmlStreamWriter>
 
 #include <zlib.h>
@@ -60,8 +62,7 @@ const QSet<QString> kReportAttributes{"Version", "EngineOptions.DoublePass", "Do
 const QSet<QString> kDataPageAttributes{"Name"};
 const QSet<QString> kQueryAttributes{"Name", "UserName", "SQL.Text", "Enabled"};
 const QSet<QString> kPageAttributes{"Name",      "PaperWidth",  "PaperHeight",  "Orientation",      "LeftMargin",
-                                    "TopMargin", "RightMargin", "BottomMargin", "LargeDesignHeight",
-                                    "Columns",   "ColumnWidth", "ColumnPositions.Text"};
+                                    "TopMargin", "RightMargin", "BottomMargin", "LargeDesignHeight"};
 const QSet<QString> kBandAttributes{"Name",
                                     "Top",
                                     "Height",
@@ -78,11 +79,7 @@ const QSet<QString> kBandAttributes{"Name",
                                     "PrintOnLastPage",
                                     "Child",
                                     "Visible",
-                                    "OnBeforePrint",
-                                    "Columns",
-                                    "ColumnWidth",
-                                    "ColumnGap",
-                                    "ColumnsOrder"};
+                                    "OnBeforePrint"};
 const QSet<QString> kObjectAttributes{"Name",
                                       "Left",
                                       "Top",
@@ -139,6 +136,14 @@ std::vector<OpaqueAttribute> unreadAttributes(const QXmlStreamReader& xml, const
             result.push_back({name, attribute.value().toString()});
     }
     return result;
+}
+
+void dropAttributes(OpaqueParts& parts, const QSet<QString>& names)
+{
+    auto& kept = parts.attributes;
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(), [&](const OpaqueAttribute& a) { return names.contains(a.name); }),
+        kept.end());
 }
 
 // The reader stands on the element's start; it is left on its end.
@@ -395,6 +400,8 @@ ReportPage Fr3Reader::readPage(QXmlStreamReader& xml)
         if (!position.trimmed().isEmpty())
             page.columnPositions.push_back(Fr3Names::number(position.trimmed(), 0));
     page.opaque.attributes = unreadAttributes(xml, kPageAttributes);
+    if (page.columns > 1) // written back by the writer; one column stays as it was stored
+        dropAttributes(page.opaque, {"Columns", "ColumnWidth", "ColumnPositions.Text"});
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
         // The writer puts the page's own objects before its bands: an opaque
@@ -435,6 +442,8 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.columnGap = numberAttribute(xml, "ColumnGap");
     band.columnsDownThenAcross = attribute(xml, "ColumnsOrder") == QLatin1String("coDownThenAcross");
     band.opaque.attributes = unreadAttributes(xml, kBandAttributes);
+    if (band.columns > 1)
+        dropAttributes(band.opaque, {"Columns", "ColumnWidth", "ColumnGap", "ColumnsOrder"});
     while (xml.readNextStartElement()) {
         if (const auto object = Fr3Names::objectKind(xml.name().toString()))
             band.objects.push_back(readObject(xml, *object));
