@@ -18,7 +18,7 @@ PACKAGES=(
   libldap-dev libical-dev libxlsxwriter-dev libzint-dev
   libhunspell-dev hunspell-fr
   unixodbc-dev odbc-mdbtools
-  python3 python3-pyftpdlib poppler-utils
+  python3 python3-pyftpdlib python3-aiosmtpd poppler-utils
   clang-format
 )
 

@@ -4,6 +4,7 @@
 // window's content panel. Errors of the preview's actions are shown to the user.
 
 #include "core/framework/UMainMDI.h"
+#include "platform/report/mail_job.h"
 
 namespace report {
 class PreviewWidget;
@@ -21,6 +22,10 @@ public:
     void showAsTab(const QString& mFormCaption, int mImgIndex);
 
     report::PreviewWidget* frxPreview;
+
+    // The mail server of the parameters (ETH_SMTP_HOST, _PORT, _USER, _PASS,
+    // and ETH_SMTP_TLS "OUI" for STARTTLS) and the sender the e-mail export uses.
+    static report::MailAccount mailAccount();
 
     static constexpr int kTabImage = 36;
 };

@@ -91,9 +91,10 @@ CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, co
     m_handle = curl_easy_init();
     if (!m_handle)
         throw NetError(NetError::Kind::Protocol, QStringLiteral("Initialisation du transfert impossible"));
-    const char* allowed = protocols == Protocols::Http ? "http,https" : "ftp,ftps";
+    const char* allowed =
+        protocols == Protocols::Http ? "http,https" : (protocols == Protocols::Ftp ? "ftp,ftps" : "smtp");
     curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, allowed);
-    curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols == Protocols::Http ? "http,https" : "ftp,ftps");
+    curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, allowed);
     curl_easy_setopt(m_handle, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));

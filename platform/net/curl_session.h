@@ -17,7 +17,7 @@ namespace net {
 
 class CurlSession {
 public:
-    enum class Protocols { Http, Ftp };
+    enum class Protocols { Http, Ftp, Smtp };
 
     CurlSession(const TransferOptions& options, Protocols protocols, const std::atomic_bool& cancelled);
     ~CurlSession();

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 #include <QXmlStreamWriter>
 
 #include <zlib.h>
@@ -136,6 +138,14 @@ std::vector<OpaqueAttribute> unreadAttributes(const QXmlStreamReader& xml, const
     return result;
 }
 
+void dropAttributes(OpaqueParts& parts, const QSet<QString>& names)
+{
+    auto& kept = parts.attributes;
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(), [&](const OpaqueAttribute& a) { return names.contains(a.name); }),
+        kept.end());
+}
+
 // The reader stands on the element's start; it is left on its end.
 OpaqueElement captureElement(QXmlStreamReader& xml, int position)
 {
@@ -164,6 +174,21 @@ OpaqueElement captureElement(QXmlStreamReader& xml, int position)
 }
 
 } // namespace
+
+// Columns of a page or a band, refused beyond what a page can hold.
+int Fr3Reader::boundedColumns(QXmlStreamReader& xml)
+{
+    if (!hasAttribute(xml, "Columns"))
+        return 1;
+    const int columns = attribute(xml, "Columns").toInt();
+    if (columns < 0 || columns > maximumColumns) {
+        xml.raiseError(QStringLiteral("nombre de colonnes %1 hors limites (%2 au plus)")
+                           .arg(attribute(xml, "Columns"))
+                           .arg(maximumColumns));
+        return 1;
+    }
+    return qMax(1, columns);
+}
 
 ReportFrame Fr3Reader::readFrame(const QXmlStreamReader& xml)
 {
@@ -369,7 +394,14 @@ ReportPage Fr3Reader::readPage(QXmlStreamReader& xml)
     page.rightMargin = numberAttribute(xml, "RightMargin", 10);
     page.bottomMargin = numberAttribute(xml, "BottomMargin", 10);
     page.largeDesignHeight = booleanAttribute(xml, "LargeDesignHeight");
+    page.columns = boundedColumns(xml);
+    page.columnWidth = numberAttribute(xml, "ColumnWidth");
+    for (const QString& position : linesOf(attribute(xml, "ColumnPositions.Text")))
+        if (!position.trimmed().isEmpty())
+            page.columnPositions.push_back(Fr3Names::number(position.trimmed(), 0));
     page.opaque.attributes = unreadAttributes(xml, kPageAttributes);
+    if (page.columns > 1) // written back by the writer; one column stays as it was stored
+        dropAttributes(page.opaque, {"Columns", "ColumnWidth", "ColumnPositions.Text"});
     while (xml.readNextStartElement()) {
         const QString element = xml.name().toString();
         // The writer puts the page's own objects before its bands: an opaque
@@ -405,7 +437,13 @@ ReportBand Fr3Reader::readBand(QXmlStreamReader& xml, BandKind kind)
     band.childName = attribute(xml, "Child");
     band.visible = booleanAttribute(xml, "Visible", true);
     band.onBeforePrint = attribute(xml, "OnBeforePrint");
+    band.columns = boundedColumns(xml);
+    band.columnWidth = numberAttribute(xml, "ColumnWidth");
+    band.columnGap = numberAttribute(xml, "ColumnGap");
+    band.columnsDownThenAcross = attribute(xml, "ColumnsOrder") == QLatin1String("coDownThenAcross");
     band.opaque.attributes = unreadAttributes(xml, kBandAttributes);
+    if (band.columns > 1)
+        dropAttributes(band.opaque, {"Columns", "ColumnWidth", "ColumnGap", "ColumnsOrder"});
     while (xml.readNextStartElement()) {
         if (const auto object = Fr3Names::objectKind(xml.name().toString()))
             band.objects.push_back(readObject(xml, *object));

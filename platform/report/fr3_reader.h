@@ -32,6 +32,7 @@ public:
     // real ones hold a few megabytes of pictures, and a crafted file could
     // otherwise take all the memory.
     static constexpr qint64 maximumDecompressedSize = 64 * 1024 * 1024;
+    static constexpr int maximumColumns = 100;
 
     static bool isOldFormatName(const QString& path);
     static QString oldFormatMessage();
@@ -48,6 +49,7 @@ private:
     ReportObject readObject(QXmlStreamReader& xml, ObjectKind kind);
     // Not printed, but kept in keptIn so that a save writes it back.
     void skipUnknown(QXmlStreamReader& xml, const QString& where, OpaqueParts& keptIn, int position);
+    static int boundedColumns(QXmlStreamReader& xml);
     ReportFont readFont(const QXmlStreamReader& xml);
     ReportFrame readFrame(const QXmlStreamReader& xml);
     QColor readColor(const QString& text);

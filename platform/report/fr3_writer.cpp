@@ -225,6 +225,14 @@ void Fr3Writer::writePage(QXmlStreamWriter& xml, const ReportPage& page) const
     number(xml, "RightMargin", page.rightMargin);
     number(xml, "BottomMargin", page.bottomMargin);
     boolean(xml, "LargeDesignHeight", page.largeDesignHeight);
+    if (page.columns > 1) {
+        text(xml, "Columns", QString::number(page.columns));
+        number(xml, "ColumnWidth", page.columnWidth);
+        QStringList positions;
+        for (double position : page.columnPositions)
+            positions << Fr3Names::number(position);
+        text(xml, "ColumnPositions.Text", joinLines(positions));
+    }
     writeOpaqueAttributes(xml, page.opaque);
     int position = 0;
     for (const ReportObject& object : page.objects) {
@@ -264,6 +272,13 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
     boolean(xml, "Visible", band.visible);
     if (!band.onBeforePrint.isEmpty())
         text(xml, "OnBeforePrint", band.onBeforePrint);
+    if (band.columns > 1) {
+        text(xml, "Columns", QString::number(band.columns));
+        number(xml, "ColumnWidth", band.columnWidth);
+        number(xml, "ColumnGap", band.columnGap);
+        text(xml, "ColumnsOrder",
+             band.columnsDownThenAcross ? QStringLiteral("coDownThenAcross") : QStringLiteral("coAcrossThenDown"));
+    }
     writeOpaqueAttributes(xml, band.opaque);
     for (size_t index = 0; index < band.objects.size(); ++index) {
         writeOpaqueElements(xml, band.opaque, int(index));

@@ -1,6 +1,8 @@
 #include "platform/report/preview_widget.h"
 
 #include "platform/report/export_job.h"
+#include "platform/report/mail_export_dialog.h"
+#include "platform/report/page_setup_dialog.h"
 #include "platform/report/preview_page_view.h"
 #include "platform/report/report.h"
 #include "platform/report/report_error.h"
@@ -81,6 +83,11 @@ void PreviewWidget::buildToolBar()
             &QAction::triggered, this, &PreviewWidget::saveWithDialog);
     connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon), &QAction::triggered,
             this, &PreviewWidget::exportWithDialog);
+    m_mail = toolAction(m_toolBar, "actMail", QStringLiteral("Courrier électronique..."), QStyle::SP_CommandLink);
+    connect(m_mail, &QAction::triggered, this, &PreviewWidget::mailWithDialog);
+    m_pageSetup =
+        toolAction(m_toolBar, "actPageSetup", QStringLiteral("Mise en page"), QStyle::SP_FileDialogDetailedView);
+    connect(m_pageSetup, &QAction::triggered, this, &PreviewWidget::pageSetupWithDialog);
     QAction* outlineAction =
         toolAction(m_toolBar, "actOutline", QStringLiteral("Sommaire"), QStyle::SP_FileDialogListView);
     outlineAction->setCheckable(true);
@@ -142,16 +149,19 @@ void PreviewWidget::setReport(Report* report)
         connect(report, &Report::prepared, this, [this] {
             refreshOutline();
             setCurrentPage(qMax(1, m_currentPage));
+            updateActions();
         });
         connect(report, &QObject::destroyed, this, [this] {
             m_outline->clear();
             m_pageView->setPage(nullptr);
             m_currentPage = 0;
             refreshPage();
+            updateActions();
         });
     }
     refreshOutline();
     setCurrentPage(1);
+    updateActions();
 }
 
 void PreviewWidget::setPreparedReport(const PreparedReport& pages)
@@ -161,6 +171,76 @@ void PreviewWidget::setPreparedReport(const PreparedReport& pages)
     m_currentPage = 0;
     refreshOutline();
     setCurrentPage(1);
+    updateActions();
+}
+
+bool PreviewWidget::canSetUpPages() const
+{
+    return m_report && m_report->reportPageCounts().size() == 1 && !m_report->reportTemplate().pages.empty();
+}
+
+void PreviewWidget::updateActions()
+{
+    m_pageSetup->setEnabled(canSetUpPages());
+    m_mail->setEnabled(bool(m_mailAccount) && pageCount() > 0);
+}
+
+void PreviewWidget::applyPageSettings(const PageSettings& settings)
+{
+    if (!canSetUpPages())
+        throw ReportError(QStringLiteral("La mise en page ne s'applique qu'à un état préparé ici d'un seul modèle"));
+    for (ReportPage& page : m_report->reportTemplate().pages)
+        settings.applyTo(page);
+    m_report->prepare();
+}
+
+void PreviewWidget::pageSetupWithDialog()
+{
+    if (!canSetUpPages())
+        return;
+    PageSetupDialog dialog(PageSettings::of(m_report->reportTemplate().pages.front()), this);
+    if (dialog.exec() == QDialog::Accepted)
+        runGuarded([this, &dialog] { applyPageSettings(dialog.settings()); });
+}
+
+void PreviewWidget::setMailAccountProvider(std::function<MailAccount()> provider)
+{
+    m_mailAccount = std::move(provider);
+    updateActions();
+}
+
+MailJob* PreviewWidget::makeMailJob(const MailRequest& request)
+{
+    if (!m_mailAccount)
+        throw ReportError(QStringLiteral("Aucun serveur de messagerie n'est indiqué pour l'envoi des états"));
+    auto* sending = new MailJob(preparedReport(), request, m_mailAccount(), windowTitle(), this);
+    connect(sending, &job::Job::finished, this, [this, sending](job::Job::Status status, const QString& message) {
+        if (status == job::Job::Status::Failed)
+            emit errorOccurred(message);
+        sending->deleteLater();
+    });
+    return sending;
+}
+
+job::Job* PreviewWidget::sendByMail(const MailRequest& request)
+{
+    MailJob* sending = makeMailJob(request);
+    sending->start();
+    return sending;
+}
+
+void PreviewWidget::mailWithDialog()
+{
+    if (!m_mailAccount || pageCount() == 0)
+        return;
+    MailExportDialog dialog(windowTitle(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    runGuarded([this, &dialog] {
+        MailJob* sending = makeMailJob(dialog.request());
+        ui::JobProgressDialog::follow(sending, QStringLiteral("Envoi de l'état par courrier"), this);
+        sending->start();
+    });
 }
 
 const PreparedReport& PreviewWidget::preparedReport() const

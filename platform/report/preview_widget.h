@@ -4,8 +4,12 @@
 // The application hosts it in an MDI window; errors are reported through
 // errorOccurred (this layer shows no message box).
 
+#include "platform/report/mail_job.h"
+#include "platform/report/page_settings.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+
+#include <functional>
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +62,19 @@ public:
     void saveToFile(const QString& path);
     void loadFromFile(const QString& path);
 
+    // Page setup: prepares the report again with the settings on every page
+    // of its template (the file is not changed). Only for the pages of one
+    // template prepared here, not for loaded or accumulated pages.
+    bool canSetUpPages() const;
+    void applyPageSettings(const PageSettings& settings);
+
+    // The mail server and sender the host knows; without it the e-mail
+    // export is disabled.
+    void setMailAccountProvider(std::function<MailAccount()> provider);
+    // Exports the pages in the request's format and sends them; the job is
+    // the preview's, already started. Its failure reaches errorOccurred.
+    job::Job* sendByMail(const MailRequest& request);
+
     QToolBar* toolBar() const { return m_toolBar; }
     // The list of the reports the pages hold, each opening at its first page.
     QListWidget* outline() const { return m_outline; }
@@ -75,6 +92,10 @@ private:
     void exportWithDialog();
     void saveWithDialog();
     void loadWithDialog();
+    void pageSetupWithDialog();
+    void mailWithDialog();
+    void updateActions();
+    MailJob* makeMailJob(const MailRequest& request);
     void runGuarded(const std::function<void()>& action);
 
     QPointer<Report> m_report;
@@ -92,6 +113,9 @@ private:
     QLabel* m_pageTotal = nullptr;
     QComboBox* m_zoomChoice = nullptr;
     QLineEdit* m_findText = nullptr;
+    QAction* m_pageSetup = nullptr;
+    QAction* m_mail = nullptr;
+    std::function<MailAccount()> m_mailAccount;
 };
 
 } // namespace report

@@ -150,6 +150,7 @@ void Report::prepare(bool append, job::Progress* progress)
     auto variables = [this](const QString& name) { return externalVariable(name); };
     const PreparationProgress pageProgress = progressFor(progress);
     ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
+    firstPass.setDoublePass(needsTwoPasses());
     script.bind(firstPass.workingTemplate(), &firstPass);
     firstPass.setScript(script.isEmpty() ? nullptr : &script);
     firstPass.setProgress(pageProgress, 1);
@@ -161,6 +162,8 @@ void Report::prepare(bool append, job::Progress* progress)
         secondPass.setScript(script.isEmpty() ? nullptr : &script);
         secondPass.setProgress(pageProgress, 2);
         secondPass.setTotalPages(pages.pageCount());
+        secondPass.setDoublePass(true);
+        secondPass.setForwardTotals(firstPass.forwardTotals());
         pages = secondPass.run();
         runWarnings = secondPass.warnings();
     }

@@ -47,6 +47,12 @@ struct ReportBand {
     QString childName; // the child band printed right after this one
     bool visible = true;
     QString onBeforePrint; // script procedure run before the band prints
+    // A data band's own columns: its rows side by side, across then down
+    // (labels) or down then across.
+    int columns = 1;
+    double columnWidth = 0; // template units; 0: the band's width shared out
+    double columnGap = 0;
+    bool columnsDownThenAcross = false;
     std::vector<ReportObject> objects;
     OpaqueParts opaque; // among them the objects of kinds the engine does not know
 

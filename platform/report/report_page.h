@@ -22,6 +22,11 @@ struct ReportPage {
     double rightMargin = 10;
     double bottomMargin = 10;
     bool largeDesignHeight = false; // the designer shows a taller page
+    // Page columns: data bands fill a column, then the next, then a new page;
+    // title, summary, page header and footer span the page.
+    int columns = 1;
+    double columnWidth = 0; // millimetres; 0: the printable width shared out
+    std::vector<double> columnPositions; // millimetres from the left margin; empty: one after the other
     std::vector<ReportObject> objects;
     std::vector<ReportBand> bands;
     OpaqueParts opaque;

@@ -1,5 +1,7 @@
 #include "platform/report/report_run.h"
 
+#include "platform/report/report_run_parts.h"
+
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/report/builtin_functions.h"
@@ -34,6 +36,10 @@ struct ReportRun::DataLevel {
 };
 
 struct ReportRun::Accumulator {
+    int index = 0; // in registration order, the same in both passes
+    bool forward = false; // in a header or title: shows the totals of what follows it
+    int instance = -1; // of its header band, counted as it prints
+    std::vector<ReportTotal> recorded; // first pass: each instance's totals
     QString function;
     const ExpressionNode* argument = nullptr; // nullptr for COUNT
     const ReportBand* dataBand = nullptr;
@@ -49,13 +55,6 @@ struct ReportRun::Accumulator {
         count = 0;
         minimum = maximum = QVariant();
     }
-};
-
-struct ReportRun::RenderedBand {
-    const ReportBand* band = nullptr;
-    double height = 0;
-    std::vector<PreparedItem> items; // positions relative to the band's top and the printable area
-    std::vector<CrossTabPiece> continuations; // a cross-tab's pieces for the following pages
 };
 
 namespace {
@@ -267,6 +266,13 @@ void ReportRun::registerAggregates(const ReportPage& page)
                     throw ReportError(
                         QStringLiteral("L'agrégat de \"%1\" n'a pas de bande de données").arg(object.name));
                 auto accumulator = std::make_unique<Accumulator>();
+                accumulator->index = int(m_accumulators.size());
+                accumulator->forward = band.kind == BandKind::GroupHeader || band.kind == BandKind::Header
+                    || band.kind == BandKind::ReportTitle;
+                if (accumulator->forward && !m_doublePass)
+                    warn(QStringLiteral("L'objet \"%1\" montre le total de ce qui le suit : seul un état en "
+                                        "deux passes l'imprime")
+                             .arg(object.name));
                 accumulator->function = node->name;
                 accumulator->argument = node->children.empty() ? nullptr : node->children.front().get();
                 accumulator->dataBand = dataBand;
@@ -306,6 +312,7 @@ void ReportRun::runPage(const ReportPage& page)
     if (summary)
         printBand(*summary);
     endPage(true);
+    recordForwardTotals();
 }
 
 db::DataSet* ReportRun::openLevel(const DataLevel& level)
@@ -431,6 +438,9 @@ ReportRun::Snapshot ReportRun::snapshot() const
     state.pageNumber = m_pageNumber;
     state.y = m_y;
     state.contentTop = m_contentTop;
+    state.column = m_column;
+    state.columnTop = m_columnTop;
+    state.columnsBottom = m_columnsBottom;
     state.accumulators.reserve(m_accumulators.size());
     for (const auto& accumulator : m_accumulators)
         state.accumulators.push_back(*accumulator);
@@ -444,6 +454,9 @@ void ReportRun::restore(const Snapshot& state)
     m_pageNumber = state.pageNumber;
     m_y = state.y;
     m_contentTop = state.contentTop;
+    m_column = state.column;
+    m_columnTop = state.columnTop;
+    m_columnsBottom = state.columnsBottom;
     m_pageOpen = true;
     for (size_t index = 0; index < m_accumulators.size(); ++index)
         *m_accumulators[index] = state.accumulators[index];
@@ -484,8 +497,44 @@ void ReportRun::accumulate(const ReportBand& dataBand)
 void ReportRun::resetAccumulators(const ReportBand& band)
 {
     for (const auto& accumulator : m_accumulators)
-        if (accumulator->resetBand == &band)
+        if (accumulator->resetBand == &band && !(accumulator->forward && m_reprinting))
             accumulator->reset();
+}
+
+// A header (or title) with totals of what follows starts a new instance;
+// the first pass keeps what the instance before it added up.
+void ReportRun::beginInstance(const ReportBand& band)
+{
+    if (m_reprinting)
+        return;
+    for (const auto& accumulator : m_accumulators) {
+        if (!accumulator->forward || accumulator->resetBand != &band)
+            continue;
+        if (accumulator->instance >= 0) {
+            accumulator->recorded.resize(size_t(accumulator->instance) + 1);
+            accumulator->recorded.back() = {accumulator->sum, accumulator->count, accumulator->minimum,
+                                            accumulator->maximum};
+        }
+        ++accumulator->instance;
+    }
+}
+
+void ReportRun::recordForwardTotals()
+{
+    for (const auto& accumulator : m_accumulators)
+        if (accumulator->forward && accumulator->instance >= 0) {
+            accumulator->recorded.resize(size_t(accumulator->instance) + 1);
+            accumulator->recorded.back() = {accumulator->sum, accumulator->count, accumulator->minimum,
+                                            accumulator->maximum};
+        }
+}
+
+std::vector<std::vector<ReportTotal>> ReportRun::forwardTotals() const
+{
+    std::vector<std::vector<ReportTotal>> totals;
+    for (const auto& accumulator : m_accumulators)
+        totals.push_back(accumulator->recorded);
+    return totals;
 }
 
 // ---- pages -----------------------------------------------------------------
@@ -511,6 +560,8 @@ void ReportRun::startPage()
         throw ReportError(QStringLiteral("Préparation de l'état interrompue"));
     m_pageOpen = true;
     m_y = 0;
+    m_column = 0;
+    m_columnsBottom = 0;
     // Objects of the page itself print first, behind every band.
     double unusedBottom = 0;
     std::vector<PreparedItem> items;
@@ -527,8 +578,16 @@ void ReportRun::startPage()
         printBand(*m_title);
     if (m_pageHeader && (!firstPage || m_pageHeader->printOnFirstPage))
         printBand(*m_pageHeader);
+    m_columnTop = m_y;
+    printColumnHeaders();
+}
+
+// The column header and the headers printed again at the top of each page or column.
+void ReportRun::printColumnHeaders()
+{
     if (m_columnHeader)
         printBand(*m_columnHeader);
+    m_reprinting = true;
     for (DataLevel* level : m_activeLevels) {
         if (level->header && level->header->reprintOnNewPage)
             printBand(*level->header);
@@ -536,6 +595,7 @@ void ReportRun::startPage()
             if (group->reprintOnNewPage)
                 printBand(*group);
     }
+    m_reprinting = false;
     m_contentTop = m_y;
 }
 
@@ -543,6 +603,7 @@ void ReportRun::endPage(bool lastPage)
 {
     if (!m_pageOpen)
         return;
+    flushBandColumns();
     m_pageOpen = false;
     const double footerTop = printableHeight() - bandHeightOf(m_pageFooter);
     if (m_columnFooter && m_columnFooter->visible) {
@@ -577,31 +638,42 @@ void ReportRun::newPage()
 
 void ReportRun::printBand(const ReportBand& band)
 {
+    if (!m_bandRow || m_bandRow->band != &band)
+        flushBandColumns();
+    beginInstance(band);
     runBandHandler(band);
     if (!band.visible)
         return;
     if (band.kind == BandKind::PageFooter || band.kind == BandKind::ColumnFooter || band.kind == BandKind::Overlay)
         return; // placed by endPage
+    if (band.kind == BandKind::ReportSummary) // below every column
+        m_y = qMax(m_y, m_columnsBottom);
     if (band.startNewPage && m_y > m_contentTop && band.kind != BandKind::PageHeader)
         newPage();
     RenderedBand rendered = render(band);
-    const double bottom = printableHeight() - bandHeightOf(m_pageFooter) - bandHeightOf(m_columnFooter);
+    if (band.isData() && band.columns > 1) {
+        printInBandColumns(band, std::move(rendered));
+        return;
+    }
+    const double bottom = contentBottom();
     // A header kept together with its rows does not stay alone at the foot of a page.
     const double keptWith = band.keepTogether ? followingDataHeight(band) : 0;
     if (keptWith > 0 && m_y + rendered.height + keptWith > bottom && m_y > m_contentTop) {
-        newPage();
+        advance(band);
         rendered = render(band);
     }
     const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::ColumnHeader;
     if (!pageBand && m_y + rendered.height > bottom && m_y > m_contentTop) {
-        newPage();
+        advance(band);
         rendered = render(band); // [Page#] and the like read the new page
     }
     placeBand(rendered, m_y);
     m_y += rendered.height;
+    m_columnsBottom = qMax(m_columnsBottom, m_y);
     for (const CrossTabPiece& piece : rendered.continuations) {
-        newPage();
+        advance(band);
         RenderedBand continued;
+        continued.band = &band;
         continued.items = piece.items;
         placeBand(continued, m_y);
         m_y += piece.height;
@@ -623,7 +695,9 @@ double ReportRun::followingDataHeight(const ReportBand& band) const
 
 void ReportRun::placeBand(const RenderedBand& rendered, double top)
 {
-    const double left = m_page->leftMargin * unitsPerMillimetre;
+    const bool inColumn = rendered.band && !spansPage(*rendered.band);
+    const double left =
+        m_page->leftMargin * unitsPerMillimetre + (inColumn ? pageColumnLeft(m_column) : 0) + rendered.left;
     const double pageTop = m_page->topMargin * unitsPerMillimetre + top;
     auto& items = m_output.pages().back().items;
     for (PreparedItem item : rendered.items) {
@@ -839,15 +913,22 @@ QVariant ReportRun::aggregateValue(const ExpressionNode& aggregate)
     if (found == m_accumulatorOf.end())
         throw ReportError(QStringLiteral("L'agrégat %1 n'est permis que dans une bande").arg(aggregate.name));
     const Accumulator& accumulator = *found->second;
+    ReportTotal total{accumulator.sum, accumulator.count, accumulator.minimum, accumulator.maximum};
+    // A header's total in the second pass: what the first pass added up after it.
+    if (accumulator.forward && size_t(accumulator.index) < m_forwardTotals.size() && accumulator.instance >= 0) {
+        const auto& recorded = m_forwardTotals[size_t(accumulator.index)];
+        if (size_t(accumulator.instance) < recorded.size())
+            total = recorded[size_t(accumulator.instance)];
+    }
     if (accumulator.function == QLatin1String("COUNT"))
-        return accumulator.count;
+        return total.count;
     if (accumulator.function == QLatin1String("AVG"))
-        return accumulator.count == 0 ? 0.0 : accumulator.sum / double(accumulator.count);
+        return total.count == 0 ? 0.0 : total.sum / double(total.count);
     if (accumulator.function == QLatin1String("MIN"))
-        return accumulator.minimum;
+        return total.minimum;
     if (accumulator.function == QLatin1String("MAX"))
-        return accumulator.maximum;
-    return accumulator.sum;
+        return total.maximum;
+    return total.sum;
 }
 
 } // namespace report

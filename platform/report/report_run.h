@@ -32,6 +32,16 @@ class ReportDataSets;
 class ReportScript;
 class UserFunctions;
 
+// What an aggregate added up over one instance of its band (a group, the
+// report): the first pass of a double-pass report records them, so that the
+// second can print a group's total in its header.
+struct ReportTotal {
+    double sum = 0;
+    qint64 count = 0;
+    QVariant minimum;
+    QVariant maximum;
+};
+
 class ReportRun : public ExpressionContext {
 public:
     // Values the report does not define itself: the application's callback
@@ -46,6 +56,12 @@ public:
 
     // 0 in a first pass: [TotalPages#] then reads 0.
     void setTotalPages(int totalPages) { m_totalPages = totalPages; }
+    // A run of a double-pass report: totals in headers are recorded (first
+    // pass) or printed from the first pass's record (second pass).
+    void setDoublePass(bool doublePass) { m_doublePass = doublePass; }
+    void setForwardTotals(std::vector<std::vector<ReportTotal>> totals) { m_forwardTotals = std::move(totals); }
+    // Per aggregate in registration order, the totals of each instance of its band.
+    std::vector<std::vector<ReportTotal>> forwardTotals() const;
     ReportTemplate& workingTemplate() { return m_template; }
     // The script whose OnBeforePrint handlers run (bound to workingTemplate()).
     void setScript(ReportScript* script) { m_script = script; }
@@ -100,6 +116,9 @@ private:
         int pageNumber = 0;
         double y = 0;
         double contentTop = 0;
+        int column = 0;
+        double columnTop = 0;
+        double columnsBottom = 0;
         std::vector<Accumulator> accumulators;
     };
     void printRowWithDetails(DataLevel& level, bool detailsOpened);
@@ -114,6 +133,21 @@ private:
     void endPage(bool lastPage);
     void newPage();
     void printBand(const ReportBand& band);
+    // Page and band columns (report_run_columns.cpp).
+    static bool spansPage(const ReportBand& band);
+    int pageColumnCount() const;
+    double pageColumnLeft(int column) const;
+    double columnAreaWidth() const;
+    double contentBottom() const;
+    void advance(const ReportBand& band);
+    void nextColumn();
+    void printColumnHeaders();
+    void printInBandColumns(const ReportBand& band, RenderedBand rendered);
+    void flushBandColumns();
+    void layOutDownThenAcross(const ReportBand& band, std::vector<RenderedBand> rows);
+    // Totals in headers.
+    void beginInstance(const ReportBand& band);
+    void recordForwardTotals();
     void runBandHandler(const ReportBand& band);
     void placeBand(const RenderedBand& rendered, double top);
     double followingDataHeight(const ReportBand& band) const;
@@ -175,6 +209,14 @@ private:
     qint64 m_lineNumber = 0;
     double m_y = 0;
     double m_contentTop = 0; // below the page's headers: nothing printed yet
+    int m_column = 0; // of the page's columns
+    double m_columnTop = 0; // where the columns begin on this page
+    double m_columnsBottom = 0; // the lowest any column reached on this page
+    bool m_reprinting = false; // headers printed again at the top of a page or column
+    struct BandRow; // a band's own columns being filled
+    std::unique_ptr<BandRow> m_bandRow;
+    bool m_doublePass = false;
+    std::vector<std::vector<ReportTotal>> m_forwardTotals;
     std::vector<CrossTabPiece> m_continuations; // of the band being rendered, for the next pages
     QStringList m_warnings;
     bool m_pageOpen = false;
