@@ -1,5 +1,7 @@
 #include "platform/report/designer/designer.h"
 
+#include "platform/ui/code_editor.h"
+
 #include "platform/os/settings_store.h"
 #include "platform/report/designer/data_tree.h"
 #include "platform/report/designer/design_band_item.h"
@@ -28,7 +30,6 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QStackedWidget>
 #include <QMenu>
@@ -119,9 +120,9 @@ Designer::Designer(QWidget* parent)
     canvas->addWidget(m_view, 1, 1);
     auto* canvasPage = new QWidget(this);
     canvasPage->setLayout(canvas);
-    m_codeEditor = new QPlainTextEdit(this);
+    m_codeEditor = new ui::CodeEditor(this);
     m_codeEditor->setObjectName(QStringLiteral("Code"));
-    m_codeEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_codeEditor->setLanguage(ui::CodeEditor::Language::Pascal);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(canvasPage);
     m_stack->addWidget(m_codeEditor);
@@ -707,8 +708,8 @@ int Designer::codeTab() const
 void Designer::showScript()
 {
     const QString text = m_document->reportTemplate().script.join(QLatin1Char('\n'));
-    if (m_codeEditor->toPlainText() != text)
-        m_codeEditor->setPlainText(text);
+    if (m_codeEditor->text() != text)
+        m_codeEditor->loadText(text);
 }
 
 void Designer::showCode()
@@ -719,7 +720,7 @@ void Designer::showCode()
 // The text is kept as typed, errors included; the error's place gets the caret.
 bool Designer::compileScript()
 {
-    const QString typed = m_codeEditor->toPlainText();
+    const QString typed = m_codeEditor->text();
     const QStringList lines = typed.isEmpty() ? QStringList() : typed.split(QLatin1Char('\n'));
     if (lines != m_document->reportTemplate().script)
         m_document->setScript(lines);
@@ -734,9 +735,7 @@ bool Designer::compileScript()
     }
     m_status->setText(
         tr("Erreur ligne %1, colonne %2 : %3").arg(error->line()).arg(error->column()).arg(error->message()));
-    QTextCursor cursor(m_codeEditor->document()->findBlockByLineNumber(qMax(0, error->line() - 1)));
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, qMax(0, error->column() - 1));
-    m_codeEditor->setTextCursor(cursor);
+    m_codeEditor->setCursorPosition(qMax(0, error->line() - 1), qMax(0, error->column() - 1));
     return false;
 }
 

@@ -18,7 +18,6 @@
 
 class QActionGroup;
 class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
 class QDockWidget;
 class QMainWindow;
@@ -31,6 +30,10 @@ class Database;
 
 namespace os {
 class SettingsStore;
+}
+
+namespace ui {
+class CodeEditor;
 }
 
 namespace report {
@@ -123,7 +126,7 @@ public:
     // status line with its line and column, and the caret to its place.
     void showCode();
     bool compileScript();
-    QPlainTextEdit* codeEditor() const { return m_codeEditor; }
+    ui::CodeEditor* codeEditor() const { return m_codeEditor; }
     QString statusText() const;
 
     // The view.
@@ -174,7 +177,7 @@ private:
     QWidget* m_rulerCorner;
     std::vector<DesignPageScene*> m_scenes;
     QStackedWidget* m_stack;
-    QPlainTextEdit* m_codeEditor; // to give way to the platform's code editor
+    ui::CodeEditor* m_codeEditor;
     QLabel* m_status;
     const UserFunctions* m_functions = nullptr;
     int m_shownPage = 0;

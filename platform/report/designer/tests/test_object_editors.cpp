@@ -1,6 +1,7 @@
 #include "platform/report/designer/design_object_item.h"
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/designer/designer.h"
+#include "platform/ui/code_editor.h"
 #include "platform/report/designer/picture_editor.h"
 #include "platform/report/designer/rich_text_editor.h"
 #include "platform/report/designer/tests/designer_test_support.h"
@@ -100,12 +101,15 @@ TEST_F(ObjectEditorsTest, CodePageGivesTheErrorsLineAndColumnAndKeepsTheTextAsTy
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Code"));
     designer.showCode();
     const QString typed = QStringLiteral("begin\n  set('V_NUM_SUIVI', 12);\n  Memo1.Text := ;\nend.");
-    designer.codeEditor()->setPlainText(typed);
+    designer.codeEditor()->setText(typed);
     designer.setCurrentPage(0); // leaving the page compiles
     EXPECT_EQ(tabs->currentIndex(), 1); // back on the error
     EXPECT_TRUE(designer.statusText().startsWith(QLatin1String("Erreur ligne 3, colonne ")))
         << designer.statusText().toStdString();
-    EXPECT_EQ(designer.codeEditor()->textCursor().blockNumber(), 2);
+    int line = 0;
+    int index = 0;
+    designer.codeEditor()->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
     EXPECT_EQ(designer.document().reportTemplate().script, typed.split(QLatin1Char('\n')));
 
     QTemporaryDir folder;
@@ -113,13 +117,13 @@ TEST_F(ObjectEditorsTest, CodePageGivesTheErrorsLineAndColumnAndKeepsTheTextAsTy
     ASSERT_TRUE(designer.saveAs(path));
     Designer reloaded;
     ASSERT_TRUE(reloaded.open(path));
-    EXPECT_EQ(reloaded.codeEditor()->toPlainText(), typed);
+    EXPECT_EQ(reloaded.codeEditor()->text(), typed);
 
-    designer.codeEditor()->setPlainText(QStringLiteral("begin\n  set('V_NUM_SUIVI', 12);\nend."));
+    designer.codeEditor()->setText(QStringLiteral("begin\n  set('V_NUM_SUIVI', 12);\nend."));
     EXPECT_TRUE(designer.compileScript());
     EXPECT_TRUE(designer.statusText().isEmpty());
     designer.setCurrentPage(0);
     EXPECT_EQ(tabs->currentIndex(), 0);
     designer.document().undoStack().undo();
-    EXPECT_EQ(designer.codeEditor()->toPlainText(), typed);
+    EXPECT_EQ(designer.codeEditor()->text(), typed);
 }
