@@ -265,6 +265,9 @@ QString DesignDocument::baseName(ObjectKind kind)
     case ObjectKind::Shape: return QStringLiteral("Shape");
     case ObjectKind::CheckBox: return QStringLiteral("CheckBox");
     case ObjectKind::RichText: return QStringLiteral("Rich");
+    case ObjectKind::CrossTab: return QStringLiteral("DBCross");
+    case ObjectKind::Chart: return QStringLiteral("Chart");
+    case ObjectKind::Barcode: return QStringLiteral("BarCode");
     }
     return QStringLiteral("Object");
 }

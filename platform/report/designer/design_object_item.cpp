@@ -27,6 +27,21 @@ DesignObjectItem::DesignObjectItem(const QString& name, QGraphicsItem* parent) :
     setCacheMode(DeviceCoordinateCache);
 }
 
+static QString placeholderText(const ReportObject& object)
+{
+    switch (object.kind) {
+    case ObjectKind::CrossTab:
+        return QStringLiteral("Tableau croisé\n%1 × %2")
+            .arg(object.crossTab.rowFields.join(QStringLiteral(", ")),
+                 object.crossTab.columnFields.join(QStringLiteral(", ")));
+    case ObjectKind::Chart: return QStringLiteral("Graphique\n%1").arg(object.chart.title);
+    default:
+        return QStringLiteral("Code-barres %1\n%2")
+            .arg(object.barcode.barType.mid(6),
+                 object.barcode.expression.isEmpty() ? object.text : object.barcode.expression);
+    }
+}
+
 PreparedItem DesignObjectItem::preparedItem(const ReportObject& object)
 {
     PreparedItem item;
@@ -64,6 +79,18 @@ PreparedItem DesignObjectItem::preparedItem(const ReportObject& object)
     case ObjectKind::Line: item.kind = PreparedItem::Kind::Line; break;
     case ObjectKind::Shape: item.kind = PreparedItem::Kind::Shape; break;
     case ObjectKind::CheckBox: item.kind = PreparedItem::Kind::CheckBox; break;
+    case ObjectKind::CrossTab:
+    case ObjectKind::Chart:
+    case ObjectKind::Barcode:
+        // Their content depends on the data: the canvas shows what they are and what they read.
+        item.kind = PreparedItem::Kind::Text;
+        item.text = placeholderText(object);
+        item.horizontalAlign = HorizontalAlign::Center;
+        item.verticalAlign = VerticalAlign::Center;
+        item.frame.sides = ReportFrame::All;
+        item.frame.width = 1;
+        item.fill = object.fill.isValid() ? object.fill : QColor(245, 245, 235);
+        break;
     }
     return item;
 }

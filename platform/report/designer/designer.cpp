@@ -71,7 +71,8 @@ const ObjectChoice kObjectChoices[] = {
     {ObjectKind::Memo, "Texte"},           {ObjectKind::SystemMemo, "Texte système"},
     {ObjectKind::Picture, "Image"},        {ObjectKind::Line, "Ligne"},
     {ObjectKind::Shape, "Forme"},          {ObjectKind::CheckBox, "Case à cocher"},
-    {ObjectKind::RichText, "Texte riche"},
+    {ObjectKind::RichText, "Texte riche"}, {ObjectKind::CrossTab, "Tableau croisé"},
+    {ObjectKind::Chart, "Graphique"},      {ObjectKind::Barcode, "Code-barres"},
 };
 
 ReportTemplate blankTemplate()

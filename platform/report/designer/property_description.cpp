@@ -21,7 +21,83 @@ bool isText(const ReportObject& object)
 
 bool takesData(const ReportObject& object)
 {
-    return isText(object) || object.kind == ObjectKind::Picture || object.kind == ObjectKind::CheckBox;
+    return isText(object) || object.kind == ObjectKind::Picture || object.kind == ObjectKind::CheckBox
+        || object.kind == ObjectKind::Barcode || (object.kind == ObjectKind::CrossTab && !object.crossTab.fromScript);
+}
+
+std::function<bool(const ReportObject&)> ofKind(ObjectKind kind)
+{
+    return [kind](const ReportObject& object) { return object.kind == kind; };
+}
+
+// A setting of a cross-tab, chart or barcode: read and written through its own accessors.
+PropertyDescription<ReportObject> setting(const QString& name, const QString& category, PropertyEditor editor,
+                                          ObjectKind kind, std::function<QVariant(const ReportObject&)> get,
+                                          std::function<void(ReportObject&, const QVariant&)> set)
+{
+    return {name, category, editor, {}, ofKind(kind), std::move(get), std::move(set)};
+}
+
+QStringList fieldList(const QVariant& value)
+{
+    QStringList fields;
+    for (const QString& field : value.toString().split(QLatin1Char(';')))
+        if (!field.trimmed().isEmpty())
+            fields << field.trimmed();
+    return fields;
+}
+
+std::vector<PropertyDescription<ReportObject>> addOnSettings()
+{
+    using Object = ReportObject;
+    const auto barcode = ObjectKind::Barcode;
+    const auto cross = ObjectKind::CrossTab;
+    return {
+        setting(
+            QStringLiteral("BarType"), kData, PropertyEditor::Text, barcode,
+            [](const Object& o) { return QVariant(o.barcode.barType); },
+            [](Object& o, const QVariant& v) { o.barcode.barType = v.toString(); }),
+        setting(
+            QStringLiteral("Expression"), kData, PropertyEditor::Text, barcode,
+            [](const Object& o) { return QVariant(o.barcode.expression); },
+            [](Object& o, const QVariant& v) { o.barcode.expression = v.toString(); }),
+        setting(
+            QStringLiteral("Zoom"), kPosition, PropertyEditor::Text, barcode,
+            [](const Object& o) { return QVariant(o.barcode.zoom); },
+            [](Object& o, const QVariant& v) { o.barcode.zoom = qBound(0.1, v.toDouble(), 100.0); }),
+        setting(
+            QStringLiteral("ShowText"), kText, PropertyEditor::Boolean, barcode,
+            [](const Object& o) { return QVariant(o.barcode.showText); },
+            [](Object& o, const QVariant& v) { o.barcode.showText = v.toBool(); }),
+        setting(
+            QStringLiteral("CalcCheckSum"), kData, PropertyEditor::Boolean, barcode,
+            [](const Object& o) { return QVariant(o.barcode.calcCheckSum); },
+            [](Object& o, const QVariant& v) { o.barcode.calcCheckSum = v.toBool(); }),
+        setting(
+            QStringLiteral("RowFields"), kData, PropertyEditor::Text, cross,
+            [](const Object& o) { return QVariant(o.crossTab.rowFields.join(QStringLiteral("; "))); },
+            [](Object& o, const QVariant& v) { o.crossTab.rowFields = fieldList(v); }),
+        setting(
+            QStringLiteral("ColumnFields"), kData, PropertyEditor::Text, cross,
+            [](const Object& o) { return QVariant(o.crossTab.columnFields.join(QStringLiteral("; "))); },
+            [](Object& o, const QVariant& v) { o.crossTab.columnFields = fieldList(v); }),
+        setting(
+            QStringLiteral("CellFields"), kData, PropertyEditor::Text, cross,
+            [](const Object& o) { return QVariant(o.crossTab.cellFields.join(QStringLiteral("; "))); },
+            [](Object& o, const QVariant& v) { o.crossTab.cellFields = fieldList(v); }),
+        setting(
+            QStringLiteral("ShowRowTotal"), kData, PropertyEditor::Boolean, cross,
+            [](const Object& o) { return QVariant(o.crossTab.showRowTotal); },
+            [](Object& o, const QVariant& v) { o.crossTab.showRowTotal = v.toBool(); }),
+        setting(
+            QStringLiteral("ShowColumnTotal"), kData, PropertyEditor::Boolean, cross,
+            [](const Object& o) { return QVariant(o.crossTab.showColumnTotal); },
+            [](Object& o, const QVariant& v) { o.crossTab.showColumnTotal = v.toBool(); }),
+        setting(
+            QStringLiteral("ChartTitle"), kText, PropertyEditor::Text, ObjectKind::Chart,
+            [](const Object& o) { return QVariant(o.chart.title); },
+            [](Object& o, const QVariant& v) { o.chart.title = v.toString(); }),
+    };
 }
 
 template <typename Target>
@@ -176,7 +252,13 @@ const std::vector<PropertyDescription<ReportObject>>& PropertyDescriptions::obje
         text(QStringLiteral("DataSet"), kData, &ReportObject::dataSetName, PropertyEditor::DataSet, takesData),
         text(QStringLiteral("DataField"), kData, &ReportObject::dataFieldName, PropertyEditor::DataField, takesData),
     };
-    return descriptions;
+    static const std::vector<PropertyDescription<ReportObject>> withAddOns = [] {
+        std::vector<PropertyDescription<ReportObject>> all = descriptions;
+        for (auto& description : addOnSettings())
+            all.push_back(std::move(description));
+        return all;
+    }();
+    return withAddOns;
 }
 
 const std::vector<PropertyDescription<ReportBand>>& PropertyDescriptions::bands()
