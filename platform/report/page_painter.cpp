@@ -5,6 +5,7 @@
 #include "platform/report/text_measure.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -107,6 +108,13 @@ void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double 
     if (item.rotation == 0) {
         const QRectF inner =
             item.rect.adjusted(TextMeasure::gapX, TextMeasure::gapY, -TextMeasure::gapX, -TextMeasure::gapY);
+        // A clip costs a graphics state in a PDF: only a text that overflows its object gets one.
+        const int flags = int(alignmentOf(item)) | (item.wordWrap ? Qt::TextWordWrap : 0);
+        const QRectF needed = QFontMetricsF(painter.font(), painter.device()).boundingRect(inner, flags, item.text);
+        if (item.rect.adjusted(-1, -1, 1, 1).contains(needed)) {
+            painter.drawText(inner, item.text, option);
+            return;
+        }
         painter.save();
         painter.setClipRect(item.rect.adjusted(-1, -1, 1, 1));
         painter.drawText(inner, item.text, option);
@@ -166,7 +174,6 @@ void PagePainter::paintShape(QPainter& painter, const PreparedItem& item)
         break;
     }
     }
-    painter.setBrush(Qt::NoBrush);
 }
 
 void PagePainter::paintPicture(QPainter& painter, const PreparedItem& item)
