@@ -1,5 +1,5 @@
 // Needs the loopback server (scripts/firebird-server.sh): a demo database of
-// its own there with the analysis tables filled (made as they are specified
+// its own there with the analysis tables filled (made with the analysis area's columns
 // when the schema has none yet), the data modules attached to it as the
 // server administrator, every domain visible to everyone.
 

@@ -140,7 +140,7 @@ protected:
     }
 
     // The analysis domains' tables belong to their own area; this test makes
-    // them as they are specified when its database has none yet.
+    // them with their columns when its database has none yet.
     void createAnalysisTables()
     {
         const bool present =
