@@ -9,6 +9,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/app_style.h"
 #include "platform/text/french_date.h"
 
 #include <QComboBox>
@@ -63,9 +64,11 @@ int integerOf(const QVariant& value)
 
 TGlobalData::TGlobalData(TGlobalFunction* globalFunction, QObject* parent)
     : QObject(parent),
+      AppStyle(new ui::AppStyle(this)),
       mGlobalFunction(globalFunction)
 {
     setObjectName(QStringLiteral("GlobalData"));
+    AppStyle->setObjectName(QStringLiteral("AppStyle"));
     GlobalData = this;
 }
 

@@ -17,6 +17,10 @@ namespace db {
 class Transaction;
 }
 
+namespace ui {
+class AppStyle;
+}
+
 class TGlobalData : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +69,9 @@ public:
 
     // Parameters that hold a password: their line edits are always masked.
     static bool isSecretParam(const QString& IDParam);
+
+    // The application's look, which every form and frame follows.
+    ui::AppStyle* AppStyle;
 
 private:
     TGlobalFunction* functions() const;

@@ -2,16 +2,23 @@
 
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormKit.h"
+#include "core/framework/UGlobalData.h"
 #include "core/framework/UListSearchBuilder.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/query.h"
+#include "platform/ui/app_style.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/form_styler.h"
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +48,31 @@ void addGridHint(TBMDBGrid* grid)
     layout->addWidget(hint);
 }
 
+// The plain containers a window is laid out with; their own look is the panel styler's.
+bool isPanel(const QObject* component)
+{
+    const QMetaObject* kind = component->metaObject();
+    return kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+}
+
+// The styler a component takes, or none.
+ui::Styler* stylerFor(QObject* component, ui::FormStyler& stylers)
+{
+    if (isPanel(component)) {
+        // A panel named exactly PanForm, or tagged 1, keeps its own look.
+        if (component->objectName() == QLatin1String("PanForm") || ui::ComponentList::tagOf(component) == 1)
+            return nullptr;
+        return stylers.part(ui::Styler::Part::Panel);
+    }
+    if (qobject_cast<QToolBar*>(component))
+        return stylers.part(ui::Styler::Part::Bar);
+    if (qobject_cast<QTabWidget*>(component))
+        return stylers.part(ui::Styler::Part::Pager);
+    if (qobject_cast<QTabBar*>(component))
+        return stylers.part(ui::Styler::Part::TabSet);
+    return nullptr;
+}
+
 } // namespace
 
 TRUOForm::TRUOForm(QWidget* parent) : QDialog(parent)
@@ -48,6 +80,13 @@ TRUOForm::TRUOForm(QWidget* parent) : QDialog(parent)
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);
+    StylerRUOForm = new ui::FormStyler(this, this);
+    StylerRUOForm->setObjectName(QStringLiteral("StylerRUOForm"));
+    StylerPanel = StylerRUOForm->part(ui::Styler::Part::Panel);
+    StylerBar = StylerRUOForm->part(ui::Styler::Part::Bar);
+    StylerPager = StylerRUOForm->part(ui::Styler::Part::Pager);
+    StylerTabSet = StylerRUOForm->part(ui::Styler::Part::TabSet);
+    StylerPanelButton = StylerRUOForm->part(ui::Styler::Part::PanelButton);
 }
 
 TRUOForm::~TRUOForm() = default;
@@ -64,6 +103,9 @@ void TRUOForm::FormCreate()
     if (m_created)
         return;
     m_created = true;
+    // In the custom mode the link lets the custom look dress the parts at once.
+    if (GlobalData)
+        StylerRUOForm->setAppStyle(GlobalData->AppStyle);
     // The login dialog keeps its components as designed.
     if (objectName() != QStringLiteral("FAM012A"))
         AssoStylerSubComp(m_components);
@@ -90,8 +132,17 @@ TMainWindowInterface::EtatPath TRUOForm::reportSettings() const
     return {ReportPath, ParamName, ParamFieldName, ParamName2, ParamFieldName2};
 }
 
+void TRUOForm::applyStylers(ui::ComponentList& components, ui::FormStyler& stylers)
+{
+    components.walk([&stylers](QObject* component) {
+        if (ui::Styler* styler = stylerFor(component, stylers))
+            styler->attach(static_cast<QWidget*>(component));
+    });
+}
+
 void TRUOForm::AssoStylerSubComp(ui::ComponentList& components)
 {
+    applyStylers(components, *StylerRUOForm);
     components.walk([](QObject* component) {
         auto* grid = qobject_cast<TBMDBGrid*>(component);
         if (!grid || grid->Options().contains(dgFooters) || grid->findChild<QLabel*>(QStringLiteral("gridHint")))

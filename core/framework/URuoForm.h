@@ -13,6 +13,11 @@
 #include <QDialog>
 #include <QString>
 
+namespace ui {
+class FormStyler;
+class Styler;
+} // namespace ui
+
 class TRUOForm : public QDialog, public ui::ComponentOwner, public TReportSource {
     Q_OBJECT
 public:
@@ -43,6 +48,17 @@ public:
 
     // Applies the form's look to the components of the form or of one of its frames.
     void AssoStylerSubComp(ui::ComponentList& components);
+    // Gives a form's or frame's panels, tool bars, pagers and tab sets to the stylers of their kind.
+    static void applyStylers(ui::ComponentList& components, ui::FormStyler& stylers);
+
+    // The form's look, linked to the application style at creation; the
+    // other stylers are its parts.
+    ui::FormStyler* StylerRUOForm;
+    ui::Styler* StylerPanel;
+    ui::Styler* StylerBar;
+    ui::Styler* StylerPager;
+    ui::Styler* StylerTabSet;
+    ui::Styler* StylerPanelButton;
 
     // Name search of person lookups (V_GEN_ADRESSE): wired to a lookup combo's
     // key press and close-up.

@@ -1,10 +1,21 @@
 #include "core/framework/URuoFrame.h"
 
-TRUOFrame::TRUOFrame(QWidget* parent) : QFrame(parent) {}
+#include "core/framework/UGlobalData.h"
+#include "core/framework/URuoForm.h"
+
+#include "platform/ui/app_style.h"
+#include "platform/ui/form_styler.h"
+
+TRUOFrame::TRUOFrame(QWidget* parent) : QFrame(parent)
+{
+    // The frame itself shows its window's colour; only its parts are dressed.
+    FrameStyler = new ui::FormStyler(nullptr, this);
+    FrameStyler->setObjectName(QStringLiteral("FrameStyler"));
+}
 
 void TRUOFrame::ApplyAppStyle()
 {
-    // The frame takes its window's palette and font: the application style
-    // object is applied to the whole application, so there is nothing to link.
     setAutoFillBackground(false);
+    FrameStyler->setAppStyle(GlobalData ? GlobalData->AppStyle : nullptr);
+    TRUOForm::applyStylers(m_components, *FrameStyler);
 }

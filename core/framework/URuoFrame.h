@@ -7,6 +7,10 @@
 
 #include <QFrame>
 
+namespace ui {
+class FormStyler;
+}
+
 class TRUOFrame : public QFrame, public ui::ComponentOwner {
     Q_OBJECT
 public:
@@ -22,6 +26,9 @@ public:
 
     // Links the frame to the current application style; called once after creation.
     void ApplyAppStyle();
+
+    // The frame's look; its parts dress the frame's panels, tool bars, pagers and tab sets.
+    ui::FormStyler* FrameStyler;
 
 private:
     ui::ComponentList m_components;

@@ -25,7 +25,9 @@
 #include "core/shell/USplash.h"
 #include "core/shell/UMainActionEffects.h"
 #include "core/shell/UMainActions.h"
+#include "core/shell/UMainMenus.h"
 #include "core/shell/UMainRibbon.h"
+#include "core/shell/UMainStyles.h"
 #include "core/shell/UModuleOpeners.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
@@ -183,6 +185,8 @@ void TFMainRUO::buildRibbon(QWidget* central)
     acPropos = MainManager->action(QStringLiteral("acPropos"));
     mEffects = std::make_unique<TMainActionEffects>(*this, *MainManager);
     mOpeners = std::make_unique<TModuleOpeners>(*this);
+    mStyles = std::make_unique<TMainStyles>(*this, *mRibbon, *MainManager);
+    mMenus = std::make_unique<TMainMenus>(*this, *mRibbon, *MainManager);
     // The plug-in host shows them when plug-ins add actions.
     mRibbon->group(QStringLiteral("tbDeciPlugin"))->hide();
     mRibbon->group(QStringLiteral("tbAdminPlugin"))->hide();
@@ -283,6 +287,16 @@ void TFMainRUO::AdjustTopPanel()
     const QString sheet = QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);")
                               .arg(mMDITabSet->tabBackground().name(), mMDITabSet->tabBackgroundEnd().name());
     PanTop->setStyleSheet(QStringLiteral("QWidget#PanTop, QWidget#PanTopLeft { %1 }").arg(sheet));
+}
+
+void TFMainRUO::SetRUOStyle(int numStyle, bool EnregStyle)
+{
+    mStyles->SetRUOStyle(numStyle, EnregStyle);
+}
+
+void TFMainRUO::SetRUOClassicStyle()
+{
+    mStyles->SetRUOClassicStyle();
 }
 
 TFMainMDI* TFMainRUO::CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
@@ -444,6 +458,8 @@ bool TFMainRUO::FormShow()
         endApplication(1);
         return false;
     }
+    // The default look until the user's own is known.
+    SetRUOStyle(7, false);
     NbAlertes = 0;
     Session& session = Session::current();
     GlobalFunction->DBBrelac->disconnect();

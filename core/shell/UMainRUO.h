@@ -31,7 +31,9 @@ class TFMainMDI;
 class TFSplash;
 class TMainActionEffects;
 class TMainActions;
+class TMainMenus;
 class TMainRibbon;
+class TMainStyles;
 class TMaintenanceWatch;
 class TModuleOpeners;
 class TShellFormServices;
@@ -104,6 +106,12 @@ public:
     void PanLeftChange(int index);
     void PanLeftResize();
     void AdjustTopPanel();
+    // The application's look by its number (TMainStyles); saved as the user's option when asked.
+    void SetRUOStyle(int numStyle, bool EnregStyle);
+    void SetRUOClassicStyle();
+    TMainStyles& styles() { return *mStyles; }
+    // The menus built each time they open (TMainMenus).
+    TMainMenus& menus() { return *mMenus; }
     // The side panels of the navigation bar (the calendar's and the person search's).
     void setCalendarFrame(QWidget* frame);
     void setIndivFrame(QWidget* frame);
@@ -215,6 +223,8 @@ private:
     std::unique_ptr<TMainRibbon> mRibbon;
     std::unique_ptr<TMainActionEffects> mEffects;
     std::unique_ptr<TModuleOpeners> mOpeners;
+    std::unique_ptr<TMainStyles> mStyles;
+    std::unique_ptr<TMainMenus> mMenus;
     TMainServices mMainServices;
     THideMenus::Rights mRights;
     QPointer<QWidget> mFrameCalendar;

@@ -167,7 +167,13 @@ void TMainRibbon::buildPerso()
     ui::RibbonPage* pg = addPage("pgPerso", "Personnel", -1);
     ui::RibbonGroup* options = addGroup(pg, "tbPersoOptions", "Options personnelles");
     // Its caption is the style in use, which the style routine writes.
-    addMenuButton(options, "btStyle", "2007 Luna", -1, addMenu("popStyle"));
+    addMenuButton(
+        options, "btStyle", "2007 Luna", -1,
+        actionMenu({"acStyleClassic", "acStyleGG", "", "acStyleOfficeblue", "acStyleOfficeOlive", "acStyleOfficeSilver",
+                    "acStyleOfficeClassic", "", "acStyleOfficeLuna", "acStyleOfficeObsidian", "acStyleOffice07Silver",
+                    "", "acStyle2010Black", "acStyle2010Blue", "acStyle2010Silver", "", "acStyleVista", "acStyleSeven",
+                    "acStyleMetro"},
+                   "popStyle"));
     addLarge(options, "acCons");
     ui::RibbonGroup* help = addGroup(pg, "tbPersoAide", "Aide");
     addMenuButton(help, "", "Documentation", 2, actionMenu({"acPropos", "acAide", ""}, "popDocuments"));

@@ -10,6 +10,7 @@
 #include "core/shell/UDirectoryLogin.h"
 #include "core/shell/UExceptionHandler.h"
 #include "core/shell/ULdapDirectoryBind.h"
+#include "core/shell/UMainRUO.h"
 #include "core/shell/UMaintenanceWatch.h"
 #include "core/shell/UShellTimings.h"
 
@@ -261,7 +262,8 @@ void TFSplash::startPath()
         return;
     }
     const QString style = GlobalData->GetOptionSTR(QStringLiteral("OPT_STYLE_CONS"));
-    SetRUOStyle(style.isEmpty() ? 7 : style.toInt());
+    if (FMainRUO)
+        FMainRUO->SetRUOStyle(style.isEmpty() ? 7 : style.toInt(), false);
     LoadPlugins();
     writeProgramVersion();
     AfficheInfos(QStringLiteral("Fermeture..."));

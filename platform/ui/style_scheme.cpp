@@ -31,6 +31,23 @@ StyleScheme makeDefaultScheme()
     scheme.setColours(
         ControlKind::TabSet,
         {QColor(0xBF, 0xDB, 0xFF), QColor(0x9E, 0xBE, 0xF5), border, text, hot, down, QColor(0xFF, 0xFF, 0xFF)});
+    const QColor panel(0xDA, 0xE6, 0xF4);
+    scheme.setColours(ControlKind::Panel, {panel, panel, border, text, hot, down, checked});
+    scheme.setColours(ControlKind::GlowButton,
+                      {QColor(0xE3, 0xEF, 0xFF), QColor(0xC4, 0xDA, 0xFA), border, text, hot, down, checked});
+    scheme.setColours(ControlKind::ToolBar,
+                      {QColor(0xE3, 0xEF, 0xFF), QColor(0xAD, 0xD1, 0xFF), border, text, hot, down, checked});
+    scheme.setColours(ControlKind::ToolBarButton, {Qt::transparent, Qt::transparent, border, text, hot, down, checked});
+    scheme.setColours(ControlKind::ToolBarCaption,
+                      {QColor(0xE3, 0xEF, 0xFF), QColor(0xC4, 0xDA, 0xFA), border, text, hot, down, checked});
+    scheme.setColours(ControlKind::DockBackground, {panel, QColor(0xBF, 0xDB, 0xFF), border, text, hot, down, checked});
+    scheme.setColours(
+        ControlKind::RibbonGroupCaption,
+        {QColor(0xC2, 0xD8, 0xF1), QColor(0xC2, 0xD8, 0xF1), border, QColor(0x3E, 0x6A, 0xAA), hot, down, checked});
+    scheme.setColours(ControlKind::PagerTabs,
+                      {QColor(0xBF, 0xDB, 0xFF), QColor(0x9E, 0xBE, 0xF5), border, text, hot, down, Qt::white});
+    scheme.setColours(ControlKind::PagerPage, {Qt::white, Qt::white, border, text, hot, down, checked});
+    scheme.setColours(ControlKind::Form, {panel, panel, border, text, hot, down, checked});
     return scheme;
 }
 

@@ -10,7 +10,27 @@
 
 namespace ui {
 
-enum class ControlKind { Caption, RibbonTabs, RibbonPage, RibbonGroup, Button, QuickBar, NavigationPane, TabSet };
+enum class ControlKind {
+    Caption,
+    RibbonTabs,
+    RibbonPage,
+    RibbonGroup,
+    Button,
+    QuickBar,
+    NavigationPane,
+    TabSet,
+    // The parts the application's stylers dress on forms and frames.
+    Panel,
+    GlowButton,
+    ToolBar,
+    ToolBarButton,
+    ToolBarCaption,
+    DockBackground,
+    RibbonGroupCaption,
+    PagerTabs,
+    PagerPage,
+    Form
+};
 
 struct ControlColours {
     QColor background;
@@ -20,6 +40,14 @@ struct ControlColours {
     QColor hot;
     QColor down;
     QColor checked;
+    // Where a look gives them: the ends of the hot and down gradients, the
+    // border of the hot, down and checked states, the disabled colour and
+    // the lower half (mirror) of a glow.
+    QColor hotEnd{};
+    QColor downEnd{};
+    QColor stateBorder{};
+    QColor disabled{};
+    QColor mirror{};
 };
 
 class StyleScheme {

@@ -100,7 +100,11 @@ TEST(MainRibbon, MenusHoldTheirFixedItemsOnly)
                  {"popDocuments", "acPropos acAide -"},
                  {"popPluginUSER", ""},
                  {"popPluginADMIN", "acPluginList -"},
-                 {"popStyle", ""}};
+                 {"popStyle",
+                  "acStyleClassic acStyleGG - acStyleOfficeblue acStyleOfficeOlive acStyleOfficeSilver "
+                  "acStyleOfficeClassic - acStyleOfficeLuna acStyleOfficeObsidian acStyleOffice07Silver - "
+                  "acStyle2010Black acStyle2010Blue acStyle2010Silver - acStyleVista acStyleSeven "
+                  "acStyleMetro"}};
     for (const Case& c : cases) {
         const QMenu* menu = window.findChild<QMenu*>(QString::fromLatin1(c.menu));
         ASSERT_NE(menu, nullptr) << c.menu;

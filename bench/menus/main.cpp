@@ -1,0 +1,129 @@
+// Needs the loopback server (scripts/firebird-server.sh): a demo database of
+// its own there with the analysis tables filled (made with the analysis area's columns
+// when the schema has none yet), the data modules attached to it as the
+// server administrator, every domain visible to everyone.
+
+#include "core/framework/Session.h"
+#include "core/framework/UGlobalData.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/shell/UMainMenus.h"
+#include "core/shell/UMainRUO.h"
+#include "core/shell/UMainRibbon.h"
+#include "db/testing/server_test_database.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDomains = 20;
+constexpr int kAxesPerDomain = 10;
+constexpr int kSchemasPerAxis = 10;
+constexpr int kRounds = 50;
+
+void run(db::Database* database, const QString& sql, const QVariantList& params = {})
+{
+    db::Transaction transaction(database);
+    transaction.start();
+    {
+        db::Statement statement(database, &transaction);
+        statement.prepare(sql);
+        for (int i = 0; i < params.size(); ++i)
+            statement.setParam(i, params.at(i));
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+bool tableExists(db::Database* database)
+{
+    db::Transaction transaction(database);
+    transaction.start();
+    db::Statement statement(database, &transaction);
+    statement.prepare(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'STAT_CUBE_DOM'"));
+    statement.execute();
+    return statement.fetch() && statement.value(0).toInt() > 0;
+}
+
+void fill(db::Database* database)
+{
+    if (!tableExists(database)) {
+        run(database,
+            QStringLiteral("create table STAT_CUBE_DOM (NUM_DOM integer not null primary key, LIBELLE_DOM "
+                           "varchar(50) not null, ORDER_DOM integer, DROIT_DOM varchar(15))"));
+        run(database,
+            QStringLiteral("create table STAT_CUBE_AXE (NUM_AXE integer not null primary key, LIBELLE_AXE "
+                           "varchar(50), ORDER_AXE integer, NUM_DOM_AXE integer, SQL_AXE blob sub_type text)"));
+        run(database,
+            QStringLiteral("create table STAT_CUBE_DEF (NUM_CUBE_DEF integer not null primary key, "
+                           "NUM_CUBE_AXE_DEF integer, LIB_CUBE_DEF varchar(50), SCHEMA_CUBE_DEF blob sub_type "
+                           "text)"));
+    }
+    int axisNumber = 0;
+    int schemaNumber = 0;
+    for (int d = 1; d <= kDomains; ++d) {
+        run(database, QStringLiteral("insert into STAT_CUBE_DOM (NUM_DOM, LIBELLE_DOM, ORDER_DOM) values (?, ?, ?)"),
+            {d, QStringLiteral("Domaine %1").arg(d), d});
+        for (int a = 0; a < kAxesPerDomain; ++a) {
+            ++axisNumber;
+            run(database,
+                QStringLiteral("insert into STAT_CUBE_AXE (NUM_AXE, NUM_DOM_AXE, LIBELLE_AXE, ORDER_AXE) "
+                               "values (?, ?, ?, ?)"),
+                {axisNumber, d, QStringLiteral("Axe %1").arg(axisNumber), a});
+            for (int s = 0; s < kSchemasPerAxis; ++s)
+                run(database,
+                    QStringLiteral("insert into STAT_CUBE_DEF (NUM_CUBE_DEF, NUM_CUBE_AXE_DEF, LIB_CUBE_DEF) "
+                                   "values (?, ?, ?)"),
+                    {++schemaNumber, axisNumber, QStringLiteral("Schéma %1").arg(schemaNumber)});
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const auto settings = testdb::ServerSettings::fromEnvironment();
+    if (!settings) {
+        std::fprintf(stderr, "no loopback server: start scripts/firebird-server.sh and source its env\n");
+        return 1;
+    }
+    ui::MessageRecorder boxes;
+    testdb::ServerTestDatabase database(testdb::DemoData::With);
+    TGlobalFunction functions;
+    TGlobalData data(&functions);
+    functions.DBBrelac->setDatabaseName(database.connectionString());
+    if (!functions.ConnectDataBase(settings->adminUser, settings->adminPassword)) {
+        std::fprintf(stderr, "cannot attach %s\n", qPrintable(database.connectionString()));
+        return 1;
+    }
+    Session::current().userNumber = 1;
+    fill(functions.DBBrelac);
+
+    TFMainRUO window;
+    window.setTerminator([](int) {});
+    QMenu* menu = window.ribbonParts().menu(QStringLiteral("popAnalyseurs"));
+    std::vector<double> builds;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        window.menus().BuildMenuAnalyseur(nullptr);
+        builds.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(builds.begin(), builds.end());
+    std::printf("analysis menu: %d domains, %d axes, %d layouts, %lld items at the top\n", kDomains,
+                kDomains * kAxesPerDomain, kDomains * kAxesPerDomain * kSchemasPerAxis,
+                static_cast<long long>(menu->actions().size()));
+    std::printf("median build over %d openings: %.1f ms (target under 100 ms)\n", kRounds, builds[builds.size() / 2]);
+    return 0;
+}
