@@ -3,6 +3,7 @@
 #include "core/shell/ShellModule.h"
 #include "core/shell/UFormClassList.h"
 #include "modules/admin/AdminModule.h"
+#include "modules/analysis/AnalysisModule.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
 
@@ -13,6 +14,7 @@ TModuleForms TModules::Forms()
     AdminModule::registerForms(forms);
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
+    AnalysisModule::registerForms(forms);
     return forms;
 }
 
