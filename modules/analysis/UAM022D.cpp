@@ -22,7 +22,7 @@
 #include "platform/ui/code_editor_files.h"
 #include "platform/ui/message_service.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -151,6 +151,7 @@ void TFAM022D::buildDomainGroup()
                {{"ORDER_DOM", "Ordre", 6},
                 {"LIBELLE_DOM", "Libellé du domaine", 40},
                 {"LIB_DROIT", "Droits nécessaires", 30}});
+    dbgDomaine->installEventFilter(this);
     btGenerer = kit.button(gbDomaine, QStringLiteral("btGenerer"), QStringLiteral("Générer un domaine pour un suivi"),
                            TFormKit::kNoImage);
     btSauver = kit.button(gbDomaine, QStringLiteral("btSauver"), QStringLiteral("Sauvegarder dans un fichier"),
@@ -182,6 +183,7 @@ void TFAM022D::buildAxisGroup()
                 {"LIBELLE_AXE", "Libellé de l'axe d'analyse", 26},
                 {"SQL_AXE", "Code SQL de la requête", 56}});
     dbgAxe->Columns()[2]->setButtonStyle(cbsEllipsis);
+    dbgAxe->installEventFilter(this);
     dbgAxe->OnEditButtonClick = [this](TCustomMDBGrid*) { ShowSqlEditor(); };
     dbgAxe->OnColEnter = [this](TCustomMDBGrid*) {
         if (pnSQL->isVisible())
@@ -268,11 +270,22 @@ void TFAM022D::updateAxisGroupTitle()
 
 bool TFAM022D::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && (watched == dbgDomaine || watched == dbgAxe))
+        postOnLeaving(static_cast<TBMDBGrid*>(watched));
     // Typing in the editor edits the axis; its text is written back on validation.
     if (watched == edSQL && event->type() == QEvent::FocusIn && QAxe->active() && !QAxe->isEmpty()
         && !QAxe->isEditing())
         QAxe->edit();
     return TRUOForm::eventFilter(watched, event);
+}
+
+void TFAM022D::postOnLeaving(TBMDBGrid* grid)
+{
+    // Focus going to the grid's own cell editor, or from the axes to their SQL editor, stays in the row.
+    const QWidget* next = QApplication::focusWidget();
+    if (next && (grid->isAncestorOf(next) || (grid == dbgAxe && pnSQL->isAncestorOf(next))))
+        return;
+    postIfEditing(grid == dbgDomaine ? static_cast<db::DataSet*>(QDomaine) : QAxe);
 }
 
 void TFAM022D::ShowSqlEditor()

@@ -111,6 +111,7 @@ private:
     void buildSqlPanel();
     void updateAxisGroupTitle();
     void placeSqlPanel();
+    void postOnLeaving(TBMDBGrid* grid);
     void generateFor(int typeNumber);
     QList<analysis::AttributeDefinition> attributeDefinitions(int typeNumber);
     void buildAxis(const QString& baseSelection, const QString& viewName, const QString& label,

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/query.h"
+#include "platform/ui/code_editor_files.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,31 @@ TEST_F(AxisOnDatabaseTest, TheBaseSelectionAndAccentedAliasesRun)
     EXPECT_EQ(
         rowsOf(AxisSqlBuilder::build(analysis::FollowUpBaseSelection::kText, QStringLiteral("V_ATTR_DEP_T1"), {}, {})),
         1);
+}
+
+TEST_F(AxisOnDatabaseTest, TheShippedTableTemplateRunsOverATableItemView)
+{
+    const QString shipped =
+        ui::CodeEditorFiles::readFile(qEnvironmentVariable("TAMRO_SOURCE_DIR")
+                                      + QStringLiteral("/modules/analysis/install/rc_TemplateSelectAttr.sql"));
+    const QStringList lines = shipped.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("select"));
+    QStringList columns;
+    for (const QString& line : lines.mid(1)) {
+        EXPECT_TRUE(line.endsWith(u',')) << line.toStdString();
+        columns.append(line.section(u' ', 0, 0));
+    }
+    QStringList values;
+    for (qsizetype i = 0; i < columns.size() + 1; ++i)
+        values.append(QStringLiteral("1"));
+    testdb::execute(*database,
+                    QStringLiteral("create view V_ATTR_DEP_T1_PARC (%1, SURF_SUIV) as select %2 from rdb$database")
+                        .arg(columns.join(u','), values.join(u',')));
+    const QString sql =
+        AxisSqlBuilder::build(shipped, QStringLiteral("V_ATTR_DEP_T1_PARC"), {QStringLiteral("SURF_SUIV")},
+                              {{1, QStringLiteral("SURF"), QStringLiteral("Surface")}});
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from (") + sql + QStringLiteral(") where 1 = 1")), 1);
 }
 
 class AxisQueryGuardTest : public AxisOnDatabaseTest {

@@ -11,7 +11,9 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/code_editor.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
@@ -239,6 +241,18 @@ TEST_F(DomainEditorTest, TheSqlEditorWritesItsTextIntoTheAxis)
     window->QAxe->post();
     EXPECT_EQ(window->QAxe->fieldByName(QStringLiteral("SQL_AXE"))->asString(),
               QStringLiteral("select 1 \"Un\" from rdb$database"));
+}
+
+TEST_F(DomainEditorTest, LeavingTheDomainGridPostsItsEdit)
+{
+    auto window = shownWindow(4);
+    window->QDomaine->append();
+    window->QDomaine->fieldByName(QStringLiteral("LIBELLE_DOM"))->setValue(QStringLiteral("Saisi"));
+    // Offscreen windows are never active: the focus change is sent as the grid would receive it.
+    QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(window->dbgDomaine, &leaving);
+    EXPECT_FALSE(window->QDomaine->isEditing());
+    EXPECT_EQ(window->QDomaine->fieldByName(QStringLiteral("ORDER_DOM"))->asInteger(), 0);
 }
 
 TEST_F(DomainEditorTest, Screenshot)
