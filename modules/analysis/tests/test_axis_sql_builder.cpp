@@ -155,6 +155,16 @@ TEST_F(AxisOnDatabaseTest, TheBaseSelectionAndAccentedAliasesRun)
         1);
 }
 
+TEST_F(AxisOnDatabaseTest, ThirtyCharactersAloneCanExceedTheServersNameLimit)
+{
+    // 29 characters, 36 bytes of UTF-8: what a cut to 30 characters alone would write.
+    EXPECT_THROW(rowsOf(QStringLiteral("select 1 \"Attr : Éléments élevés à côté\" from rdb$database")),
+                 db::DatabaseError);
+    EXPECT_EQ(rowsOf(QStringLiteral("select 1 \"") + AxisSqlBuilder::aliasFor(QStringLiteral("Éléments élevés à côté"))
+                     + QStringLiteral("\" from rdb$database")),
+              1);
+}
+
 TEST_F(AxisOnDatabaseTest, TheShippedTableTemplateRunsOverATableItemView)
 {
     const QString shipped =

@@ -98,7 +98,12 @@ protected:
         environment.messages.answers.append(MessageAnswer::Yes);
         window.btGenerer->click();
     }
-    int committed(const QString& sql) const { return database.scalar(sql); }
+    // Through an attachment of its own: only what the window committed.
+    int committed(const QString& sql) const
+    {
+        auto other = database.connect();
+        return testdb::firstValue(*other, sql).toInt();
+    }
     QStringList shownTexts() const
     {
         QStringList texts;
