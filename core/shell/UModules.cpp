@@ -3,6 +3,7 @@
 #include "core/shell/ShellModule.h"
 #include "core/shell/UFormClassList.h"
 #include "modules/admin/AdminModule.h"
+#include "modules/analysis/AnalysisModule.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
 #include "modules/web/WebModule.h"
@@ -15,6 +16,7 @@ TModuleForms TModules::Forms()
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
     WebModule::registerForms(forms);
+    AnalysisModule::registerForms(forms);
     return forms;
 }
 

@@ -14,6 +14,7 @@
 #include "core/shell/UModules.h"
 #include "core/shell/USplash.h"
 #include "modules/admin/AdminModule.h"
+#include "modules/analysis/AnalysisModule.h"
 #include "modules/admin/UAM005A.h"
 #include "modules/admin/UAM013A.h"
 #include "modules/contacts/ContactsModule.h"
@@ -50,7 +51,7 @@ QList<TModuleForms> unitsForms()
     QList<TModuleForms> units;
     for (void (*registerForms)(TModuleForms&) :
          {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
-          &DossiersModule::registerForms, &WebModule::registerForms}) {
+          &DossiersModule::registerForms, &WebModule::registerForms, &AnalysisModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;

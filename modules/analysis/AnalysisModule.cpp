@@ -1,0 +1,9 @@
+#include "modules/analysis/AnalysisModule.h"
+
+#include "core/framework/UModuleForms.h"
+#include "modules/analysis/UAM022D.h"
+
+void AnalysisModule::registerForms(TModuleForms& forms)
+{
+    forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
+}
