@@ -4,7 +4,9 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
 #include <QFontDatabase>
@@ -62,6 +64,9 @@ std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStrin
         lexer->setColor(QColor(0x80, 0x00, 0x80), QsciLexerSQL::KeywordSet5);
         return lexer;
     }
+    // Viewers of HTML sheets and of ini-shaped logs: highlighting only, with no words of the owner's.
+    case CodeEditor::Language::Html: return std::make_unique<QsciLexerHTML>();
+    case CodeEditor::Language::Properties: return std::make_unique<QsciLexerProperties>();
     case CodeEditor::Language::PlainText: break;
     }
     return nullptr;
@@ -294,6 +299,8 @@ void CodeEditor::showFindDialog()
 {
     if (!m_findDialog)
         m_findDialog = new FindReplaceDialog(this);
+    if (!m_notFoundText.isEmpty())
+        m_findDialog->setNotFoundText(m_notFoundText);
     m_findDialog->showFor(FindReplaceDialog::Mode::Find, selectedText());
 }
 
@@ -305,6 +312,8 @@ void CodeEditor::showReplaceDialog()
     }
     if (!m_findDialog)
         m_findDialog = new FindReplaceDialog(this);
+    if (!m_notFoundText.isEmpty())
+        m_findDialog->setNotFoundText(m_notFoundText);
     m_findDialog->showFor(FindReplaceDialog::Mode::Replace, selectedText());
 }
 
@@ -348,11 +357,36 @@ void CodeEditor::insertCompletion(int listId, const QString& word)
     replaceSelectedText(word);
 }
 
+void CodeEditor::setNotFoundText(const QString& text)
+{
+    m_notFoundText = text;
+    if (m_findDialog)
+        m_findDialog->setNotFoundText(text);
+}
+
 void CodeEditor::bindKey(const QKeySequence& key, std::function<void()> action)
 {
+    unbindKey(key);
     auto* shortcut = new QShortcut(key, this);
     shortcut->setContext(Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
+}
+
+void CodeEditor::unbindKey(const QKeySequence& key)
+{
+    // Two shortcuts on one key would make it ambiguous, and neither would run.
+    for (QShortcut* bound : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (bound->key() == key)
+            delete bound;
+    if (key.count() != 1)
+        return;
+    const int scintillaKey = key[0].toCombined();
+    for (QsciCommand* command : standardCommands()->commands()) {
+        if (command->key() == scintillaKey)
+            command->setKey(0);
+        if (command->alternateKey() == scintillaKey)
+            command->setAlternateKey(0);
+    }
 }
 
 void CodeEditor::bindStandardKeys()

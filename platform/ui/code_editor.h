@@ -22,7 +22,7 @@ class FindReplaceDialog;
 class CodeEditor : public QsciScintilla {
     Q_OBJECT
 public:
-    enum class Language { PlainText, Pascal, Sql };
+    enum class Language { PlainText, Pascal, Sql, Html, Properties };
 
     struct SearchOptions {
         bool caseSensitive = false;
@@ -74,13 +74,17 @@ public:
     QString lastSearchText() const { return m_lastSearch; }
     void showFindDialog();
     void showReplaceDialog();
+    // The find dialog's words for a search that found nothing, in the owner's language.
+    void setNotFoundText(const QString& text);
 
     void setCompletionProvider(CompletionProvider provider);
     // Offers the provider's words for the word before the caret (Ctrl+Space).
     void showCompletion();
 
-    // Runs action on the key while the editor has the focus.
+    // Runs action on the key while the editor has the focus, instead of what the key did before.
     void bindKey(const QKeySequence& key, std::function<void()> action);
+    // The key does nothing in the editor any more.
+    void unbindKey(const QKeySequence& key);
 
 public slots:
     void undo() override;
@@ -113,6 +117,7 @@ private:
     SearchOptions m_lastOptions;
     CompletionProvider m_completion;
     FindReplaceDialog* m_findDialog = nullptr;
+    QString m_notFoundText;
 };
 
 } // namespace ui
