@@ -1,11 +1,13 @@
 #pragma once
 // What the editors' tests share: a message recorder that answers the boxes
-// and the input box as the test says.
+// and the input box as the test says, and a stand-in SQL editor.
 
 #include "admintool/common/message_boxes.h"
+#include "admintool/shell/child_window.h"
 
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 
 namespace wyn::test {
 
@@ -47,6 +49,17 @@ public:
     QStringList typed;
     QStringList inputCaptions;
     QStringList offered;
+};
+
+// An SQL editor as the main window opens it: its text grows by a line break and the statement.
+class TTextEditor : public QWidget, public ISqlEditorWindow, public ISqlTextSink {
+    Q_OBJECT
+public:
+    void setWndIdx(int number) override { wndIdx = number; }
+    void SetControls() override {}
+    void addStatement(const QString& statement) override { text += QStringLiteral("\r\n") + statement; }
+    int wndIdx = 0;
+    QString text;
 };
 
 } // namespace wyn::test
