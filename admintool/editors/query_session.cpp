@@ -48,7 +48,14 @@ private:
     THistorySink* m_workerSink;
 };
 
-TQuerySession::TQuerySession(QObject* parent) : QObject(parent) {}
+TQuerySession::TQuerySession(QObject* parent) : QObject(parent), m_stopRepeater(new QTimer(this))
+{
+    m_stopRepeater->setInterval(100);
+    connect(m_stopRepeater, &QTimer::timeout, this, [this] {
+        if (TQueryRunner* runner = m_runner.load())
+            runner->Stop();
+    });
+}
 
 TQuerySession::~TQuerySession()
 {
@@ -139,6 +146,7 @@ void TQuerySession::run(const QString& text, bool asScript, const TSettings& set
 
 void TQuerySession::finishRun(int statements, int errors, bool stopped)
 {
+    m_stopRepeater->stop();
     m_executing.store(false);
     emit executingChanged(false);
     emit runFinished(statements, errors, stopped);
@@ -150,29 +158,38 @@ void TQuerySession::stop()
         runner->Stop();
     else if (m_worker)
         m_worker->cancel();
+    if (m_executing.load())
+        m_stopRepeater->start();
 }
 
-void TQuerySession::commit()
+void TQuerySession::commit(const TSettings& settings)
 {
-    post([](Core& core) { core.runner.Commit(); });
+    post([settings](Core& core) {
+        core.runner.setSettings(settings);
+        core.runner.Commit();
+    });
 }
 
-void TQuerySession::rollback()
+void TQuerySession::rollback(const TSettings& settings)
 {
-    post([](Core& core) { core.runner.Rollback(); });
+    post([settings](Core& core) {
+        core.runner.setSettings(settings);
+        core.runner.Rollback();
+    });
 }
 
-bool TQuerySession::checkTransaction(const std::function<bool()>& confirmCommit)
+bool TQuerySession::checkTransaction(const std::function<bool()>& confirmCommit, const TSettings& settings)
 {
     if (!m_worker || !m_transactionActive.load())
         return true;
     const bool commitIt = confirmCommit();
     auto settled = std::make_shared<std::promise<QString>>();
     std::future<QString> answer = settled->get_future();
-    m_worker->post([this, commitIt, settled](db::Database&) {
+    m_worker->post([this, commitIt, settled, settings](db::Database&) {
         QString failure;
         try {
             if (m_core && m_core->runner.transactionActive()) {
+                m_core->runner.setSettings(settings);
                 if (commitIt)
                     m_core->runner.Commit();
                 else
@@ -201,6 +218,7 @@ void TQuerySession::close()
     if (m_executing.load())
         stop();
     m_runner.store(nullptr);
+    m_stopRepeater->stop();
     m_worker->post([this](db::Database&) {
         delete m_core;
         m_core = nullptr;

@@ -11,6 +11,7 @@
 #include "admintool/sql/settings.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -43,14 +44,15 @@ public:
     // From the GUI thread while a run is in progress: the statement is cancelled at once.
     void stop();
 
-    void commit();
-    void rollback();
+    // With the settings of the moment, which decide whether the buffer gets a line.
+    void commit(const TSettings& settings);
+    void rollback(const TSettings& settings);
     // As the runner last reported it.
     bool transactionActive() const { return m_transactionActive.load(); }
     // The window's question, asked here on the GUI thread when a transaction
     // is active: true commits, false rolls back; waits for the worker. False
     // when the commit or rollback failed (its message comes as taskFailed).
-    bool checkTransaction(const std::function<bool()>& confirmCommit);
+    bool checkTransaction(const std::function<bool()>& confirmCommit, const TSettings& settings = {});
     // Settles nothing: ends the core and the attachment (the caller checked the transaction).
     void close();
 
@@ -86,6 +88,9 @@ private:
     std::atomic<TQueryRunner*> m_runner{nullptr};
     std::atomic_bool m_executing{false};
     std::atomic_bool m_transactionActive{false};
+    // A Stop may come before the runner has begun its run, which would forget
+    // it: it is sent again until the run has ended.
+    QTimer* m_stopRepeater;
     THistorySink* m_workerSink = nullptr;
     QString m_server;
     QString m_fileName;

@@ -41,9 +41,9 @@ protected:
         record(QStringLiteral("select 1 from rdb$database"), 3);
         record(QStringLiteral("select 2 from rdb$database"), 1);
         window = std::make_unique<Twnd_wyn_Main>(*stores, nullptr);
-        window->setSqlEditorClass(ChildWindowClass::of<TTextEditor>());
         window->resize(900, 700);
         EditorWindows::install(*window);
+        window->setSqlEditorClass(ChildWindowClass::of<TTextEditor>());
     }
     QStringList record(const QString& statement, qint64 rows)
     {

@@ -135,7 +135,7 @@ TEST_F(QuerySessionTest, CommitAndRollbackArePostedAndReported)
     // The state comes before the end of the run.
     ASSERT_EQ(transaction.size(), 1);
     ASSERT_TRUE(session.transactionActive());
-    session.commit();
+    session.commit(editorSettings());
     ASSERT_TRUE(transaction.wait(10000));
     EXPECT_FALSE(transaction.last().at(0).toBool());
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from T")).toInt(), 1);
