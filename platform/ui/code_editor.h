@@ -97,6 +97,8 @@ signals:
 private:
     void applyLexer();
     void updateLineNumberMargin();
+    void renumberFrom(int line);
+    void renumberAll();
     void onModified(int position, int modificationType);
     void insertCompletion(int listId, const QString& word);
     QString wordBeforeCaret() const;
@@ -109,6 +111,10 @@ private:
     bool m_lineNumbersVisible = true;
     int m_firstLineNumber = 1;
     int m_zeroPaddedWidth = 0;
+    // Lines from the top whose number texts are right.
+    int m_numberedLines = 0;
+    // Characters the number margin was last sized for.
+    int m_marginDigits = 0;
     int m_undoDepth = 100;
     int m_undoSteps = 0;
     int m_redoSteps = 0;

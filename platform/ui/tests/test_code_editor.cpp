@@ -132,6 +132,31 @@ TEST_F(CodeEditorTest, LineNumbersStartWhereAskedWithLeadingZeros)
     EXPECT_EQ(editor.marginWidth(0), 0);
 }
 
+TEST_F(CodeEditorTest, PaddedNumbersStayRightWhenLinesAreAppendedInsertedAndRemoved)
+{
+    const auto shownNumber = [](ui::CodeEditor& editor, int line) {
+        const long length =
+            editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, static_cast<void*>(nullptr));
+        QByteArray text(int(length), '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, text.data());
+        return QString::fromLatin1(text);
+    };
+    ui::CodeEditor editor;
+    editor.setLineNumbering(1, 6);
+    editor.setText(QStringLiteral("a\nb\n"));
+    for (int block = 0; block < 3; ++block)
+        editor.append(QStringLiteral("x\ny\n"));
+    ASSERT_EQ(editor.lines(), 9);
+    EXPECT_EQ(shownNumber(editor, 8), QStringLiteral("000009"));
+    editor.insertAt(QStringLiteral("new\n"), 1, 0);
+    EXPECT_EQ(shownNumber(editor, 1), QStringLiteral("000002"));
+    EXPECT_EQ(shownNumber(editor, 9), QStringLiteral("000010"));
+    editor.setSelection(0, 0, 2, 0);
+    editor.removeSelectedText();
+    for (int line = 0; line < editor.lines(); ++line)
+        EXPECT_EQ(shownNumber(editor, line), QStringLiteral("%1").arg(line + 1, 6, 10, QLatin1Char('0')));
+}
+
 TEST_F(CodeEditorTest, UndoStopsAtTheDepthAndLoadingStartsAFreshHistory)
 {
     ui::CodeEditor editor;
