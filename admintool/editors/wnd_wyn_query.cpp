@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -50,6 +51,7 @@ namespace {
 constexpr int kOkMarker = 0;
 constexpr int kFailMarker = 1;
 constexpr int kListLineRole = Qt::UserRole + 1;
+constexpr int kDrainMilliseconds = 20;
 
 struct CommandRow {
     const char* name;
@@ -137,6 +139,9 @@ Twnd_wyn_Query::Twnd_wyn_Query(Services services, QWidget* parent)
     layout->addWidget(toolBar);
     layout->addWidget(m_pages, 1);
     layout->addWidget(buildStatusArea());
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setInterval(0);
+    connect(m_drainTimer, &QTimer::timeout, this, &Twnd_wyn_Query::drainChunks);
     connectSession();
     updateCaretStatus();
 }
@@ -169,7 +174,10 @@ void Twnd_wyn_Query::buildEditors()
     m_buffer = new ui::CodeEditor;
     m_buffer->setObjectName(QStringLiteral("Buffer"));
     SqlEditorStyle::applyFont(*m_buffer, 8);
-    m_buffer->setLineNumbering(1, 6);
+    // Six digits wide, unpadded: Scintilla numbers its own lines, where padded
+    // numbers would be a text per line, too slow for listings of millions of lines.
+    m_buffer->setLineNumbering(1, 0);
+    m_buffer->setMarginWidth(0, QStringLiteral("0000000"));
     m_buffer->setNotFoundText(lc("lc_TextNotFound"));
     m_buffer->setPaper(palette().color(QPalette::ToolTipBase));
     m_buffer->setEdgeColumn(2048);
@@ -439,7 +447,7 @@ void Twnd_wyn_Query::addStatement(const QString& text)
 
 bool Twnd_wyn_Query::Executing() const
 {
-    return m_session->executing();
+    return m_session->executing() || m_runEndPending;
 }
 
 void Twnd_wyn_Query::cmExecute()
@@ -481,6 +489,16 @@ void Twnd_wyn_Query::startRun(bool asScript)
 }
 
 void Twnd_wyn_Query::runFinished(int, int, bool)
+{
+    // The run's last lines are still to be shown: the run ends for the window after them.
+    if (!m_pendingChunks.isEmpty()) {
+        m_runEndPending = true;
+        return;
+    }
+    endRun();
+}
+
+void Twnd_wyn_Query::endRun()
 {
     if (m_activeCounted && m_services.mainWindow)
         --m_services.mainWindow->SQLActiveCount;
@@ -698,8 +716,26 @@ void Twnd_wyn_Query::updateCaretStatus()
 
 void Twnd_wyn_Query::applyChunks(const TResultChunks& chunks)
 {
-    for (const TResultChunk& chunk : chunks)
-        applyChunk(chunk);
+    m_pendingChunks.append(chunks);
+    if (!m_drainTimer->isActive())
+        m_drainTimer->start();
+}
+
+void Twnd_wyn_Query::drainChunks()
+{
+    // A share of the queue per turn of the event loop, so that a listing
+    // faster than the editor can show it never holds up timers and clicks.
+    QElapsedTimer budget;
+    budget.start();
+    while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds)
+        applyChunk(m_pendingChunks.takeFirst());
+    if (!m_pendingChunks.isEmpty())
+        return;
+    m_drainTimer->stop();
+    if (m_runEndPending) {
+        m_runEndPending = false;
+        endRun();
+    }
 }
 
 void Twnd_wyn_Query::applyChunk(const TResultChunk& chunk)

@@ -18,6 +18,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 
@@ -120,6 +121,8 @@ private:
     void connectSession();
     void startRun(bool asScript);
     void runFinished(int statements, int errors, bool stopped);
+    void endRun();
+    void drainChunks();
     void applyChunks(const wyn::TResultChunks& chunks);
     void applyChunk(const TResultChunk& chunk);
     void applyPendingMarks();
@@ -142,6 +145,10 @@ private:
     QString m_lastFileName;
     // Marks of lines not written yet: line, marker.
     QMap<int, int> m_pendingMarks;
+    // What the run sent and the window has not shown yet.
+    TResultChunks m_pendingChunks;
+    QTimer* m_drainTimer = nullptr;
+    bool m_runEndPending = false;
     MdiHeaderBand* m_header = nullptr;
     QTabWidget* m_pages = nullptr;
     ui::CodeEditor* m_editor = nullptr;

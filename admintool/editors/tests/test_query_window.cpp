@@ -3,7 +3,9 @@
 #include "admintool/common/sql_history.h"
 #include "admintool/common/text_lines.h"
 #include "admintool/editors/editor_windows.h"
+#include "admintool/common/codebase.h"
 #include "admintool/editors/query_session.h"
+#include "admintool/editors/wnd_wyn_cb.h"
 #include "admintool/editors/tests/editor_test_database.h"
 #include "admintool/editors/tests/editors_fixture.h"
 #include "admintool/editors/wnd_wyn_query.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +170,7 @@ TEST_F(QueryWindowTest, CommittingOutsideSilentModeWritesItsLine)
     QSignalSpy changed(&editor->session(), &TQuerySession::transactionChanged);
     editor->cmTransaction(1);
     ASSERT_TRUE(changed.wait(10000));
+    settle();
     EXPECT_TRUE(editor->buffer()->text().contains(QStringLiteral("Transaction rolled back. Elapsed time: ")));
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
 }
@@ -337,4 +341,21 @@ TEST_F(QueryWindowTest, TheGuiTimerTicksDuringALongStatementAndStopEndsIt)
         << text.toStdString();
     editor->editor()->setText(QStringLiteral("select 1 from rdb$database;"));
     ASSERT_TRUE(runToEnd(editor));
+}
+
+TEST_F(QueryWindowTest, UsingASnippetWithNoEditorOpenOpensOneAfterItsAutosavedText)
+{
+    ASSERT_TRUE(TextLines::writeFile(stores->autosaveFileName(1), {QStringLiteral("select 0 from rdb$database;")}));
+    TCodebase store;
+    store.Add(0, QStringLiteral("Count"), QStringLiteral("  select count(*) from T;\r\n"));
+    store.Save(stores->codebaseFileName());
+    Twnd_wyn_CB codebase(store, stores->codebaseFileName(),
+                         [this] { return dynamic_cast<ISqlTextSink*>(window->ShowSQLEditor(-1, true)); });
+    codebase.box()->setCurrentRow(0);
+    codebase.bUseClick();
+    const QList<QMdiSubWindow*> open = window->mdiArea()->subWindowList();
+    ASSERT_EQ(open.size(), 1);
+    auto* editor = qobject_cast<Twnd_wyn_Query*>(open.first()->widget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->editor()->text(), QStringLiteral("select 0 from rdb$database;\r\nselect count(*) from T;"));
 }
