@@ -36,6 +36,11 @@ void MessageBoxes::install(MessageBoxes* service)
     installedService = service;
 }
 
+bool MessageBoxes::inputQuery(const QString&, const QString&, QString&)
+{
+    return false;
+}
+
 QString MessageBoxes::caption(Kind kind)
 {
     return captions().at(std::size_t(kind));
@@ -77,6 +82,15 @@ void InfoDlg(const QString& message, const QString& caption)
 {
     MessageBoxes::current().show(MessageBoxes::Kind::Information, message,
                                  captionOr(MessageBoxes::Kind::Information, caption));
+}
+
+bool InputQueryDlg(const QString& caption, const QString& prompt, QString& text)
+{
+    QString answer = text;
+    if (!MessageBoxes::current().inputQuery(caption, prompt, answer))
+        return false;
+    text = answer;
+    return true;
 }
 
 } // namespace wyn

@@ -1,7 +1,8 @@
 #pragma once
-// The four standard message boxes of the tool. Windows call the free
-// functions ConfirmDlg, WarningDlg, ErrorDlg and InfoDlg; what shows them is a
-// MessageBoxes service that tests replace with a recorder.
+// The four standard message boxes of the tool and its one-line input box.
+// Windows call the free functions ConfirmDlg, WarningDlg, ErrorDlg, InfoDlg
+// and InputQueryDlg; what shows them is a MessageBoxes service that tests
+// replace with a recorder.
 
 #include <QString>
 
@@ -17,6 +18,9 @@ public:
     // Yes/No question; true for Yes.
     virtual bool confirm(const QString& message, const QString& caption) = 0;
     virtual void show(Kind kind, const QString& message, const QString& caption) = 0;
+    // One line of text asked for under a prompt; true for OK, with text
+    // holding the answer. A service that shows no input box answers Cancel.
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& text);
 
     // The service in use (the widget boxes unless a test installed its own);
     // passing null restores the widget boxes.
@@ -38,5 +42,7 @@ bool ConfirmDlg(const QString& message, const QString& caption = {});
 void WarningDlg(const QString& message, const QString& caption = {});
 void ErrorDlg(const QString& message, const QString& caption = {});
 void InfoDlg(const QString& message, const QString& caption = {});
+// text goes in as the offered answer and comes back as the typed one, changed only on OK.
+bool InputQueryDlg(const QString& caption, const QString& prompt, QString& text);
 
 } // namespace wyn

@@ -42,13 +42,31 @@ bool TextLines::readFile(const QString& fileName, QStringList& lines)
     return file.error() == QFileDevice::NoError;
 }
 
-bool TextLines::writeFile(const QString& fileName, const QStringList& lines)
+namespace {
+
+bool writeLines(const QString& fileName, const QStringList& lines, bool userOnly)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text::CodePage::toWindows1252(join(lines), text::CodePage::Unrepresentable::Replace);
+    // Set on the temporary file, so that the text is never readable by others, not even for a moment.
+    if (userOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const QByteArray bytes =
+        text::CodePage::toWindows1252(TextLines::join(lines), text::CodePage::Unrepresentable::Replace);
     return file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+bool TextLines::writeFile(const QString& fileName, const QStringList& lines)
+{
+    return writeLines(fileName, lines, false);
+}
+
+bool TextLines::writeUserOnlyFile(const QString& fileName, const QStringList& lines)
+{
+    return writeLines(fileName, lines, true);
 }
 
 } // namespace wyn

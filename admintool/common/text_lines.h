@@ -17,6 +17,8 @@ public:
     static bool readFile(const QString& fileName, QStringList& lines);
     // Writes the lines in Windows-1252 with CR LF, replacing the file; false on failure.
     static bool writeFile(const QString& fileName, const QStringList& lines);
+    // The same for a file that only its user may read (it holds the user's own statements).
+    static bool writeUserOnlyFile(const QString& fileName, const QStringList& lines);
 };
 
 } // namespace wyn

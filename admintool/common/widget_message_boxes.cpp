@@ -1,6 +1,7 @@
 #include "admintool/common/widget_message_boxes.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace wyn {
@@ -33,6 +34,19 @@ void WidgetMessageBoxes::show(Kind kind, const QString& message, const QString& 
     QMessageBox box(iconOf(kind), caption, message, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+bool WidgetMessageBoxes::inputQuery(const QString& caption, const QString& prompt, QString& text)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(text);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    text = box.textValue();
+    return true;
 }
 
 } // namespace wyn

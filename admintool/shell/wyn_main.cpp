@@ -1,7 +1,9 @@
 // WYN: the administration tool for InterBase and Firebird databases.
+#include "admintool/editors/editor_windows.h"
+#include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_start.h"
 
 int main(int argc, char** argv)
 {
-    return wyn::WynStart::run(argc, argv);
+    return wyn::WynStart::run(argc, argv, [](wyn::Twnd_wyn_Main& window) { wyn::EditorWindows::install(window); });
 }

@@ -19,7 +19,7 @@
 
 namespace wyn {
 
-int WynStart::run(int argc, char** argv)
+int WynStart::run(int argc, char** argv, const Assembly& assemble)
 {
     WynApplication application(argc, argv);
     SystemInfo::programVersion();
@@ -50,6 +50,8 @@ int WynStart::run(int argc, char** argv)
     int exitCode = 0;
     {
         Twnd_wyn_Main window(*stores, dataModule.get());
+        if (assemble)
+            assemble(window);
         window.show();
         exitCode = application.exec();
     }

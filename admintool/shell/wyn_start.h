@@ -5,15 +5,23 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace wyn {
+
+class Twnd_wyn_Main;
 
 class WynStart {
 public:
     static constexpr const char* kClientMissing = "Interbase/Firebird Client not installed (libfbclient.so.2 must be "
                                                   "on the library search path). Cannot continue.";
 
+    // What the program adds to the main window before it shows (the windows of
+    // libraries above the shell: the SQL editor, the history...).
+    using Assembly = std::function<void(Twnd_wyn_Main& mainWindow)>;
+
     // Runs the tool; the program's exit code.
-    static int run(int argc, char** argv);
+    static int run(int argc, char** argv, const Assembly& assemble = {});
 };
 
 } // namespace wyn

@@ -17,7 +17,20 @@ const QRegularExpression& remoteName()
 
 } // namespace
 
-TQueryConnection::TQueryConnection(QObject* parent) : QObject(parent), m_transQuery(&m_database)
+TQueryConnection::TQueryConnection(QObject* parent)
+    : QObject(parent),
+      m_ownDatabase(std::make_unique<db::Database>()),
+      m_database(m_ownDatabase.get()),
+      m_transQuery(m_database)
+{
+    m_transQuery.setParams(queryTransactionParams());
+}
+
+TQueryConnection::TQueryConnection(db::Database& database, QObject* parent)
+    : QObject(parent),
+      m_database(&database),
+      m_givenDatabase(true),
+      m_transQuery(m_database)
 {
     m_transQuery.setParams(queryTransactionParams());
 }
@@ -37,27 +50,33 @@ const QStringList& TQueryConnection::queryTransactionParams()
 
 void TQueryConnection::connect(const QString& databaseName, const QStringList& params)
 {
-    m_database.setDatabaseName(databaseName);
-    m_database.setParams(params);
-    m_database.connect();
+    m_database->setDatabaseName(databaseName);
+    m_database->setParams(params);
+    m_database->connect();
 }
 
 void TQueryConnection::disconnect()
 {
-    if (m_database.connected())
-        m_database.disconnect();
+    if (m_givenDatabase) {
+        // The attachment is its owner's; only the editor's transaction ends here.
+        if (m_transQuery.active())
+            m_transQuery.rollback();
+        return;
+    }
+    if (m_database->connected())
+        m_database->disconnect();
 }
 
 QString TQueryConnection::server() const
 {
-    const QRegularExpressionMatch match = remoteName().match(m_database.databaseName());
+    const QRegularExpressionMatch match = remoteName().match(m_database->databaseName());
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString TQueryConnection::fileName() const
 {
-    const QRegularExpressionMatch match = remoteName().match(m_database.databaseName());
-    return match.hasMatch() ? match.captured(2) : m_database.databaseName();
+    const QRegularExpressionMatch match = remoteName().match(m_database->databaseName());
+    return match.hasMatch() ? match.captured(2) : m_database->databaseName();
 }
 
 } // namespace wyn

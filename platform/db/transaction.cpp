@@ -4,6 +4,8 @@
 #include "platform/db/database_error.h"
 #include "platform/db/fb_api.h"
 #include "platform/db/fb_status.h"
+#include "platform/db/sql_quoting.h"
+#include "platform/db/statement.h"
 #include "platform/db/trace.h"
 
 #include <algorithm>
@@ -223,6 +225,30 @@ void Transaction::notifyClients(bool committed)
     for (TransactionClient* client : snapshot)
         if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
             client->transactionEnding(committed);
+}
+
+void Transaction::savepoint(const QString& name)
+{
+    runSavepointCommand(QStringLiteral("SAVEPOINT "), name);
+}
+
+void Transaction::rollbackToSavepoint(const QString& name)
+{
+    runSavepointCommand(QStringLiteral("ROLLBACK TO SAVEPOINT "), name);
+}
+
+void Transaction::releaseSavepoint(const QString& name)
+{
+    runSavepointCommand(QStringLiteral("RELEASE SAVEPOINT "), name);
+}
+
+void Transaction::runSavepointCommand(const QString& command, const QString& name)
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("Point de sauvegarde %1 : la transaction n'est pas active").arg(name));
+    Statement statement(m_database, this);
+    statement.prepare(command + quoteIdentifier(name));
+    statement.execute();
 }
 
 } // namespace db

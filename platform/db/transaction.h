@@ -42,6 +42,12 @@ public:
     void commitRetaining();
     void rollbackRetaining();
     void endWithDefaultAction(); // nothing when not active
+    // Savepoints inside the active transaction (raises when it is not):
+    // rolling back to one undoes what came after it and keeps the transaction
+    // and the savepoint; releasing one (and those set after it) keeps the work.
+    void savepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
     bool active() const { return m_transaction != nullptr; }
     // Starts the transaction unless it is active (for datasets opening on it).
     void ensureStarted()
@@ -68,6 +74,7 @@ public:
 
 private:
     void end(bool commit);
+    void runSavepointCommand(const QString& command, const QString& name);
     void notifyClients(bool committed);
 
     QPointer<Database> m_database;

@@ -4,7 +4,9 @@
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
 #include <QFontDatabase>
@@ -62,6 +64,9 @@ std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStrin
         lexer->setColor(QColor(0x80, 0x00, 0x80), QsciLexerSQL::KeywordSet5);
         return lexer;
     }
+    // Viewers of HTML sheets and of ini-shaped logs: highlighting only, with no words of the owner's.
+    case CodeEditor::Language::Html: return std::make_unique<QsciLexerHTML>();
+    case CodeEditor::Language::Properties: return std::make_unique<QsciLexerProperties>();
     case CodeEditor::Language::PlainText: break;
     }
     return nullptr;
@@ -88,9 +93,12 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent)
     setActiveLineColour(QColor(0xFF, 0xFF, 0xE0));
     updateLineNumberMargin();
     connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateLineNumberMargin);
-    connect(
-        this, &QsciScintillaBase::SCN_MODIFIED, this,
-        [this](int position, int type, const char*, int, int, int, int, int, int, int) { onModified(position, type); });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int, int linesAdded, int, int, int, int, int) {
+                onModified(position, type);
+                if (linesAdded != 0)
+                    renumberFrom(int(SendScintilla(SCI_LINEFROMPOSITION, position)));
+            });
     connect(this, &QsciScintilla::userListActivated, this, &CodeEditor::insertCompletion);
     bindStandardKeys();
 }
@@ -133,20 +141,20 @@ void CodeEditor::applyLexer()
     setFoldingEnabled(m_folding);
     // A lexer brings its own margin styles; the numbers keep the editor's font.
     setMarginsFont(editorFont());
-    updateLineNumberMargin();
+    renumberAll();
 }
 
 void CodeEditor::setLineNumbersVisible(bool visible)
 {
     m_lineNumbersVisible = visible;
-    updateLineNumberMargin();
+    renumberAll();
 }
 
 void CodeEditor::setLineNumbering(int firstNumber, int zeroPaddedWidth)
 {
     m_firstLineNumber = firstNumber;
     m_zeroPaddedWidth = std::max(0, zeroPaddedWidth);
-    updateLineNumberMargin();
+    renumberAll();
 }
 
 QString CodeEditor::lineNumberText(int line) const
@@ -154,24 +162,47 @@ QString CodeEditor::lineNumberText(int line) const
     return QStringLiteral("%1").arg(m_firstLineNumber + line, m_zeroPaddedWidth, 10, QLatin1Char('0'));
 }
 
+void CodeEditor::renumberAll()
+{
+    m_numberedLines = 0;
+    m_marginDigits = 0;
+    updateLineNumberMargin();
+}
+
 void CodeEditor::updateLineNumberMargin()
 {
     if (!m_lineNumbersVisible) {
         setMarginWidth(kLineNumberMargin, 0);
+        m_marginDigits = 0;
         return;
     }
     const int lineCount = std::max(1, lines());
-    const QString widest = lineNumberText(lineCount - 1);
-    setMarginWidth(kLineNumberMargin, widest + QStringLiteral("0"));
+    const QString widest = lineNumberText(lineCount - 1) + QStringLiteral("0");
+    // Setting the width lays the view out again: only when the number of digits changed.
+    if (widest.size() != m_marginDigits || marginWidth(kLineNumberMargin) == 0) {
+        setMarginWidth(kLineNumberMargin, widest);
+        m_marginDigits = int(widest.size());
+    }
     if (m_firstLineNumber == 1 && m_zeroPaddedWidth == 0) {
-        setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
-        setMarginLineNumbers(kLineNumberMargin, true);
+        if (marginType(kLineNumberMargin) != QsciScintilla::NumberMargin) {
+            setMarginType(kLineNumberMargin, QsciScintilla::NumberMargin);
+            setMarginLineNumbers(kLineNumberMargin, true);
+        }
         return;
     }
     // Scintilla numbers from one without padding; other numberings are texts.
+    // The texts move with their lines, so only the lines from the first one
+    // added or removed need new ones: appending stays linear.
     setMarginType(kLineNumberMargin, QsciScintilla::TextMargin);
-    for (int line = 0; line < lineCount; ++line)
+    for (int line = std::min(m_numberedLines, lineCount); line < lineCount; ++line)
         setMarginText(line, lineNumberText(line), QsciScintillaBase::STYLE_LINENUMBER);
+    m_numberedLines = lineCount;
+}
+
+void CodeEditor::renumberFrom(int line)
+{
+    m_numberedLines = std::min(m_numberedLines, std::max(0, line));
+    updateLineNumberMargin();
 }
 
 void CodeEditor::setActiveLineColour(const QColor& colour)
@@ -306,6 +337,8 @@ void CodeEditor::showFindDialog()
 {
     if (!m_findDialog)
         m_findDialog = new FindReplaceDialog(this);
+    if (!m_notFoundText.isEmpty())
+        m_findDialog->setNotFoundText(m_notFoundText);
     m_findDialog->showFor(FindReplaceDialog::Mode::Find, selectedText());
 }
 
@@ -317,6 +350,8 @@ void CodeEditor::showReplaceDialog()
     }
     if (!m_findDialog)
         m_findDialog = new FindReplaceDialog(this);
+    if (!m_notFoundText.isEmpty())
+        m_findDialog->setNotFoundText(m_notFoundText);
     m_findDialog->showFor(FindReplaceDialog::Mode::Replace, selectedText());
 }
 
@@ -360,11 +395,36 @@ void CodeEditor::insertCompletion(int listId, const QString& word)
     replaceSelectedText(word);
 }
 
+void CodeEditor::setNotFoundText(const QString& text)
+{
+    m_notFoundText = text;
+    if (m_findDialog)
+        m_findDialog->setNotFoundText(text);
+}
+
 void CodeEditor::bindKey(const QKeySequence& key, std::function<void()> action)
 {
+    unbindKey(key);
     auto* shortcut = new QShortcut(key, this);
     shortcut->setContext(Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, [action = std::move(action)] { action(); });
+}
+
+void CodeEditor::unbindKey(const QKeySequence& key)
+{
+    // Two shortcuts on one key would make it ambiguous, and neither would run.
+    for (QShortcut* bound : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (bound->key() == key)
+            delete bound;
+    if (key.count() != 1)
+        return;
+    const int scintillaKey = key[0].toCombined();
+    for (QsciCommand* command : standardCommands()->commands()) {
+        if (command->key() == scintillaKey)
+            command->setKey(0);
+        if (command->alternateKey() == scintillaKey)
+            command->setAlternateKey(0);
+    }
 }
 
 void CodeEditor::bindStandardKeys()

@@ -22,7 +22,7 @@ class FindReplaceDialog;
 class CodeEditor : public QsciScintilla {
     Q_OBJECT
 public:
-    enum class Language { PlainText, Pascal, Sql };
+    enum class Language { PlainText, Pascal, Sql, Html, Properties };
 
     struct SearchOptions {
         bool caseSensitive = false;
@@ -77,13 +77,17 @@ public:
     QString lastSearchText() const { return m_lastSearch; }
     void showFindDialog();
     void showReplaceDialog();
+    // The find dialog's words for a search that found nothing, in the owner's language.
+    void setNotFoundText(const QString& text);
 
     void setCompletionProvider(CompletionProvider provider);
     // Offers the provider's words for the word before the caret (Ctrl+Space).
     void showCompletion();
 
-    // Runs action on the key while the editor has the focus.
+    // Runs action on the key while the editor has the focus, instead of what the key did before.
     void bindKey(const QKeySequence& key, std::function<void()> action);
+    // The key does nothing in the editor any more.
+    void unbindKey(const QKeySequence& key);
 
 public slots:
     void undo() override;
@@ -96,6 +100,8 @@ signals:
 private:
     void applyLexer();
     void updateLineNumberMargin();
+    void renumberFrom(int line);
+    void renumberAll();
     void onModified(int position, int modificationType);
     void insertCompletion(int listId, const QString& word);
     QString wordBeforeCaret() const;
@@ -109,6 +115,10 @@ private:
     bool m_lineNumbersVisible = true;
     int m_firstLineNumber = 1;
     int m_zeroPaddedWidth = 0;
+    // Lines from the top whose number texts are right.
+    int m_numberedLines = 0;
+    // Characters the number margin was last sized for.
+    int m_marginDigits = 0;
     int m_undoDepth = 100;
     int m_undoSteps = 0;
     int m_redoSteps = 0;
@@ -117,6 +127,7 @@ private:
     SearchOptions m_lastOptions;
     CompletionProvider m_completion;
     FindReplaceDialog* m_findDialog = nullptr;
+    QString m_notFoundText;
 };
 
 } // namespace ui

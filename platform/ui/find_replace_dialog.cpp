@@ -97,7 +97,10 @@ bool FindReplaceDialog::startOrContinue()
 void FindReplaceDialog::findNext()
 {
     const bool found = startOrContinue();
-    m_status->setText(found ? QString() : tr("« %1 » introuvable").arg(m_search->text()));
+    const QString notFound = m_notFoundText.isEmpty() ? tr("« %1 » introuvable") : m_notFoundText;
+    m_status->setText(found                                        ? QString()
+                          : notFound.contains(QLatin1String("%1")) ? notFound.arg(m_search->text())
+                                                                   : notFound);
 }
 
 void FindReplaceDialog::replaceOne()

@@ -26,6 +26,10 @@ public:
     QLineEdit* replacementEdit() const { return m_replacement; }
     QLabel* statusLabel() const { return m_status; }
 
+    // What the dialog says when the text is not found; a %1 takes the searched text.
+    void setNotFoundText(const QString& text) { m_notFoundText = text; }
+    QString notFoundText() const { return m_notFoundText; }
+
     void findNext();
     void replaceOne();
     void replaceEverything();
@@ -48,6 +52,7 @@ private:
     QPushButton* m_replaceAllButton;
     QLabel* m_status;
     QString m_searchStarted;
+    QString m_notFoundText;
 };
 
 } // namespace ui

@@ -34,6 +34,22 @@ public:
     {
         shown.append({kind, message, caption});
     }
+    bool inputQuery(const QString& caption, const QString& prompt, QString& text) override
+    {
+        offered.append(text);
+        shown.append({Kind::Confirmation, prompt, caption});
+        text = typed;
+        return answer;
+    }
+    QStringList offered;
+    QString typed;
+};
+
+// A service of an earlier kind, which knows no input box.
+class BoxesWithoutInput : public MessageBoxes {
+public:
+    bool confirm(const QString&, const QString&) override { return true; }
+    void show(Kind, const QString&, const QString&) override {}
 };
 
 class MessageTableTest : public ::testing::Test {
@@ -179,6 +195,32 @@ TEST_F(MessageTableTest, EmptyCaptionsTakeTheKindsCaption)
     EXPECT_EQ(boxes.shown.at(0).caption, QStringLiteral("Confirmation"));
     EXPECT_EQ(boxes.shown.at(1).caption, QStringLiteral("Information"));
     EXPECT_EQ(boxes.shown.at(1).kind, MessageBoxes::Kind::Information);
+}
+
+TEST_F(MessageTableTest, TheInputBoxChangesTheTextOnlyOnOk)
+{
+    boxes.typed = QStringLiteral("Snippet");
+    QString text = QStringLiteral("old");
+    EXPECT_TRUE(InputQueryDlg(QStringLiteral("New code"), QStringLiteral("Title"), text));
+    EXPECT_EQ(text, QStringLiteral("Snippet"));
+    ASSERT_EQ(boxes.offered, QStringList{QStringLiteral("old")});
+    EXPECT_EQ(boxes.shown.at(0).caption, QStringLiteral("New code"));
+    EXPECT_EQ(boxes.shown.at(0).message, QStringLiteral("Title"));
+
+    boxes.answer = false;
+    boxes.typed = QStringLiteral("discarded");
+    EXPECT_FALSE(InputQueryDlg(QStringLiteral("Edit"), QStringLiteral("Title"), text));
+    EXPECT_EQ(text, QStringLiteral("Snippet"));
+}
+
+TEST_F(MessageTableTest, AServiceWithoutAnInputBoxAnswersCancel)
+{
+    BoxesWithoutInput service;
+    MessageBoxes::install(&service);
+    QString text = QStringLiteral("kept");
+    EXPECT_FALSE(InputQueryDlg(QStringLiteral("New code"), QStringLiteral("Title"), text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    MessageBoxes::install(&boxes);
 }
 
 TEST(LanguageFile, RoundTripsItsTexts)

@@ -31,9 +31,19 @@ public:
         return answer;
     }
     void show(Kind kind, const QString& message, const QString&) override { shown.append({kind, message}); }
+    bool inputQuery(const QString&, const QString& prompt, QString& text) override
+    {
+        shown.append({Kind::Confirmation, prompt});
+        if (!inputAnswer)
+            return false;
+        text = typed;
+        return true;
+    }
 
     QList<Shown> shown;
     bool answer = false;
+    bool inputAnswer = true;
+    QString typed;
 };
 
 // The tool's stores in a folder of the test's own.

@@ -8,7 +8,9 @@
 #include "platform/ui/code_editor_files.h"
 #include "platform/ui/find_replace_dialog.h"
 
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerpascal.h>
+#include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
 #include <QApplication>
@@ -78,6 +80,23 @@ TEST_F(CodeEditorTest, EachLanguageHighlightsItsKeywordsAndTheOwnersWords)
     }
 }
 
+TEST_F(CodeEditorTest, TheViewerLanguagesMarkTheirSectionsAndTags)
+{
+    const KeywordCase cases[] = {
+        {ui::CodeEditor::Language::Properties, "[12:00 - \\C\\db\\a.fdb]\nselect 1", "12:00",
+         QsciLexerProperties::Section},
+        {ui::CodeEditor::Language::Properties, "[12:00]\nselect 1", "select", QsciLexerProperties::Default},
+        {ui::CodeEditor::Language::Html, "<td class=\"x\">A</td>", "td", QsciLexerHTML::Tag},
+        {ui::CodeEditor::Language::Html, "<td class=\"x\">A</td>", "class", QsciLexerHTML::Attribute},
+    };
+    for (const KeywordCase& c : cases) {
+        ui::CodeEditor editor;
+        editor.setLanguage(c.language);
+        editor.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(styleOfWord(editor, QString::fromLatin1(c.word)), c.style) << c.text;
+    }
+}
+
 TEST_F(CodeEditorTest, BlocksFoldInBothLanguagesButNotInPlainText)
 {
     ui::CodeEditor pascal;
@@ -122,6 +141,31 @@ TEST_F(CodeEditorTest, PaperColourHoldsAcrossAChangeOfLanguage)
     EXPECT_EQ(editor.lexer()->paper(QsciLexerPascal::Keyword), QColor(Qt::lightGray));
     editor.setPaperColour(QColor(Qt::white));
     EXPECT_EQ(editor.lexer()->paper(QsciLexerPascal::Default), QColor(Qt::white));
+}
+
+TEST_F(CodeEditorTest, PaddedNumbersStayRightWhenLinesAreAppendedInsertedAndRemoved)
+{
+    const auto shownNumber = [](ui::CodeEditor& editor, int line) {
+        const long length =
+            editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, static_cast<void*>(nullptr));
+        QByteArray text(int(length), '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, text.data());
+        return QString::fromLatin1(text);
+    };
+    ui::CodeEditor editor;
+    editor.setLineNumbering(1, 6);
+    editor.setText(QStringLiteral("a\nb\n"));
+    for (int block = 0; block < 3; ++block)
+        editor.append(QStringLiteral("x\ny\n"));
+    ASSERT_EQ(editor.lines(), 9);
+    EXPECT_EQ(shownNumber(editor, 8), QStringLiteral("000009"));
+    editor.insertAt(QStringLiteral("new\n"), 1, 0);
+    EXPECT_EQ(shownNumber(editor, 1), QStringLiteral("000002"));
+    EXPECT_EQ(shownNumber(editor, 9), QStringLiteral("000010"));
+    editor.setSelection(0, 0, 2, 0);
+    editor.removeSelectedText();
+    for (int line = 0; line < editor.lines(); ++line)
+        EXPECT_EQ(shownNumber(editor, line), QStringLiteral("%1").arg(line + 1, 6, 10, QLatin1Char('0')));
 }
 
 TEST_F(CodeEditorTest, UndoStopsAtTheDepthAndLoadingStartsAFreshHistory)
@@ -242,6 +286,40 @@ TEST_F(CodeEditorTest, BoundKeysRunTheirActionOnlyWhenTheEditorHasTheFocus)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
     EXPECT_EQ(compiled, 1);
+}
+
+TEST_F(CodeEditorTest, AReboundKeyRunsOnlyItsNewActionAndAnUnboundKeyNothing)
+{
+    ui::CodeEditor editor;
+    int redone = 0;
+    editor.bindKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [&redone] { ++redone; });
+    editor.unbindKey(QKeySequence(Qt::CTRL | Qt::Key_N));
+    editor.unbindKey(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.setText(QStringLiteral("select"));
+    editor.setCursorPosition(0, 6);
+    editor.insert(QStringLiteral(" 1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(redone, 1);
+    EXPECT_EQ(editor.text(), QStringLiteral("select 1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(editor.lines(), 1);
+}
+
+TEST_F(CodeEditorTest, TheFindDialogSaysTheOwnersNotFoundText)
+{
+    ui::CodeEditor editor;
+    editor.loadText(QStringLiteral("select 1 from rdb$database"));
+    editor.setNotFoundText(QStringLiteral("Text not found."));
+    editor.showFindDialog();
+    auto* dialog = editor.findChild<ui::FindReplaceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->searchEdit()->setText(QStringLiteral("absent"));
+    dialog->findNext();
+    EXPECT_EQ(dialog->statusLabel()->text(), QStringLiteral("Text not found."));
 }
 
 TEST_F(CodeEditorTest, DataLinkEditsOnTheFirstChangeWritesBackOnPostAndFollowsTheRow)
