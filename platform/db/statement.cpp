@@ -515,6 +515,25 @@ bool Statement::fetch()
     return false;
 }
 
+bool Statement::fetchInto(char* buffer)
+{
+    d->hasRow = false;
+    if (!d->cursor) {
+        const bool pending = d->singletonPending;
+        d->singletonPending = false;
+        if (pending)
+            std::memcpy(buffer, d->outputBuffer.data(), d->outputBuffer.size());
+        return pending;
+    }
+    FbStatus& status = d->status;
+    const int result = d->cursor->fetchNext(status.get(), buffer);
+    status.check("fetch");
+    if (result == Firebird::IStatus::RESULT_OK)
+        return true;
+    close();
+    return false;
+}
+
 void Statement::close()
 {
     d->hasRow = false;
