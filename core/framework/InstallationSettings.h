@@ -37,4 +37,7 @@ public:
     QString servicePage;
     QString mapSearchService;
     QString supportEmail;
+    // Seconds a call to the database server may go unanswered before the
+    // program ends the connection from its side (0: wait for ever).
+    int serverCallTimeLimit = 60;
 };

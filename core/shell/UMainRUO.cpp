@@ -22,6 +22,7 @@
 #include "core/shell/USmartMessage.h"
 #include "core/shell/USplash.h"
 
+#include "platform/db/call_watchdog.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/statement.h"
@@ -218,6 +219,7 @@ bool TFMainRUO::readConfiguration()
     const QString installation = InstallationSettings::pathBeside(session.serverIniFile);
     if (QFile::exists(installation))
         session.installation = InstallationSettings::load(installation);
+    db::CallWatchdog::setDefaultLimitSeconds(session.installation.serverCallTimeLimit);
     return true;
 }
 

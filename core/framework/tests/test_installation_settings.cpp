@@ -21,6 +21,7 @@ TEST(InstallationSettings, DeliveredTemplateHoldsPassPhrasesAndNoSecrets)
     EXPECT_TRUE(delivered.preLoginPassword.isEmpty());
     EXPECT_TRUE(delivered.serverAdminPassword.isEmpty());
     EXPECT_TRUE(delivered.backupPassword.isEmpty());
+    EXPECT_EQ(delivered.serverCallTimeLimit, 60);
 }
 
 TEST(InstallationSettings, WrittenPrivateAndReadBack)
@@ -31,6 +32,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     settings.preLoginPassword = "pre-login secret";
     settings.serverAdminPassword = "admin;secret=x";
     settings.supportEmail = "support@example.org";
+    settings.serverCallTimeLimit = 300;
     InstallationSettings::writeFile(path, settings);
 
     struct stat info {};
@@ -43,6 +45,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     EXPECT_EQ(back.passwordPassPhrase, settings.passwordPassPhrase);
     EXPECT_EQ(back.filePassPhrase, settings.filePassPhrase);
     EXPECT_EQ(back.supportEmail, settings.supportEmail);
+    EXPECT_EQ(back.serverCallTimeLimit, 300);
 
     settings.backupPassword = "line\nbreak";
     EXPECT_THROW(InstallationSettings::writeFile(path, settings), os::OsError);
