@@ -8,6 +8,7 @@
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "grid/DBGridInplaceEdit.h"
+#include "grid/FetchToEnd.h"
 #include "grid/GridDataLink.h"
 #include "grid/RecordmarkList.h"
 #include "platform/db/datasource.h"
@@ -638,6 +639,20 @@ void TCustomMDBGrid::UpdateScrollBar()
         bar->setValue(set->recNo());
 }
 
+void TCustomMDBGrid::JumpToLast()
+{
+    db::DataSet* set = DataSet();
+    // A refused post stops the jump before the long fetch, not after it.
+    set->checkBrowseMode();
+    if (!set->allRowsFetched() && !TFetchToEnd(set).Run()) {
+        // Stopped by Esc: the jump ends on the last row fetched so far.
+        if (set->active() && set->recordCount() > 0)
+            set->setRecNo(set->recordCount());
+        return;
+    }
+    set->last();
+}
+
 void TCustomMDBGrid::verticalScrollAction(int action)
 {
     db::DataSet* set = DataSet();
@@ -653,13 +668,13 @@ void TCustomMDBGrid::verticalScrollAction(int action)
     case QAbstractSlider::SliderPageStepSub: set->moveBy(-page); break;
     case QAbstractSlider::SliderPageStepAdd: set->moveBy(page); break;
     case QAbstractSlider::SliderToMinimum: set->first(); break;
-    case QAbstractSlider::SliderToMaximum: set->last(); break;
+    case QAbstractSlider::SliderToMaximum: JumpToLast(); break;
     case QAbstractSlider::SliderMove: {
         const int position = verticalScrollBar()->sliderPosition();
         if (position <= 1)
             set->first();
-        else if (position >= set->recordCount() && set->allRowsFetched())
-            set->last();
+        else if (position >= set->recordCount())
+            JumpToLast();
         else
             set->setRecNo(position);
         break;
@@ -1209,7 +1224,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event)
             return;
         case Qt::Key_End:
             ClearSelection();
-            set->last();
+            JumpToLast();
             return;
         case Qt::Key_Left: MoveCol(firstDataColumn); return;
         case Qt::Key_Right: MoveCol(colCount() - 1); return;
@@ -1251,7 +1266,7 @@ void TCustomMDBGrid::KeyDown(QKeyEvent* event)
             MoveCol(colCount() - 1);
         } else {
             ClearSelection();
-            set->last();
+            JumpToLast();
         }
         return;
     case Qt::Key_Left:

@@ -268,6 +268,8 @@ private:
     void UpdateRowCount();
     void UpdateActive();
     void UpdateScrollBar();
+    // Ctrl+End and the thumb at the bottom: every row fetched, then the last.
+    void JumpToLast();
     void PlaceRowHeights();
     int DataRowOf(int row) const { return row - TitleOffset(); }
     bool IsFooterRow(int row) const { return FooterRowCount() > 0 && row >= rowCount() - FooterRowCount(); }

@@ -9,6 +9,7 @@
 #include "admintool/sql/set_transaction_options.h"
 #include "admintool/sql/sql_script_runner.h"
 #include "admintool/sql/statement_splitter.h"
+#include "platform/db/call_time_limit.h"
 #include "platform/db/database_error.h"
 #include "platform/db/script_runner_splitter.h"
 #include "platform/db/statement.h"
@@ -126,6 +127,8 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteBatch(const QString& text)
         return {};
     QElapsedTimer clock;
     clock.start();
+    // The user's statements may run as long as they need: Stop ends them.
+    const db::CallTimeLimit noLimit(&m_connection.database(), 0);
     beginRun();
     StatementSplitter::Result result;
     QString unexpected;
@@ -396,6 +399,7 @@ TQueryRunner::TRunSummary TQueryRunner::ExecuteAsScript(const QString& text)
         return {};
     QElapsedTimer clock;
     clock.start();
+    const db::CallTimeLimit noLimit(&m_connection.database(), 0);
     beginRun();
     m_scriptErrors.clear();
     m_scriptStatements.clear();

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace wyn {
 
 namespace {
@@ -59,6 +61,8 @@ void TSettings::load(const IniFile& ini)
     FCC_Password = PasswordCipher::decipher(ini.readString(section(), QStringLiteral("FCC_Password")), FCC_Username);
     FCC_Charset = ini.readString(section(), QStringLiteral("FCC_Charset"), defaults.FCC_Charset);
     FCC_Dialect = ini.readInteger(section(), QStringLiteral("FCC_Dialect"), defaults.FCC_Dialect);
+    ServerCallTimeLimit =
+        std::max(0, ini.readInteger(section(), QStringLiteral("ServerCallTimeLimit"), defaults.ServerCallTimeLimit));
 }
 
 void TSettings::save(IniFile& ini) const
@@ -83,6 +87,7 @@ void TSettings::save(IniFile& ini) const
     ini.writeString(section(), QStringLiteral("FCC_Password"), PasswordCipher::encipher(FCC_Password, FCC_Username));
     ini.writeString(section(), QStringLiteral("FCC_Charset"), FCC_Charset);
     ini.writeInteger(section(), QStringLiteral("FCC_Dialect"), FCC_Dialect);
+    ini.writeInteger(section(), QStringLiteral("ServerCallTimeLimit"), ServerCallTimeLimit);
 }
 
 void TSettings::loadFromFile(const QString& fileName)

@@ -36,6 +36,9 @@ struct TSettings {
     QString FCC_Password;
     QString FCC_Charset = QStringLiteral("ASCII");
     int FCC_Dialect = 3;
+    // Seconds a call to a server may go unanswered before the tool ends the
+    // connection from its side (0: wait for ever).
+    int ServerCallTimeLimit = 60;
 
     // A missing key keeps its default; a stored password that is not
     // hexadecimal text raises StringFormatError.

@@ -1,6 +1,7 @@
 #include "bench/fetch/fetch_benchmark.h"
 
 #include "bench/common/bench_database.h"
+#include "bench/fetch/raw_cursor.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/query.h"
@@ -26,7 +27,9 @@ namespace {
 
 const char* const kSelect = "select ID, NOM, VILLE, JOUR, MONTANT, NB from BENCH_ROW";
 const QStringList kParams = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
-constexpr int kRepeats = 3;
+// Rows each side fetches in its turn: a few milliseconds, shorter than the
+// swings of a loaded machine.
+constexpr int kBlockRows = 4096;
 
 void runStatement(db::Database& database, db::Transaction& transaction, const QString& sql,
                   const QVariantList& values = {})
@@ -53,28 +56,26 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 } // namespace
 
-FetchBenchmark::FetchBenchmark(const QString& databasePath, int rowCount) : m_path(databasePath), m_rowCount(rowCount)
+FetchBenchmark::FetchBenchmark(const QString& databasePath, int rowCount, int rounds)
+    : m_path(databasePath),
+      m_rowCount(rowCount),
+      m_rounds(std::max(rounds, 1))
 {}
 
 int FetchBenchmark::run()
 {
     try {
         ensureDatabase();
-        double bestRaw = 0;
-        double bestQuery = 0;
-        qint64 rawRows = 0;
-        qint64 queryRows = 0;
-        // Alternate the two so that neither profits alone from a warm cache.
-        for (int i = 0; i < kRepeats; ++i) {
-            bestRaw = std::max(bestRaw, rawRowsPerSecond(&rawRows));
-            bestQuery = std::max(bestQuery, queryRowsPerSecond(&queryRows));
-        }
-        print(QStringLiteral("rows fetched: raw loop %1, Query %2").arg(rawRows).arg(queryRows));
-        print(QStringLiteral("raw fbclient loop: %1 rows/s").arg(qint64(bestRaw)));
-        print(QStringLiteral("db::Query:         %1 rows/s").arg(qint64(bestQuery)));
-        print(QStringLiteral("ratio Query/raw:   %1 (target 0.8 or better)").arg(bestQuery / bestRaw, 0, 'f', 2));
+        runRounds();
         reportMemoryPerRow();
     } catch (const db::DatabaseError& error) {
         print(QStringLiteral("database error: ") + error.message());
@@ -86,6 +87,100 @@ int FetchBenchmark::run()
         return 1;
     }
     return 0;
+}
+
+void FetchBenchmark::runRounds()
+{
+    // One attachment stays open through the rounds: without it the engine
+    // closes the database after each round, and the next one pays for the
+    // reopening, a cold page cache and the shutdown still running.
+    db::Database keeper;
+    keeper.setDatabaseName(m_path);
+    keeper.setParams(kParams);
+    keeper.connect();
+    interleavedRound(true);
+
+    std::vector<double> ratios;
+    std::vector<double> rawRates;
+    std::vector<double> queryRates;
+    for (int round = 0; round < m_rounds; ++round) {
+        const Round times = interleavedRound(round % 2 == 0);
+        if (times.rawRows != times.queryRows)
+            print(QStringLiteral("rows differ: raw loop %1, Query %2").arg(times.rawRows).arg(times.queryRows));
+        const double raw = double(times.rawRows) / times.raw;
+        const double query = double(times.queryRows) / times.query;
+        ratios.push_back(query / raw);
+        rawRates.push_back(raw);
+        queryRates.push_back(query);
+        print(QStringLiteral("round %1: raw %2 rows/s, Query %3 rows/s, ratio %4")
+                  .arg(round + 1)
+                  .arg(qint64(raw))
+                  .arg(qint64(query))
+                  .arg(query / raw, 0, 'f', 3));
+    }
+    print(QStringLiteral("rows per round: %1").arg(m_rowCount));
+    print(QStringLiteral("raw fbclient loop: %1 rows/s (median)").arg(qint64(medianOf(rawRates))));
+    print(QStringLiteral("db::Query:         %1 rows/s (median)").arg(qint64(medianOf(queryRates))));
+    print(QStringLiteral("ratio Query/raw over %1 rounds: median %2, worst %3 (target 0.95 or better for both)")
+              .arg(m_rounds)
+              .arg(medianOf(ratios), 0, 'f', 3)
+              .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 3));
+}
+
+FetchBenchmark::Round FetchBenchmark::interleavedRound(bool rawFirst)
+{
+    RawCursor raw(m_path);
+    db::Database database;
+    database.setDatabaseName(m_path);
+    database.setParams(kParams);
+    database.connect();
+    db::Transaction transaction(&database);
+    db::Query query(&database, &transaction);
+    query.setSql(QString::fromLatin1(kSelect));
+    query.setFetchOnDemand(true);
+
+    Round round;
+    QElapsedTimer timer;
+    auto rawStep = [&](bool opening) {
+        timer.start();
+        if (opening)
+            raw.open(kSelect);
+        const int fetched = raw.fetch(kBlockRows);
+        round.raw += double(timer.nsecsElapsed()) / 1e9;
+        round.rawRows += fetched;
+        return fetched == kBlockRows;
+    };
+    // The query fetches its blocks as an application's does, through the
+    // dataset's own fetching; fetchAll does the same in blocks of its own.
+    auto queryStep = [&](bool opening) {
+        timer.start();
+        if (opening)
+            query.open();
+        const int before = query.recordCount();
+        query.ensureRows(before + kBlockRows);
+        round.query += double(timer.nsecsElapsed()) / 1e9;
+        round.queryRows = query.recordCount();
+        return query.recordCount() - before == kBlockRows;
+    };
+    bool rawMore = true;
+    bool queryMore = true;
+    for (bool opening = true; rawMore || queryMore; opening = false) {
+        // Who goes first changes with each block.
+        const bool rawNow = rawFirst == (round.rawRows / kBlockRows % 2 == 0);
+        if (rawNow) {
+            rawMore = rawMore && rawStep(opening);
+            queryMore = queryMore && queryStep(opening);
+        } else {
+            queryMore = queryMore && queryStep(opening);
+            rawMore = rawMore && rawStep(opening);
+        }
+    }
+    // Neither side's closing is counted: it is no part of the fetch.
+    query.close();
+    transaction.commit();
+    if (raw.checksum() == -1)
+        print(QStringLiteral("unexpected checksum")); // keeps the raw reads from being optimised away
+    return round;
 }
 
 void FetchBenchmark::ensureDatabase()
@@ -111,67 +206,6 @@ void FetchBenchmark::ensureDatabase()
     transaction.commit();
 }
 
-double FetchBenchmark::rawRowsPerSecond(qint64* rows)
-{
-    using namespace Firebird;
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IProvider* provider = master->getDispatcher();
-    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
-    const QByteArray path = QFile::encodeName(m_path);
-    IAttachment* attachment =
-        provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-    ITransaction* transaction = attachment->startTransaction(&status, 0, nullptr);
-
-    QElapsedTimer timer;
-    timer.start();
-    IResultSet* cursor =
-        attachment->openCursor(&status, transaction, 0, kSelect, SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr, 0);
-    IMessageMetadata* metadata = cursor->getMetadata(&status);
-    std::vector<unsigned char> buffer(metadata->getMessageLength(&status));
-    const unsigned keyOffset = metadata->getOffset(&status, 0);
-    qint64 count = 0;
-    qint64 checksum = 0;
-    while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-        checksum += *reinterpret_cast<const int*>(buffer.data() + keyOffset);
-        ++count;
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-
-    cursor->close(&status);
-    metadata->release();
-    transaction->commit(&status);
-    attachment->detach(&status);
-    dpb->dispose();
-    provider->release();
-    status.dispose();
-    *rows = count + (checksum == -1 ? 1 : 0); // keeps the reads from being optimised away
-    return double(count) / seconds;
-}
-
-double FetchBenchmark::queryRowsPerSecond(qint64* rows)
-{
-    db::Database database;
-    database.setDatabaseName(m_path);
-    database.setParams(kParams);
-    database.connect();
-    db::Transaction transaction(&database);
-    db::Query query(&database, &transaction);
-    query.setSql(QString::fromLatin1(kSelect));
-
-    QElapsedTimer timer;
-    timer.start();
-    query.open();
-    query.fetchAll();
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    *rows = query.recordCount();
-    query.close();
-    transaction.commit();
-    return double(*rows) / seconds;
-}
-
 void FetchBenchmark::reportMemoryPerRow()
 {
     db::Database database;
@@ -194,7 +228,7 @@ void FetchBenchmark::reportMemoryPerRow()
               .arg(held)
               .arg(m_rowCount));
     print(QStringLiteral(
-              "memory per fetched row: %1 bytes held by the query, %2 bytes of process growth (target under 300)")
+              "memory per fetched row: %1 bytes held by the query, %2 bytes of process growth (target under 150)")
               .arg(query.rowMemory() / std::max(held, 1))
               .arg((after - before) / std::max(held, 1)));
     // Reading back every value of the held rows, decoded on demand.

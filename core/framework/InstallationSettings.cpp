@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
+
 using os::IniFile;
 using os::OsError;
 
@@ -48,6 +50,9 @@ const Entry entries[] = {
     {"WEB", "TrustedSites", &InstallationSettings::trustedSites},
 };
 
+const char* const callTimeLimitSection = "CONNECTION";
+const char* const callTimeLimitKey = "CallTimeLimit";
+
 } // namespace
 
 QString InstallationSettings::pathBeside(const QString& serverIniPath)
@@ -64,6 +69,10 @@ InstallationSettings InstallationSettings::load(const QString& path)
     for (const Entry& entry : entries)
         settings.*entry.field =
             file.readString(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
+    settings.serverCallTimeLimit =
+        std::max(0,
+                 file.readInteger(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey),
+                                  settings.serverCallTimeLimit));
     return settings;
 }
 
@@ -82,6 +91,9 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
         }
         content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key), value);
     }
+    content += QStringLiteral("\n[%1]\n%2=%3\n")
+                   .arg(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey))
+                   .arg(settings.serverCallTimeLimit);
     QByteArray bytes;
     try {
         bytes = text::CodePage::toWindows1252(content);

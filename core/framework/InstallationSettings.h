@@ -52,4 +52,7 @@ public:
     // The extranet log-in page's host (when there is one) and the listed
     // sites, in lower case.
     QStringList trustedHosts() const;
+    // Seconds a call to the database server may go unanswered before the
+    // program ends the connection from its side (0: wait for ever).
+    int serverCallTimeLimit = 60;
 };

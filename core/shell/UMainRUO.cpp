@@ -31,6 +31,7 @@
 #include "core/shell/UModuleOpeners.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
+#include "platform/db/call_watchdog.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/statement.h"
@@ -442,6 +443,7 @@ bool TFMainRUO::readConfiguration()
     const QString installation = InstallationSettings::pathBeside(session.serverIniFile);
     if (QFile::exists(installation))
         session.installation = InstallationSettings::load(installation);
+    db::CallWatchdog::setDefaultLimitSeconds(session.installation.serverCallTimeLimit);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "grid/FetchToEnd.h"
 #include "grid/GridDataLink.h"
 #include "grid/tests/GridTestDatabase.h"
 #include "platform/db/datasource.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,69 @@ TEST_F(GridQueryTest, PagingDownMovesTheWindowAndFetchesAsItGoes)
     EXPECT_LT(query->recordCount(), 5000);
     EXPECT_EQ(grid->verticalScrollBar()->value(), query->recNo());
     grid->grab();
+}
+
+TEST_F(GridQueryTest, CtrlEndFetchesEveryRowAndEndsOnTheLastUnderNoWaitCursor)
+{
+    query->open();
+    grid->SetDataSource(source.get());
+    grid->show();
+    grid->setFocus();
+    QStringList keysSeen;
+    grid->OnKeyDown = [&](TCustomMDBGrid*, QKeyEvent* event) { keysSeen << QKeySequence(event->key()).toString(); };
+    // Seen from inside the fetch: the cursor it shows, and a key other than
+    // Esc that must not reach the grid meanwhile.
+    int cursorDuringFetch = -1;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::overrideCursor())
+            cursorDuringFetch = QApplication::overrideCursor()->shape();
+        QTest::keyClick(grid.get(), Qt::Key_PageUp);
+    });
+    QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(keysSeen, (QStringList{"Control", "End"}));
+    EXPECT_TRUE(query->allRowsFetched());
+    EXPECT_EQ(query->recordCount(), 5000);
+    EXPECT_EQ(query->recNo(), 5000);
+    EXPECT_TRUE(query->eof());
+    EXPECT_EQ(query->fieldByName("NUM_ROW")->asInteger(), 5000);
+    EXPECT_EQ(cursorDuringFetch, int(Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 5000);
+}
+
+TEST_F(GridQueryTest, EscStopsTheJumpOnTheLastRowFetchedSoFar)
+{
+    query->open();
+    grid->SetDataSource(source.get());
+    grid->show();
+    grid->setFocus();
+    QTimer::singleShot(0, [&] { QTest::keyClick(grid.get(), Qt::Key_Escape); });
+    QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(query->allRowsFetched());
+    EXPECT_LT(query->recordCount(), 5000);
+    EXPECT_GE(query->recordCount(), TFetchToEnd::kBlockRows);
+    EXPECT_EQ(query->recNo(), query->recordCount());
+    EXPECT_EQ(query->fieldByName("NUM_ROW")->asInteger(), query->recordCount());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The rows fetched so far stay; the next jump fetches the rest.
+    QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(query->recNo(), 5000);
+}
+
+TEST_F(GridQueryTest, ThumbDraggedToTheBottomFetchesEveryRow)
+{
+    query->open();
+    grid->SetDataSource(source.get());
+    grid->show();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_LT(bar->maximum(), 5000);
+    bar->setSliderPosition(bar->maximum());
+    EXPECT_TRUE(query->allRowsFetched());
+    EXPECT_EQ(query->recNo(), 5000);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 5000);
+    EXPECT_EQ(bar->value(), 5000);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/db/blob.h"
 
+#include "platform/db/call_scope.h"
 #include "platform/db/charset_codec.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -93,6 +94,7 @@ void Blob::open(const BlobId& id)
     if (m_blob)
         throw DatabaseError(QStringLiteral("Le BLOB est déjà ouvert"));
     FbStatus status;
+    const CallScope call(m_database);
     ISC_QUAD quad = toQuad(id);
     Firebird::IBlob* blob = m_database->handle()->openBlob(status.get(), m_transaction->handle(), &quad, 0, nullptr);
     if (status.failed()) {
@@ -112,6 +114,7 @@ void Blob::create()
     if (m_blob)
         throw DatabaseError(QStringLiteral("Le BLOB est déjà ouvert"));
     FbStatus status;
+    const CallScope call(m_database);
     ISC_QUAD quad{};
     Firebird::IBlob* blob = m_database->handle()->createBlob(status.get(), m_transaction->handle(), &quad, 0, nullptr);
     if (status.failed()) {
@@ -137,6 +140,7 @@ qint64 Blob::size()
     const unsigned char items[] = {isc_info_blob_total_length, isc_info_end};
     unsigned char buffer[32];
     FbStatus status;
+    const CallScope call(m_database);
     m_blob->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
     status.check("blob info");
     if (buffer[0] != isc_info_blob_total_length)
@@ -153,6 +157,7 @@ QByteArray Blob::read(int maxBytes)
     QByteArray buffer(maxBytes, Qt::Uninitialized);
     qsizetype filled = 0;
     FbStatus status;
+    const CallScope call(m_database);
     // Segments are gathered until the buffer is full or the BLOB ends.
     while (!m_atEnd && filled < maxBytes) {
         unsigned length = 0;
@@ -174,6 +179,7 @@ void Blob::write(const QByteArray& data)
     if (!m_writing)
         throw DatabaseError(QStringLiteral("Un BLOB ouvert en lecture ne s'écrit pas"));
     FbStatus status;
+    const CallScope call(m_database);
     for (qsizetype offset = 0; offset < data.size(); offset += maximumSegment) {
         const unsigned length = unsigned(std::min<qsizetype>(maximumSegment, data.size() - offset));
         m_blob->putSegment(status.get(), length, data.constData() + offset);
@@ -186,6 +192,7 @@ BlobId Blob::close()
     if (!m_blob)
         return m_id;
     FbStatus status;
+    const CallScope call(m_database);
     m_blob->close(status.get());
     if (status.failed())
         status.raise("close blob");

@@ -1,5 +1,6 @@
 #include "platform/db/connection_job.h"
 
+#include "platform/db/call_time_limit.h"
 #include "platform/db/connection_worker.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -92,6 +93,9 @@ void ConnectionJob::onWorkerFinished(quint64 taskNumber, bool succeeded, const Q
 void ConnectionJob::run()
 {
     Database& database = *m_database;
+    // The user ends a job through its cancel: its calls may run as long as
+    // they need (a backup, a statistics pass), the watchdog leaves them be.
+    const CallTimeLimit noLimit(&database, 0);
     if (!m_ownWorker) {
         m_work(database, *this);
         return;

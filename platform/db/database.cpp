@@ -1,5 +1,8 @@
 #include "platform/db/database.h"
 
+#include "platform/db/call_scope.h"
+#include "platform/db/call_watch.h"
+#include "platform/db/call_watchdog.h"
 #include "platform/db/charset_codec.h"
 #include "platform/db/database_error.h"
 #include "platform/db/fb_api.h"
@@ -85,6 +88,17 @@ void appendParam(Firebird::IXpbBuilder* builder, FbStatus& status, const QString
     case DpbKind::Flag: builder->insertTag(status.get(), item->tag); break;
     }
     status.check("connection parameters");
+}
+
+// "host:path", "host/port:path", "inet://host/path", "\\\\host\\path": a
+// server's attachment; a plain path (a drive letter's colon included) opens
+// the file in the embedded engine.
+bool namesServer(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.contains(QLatin1String("://")) || trimmed.startsWith(QLatin1String("\\\\")))
+        return true;
+    return trimmed.indexOf(QLatin1Char(':')) > 1;
 }
 
 template <typename Item>
@@ -178,6 +192,10 @@ void Database::attach(bool createFile)
         }
         m_attachment = attachment;
         m_codec = std::move(codec);
+        if (namesServer(m_databaseName)) {
+            m_callWatch = std::make_shared<CallWatch>(attachment, callTimeLimit());
+            CallWatchdog::instance().watch(m_callWatch);
+        }
     } catch (...) {
         dpb->dispose();
         throw;
@@ -211,8 +229,12 @@ void Database::disconnect()
     }
     FbStatus status;
     Firebird::IAttachment* attachment = m_attachment;
+    {
+        const CallScope call(this);
+        attachment->detach(status.get());
+    }
+    stopWatching();
     m_attachment = nullptr;
-    attachment->detach(status.get());
     if (status.failed()) {
         // A lost or killed attachment cannot detach; it is released all the
         // same, so the caller's goal (disconnected) is reached: nothing to raise.
@@ -236,10 +258,35 @@ void Database::dropDatabase()
         }
     }
     FbStatus status;
-    m_attachment->dropDatabase(status.get());
+    {
+        const CallScope call(this);
+        m_attachment->dropDatabase(status.get());
+    }
     if (status.failed())
         status.raise("drop database");
+    stopWatching();
     m_attachment = nullptr;
+}
+
+void Database::stopWatching()
+{
+    if (!m_callWatch)
+        return;
+    m_callWatch->forgetAttachment();
+    CallWatchdog::instance().unwatch(m_callWatch);
+    m_callWatch.reset();
+}
+
+int Database::callTimeLimit() const
+{
+    return m_callTimeLimit < 0 ? CallWatchdog::defaultLimitSeconds() : m_callTimeLimit;
+}
+
+void Database::setCallTimeLimit(int seconds)
+{
+    m_callTimeLimit = std::max(seconds, 0);
+    if (m_callWatch)
+        m_callWatch->setLimitSeconds(m_callTimeLimit);
 }
 
 bool Database::testConnection()
@@ -275,7 +322,10 @@ DatabaseInfo Database::info()
                                    isc_info_end};
     unsigned char buffer[1024];
     FbStatus status;
-    m_attachment->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
+    {
+        const CallScope call(this);
+        m_attachment->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
+    }
     status.check("database info");
 
     DatabaseInfo result;

@@ -4,6 +4,8 @@
 // parameter lines ("user_name=", "sql_role_name=", "password=", "lc_ctype=", or
 // any other DPB item by name such as "page_size=8192") are sent in the given order.
 // Used from one thread at a time; cancelOperation() is the exception.
+// A call on a server attachment that the server leaves unanswered past the
+// call time limit is ended from this side (see call_watchdog.h).
 
 #include "platform/db/database_client.h"
 #include "platform/db/database_info.h"
@@ -21,6 +23,7 @@ class IAttachment;
 
 namespace db {
 
+class CallWatch;
 class CharsetCodec;
 class Transaction;
 
@@ -54,6 +57,13 @@ public:
     // isc_cancelled in the thread that runs it). Safe from any thread.
     void cancelOperation();
 
+    // Seconds a call on a server attachment may run before the attachment is
+    // aborted (0: no limit); the watchdog's default until set.
+    int callTimeLimit() const;
+    void setCallTimeLimit(int seconds);
+    // What the watchdog sees of the attachment; null for an embedded one.
+    CallWatch* callWatch() const { return m_callWatch.get(); }
+
     // The character set text is converted with: the lc_ctype line, NONE when absent.
     QString characterSet() const;
     const CharsetCodec& codec() const { return *m_codec; }
@@ -69,6 +79,7 @@ public:
 private:
     void attach(bool createFile);
     void notifyClients();
+    void stopWatching();
 
     QString m_databaseName;
     QStringList m_params;
@@ -76,6 +87,8 @@ private:
     std::unique_ptr<CharsetCodec> m_codec;
     std::vector<DatabaseClient*> m_clients;
     std::vector<Transaction*> m_transactions;
+    int m_callTimeLimit = -1; // -1: the watchdog's default
+    std::shared_ptr<CallWatch> m_callWatch;
 };
 
 } // namespace db

@@ -1152,7 +1152,7 @@ void DataSet::applyUpdates()
     }
     endApplyUpdates(true);
     m_deletedRows.clear();
-    std::vector<DataRow> kept;
+    RowList kept;
     int current = m_current;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         DataRow& row = m_rows[i];
@@ -1189,7 +1189,7 @@ void DataSet::cancelUpdates()
         const int position = std::min(hidden.position, int(m_rows.size()));
         m_rows.insert(m_rows.begin() + position, std::move(hidden.row));
     }
-    std::vector<DataRow> kept;
+    RowList kept;
     for (DataRow& row : m_rows) {
         if (row.status == UpdateStatus::Inserted)
             continue;
@@ -1275,7 +1275,7 @@ void DataSet::showDeletedRows()
 
 void DataSet::hideDeletedRows()
 {
-    std::vector<DataRow> kept;
+    RowList kept;
     int current = m_current;
     int hiddenSoFar = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "platform/db/bookmark.h"
 #include "platform/db/dataset_row.h"
 #include "platform/db/field.h"
+#include "platform/db/row_list.h"
 
 #include <QObject>
 #include <QVariant>
@@ -274,7 +275,7 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     std::vector<Field*> m_fields;
     std::vector<DataSource*> m_sources;
-    std::vector<DataRow> m_rows;
+    RowList m_rows;
     std::deque<HiddenRow> m_deletedRows; // cached deletes, in the order made
     FieldValues m_edits; // edit buffer of the current row
     int m_current = -1;

@@ -391,8 +391,9 @@ void Query::openCursor()
     }
     bindFields(columns);
 
-    m_rowSize = std::max<size_t>(m_layout.bufferSize(), 1);
-    m_blockSize = std::max<size_t>(m_rowSize * 512, 64 * 1024);
+    // Rows start on 8-byte boundaries, where the server's message puts its
+    // widest values.
+    m_rowStore.reset((std::max<size_t>(m_layout.bufferSize(), 1) + 7) & ~size_t(7));
     setAllFetched(false);
     if (!m_fetchOnDemand)
         while (fetchRows(4096) == 4096) {}
@@ -404,25 +405,7 @@ void Query::closeCursor()
     unregisterClients();
     if (m_statement && m_statement->isOpen())
         m_statement->close();
-    releaseRows();
-}
-
-char* Query::allocateRow()
-{
-    if (m_blocks.empty() || m_blockUsed + m_rowSize > m_blockSize) {
-        m_blocks.push_back(std::make_unique<char[]>(m_blockSize));
-        m_blockUsed = 0;
-    }
-    char* row = m_blocks.back().get() + m_blockUsed;
-    m_blockUsed += m_rowSize;
-    return row;
-}
-
-void Query::releaseRows()
-{
-    m_blocks.clear();
-    m_blocks.shrink_to_fit();
-    m_blockUsed = 0;
+    m_rowStore.clear();
 }
 
 int Query::fetchRows(int count)
@@ -430,17 +413,33 @@ int Query::fetchRows(int count)
     if (!m_cursorOpen || !m_statement)
         return 0;
     int fetched = 0;
-    const unsigned size = m_statement->rowBufferSize();
+    // The server writes each row where it is kept: no copy, no decoding until
+    // a field is read.
     while (fetched < count) {
-        if (!m_statement->fetch()) {
+        char* raw = m_rowStore.allocate();
+        // The rows go to memory the processor has not seen lately: asking
+        // for the lines of a row a few ahead lets the server's writes find
+        // them at hand.
+#if defined(__GNUC__)
+        const char* ahead = raw + 4 * m_rowStore.rowSize();
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
+#endif
+        bool fetchedOne = false;
+        try {
+            fetchedOne = m_statement->fetchInto(raw);
+        } catch (...) {
+            m_rowStore.releaseLast();
+            throw;
+        }
+        if (!fetchedOne) {
+            m_rowStore.releaseLast();
             // The cursor is done: free it on the server now.
             m_cursorOpen = false;
             m_statement->close();
             setAllFetched(true);
             break;
         }
-        char* raw = allocateRow();
-        std::memcpy(raw, m_statement->rowBuffer(), std::min<size_t>(size, m_rowSize));
         appendRow(raw);
         ++fetched;
     }
@@ -463,7 +462,7 @@ QVariant Query::rawValue(const char* raw, int column) const
 
 qint64 Query::rowMemory() const
 {
-    return qint64(m_blocks.size() * m_blockSize) + qint64(recordCount()) * qint64(sizeof(DataRow));
+    return qint64(m_rowStore.bytesHeld()) + qint64(recordCount()) * qint64(sizeof(DataRow));
 }
 
 // ---------------------------------------------------------------- writing

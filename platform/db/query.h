@@ -14,6 +14,7 @@
 #include "platform/db/database_client.h"
 #include "platform/db/dataset.h"
 #include "platform/db/row_layout.h"
+#include "platform/db/row_store.h"
 #include "platform/db/transaction_client.h"
 #include "platform/db/update_sql.h"
 
@@ -128,8 +129,6 @@ private:
     void runCommand(const QString& sql);
     void registerClients();
     void unregisterClients();
-    char* allocateRow();
-    void releaseRows();
 
     QPointer<Database> m_database;
     QPointer<Transaction> m_transaction;
@@ -152,11 +151,7 @@ private:
     bool m_cursorOpen = false;
     bool m_cachedApplyRunning = false;
 
-    // Raw rows live in large blocks: one allocation per block, not per row.
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_blockUsed = 0;
-    size_t m_blockSize = 0;
-    size_t m_rowSize = 0;
+    RowStore m_rowStore;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "platform/db/statement.h"
 
 #include "platform/db/blob.h"
+#include "platform/db/call_scope.h"
 #include "platform/db/charset_codec.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -201,6 +202,7 @@ void Statement::prepare(const QString& sql)
     Trace::log(Trace::Prepare, d->names.serverSql);
 
     FbStatus& status = d->status;
+    const CallScope call(m_database);
     Firebird::IStatement* statement =
         m_database->handle()->prepare(status.get(), transaction->handle(), unsigned(text.size()), text.constData(),
                                       SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -245,6 +247,7 @@ void Statement::unprepare()
     d->singletonPending = false;
     if (d->statement) {
         FbStatus status;
+        const CallScope call(m_database);
         d->statement->free(status.get());
         if (status.failed())
             d->statement->release();
@@ -268,6 +271,7 @@ void Statement::unprepare()
 QString Statement::plan() const
 {
     requirePrepared();
+    const CallScope call(m_database);
     const char* plan = d->statement->getPlan(d->status.get(), false);
     d->status.check("plan");
     return plan ? QString::fromUtf8(plan).trimmed() : QString();
@@ -443,8 +447,12 @@ void Statement::execute()
 
     FbStatus& status = d->status;
     if (isSelect()) {
-        Firebird::IResultSet* cursor = d->statement->openCursor(status.get(), transaction->handle(), d->input,
-                                                                d->inputBuffer.data(), d->output, 0);
+        Firebird::IResultSet* cursor = nullptr;
+        {
+            const CallScope call(m_database);
+            cursor = d->statement->openCursor(status.get(), transaction->handle(), d->input, d->inputBuffer.data(),
+                                              d->output, 0);
+        }
         if (status.failed()) {
             if (cursor)
                 cursor->release();
@@ -460,9 +468,12 @@ void Statement::execute()
         transaction->notifyEnding(committing);
     const bool hasOutput = d->layout.columnCount() > 0;
     Firebird::ITransaction* given = transaction->handle();
-    Firebird::ITransaction* next =
-        d->statement->execute(status.get(), given, d->input, d->inputBuffer.data(), hasOutput ? d->output : nullptr,
-                              hasOutput ? d->outputBuffer.data() : nullptr);
+    Firebird::ITransaction* next = nullptr;
+    {
+        const CallScope call(m_database);
+        next = d->statement->execute(status.get(), given, d->input, d->inputBuffer.data(),
+                                     hasOutput ? d->output : nullptr, hasOutput ? d->outputBuffer.data() : nullptr);
+    }
     status.check("execute");
     // Typed COMMIT and ROLLBACK end the transaction on the server, SET
     // TRANSACTION starts one: the transaction object follows what the server
@@ -505,12 +516,39 @@ bool Statement::fetch()
         return pending;
     }
     FbStatus& status = d->status;
-    const int result = d->cursor->fetchNext(status.get(), d->outputBuffer.data());
+    int result = 0;
+    {
+        const CallScope call(m_database);
+        result = d->cursor->fetchNext(status.get(), d->outputBuffer.data());
+    }
     status.check("fetch");
     if (result == Firebird::IStatus::RESULT_OK) {
         d->hasRow = true;
         return true;
     }
+    close();
+    return false;
+}
+
+bool Statement::fetchInto(char* buffer)
+{
+    d->hasRow = false;
+    if (!d->cursor) {
+        const bool pending = d->singletonPending;
+        d->singletonPending = false;
+        if (pending)
+            std::memcpy(buffer, d->outputBuffer.data(), d->outputBuffer.size());
+        return pending;
+    }
+    FbStatus& status = d->status;
+    int result = 0;
+    {
+        const CallScope call(m_database);
+        result = d->cursor->fetchNext(status.get(), buffer);
+    }
+    status.check("fetch");
+    if (result == Firebird::IStatus::RESULT_OK)
+        return true;
     close();
     return false;
 }
@@ -521,6 +559,7 @@ void Statement::close()
     d->singletonPending = false;
     if (d->cursor) {
         FbStatus status;
+        const CallScope call(m_database);
         d->cursor->close(status.get());
         if (status.failed())
             d->cursor->release();
@@ -544,6 +583,7 @@ AffectedRows Statement::affectedRows() const
     requirePrepared();
     const unsigned char items[] = {isc_info_sql_records, isc_info_end};
     unsigned char buffer[128];
+    const CallScope call(m_database);
     d->statement->getInfo(d->status.get(), sizeof items, items, sizeof buffer, buffer);
     d->status.check("affected rows");
     AffectedRows rows;

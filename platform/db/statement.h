@@ -78,6 +78,10 @@ public:
     // (raises when it is already active).
     void execute();
     bool fetch(); // false at the end of the cursor
+    // Fetches the next row of the cursor straight into buffer (rowBufferSize()
+    // bytes), for a caller that keeps every row: the statement then has no
+    // current row of its own. False at the end of the cursor.
+    bool fetchInto(char* buffer);
     void close(); // closes the cursor, keeps the statement prepared
     bool isOpen() const; // a cursor is open
     bool hasRow() const; // a current row is available

@@ -1,5 +1,6 @@
 #include "platform/db/transaction.h"
 
+#include "platform/db/call_scope.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/fb_api.h"
@@ -108,6 +109,7 @@ void Transaction::start()
         const unsigned length = tpb->getBufferLength(status.get());
         const unsigned char* buffer = tpb->getBuffer(status.get());
         // No items at all: the server's defaults (concurrency, wait, write).
+        const CallScope call(m_database);
         Firebird::ITransaction* transaction = m_database->handle()->startTransaction(
             status.get(), m_params.isEmpty() ? 0 : length, m_params.isEmpty() ? nullptr : buffer);
         if (status.failed()) {
@@ -144,14 +146,20 @@ void Transaction::end(bool commit)
         // server refuses leaves the transaction active and every dataset with
         // its rows and edits: the user corrects and saves again. Only then do
         // the clients close and the transaction end.
-        m_transaction->commitRetaining(status.get());
+        {
+            const CallScope call(m_database);
+            m_transaction->commitRetaining(status.get());
+        }
         status.check("commit");
     }
     notifyClients(commit);
-    if (commit)
-        m_transaction->commit(status.get());
-    else
-        m_transaction->rollback(status.get());
+    {
+        const CallScope call(m_database);
+        if (commit)
+            m_transaction->commit(status.get());
+        else
+            m_transaction->rollback(status.get());
+    }
     // On failure the transaction stays active: the caller can still roll it back.
     status.check(commit ? "commit" : "rollback");
     m_transaction = nullptr;
@@ -163,7 +171,10 @@ void Transaction::commitRetaining()
     if (!active())
         throw DatabaseError(QStringLiteral("La transaction n'est pas active"));
     FbStatus status;
-    m_transaction->commitRetaining(status.get());
+    {
+        const CallScope call(m_database);
+        m_transaction->commitRetaining(status.get());
+    }
     status.check("commit retaining");
     Trace::log(Trace::Misc, QStringLiteral("commit retaining"));
 }
@@ -173,7 +184,10 @@ void Transaction::rollbackRetaining()
     if (!active())
         throw DatabaseError(QStringLiteral("La transaction n'est pas active"));
     FbStatus status;
-    m_transaction->rollbackRetaining(status.get());
+    {
+        const CallScope call(m_database);
+        m_transaction->rollbackRetaining(status.get());
+    }
     status.check("rollback retaining");
     Trace::log(Trace::Misc, QStringLiteral("rollback retaining"));
 }

@@ -1,5 +1,6 @@
 #include "platform/report/report_datasets.h"
 
+#include "platform/db/call_time_limit.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -124,6 +125,9 @@ void ReportDataSets::open(QueryEntry& entry, ExpressionContext& context)
             parameter.expression.trimmed().isEmpty() ? QVariant() : Expression(parameter.expression).evaluate(context);
         query.setParam(parameter.name, typedValue(value, parameter.dataType));
     }
+    // A report's query may take the server long to answer (sorts over whole
+    // tables): the call watchdog leaves its opening alone.
+    const db::CallTimeLimit noLimit(m_database, 0);
     query.open();
 }
 

@@ -49,6 +49,7 @@ TEST(Settings, RoundTripKeepsOtherSectionsAndHidesThePassword)
     settings.FCC_Password = QStringLiteral("pa55"); // a test value of the round trip
     settings.FCC_Charset = "UTF8";
     settings.FCC_Dialect = 1;
+    settings.ServerCallTimeLimit = 5;
     settings.saveToFile(file);
 
     TSettings reread;

@@ -21,6 +21,7 @@ TEST(InstallationSettings, DeliveredTemplateHoldsPassPhrasesAndNoSecrets)
     EXPECT_TRUE(delivered.preLoginPassword.isEmpty());
     EXPECT_TRUE(delivered.serverAdminPassword.isEmpty());
     EXPECT_TRUE(delivered.backupPassword.isEmpty());
+    EXPECT_EQ(delivered.serverCallTimeLimit, 60);
 }
 
 TEST(InstallationSettings, WrittenPrivateAndReadBack)
@@ -33,6 +34,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     settings.supportEmail = "support@example.org";
     settings.webHomePage = "https://accueil.exemple.fr/";
     settings.trustedSites = "intranet.local, outils.exemple.fr";
+    settings.serverCallTimeLimit = 300;
     InstallationSettings::writeFile(path, settings);
 
     struct stat info {};
@@ -47,6 +49,7 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     EXPECT_EQ(back.supportEmail, settings.supportEmail);
     EXPECT_EQ(back.webHomePage, settings.webHomePage);
     EXPECT_EQ(back.trustedSites, settings.trustedSites);
+    EXPECT_EQ(back.serverCallTimeLimit, 300);
 
     settings.backupPassword = "line\nbreak";
     EXPECT_THROW(InstallationSettings::writeFile(path, settings), os::OsError);
