@@ -26,6 +26,7 @@
 #include "core/shell/UMainActions.h"
 #include "core/shell/UMainRibbon.h"
 #include "core/shell/UModuleOpeners.h"
+#include "core/shell/UPluginHost.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/database.h"
@@ -145,6 +146,8 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
 
 TFMainRUO::~TFMainRUO()
 {
+    // The plug-ins' libraries go while the windows their frames live in still exist.
+    mPluginHost.reset();
     if (TFormEnvironment::current().mainWindow == this) {
         TFormEnvironment::current().mainWindow = nullptr;
         TFormEnvironment::current().services = nullptr;
@@ -177,6 +180,11 @@ void TFMainRUO::buildRibbon(QWidget* central)
     acPropos = MainManager->action(QStringLiteral("acPropos"));
     mEffects = std::make_unique<TMainActionEffects>(*this, *MainManager);
     mOpeners = std::make_unique<TModuleOpeners>(*this);
+    mPluginHost = std::make_unique<TPluginHost>(*mRibbon);
+    mPluginHost->setProgressLine([this](const QString& line) {
+        if (mSplash)
+            mSplash->AfficheInfos(line);
+    });
     // The plug-in host shows them when plug-ins add actions.
     mRibbon->group(QStringLiteral("tbDeciPlugin"))->hide();
     mRibbon->group(QStringLiteral("tbAdminPlugin"))->hide();
@@ -463,6 +471,7 @@ bool TFMainRUO::FormShow()
     mSplash->setMaintenanceWatch(mMaintenance);
     mSplash->setShowEntrepriseName([this] { ShowEntrepriseName(); });
     mSplash->setImmediateMaintenance([this] { TurnOnMaintenanceMode(true); });
+    mSplash->setLoadPlugins([this] { LoadPlugins(); });
     mSplash->setClosing(false);
     mSplash->exec();
     if (mSplash->outcome() != TFSplash::Outcome::LoggedIn) {
@@ -664,6 +673,54 @@ void TFMainRUO::TimerAlerteRUOTimer()
         mSessionKilled = true;
         close();
     }
+}
+
+void TFMainRUO::LoadPlugins()
+{
+    TPluginHost::Context context;
+    context.connection = GlobalFunction ? GlobalFunction->DBBrelac : nullptr;
+    context.resourcesFolder = Session::current().resourcesFolder;
+    context.userNumber = Session::current().userNumber;
+    // The look the splash applied: the user's option, 2007 Luna when unset.
+    const QString look = GlobalData ? GlobalData->GetOptionSTR(QStringLiteral("OPT_STYLE_CONS")) : QString();
+    context.look = look.isEmpty() ? 7 : look.toInt();
+    mPluginHost->LoadPlugins(context);
+}
+
+bool TFMainRUO::LoadPlugin(const QString& chemin)
+{
+    return mPluginHost->LoadPlugin(chemin);
+}
+
+void TFMainRUO::UnLoadPlugins()
+{
+    mPluginHost->UnLoadPlugins();
+}
+
+void TFMainRUO::CreateUAM004A(TRuoPlugin* Sender, QWidget* mFrame, const QString& mCaption)
+{
+    mPluginHost->CreateUAM004A(Sender, mFrame, mCaption);
+}
+
+void TFMainRUO::CloseUAM004A(TRuoPlugin* Sender, QWidget* mFrame)
+{
+    mPluginHost->CloseUAM004A(Sender, mFrame);
+}
+
+void TFMainRUO::ReceptPluginMessage(TRuoPlugin* Sender, const QString& mIdentMsg, const QString& mValMsg)
+{
+    mPluginHost->ReceptPluginMessage(Sender, mIdentMsg, mValMsg);
+}
+
+void TFMainRUO::acPluginListExecute()
+{
+    mPluginHost->acPluginListExecute();
+}
+
+void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
+{
+    if (mPluginHost)
+        mPluginHost->ShowRuoForm(form, className);
 }
 
 void TFMainRUO::acJournalConsExecute()

@@ -34,6 +34,8 @@ class TMainActions;
 class TMainRibbon;
 class TMaintenanceWatch;
 class TModuleOpeners;
+class TPluginHost;
+class TRuoPlugin;
 class TShellFormServices;
 
 namespace ui {
@@ -139,7 +141,18 @@ public:
     void BackupNow() { emit backupRequested(); }
     void setTrayIconVisible(bool) {}
     void DownloadNewVersion() {}
-    void acPluginListExecute() {}
+
+    // The plug-in host (TPluginHost): loaded by the splash after the login,
+    // unloaded by the closing.
+    void LoadPlugins();
+    bool LoadPlugin(const QString& chemin);
+    void UnLoadPlugins();
+    void CreateUAM004A(TRuoPlugin* Sender, QWidget* mFrame, const QString& mCaption);
+    void CloseUAM004A(TRuoPlugin* Sender, QWidget* mFrame);
+    void ReceptPluginMessage(TRuoPlugin* Sender, const QString& mIdentMsg, const QString& mValMsg);
+    void acPluginListExecute();
+    void ShowRuoForm(QWidget* form, const QString& className) override;
+    TPluginHost& pluginHost() { return *mPluginHost; }
 
     // Where the rights and modules come from (the logged-in user's unless a test says).
     void setRights(THideMenus::Rights rights) { mRights = std::move(rights); }
@@ -155,7 +168,6 @@ public:
     void LoadAlertesEx(bool mHtml = false) {}
     void CheckForUpdate() {}
     void BackupAuto() {}
-    void UnLoadPlugins() {}
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
     static void RegisterFiches();
@@ -215,6 +227,7 @@ private:
     std::unique_ptr<TMainRibbon> mRibbon;
     std::unique_ptr<TMainActionEffects> mEffects;
     std::unique_ptr<TModuleOpeners> mOpeners;
+    std::unique_ptr<TPluginHost> mPluginHost;
     TMainServices mMainServices;
     THideMenus::Rights mRights;
     QPointer<QWidget> mFrameCalendar;
