@@ -26,7 +26,10 @@
 #include "core/shell/UMainActions.h"
 #include "core/shell/UMainRibbon.h"
 #include "core/shell/UModuleOpeners.h"
+#include "core/shell/UAppInstance.h"
+#include "core/shell/UFormFactoryRuoServices.h"
 #include "core/shell/UPluginHost.h"
+#include "core/shell/UTelephony.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/database.h"
@@ -140,6 +143,12 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     TFormEnvironment::current().mainWindow = this;
     TFormEnvironment::current().services = mServices.get();
     TExceptionHandler::setCloseOnError([this] { CLoseOnError(); });
+    mTelephony = std::make_unique<TTelephony>(
+        [] { return GlobalFunction ? GlobalFunction->DBBrelac : nullptr; },
+        [this](int number, int kind, const QString& caption) { CreateUAM009C(number, kind, nullptr, caption, 0); });
+    // Scripts reach the phone-number search as RUO.OpenIncommingCall.
+    TFormFactoryRuoServices::instance().setIncomingCallHandler(
+        [this](const QString& number) { return OpenIncommingCall(number); });
     if (!FMainRUO)
         FMainRUO = this;
 }
@@ -148,6 +157,7 @@ TFMainRUO::~TFMainRUO()
 {
     // The plug-ins' libraries go while the windows their frames live in still exist.
     mPluginHost.reset();
+    TFormFactoryRuoServices::instance().setIncomingCallHandler({});
     if (TFormEnvironment::current().mainWindow == this) {
         TFormEnvironment::current().mainWindow = nullptr;
         TFormEnvironment::current().services = nullptr;
@@ -721,6 +731,40 @@ void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
 {
     if (mPluginHost)
         mPluginHost->ShowRuoForm(form, className);
+}
+
+void TFMainRUO::StartTelephony()
+{
+    const bool active = GlobalData->GetParam(QStringLiteral("TEL_IP_ACTIF")) == QLatin1String("OUI");
+    if (!AppInstance) {
+        AppInstance = new TAppInstance(TAppInstance::serverName(Session::current().databaseNumber), this);
+        connect(AppInstance, &TAppInstance::CmdLineReceived, this, [this](const QStringList& CmdLine) {
+            // The user is on the phone: the window comes to the front before the script runs.
+            if (isMinimized())
+                showMaximized();
+            raise();
+            activateWindow();
+            AppInstanceCmdLineReceived(CmdLine);
+        });
+    }
+    AppInstance->setActive(active);
+    if (active)
+        mTelephony->AppInstanceCmdLineReceived(mArguments);
+}
+
+void TFMainRUO::RuoProtocol(const QString& mParams)
+{
+    mTelephony->RuoProtocol(mParams);
+}
+
+void TFMainRUO::AppInstanceCmdLineReceived(const QStringList& CmdLine)
+{
+    mTelephony->AppInstanceCmdLineReceived(CmdLine);
+}
+
+bool TFMainRUO::OpenIncommingCall(const QString& mNumTel)
+{
+    return mTelephony->OpenIncommingCall(mNumTel);
 }
 
 void TFMainRUO::acJournalConsExecute()

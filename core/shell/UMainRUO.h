@@ -34,7 +34,9 @@ class TMainActions;
 class TMainRibbon;
 class TMaintenanceWatch;
 class TModuleOpeners;
+class TAppInstance;
 class TPluginHost;
+class TTelephony;
 class TRuoPlugin;
 class TShellFormServices;
 
@@ -154,6 +156,12 @@ public:
     void ShowRuoForm(QWidget* form, const QString& className) override;
     TPluginHost& pluginHost() { return *mPluginHost; }
 
+    // The telephony lines (TTelephony) and the single instance (TAppInstance).
+    void RuoProtocol(const QString& mParams);
+    void AppInstanceCmdLineReceived(const QStringList& CmdLine);
+    bool OpenIncommingCall(const QString& mNumTel);
+    TAppInstance* AppInstance = nullptr; // none before the start-up's telephony step
+
     // Where the rights and modules come from (the logged-in user's unless a test says).
     void setRights(THideMenus::Rights rights) { mRights = std::move(rights); }
     TMainActionEffects& actionEffects() { return *mEffects; }
@@ -164,7 +172,8 @@ public:
     void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
     void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
-    void StartTelephony() {} // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
+    // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
+    void StartTelephony();
     void LoadAlertesEx(bool mHtml = false) {}
     void CheckForUpdate() {}
     void BackupAuto() {}
@@ -228,6 +237,7 @@ private:
     std::unique_ptr<TMainActionEffects> mEffects;
     std::unique_ptr<TModuleOpeners> mOpeners;
     std::unique_ptr<TPluginHost> mPluginHost;
+    std::unique_ptr<TTelephony> mTelephony;
     TMainServices mMainServices;
     THideMenus::Rights mRights;
     QPointer<QWidget> mFrameCalendar;
