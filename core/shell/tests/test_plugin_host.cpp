@@ -11,6 +11,8 @@
 #include "core/shell/UAM004A.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/UMainRibbon.h"
+#include "core/shell/USplash.h"
+#include "core/shell/tests/shell_test_support.h"
 
 #include "platform/ui/message_service.h"
 #include "platform/ui/ribbon_group.h"
@@ -329,6 +331,43 @@ TEST(PluginHostProcess, AProcessThatLoadsAndUnloadsPluginsEndsWithZero)
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The real start-up: the splash loads the plug-ins of the resources folder
+// after the login, with the connection, the user and the look; closing the
+// main window unloads them.
+TEST(PluginHostStartup, TheLoginLoadsThePluginsAndTheClosingUnloadsThem)
+{
+    shelltest::ShellEnvironment env;
+    std::unique_ptr<TFSplash> splash;
+    std::unique_ptr<TFMainRUO> window;
+    QList<int> endings;
+    shelltest::prepareMainWindow(env, splash, window, [&endings](int code) { endings << code; });
+    const QString plugins = Session::current().resourcesFolder + QStringLiteral("Plugins/");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_TRUE(QFile::copy(PluginFolder + QStringLiteral("/PRUOPLUGUserA.so"), plugins + "PRUOPLUGUserA.so"));
+    // Every user's look: 2003 Bleu.
+    env.execute("update GEN_CONSEILLER set OPT_STYLE_CONS = '3'");
+    ASSERT_TRUE(window->FormShow()) << env.recorder.lastText().toStdString();
+    const auto& loaded = window->pluginHost().ListPlug();
+    ASSERT_TRUE(loaded && loaded->size() == 1);
+    TRuoPlugin* plugin = loaded->first();
+    EXPECT_EQ(plugin->FBConnexion(), env.functions->DBBrelac);
+    EXPECT_EQ(plugin->AppliPath(), Session::current().resourcesFolder);
+    EXPECT_EQ(plugin->NumConseiller(), Session::current().userNumber);
+    EXPECT_NE(plugin->NumConseiller(), 0);
+    EXPECT_EQ(plugin->PluginStyle(), stBlue);
+    EXPECT_TRUE(window->ribbonParts().group(QStringLiteral("tbDeciPlugin"))->isGroupVisible());
+
+    window->close();
+    EXPECT_FALSE(window->pluginHost().ListPlug().has_value());
+    EXPECT_EQ(endings, QList<int>{0});
+    window.reset();
+    splash.reset();
 }
 
 } // namespace
