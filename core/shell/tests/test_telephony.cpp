@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <future>
@@ -93,6 +95,16 @@ TEST(AppInstanceChild, SecondStart)
     std::exit(0);
 }
 
+int waitWhileServing(QProcess& child)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!child.waitForFinished(10) && waited.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
 int runSecondStart(const QString& name)
 {
     QProcess child;
@@ -100,12 +112,7 @@ int runSecondStart(const QString& name)
     environment.insert(QStringLiteral("TAMRO_APP_INSTANCE_CHILD"), name);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AppInstanceChild.*")});
-    QElapsedTimer waited;
-    waited.start();
-    while (!child.waitForFinished(10) && waited.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    return waitWhileServing(child);
 }
 
 class TelephonyTest : public ::testing::Test {
@@ -225,6 +232,30 @@ TEST_F(TelephonyTest, ASecondStartHandsItsLineToTheActiveInstanceAndEnds)
     EXPECT_TRUE(env.recorder.shown.isEmpty());
 }
 
+TEST_F(TelephonyTest, TheProgramStartedAgainHandsItsLineOverAndEndsWithZero)
+{
+    const QString binary = qEnvironmentVariable("TAMRO_BINARY_DIR");
+    if (binary.isEmpty())
+        GTEST_SKIP() << "run through ctest (TAMRO_BINARY_DIR)";
+    setScript("begin ShowMessage(RUO.TelIpParamLine); end.");
+    // A runtime folder and settings of the test's own: the program finds this instance and no other.
+    QTemporaryDir runtime;
+    QTemporaryDir config;
+    TAppInstance instance(QDir(runtime.path()).filePath(QStringLiteral("tamro-%1-0").arg(uint(::getuid()))));
+    QObject::connect(&instance, &TAppInstance::CmdLineReceived,
+                     [this](const QStringList& line) { telephony.AppInstanceCmdLineReceived(line); });
+    instance.setActive(true);
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    second.setProcessEnvironment(environment);
+    second.start(binary + QStringLiteral("/core/shell/Tamro_Core"), {QStringLiteral("Ruo:0612345678")});
+    EXPECT_EQ(waitWhileServing(second), 0) << second.readAllStandardError().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.recorder.lastText(), QStringLiteral("Ruo:0612345678"));
+}
+
 TEST_F(TelephonyTest, TheStartUpSwitchesTheInstanceByTheParameterAndRunsItsOwnLines)
 {
     setScript("begin ShowMessage(RUO.TelIpParamLine); end.");
@@ -233,6 +264,10 @@ TEST_F(TelephonyTest, TheStartUpSwitchesTheInstanceByTheParameterAndRunsItsOwnLi
                     "matching (ID_PARAM)",
                     {QString::fromLatin1(value)});
     };
+    // A runtime folder of the test's own: no program started meanwhile finds this instance.
+    QTemporaryDir runtime;
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     TFMainRUO window;
     window.setTerminator([](int) {});
     window.setArguments({"Tamro_Core", "/opt/tamro/", "ruo:1", "ruo2", "RUO:3"});
@@ -249,7 +284,12 @@ TEST_F(TelephonyTest, TheStartUpSwitchesTheInstanceByTheParameterAndRunsItsOwnLi
     for (const auto& message : env.recorder.shown)
         shown << message.text;
     EXPECT_EQ(shown, QStringList({"ruo:1", "RUO:3"}));
+    EXPECT_TRUE(window.AppInstance->name().startsWith(runtime.path()));
     window.AppInstance->setActive(false);
+    if (previousRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
 }
 
 } // namespace
