@@ -24,12 +24,12 @@ bool waitForLine(QLocalSocket& socket, const QByteArray& line, int timeoutMs)
 
 TAppInstance::TAppInstance(const QString& name, QObject* parent)
     : QObject(parent),
-      mName(name),
-      mServer(new QLocalServer(this)),
-      mReadCredential(&TAppInstance::readPeerCredential)
+      m_name(name),
+      m_server(new QLocalServer(this)),
+      m_readCredential(&TAppInstance::readPeerCredential)
 {
-    mServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(mServer, &QLocalServer::newConnection, this, &TAppInstance::acceptConnection);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &TAppInstance::acceptConnection);
 }
 
 TAppInstance::~TAppInstance() = default;
@@ -43,20 +43,20 @@ QString TAppInstance::serverName(int databaseNumber)
 
 void TAppInstance::setActive(bool active)
 {
-    if (active == mServer->isListening())
+    if (active == m_server->isListening())
         return;
     if (!active) {
-        mServer->close();
+        m_server->close();
         return;
     }
     // Left behind by an instance that did not end cleanly; a live active one would have taken this start.
-    QLocalServer::removeServer(mName);
-    mServer->listen(mName);
+    QLocalServer::removeServer(m_name);
+    m_server->listen(m_name);
 }
 
 bool TAppInstance::active() const
 {
-    return mServer->isListening();
+    return m_server->isListening();
 }
 
 std::optional<TAppInstance::PeerCredential> TAppInstance::readPeerCredential(qintptr socketDescriptor)
@@ -75,9 +75,9 @@ bool TAppInstance::acceptsPeer(const std::optional<PeerCredential>& peer)
 
 void TAppInstance::acceptConnection()
 {
-    while (QLocalSocket* socket = mServer->nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!acceptsPeer(mReadCredential(socket->socketDescriptor()))) {
+        if (!acceptsPeer(m_readCredential(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -31,10 +31,10 @@ public:
     // Listening only while active; the hand-over of a second start finds it then.
     void setActive(bool active);
     bool active() const;
-    QString name() const { return mName; }
+    QString name() const { return m_name; }
 
     // How the peer's credential is read (SO_PEERCRED unless a test says).
-    void setCredentialReader(CredentialReader reader) { mReadCredential = std::move(reader); }
+    void setCredentialReader(CredentialReader reader) { m_readCredential = std::move(reader); }
     static std::optional<PeerCredential> readPeerCredential(qintptr socketDescriptor);
     // Only a peer of this process's own user is answered.
     static bool acceptsPeer(const std::optional<PeerCredential>& peer);
@@ -56,7 +56,7 @@ private:
     void acceptConnection();
     void readCommandLine(QLocalSocket* socket);
 
-    QString mName;
-    QLocalServer* mServer;
-    CredentialReader mReadCredential;
+    QString m_name;
+    QLocalServer* m_server;
+    CredentialReader m_readCredential;
 };

@@ -25,12 +25,12 @@
 
 namespace {
 
-const char* const FrameWindowClass = "TFAM004A";
-constexpr int FrameWindowImage = 5;
+const char* const kFrameWindowClass = "TFAM004A";
+constexpr int kFrameWindowImage = 5;
 
 } // namespace
 
-TPluginHost::TPluginHost(TMainRibbon& ribbon) : mRibbon(ribbon) {}
+TPluginHost::TPluginHost(TMainRibbon& ribbon) : m_ribbon(ribbon) {}
 
 TPluginHost::~TPluginHost()
 {
@@ -70,13 +70,13 @@ QString TPluginHost::initialisationFailureText(const QString& chemin)
 
 void TPluginHost::progress(const QString& line)
 {
-    if (mProgressLine)
-        mProgressLine(line);
+    if (m_progressLine)
+        m_progressLine(line);
 }
 
 void TPluginHost::LoadPlugins(const Context& context)
 {
-    mContext = context;
+    m_context = context;
     progress(LoadingText);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QString folder = context.resourcesFolder + QStringLiteral("Plugins/");
@@ -109,9 +109,9 @@ bool TPluginHost::loadPackage(const QString& chemin)
         if (!before.contains(name))
             loaded.registeredClasses << name;
     loaded.loader = std::move(loader);
-    mPackages.push_back(std::move(loaded));
-    if (!mPlugins)
-        mPlugins.emplace();
+    m_packages.push_back(std::move(loaded));
+    if (!m_plugins)
+        m_plugins.emplace();
     return true;
 }
 
@@ -125,17 +125,18 @@ bool TPluginHost::LoadPlugin(const QString& chemin)
         ui::messages().error(ClassNotFoundText);
         return false;
     }
-    TRuoPlugin* plugin = nullptr;
+    // A plug-in's own code may fail in any way: the user is told and the next library loads.
     try {
         // The registry knows constructors, not classes: the kind is told by the object made.
-        QObject* made = registry.Create(className, nullptr);
-        plugin = qobject_cast<TRuoPlugin*>(made);
+        std::unique_ptr<QObject> made(registry.Create(className, nullptr));
+        auto* plugin = qobject_cast<TRuoPlugin*>(made.get());
         if (!plugin) {
-            delete made;
             ui::messages().error(NotCompatibleText);
             return false;
         }
-        mPlugins->append(plugin);
+        made.release();
+        m_ownedPlugins.emplace_back(plugin);
+        m_plugins->append(plugin);
         setUpPlugin(plugin);
     } catch (...) {
         ui::messages().error(initialisationFailureText(chemin));
@@ -148,10 +149,10 @@ void TPluginHost::setUpPlugin(TRuoPlugin* plugin)
 {
     plugin->pl_InitializePlugin();
     progress(QStringLiteral("Chargement du plugin ") + plugin->Description());
-    plugin->SetFBConnexion(mContext.connection);
-    plugin->SetAppliPath(mContext.resourcesFolder);
-    plugin->SetNumConseiller(mContext.userNumber);
-    if (const std::optional<TRuoPlugStyle> style = PluginStyleFor(mContext.look))
+    plugin->SetFBConnexion(m_context.connection);
+    plugin->SetAppliPath(m_context.resourcesFolder);
+    plugin->SetNumConseiller(m_context.userNumber);
+    if (const std::optional<TRuoPlugStyle> style = PluginStyleFor(m_context.look))
         plugin->SetPluginStyle(*style);
     addActions(plugin);
 }
@@ -165,10 +166,10 @@ void TPluginHost::addActions(TRuoPlugin* plugin)
     plugin->SetOnMessageToRUO([this](TRuoPlugin* sender, const QString& ident, const QString& value) {
         ReceptPluginMessage(sender, ident, value);
     });
-    ui::RibbonGroup* userGroup = mRibbon.group(QStringLiteral("tbDeciPlugin"));
-    ui::RibbonGroup* adminGroup = mRibbon.group(QStringLiteral("tbAdminPlugin"));
-    QMenu* userMenu = mRibbon.menu(QStringLiteral("popPluginUSER"));
-    QMenu* adminMenu = mRibbon.menu(QStringLiteral("popPluginADMIN"));
+    ui::RibbonGroup* userGroup = m_ribbon.group(QStringLiteral("tbDeciPlugin"));
+    ui::RibbonGroup* adminGroup = m_ribbon.group(QStringLiteral("tbAdminPlugin"));
+    QMenu* userMenu = m_ribbon.menu(QStringLiteral("popPluginUSER"));
+    QMenu* adminMenu = m_ribbon.menu(QStringLiteral("popPluginADMIN"));
     // Administrators can always list the loaded plug-ins.
     adminGroup->show();
     for (QAction* action : actions) {
@@ -209,8 +210,8 @@ void TPluginHost::CreateUAM004A(TRuoPlugin* Sender, QWidget* mFrame, const QStri
         return;
     }
     // Every frame has a window of its own, found again by the frame's name.
-    TFMainMDI* form = TFormFactory::instance().CreateLstData(QLatin1String(FrameWindowClass), name, mCaption,
-                                                             FrameWindowImage, true, true, true);
+    TFMainMDI* form = TFormFactory::instance().CreateLstData(QLatin1String(kFrameWindowClass), name, mCaption,
+                                                             kFrameWindowImage, true, true, true);
     if (auto* window = qobject_cast<TFAM004A*>(form); window && !window->AlreadyOpen)
         window->setFrame(mFrame);
 }
@@ -240,10 +241,10 @@ void TPluginHost::ReceptPluginMessage(TRuoPlugin* Sender, const QString& mIdentM
 
 void TPluginHost::acPluginListExecute()
 {
-    if (!mPlugins)
+    if (!m_plugins)
         return;
     QString lines;
-    for (TRuoPlugin* plugin : *mPlugins)
+    for (TRuoPlugin* plugin : *m_plugins)
         lines += QStringLiteral("- ") + plugin->Description() + QStringLiteral(" (") + plugin->Version()
             + QStringLiteral(")\r\n");
     ui::messages().information(ListHeaderText + lines);
@@ -251,10 +252,10 @@ void TPluginHost::acPluginListExecute()
 
 void TPluginHost::ShowRuoForm(QWidget* form, const QString& className)
 {
-    if (!mPlugins)
+    if (!m_plugins)
         return;
     auto* ruoForm = qobject_cast<TRUOForm*>(form);
-    for (TRuoPlugin* plugin : *mPlugins)
+    for (TRuoPlugin* plugin : *m_plugins)
         if (auto* extended = qobject_cast<TRuoPluginEx*>(plugin))
             extended->pl_ShowRuoForm(ruoForm, className);
 }
@@ -274,21 +275,19 @@ void TPluginHost::closeFrameWindowsNow()
 
 void TPluginHost::UnLoadPlugins()
 {
-    if (mPackages.empty() && !mPlugins)
+    if (m_packages.empty() && !m_plugins)
         return;
     closeFrameWindowsNow();
     // Objects whose code is in a library cannot outlive it: the plug-ins go
     // first, last loaded first, then the libraries in load order.
-    if (mPlugins) {
-        while (!mPlugins->isEmpty())
-            delete mPlugins->takeLast();
-        mPlugins.reset();
-    }
+    while (!m_ownedPlugins.empty())
+        m_ownedPlugins.pop_back();
+    m_plugins.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (Package& package : mPackages) {
+    for (Package& package : m_packages) {
         for (const QString& name : package.registeredClasses)
             TClassRegistry::instance().UnregisterClass(name);
         package.loader->unload();
     }
-    mPackages.clear();
+    m_packages.clear();
 }

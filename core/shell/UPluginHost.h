@@ -43,7 +43,7 @@ public:
     TPluginHost& operator=(const TPluginHost&) = delete;
 
     // Where the loading reports its progress (the splash's line).
-    void setProgressLine(std::function<void(const QString&)> line) { mProgressLine = std::move(line); }
+    void setProgressLine(std::function<void(const QString&)> line) { m_progressLine = std::move(line); }
 
     void LoadPlugins(const Context& context);
     bool LoadPlugin(const QString& chemin);
@@ -56,9 +56,9 @@ public:
     // A form was created: every extended plug-in hears of it, in load order.
     void ShowRuoForm(QWidget* form, const QString& className);
 
-    int NbPack() const { return int(mPackages.size()); }
+    int NbPack() const { return int(m_packages.size()); }
     // Absent until the first library loads.
-    const std::optional<QList<TRuoPlugin*>>& ListPlug() const { return mPlugins; }
+    const std::optional<QList<TRuoPlugin*>>& ListPlug() const { return m_plugins; }
 
     // PRUOPLUGAgenda.so gives TRUOPLUGAgenda: the first "P" becomes "T" and
     // the first ".so" goes, both as written.
@@ -87,9 +87,10 @@ private:
     TFAM004A* openFrameWindow(const QString& name) const;
     void closeFrameWindowsNow();
 
-    TMainRibbon& mRibbon;
-    std::function<void(const QString&)> mProgressLine;
-    Context mContext;
-    std::vector<Package> mPackages;
-    std::optional<QList<TRuoPlugin*>> mPlugins;
+    TMainRibbon& m_ribbon;
+    std::function<void(const QString&)> m_progressLine;
+    Context m_context;
+    std::vector<Package> m_packages;
+    std::optional<QList<TRuoPlugin*>> m_plugins;
+    std::vector<std::unique_ptr<TRuoPlugin>> m_ownedPlugins; // the same objects, in load order
 };

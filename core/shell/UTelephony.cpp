@@ -23,8 +23,8 @@ const char* const TTelephony::IncomingCallSql =
     "    or replace(NUM_PORT_INDIV, ' ', '') = :PNUM_TEL)";
 
 TTelephony::TTelephony(std::function<db::Database*()> database, CardOpener openCard)
-    : mDatabase(std::move(database)),
-      mOpenCard(std::move(openCard))
+    : m_database(std::move(database)),
+      m_openCard(std::move(openCard))
 {}
 
 bool TTelephony::isTelephonyLine(const QString& argument)
@@ -89,7 +89,7 @@ bool TTelephony::OpenIncommingCall(const QString& mNumTel)
         int kind;
         QString caption;
     };
-    db::Database* database = mDatabase();
+    db::Database* database = m_database();
     db::Transaction transaction(database);
     transaction.start();
     QList<Card> cards;
@@ -107,6 +107,6 @@ bool TTelephony::OpenIncommingCall(const QString& mNumTel)
     transaction.commit();
     // The cards open once the search's own transaction is over.
     for (const Card& card : cards)
-        mOpenCard(card.number, card.kind, card.caption);
+        m_openCard(card.number, card.kind, card.caption);
     return !cards.isEmpty();
 }

@@ -40,6 +40,6 @@ private:
     // A line's failure is told and the next line still runs.
     void handleLine(const QString& line);
 
-    std::function<db::Database*()> mDatabase;
-    CardOpener mOpenCard;
+    std::function<db::Database*()> m_database;
+    CardOpener m_openCard;
 };

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString PluginFolder = QStringLiteral(TAMRO_TEST_PLUGIN_FOLDER);
+const QString kPluginFolder = QStringLiteral(TAMRO_TEST_PLUGIN_FOLDER);
 
 class PluginHostTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ protected:
     void install(const QString& kind, const QString& name = {})
     {
         QDir().mkpath(plugins());
-        const QString source = PluginFolder + QStringLiteral("/PRUOPLUG") + kind + QStringLiteral(".so");
+        const QString source = kPluginFolder + QStringLiteral("/PRUOPLUG") + kind + QStringLiteral(".so");
         ASSERT_TRUE(QFile::copy(source, plugins() + (name.isEmpty() ? QFileInfo(source).fileName() : name)))
             << source.toStdString();
     }
@@ -349,7 +349,7 @@ TEST(PluginHostStartup, TheLoginLoadsThePluginsAndTheClosingUnloadsThem)
     shelltest::prepareMainWindow(env, splash, window, [&endings](int code) { endings << code; });
     const QString plugins = Session::current().resourcesFolder + QStringLiteral("Plugins/");
     ASSERT_TRUE(QDir().mkpath(plugins));
-    ASSERT_TRUE(QFile::copy(PluginFolder + QStringLiteral("/PRUOPLUGUserA.so"), plugins + "PRUOPLUGUserA.so"));
+    ASSERT_TRUE(QFile::copy(kPluginFolder + QStringLiteral("/PRUOPLUGUserA.so"), plugins + "PRUOPLUGUserA.so"));
     // Every user's look: 2003 Bleu.
     env.execute("update GEN_CONSEILLER set OPT_STYLE_CONS = '3'");
     ASSERT_TRUE(window->FormShow()) << env.recorder.lastText().toStdString();

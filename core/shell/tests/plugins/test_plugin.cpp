@@ -26,22 +26,23 @@ using TestPluginBase = TRuoPlugin;
 
 namespace {
 
-const QString ClassName = QStringLiteral(TEST_PLUGIN_CLASS);
+const QString kClassName = QStringLiteral(TEST_PLUGIN_CLASS);
 
 class TestPlugin : public TestPluginBase {
 public:
     explicit TestPlugin(QObject* owner) : TestPluginBase(owner)
     {
         SetModuleType(TRuoPlugModuleType(TEST_PLUGIN_MODULE_TYPE));
-        SetDescription(QStringLiteral("Module ") + ClassName);
+        SetDescription(QStringLiteral("Module ") + kClassName);
         SetVersion(QStringLiteral("2.%1").arg(TEST_PLUGIN_MODULE_TYPE));
-        addAction(QStringLiteral("Show"), [this] { ShowMDIForm(frame(), QStringLiteral("PL-T:Cadre ") + ClassName); });
+        addAction(QStringLiteral("Show"), [this] { ShowMDIForm(frame(), QStringLiteral("PL-T:Cadre ") + kClassName); });
         addAction(QStringLiteral("Close"), [this] { CloseMDIForm(frame()); });
         addAction(QStringLiteral("Message"), [this] {
             SendMessageToRuo(property("messageIdent").toString(), property("messageText").toString());
         });
     }
-    ~TestPlugin() override { delete mFrame; }
+    // The frame is the plug-in's until a window takes it; the host closes such windows before the plug-ins go.
+    ~TestPlugin() override { delete m_frame; }
 
     void pl_InitializePlugin() override
     {
@@ -60,24 +61,24 @@ private:
     template <class Handler>
     void addAction(const QString& name, Handler handler)
     {
-        auto* action = new QAction(ClassName + u' ' + name, this);
-        action->setObjectName(ClassName + u'_' + name);
+        auto* action = new QAction(kClassName + u' ' + name, this);
+        action->setObjectName(kClassName + u'_' + name);
         QObject::connect(action, &QAction::triggered, this, handler);
         FActionList << action;
     }
 
     QWidget* frame()
     {
-        if (!mFrame) {
-            mFrame = new QWidget;
-            mFrame->setObjectName(QStringLiteral("Frame") + ClassName);
-            auto* layout = new QVBoxLayout(mFrame);
-            layout->addWidget(new QLabel(QStringLiteral("Cadre du module ") + ClassName, mFrame));
+        if (!m_frame) {
+            m_frame = new QWidget;
+            m_frame->setObjectName(QStringLiteral("Frame") + kClassName);
+            auto* layout = new QVBoxLayout(m_frame);
+            layout->addWidget(new QLabel(QStringLiteral("Cadre du module ") + kClassName, m_frame));
         }
-        return mFrame;
+        return m_frame;
     }
 
-    QPointer<QWidget> mFrame;
+    QPointer<QWidget> m_frame;
 };
 
 } // namespace
@@ -90,9 +91,9 @@ public:
     void RegisterClasses(TClassRegistry& registry) override
     {
         if (TEST_PLUGIN_NOT_A_PLUGIN)
-            registry.RegisterObjectClass<QObject>(ClassName);
+            registry.RegisterObjectClass<QObject>(kClassName);
         else
-            registry.RegisterObjectClass<TestPlugin>(ClassName);
+            registry.RegisterObjectClass<TestPlugin>(kClassName);
     }
 };
 
