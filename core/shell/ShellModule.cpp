@@ -2,10 +2,12 @@
 
 #include "core/framework/UModuleForms.h"
 #include "core/framework/URuoScriptEditor.h"
+#include "core/shell/UAM004A.h"
 #include "core/shell/USplashNewYear.h"
 
 void ShellModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFSplashNewYear>(QStringLiteral("TFSplashNewYear"));
     forms.addWindow<TFRuoScriptEditor>(QStringLiteral("TFRuoScriptEditor"));
+    forms.addWindow<TFAM004A>(QStringLiteral("TFAM004A"));
 }

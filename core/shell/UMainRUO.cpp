@@ -29,6 +29,10 @@
 #include "core/shell/UMainRibbon.h"
 #include "core/shell/UMainStyles.h"
 #include "core/shell/UModuleOpeners.h"
+#include "core/shell/UAppInstance.h"
+#include "core/shell/UFormFactoryRuoServices.h"
+#include "core/shell/UPluginHost.h"
+#include "core/shell/UTelephony.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/call_watchdog.h"
@@ -148,12 +152,21 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     TFormEnvironment::current().mainWindow = this;
     TFormEnvironment::current().services = mServices.get();
     TExceptionHandler::setCloseOnError([this] { CLoseOnError(); });
+    mTelephony = std::make_unique<TTelephony>(
+        [] { return GlobalFunction ? GlobalFunction->DBBrelac : nullptr; },
+        [this](int number, int kind, const QString& caption) { CreateUAM009C(number, kind, nullptr, caption, 0); });
+    // Scripts reach the phone-number search as RUO.OpenIncommingCall.
+    TFormFactoryRuoServices::instance().setIncomingCallHandler(
+        [this](const QString& number) { return OpenIncommingCall(number); });
     if (!FMainRUO)
         FMainRUO = this;
 }
 
 TFMainRUO::~TFMainRUO()
 {
+    // The plug-ins' libraries go while the windows their frames live in still exist.
+    mPluginHost.reset();
+    TFormFactoryRuoServices::instance().setIncomingCallHandler({});
     if (TFormEnvironment::current().mainWindow == this) {
         TFormEnvironment::current().mainWindow = nullptr;
         TFormEnvironment::current().services = nullptr;
@@ -188,6 +201,11 @@ void TFMainRUO::buildRibbon(QWidget* central)
     mOpeners = std::make_unique<TModuleOpeners>(*this);
     mStyles = std::make_unique<TMainStyles>(*this, *mRibbon, *MainManager);
     mMenus = std::make_unique<TMainMenus>(*this, *mRibbon, *MainManager);
+    mPluginHost = std::make_unique<TPluginHost>(*mRibbon);
+    mPluginHost->setProgressLine([this](const QString& line) {
+        if (mSplash)
+            mSplash->AfficheInfos(line);
+    });
     // The plug-in host shows them when plug-ins add actions.
     mRibbon->group(QStringLiteral("tbDeciPlugin"))->hide();
     mRibbon->group(QStringLiteral("tbAdminPlugin"))->hide();
@@ -487,6 +505,7 @@ bool TFMainRUO::FormShow()
     mSplash->setMaintenanceWatch(mMaintenance);
     mSplash->setShowEntrepriseName([this] { ShowEntrepriseName(); });
     mSplash->setImmediateMaintenance([this] { TurnOnMaintenanceMode(true); });
+    mSplash->setLoadPlugins([this] { LoadPlugins(); });
     mSplash->setClosing(false);
     mSplash->exec();
     if (mSplash->outcome() != TFSplash::Outcome::LoggedIn) {
@@ -688,6 +707,88 @@ void TFMainRUO::TimerAlerteRUOTimer()
         mSessionKilled = true;
         close();
     }
+}
+
+void TFMainRUO::LoadPlugins()
+{
+    TPluginHost::Context context;
+    context.connection = GlobalFunction ? GlobalFunction->DBBrelac : nullptr;
+    context.resourcesFolder = Session::current().resourcesFolder;
+    context.userNumber = Session::current().userNumber;
+    // The look the splash applied: the user's option, 2007 Luna when unset.
+    const QString look = GlobalData ? GlobalData->GetOptionSTR(QStringLiteral("OPT_STYLE_CONS")) : QString();
+    context.look = look.isEmpty() ? 7 : look.toInt();
+    mPluginHost->LoadPlugins(context);
+}
+
+bool TFMainRUO::LoadPlugin(const QString& chemin)
+{
+    return mPluginHost->LoadPlugin(chemin);
+}
+
+void TFMainRUO::UnLoadPlugins()
+{
+    mPluginHost->UnLoadPlugins();
+}
+
+void TFMainRUO::CreateUAM004A(TRuoPlugin* Sender, QWidget* mFrame, const QString& mCaption)
+{
+    mPluginHost->CreateUAM004A(Sender, mFrame, mCaption);
+}
+
+void TFMainRUO::CloseUAM004A(TRuoPlugin* Sender, QWidget* mFrame)
+{
+    mPluginHost->CloseUAM004A(Sender, mFrame);
+}
+
+void TFMainRUO::ReceptPluginMessage(TRuoPlugin* Sender, const QString& mIdentMsg, const QString& mValMsg)
+{
+    mPluginHost->ReceptPluginMessage(Sender, mIdentMsg, mValMsg);
+}
+
+void TFMainRUO::acPluginListExecute()
+{
+    mPluginHost->acPluginListExecute();
+}
+
+void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
+{
+    if (mPluginHost)
+        mPluginHost->ShowRuoForm(form, className);
+}
+
+void TFMainRUO::StartTelephony()
+{
+    const bool active = GlobalData->GetParam(QStringLiteral("TEL_IP_ACTIF")) == QLatin1String("OUI");
+    if (!AppInstance) {
+        AppInstance = new TAppInstance(TAppInstance::serverName(Session::current().databaseNumber), this);
+        connect(AppInstance, &TAppInstance::CmdLineReceived, this, [this](const QStringList& CmdLine) {
+            // The user is on the phone: the window comes to the front before the script runs.
+            if (isMinimized())
+                showMaximized();
+            raise();
+            activateWindow();
+            AppInstanceCmdLineReceived(CmdLine);
+        });
+    }
+    AppInstance->setActive(active);
+    if (active)
+        mTelephony->AppInstanceCmdLineReceived(mArguments);
+}
+
+void TFMainRUO::RuoProtocol(const QString& mParams)
+{
+    mTelephony->RuoProtocol(mParams);
+}
+
+void TFMainRUO::AppInstanceCmdLineReceived(const QStringList& CmdLine)
+{
+    mTelephony->AppInstanceCmdLineReceived(CmdLine);
+}
+
+bool TFMainRUO::OpenIncommingCall(const QString& mNumTel)
+{
+    return mTelephony->OpenIncommingCall(mNumTel);
 }
 
 void TFMainRUO::acJournalConsExecute()

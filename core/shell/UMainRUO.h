@@ -36,6 +36,10 @@ class TMainRibbon;
 class TMainStyles;
 class TMaintenanceWatch;
 class TModuleOpeners;
+class TAppInstance;
+class TPluginHost;
+class TTelephony;
+class TRuoPlugin;
 class TShellFormServices;
 
 namespace ui {
@@ -147,7 +151,24 @@ public:
     void BackupNow() { emit backupRequested(); }
     void setTrayIconVisible(bool) {}
     void DownloadNewVersion() {}
-    void acPluginListExecute() {}
+
+    // The plug-in host (TPluginHost): loaded by the splash after the login,
+    // unloaded by the closing.
+    void LoadPlugins();
+    bool LoadPlugin(const QString& chemin);
+    void UnLoadPlugins();
+    void CreateUAM004A(TRuoPlugin* Sender, QWidget* mFrame, const QString& mCaption);
+    void CloseUAM004A(TRuoPlugin* Sender, QWidget* mFrame);
+    void ReceptPluginMessage(TRuoPlugin* Sender, const QString& mIdentMsg, const QString& mValMsg);
+    void acPluginListExecute();
+    void ShowRuoForm(QWidget* form, const QString& className) override;
+    TPluginHost& pluginHost() { return *mPluginHost; }
+
+    // The telephony lines (TTelephony) and the single instance (TAppInstance).
+    void RuoProtocol(const QString& mParams);
+    void AppInstanceCmdLineReceived(const QStringList& CmdLine);
+    bool OpenIncommingCall(const QString& mNumTel);
+    TAppInstance* AppInstance = nullptr; // none before the start-up's telephony step
 
     // Where the rights and modules come from (the logged-in user's unless a test says).
     void setRights(THideMenus::Rights rights) { mRights = std::move(rights); }
@@ -159,11 +180,11 @@ public:
     void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
     void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
-    void StartTelephony() {} // AppInstance and the "ruo:" lines when TEL_IP_ACTIF is "OUI"
+    // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
+    void StartTelephony();
     void LoadAlertesEx(bool mHtml = false) {}
     void CheckForUpdate() {}
     void BackupAuto() {}
-    void UnLoadPlugins() {}
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
     static void RegisterFiches();
@@ -225,6 +246,8 @@ private:
     std::unique_ptr<TModuleOpeners> mOpeners;
     std::unique_ptr<TMainStyles> mStyles;
     std::unique_ptr<TMainMenus> mMenus;
+    std::unique_ptr<TPluginHost> mPluginHost;
+    std::unique_ptr<TTelephony> mTelephony;
     TMainServices mMainServices;
     THideMenus::Rights mRights;
     QPointer<QWidget> mFrameCalendar;

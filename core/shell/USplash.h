@@ -44,7 +44,13 @@ public:
 
     // The user's style and the plug-ins come with their own windows; these steps do nothing yet.
     void SetRUOStyle(int style) { Q_UNUSED(style); }
-    void LoadPlugins() {}
+    // TFMainRUO.LoadPlugins, run after the login (nothing when not set).
+    void setLoadPlugins(std::function<void()> load) { mLoadPlugins = std::move(load); }
+    void LoadPlugins()
+    {
+        if (mLoadPlugins)
+            mLoadPlugins();
+    }
 
     void AfficheInfos(const QString& infos);
     void TmoTimer();
@@ -87,6 +93,7 @@ private:
     std::function<void(TFAM012A&)> mPrepareLogin;
     std::function<void()> mShowEntrepriseName;
     std::function<void()> mImmediateMaintenance;
+    std::function<void()> mLoadPlugins;
 };
 
 // The instance the main block creates; null before and after.
