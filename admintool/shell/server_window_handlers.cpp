@@ -3,6 +3,7 @@
 #include "admintool/common/database_names.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/dlg_db_info.h"
+#include "admintool/server/wnd_wyn_user_man.h"
 #include "admintool/shell/connection_session.h"
 #include "admintool/shell/service_components.h"
 #include "admintool/shell/wnd_wyn_main.h"
@@ -37,6 +38,7 @@ void ServerWindowHandlers::install(Twnd_wyn_Main& window, Tdm_wyn_Main& dataModu
     window.setActionHandler(QStringLiteral("acDBProps"), showProperties);
     window.objectProps().setOpener(ObjectPropsRegistry::Window::Database,
                                    [showProperties](TObjectType, QString&, const QString&) { showProperties(); });
+    window.setActionHandler(QStringLiteral("acUM"), [&window, &dataModule] { ShowUserManager(dataModule, &window); });
 }
 
 } // namespace wyn

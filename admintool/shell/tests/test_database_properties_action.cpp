@@ -5,6 +5,7 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/dlg_db_info.h"
 #include "admintool/server/dlg_db_prefs.h"
+#include "admintool/server/wnd_wyn_user_man.h"
 #include "admintool/shell/connection_session.h"
 #include "admintool/shell/tests/shell_fixture.h"
 #include "admintool/shell/wnd_wyn_main.h"
@@ -96,4 +97,15 @@ TEST_F(DatabasePropertiesActionTest, ReadOnlyModeSettlesTheEditorsFirstAndReconn
     ASSERT_TRUE(dataModule.IBDB->connected());
     EXPECT_TRUE(dataModule.IBDB->info().readOnly);
     EXPECT_TRUE(dataModule.IBDBInfo().readOnly);
+}
+
+TEST_F(DatabasePropertiesActionTest, UserManagerOpensWithTheServersUsers)
+{
+    QStringList users;
+    whenShown<Twnd_wyn_UserMan>([&](Twnd_wyn_UserMan& manager) {
+        for (int row = 0; row < manager.lvUsers->topLevelItemCount(); ++row)
+            users << manager.lvUsers->topLevelItem(row)->text(0);
+    });
+    window->action("acUM")->trigger();
+    EXPECT_TRUE(users.contains("SYSDBA"));
 }
