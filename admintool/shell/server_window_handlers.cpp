@@ -3,6 +3,7 @@
 #include "admintool/common/database_names.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/dlg_db_info.h"
+#include "admintool/server/wnd_wyn_grant_man.h"
 #include "admintool/server/wnd_wyn_user_man.h"
 #include "admintool/shell/connection_session.h"
 #include "admintool/shell/service_components.h"
@@ -39,6 +40,7 @@ void ServerWindowHandlers::install(Twnd_wyn_Main& window, Tdm_wyn_Main& dataModu
     window.objectProps().setOpener(ObjectPropsRegistry::Window::Database,
                                    [showProperties](TObjectType, QString&, const QString&) { showProperties(); });
     window.setActionHandler(QStringLiteral("acUM"), [&window, &dataModule] { ShowUserManager(dataModule, &window); });
+    window.setActionHandler(QStringLiteral("acGM"), [&window, &dataModule] { ShowGrantManager(dataModule, &window); });
 }
 
 } // namespace wyn

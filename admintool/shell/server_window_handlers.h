@@ -1,8 +1,8 @@
 #pragma once
 // The main window's actions that open the server administration dialogs
-// (database properties, user manager), and the properties of the database node: they get the data module, the
-// service components with the active connection's account for one use, and
-// the settling of the tool's other attachments.
+// (database properties, user and grant managers), and the properties of the database node: they get the data module,
+// the service components with the active connection's account for one use, and the settling of the tool's other
+// attachments.
 
 namespace wyn {
 

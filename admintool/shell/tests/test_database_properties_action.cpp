@@ -5,6 +5,7 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/dlg_db_info.h"
 #include "admintool/server/dlg_db_prefs.h"
+#include "admintool/server/wnd_wyn_grant_man.h"
 #include "admintool/server/wnd_wyn_user_man.h"
 #include "admintool/shell/connection_session.h"
 #include "admintool/shell/tests/shell_fixture.h"
@@ -108,4 +109,15 @@ TEST_F(DatabasePropertiesActionTest, UserManagerOpensWithTheServersUsers)
     });
     window->action("acUM")->trigger();
     EXPECT_TRUE(users.contains("SYSDBA"));
+}
+
+TEST_F(DatabasePropertiesActionTest, GrantManagerOpensWithSysdbaFocused)
+{
+    QString focused;
+    whenShown<Twnd_wyn_GrantMan>([&](Twnd_wyn_GrantMan& manager) {
+        if (manager.tvGrantees->currentItem())
+            focused = manager.tvGrantees->currentItem()->text(0);
+    });
+    window->action("acGM")->trigger();
+    EXPECT_EQ(focused, "SYSDBA");
 }
