@@ -204,6 +204,13 @@ void ConnectionSession::GetServerProps()
 
 void ConnectionSession::Disconnect()
 {
+    releaseOtherAttachments();
+    m_dataModule.DisconnectDatabase();
+    m_window.showDisconnected();
+}
+
+void ConnectionSession::releaseOtherAttachments()
+{
     const QList<QMdiSubWindow*> children = m_window.mdiArea()->subWindowList();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* bound = dynamic_cast<IConnectionBound*>((*it)->widget());
@@ -212,8 +219,6 @@ void ConnectionSession::Disconnect()
     }
     if (auto* explorer = qobject_cast<Tfrm_wyn_ObjectExplorer*>(m_window.objectExplorer()))
         explorer->disconnecting();
-    m_dataModule.DisconnectDatabase();
-    m_window.showDisconnected();
 }
 
 } // namespace wyn

@@ -31,6 +31,9 @@ public:
     void FastConnect(const QString& fileName);
     // Closes the windows bound to the connection, then the connection.
     void Disconnect();
+    // What Disconnect does to the tool's other attachments, the connection left open:
+    // editors settle their transactions, bound windows close, the explorer drops its worker.
+    void releaseOtherAttachments();
     void GetServerProps();
 
     // The editor Connect shows for an empty alias; tests give their own.

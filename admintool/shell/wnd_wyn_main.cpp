@@ -17,6 +17,7 @@
 #include "admintool/shell/language_catalogue.h"
 #include "admintool/shell/mdi_button_group.h"
 #include "admintool/shell/object_images.h"
+#include "admintool/shell/server_window_handlers.h"
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/update_check.h"
@@ -189,6 +190,7 @@ void Twnd_wyn_Main::createConnectionHandlers()
     setActionHandler(QStringLiteral("acCMNew"), [this] { editConnection(true); });
     setActionHandler(QStringLiteral("acCMEdit"), [this] { editConnection(false); });
     setActionHandler(QStringLiteral("acCMDel"), [this] { deleteConnection(); });
+    ServerWindowHandlers::install(*this, *m_dataModule, m_stores);
     m_connectionTree->onConnectRequest = [this](const QString& alias) { connectTo(alias); };
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace db {
 
@@ -301,6 +302,37 @@ bool Database::testConnection()
     }
 }
 
+namespace {
+
+// Per-table counts: a relation id of two bytes, then its count of four.
+QMap<int, qint64> readTableCounts(const unsigned char* data, int length)
+{
+    QMap<int, qint64> counts;
+    constexpr int kEntry = 6;
+    for (int at = 0; at + kEntry <= length; at += kEntry)
+        counts.insert(int(fb::infoInteger(data + at, 2)), fb::infoInteger(data + at + 2, 4));
+    return counts;
+}
+
+constexpr std::size_t kMaxInfoBuffer = 1024 * 1024;
+
+// Walks the answer's items: true when the server ran out of room before the end.
+bool infoTruncated(const std::vector<unsigned char>& buffer)
+{
+    std::size_t at = 0;
+    while (at < buffer.size()) {
+        const unsigned char item = buffer[at];
+        if (item == isc_info_end)
+            return false;
+        if (item == isc_info_truncated || at + 3 > buffer.size())
+            return true;
+        at += 3 + std::size_t(fb::infoInteger(buffer.data() + at + 1, 2));
+    }
+    return true;
+}
+
+} // namespace
+
 DatabaseInfo Database::info()
 {
     if (!connected())
@@ -319,18 +351,36 @@ DatabaseInfo Database::info()
                                    isc_info_db_read_only,
                                    isc_info_forced_writes,
                                    isc_info_sweep_interval,
+                                   isc_info_current_memory,
+                                   isc_info_num_buffers,
+                                   isc_info_read_seq_count,
+                                   isc_info_read_idx_count,
+                                   isc_info_insert_count,
+                                   isc_info_update_count,
+                                   isc_info_delete_count,
+                                   isc_info_backout_count,
+                                   isc_info_purge_count,
+                                   isc_info_expunge_count,
+                                   isc_info_user_names,
                                    isc_info_end};
-    unsigned char buffer[1024];
-    FbStatus status;
-    {
-        const CallScope call(this);
-        m_attachment->getInfo(status.get(), sizeof items, items, sizeof buffer, buffer);
+    // The per-table counts and the user names grow with the tables and the
+    // attachments: a buffer too small is asked for again, larger.
+    std::vector<unsigned char> buffer(2 * 1024);
+    for (;;) {
+        FbStatus status;
+        {
+            const CallScope call(this);
+            m_attachment->getInfo(status.get(), sizeof items, items, unsigned(buffer.size()), buffer.data());
+        }
+        status.check("database info");
+        if (!infoTruncated(buffer) || buffer.size() >= kMaxInfoBuffer)
+            break;
+        buffer.assign(buffer.size() * 4, 0);
     }
-    status.check("database info");
 
     DatabaseInfo result;
-    const unsigned char* cursor = buffer;
-    const unsigned char* end = buffer + sizeof buffer;
+    const unsigned char* cursor = buffer.data();
+    const unsigned char* end = buffer.data() + buffer.size();
     while (cursor + 3 <= end && *cursor != isc_info_end) {
         const unsigned char item = *cursor;
         const int length = int(fb::infoInteger(cursor + 1, 2));
@@ -368,6 +418,22 @@ DatabaseInfo Database::info()
         case isc_info_db_read_only: result.readOnly = number != 0; break;
         case isc_info_forced_writes: result.forcedWrites = number != 0; break;
         case isc_info_sweep_interval: result.sweepInterval = int(number); break;
+        case isc_info_current_memory: result.currentMemory = number; break;
+        case isc_info_num_buffers: result.numBuffers = int(number); break;
+        case isc_info_read_seq_count: result.sequentialReads = readTableCounts(data, length); break;
+        case isc_info_read_idx_count: result.indexedReads = readTableCounts(data, length); break;
+        case isc_info_insert_count: result.inserts = readTableCounts(data, length); break;
+        case isc_info_update_count: result.updates = readTableCounts(data, length); break;
+        case isc_info_delete_count: result.deletes = readTableCounts(data, length); break;
+        case isc_info_backout_count: result.backouts = readTableCounts(data, length); break;
+        case isc_info_purge_count: result.purges = readTableCounts(data, length); break;
+        case isc_info_expunge_count: result.expunges = readTableCounts(data, length); break;
+        case isc_info_user_names:
+            // One item per attachment: a counted name.
+            if (length > 0)
+                result.attachedUsers << QString::fromUtf8(reinterpret_cast<const char*>(data + 1),
+                                                          std::min<int>(data[0], length - 1));
+            break;
         default: break;
         }
         cursor = data + length;

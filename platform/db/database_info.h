@@ -1,7 +1,9 @@
 #pragma once
 // Facts the server reports about an attached database (isc_info_* items).
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -21,6 +23,20 @@ struct DatabaseInfo {
     bool readOnly = false;
     bool forcedWrites = false;
     int sweepInterval = 0;
+    qint64 currentMemory = 0; // bytes the server uses now
+    int numBuffers = 0; // page buffers of the cache
+    // Operations of this attachment per table, by relation id; tables without
+    // such an operation are absent.
+    QMap<int, qint64> sequentialReads;
+    QMap<int, qint64> indexedReads;
+    QMap<int, qint64> inserts;
+    QMap<int, qint64> updates;
+    QMap<int, qint64> deletes;
+    QMap<int, qint64> backouts;
+    QMap<int, qint64> purges;
+    QMap<int, qint64> expunges;
+    // One entry per attachment of the database (a user attached twice shows twice).
+    QStringList attachedUsers;
 };
 
 } // namespace db

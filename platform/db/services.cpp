@@ -305,6 +305,16 @@ QString Services::implementation()
     return QString::fromUtf8(answer.constData() + 3, int(fb::infoInteger(data + 1, 2)));
 }
 
+int Services::serviceVersion()
+{
+    // A number item comes as four bytes without a length.
+    const QByteArray answer = query(QByteArray(1, char(isc_info_svc_version)), "service version");
+    const auto* data = reinterpret_cast<const unsigned char*>(answer.constData());
+    if (data[0] != isc_info_svc_version)
+        return 0;
+    return int(fb::infoInteger(data + 1, 4));
+}
+
 QList<ServerUser> Services::users()
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
@@ -428,6 +438,16 @@ QString Services::databaseStatistics(const QString& databasePath, int options)
         .number(isc_spb_options, statisticsOptions(options));
     startAction(spb.bytes(), "database statistics");
     return collectText({}, "database statistics");
+}
+
+void Services::streamDatabaseStatistics(const QString& databasePath, int options, const LineHandler& onLine)
+{
+    SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_db_stats)
+        .text(isc_spb_dbname, databasePath)
+        .number(isc_spb_options, statisticsOptions(options));
+    startAction(spb.bytes(), "database statistics");
+    collectText(onLine, "database statistics");
 }
 
 QString Services::validate(const QString& databasePath, int options)

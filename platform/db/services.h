@@ -58,6 +58,7 @@ public:
 
     QString serverVersion(); // e.g. "LI-V3.0.11.33637 Firebird 3.0"
     QString implementation(); // e.g. "Firebird/Linux/AMD/Intel/x64"
+    int serviceVersion(); // the service manager's protocol version (2 since InterBase 6)
 
     QList<ServerUser> users();
     void addUser(const ServerUser& user, const QString& password);
@@ -67,6 +68,9 @@ public:
 
     // Database paths are as the server sees them (no host prefix).
     QString databaseStatistics(const QString& databasePath, int options = HeaderPages);
+    // The same report delivered line by line as the server writes it. A handler
+    // that throws ends the reading; detach() then ends the service's work.
+    void streamDatabaseStatistics(const QString& databasePath, int options, const LineHandler& onLine);
     QString validate(const QString& databasePath, int options = ValidateDatabase | CheckRecordFragments);
     void setSweepInterval(const QString& databasePath, int transactions);
     void setForcedWrites(const QString& databasePath, bool on);
