@@ -47,9 +47,8 @@ QSet<QString> upperCase(const QStringList& names)
 QList<TModuleForms> unitsForms()
 {
     QList<TModuleForms> units;
-    for (void (*registerForms)(TModuleForms&) :
-         {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
-          &DossiersModule::registerForms}) {
+    for (void (*registerForms)(TModuleForms&) : {&ShellModule::registerForms, &AdminModule::registerForms,
+                                                 &ContactsModule::registerForms, &DossiersModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;
@@ -128,13 +127,13 @@ TEST_F(ModuleRegistrationTest, RegistryHoldsExactlyTheFormsOfTheRegistrationUnit
 TEST_F(ModuleRegistrationTest, ListedNameWhoseModuleIsNotBuiltStaysUnknown)
 {
     ASSERT_TRUE(window->FormShow());
-    EXPECT_FALSE(TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM009A")));
+    EXPECT_FALSE(TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM006A")));
     try {
-        GlobalData->CreateLstData(QStringLiteral("TFAM009A"), QStringLiteral("FAM009A"),
-                                  QStringLiteral("AM009-A:Individus"), 0, true, true, false);
+        GlobalData->CreateLstData(QStringLiteral("TFAM006A"), QStringLiteral("FAM006A"),
+                                  QStringLiteral("AM006-A:Courriers"), 0, true, true, false);
         ADD_FAILURE() << "opened a class nobody registered";
     } catch (const EClassNotFound& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM009A non trouvée"));
+        EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM006A non trouvée"));
     }
 }
 
