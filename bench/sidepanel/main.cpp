@@ -152,30 +152,48 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
 
         const char* texts[] = {"mar", "dur", "bel", "ver", "sal", "cor", "lem", "rob", "tan", "nor", "gar", "val"};
-        const auto measure = [&](const QString& text, std::vector<double>& ours, std::vector<double>& alone) {
+        // Rounds alternate which of the two runs first, so that neither always
+        // finds the server's cache warmed by the other.
+        int round = 0;
+        const auto measure = [&](const QString& text, std::vector<double>& differences) {
             panel.edRecherche->setText(text);
+            const bool serverFirst = round++ % 2 == 1;
+            ServerTime serverTime{0, 0};
+            if (serverFirst) {
+                panel.tmSearchTimer();
+                serverTime = serverAlone(*database, *panel.QSIndiv);
+            }
             QElapsedTimer timer;
             timer.start();
             panel.tmSearchTimer(); // the timer fired
             panel.dbgSearch->viewport()->repaint();
             const double shown = milliseconds(timer);
-            const ServerTime serverTime = serverAlone(*database, *panel.QSIndiv);
-            ours.push_back(shown);
-            alone.push_back(serverTime.ms);
+            if (!serverFirst)
+                serverTime = serverAlone(*database, *panel.QSIndiv);
+            differences.push_back(shown - serverTime.ms);
             std::printf("  \"%s\": shown in %.1f ms, server %.1f ms, %d rows fetched\n", qPrintable(text), shown,
                         serverTime.ms, serverTime.rows);
+            return std::pair<double, double>(shown, serverTime.ms);
         };
 
-        std::vector<double> ours, alone, oursNone, aloneNone;
-        for (int round = 0; round < rounds; ++round)
-            measure(QString::fromLatin1(texts[round % (sizeof texts / sizeof *texts)]), ours, alone);
-        for (int round = 0; round < std::max(3, rounds / 3); ++round)
-            measure(QStringLiteral("zzq"), oursNone, aloneNone);
-        std::printf("Three letters (median of %d): panel %.1f ms, statement alone %.1f ms, difference %.1f ms "
+        std::vector<double> ours, alone, difference, oursNone, aloneNone, differenceNone;
+        for (int i = 0; i < rounds; ++i) {
+            const auto [shown, server] =
+                measure(QString::fromLatin1(texts[i % (sizeof texts / sizeof *texts)]), difference);
+            ours.push_back(shown);
+            alone.push_back(server);
+        }
+        for (int i = 0; i < std::max(4, rounds / 3); ++i) {
+            const auto [shown, server] = measure(QStringLiteral("zzq"), differenceNone);
+            oursNone.push_back(shown);
+            aloneNone.push_back(server);
+        }
+        std::printf("Three letters (median of %d): panel %.1f ms, statement alone %.1f ms, median difference %.1f ms "
                     "(target < 100 ms)\n",
-                    rounds, median(ours), median(alone), median(ours) - median(alone));
-        std::printf("Nothing found (median of %d): panel %.1f ms, statement alone %.1f ms, difference %.1f ms\n",
-                    int(oursNone.size()), median(oursNone), median(aloneNone), median(oursNone) - median(aloneNone));
+                    rounds, median(ours), median(alone), median(difference));
+        std::printf("Nothing found (median of %d): panel %.1f ms, statement alone %.1f ms, median difference %.1f ms "
+                    "(target < 100 ms)\n",
+                    int(oursNone.size()), median(oursNone), median(aloneNone), median(differenceNone));
 
         panel.edRecherche->setText(QString());
         panel.tmSearchTimer();
