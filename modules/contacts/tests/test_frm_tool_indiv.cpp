@@ -21,7 +21,9 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QCoreApplication>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -267,6 +269,31 @@ TEST_F(FrmToolIndivTest, KindImagesFollowTheContactKind)
     EXPECT_EQ(TFrmToolIndiv::kindImage(0), 3);
     EXPECT_EQ(TFrmToolIndiv::kindImage(1), 7);
     EXPECT_EQ(TFrmToolIndiv::kindImage(2), 145);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmToolIndivTest, EveryOtherRowIsShadedAndTheFirstCellKeepsTheContactsColour)
+{
+    exec(
+        QStringLiteral("update GEN_INDIV set COD_COLOR_INDIV = 255 where NUM_INDIV = 7")); // red, stored blue-green-red
+    search(QString());
+    frame->show();
+    QCoreApplication::processEvents();
+    const QImage picture = frame->dbgSearch->viewport()->grab().toImage();
+    const int title = frame->dbgSearch->rowHeight(0);
+    const auto colourAt = [&](int x, int dataRow) {
+        const int rowHeight = frame->dbgSearch->rowHeight(1);
+        return QColor(picture.pixel(x, title + dataRow * rowHeight + rowHeight / 2));
+    };
+    // Order by name: Garage 12, LE GALL, MARTIN, O'NEIL, Zone.
+    const int nameX = 19 + 28 + 100;
+    EXPECT_EQ(colourAt(nameX, 1), frame->palette().color(QPalette::Button));
+    EXPECT_EQ(colourAt(nameX, 2), colourAt(nameX, 4));
+    EXPECT_NE(colourAt(nameX, 1), colourAt(nameX, 2));
+    EXPECT_EQ(colourAt(0, 1), QColor(Qt::red)) << "a shaded row";
 }
 
 } // namespace
