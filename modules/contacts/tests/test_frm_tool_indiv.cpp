@@ -283,6 +283,8 @@ TEST_F(FrmToolIndivTest, EveryOtherRowIsShadedAndTheFirstCellKeepsTheContactsCol
     frame->show();
     QCoreApplication::processEvents();
     const QImage picture = frame->dbgSearch->viewport()->grab().toImage();
+    EXPECT_EQ(frame->dbgSearch->rowHeight(0), 18);
+    EXPECT_EQ(frame->dbgSearch->rowHeight(1), 16);
     const int title = frame->dbgSearch->rowHeight(0);
     const auto colourAt = [&](int x, int dataRow) {
         const int rowHeight = frame->dbgSearch->rowHeight(1);
