@@ -7,6 +7,9 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "core/framework/UReportDispatch.h"
+#include "core/framework/UReportRunner.h"
+#include "core/framework/UReportWindowMenus.h"
 #include "core/framework/Session.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnCheckbox.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QTabBar>
@@ -99,6 +103,39 @@ TFAM009A::TFAM009A(QWidget* parent) : TFMainLstData(parent)
     connect(FilterValid, &QAction::toggled, this, [this](bool checked) { FilterValidClick(checked); });
 
     connect(cbActivite, &QComboBox::currentTextChanged, this, [this] { cbActiviteChangeEx(); });
+
+    // The contact's own report takes the place of the base list's.
+    for (QAction* more : {menuAction(QStringLiteral("btEtat")), menuAction(QStringLiteral("popEtat"))}) {
+        if (!more)
+            continue;
+        disconnect(more, &QAction::triggered, this, nullptr);
+        connect(more, &QAction::triggered, this, [this] { btEtatClick(); });
+    }
+}
+
+void TFAM009A::btEtatClick()
+{
+    if (!QData->active() || QData->isEmpty())
+        return;
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), ReportPath, TReportWindowMenus::templateFilter());
+    if (!chosen.isEmpty())
+        runFicheReport(chosen);
+}
+
+TFAM009A::FicheReport TFAM009A::ficheReport() const
+{
+    const QString number = QData->fieldByName(QStringLiteral("NUM_ADR"))->asString();
+    return {QStringLiteral("Fiche_") + number, QStringLiteral("Fiche individu  ") + number,
+            QStringLiteral("V_NUM_INDIV"), number};
+}
+
+void TFAM009A::runFicheReport(const QString& templateFile)
+{
+    const FicheReport fiche = ficheReport();
+    TReportDispatch::instance().runner().CreateReport(fiche.id, templateFile, fiche.caption, fiche.paramName,
+                                                      fiche.paramValue, QString(), QString(), QString(), false, nullptr,
+                                                      false);
 }
 
 void TFAM009A::buildCreateMenu()

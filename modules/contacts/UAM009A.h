@@ -23,6 +23,18 @@ public:
     void buildStatusTabs();
     void applyRights();
 
+    // "Plus d'états ...": a template of the contacts' report folder for the
+    // current contact ("Fiche_<n>", caption "Fiche individu  <n>", V_NUM_INDIV).
+    void btEtatClick();
+    struct FicheReport {
+        QString id;
+        QString caption;
+        QString paramName;
+        QString paramValue;
+    };
+    FicheReport ficheReport() const;
+    void runFicheReport(const QString& templateFile);
+
     // Images of the status tabs for 602001 to 602004; -1 for any other.
     static int statusImage(int status);
 

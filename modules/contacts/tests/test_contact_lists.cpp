@@ -298,6 +298,19 @@ TEST_F(ContactListsTest, TheContactsListJoinsTheFollowUpTypeToo)
     EXPECT_EQ(numbers(list->QData), QSet<int>{3});
 }
 
+TEST_F(ContactListsTest, TheContactReportNamesTheContactAndCarriesItsNumber)
+{
+    TFAM009A* list = open<TFAM009A>("TFAM009A", "FAM009A");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->ReportPath.endsWith(QStringLiteral("Etats/Individu/")));
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_ADR"), 3));
+    const TFAM009A::FicheReport fiche = list->ficheReport();
+    EXPECT_EQ(fiche.id, QStringLiteral("Fiche_3"));
+    EXPECT_EQ(fiche.caption, QStringLiteral("Fiche individu  3"));
+    EXPECT_EQ(fiche.paramName, QStringLiteral("V_NUM_INDIV"));
+    EXPECT_EQ(fiche.paramValue, QStringLiteral("3"));
+}
+
 // The list with its status tabs and the side panel beside it, written beside
 // the test program for a reviewer to look at.
 TEST_F(ContactListsTest, PictureOfTheListWithTheSidePanel)
