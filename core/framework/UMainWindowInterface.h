@@ -12,6 +12,8 @@ class QAction;
 class QMdiArea;
 class QTabBar;
 class QWidget;
+class TFMainLstData;
+class TFMainMDI;
 
 class TMainWindowInterface {
 public:
@@ -51,6 +53,13 @@ public:
     // Brings the follow-up attribute tables in line with the types and their
     // items; true when a table was made or dropped or a column was missing.
     virtual bool AlterAttrib() = 0;
+    // The contact card opener every module's person lists and frames share
+    // (mTypIndiv 0 individual, 1 company, 2 group); none by default.
+    virtual TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
+                                     int mSEQ_INDIV)
+    {
+        return nullptr;
+    }
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.

@@ -7,6 +7,7 @@
 #include "core/shell/UAutomationRun.h"
 #include "core/shell/UMainRUO.h"
 #include "core/shell/USplash.h"
+#include "modules/contacts/ContactsModule.h"
 #include "platform/db/engine_root.h"
 
 #include "platform/script/formatsettings.h"
@@ -23,6 +24,7 @@ TMainBlock::TMainBlock()
     mGlobalFunction = std::make_unique<TGlobalFunction>();
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();
+    mMainWindow->setIndivFrame(ContactsModule::createPersonSearchPanel());
     ProductIdentity::applyToApplication();
     QApplication::setApplicationDisplayName(ProductIdentity::Application);
     mMainData = std::make_unique<TMainData>(mGlobalFunction.get());

@@ -2,8 +2,18 @@
 
 #include "core/framework/UModuleForms.h"
 #include "modules/contacts/UAM007B.h"
+#include "modules/contacts/UAM009A.h"
+#include "modules/contacts/UAM019A.h"
+#include "modules/contacts/UFrmToolIndiv.h"
 
 void ContactsModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM007B>(QStringLiteral("TFAM007B"));
+    forms.addWindow<TFAM009A>(QStringLiteral("TFAM009A"));
+    forms.addWindow<TFAM019A>(QStringLiteral("TFAM019A"));
+}
+
+QWidget* ContactsModule::createPersonSearchPanel()
+{
+    return new TFrmToolIndiv;
 }

@@ -2,9 +2,12 @@
 // The registration unit of the contacts module. Its windows join here as they
 // are written; the rich-text frame it has so far is embedded, not opened.
 
+class QWidget;
 class TModuleForms;
 
 class ContactsModule {
 public:
     static void registerForms(TModuleForms& forms);
+    // The person search of the main window's "Interlocuteurs" panel (mFrameIndiv).
+    static QWidget* createPersonSearchPanel();
 };

@@ -78,8 +78,8 @@ protected:
         database->insertContact(1, QStringLiteral("Dupont"), QStringLiteral("Lyon"));
         database->insertContact(2, QStringLiteral("Durand"), QStringLiteral("Paris"));
         database->insertContact(3, QStringLiteral("Martin"), QStringLiteral("Nancy"));
-        database->exec(
-            QStringLiteral("CREATE VIEW V_GEN_ADRESSE (NUM_ADR, NOM_ADR) AS SELECT NUM_CT, NOM_CT FROM TEST_CONTACT"));
+        database->exec(QStringLiteral(
+            "CREATE OR ALTER VIEW V_GEN_ADRESSE (NUM_ADR, NOM_ADR) AS SELECT NUM_CT, NOM_CT FROM TEST_CONTACT"));
         TClassRegistry& registry = TClassRegistry::instance();
         registry.RegisterWidgetClass<TFTestList>(QStringLiteral("TFTestList"));
         registry.RegisterWidgetClass<TFTestDetail>(QStringLiteral("TFTestDetail"));

@@ -21,7 +21,8 @@ protected:
     CompanyFormTest()
     {
         formtest::ensureApplication();
-        frameworktest::execute(database.path, QStringLiteral("INSERT INTO REF_COMMUNE VALUES (?, ?)"),
+        frameworktest::execute(database.path,
+                               QStringLiteral("INSERT INTO REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) VALUES (?, ?)"),
                                {QStringLiteral("35238"), QStringLiteral("RENNES")});
         // One organisation row per installation: the one the schema seeds gives way to the test's.
         database.exec(QStringLiteral("DELETE FROM APP_ENTREPRISE"));
