@@ -182,14 +182,16 @@ PreparedReport Report::runKeepingInterruptedPages(ReportRun& run)
     }
 }
 
-void Report::appendPrepared(const PreparedReport& pages, const QStringList& runWarnings)
+void Report::appendPrepared(const PreparedReport& pages, const QStringList& runWarnings,
+                            const std::optional<QString>& fileName)
 {
+    const QString name = fileName.value_or(m_fileName);
     for (const QString& warning : runWarnings)
         if (!m_warnings.contains(warning))
             m_warnings << warning;
     m_reportPageCounts.push_back(pages.pageCount());
-    m_reportNames << (m_fileName.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
-                                           : QFileInfo(m_fileName).completeBaseName());
+    m_reportNames << (name.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
+                                     : QFileInfo(name).completeBaseName());
     m_prepared.append(pages);
     emit prepared();
 }

@@ -87,7 +87,9 @@ public:
     const QStringList& reportNames() const { return m_reportNames; }
     // Adds the pages another preparation of this template made (one on a
     // thread of its own), as prepare does with its own.
-    void appendPrepared(const PreparedReport& pages, const QStringList& runWarnings = {});
+    // fileName names the report in the outline (the report's own by default).
+    void appendPrepared(const PreparedReport& pages, const QStringList& runWarnings = {},
+                        const std::optional<QString>& fileName = std::nullopt);
     // The pages a cancelled preparation had finished, taken once; they are
     // not among the prepared pages.
     PreparedReport takeInterruptedPages();

@@ -70,6 +70,13 @@ ThreadPrepareJob::ThreadPrepareJob(Report& report, bool append, QObject* parent,
       m_append(append),
       m_state(std::move(state))
 {
+    // Taken now, so that a job queued behind another prepares the template
+    // and values of its own call, whatever the report loads meanwhile.
+    try {
+        takeSnapshot();
+    } catch (const std::exception& error) {
+        m_snapshotError = QString::fromUtf8(error.what());
+    }
     connect(this, &job::Job::finished, this, [this](job::Job::Status status) { deliver(status); });
     connect(this, &job::Job::progressChanged, this, [this] {
         const int count = pageCountSoFar();
@@ -101,10 +108,8 @@ void ThreadPrepareJob::launch()
         failWithoutRunning(QStringLiteral("L'état a été fermé avant sa préparation"));
         return;
     }
-    try {
-        takeSnapshot();
-    } catch (const std::exception& error) {
-        failWithoutRunning(QString::fromUtf8(error.what()));
+    if (!m_snapshotError.isEmpty()) {
+        failWithoutRunning(m_snapshotError);
         return;
     }
     job::ThreadJob::launch();
@@ -185,7 +190,7 @@ void ThreadPrepareJob::deliver(job::Job::Status status)
     if (!m_append)
         m_report->clearPrepared();
     m_interrupted = cancelled;
-    m_report->appendPrepared(m_state->pages, m_state->warnings);
+    m_report->appendPrepared(m_state->pages, m_state->warnings, m_state->fileName);
 }
 
 } // namespace report

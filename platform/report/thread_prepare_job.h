@@ -53,6 +53,7 @@ private:
     QPointer<Report> m_report;
     bool m_append = false;
     bool m_interrupted = false;
+    QString m_snapshotError;
     std::shared_ptr<State> m_state;
 };
 

@@ -7,11 +7,15 @@
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
 #include "platform/report/drawing_picture.h"
+#include "platform/report/preview_widget.h"
 #include "platform/report/report.h"
 #include "platform/report/thread_prepare_job.h"
 #include "platform/report/tests/report_test_support.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QToolBar>
 #include <QEventLoop>
 #include <QSet>
 #include <QThread>
@@ -243,6 +247,63 @@ TEST(ThreadPrepareTest, AppendedPreparationsFollowOneAnother)
     ASSERT_TRUE(job.succeeded()) << job.errorMessage().toStdString();
     EXPECT_EQ(report.reportPageCounts(), (std::vector<int>{1, 1}));
     EXPECT_EQ(report.reportNames(), (QStringList{QStringLiteral("Etat 1"), QStringLiteral("Etat 2")}));
+}
+
+TEST(ThreadPrepareTest, PreviewShowsThePagesAsTheyComeAndMarksACancelledPreparation)
+{
+    db::MemTable rows;
+    fill(rows, 2000);
+    Report report;
+    report.setTemplate(rowsTemplate(1));
+    report.publishDataSet(QStringLiteral("Lignes"), &rows);
+    PreviewWidget preview;
+    preview.setReport(&report);
+    QAction* print = preview.toolBar()->findChild<QAction*>(QStringLiteral("actPrint"));
+    ASSERT_NE(print, nullptr);
+    auto* cancel = preview.findChild<QPushButton*>(QStringLiteral("btCancelPreparation"));
+    ASSERT_NE(cancel, nullptr);
+
+    auto* job = new ThreadPrepareJob(report);
+    preview.followPreparation(job);
+    bool printableMeanwhile = true;
+    int shownMeanwhile = 0;
+    QObject::connect(job, &ThreadPrepareJob::pagesArrived, &preview, [&] {
+        if (preview.pageCount() < 10)
+            return;
+        shownMeanwhile = preview.pageCount();
+        printableMeanwhile = print->isEnabled();
+        cancel->click();
+    });
+    job->start();
+    waitFor(*job);
+
+    EXPECT_GE(shownMeanwhile, 10);
+    EXPECT_FALSE(printableMeanwhile);
+    EXPECT_FALSE(preview.preparing());
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(preview.statusText(), QStringLiteral("Préparation interrompue"));
+    EXPECT_GE(preview.pageCount(), shownMeanwhile);
+    EXPECT_LT(preview.pageCount(), 2000);
+    EXPECT_EQ(preview.pageCount(), report.preparedReport().pageCount());
+}
+
+TEST(ThreadPrepareTest, PreviewOfACompletePreparationHasNoStatusLine)
+{
+    db::MemTable rows;
+    fill(rows, 50);
+    Report report;
+    report.setTemplate(rowsTemplate(10));
+    report.publishDataSet(QStringLiteral("Lignes"), &rows);
+    PreviewWidget preview;
+    preview.setReport(&report);
+    ThreadPrepareJob job(report);
+    preview.followPreparation(&job);
+    job.start();
+    waitFor(job);
+    EXPECT_TRUE(job.succeeded());
+    EXPECT_EQ(preview.pageCount(), 5);
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_TRUE(preview.statusText().isEmpty());
 }
 
 } // namespace
