@@ -225,7 +225,8 @@ void PreviewWidget::followPreparation(ThreadPrepareJob* preparation)
     if (!preparation || preparation->isFinished())
         return;
     m_preparation = preparation;
-    m_livePages = m_report ? m_report->preparedReport() : m_ownPages;
+    // Pages appended come after those the report holds; the others replace them.
+    m_livePages = preparation->appends() && m_report ? m_report->preparedReport() : PreparedReport();
     m_livePagesOfReport = m_livePages.pageCount();
     m_status->setText(QStringLiteral("Préparation de l'état"));
     m_cancel->setVisible(true);
@@ -250,9 +251,13 @@ void PreviewWidget::takeArrivedPages()
     if (arrived.empty())
         return;
     auto& pages = m_livePages.pages();
+    const PreparedPage* before = pages.data();
     pages.insert(pages.end(), std::make_move_iterator(arrived.begin()), std::make_move_iterator(arrived.end()));
-    // The pages moved: the page shown is set again.
-    setCurrentPage(qMax(1, m_currentPage));
+    // Only when the pages moved (or the first came) is the page shown set again.
+    if (pages.data() != before || m_currentPage == 0)
+        setCurrentPage(qMax(1, m_currentPage));
+    else
+        refreshPageCount();
 }
 
 void PreviewWidget::preparationEnded(ThreadPrepareJob* preparation, int status, const QString& message)
@@ -377,6 +382,11 @@ void PreviewWidget::refreshPage()
 {
     const PreparedPage* page = m_currentPage > 0 ? &preparedReport().pages()[size_t(m_currentPage - 1)] : nullptr;
     m_pageView->setPage(page);
+    refreshPageCount();
+}
+
+void PreviewWidget::refreshPageCount()
+{
     const QSignalBlocker blocker(m_pageNumber);
     m_pageNumber->setRange(pageCount() == 0 ? 0 : 1, pageCount());
     m_pageNumber->setValue(m_currentPage);

@@ -98,6 +98,7 @@ signals:
 private:
     void buildToolBar();
     void refreshPage();
+    void refreshPageCount();
     void refreshOutline();
     void printWithDialog();
     void exportWithDialog();

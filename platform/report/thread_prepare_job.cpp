@@ -8,6 +8,7 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -30,8 +31,10 @@ struct ThreadPrepareJob::State {
     bool interrupted = false;
 
     // Written by the work, read by the job's thread.
+    // The pages are shared so that neither side copies one while holding the lock.
     mutable QMutex liveMutex;
-    PreparedReport livePages;
+    std::vector<std::shared_ptr<const PreparedPage>> livePages;
+    std::atomic<size_t> livePageCount{0}; // written by the work only
 };
 
 namespace {
@@ -88,16 +91,24 @@ ThreadPrepareJob::ThreadPrepareJob(Report& report, bool append, QObject* parent,
 int ThreadPrepareJob::pageCountSoFar() const
 {
     QMutexLocker lock(&m_state->liveMutex);
-    return m_state->livePages.pageCount();
+    return int(m_state->livePages.size());
 }
 
 std::vector<PreparedPage> ThreadPrepareJob::pagesSoFar(int first) const
 {
-    QMutexLocker lock(&m_state->liveMutex);
-    const auto& pages = m_state->livePages.pages();
-    if (first < 0 || size_t(first) >= pages.size())
-        return {};
-    return {pages.begin() + first, pages.end()};
+    std::vector<std::shared_ptr<const PreparedPage>> shared;
+    {
+        QMutexLocker lock(&m_state->liveMutex);
+        const auto& pages = m_state->livePages;
+        if (first < 0 || size_t(first) >= pages.size())
+            return {};
+        shared.assign(pages.begin() + first, pages.end());
+    }
+    std::vector<PreparedPage> copies;
+    copies.reserve(shared.size());
+    for (const auto& page : shared)
+        copies.push_back(*page);
+    return copies;
 }
 
 ThreadPrepareJob::~ThreadPrepareJob() = default;
@@ -141,16 +152,21 @@ void ThreadPrepareJob::prepare(State& state, job::Progress& progress)
     Report worker;
     worker.setTemplate(state.reportTemplate, state.fileName);
     worker.setFinishedPageHandler([&state](int pass, int pageNumber, const PreparedPage& page) {
+        // A preview shows the first pass's pages until the end brings the
+        // second's; those only count once they go beyond the first's.
+        if (pass > 1 && size_t(pageNumber) <= state.livePageCount.load())
+            return;
+        auto copy = std::make_shared<const PreparedPage>(page);
         QMutexLocker lock(&state.liveMutex);
-        auto& pages = state.livePages.pages();
-        Q_UNUSED(pass) // a second pass's pages take the place of the first's as they come
+        auto& pages = state.livePages;
         // A band kept with the next may have taken back pages already told of.
         if (pages.size() >= size_t(pageNumber))
-            pages[size_t(pageNumber - 1)] = page;
+            pages[size_t(pageNumber - 1)] = std::move(copy);
         else {
             pages.resize(size_t(pageNumber - 1));
-            pages.push_back(page);
+            pages.push_back(std::move(copy));
         }
+        state.livePageCount.store(pages.size());
     });
     worker.functions() = state.functions;
     worker.setVariableCallback(state.variableCallback);

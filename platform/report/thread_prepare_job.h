@@ -30,6 +30,8 @@ public:
 
     // Cancelled, with the pages finished before the cancel added to the report.
     bool interrupted() const { return m_interrupted; }
+    // Whether the pages go after those the report holds, or replace them.
+    bool appends() const { return m_append; }
     // The pages finished so far by the pass under way, from the 0-based
     // first (the report's own pages come at the end), for a preview that
     // shows them as they come.
