@@ -1,20 +1,27 @@
 // Prepares a master-detail report of 2,500 customers with 3 lines each
 // (10,000 band rows, about 300 pages, two passes for "Page n/m") on an
-// embedded database, exports it to PDF, and prints pages per second.
-// Targets on the reference machine: above 100 pages/s preparing, 50 exporting.
+// embedded database, exports it to PDF, and prints pages per second; then
+// prepares it again as the application does, on a thread of its own shown by
+// a preview, and prints its rate beside the calling thread's and how soon
+// the preview had its first page.
+// Targets on the reference machine: above 100 pages/s preparing, 50 exporting;
+// the job at least 0.9 times the calling thread's rate, its first page within 200 ms.
 
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/report/pdf_exporter.h"
+#include "platform/report/preview_widget.h"
 #include "platform/report/report.h"
+#include "platform/report/thread_prepare_job.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -102,11 +109,46 @@ report::ReportTemplate masterDetail()
     return result;
 }
 
+constexpr int kRounds = 5;
+
+struct JobTiming {
+    int pages = 0;
+    double seconds = 0;
+    double firstPageMilliseconds = -1;
+};
+
+// From the start to the pages delivered to the report, the event loop
+// running meanwhile as the application's does.
+JobTiming prepareAsJob(report::Report& report)
+{
+    report::PreviewWidget preview;
+    preview.setReport(&report);
+    auto* job = new report::ThreadPrepareJob(report);
+    JobTiming timing;
+    QElapsedTimer timer;
+    QObject::connect(job, &report::ThreadPrepareJob::pagesArrived, &preview, [&] {
+        if (timing.firstPageMilliseconds < 0 && preview.pageCount() > 0)
+            timing.firstPageMilliseconds = timer.nsecsElapsed() / 1e6;
+    });
+    timer.start();
+    preview.followPreparation(job);
+    job->start();
+    job->waitForFinished();
+    timing.seconds = timer.nsecsElapsed() / 1e9;
+    timing.pages = report.preparedReport().pageCount();
+    if (!job->succeeded())
+        std::fprintf(stderr, "job failed: %s\n", qPrintable(job->errorMessage()));
+    delete job;
+    return timing;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     QTemporaryDir folder;
     db::Database database;
     database.setDatabaseName(QDir(folder.path()).filePath(QStringLiteral("bench.fdb")));
@@ -133,5 +175,26 @@ int main(int argc, char** argv)
     std::printf("prepare: %.3f s, %.1f pages/s (target > 100)\n", prepareSeconds, pages / prepareSeconds);
     std::printf("PDF export: %.3f s, %.1f pages/s (target > 50), %.1f MB\n", exportSeconds, pages / exportSeconds,
                 QFileInfo(pdf).size() / 1e6);
+
+    // Both paths in turn, the best of a few rounds each, so that a busy
+    // machine's pauses fall on neither path alone.
+    double bestCalling = prepareSeconds;
+    JobTiming bestJob;
+    for (int round = 0; round < kRounds; ++round) {
+        const JobTiming job = prepareAsJob(report);
+        if (bestJob.pages == 0 || job.seconds < bestJob.seconds)
+            bestJob = job;
+        timer.restart();
+        report.prepare();
+        bestCalling = std::min(bestCalling, timer.nsecsElapsed() / 1e9);
+    }
+    const double callingRate = pages / bestCalling;
+    const double jobRate = bestJob.pages / bestJob.seconds;
+    std::printf("prepare on the calling thread, best of %d: %.3f s, %.1f pages/s\n", kRounds + 1, bestCalling,
+                callingRate);
+    std::printf("prepare as a job, best of %d: %.3f s, %.1f pages/s, %.2f times the calling thread's rate "
+                "(target >= 0.9)\n",
+                kRounds, bestJob.seconds, jobRate, jobRate / callingRate);
+    std::printf("first page in the preview after %.1f ms (target <= 200)\n", bestJob.firstPageMilliseconds);
     return 0;
 }

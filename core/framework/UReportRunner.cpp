@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/prepare_job.h"
 #include "platform/report/preview_widget.h"
+#include "platform/report/thread_prepare_job.h"
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
@@ -18,10 +19,12 @@
 #include <QMdiSubWindow>
 
 #include <memory>
+#include <utility>
 
 TReportRunner& TReportRunner::instance()
 {
     static TReportRunner runner;
+    runner.setPreparesInBackground(true);
     return runner;
 }
 
@@ -83,6 +86,9 @@ void TReportRunner::freeClosedReports()
         HeldReport& entry = m_reports[i];
         if (entry.preview)
             continue;
+        // Being accumulated for a preview still to come.
+        if (!entry.shown && !entry.preparations.isEmpty())
+            continue;
         delete entry.report;
         m_reports.removeAt(i);
     }
@@ -93,7 +99,7 @@ report::Report* TReportRunner::newReport(const QString& mReportId)
     auto* created = new report::Report(this);
     created->setObjectName(mReportId);
     TReportFunctions::LoadReportFunction(*created);
-    m_reports.append(HeldReport{created, nullptr});
+    m_reports.append(HeldReport{created, nullptr, {}});
     return created;
 }
 
@@ -172,22 +178,97 @@ report::Report* TReportRunner::CreateReport3(const QString& mReportId, const QSt
     if (duplicata)
         current->addDuplicataOverlay();
 
-    {
-        // A long report keeps the user's eyes on the wait cursor until its
-        // pages are ready; its queries read the forms' connection, so the
-        // preparation runs on this thread.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        report::PrepareJob preparation(*current, mPreparedReport != nullptr || mPrepare);
-        emit preparationStarted(&preparation);
-        preparation.exec();
-        if (preparation.status() == job::Job::Status::Cancelled)
-            throw db::Abort();
-        preparation.rethrowError();
-    }
+    const bool append = mPreparedReport != nullptr || mPrepare;
+    if (m_background)
+        prepareInBackground(*current, append);
+    else
+        prepareOnThisThread(*current, append);
     if (!mPrepare)
         ShowReport(current, mFormCaption);
     return current;
+}
+
+void TReportRunner::prepareOnThisThread(report::Report& current, bool append)
+{
+    // A long report keeps the user's eyes on the wait cursor until its
+    // pages are ready.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    report::PrepareJob preparation(current, append);
+    emit preparationStarted(&preparation);
+    preparation.exec();
+    if (preparation.status() == job::Job::Status::Cancelled)
+        throw db::Abort();
+    preparation.rethrowError();
+}
+
+// The job takes what it reads now (the template just loaded, this run's
+// values), so that the report may load the next run's template meanwhile.
+void TReportRunner::prepareInBackground(report::Report& current, bool append)
+{
+    HeldReport* entry = held(&current);
+    if (!entry) {
+        m_reports.append(HeldReport{&current, nullptr, {}});
+        entry = &m_reports.last();
+    }
+    auto* preparation = new report::ThreadPrepareJob(current, append);
+    QPointer<report::Report> guarded(&current);
+    connect(preparation, &job::Job::finished, this,
+            [this, guarded, preparation] { preparationEnded(guarded, preparation); });
+    entry->preparations.append(preparation);
+    if (entry->preparations.size() == 1)
+        startNextPreparation(&current);
+}
+
+void TReportRunner::startNextPreparation(const report::Report* mReport)
+{
+    HeldReport* entry = held(mReport);
+    if (!entry || entry->preparations.isEmpty() || !entry->preparations.first())
+        return;
+    report::ThreadPrepareJob* next = entry->preparations.first();
+    if (entry->preview)
+        entry->preview->frxPreview->followPreparation(next);
+    emit preparationStarted(next);
+    next->start();
+}
+
+void TReportRunner::preparationEnded(report::Report* mReport, report::ThreadPrepareJob* preparation)
+{
+    preparation->deleteLater();
+    HeldReport* entry = mReport ? held(mReport) : nullptr;
+    if (!entry)
+        return;
+    entry->preparations.removeAll(preparation);
+    if (preparation->status() == job::Job::Status::Succeeded) {
+        startNextPreparation(mReport);
+        return;
+    }
+    // A cancel or a failure ends the runs asked after it as well.
+    cancelPreparations(mReport);
+    if (preparation->status() == job::Job::Status::Failed)
+        ui::messages().error(preparation->errorMessage());
+}
+
+void TReportRunner::cancelPreparations(const report::Report* mReport)
+{
+    HeldReport* entry = held(mReport);
+    if (!entry)
+        return;
+    const QList<QPointer<report::ThreadPrepareJob>> preparations = std::exchange(entry->preparations, {});
+    for (const QPointer<report::ThreadPrepareJob>& preparation : preparations) {
+        if (!preparation)
+            continue;
+        if (preparation->isRunning())
+            preparation->requestCancel(); // its end frees it
+        else
+            preparation->deleteLater();
+    }
+}
+
+bool TReportRunner::isPreparing(const report::Report* mReport) const
+{
+    const HeldReport* entry = held(mReport);
+    return entry && !entry->preparations.isEmpty();
 }
 
 TReportPreviewWindow* TReportRunner::ShowReport(report::Report* mReport, const QString& mFormCaption)
@@ -196,13 +277,22 @@ TReportPreviewWindow* TReportRunner::ShowReport(report::Report* mReport, const Q
         return nullptr;
     HeldReport* entry = held(mReport);
     if (!entry) {
-        m_reports.append(HeldReport{mReport, nullptr});
+        m_reports.append(HeldReport{mReport, nullptr, {}});
         entry = &m_reports.last();
     }
     if (!entry->preview) {
         entry->preview = new TReportPreviewWindow;
         entry->preview->frxPreview->setReport(mReport);
+        if (!entry->preparations.isEmpty() && entry->preparations.first())
+            entry->preview->frxPreview->followPreparation(entry->preparations.first());
+        // A preview closed while its report prepares stops the preparation.
+        QPointer<report::Report> guarded(mReport);
+        connect(entry->preview, &QObject::destroyed, this, [this, guarded] {
+            if (guarded)
+                cancelPreparations(guarded);
+        });
     }
+    entry->shown = true;
     entry->preview->showAsTab(mFormCaption, TReportPreviewWindow::kTabImage);
     return entry->preview;
 }

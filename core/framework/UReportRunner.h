@@ -6,7 +6,10 @@
 // and either prepares the pages into a report being accumulated (one preview
 // for the rows of a list or the reports of a block) or shows them in a
 // preview window with its own tab. Reports whose preview was closed are
-// freed by the next run that starts anew.
+// freed by the next run that starts anew. The application's runner prepares
+// on a thread of its own: CreateReport returns at once, the preview shows
+// the pages as they come, and the runs accumulated into one report prepare
+// one after the other, in the order they were asked.
 
 #include "core/framework/UReportVariables.h"
 #include "platform/report/report.h"
@@ -25,6 +28,10 @@ namespace job {
 class Job;
 }
 
+namespace report {
+class ThreadPrepareJob;
+}
+
 class TReportPreviewWindow;
 
 class TReportRunner : public QObject {
@@ -39,6 +46,15 @@ public:
     // The connection the templates' queries read; by default the forms'
     // database, or DBBrelac with its default transaction.
     void setDatabase(db::Database* database, db::Transaction* defaultTransaction = nullptr);
+
+    // On, each preparation is a job on a thread of its own and CreateReport
+    // returns before the pages are ready (failures are told to the user, a
+    // cancel ends the report's queued runs). Off (a runner made by a program
+    // or a test that reads the pages at once), it prepares on this thread.
+    void setPreparesInBackground(bool background) { m_background = background; }
+    bool preparesInBackground() const { return m_background; }
+    // Whether a preparation of the report runs or waits for the one before it.
+    bool isPreparing(const report::Report* mReport) const;
 
     // Refuses the old ".frf" templates with the user's warning; otherwise CreateReport3.
     report::Report* CreateReport(const QString& mReportId, const QString& mReportName, const QString& mFormCaption,
@@ -87,7 +103,17 @@ private:
     struct HeldReport {
         QPointer<report::Report> report;
         QPointer<TReportPreviewWindow> preview;
+        // The preparation under way, then those queued behind it.
+        QList<QPointer<report::ThreadPrepareJob>> preparations;
+        // Once its preview has been shown, a report without one was closed.
+        bool shown = false;
     };
+
+    void prepareOnThisThread(report::Report& current, bool append);
+    void prepareInBackground(report::Report& current, bool append);
+    void startNextPreparation(const report::Report* mReport);
+    void preparationEnded(report::Report* mReport, report::ThreadPrepareJob* preparation);
+    void cancelPreparations(const report::Report* mReport);
 
     void freeClosedReports();
     void commitDefaultTransaction();
@@ -98,5 +124,6 @@ private:
 
     db::Database* m_database = nullptr;
     db::Transaction* m_defaultTransaction = nullptr;
+    bool m_background = false;
     QList<HeldReport> m_reports;
 };

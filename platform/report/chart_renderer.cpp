@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QMetaObject>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -28,6 +30,22 @@ bool widgetsAvailable()
     return qobject_cast<QApplication*>(QCoreApplication::instance())
         && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
+
+bool onOtherThreadOfWidgetProgram()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance())
+        && QThread::currentThread() != QCoreApplication::instance()->thread();
+}
+
+thread_local ChartRenderer::GiveUp t_giveUp;
+
+// What the GUI thread drew for a preparation thread; shared, since the
+// preparation may give up waiting before the GUI thread gets to it.
+struct GuiDrawing {
+    QSemaphore done;
+    std::optional<PreparedItem> item;
+    QString reason;
+};
 
 // Categories of every series in the order they first appear.
 QStringList categoriesOf(const std::vector<ChartPoints>& series)
@@ -171,6 +189,8 @@ private:
 std::optional<PreparedItem> ChartRenderer::render(const ReportObject& object, const std::vector<ChartPoints>& series,
                                                   QString& reason)
 {
+    if (onOtherThreadOfWidgetProgram())
+        return renderOnGuiThread(object, series, reason);
     if (!widgetsAvailable()) {
         reason = QStringLiteral("les graphiques ne se dessinent que dans le fil principal d'un programme à fenêtres");
         return std::nullopt;
@@ -230,6 +250,35 @@ void ChartRenderer::order(const ChartSeries& series, ChartPoints& points)
         points.resize(size_t(series.topN));
         points.push_back({series.topNCaption.isEmpty() ? QStringLiteral("Autres") : series.topNCaption, rest});
     }
+}
+
+// A blocking queued call could never end while the GUI thread waits for
+// this thread (a job destroyed while it runs): the wait polls the thread's
+// give-up test instead, and the GUI thread's result is then dropped.
+std::optional<PreparedItem> ChartRenderer::renderOnGuiThread(const ReportObject& object,
+                                                             const std::vector<ChartPoints>& series, QString& reason)
+{
+    auto drawing = std::make_shared<GuiDrawing>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [drawing, object, series] {
+            drawing->item = render(object, series, drawing->reason);
+            drawing->done.release();
+        },
+        Qt::QueuedConnection);
+    while (!drawing->done.tryAcquire(1, 20)) {
+        if (t_giveUp && t_giveUp()) {
+            reason = QStringLiteral("préparation interrompue avant que le graphique soit dessiné");
+            return std::nullopt;
+        }
+    }
+    reason = drawing->reason;
+    return std::move(drawing->item);
+}
+
+void ChartRenderer::setGiveUpTest(GiveUp giveUp)
+{
+    t_giveUp = std::move(giveUp);
 }
 
 } // namespace report

@@ -9,4 +9,9 @@ namespace report {
 
 using PreparationProgress = std::function<bool(int pass, int pagesDone)>;
 
+struct PreparedPage;
+// Told of each page a pass has finished (pageNumber from 1 within the pass),
+// for a preview that shows the pages as they come.
+using FinishedPageHandler = std::function<void(int pass, int pageNumber, const PreparedPage& page)>;
+
 } // namespace report

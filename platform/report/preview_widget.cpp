@@ -8,17 +8,20 @@
 #include "platform/report/report_error.h"
 #include "platform/report/report_export.h"
 #include "platform/report/report_printer.h"
+#include "platform/report/thread_prepare_job.h"
 #include "platform/ui/job_progress_dialog.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -67,6 +70,8 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
     m_scrollArea->setWidgetResizable(false);
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
+    buildStatusLine();
+    layout->addWidget(m_statusLine);
     buildToolBar();
     refreshPage();
 }
@@ -75,14 +80,16 @@ PreviewWidget::~PreviewWidget() = default;
 
 void PreviewWidget::buildToolBar()
 {
-    connect(toolAction(m_toolBar, "actPrint", QStringLiteral("Imprimer"), QStyle::SP_DialogApplyButton),
-            &QAction::triggered, this, &PreviewWidget::printWithDialog);
+    QAction* printAction = toolAction(m_toolBar, "actPrint", QStringLiteral("Imprimer"), QStyle::SP_DialogApplyButton);
+    connect(printAction, &QAction::triggered, this, &PreviewWidget::printWithDialog);
     connect(toolAction(m_toolBar, "actOpen", QStringLiteral("Ouvrir un état préparé"), QStyle::SP_DialogOpenButton),
             &QAction::triggered, this, &PreviewWidget::loadWithDialog);
-    connect(toolAction(m_toolBar, "actSave", QStringLiteral("Enregistrer l'état préparé"), QStyle::SP_DialogSaveButton),
-            &QAction::triggered, this, &PreviewWidget::saveWithDialog);
-    connect(toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon), &QAction::triggered,
-            this, &PreviewWidget::exportWithDialog);
+    QAction* saveAction =
+        toolAction(m_toolBar, "actSave", QStringLiteral("Enregistrer l'état préparé"), QStyle::SP_DialogSaveButton);
+    connect(saveAction, &QAction::triggered, this, &PreviewWidget::saveWithDialog);
+    QAction* exportAction = toolAction(m_toolBar, "actExport", QStringLiteral("Exporter"), QStyle::SP_DriveFDIcon);
+    connect(exportAction, &QAction::triggered, this, &PreviewWidget::exportWithDialog);
+    m_waitForPages = {printAction, saveAction, exportAction};
     m_mail = toolAction(m_toolBar, "actMail", QStringLiteral("Courrier électronique..."), QStyle::SP_CommandLink);
     connect(m_mail, &QAction::triggered, this, &PreviewWidget::mailWithDialog);
     m_pageSetup =
@@ -181,8 +188,101 @@ bool PreviewWidget::canSetUpPages() const
 
 void PreviewWidget::updateActions()
 {
-    m_pageSetup->setEnabled(canSetUpPages());
-    m_mail->setEnabled(bool(m_mailAccount) && pageCount() > 0);
+    const bool complete = !preparing();
+    m_pageSetup->setEnabled(complete && canSetUpPages());
+    m_mail->setEnabled(complete && bool(m_mailAccount) && pageCount() > 0);
+    for (QAction* action : std::as_const(m_waitForPages))
+        action->setEnabled(complete);
+}
+
+void PreviewWidget::buildStatusLine()
+{
+    m_statusLine = new QWidget(this);
+    m_statusLine->setObjectName(QStringLiteral("pnStatus"));
+    auto* line = new QHBoxLayout(m_statusLine);
+    line->setContentsMargins(4, 2, 4, 2);
+    m_status = new QLabel(m_statusLine);
+    m_status->setObjectName(QStringLiteral("lbStatus"));
+    line->addWidget(m_status, 1);
+    m_cancel = new QPushButton(QStringLiteral("Annuler"), m_statusLine);
+    m_cancel->setObjectName(QStringLiteral("btCancelPreparation"));
+    m_cancel->setVisible(false);
+    line->addWidget(m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_preparation)
+            m_preparation->requestCancel();
+    });
+    m_statusLine->setVisible(false);
+}
+
+QString PreviewWidget::statusText() const
+{
+    return m_statusLine->isVisibleTo(this) ? m_status->text() : QString();
+}
+
+void PreviewWidget::followPreparation(ThreadPrepareJob* preparation)
+{
+    if (!preparation || preparation->isFinished())
+        return;
+    m_preparation = preparation;
+    // Pages appended come after those the report holds; the others replace them.
+    m_livePages = preparation->appends() && m_report ? m_report->preparedReport() : PreparedReport();
+    m_livePagesOfReport = m_livePages.pageCount();
+    m_status->setText(QStringLiteral("Préparation de l'état"));
+    m_cancel->setVisible(true);
+    m_cancel->setEnabled(true);
+    m_statusLine->setVisible(true);
+    connect(preparation, &ThreadPrepareJob::pagesArrived, this, &PreviewWidget::takeArrivedPages);
+    connect(preparation, &job::Job::textChanged, m_status, &QLabel::setText);
+    connect(preparation, &job::Job::finished, this,
+            [this, preparation](job::Job::Status status, const QString& message) {
+                preparationEnded(preparation, int(status), message);
+            });
+    setCurrentPage(qMax(1, m_currentPage));
+    updateActions();
+}
+
+void PreviewWidget::takeArrivedPages()
+{
+    if (!m_preparation)
+        return;
+    const int known = m_livePages.pageCount() - m_livePagesOfReport;
+    std::vector<PreparedPage> arrived = m_preparation->pagesSoFar(known);
+    if (arrived.empty())
+        return;
+    auto& pages = m_livePages.pages();
+    const PreparedPage* before = pages.data();
+    pages.insert(pages.end(), std::make_move_iterator(arrived.begin()), std::make_move_iterator(arrived.end()));
+    // Only when the pages moved (or the first came) is the page shown set again.
+    if (pages.data() != before || m_currentPage == 0)
+        setCurrentPage(qMax(1, m_currentPage));
+    else
+        refreshPageCount();
+}
+
+void PreviewWidget::preparationEnded(ThreadPrepareJob* preparation, int status, const QString& message)
+{
+    if (preparation != m_preparation)
+        return;
+    m_preparation = nullptr;
+    m_livePages.clear();
+    m_livePagesOfReport = 0;
+    m_cancel->setVisible(false);
+    const auto ending = job::Job::Status(status);
+    if (ending == job::Job::Status::Cancelled && preparation->interrupted()) {
+        m_status->setText(interruptedMessage());
+        m_statusLine->setVisible(true);
+    } else if (ending == job::Job::Status::Failed) {
+        // The failure itself reaches whoever started the job.
+        m_status->setText(message);
+        m_statusLine->setVisible(true);
+    } else {
+        m_status->clear();
+        m_statusLine->setVisible(false);
+    }
+    refreshOutline();
+    setCurrentPage(qMax(1, m_currentPage));
+    updateActions();
 }
 
 void PreviewWidget::applyPageSettings(const PageSettings& settings)
@@ -245,6 +345,8 @@ void PreviewWidget::mailWithDialog()
 
 const PreparedReport& PreviewWidget::preparedReport() const
 {
+    if (m_preparation)
+        return m_livePages;
     return m_report ? m_report->preparedReport() : m_ownPages;
 }
 
@@ -280,6 +382,11 @@ void PreviewWidget::refreshPage()
 {
     const PreparedPage* page = m_currentPage > 0 ? &preparedReport().pages()[size_t(m_currentPage - 1)] : nullptr;
     m_pageView->setPage(page);
+    refreshPageCount();
+}
+
+void PreviewWidget::refreshPageCount()
+{
     const QSignalBlocker blocker(m_pageNumber);
     m_pageNumber->setRange(pageCount() == 0 ? 0 : 1, pageCount());
     m_pageNumber->setValue(m_currentPage);

@@ -18,6 +18,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QPrinter;
 class QScrollArea;
@@ -27,6 +28,7 @@ class QToolBar;
 namespace report {
 
 class PreviewPageView;
+class ThreadPrepareJob;
 
 class PreviewWidget : public QWidget {
     Q_OBJECT
@@ -75,6 +77,15 @@ public:
     // the preview's, already started. Its failure reaches errorOccurred.
     job::Job* sendByMail(const MailRequest& request);
 
+    // Shows the pages of the report's preparation as they come, with its
+    // progress and a cancel; printing and the exports wait for its end. A
+    // cancelled preparation's pages stay, the status line saying so.
+    void followPreparation(ThreadPrepareJob* preparation);
+    bool preparing() const { return !m_preparation.isNull(); }
+    // "Préparation interrompue" after a cancel, the progress meanwhile.
+    QString statusText() const;
+    static QString interruptedMessage() { return QStringLiteral("Préparation interrompue"); }
+
     QToolBar* toolBar() const { return m_toolBar; }
     // The list of the reports the pages hold, each opening at its first page.
     QListWidget* outline() const { return m_outline; }
@@ -87,6 +98,7 @@ signals:
 private:
     void buildToolBar();
     void refreshPage();
+    void refreshPageCount();
     void refreshOutline();
     void printWithDialog();
     void exportWithDialog();
@@ -95,6 +107,9 @@ private:
     void pageSetupWithDialog();
     void mailWithDialog();
     void updateActions();
+    void buildStatusLine();
+    void takeArrivedPages();
+    void preparationEnded(ThreadPrepareJob* preparation, int status, const QString& message);
     MailJob* makeMailJob(const MailRequest& request);
     void runGuarded(const std::function<void()>& action);
 
@@ -114,6 +129,13 @@ private:
     QComboBox* m_zoomChoice = nullptr;
     QLineEdit* m_findText = nullptr;
     QAction* m_pageSetup = nullptr;
+    QList<QAction*> m_waitForPages; // print, save, export: the complete pages only
+    QPointer<ThreadPrepareJob> m_preparation;
+    PreparedReport m_livePages; // while preparing: the report's pages, then those arrived
+    int m_livePagesOfReport = 0;
+    QWidget* m_statusLine = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_cancel = nullptr;
     QAction* m_mail = nullptr;
     std::function<MailAccount()> m_mailAccount;
 };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <utility>
 
 namespace report {
 
@@ -137,11 +138,8 @@ PreparationProgress Report::progressFor(job::Progress* progress) const
 
 void Report::prepare(bool append, job::Progress* progress)
 {
-    if (!append) {
-        m_prepared.clear();
-        m_reportPageCounts.clear();
-        m_reportNames.clear();
-    }
+    if (!append)
+        clearPrepared();
     ReportScript script(
         m_template.script, m_template, [this](const QString& name, const QVariant& value) { setVariable(name, value); },
         [this](const QString& name) { return externalVariable(name).value_or(QVariant()); }, m_functions);
@@ -154,27 +152,60 @@ void Report::prepare(bool append, job::Progress* progress)
     script.bind(firstPass.workingTemplate(), &firstPass);
     firstPass.setScript(script.isEmpty() ? nullptr : &script);
     firstPass.setProgress(pageProgress, 1);
-    PreparedReport pages = firstPass.run();
+    firstPass.setFinishedPageHandler(m_finishedPage);
+    m_interruptedPages.clear();
+    PreparedReport pages = runKeepingInterruptedPages(firstPass);
     QStringList runWarnings = firstPass.warnings();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
         script.bind(secondPass.workingTemplate(), &secondPass);
         secondPass.setScript(script.isEmpty() ? nullptr : &script);
         secondPass.setProgress(pageProgress, 2);
+        secondPass.setFinishedPageHandler(m_finishedPage);
         secondPass.setTotalPages(pages.pageCount());
         secondPass.setDoublePass(true);
         secondPass.setForwardTotals(firstPass.forwardTotals());
-        pages = secondPass.run();
+        pages = runKeepingInterruptedPages(secondPass);
         runWarnings = secondPass.warnings();
     }
-    for (const QString& warning : std::as_const(runWarnings))
+    appendPrepared(pages, runWarnings);
+}
+
+PreparedReport Report::runKeepingInterruptedPages(ReportRun& run)
+{
+    try {
+        return run.run();
+    } catch (const ReportError&) {
+        if (run.interrupted())
+            m_interruptedPages = run.finishedPages();
+        throw;
+    }
+}
+
+void Report::appendPrepared(const PreparedReport& pages, const QStringList& runWarnings,
+                            const std::optional<QString>& fileName)
+{
+    const QString name = fileName.value_or(m_fileName);
+    for (const QString& warning : runWarnings)
         if (!m_warnings.contains(warning))
             m_warnings << warning;
     m_reportPageCounts.push_back(pages.pageCount());
-    m_reportNames << (m_fileName.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
-                                           : QFileInfo(m_fileName).completeBaseName());
+    m_reportNames << (name.isEmpty() ? QStringLiteral("Etat %1").arg(m_reportNames.size() + 1)
+                                     : QFileInfo(name).completeBaseName());
     m_prepared.append(pages);
     emit prepared();
+}
+
+void Report::clearPrepared()
+{
+    m_prepared.clear();
+    m_reportPageCounts.clear();
+    m_reportNames.clear();
+}
+
+PreparedReport Report::takeInterruptedPages()
+{
+    return std::exchange(m_interruptedPages, PreparedReport());
 }
 
 } // namespace report

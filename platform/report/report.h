@@ -31,6 +31,8 @@ class Progress;
 
 namespace report {
 
+class ReportRun;
+
 class Report : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +59,13 @@ public:
     void publishDataSet(const QString& name, db::DataSet* dataSet);
 
     void setVariableCallback(VariableCallback callback) { m_variableCallback = std::move(callback); }
+    const VariableCallback& variableCallback() const { return m_variableCallback; }
     // A value set by the program or by the template's script (set('Name', value)).
     void setVariable(const QString& name, const QVariant& value);
     QVariant variable(const QString& name) const;
+    // Every value set so far, by upper-case name.
+    const QHash<QString, QVariant>& variables() const { return m_setVariables; }
+    const ReportDataSets& dataSets() const { return m_dataSets; }
     UserFunctions& functions() { return m_functions; }
     const UserFunctions& functions() const { return m_functions; }
 
@@ -79,11 +85,24 @@ public:
     // came from (for the preview's outline).
     const std::vector<int>& reportPageCounts() const { return m_reportPageCounts; }
     const QStringList& reportNames() const { return m_reportNames; }
+    // Adds the pages another preparation of this template made (one on a
+    // thread of its own), as prepare does with its own.
+    // fileName names the report in the outline (the report's own by default).
+    void appendPrepared(const PreparedReport& pages, const QStringList& runWarnings = {},
+                        const std::optional<QString>& fileName = std::nullopt);
+    // The pages a cancelled preparation had finished, taken once; they are
+    // not among the prepared pages.
+    PreparedReport takeInterruptedPages();
+    // Forgets every prepared page, as a preparation without append does first.
+    void clearPrepared();
 
     // Told of each page a pass makes, between rows; answering false cancels
     // the preparation with a ReportError. A job's progress comes beside it.
     using ProgressHandler = PreparationProgress;
     void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    // Told of each page as a pass finishes it (the first pass's pages of a
+    // report that counts its pages are then made again by the second).
+    void setFinishedPageHandler(FinishedPageHandler handler) { m_finishedPage = std::move(handler); }
 
     // Called by the preview or the printing code once the pages went to a printer.
     void notifyPrinted() { emit printed(); }
@@ -96,6 +115,7 @@ private:
     bool needsTwoPasses() const;
     PreparationProgress progressFor(job::Progress* progress) const;
     std::optional<QVariant> externalVariable(const QString& name) const;
+    PreparedReport runKeepingInterruptedPages(ReportRun& run);
 
     ReportTemplate m_template;
     QString m_fileName;
@@ -104,8 +124,10 @@ private:
     UserFunctions m_functions;
     VariableCallback m_variableCallback;
     ProgressHandler m_progress;
+    FinishedPageHandler m_finishedPage;
     QHash<QString, QVariant> m_setVariables; // by upper-case name
     PreparedReport m_prepared;
+    PreparedReport m_interruptedPages;
     std::vector<int> m_reportPageCounts;
     QStringList m_reportNames;
 };

@@ -47,6 +47,15 @@ void ReportDataSets::publish(const QString& name, db::DataSet* dataSet)
     m_published.insert(name.toUpper(), dataSet);
 }
 
+QHash<QString, db::DataSet*> ReportDataSets::published() const
+{
+    QHash<QString, db::DataSet*> alive;
+    for (auto it = m_published.constBegin(); it != m_published.constEnd(); ++it)
+        if (it.value())
+            alive.insert(it.key(), it.value().data());
+    return alive;
+}
+
 void ReportDataSets::unpublish(const QString& name)
 {
     m_published.remove(name.toUpper());

@@ -31,6 +31,8 @@ public:
     void unpublish(const QString& name);
     void setConnection(db::Database* database, db::Transaction* transaction);
     db::Database* database() const { return m_database; }
+    // The application's datasets, by upper-case name (those still alive).
+    QHash<QString, db::DataSet*> published() const;
     // Makes the template's queries (replacing those of the previous template).
     void setQueries(const std::vector<ReportQueryDefinition>& definitions);
 

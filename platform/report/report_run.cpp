@@ -83,12 +83,27 @@ PreparedReport ReportRun::run()
     try {
         for (const ReportPage& page : m_template.pages)
             runPage(page);
+        tellLastPageFinished();
     } catch (...) {
         m_dataSets.finishRun();
         throw;
     }
     m_dataSets.finishRun();
     return std::move(m_output);
+}
+
+void ReportRun::tellLastPageFinished() const
+{
+    if (m_finishedPage && !m_output.pages().empty())
+        m_finishedPage(m_pass, int(m_output.pages().size()), m_output.pages().back());
+}
+
+PreparedReport ReportRun::finishedPages() const
+{
+    PreparedReport pages = m_output;
+    if (m_interrupted && !pages.pages().empty())
+        pages.pages().pop_back(); // the page refused was only begun
+    return pages;
 }
 
 // ---- compiling -------------------------------------------------------------
@@ -551,13 +566,16 @@ double ReportRun::printableHeight() const
 
 void ReportRun::startPage()
 {
+    tellLastPageFinished();
     PreparedPage page;
     page.widthMillimetres = m_page->paperWidth;
     page.heightMillimetres = m_page->paperHeight;
     m_output.pages().push_back(std::move(page));
     ++m_pageNumber;
-    if (m_progress && !m_progress(m_pass, m_pageNumber))
+    if (m_progress && !m_progress(m_pass, m_pageNumber)) {
+        m_interrupted = true;
         throw ReportError(QStringLiteral("Préparation de l'état interrompue"));
+    }
     m_pageOpen = true;
     m_y = 0;
     m_column = 0;

@@ -71,7 +71,13 @@ public:
         m_progress = std::move(progress);
         m_pass = pass;
     }
+    void setFinishedPageHandler(FinishedPageHandler handler) { m_finishedPage = std::move(handler); }
     PreparedReport run();
+    // After a run stopped by its progress handler: the pages finished before
+    // the refused one.
+    bool interrupted() const { return m_interrupted; }
+    PreparedReport finishedPages() const;
+    void tellLastPageFinished() const;
     // What the run could not print as asked (a barcode value its kind cannot
     // encode, a chart without widgets); each once.
     const QStringList& warnings() const { return m_warnings; }
@@ -202,6 +208,7 @@ private:
     const ReportBand* m_title = nullptr;
     bool m_firstPageOfTemplatePage = true;
     PreparationProgress m_progress;
+    FinishedPageHandler m_finishedPage;
     int m_pass = 1;
     std::vector<DataLevel*> m_activeLevels;
     int m_pageNumber = 0;
@@ -220,6 +227,7 @@ private:
     std::vector<CrossTabPiece> m_continuations; // of the band being rendered, for the next pages
     QStringList m_warnings;
     bool m_pageOpen = false;
+    bool m_interrupted = false;
 };
 
 } // namespace report

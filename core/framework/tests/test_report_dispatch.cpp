@@ -203,6 +203,13 @@ protected:
         return added.size() == 1 ? added.first() : nullptr;
     }
 
+    void waitForPreparations(const report::Report* shown) const
+    {
+        while (shown && runner->isPreparing(shown))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    }
+
     static formtest::FormTestDatabase* database;
     QTemporaryDir folder;
     QString res;
@@ -309,6 +316,70 @@ TEST_F(ReportDispatchTest, AllRowsModeAsksThenPrintsEveryRowIntoOnePreview)
               (QStringList{QStringLiteral("Fiche 1"), QStringLiteral("Fiche 2"), QStringLiteral("Fiche 10")}));
     EXPECT_EQ(list->QData->fieldByName(QStringLiteral("NUM_CT"))->asInteger(), 10);
     EXPECT_EQ(runner->reportCount(), 1);
+}
+
+TEST_F(ReportDispatchTest, InTheBackgroundAllRowsPrepareOneAfterTheOtherIntoOnePreview)
+{
+    runner->setPreparesInBackground(true);
+    open<TFTestList>(QStringLiteral("TFTestList"));
+    environment->messages.answers = {ui::MessageAnswer::Yes};
+    QMenu menu;
+    click(&menu, QStringLiteral("Etats/Test"), QStringLiteral("/Fiche.fr3"), true);
+    // The preview is there at once; its pages come as the runs end.
+    ASSERT_EQ(previews().size(), 1);
+    TReportPreviewWindow* preview = previews().first();
+    report::Report* shown = preview->frxPreview->report();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(runner->isPreparing(shown));
+    EXPECT_EQ(shown->preparedReport().pageCount(), 0);
+    waitForPreparations(shown);
+    EXPECT_EQ(pageTexts(preview),
+              (QStringList{QStringLiteral("Fiche 1"), QStringLiteral("Fiche 2"), QStringLiteral("Fiche 10")}));
+    EXPECT_EQ(shown->reportNames(),
+              (QStringList{QStringLiteral("Fiche"), QStringLiteral("Fiche"), QStringLiteral("Fiche")}));
+    EXPECT_TRUE(preview->frxPreview->statusText().isEmpty());
+    EXPECT_TRUE(environment->messages.shown.size() == 1); // the all-rows question only
+}
+
+TEST_F(ReportDispatchTest, InTheBackgroundTheListWindowMayCloseWhileItsReportsPrepare)
+{
+    runner->setPreparesInBackground(true);
+    auto* list = open<TFTestList>(QStringLiteral("TFTestList"));
+    environment->messages.answers = {ui::MessageAnswer::Yes};
+    QMenu menu;
+    click(&menu, QStringLiteral("Etats/Test"), QStringLiteral("/Fiche.fr3"), true);
+    ASSERT_EQ(previews().size(), 1);
+    TReportPreviewWindow* preview = previews().first();
+    QPointer<report::Report> shown = preview->frxPreview->report();
+    QPointer<TFTestList> closing(list);
+    list->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    ASSERT_FALSE(shown.isNull());
+    waitForPreparations(shown);
+    EXPECT_EQ(pageTexts(preview),
+              (QStringList{QStringLiteral("Fiche 1"), QStringLiteral("Fiche 2"), QStringLiteral("Fiche 10")}));
+}
+
+TEST_F(ReportDispatchTest, InTheBackgroundAClosedPreviewStopsItsPreparation)
+{
+    runner->setPreparesInBackground(true);
+    open<TFTestList>(QStringLiteral("TFTestList"));
+    environment->messages.answers = {ui::MessageAnswer::Yes};
+    QMenu menu;
+    click(&menu, QStringLiteral("Etats/Test"), QStringLiteral("/Fiche.fr3"), true);
+    ASSERT_EQ(previews().size(), 1);
+    QPointer<report::Report> shown = previews().first()->frxPreview->report();
+    previews().first()->closeWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(shown.isNull());
+    waitForPreparations(shown);
+    EXPECT_LT(shown->reportPageCounts().size(), 3u);
+    // The next run frees it.
+    runner->CreateReport(QStringLiteral("DOSS"), res + QStringLiteral("Etats/Test/Fiche.fr3"), QStringLiteral("Fiche"),
+                         QStringLiteral("V_NUM_CT"), QStringLiteral("4"), {}, {}, {}, false, nullptr, false);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(environment->messages.shown.size() == 1);
 }
 
 TEST_F(ReportDispatchTest, AllRowsModeOverOneRowShowsOneReport)
