@@ -1,5 +1,7 @@
 #include "admintool/shell/wyn_stores.h"
 
+#include "platform/db/call_watchdog.h"
+
 #include "admintool/common/system_info.h"
 #include "admintool/common/wyn_error.h"
 #include "admintool/metadata/metadata_globals.h"
@@ -71,6 +73,8 @@ void TWynStores::RestoreSettings()
 {
     Settings.loadFromFile(settingsFileName());
     LanguageCatalogue::instance().switchTo(Settings.Language);
+    // A server that stops answering ends the call after the tool's own limit.
+    db::CallWatchdog::setDefaultLimitSeconds(Settings.ServerCallTimeLimit);
 }
 
 void TWynStores::SaveSettings() const
