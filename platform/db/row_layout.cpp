@@ -10,6 +10,8 @@
 
 #include <ibase.h>
 
+#include <QFile>
+
 #include <cstring>
 
 namespace db {
@@ -17,6 +19,15 @@ namespace db {
 namespace {
 
 constexpr int charsetOctets = 1;
+
+// Every stored timestamp becomes a local time. Without TZ, the C library
+// looks at /etc/localtime on disk for each one; naming the same zone file
+// once, when the program loads (one thread only), makes it read it once.
+const bool kLocalZoneNamed = [] {
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
 
 template <typename T>
 T readRaw(const char* data)
