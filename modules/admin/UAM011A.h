@@ -1,0 +1,73 @@
+#pragma once
+// The administrators' window for the organisation-wide settings. This first
+// part holds the general options of APP_PARAM: every option control is named
+// after its key, so that the shared parameter loader and saver find it; a key
+// the installation does not have stays hidden and is never written.
+
+#include "core/framework/URuoForm.h"
+
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+class TFAM011A : public TRUOForm {
+    Q_OBJECT
+public:
+    explicit TFAM011A(QWidget* parent = nullptr);
+    ~TFAM011A() override;
+
+    void btOKClick();
+    void btFermerClick();
+    void btEnregFormClick();
+    // Writes every setting of the window, then rebuilds what depends on them.
+    void SaveAll();
+
+    // The option control of a parameter key, or null.
+    QWidget* optionControl(const QString& key) const;
+    // The header buttons of the collapsible option panels, in order.
+    const QList<QToolButton*>& optionPanels() const { return mPanelHeaders; }
+
+    static inline const QString HeaderText =
+        QStringLiteral("\r\n  Cette fiche vous permet de paramétrer le référentiel général de RUO\r\n  ainsi que "
+                       "certaines options globales.");
+
+    QLabel* lbHeader;
+    QTabWidget* pgRef;
+    QWidget* tsModules;
+    QWidget* tsRef;
+    QWidget* tsOptions;
+    QWidget* tsPlanning;
+    QPushButton* btFermer;
+    QPushButton* btOK;
+    QPushButton* btEnregForm;
+
+protected:
+    void FormShow() override;
+
+private:
+    enum class OptionKind { Text, RightAligned, DigitsAndDots, Masked, YesNo };
+    struct OptionRow {
+        const char* key;
+        OptionKind kind;
+        const char* label;
+    };
+    struct OptionPanel {
+        const char* title;
+        const char* note;
+        QList<OptionRow> rows;
+    };
+
+    void buildOptionsPage();
+    void addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel);
+    QWidget* makeOptionControl(QWidget* parent, const OptionRow& row);
+    void loadOptions();
+    void collapseOptionPanels();
+
+    QList<QToolButton*> mPanelHeaders;
+    // Each option control with its label, hidden together when the key is missing.
+    QList<QPair<QWidget*, QLabel*>> mOptionControls;
+};
