@@ -4,6 +4,16 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "platform/db/database_error.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -32,6 +42,31 @@ bool paramExists(const QString& key)
         > 0;
 }
 
+struct RefColumn {
+    const char* field;
+    const char* title;
+    bool readOnly;
+};
+
+const RefColumn RefColumns[] = {
+    {"LOCK_REF_SP", " ", true},           {"ORDER_REF_SP", "Ordre", false},     {"NUM_REF_SP", "N°", true},
+    {"LIBELLE_REF_SP", "Libelle", false}, {"OBS_REF_SP", "Obs.", false},        {"VUE_REF_SP", "Vue états", false},
+    {"DATE_CRE_REF_SP", "Créé", true},    {"DATE_MOD_REF_SP", "Modifié", true},
+};
+
+const QStringList RefColumnsWritten = {QStringLiteral("DATE_CRE_REF_SP"), QStringLiteral("DATE_MOD_REF_SP"),
+                                       QStringLiteral("LIBELLE_REF_SP"),  QStringLiteral("NUM_CAT_REF_SP"),
+                                       QStringLiteral("NUM_REF_SP"),      QStringLiteral("OBS_REF_SP"),
+                                       QStringLiteral("ORDER_REF_SP"),    QStringLiteral("VUE_REF_SP")};
+
+QString joinedParams(const QStringList& columns, const QString& format)
+{
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << format.arg(column);
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
@@ -52,6 +87,8 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
     pgRef->addTab(tsRef, QStringLiteral("Référentiels"));
     pgRef->addTab(tsOptions, QStringLiteral("Options "));
     pgRef->addTab(tsPlanning, QStringLiteral("Planning"));
+    buildReferenceData();
+    buildReferenceGrid();
     buildOptionsPage();
 
     btFermer = kit.button(this, QStringLiteral("btFermer"), QStringLiteral("&Annuler"), 121);
@@ -69,6 +106,101 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
 }
 
 TFAM011A::~TFAM011A() = default;
+
+void TFAM011A::buildReferenceData()
+{
+    const TFormKit kit(this);
+    trRef = kit.transaction(QStringLiteral("trRef"));
+    IBRef = kit.query(QStringLiteral("IBRef"), trRef);
+    IBRef->setSql(QStringList{QStringLiteral("select * from REF_SP"),
+                              QStringLiteral("where NUM_CAT_REF_SP=:pNUM_CAT_REF_SP"),
+                              QStringLiteral("order by ORDER_REF_SP,LIBELLE_REF_SP")});
+    IBRef->setCachedUpdates(true);
+    // LOCK_REF_SP marks the rows the application relies on: this window never writes it.
+    UpdRef = kit.updateSql(QStringLiteral("UpdRef"));
+    UpdRef->setInsertSQL(
+        QStringLiteral("insert into REF_SP (%1) values (%2)")
+            .arg(RefColumnsWritten.join(QStringLiteral(", ")), joinedParams(RefColumnsWritten, QStringLiteral(":%1"))));
+    UpdRef->setModifySQL(QStringLiteral("update REF_SP set %1 where NUM_REF_SP = :OLD_NUM_REF_SP")
+                             .arg(joinedParams(RefColumnsWritten, QStringLiteral("%1 = :%1"))));
+    UpdRef->setDeleteSQL(QStringLiteral("delete from REF_SP where NUM_REF_SP = :OLD_NUM_REF_SP"));
+    IBRef->setUpdateObject(UpdRef);
+    IBRef->events.afterOpen = [this](db::DataSet&) { IBRefAfterOpen(); };
+    IBRef->events.beforePost = [this](db::DataSet&) { IBRefBeforePost(); };
+    IBRef->events.beforeEdit = [this](db::DataSet&) { IBRefBeforeEdit(); };
+    IBRef->events.beforeDelete = [this](db::DataSet&) { IBRefBeforeDelete(); };
+    IBRef->events.onNewRecord = [](db::DataSet& rows) {
+        rows.fieldByName(QStringLiteral("LOCK_REF_SP"))->setValue(0);
+        rows.fieldByName(QStringLiteral("ORDER_REF_SP"))->setValue(0);
+        rows.fieldByName(QStringLiteral("VUE_REF_SP"))->setValue(1);
+    };
+    DSRef = kit.dataSource(QStringLiteral("DSRef"), IBRef);
+}
+
+void TFAM011A::buildReferenceGrid()
+{
+    DBGridRef = own(new TBMDBGrid(tsRef));
+    DBGridRef->setObjectName(QStringLiteral("DBGridRef"));
+    for (const RefColumn& column : RefColumns) {
+        TDBGColumn* added = DBGridRef->Columns().Add();
+        added->setFieldName(QLatin1String(column.field));
+        added->Title()->SetCaption(QString::fromUtf8(column.title));
+        added->SetReadOnly(column.readOnly);
+    }
+    DBGridRef->SetDataSource(DSRef);
+    auto* layout = new QVBoxLayout(tsRef);
+    layout->addWidget(DBGridRef, 1);
+}
+
+void TFAM011A::openCategory(int category)
+{
+    mCategory = category;
+    IBRef->close();
+    trRef->ensureStarted();
+    IBRef->setParam(QStringLiteral("pNUM_CAT_REF_SP"), category);
+    IBRef->open();
+}
+
+void TFAM011A::IBRefAfterOpen()
+{
+    mMaxNumRef = 0;
+    for (IBRef->first(); !IBRef->eof(); IBRef->next())
+        mMaxNumRef = std::max(mMaxNumRef, IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger());
+    IBRef->first();
+}
+
+void TFAM011A::IBRefBeforePost()
+{
+    for (const char* column : {"LOCK_REF_SP", "ORDER_REF_SP"}) {
+        db::Field* field = IBRef->fieldByName(QLatin1String(column));
+        if (field->isNull())
+            field->setValue(0);
+    }
+    db::Field* category = IBRef->fieldByName(QStringLiteral("NUM_CAT_REF_SP"));
+    if (!category->isNull())
+        return;
+    category->setValue(mCategory);
+    // The first row of an empty category opens its own thousand (233000 for category 233).
+    mMaxNumRef = mMaxNumRef == 0 ? mCategory * 1000 : mMaxNumRef + 1;
+    IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->setValue(mMaxNumRef);
+}
+
+void TFAM011A::IBRefBeforeEdit()
+{
+    db::Field* focused = DBGridRef->SelectedField();
+    const QString column = focused ? focused->fieldName() : QString();
+    if (column == QLatin1String("LOCK_REF_SP"))
+        throw db::Abort();
+    const bool locked = IBRef->fieldByName(QStringLiteral("LOCK_REF_SP"))->asInteger() == 1;
+    if (locked && column != QLatin1String("ORDER_REF_SP") && column != QLatin1String("VUE_REF_SP"))
+        throw db::Abort();
+}
+
+void TFAM011A::IBRefBeforeDelete()
+{
+    if (IBRef->fieldByName(QStringLiteral("LOCK_REF_SP"))->asInteger() == 1)
+        throw db::Abort();
+}
 
 void TFAM011A::buildOptionsPage()
 {
@@ -206,6 +338,13 @@ void TFAM011A::collapseOptionPanels()
 
 void TFAM011A::SaveAll()
 {
+    if (IBRef->active()) {
+        if (IBRef->isEditing())
+            IBRef->post();
+        IBRef->applyUpdates();
+    }
+    if (trRef->active())
+        trRef->commit();
     // The parameter saver writes only existing keys, so a hidden control is never written.
     if (GlobalData)
         GlobalData->SaveParams(this);
@@ -230,4 +369,15 @@ void TFAM011A::btEnregFormClick()
 {
     SaveAll();
     FormShow();
+}
+
+void TFAM011A::done(int result)
+{
+    // What was applied and committed stays; the rest is given up.
+    if (result != QDialog::Accepted && trRef->active()) {
+        if (IBRef->active())
+            IBRef->cancelUpdates();
+        trRef->rollback();
+    }
+    TRUOForm::done(result);
 }

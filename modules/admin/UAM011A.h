@@ -10,6 +10,15 @@
 
 class QLabel;
 class QPushButton;
+class TBMDBGrid;
+
+namespace db {
+class DataSet;
+class DataSource;
+class Query;
+class Transaction;
+class UpdateSQL;
+} // namespace db
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -26,6 +35,13 @@ public:
     // Writes every setting of the window, then rebuilds what depends on them.
     void SaveAll();
 
+    // Loads the reference list of a category (what choosing it in the tree does).
+    void openCategory(int category);
+    void IBRefAfterOpen();
+    void IBRefBeforePost();
+    void IBRefBeforeEdit();
+    void IBRefBeforeDelete();
+
     // The option control of a parameter key, or null.
     QWidget* optionControl(const QString& key) const;
     // The header buttons of the collapsible option panels, in order.
@@ -35,6 +51,11 @@ public:
         QStringLiteral("\r\n  Cette fiche vous permet de paramétrer le référentiel général de RUO\r\n  ainsi que "
                        "certaines options globales.");
 
+    db::Transaction* trRef;
+    db::Query* IBRef;
+    db::UpdateSQL* UpdRef;
+    db::DataSource* DSRef;
+    TBMDBGrid* DBGridRef;
     QLabel* lbHeader;
     QTabWidget* pgRef;
     QWidget* tsModules;
@@ -44,6 +65,9 @@ public:
     QPushButton* btFermer;
     QPushButton* btOK;
     QPushButton* btEnregForm;
+
+public slots:
+    void done(int result) override;
 
 protected:
     void FormShow() override;
@@ -61,12 +85,17 @@ private:
         QList<OptionRow> rows;
     };
 
+    void buildReferenceData();
+    void buildReferenceGrid();
     void buildOptionsPage();
     void addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel);
     QWidget* makeOptionControl(QWidget* parent, const OptionRow& row);
     void loadOptions();
     void collapseOptionPanels();
 
+    // The highest reference number the list held when it was last loaded, raised by each new row.
+    int mMaxNumRef = 0;
+    int mCategory = 0;
     QList<QToolButton*> mPanelHeaders;
     // Each option control with its label, hidden together when the key is missing.
     QList<QPair<QWidget*, QLabel*>> mOptionControls;

@@ -5,6 +5,10 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "framework_test_support.h"
+#include "grid/BMDBGrid.h"
+#include "platform/db/database_error.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,6 +108,85 @@ TEST_F(ReferenceOptionsTest, SavingRefiltersTheMenusThenRebuildsTheAttributes)
     EXPECT_EQ(environment.main->hideMenusCalls, 1);
     EXPECT_EQ(environment.main->alterAttribCalls, 1);
     EXPECT_TRUE(window->isVisible()) << "saving keeps the window open";
+}
+
+class ReferenceListTest : public ReferenceOptionsTest {
+protected:
+    void addRow(TFAM011A& window, const QString& label)
+    {
+        window.IBRef->append();
+        window.IBRef->fieldByName(QStringLiteral("LIBELLE_REF_SP"))->setValue(label);
+        window.IBRef->post();
+    }
+
+    void insertRef(int number, int category, int locked)
+    {
+        frameworktest::execute(database.path,
+                               QStringLiteral("INSERT INTO REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, "
+                                              "LOCK_REF_SP, ORDER_REF_SP, VUE_REF_SP) VALUES (?, ?, ?, ?, 0, 1)"),
+                               {number, category, QStringLiteral("Ligne %1").arg(number), locked});
+    }
+
+    int refCount(const QString& where) const
+    {
+        return database.scalar(QStringLiteral("SELECT COUNT(*) FROM REF_SP WHERE ") + where);
+    }
+};
+
+TEST_F(ReferenceListTest, NewRowsOfAnEmptyCategoryOpenItsThousand)
+{
+    database.exec(QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 233"));
+    auto window = shownWindow();
+    window->openCategory(233);
+    addRow(*window, QStringLiteral("Premier"));
+    addRow(*window, QStringLiteral("Second"));
+    window->btOK->click();
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 233000 AND LIBELLE_REF_SP = 'Premier' AND NUM_CAT_REF_SP = 233")),
+              1);
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 233001 AND LIBELLE_REF_SP = 'Second'")), 1);
+}
+
+TEST_F(ReferenceListTest, ANewRowFollowsTheHighestNumberLoadedEvenAfterADeletion)
+{
+    database.exec(
+        QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 101 OR NUM_REF_SP BETWEEN 101000 AND 101999"));
+    for (int number : {101003, 101007, 101008})
+        insertRef(number, 101, 0);
+    database.exec(QStringLiteral("DELETE FROM REF_SP WHERE NUM_REF_SP = 101008"));
+    auto window = shownWindow();
+    window->openCategory(101);
+    addRow(*window, QStringLiteral("Nouveau"));
+    window->btOK->click();
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 101008 AND LIBELLE_REF_SP = 'Nouveau'")), 1);
+}
+
+TEST_F(ReferenceListTest, ALockedRowKeepsItsLabelAndStaysWhileAnUnlockedOneIsDeleted)
+{
+    database.exec(
+        QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 150 OR NUM_REF_SP BETWEEN 150000 AND 150999"));
+    insertRef(150001, 150, 1);
+    insertRef(150002, 150, 0);
+    auto window = shownWindow();
+    window->openCategory(150);
+    ASSERT_EQ(window->IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger(), 150001);
+
+    window->DBGridRef->SetSelectedField(window->IBRef->fieldByName(QStringLiteral("LIBELLE_REF_SP")));
+    // Refused silently: the application's handler ignores an abort.
+    EXPECT_THROW(window->IBRef->edit(), db::Abort);
+    EXPECT_FALSE(window->IBRef->isEditing()) << "the label of a locked row cannot be edited";
+    window->DBGridRef->SetSelectedField(window->IBRef->fieldByName(QStringLiteral("ORDER_REF_SP")));
+    window->IBRef->edit();
+    ASSERT_TRUE(window->IBRef->isEditing()) << "the order of a locked row can be changed";
+    window->IBRef->fieldByName(QStringLiteral("ORDER_REF_SP"))->setValue(5);
+    window->IBRef->post();
+
+    EXPECT_THROW(window->IBRef->remove(), db::Abort);
+    EXPECT_EQ(window->IBRef->recordCount(), 2) << "a locked row cannot be deleted";
+    window->IBRef->last();
+    window->IBRef->remove();
+    window->btOK->click();
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150001 AND ORDER_REF_SP = 5")), 1);
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150002")), 0);
 }
 
 } // namespace
