@@ -8,6 +8,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "modules/contacts/UfrmModules.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -87,6 +88,9 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
     pgRef->addTab(tsRef, QStringLiteral("Référentiels"));
     pgRef->addTab(tsOptions, QStringLiteral("Options "));
     pgRef->addTab(tsPlanning, QStringLiteral("Planning"));
+    FrameModules = own(new TfrmModules(tsModules));
+    FrameModules->setObjectName(QStringLiteral("FrameModules"));
+    (new QVBoxLayout(tsModules))->addWidget(FrameModules);
     buildReferenceData();
     buildReferenceGrid();
     buildOptionsPage();
@@ -314,6 +318,9 @@ QWidget* TFAM011A::optionControl(const QString& key) const
 
 void TFAM011A::FormShow()
 {
+    FrameModules->trModules->ensureStarted();
+    FrameModules->QModules->close();
+    FrameModules->QModules->open();
     loadOptions();
     collapseOptionPanels();
 }
@@ -348,6 +355,14 @@ void TFAM011A::SaveAll()
     // The parameter saver writes only existing keys, so a hidden control is never written.
     if (GlobalData)
         GlobalData->SaveParams(this);
+    // The menus follow the module switches, so these are committed before the menus are filtered.
+    if (FrameModules->QModules->active()) {
+        if (FrameModules->QModules->isEditing())
+            FrameModules->QModules->post();
+        FrameModules->QModules->applyUpdates();
+    }
+    if (FrameModules->trModules->active())
+        FrameModules->trModules->commit();
     if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
         main->HideMenus();
         main->AlterAttrib();
@@ -374,10 +389,17 @@ void TFAM011A::btEnregFormClick()
 void TFAM011A::done(int result)
 {
     // What was applied and committed stays; the rest is given up.
-    if (result != QDialog::Accepted && trRef->active()) {
-        if (IBRef->active())
-            IBRef->cancelUpdates();
-        trRef->rollback();
+    if (result != QDialog::Accepted) {
+        if (trRef->active()) {
+            if (IBRef->active())
+                IBRef->cancelUpdates();
+            trRef->rollback();
+        }
+        if (FrameModules->trModules->active()) {
+            if (FrameModules->QModules->active())
+                FrameModules->QModules->cancelUpdates();
+            FrameModules->trModules->rollback();
+        }
     }
     TRUOForm::done(result);
 }

@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class TBMDBGrid;
+class TfrmModules;
 
 namespace db {
 class DataSet;
@@ -51,6 +52,7 @@ public:
         QStringLiteral("\r\n  Cette fiche vous permet de paramétrer le référentiel général de RUO\r\n  ainsi que "
                        "certaines options globales.");
 
+    TfrmModules* FrameModules;
     db::Transaction* trRef;
     db::Query* IBRef;
     db::UpdateSQL* UpdRef;

@@ -6,6 +6,7 @@
 #include "core/framework/UStandInMainWindow.h"
 #include "framework_test_support.h"
 #include "grid/BMDBGrid.h"
+#include "modules/contacts/UfrmModules.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -108,6 +109,31 @@ TEST_F(ReferenceOptionsTest, SavingRefiltersTheMenusThenRebuildsTheAttributes)
     EXPECT_EQ(environment.main->hideMenusCalls, 1);
     EXPECT_EQ(environment.main->alterAttribCalls, 1);
     EXPECT_TRUE(window->isVisible()) << "saving keeps the window open";
+}
+
+TEST_F(ReferenceOptionsTest, AModuleSwitchedOffIsSavedBeforeTheMenusAreFiltered)
+{
+    auto window = shownWindow();
+    db::Query* modules = window->FrameModules->QModules;
+    ASSERT_TRUE(modules->locate(QStringLiteral("ID_MOD"), QStringLiteral("ID_VENTE")));
+    modules->edit();
+    modules->fieldByName(QStringLiteral("ACTIVE_MOD"))->setValue(0);
+    window->btOK->click();
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT ACTIVE_MOD FROM APP_MODULE WHERE ID_MOD = 'ID_VENTE'")), 0);
+    EXPECT_EQ(environment.main->hideMenusCalls, 1);
+}
+
+TEST_F(ReferenceOptionsTest, CancellingLeavesTheModuleSwitchesAsTheyWere)
+{
+    auto window = shownWindow();
+    db::Query* modules = window->FrameModules->QModules;
+    ASSERT_TRUE(modules->locate(QStringLiteral("ID_MOD"), QStringLiteral("ID_VENTE")));
+    modules->edit();
+    modules->fieldByName(QStringLiteral("ACTIVE_MOD"))->setValue(0);
+    modules->post();
+    window->btFermer->click();
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT ACTIVE_MOD FROM APP_MODULE WHERE ID_MOD = 'ID_VENTE'")), 1);
+    EXPECT_EQ(environment.main->hideMenusCalls, 0);
 }
 
 class ReferenceListTest : public ReferenceOptionsTest {
