@@ -15,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/message_service.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,7 +26,12 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QHash>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -94,6 +100,10 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
     buildReferenceData();
     buildReferenceGrid();
     buildOptionsPage();
+    connect(pgRef, &QTabWidget::currentChanged, this, [this](int page) {
+        const int left = std::exchange(mPage, page);
+        pgRefChanging(left);
+    });
 
     btFermer = kit.button(this, QStringLiteral("btFermer"), QStringLiteral("&Annuler"), 121);
     btOK = kit.button(this, QStringLiteral("btOK"), QStringLiteral("&Ok"), 120);
@@ -152,8 +162,107 @@ void TFAM011A::buildReferenceGrid()
         added->SetReadOnly(column.readOnly);
     }
     DBGridRef->SetDataSource(DSRef);
-    auto* layout = new QVBoxLayout(tsRef);
-    layout->addWidget(DBGridRef, 1);
+    TreeRef = own(new QTreeWidget(tsRef));
+    TreeRef->setObjectName(QStringLiteral("TreeRef"));
+    TreeRef->setHeaderHidden(true);
+    connect(TreeRef, &QTreeWidget::itemClicked, this, [this] { TreeRefClick(); });
+    lbCategory = new QLabel(tsRef);
+    lbCategory->setObjectName(QStringLiteral("lbCategory"));
+    lbChoose = new QLabel(QStringLiteral("Choisir un référentiel \r\ndans la liste de gauche"), tsRef);
+    lbChoose->setObjectName(QStringLiteral("lbChoose"));
+    lbChoose->setAlignment(Qt::AlignCenter);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lbCategory);
+    right->addWidget(DBGridRef, 1);
+    right->addWidget(lbChoose, 1);
+    auto* layout = new QHBoxLayout(tsRef);
+    layout->addWidget(TreeRef, 1);
+    layout->addLayout(right, 3);
+    DBGridRef->hide();
+}
+
+void TFAM011A::loadCategoryTree()
+{
+    TreeRef->clear();
+    struct Category {
+        int number, master, icon;
+        QString label, note;
+    };
+    QList<Category> categories;
+    {
+        db::Transaction transaction(TFormKit::runDatabase());
+        transaction.start();
+        db::Query QCatTreeview(TFormKit::runDatabase(), &transaction);
+        QCatTreeview.setSql(QStringList{QStringLiteral("select * from REF_CATEGORIE_SP"),
+                                        QStringLiteral("where NUM_CAT not in (900)"),
+                                        QStringLiteral("order by MASTER_CAT,ICON_CAT,LIBELLE_CAT")});
+        QCatTreeview.open();
+        for (; !QCatTreeview.eof(); QCatTreeview.next())
+            categories.append({QCatTreeview.fieldByName(QStringLiteral("NUM_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("MASTER_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("ICON_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("LIBELLE_CAT"))->asString(),
+                               QCatTreeview.fieldByName(QStringLiteral("OBS_CAT"))->asString()});
+        QCatTreeview.close();
+        transaction.rollback();
+    }
+    QHash<int, QTreeWidgetItem*> items;
+    for (const Category& category : categories) {
+        auto* item = new QTreeWidgetItem(QStringList{category.label});
+        item->setData(0, Qt::UserRole, category.number);
+        item->setData(0, Qt::UserRole + 1, category.icon);
+        item->setData(0, Qt::UserRole + 2, category.note);
+        items.insert(category.number, item);
+    }
+    // A category's parent may come after it in the order, so the links are made once all exist.
+    for (const Category& category : categories) {
+        QTreeWidgetItem* parent = category.master == 0 ? nullptr : items.value(category.master);
+        if (parent)
+            parent->addChild(items.value(category.number));
+        else
+            TreeRef->addTopLevelItem(items.value(category.number));
+    }
+}
+
+void TFAM011A::TreeRefClick()
+{
+    if (IBRef->active() && IBRef->isEditing())
+        IBRef->post();
+    offerToApplyReferences();
+    QTreeWidgetItem* item = TreeRef->currentItem();
+    if (!item)
+        return;
+    // Only a category of icon 2 holds rows; the others group categories.
+    const bool holdsRows = item->data(0, Qt::UserRole + 1).toInt() == 2;
+    DBGridRef->setVisible(holdsRows);
+    lbChoose->setVisible(!holdsRows);
+    lbCategory->setText(item->text(0) + QStringLiteral("\n") + item->data(0, Qt::UserRole + 2).toString());
+    openCategory(item->data(0, Qt::UserRole).toInt());
+}
+
+void TFAM011A::offerToApplyReferences()
+{
+    if (!IBRef->active() || !IBRef->updatesPending())
+        return;
+    if (ui::messages().show(ui::MessageKind::Confirmation, QStringLiteral("Appliquer les modifications ?"),
+                            ui::MessageButtons::YesNoCancel)
+        != ui::MessageAnswer::Yes)
+        return; // lost when the list reloads
+    try {
+        IBRef->applyUpdates();
+    } catch (...) {
+        IBRef->cancelUpdates();
+        throw;
+    }
+    trRef->commit();
+}
+
+void TFAM011A::pgRefChanging(int leftPage)
+{
+    if (pgRef->widget(leftPage) == tsRef)
+        TreeRefClick();
+    else if (FrameModules->QModules->active() && FrameModules->QModules->isEditing())
+        FrameModules->QModules->post();
 }
 
 void TFAM011A::openCategory(int category)
@@ -318,6 +427,10 @@ QWidget* TFAM011A::optionControl(const QString& key) const
 
 void TFAM011A::FormShow()
 {
+    loadCategoryTree();
+    DBGridRef->hide();
+    lbChoose->show();
+    IBRef->close();
     FrameModules->trModules->ensureStarted();
     FrameModules->QModules->close();
     FrameModules->QModules->open();

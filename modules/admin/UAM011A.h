@@ -21,6 +21,8 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -36,8 +38,12 @@ public:
     // Writes every setting of the window, then rebuilds what depends on them.
     void SaveAll();
 
-    // Loads the reference list of a category (what choosing it in the tree does).
+    // Choosing the current category of the tree: post, offer to apply what is
+    // pending, then show and reload the list of that category.
+    void TreeRefClick();
+    // Loads the reference list of a category.
     void openCategory(int category);
+    void pgRefChanging(int leftPage);
     void IBRefAfterOpen();
     void IBRefBeforePost();
     void IBRefBeforeEdit();
@@ -53,6 +59,9 @@ public:
                        "certaines options globales.");
 
     TfrmModules* FrameModules;
+    QTreeWidget* TreeRef;
+    QLabel* lbCategory;
+    QLabel* lbChoose;
     db::Transaction* trRef;
     db::Query* IBRef;
     db::UpdateSQL* UpdRef;
@@ -92,12 +101,15 @@ private:
     void buildOptionsPage();
     void addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel);
     QWidget* makeOptionControl(QWidget* parent, const OptionRow& row);
+    void loadCategoryTree();
+    void offerToApplyReferences();
     void loadOptions();
     void collapseOptionPanels();
 
     // The highest reference number the list held when it was last loaded, raised by each new row.
     int mMaxNumRef = 0;
     int mCategory = 0;
+    int mPage = 0;
     QList<QToolButton*> mPanelHeaders;
     // Each option control with its label, hidden together when the key is missing.
     QList<QPair<QWidget*, QLabel*>> mOptionControls;

@@ -10,6 +10,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/message_service.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -214,5 +215,25 @@ TEST_F(ReferenceListTest, ALockedRowKeepsItsLabelAndStaysWhileAnUnlockedOneIsDel
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150001 AND ORDER_REF_SP = 5")), 1);
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150002")), 0);
 }
+
+class LeavingReferencesTest : public ReferenceListTest, public ::testing::WithParamInterface<ui::MessageAnswer> {};
+
+TEST_P(LeavingReferencesTest, AsksToApplyPendingChangesAndWritesThemOnlyOnYes)
+{
+    database.exec(
+        QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 233 OR NUM_REF_SP BETWEEN 233000 AND 233999"));
+    auto window = shownWindow();
+    window->pgRef->setCurrentWidget(window->tsRef);
+    window->openCategory(233);
+    addRow(*window, QStringLiteral("En attente"));
+    environment.messages.answers = {GetParam()};
+    window->pgRef->setCurrentWidget(window->tsOptions);
+    EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Appliquer les modifications ?"));
+    const int written = GetParam() == ui::MessageAnswer::Yes ? 1 : 0;
+    EXPECT_EQ(refCount(QStringLiteral("LIBELLE_REF_SP = 'En attente'")), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeavingReferencesTest,
+                         ::testing::Values(ui::MessageAnswer::Yes, ui::MessageAnswer::No, ui::MessageAnswer::Cancel));
 
 } // namespace
