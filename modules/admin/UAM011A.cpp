@@ -18,6 +18,8 @@
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +102,7 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
     buildReferenceData();
     buildReferenceGrid();
     buildOptionsPage();
+    buildPlanningPage();
     connect(pgRef, &QTabWidget::currentChanged, this, [this](int page) {
         const int left = std::exchange(mPage, page);
         pgRefChanging(left);
@@ -399,7 +402,11 @@ void TFAM011A::addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel)
 QWidget* TFAM011A::makeOptionControl(QWidget* parent, const OptionRow& row)
 {
     QWidget* control = nullptr;
-    if (row.kind == OptionKind::YesNo) {
+    if (row.kind == OptionKind::Date) {
+        auto* date = new QDateEdit(parent);
+        date->setCalendarPopup(true);
+        control = date;
+    } else if (row.kind == OptionKind::YesNo) {
         auto* combo = new QComboBox(parent);
         combo->addItems({QStringLiteral("OUI"), QStringLiteral("NON")});
         control = combo;
@@ -415,6 +422,67 @@ QWidget* TFAM011A::makeOptionControl(QWidget* parent, const OptionRow& row)
     }
     control->setObjectName(QLatin1String(row.key));
     return control;
+}
+
+void TFAM011A::buildPlanningPage()
+{
+    using K = OptionKind;
+    pgPlanning = new QTabWidget(tsPlanning);
+    pgPlanning->setObjectName(QStringLiteral("pgPlanning"));
+    auto* general = new QWidget(pgPlanning);
+    general->setObjectName(QStringLiteral("tsPlanGeneral"));
+    pgPlanning->addTab(general, QStringLiteral("Général"));
+    auto* generalLayout = new QVBoxLayout(general);
+    const QList<QPair<const char*, QList<OptionRow>>> groups = {
+        {" Horaires de l'entreprise ",
+         {{"PLAN_AM_DEBUT", K::RightAligned, "Heure matinée début : "},
+          {"PLAN_AM_FIN", K::RightAligned, "Heure matinée fin : "},
+          {"PLAN_PM_DEBUT", K::RightAligned, "Heure après midi début : "},
+          {"PLAN_PM_FIN", K::RightAligned, "Heure après midi fin : "}}},
+        {" Verrouillage du planning ",
+         {{"PLAN_DATE_LOCK", K::Date, "Date de verouillage du planning : "},
+          {"BLOQUE_FRAIS", K::YesNo, "Bloquer les coefficients de frais : "}}},
+        {" Options", {{"PLAN_ACT_DEFAULT", K::RightAligned, "Type d'élément par défaut à la création : "}}},
+        {" Dénominations des temps de travaux ",
+         {{"PLAN_LABEL_PRGI", K::RightAligned, "Dénomination de l'entrée PRG I :"},
+          {"PLAN_LABEL_PRGII", K::RightAligned, "Dénomination de l'entrée PRG II : "}}},
+    };
+    for (const auto& [title, rows] : groups) {
+        auto* group = new QGroupBox(QString::fromUtf8(title), general);
+        auto* form = new QFormLayout(group);
+        for (const OptionRow& row : rows) {
+            auto* label = new QLabel(QString::fromUtf8(row.label), group);
+            QWidget* control = makeOptionControl(group, row);
+            form->addRow(label, control);
+            mOptionControls.append({control, label});
+        }
+        if (QString::fromUtf8(title) == QStringLiteral(" Verrouillage du planning ")) {
+            form->addRow(new QLabel(QStringLiteral("Il est possible d'attribuer des exceptions au verouillage du "
+                                                   "planning\r\nsur les fiches des agents concernés.\r\nCliquez "
+                                                   "sur le bouton suivant pour retirer toutes les exceptions en "
+                                                   "place :"),
+                                    group));
+            btSuppDateLock = TFormKit(this).button(group, QStringLiteral("btSuppDateLock"),
+                                                   QStringLiteral("Lever les exceptions"), 121);
+            connect(btSuppDateLock, &QPushButton::clicked, this, [this] { btSuppDateLockClick(); });
+            form->addRow(btSuppDateLock);
+        }
+        if (QString::fromUtf8(title) == QStringLiteral(" Options"))
+            form->addRow(new QLabel(QStringLiteral("(cf. référentiel général)"), group));
+        generalLayout->addWidget(group);
+    }
+    generalLayout->addStretch(1);
+    (new QVBoxLayout(tsPlanning))->addWidget(pgPlanning);
+}
+
+void TFAM011A::btSuppDateLockClick()
+{
+    db::Transaction trSQL(TFormKit::runDatabase());
+    trSQL.start();
+    db::Query clearLocks(TFormKit::runDatabase(), &trSQL);
+    clearLocks.setSql(QStringLiteral("update gen_conseiller set DATE_PLAN_LOCK_CONS = null"));
+    clearLocks.execSQL();
+    trSQL.commit();
 }
 
 QWidget* TFAM011A::optionControl(const QString& key) const

@@ -35,6 +35,8 @@ public:
     void btOKClick();
     void btFermerClick();
     void btEnregFormClick();
+    // Removes every user's own exception to the planning lock date.
+    void btSuppDateLockClick();
     // Writes every setting of the window, then rebuilds what depends on them.
     void SaveAll();
 
@@ -73,6 +75,8 @@ public:
     QWidget* tsRef;
     QWidget* tsOptions;
     QWidget* tsPlanning;
+    QTabWidget* pgPlanning;
+    QPushButton* btSuppDateLock;
     QPushButton* btFermer;
     QPushButton* btOK;
     QPushButton* btEnregForm;
@@ -84,7 +88,7 @@ protected:
     void FormShow() override;
 
 private:
-    enum class OptionKind { Text, RightAligned, DigitsAndDots, Masked, YesNo };
+    enum class OptionKind { Text, RightAligned, DigitsAndDots, Masked, YesNo, Date };
     struct OptionRow {
         const char* key;
         OptionKind kind;
@@ -99,6 +103,7 @@ private:
     void buildReferenceData();
     void buildReferenceGrid();
     void buildOptionsPage();
+    void buildPlanningPage();
     void addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel);
     QWidget* makeOptionControl(QWidget* parent, const OptionRow& row);
     void loadCategoryTree();

@@ -137,6 +137,20 @@ TEST_F(ReferenceOptionsTest, CancellingLeavesTheModuleSwitchesAsTheyWere)
     EXPECT_EQ(environment.main->hideMenusCalls, 0);
 }
 
+TEST_F(ReferenceOptionsTest, LiftingTheExceptionsClearsEveryUsersLockDate)
+{
+    database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET DATE_PLAN_LOCK_CONS = '2026-03-05'"));
+    ASSERT_GT(
+        database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE DATE_PLAN_LOCK_CONS IS NOT NULL")),
+        0);
+    auto window = shownWindow();
+    window->btSuppDateLock->click();
+    EXPECT_EQ(
+        database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE DATE_PLAN_LOCK_CONS IS NOT NULL")),
+        0);
+    EXPECT_TRUE(environment.messages.shown.isEmpty()) << "no confirmation";
+}
+
 class ReferenceListTest : public ReferenceOptionsTest {
 protected:
     void addRow(TFAM011A& window, const QString& label)
