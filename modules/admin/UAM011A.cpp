@@ -171,6 +171,7 @@ void TFAM011A::buildReferenceGrid()
     connect(TreeRef, &QTreeWidget::itemClicked, this, [this] { TreeRefClick(); });
     lbCategory = new QLabel(tsRef);
     lbCategory->setObjectName(QStringLiteral("lbCategory"));
+    lbCategory->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     lbChoose = new QLabel(QStringLiteral("Choisir un référentiel \r\ndans la liste de gauche"), tsRef);
     lbChoose->setObjectName(QStringLiteral("lbChoose"));
     lbChoose->setAlignment(Qt::AlignCenter);
@@ -374,7 +375,8 @@ void TFAM011A::buildOptionsPage()
 void TFAM011A::addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel)
 {
     auto* header = new QToolButton(layout->parentWidget());
-    header->setText(QString::fromUtf8(panel.title));
+    // "Réseau & Communications" is a title, not a shortcut.
+    header->setText(QString::fromUtf8(panel.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     header->setCheckable(true);
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setArrowType(Qt::RightArrow);

@@ -13,6 +13,9 @@
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -228,6 +231,38 @@ TEST_F(ReferenceListTest, ALockedRowKeepsItsLabelAndStaysWhileAnUnlockedOneIsDel
     window->btOK->click();
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150001 AND ORDER_REF_SP = 5")), 1);
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150002")), 0);
+}
+
+QString artefact(const QString& name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+TEST_F(ReferenceListTest, PicturesOfTheReferencePageAndOfAnOpenOptionsPanel)
+{
+    database.exec(
+        QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 150 OR NUM_REF_SP BETWEEN 150000 AND 150999"));
+    frameworktest::execute(database.path,
+                           QStringLiteral("UPDATE OR INSERT INTO REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT, "
+                                          "OBS_CAT, ICON_CAT) VALUES (150, 0, ?, ?, 2) MATCHING (NUM_CAT)"),
+                           {QStringLiteral("Catégorie d'essai"), QStringLiteral("Liste montrée en image")});
+    insertRef(150001, 150, 1);
+    insertRef(150002, 150, 0);
+    auto window = shownWindow();
+    window->resize(900, 600);
+    window->pgRef->setCurrentWidget(window->tsRef);
+    const QList<QTreeWidgetItem*> found =
+        window->TreeRef->findItems(QStringLiteral("Catégorie d'essai"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    window->TreeRef->setCurrentItem(found.first());
+    window->TreeRefClick();
+    EXPECT_TRUE(window->DBGridRef->isVisible());
+    EXPECT_EQ(window->IBRef->recordCount(), 2);
+    EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("reference-page.png"))));
+
+    window->pgRef->setCurrentWidget(window->tsOptions);
+    window->optionPanels().at(4)->setChecked(true);
+    EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("options-page.png"))));
 }
 
 class LeavingReferencesTest : public ReferenceListTest, public ::testing::WithParamInterface<ui::MessageAnswer> {};
