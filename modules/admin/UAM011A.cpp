@@ -17,6 +17,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/ui/message_service.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -175,14 +176,31 @@ void TFAM011A::buildReferenceGrid()
     lbChoose = new QLabel(QStringLiteral("Choisir un référentiel \r\ndans la liste de gauche"), tsRef);
     lbChoose->setObjectName(QStringLiteral("lbChoose"));
     lbChoose->setAlignment(Qt::AlignCenter);
+    // "Enregistrer les modifications" is the category choice run again on the same category.
+    pnlRefBottom = new QWidget(tsRef);
+    pnlRefBottom->setObjectName(QStringLiteral("pnlRefBottom"));
+    auto* bottom = new QHBoxLayout(pnlRefBottom);
+    bottom->addWidget(new QLabel(QStringLiteral("Elément vérouillé"), pnlRefBottom));
+    bottom->addStretch(1);
+    btEnreg = TFormKit(this).button(pnlRefBottom, QStringLiteral("btEnreg"),
+                                    QStringLiteral("Enregistrer les modifications"), 51);
+    bottom->addWidget(btEnreg);
+    connect(btEnreg, &QPushButton::clicked, this, [this] { TreeRefClick(); });
+    auto* deleteRow = new QAction(QStringLiteral("Supprimer"), DBGridRef);
+    deleteRow->setObjectName(QStringLiteral("Supprimer1"));
+    connect(deleteRow, &QAction::triggered, this, [this] { Supprimer1Click(); });
+    DBGridRef->addAction(deleteRow);
+    DBGridRef->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* right = new QVBoxLayout;
     right->addWidget(lbCategory);
     right->addWidget(DBGridRef, 1);
+    right->addWidget(pnlRefBottom);
     right->addWidget(lbChoose, 1);
     auto* layout = new QHBoxLayout(tsRef);
     layout->addWidget(TreeRef, 1);
     layout->addLayout(right, 3);
     DBGridRef->hide();
+    pnlRefBottom->hide();
 }
 
 void TFAM011A::loadCategoryTree()
@@ -239,6 +257,7 @@ void TFAM011A::TreeRefClick()
     // Only a category of icon 2 holds rows; the others group categories.
     const bool holdsRows = item->data(0, Qt::UserRole + 1).toInt() == 2;
     DBGridRef->setVisible(holdsRows);
+    pnlRefBottom->setVisible(holdsRows);
     lbChoose->setVisible(!holdsRows);
     lbCategory->setText(item->text(0) + QStringLiteral("\n") + item->data(0, Qt::UserRole + 2).toString());
     openCategory(item->data(0, Qt::UserRole).toInt());
@@ -267,6 +286,13 @@ void TFAM011A::pgRefChanging(int leftPage)
         TreeRefClick();
     else if (FrameModules->QModules->active() && FrameModules->QModules->isEditing())
         FrameModules->QModules->post();
+}
+
+void TFAM011A::Supprimer1Click()
+{
+    // A locked row refuses the deletion silently (the application's handler ignores the abort).
+    if (IBRef->active() && !IBRef->isEmpty())
+        IBRef->remove();
 }
 
 void TFAM011A::openCategory(int category)
@@ -499,6 +525,7 @@ void TFAM011A::FormShow()
 {
     loadCategoryTree();
     DBGridRef->hide();
+    pnlRefBottom->hide();
     lbChoose->show();
     IBRef->close();
     FrameModules->trModules->ensureStarted();

@@ -46,6 +46,7 @@ public:
     // Loads the reference list of a category.
     void openCategory(int category);
     void pgRefChanging(int leftPage);
+    void Supprimer1Click();
     void IBRefAfterOpen();
     void IBRefBeforePost();
     void IBRefBeforeEdit();
@@ -64,6 +65,8 @@ public:
     QTreeWidget* TreeRef;
     QLabel* lbCategory;
     QLabel* lbChoose;
+    QWidget* pnlRefBottom;
+    QPushButton* btEnreg;
     db::Transaction* trRef;
     db::Query* IBRef;
     db::UpdateSQL* UpdRef;

@@ -258,6 +258,15 @@ TEST_F(ReferenceListTest, PicturesOfTheReferencePageAndOfAnOpenOptionsPanel)
     window->TreeRefClick();
     EXPECT_TRUE(window->DBGridRef->isVisible());
     EXPECT_EQ(window->IBRef->recordCount(), 2);
+    EXPECT_TRUE(window->pnlRefBottom->isVisible());
+    window->IBRef->last();
+    window->Supprimer1Click();
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->btEnreg->click();
+    EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Appliquer les modifications ?"));
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 150002")), 0) << "the unlocked row deleted by the menu";
+    insertRef(150002, 150, 0);
+    window->TreeRefClick();
     EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("reference-page.png"))));
 
     window->pgRef->setCurrentWidget(window->tsOptions);
