@@ -2,6 +2,7 @@
 
 #include "core/framework/UModuleForms.h"
 #include "modules/admin/UAM005A.h"
+#include "modules/admin/UAM011A.h"
 #include "modules/admin/UAM012D.h"
 #include "modules/admin/UAM013A.h"
 #include "modules/admin/UAbout.h"
@@ -9,6 +10,7 @@
 void AdminModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM005A>(QStringLiteral("TFAM005A"));
+    forms.addWindow<TFAM011A>(QStringLiteral("TFAM011A"));
     forms.addWindow<TFAM012D>(QStringLiteral("TFAM012D"));
     forms.addWindow<TFAM013A>(QStringLiteral("TFAM013A"));
     forms.addWindow<TFAbout>(QStringLiteral("TFAbout"));

@@ -335,7 +335,11 @@ void TFAM005A::btSupprimerLogoClick()
     QEntreprise->fieldByName(QStringLiteral("LOGO_ENT"))->clear();
     QEntreprise->post();
     db::Query clearLogo(QEntreprise->database(), trDetail);
-    clearLogo.setSql(QStringLiteral("UPDATE APP_ENTREPRISE SET LOGO_ENT = null"));
+    // Only the row shown: the table may hold the rows of other installations.
+    clearLogo.setSql(QStringLiteral("UPDATE APP_ENTREPRISE SET LOGO_ENT = null WHERE NOM_ENT = :NOM_ENT AND "
+                                    "IDENT_INSTALL_ENT = :IDENT_INSTALL_ENT"));
+    for (const QString key : {QStringLiteral("NOM_ENT"), QStringLiteral("IDENT_INSTALL_ENT")})
+        clearLogo.setParam(key, QEntreprise->fieldByName(key)->value());
     clearLogo.execSQL();
 }
 

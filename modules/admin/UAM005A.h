@@ -47,8 +47,9 @@ public:
         "automatiquement utilisées dans certain états Fast-Report.\r\n  Les informations juridques sont utilisées "
         "pour l'impression de factures.");
     static inline const QString PictureFilter =
-        QStringLiteral("Tous |*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|Fichier image JPG|*.jpg|Fichier image JPEG|*.jpeg|"
-                       "Bitmaps|*.bmp|Icônes|*.ico|Métafichiers évolués|*.emf|Métafichiers|*.wmf");
+        // Only the formats the image control can read: a metafile would be stored and then shown empty.
+        QStringLiteral("Tous |*.jpg;*.jpeg;*.bmp;*.ico;*.png|Fichier image JPG|*.jpg|Fichier image JPEG|*.jpeg|"
+                       "Bitmaps|*.bmp|Icônes|*.ico|Images PNG|*.png");
 
     db::Transaction* trDetail;
     db::Query* QEntreprise;

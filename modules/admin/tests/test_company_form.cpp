@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_image.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -99,6 +100,54 @@ TEST_F(CompanyFormTest, RemovingTheLogoThenCancellingKeepsTheLogo)
     window->btAnnuler->click();
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(storedLogos(), 1);
+}
+
+TEST_F(CompanyFormTest, RemovingTheLogoClearsOnlyTheRowShown)
+{
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.save(&buffer, "PNG");
+    }
+    database.exec(QStringLiteral("DELETE FROM APP_ENTREPRISE"));
+    for (const QString installation : {QStringLiteral("INST-1"), QStringLiteral("INST-2")})
+        frameworktest::execute(database.path,
+                               QStringLiteral("INSERT INTO APP_ENTREPRISE (NOM_ENT, IDENT_INSTALL_ENT, LOGO_ENT) "
+                                              "VALUES (?, ?, ?)"),
+                               {QStringLiteral("CHAMBRE AGRI"), installation, picture});
+    ASSERT_EQ(storedLogos(), 2);
+    auto window = shownWindow();
+    const QString shown = window->QEntreprise->fieldByName(QStringLiteral("IDENT_INSTALL_ENT"))->asString();
+    window->btSupprimerLogo->click();
+    window->btOk->click();
+    EXPECT_EQ(storedLogos(), 1);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM APP_ENTREPRISE WHERE LOGO_ENT IS NULL "
+                                             "AND IDENT_INSTALL_ENT = '%1'")
+                                  .arg(shown)),
+              1);
+}
+
+TEST_F(CompanyFormTest, AnUnreadableStoredPictureShowsAnEmptyLogoSilently)
+{
+    database.exec(QStringLiteral("DELETE FROM APP_ENTREPRISE"));
+    frameworktest::execute(database.path,
+                           QStringLiteral("INSERT INTO APP_ENTREPRISE (NOM_ENT, IDENT_INSTALL_ENT, LOGO_ENT) "
+                                          "VALUES (?, ?, ?)"),
+                           {QStringLiteral("CHAMBRE AGRI"), QStringLiteral("INST-1"), QByteArray("not a picture")});
+    auto window = shownWindow();
+    EXPECT_FALSE(window->imgLogo->hasPicture());
+    EXPECT_TRUE(environment.messages.shown.isEmpty());
+}
+
+TEST(CompanyFormPictureFilter, OffersOnlyFormatsTheImageControlReads)
+{
+    EXPECT_FALSE(TFAM005A::PictureFilter.contains(QStringLiteral(".emf")));
+    EXPECT_FALSE(TFAM005A::PictureFilter.contains(QStringLiteral(".wmf")));
+    for (const char* suffix : {"*.jpg", "*.jpeg", "*.bmp", "*.ico", "*.png"})
+        EXPECT_TRUE(TFAM005A::PictureFilter.contains(QLatin1String(suffix))) << suffix;
 }
 
 TEST_F(CompanyFormTest, NewBranchGetsItsNumberAndBelongsToTheCompanyShown)

@@ -1,0 +1,615 @@
+#include "modules/admin/UAM011A.h"
+
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormKit.h"
+#include "core/framework/UGlobalData.h"
+#include "core/framework/UMainWindowInterface.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "modules/contacts/UfrmModules.h"
+#include "platform/db/database_error.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
+#include "platform/ui/message_service.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+QWidget* namedPage(QWidget* parent, const QString& name)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    return page;
+}
+
+bool paramExists(const QString& key)
+{
+    return GlobalData->GetSQLIntResult(QStringLiteral("select count(*) from APP_PARAM where ID_PARAM = :ID_PARAM"),
+                                       QVariantMap{{QStringLiteral("ID_PARAM"), key}})
+        > 0;
+}
+
+struct RefColumn {
+    const char* field;
+    const char* title;
+    bool readOnly;
+};
+
+const RefColumn RefColumns[] = {
+    {"LOCK_REF_SP", " ", true},           {"ORDER_REF_SP", "Ordre", false},     {"NUM_REF_SP", "N°", true},
+    {"LIBELLE_REF_SP", "Libelle", false}, {"OBS_REF_SP", "Obs.", false},        {"VUE_REF_SP", "Vue états", false},
+    {"DATE_CRE_REF_SP", "Créé", true},    {"DATE_MOD_REF_SP", "Modifié", true},
+};
+
+const QStringList RefColumnsWritten = {QStringLiteral("DATE_CRE_REF_SP"), QStringLiteral("DATE_MOD_REF_SP"),
+                                       QStringLiteral("LIBELLE_REF_SP"),  QStringLiteral("NUM_CAT_REF_SP"),
+                                       QStringLiteral("NUM_REF_SP"),      QStringLiteral("OBS_REF_SP"),
+                                       QStringLiteral("ORDER_REF_SP"),    QStringLiteral("VUE_REF_SP")};
+
+QString joinedParams(const QStringList& columns, const QString& format)
+{
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << format.arg(column);
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
+{
+    setObjectName(QStringLiteral("FAM011A"));
+    setWindowTitle(QStringLiteral("AM011-A : Gestion des référentiels du logiciel"));
+    const TFormKit kit(this);
+    lbHeader = kit.label(this, QStringLiteral("lbHeader"), HeaderText);
+
+    pgRef = own(new QTabWidget(this));
+    pgRef->setObjectName(QStringLiteral("pgRef"));
+    pgRef->setTabPosition(QTabWidget::West);
+    tsModules = namedPage(pgRef, QStringLiteral("tsModules"));
+    tsRef = namedPage(pgRef, QStringLiteral("tsRef"));
+    tsOptions = namedPage(pgRef, QStringLiteral("tsOptions"));
+    tsPlanning = namedPage(pgRef, QStringLiteral("tsPlanning"));
+    pgRef->addTab(tsModules, QStringLiteral("Modules"));
+    pgRef->addTab(tsRef, QStringLiteral("Référentiels"));
+    pgRef->addTab(tsOptions, QStringLiteral("Options "));
+    pgRef->addTab(tsPlanning, QStringLiteral("Planning"));
+    FrameModules = own(new TfrmModules(tsModules));
+    FrameModules->setObjectName(QStringLiteral("FrameModules"));
+    (new QVBoxLayout(tsModules))->addWidget(FrameModules);
+    buildReferenceData();
+    buildReferenceGrid();
+    buildOptionsPage();
+    buildPlanningPage();
+    connect(pgRef, &QTabWidget::currentChanged, this, [this](int page) {
+        const int left = std::exchange(mPage, page);
+        pgRefChanging(left);
+    });
+
+    btFermer = kit.button(this, QStringLiteral("btFermer"), QStringLiteral("&Annuler"), 121);
+    btOK = kit.button(this, QStringLiteral("btOK"), QStringLiteral("&Ok"), 120);
+    btEnregForm = kit.button(this, QStringLiteral("btEnregForm"), QStringLiteral("&Enregistrer"), 51);
+    connect(btFermer, &QPushButton::clicked, this, [this] { btFermerClick(); });
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(btEnregForm, &QPushButton::clicked, this, [this] { btEnregFormClick(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbHeader);
+    layout->addWidget(pgRef, 1);
+    layout->addLayout(TFormKit::buttonRow({btFermer, btOK, btEnregForm}));
+    resize(760, 560);
+}
+
+TFAM011A::~TFAM011A() = default;
+
+void TFAM011A::buildReferenceData()
+{
+    const TFormKit kit(this);
+    trRef = kit.transaction(QStringLiteral("trRef"));
+    IBRef = kit.query(QStringLiteral("IBRef"), trRef);
+    IBRef->setSql(QStringList{QStringLiteral("select * from REF_SP"),
+                              QStringLiteral("where NUM_CAT_REF_SP=:pNUM_CAT_REF_SP"),
+                              QStringLiteral("order by ORDER_REF_SP,LIBELLE_REF_SP")});
+    IBRef->setCachedUpdates(true);
+    // LOCK_REF_SP marks the rows the application relies on: this window never writes it.
+    UpdRef = kit.updateSql(QStringLiteral("UpdRef"));
+    UpdRef->setInsertSQL(
+        QStringLiteral("insert into REF_SP (%1) values (%2)")
+            .arg(RefColumnsWritten.join(QStringLiteral(", ")), joinedParams(RefColumnsWritten, QStringLiteral(":%1"))));
+    UpdRef->setModifySQL(QStringLiteral("update REF_SP set %1 where NUM_REF_SP = :OLD_NUM_REF_SP")
+                             .arg(joinedParams(RefColumnsWritten, QStringLiteral("%1 = :%1"))));
+    UpdRef->setDeleteSQL(QStringLiteral("delete from REF_SP where NUM_REF_SP = :OLD_NUM_REF_SP"));
+    IBRef->setUpdateObject(UpdRef);
+    IBRef->events.afterOpen = [this](db::DataSet&) { IBRefAfterOpen(); };
+    IBRef->events.beforePost = [this](db::DataSet&) { IBRefBeforePost(); };
+    IBRef->events.beforeEdit = [this](db::DataSet&) { IBRefBeforeEdit(); };
+    IBRef->events.beforeDelete = [this](db::DataSet&) { IBRefBeforeDelete(); };
+    IBRef->events.onNewRecord = [](db::DataSet& rows) {
+        rows.fieldByName(QStringLiteral("LOCK_REF_SP"))->setValue(0);
+        rows.fieldByName(QStringLiteral("ORDER_REF_SP"))->setValue(0);
+        rows.fieldByName(QStringLiteral("VUE_REF_SP"))->setValue(1);
+    };
+    DSRef = kit.dataSource(QStringLiteral("DSRef"), IBRef);
+}
+
+void TFAM011A::buildReferenceGrid()
+{
+    DBGridRef = own(new TBMDBGrid(tsRef));
+    DBGridRef->setObjectName(QStringLiteral("DBGridRef"));
+    for (const RefColumn& column : RefColumns) {
+        TDBGColumn* added = DBGridRef->Columns().Add();
+        added->setFieldName(QLatin1String(column.field));
+        added->Title()->SetCaption(QString::fromUtf8(column.title));
+        added->SetReadOnly(column.readOnly);
+    }
+    DBGridRef->SetDataSource(DSRef);
+    TreeRef = own(new QTreeWidget(tsRef));
+    TreeRef->setObjectName(QStringLiteral("TreeRef"));
+    TreeRef->setHeaderHidden(true);
+    connect(TreeRef, &QTreeWidget::itemClicked, this, [this] { TreeRefClick(); });
+    lbCategory = new QLabel(tsRef);
+    lbCategory->setObjectName(QStringLiteral("lbCategory"));
+    lbCategory->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    lbChoose = new QLabel(QStringLiteral("Choisir un référentiel \r\ndans la liste de gauche"), tsRef);
+    lbChoose->setObjectName(QStringLiteral("lbChoose"));
+    lbChoose->setAlignment(Qt::AlignCenter);
+    // "Enregistrer les modifications" is the category choice run again on the same category.
+    pnlRefBottom = new QWidget(tsRef);
+    pnlRefBottom->setObjectName(QStringLiteral("pnlRefBottom"));
+    auto* bottom = new QHBoxLayout(pnlRefBottom);
+    bottom->addWidget(new QLabel(QStringLiteral("Elément vérouillé"), pnlRefBottom));
+    bottom->addStretch(1);
+    btEnreg = TFormKit(this).button(pnlRefBottom, QStringLiteral("btEnreg"),
+                                    QStringLiteral("Enregistrer les modifications"), 51);
+    bottom->addWidget(btEnreg);
+    connect(btEnreg, &QPushButton::clicked, this, [this] { TreeRefClick(); });
+    auto* deleteRow = new QAction(QStringLiteral("Supprimer"), DBGridRef);
+    deleteRow->setObjectName(QStringLiteral("Supprimer1"));
+    connect(deleteRow, &QAction::triggered, this, [this] { Supprimer1Click(); });
+    DBGridRef->addAction(deleteRow);
+    DBGridRef->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lbCategory);
+    right->addWidget(DBGridRef, 1);
+    right->addWidget(pnlRefBottom);
+    right->addWidget(lbChoose, 1);
+    auto* layout = new QHBoxLayout(tsRef);
+    layout->addWidget(TreeRef, 1);
+    layout->addLayout(right, 3);
+    DBGridRef->hide();
+    pnlRefBottom->hide();
+}
+
+void TFAM011A::loadCategoryTree()
+{
+    TreeRef->clear();
+    struct Category {
+        int number, master, icon;
+        QString label, note;
+    };
+    QList<Category> categories;
+    {
+        db::Transaction transaction(TFormKit::runDatabase());
+        transaction.start();
+        db::Query QCatTreeview(TFormKit::runDatabase(), &transaction);
+        QCatTreeview.setSql(QStringList{QStringLiteral("select * from REF_CATEGORIE_SP"),
+                                        QStringLiteral("where NUM_CAT not in (900)"),
+                                        QStringLiteral("order by MASTER_CAT,ICON_CAT,LIBELLE_CAT")});
+        QCatTreeview.open();
+        for (; !QCatTreeview.eof(); QCatTreeview.next())
+            categories.append({QCatTreeview.fieldByName(QStringLiteral("NUM_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("MASTER_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("ICON_CAT"))->asInteger(),
+                               QCatTreeview.fieldByName(QStringLiteral("LIBELLE_CAT"))->asString(),
+                               QCatTreeview.fieldByName(QStringLiteral("OBS_CAT"))->asString()});
+        QCatTreeview.close();
+        transaction.rollback();
+    }
+    QHash<int, QTreeWidgetItem*> items;
+    for (const Category& category : categories) {
+        auto* item = new QTreeWidgetItem(QStringList{category.label});
+        item->setData(0, Qt::UserRole, category.number);
+        item->setData(0, Qt::UserRole + 1, category.icon);
+        item->setData(0, Qt::UserRole + 2, category.note);
+        items.insert(category.number, item);
+    }
+    // A category's parent may come after it in the order, so the links are made once all exist.
+    for (const Category& category : categories) {
+        QTreeWidgetItem* parent = category.master == 0 ? nullptr : items.value(category.master);
+        if (parent)
+            parent->addChild(items.value(category.number));
+        else
+            TreeRef->addTopLevelItem(items.value(category.number));
+    }
+}
+
+void TFAM011A::TreeRefClick()
+{
+    if (IBRef->active() && IBRef->isEditing())
+        IBRef->post();
+    offerToApplyReferences();
+    QTreeWidgetItem* item = TreeRef->currentItem();
+    if (!item)
+        return;
+    // Only a category of icon 2 holds rows; the others group categories.
+    const bool holdsRows = item->data(0, Qt::UserRole + 1).toInt() == 2;
+    DBGridRef->setVisible(holdsRows);
+    pnlRefBottom->setVisible(holdsRows);
+    lbChoose->setVisible(!holdsRows);
+    lbCategory->setText(item->text(0) + QStringLiteral("\n") + item->data(0, Qt::UserRole + 2).toString());
+    openCategory(item->data(0, Qt::UserRole).toInt());
+}
+
+void TFAM011A::offerToApplyReferences()
+{
+    if (!IBRef->active() || !IBRef->updatesPending())
+        return;
+    if (ui::messages().show(ui::MessageKind::Confirmation, QStringLiteral("Appliquer les modifications ?"),
+                            ui::MessageButtons::YesNoCancel)
+        != ui::MessageAnswer::Yes)
+        return; // lost when the list reloads
+    try {
+        IBRef->applyUpdates();
+    } catch (...) {
+        IBRef->cancelUpdates();
+        throw;
+    }
+    trRef->commit();
+}
+
+void TFAM011A::pgRefChanging(int leftPage)
+{
+    if (pgRef->widget(leftPage) == tsRef)
+        TreeRefClick();
+    else if (FrameModules->QModules->active() && FrameModules->QModules->isEditing())
+        FrameModules->QModules->post();
+}
+
+void TFAM011A::Supprimer1Click()
+{
+    // A locked row refuses the deletion silently (the application's handler ignores the abort).
+    if (IBRef->active() && !IBRef->isEmpty())
+        IBRef->remove();
+}
+
+void TFAM011A::openCategory(int category)
+{
+    mCategory = category;
+    IBRef->close();
+    trRef->ensureStarted();
+    IBRef->setParam(QStringLiteral("pNUM_CAT_REF_SP"), category);
+    IBRef->open();
+}
+
+void TFAM011A::IBRefAfterOpen()
+{
+    mMaxNumRef = 0;
+    for (IBRef->first(); !IBRef->eof(); IBRef->next())
+        mMaxNumRef = std::max(mMaxNumRef, IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger());
+    IBRef->first();
+}
+
+void TFAM011A::IBRefBeforePost()
+{
+    for (const char* column : {"LOCK_REF_SP", "ORDER_REF_SP"}) {
+        db::Field* field = IBRef->fieldByName(QLatin1String(column));
+        if (field->isNull())
+            field->setValue(0);
+    }
+    db::Field* category = IBRef->fieldByName(QStringLiteral("NUM_CAT_REF_SP"));
+    if (!category->isNull())
+        return;
+    category->setValue(mCategory);
+    // The first row of an empty category opens its own thousand (233000 for category 233).
+    mMaxNumRef = mMaxNumRef == 0 ? mCategory * 1000 : mMaxNumRef + 1;
+    IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->setValue(mMaxNumRef);
+}
+
+void TFAM011A::IBRefBeforeEdit()
+{
+    db::Field* focused = DBGridRef->SelectedField();
+    const QString column = focused ? focused->fieldName() : QString();
+    if (column == QLatin1String("LOCK_REF_SP"))
+        throw db::Abort();
+    const bool locked = IBRef->fieldByName(QStringLiteral("LOCK_REF_SP"))->asInteger() == 1;
+    if (locked && column != QLatin1String("ORDER_REF_SP") && column != QLatin1String("VUE_REF_SP"))
+        throw db::Abort();
+}
+
+void TFAM011A::IBRefBeforeDelete()
+{
+    if (IBRef->fieldByName(QStringLiteral("LOCK_REF_SP"))->asInteger() == 1)
+        throw db::Abort();
+}
+
+void TFAM011A::buildOptionsPage()
+{
+    using K = OptionKind;
+    const QList<OptionPanel> panels = {
+        {"Editeur de texte RTF",
+         nullptr,
+         {{"FONT_NAME", K::Text, "Police par défaut de l'éditeur : "},
+          {"FONT_SIZE", K::RightAligned, "Taille de police par défaut : "}}},
+        {"Réseau & Communications",
+         "( Nécessite une installation sur serveur )",
+         {{"ETH_PROXY_HOST", K::DigitsAndDots, "Adresse du proxy de connexion à internet : "},
+          {"ETH_ALERT_MAIL", K::YesNo, "Activer la transmission des alertes par mails : "},
+          {"ETH_SMTP_HOST", K::Text, "Adresse du serveur SMTP : "},
+          {"ETH_SMTP_PORT", K::DigitsAndDots, "Port : "},
+          {"ETH_SMTP_USER", K::Text, "Nom d'utilisateur : "},
+          {"ETH_SMTP_PASS", K::Masked, "Mot de passe : "}}},
+        {"Performances du système",
+         nullptr,
+         {{"ENV_CITRIX", K::YesNo, "Environnement CITRIX / TSE : "},
+          {"OPT_ENREG_REG", K::YesNo, "Enregistrer le logiciel sur le poste client : "},
+          {"OPT_RECH_FRAPPE", K::YesNo, "Recherches sur liste au cours de la frappe : "},
+          {"OPT_TIME_FRAPPE", K::RightAligned, "Temps de latence recherche à la frappe (ms) : "},
+          {"OPT_REFRESH_LISTE", K::YesNo, "Rafraichissement automatique des listes : "}}},
+        {"Validation des individus",
+         nullptr,
+         {{"VALIDATION_INDIV", K::YesNo, "La création d'individus est soumise à validation : "}}},
+        {"Stockage des fichiers",
+         nullptr,
+         {{"FTP_ACTIF", K::YesNo, "Activer le stockage via un serveur ftp : "},
+          {"FTP_HOST", K::Text, "Host du serveur ftp :"},
+          {"FTP_BASE", K::Text, "Chemin de base sur le serveur :"},
+          {"FTP_USER", K::Text, " Nom d'utilisateur :"},
+          {"FTP_PASS", K::Masked, "Mot de passe :"}}},
+        {"Mises à jour du logiciel",
+         nullptr,
+         {{"OPT_MAJ_AUTO", K::YesNo, "Rechercher automatiquement les mises à jours : "}}},
+    };
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Déployez un panneau pour accèder au détail de sa configuration"), content));
+    for (const OptionPanel& panel : panels)
+        addOptionPanel(layout, panel);
+    layout->addStretch(1);
+
+    auto* scroll = new QScrollArea(tsOptions);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* pageLayout = new QVBoxLayout(tsOptions);
+    pageLayout->addWidget(scroll);
+}
+
+void TFAM011A::addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel)
+{
+    auto* header = new QToolButton(layout->parentWidget());
+    // "Réseau & Communications" is a title, not a shortcut.
+    header->setText(QString::fromUtf8(panel.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    header->setCheckable(true);
+    header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header->setArrowType(Qt::RightArrow);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* body = new QWidget(layout->parentWidget());
+    auto* form = new QFormLayout(body);
+    if (panel.note)
+        form->addRow(new QLabel(QString::fromUtf8(panel.note), body));
+    for (const OptionRow& row : panel.rows) {
+        auto* label = new QLabel(QString::fromUtf8(row.label), body);
+        QWidget* control = makeOptionControl(body, row);
+        form->addRow(label, control);
+        mOptionControls.append({control, label});
+    }
+    connect(header, &QToolButton::toggled, body, [header, body](bool open) {
+        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(open);
+    });
+    body->setVisible(false);
+    layout->addWidget(header);
+    layout->addWidget(body);
+    mPanelHeaders.append(header);
+}
+
+QWidget* TFAM011A::makeOptionControl(QWidget* parent, const OptionRow& row)
+{
+    QWidget* control = nullptr;
+    if (row.kind == OptionKind::Date) {
+        auto* date = new QDateEdit(parent);
+        date->setCalendarPopup(true);
+        control = date;
+    } else if (row.kind == OptionKind::YesNo) {
+        auto* combo = new QComboBox(parent);
+        combo->addItems({QStringLiteral("OUI"), QStringLiteral("NON")});
+        control = combo;
+    } else {
+        auto* edit = new QLineEdit(parent);
+        if (row.kind == OptionKind::RightAligned)
+            edit->setAlignment(Qt::AlignRight);
+        if (row.kind == OptionKind::DigitsAndDots)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+        if (row.kind == OptionKind::Masked)
+            edit->setEchoMode(QLineEdit::Password);
+        control = edit;
+    }
+    control->setObjectName(QLatin1String(row.key));
+    return control;
+}
+
+void TFAM011A::buildPlanningPage()
+{
+    using K = OptionKind;
+    pgPlanning = new QTabWidget(tsPlanning);
+    pgPlanning->setObjectName(QStringLiteral("pgPlanning"));
+    auto* general = new QWidget(pgPlanning);
+    general->setObjectName(QStringLiteral("tsPlanGeneral"));
+    pgPlanning->addTab(general, QStringLiteral("Général"));
+    auto* generalLayout = new QVBoxLayout(general);
+    const QList<QPair<const char*, QList<OptionRow>>> groups = {
+        {" Horaires de l'entreprise ",
+         {{"PLAN_AM_DEBUT", K::RightAligned, "Heure matinée début : "},
+          {"PLAN_AM_FIN", K::RightAligned, "Heure matinée fin : "},
+          {"PLAN_PM_DEBUT", K::RightAligned, "Heure après midi début : "},
+          {"PLAN_PM_FIN", K::RightAligned, "Heure après midi fin : "}}},
+        {" Verrouillage du planning ",
+         {{"PLAN_DATE_LOCK", K::Date, "Date de verouillage du planning : "},
+          {"BLOQUE_FRAIS", K::YesNo, "Bloquer les coefficients de frais : "}}},
+        {" Options", {{"PLAN_ACT_DEFAULT", K::RightAligned, "Type d'élément par défaut à la création : "}}},
+        {" Dénominations des temps de travaux ",
+         {{"PLAN_LABEL_PRGI", K::RightAligned, "Dénomination de l'entrée PRG I :"},
+          {"PLAN_LABEL_PRGII", K::RightAligned, "Dénomination de l'entrée PRG II : "}}},
+    };
+    for (const auto& [title, rows] : groups) {
+        auto* group = new QGroupBox(QString::fromUtf8(title), general);
+        auto* form = new QFormLayout(group);
+        for (const OptionRow& row : rows) {
+            auto* label = new QLabel(QString::fromUtf8(row.label), group);
+            QWidget* control = makeOptionControl(group, row);
+            form->addRow(label, control);
+            mOptionControls.append({control, label});
+        }
+        if (QString::fromUtf8(title) == QStringLiteral(" Verrouillage du planning ")) {
+            form->addRow(new QLabel(QStringLiteral("Il est possible d'attribuer des exceptions au verouillage du "
+                                                   "planning\r\nsur les fiches des agents concernés.\r\nCliquez "
+                                                   "sur le bouton suivant pour retirer toutes les exceptions en "
+                                                   "place :"),
+                                    group));
+            btSuppDateLock = TFormKit(this).button(group, QStringLiteral("btSuppDateLock"),
+                                                   QStringLiteral("Lever les exceptions"), 121);
+            connect(btSuppDateLock, &QPushButton::clicked, this, [this] { btSuppDateLockClick(); });
+            form->addRow(btSuppDateLock);
+        }
+        if (QString::fromUtf8(title) == QStringLiteral(" Options"))
+            form->addRow(new QLabel(QStringLiteral("(cf. référentiel général)"), group));
+        generalLayout->addWidget(group);
+    }
+    generalLayout->addStretch(1);
+    (new QVBoxLayout(tsPlanning))->addWidget(pgPlanning);
+}
+
+void TFAM011A::btSuppDateLockClick()
+{
+    db::Transaction trSQL(TFormKit::runDatabase());
+    trSQL.start();
+    db::Query clearLocks(TFormKit::runDatabase(), &trSQL);
+    clearLocks.setSql(QStringLiteral("update gen_conseiller set DATE_PLAN_LOCK_CONS = null"));
+    clearLocks.execSQL();
+    trSQL.commit();
+}
+
+QWidget* TFAM011A::optionControl(const QString& key) const
+{
+    for (const auto& [control, label] : mOptionControls)
+        if (control->objectName() == key)
+            return control;
+    return nullptr;
+}
+
+void TFAM011A::FormShow()
+{
+    loadCategoryTree();
+    DBGridRef->hide();
+    pnlRefBottom->hide();
+    lbChoose->show();
+    IBRef->close();
+    FrameModules->trModules->ensureStarted();
+    FrameModules->QModules->close();
+    FrameModules->QModules->open();
+    loadOptions();
+    collapseOptionPanels();
+}
+
+void TFAM011A::loadOptions()
+{
+    if (!GlobalData)
+        return;
+    for (const auto& [control, label] : mOptionControls) {
+        const bool exists = paramExists(control->objectName());
+        control->setHidden(!exists);
+        label->setHidden(!exists);
+    }
+    GlobalData->LoadParams(this);
+}
+
+void TFAM011A::collapseOptionPanels()
+{
+    for (QToolButton* header : mPanelHeaders)
+        header->setChecked(false);
+}
+
+void TFAM011A::SaveAll()
+{
+    if (IBRef->active()) {
+        if (IBRef->isEditing())
+            IBRef->post();
+        IBRef->applyUpdates();
+    }
+    if (trRef->active())
+        trRef->commit();
+    // The parameter saver writes only existing keys, so a hidden control is never written.
+    if (GlobalData)
+        GlobalData->SaveParams(this);
+    // The menus follow the module switches, so these are committed before the menus are filtered.
+    if (FrameModules->QModules->active()) {
+        if (FrameModules->QModules->isEditing())
+            FrameModules->QModules->post();
+        FrameModules->QModules->applyUpdates();
+    }
+    if (FrameModules->trModules->active())
+        FrameModules->trModules->commit();
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
+        main->HideMenus();
+        main->AlterAttrib();
+    }
+}
+
+void TFAM011A::btOKClick()
+{
+    SaveAll();
+    accept();
+}
+
+void TFAM011A::btFermerClick()
+{
+    reject();
+}
+
+void TFAM011A::btEnregFormClick()
+{
+    SaveAll();
+    FormShow();
+}
+
+void TFAM011A::done(int result)
+{
+    // What was applied and committed stays; the rest is given up.
+    if (result != QDialog::Accepted) {
+        if (trRef->active()) {
+            if (IBRef->active())
+                IBRef->cancelUpdates();
+            trRef->rollback();
+        }
+        if (FrameModules->trModules->active()) {
+            if (FrameModules->QModules->active())
+                FrameModules->QModules->cancelUpdates();
+            FrameModules->trModules->rollback();
+        }
+    }
+    TRUOForm::done(result);
+}

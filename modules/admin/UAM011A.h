@@ -1,0 +1,124 @@
+#pragma once
+// The administrators' window for the organisation-wide settings. This first
+// part holds the general options of APP_PARAM: every option control is named
+// after its key, so that the shared parameter loader and saver find it; a key
+// the installation does not have stays hidden and is never written.
+
+#include "core/framework/URuoForm.h"
+
+#include <QList>
+
+class QLabel;
+class QPushButton;
+class TBMDBGrid;
+class TfrmModules;
+
+namespace db {
+class DataSet;
+class DataSource;
+class Query;
+class Transaction;
+class UpdateSQL;
+} // namespace db
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QToolButton;
+class QVBoxLayout;
+
+class TFAM011A : public TRUOForm {
+    Q_OBJECT
+public:
+    explicit TFAM011A(QWidget* parent = nullptr);
+    ~TFAM011A() override;
+
+    void btOKClick();
+    void btFermerClick();
+    void btEnregFormClick();
+    // Removes every user's own exception to the planning lock date.
+    void btSuppDateLockClick();
+    // Writes every setting of the window, then rebuilds what depends on them.
+    void SaveAll();
+
+    // Choosing the current category of the tree: post, offer to apply what is
+    // pending, then show and reload the list of that category.
+    void TreeRefClick();
+    // Loads the reference list of a category.
+    void openCategory(int category);
+    void pgRefChanging(int leftPage);
+    void Supprimer1Click();
+    void IBRefAfterOpen();
+    void IBRefBeforePost();
+    void IBRefBeforeEdit();
+    void IBRefBeforeDelete();
+
+    // The option control of a parameter key, or null.
+    QWidget* optionControl(const QString& key) const;
+    // The header buttons of the collapsible option panels, in order.
+    const QList<QToolButton*>& optionPanels() const { return mPanelHeaders; }
+
+    static inline const QString HeaderText =
+        QStringLiteral("\r\n  Cette fiche vous permet de paramétrer le référentiel général de RUO\r\n  ainsi que "
+                       "certaines options globales.");
+
+    TfrmModules* FrameModules;
+    QTreeWidget* TreeRef;
+    QLabel* lbCategory;
+    QLabel* lbChoose;
+    QWidget* pnlRefBottom;
+    QPushButton* btEnreg;
+    db::Transaction* trRef;
+    db::Query* IBRef;
+    db::UpdateSQL* UpdRef;
+    db::DataSource* DSRef;
+    TBMDBGrid* DBGridRef;
+    QLabel* lbHeader;
+    QTabWidget* pgRef;
+    QWidget* tsModules;
+    QWidget* tsRef;
+    QWidget* tsOptions;
+    QWidget* tsPlanning;
+    QTabWidget* pgPlanning;
+    QPushButton* btSuppDateLock;
+    QPushButton* btFermer;
+    QPushButton* btOK;
+    QPushButton* btEnregForm;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void FormShow() override;
+
+private:
+    enum class OptionKind { Text, RightAligned, DigitsAndDots, Masked, YesNo, Date };
+    struct OptionRow {
+        const char* key;
+        OptionKind kind;
+        const char* label;
+    };
+    struct OptionPanel {
+        const char* title;
+        const char* note;
+        QList<OptionRow> rows;
+    };
+
+    void buildReferenceData();
+    void buildReferenceGrid();
+    void buildOptionsPage();
+    void buildPlanningPage();
+    void addOptionPanel(QVBoxLayout* layout, const OptionPanel& panel);
+    QWidget* makeOptionControl(QWidget* parent, const OptionRow& row);
+    void loadCategoryTree();
+    void offerToApplyReferences();
+    void loadOptions();
+    void collapseOptionPanels();
+
+    // The highest reference number the list held when it was last loaded, raised by each new row.
+    int mMaxNumRef = 0;
+    int mCategory = 0;
+    int mPage = 0;
+    QList<QToolButton*> mPanelHeaders;
+    // Each option control with its label, hidden together when the key is missing.
+    QList<QPair<QWidget*, QLabel*>> mOptionControls;
+};
