@@ -33,6 +33,7 @@
 #include "core/shell/UFormFactoryRuoServices.h"
 #include "core/shell/UPluginHost.h"
 #include "core/shell/UTelephony.h"
+#include "core/shell/UUpdateCheck.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/call_watchdog.h"
@@ -53,6 +54,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -755,6 +757,36 @@ void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
 {
     if (mPluginHost)
         mPluginHost->ShowRuoForm(form, className);
+}
+
+void TFMainRUO::setUpdateCheck(std::unique_ptr<TUpdateCheck> check)
+{
+    mUpdateCheck = std::move(check);
+}
+
+void TFMainRUO::CheckForUpdate()
+{
+    if (!mUpdateCheck) {
+        TUpdateCheck::Hooks hooks;
+        hooks.allowAccess = [](const QString& function, int level) { return GlobalData->AllowAccess(function, level); };
+        hooks.getParam = [](const QString& idParam) { return GlobalData->GetParam(idParam); };
+        hooks.download = [](const QString& url, const QString& fileName) {
+            return GlobalFunction->DownloadHttpFile(url, fileName);
+        };
+        hooks.openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        hooks.closeMainWindow = [this] { close(); };
+        const Session& session = Session::current();
+        mUpdateCheck =
+            std::make_unique<TUpdateCheck>(session.installation.updateSite, session.resourcesFolder, std::move(hooks));
+    }
+    if (QToolButton* button = mRibbon->button(QStringLiteral("btNewVersion")))
+        button->setVisible(mUpdateCheck->CheckForUpdate());
+}
+
+void TFMainRUO::DownloadNewVersion()
+{
+    if (mUpdateCheck)
+        mUpdateCheck->acGetNewVersionExecute(actionByName(QStringLiteral("acGetNewVersion")));
 }
 
 void TFMainRUO::StartTelephony()

@@ -41,6 +41,7 @@ class TPluginHost;
 class TTelephony;
 class TRuoPlugin;
 class TShellFormServices;
+class TUpdateCheck;
 
 namespace ui {
 class MdiTabSet;
@@ -150,7 +151,10 @@ public:
     // The backup trigger listens (none yet).
     void BackupNow() { emit backupRequested(); }
     void setTrayIconVisible(bool) {}
-    void DownloadNewVersion() {}
+    void DownloadNewVersion();
+    // The check CheckForUpdate makes; a test gives its own before calling it.
+    void setUpdateCheck(std::unique_ptr<TUpdateCheck> check);
+    TUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     // The plug-in host (TPluginHost): loaded by the splash after the login,
     // unloaded by the closing.
@@ -183,7 +187,7 @@ public:
     // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
     void StartTelephony();
     void LoadAlertesEx(bool mHtml = false) {}
-    void CheckForUpdate() {}
+    void CheckForUpdate();
     void BackupAuto() {}
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
@@ -258,6 +262,7 @@ private:
     std::unique_ptr<os::SettingsStore> mOwnStore;
     std::unique_ptr<os::IniFile> mServerIni;
     std::unique_ptr<TShellFormServices> mServices;
+    std::unique_ptr<TUpdateCheck> mUpdateCheck;
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;
