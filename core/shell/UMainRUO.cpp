@@ -34,6 +34,7 @@
 #include "core/shell/UPluginHost.h"
 #include "core/shell/UTelephony.h"
 #include "core/shell/UUpdateCheck.h"
+#include "core/shell/UWorkstationRegistration.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/call_watchdog.h"
@@ -757,6 +758,25 @@ void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
 {
     if (mPluginHost)
         mPluginHost->ShowRuoForm(form, className);
+}
+
+TWorkstationRegistration& TFMainRUO::registration()
+{
+    if (!mRegistration) {
+        TWorkstationRegistration::Environment environment;
+        environment.getParam = [](const QString& idParam) { return GlobalData->GetParam(idParam); };
+        environment.userStore = &store();
+        environment.resourcesFolder = Session::current().resourcesFolder;
+        environment.databasePath = Session::current().databasePath;
+        mRegistration = std::make_unique<TWorkstationRegistration>(std::move(environment));
+    }
+    return *mRegistration;
+}
+
+void TFMainRUO::RegisterWorkstation()
+{
+    registration().AssocICO();
+    registration().EnregLocalRUO();
 }
 
 void TFMainRUO::setUpdateCheck(std::unique_ptr<TUpdateCheck> check)

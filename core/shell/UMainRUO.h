@@ -42,6 +42,7 @@ class TTelephony;
 class TRuoPlugin;
 class TShellFormServices;
 class TUpdateCheck;
+class TWorkstationRegistration;
 
 namespace ui {
 class MdiTabSet;
@@ -182,7 +183,9 @@ public:
     // Steps of the start-up and the shut-down whose windows come later; each
     // does nothing yet and is called where its step stands.
     void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
-    void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    void RegisterWorkstation(); // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    // The registry helpers (EcritRegistre, LitRegistreString, DeleteRegistre) on the desktop's stores.
+    TWorkstationRegistration& registration();
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
     // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
     void StartTelephony();
@@ -263,6 +266,7 @@ private:
     std::unique_ptr<os::IniFile> mServerIni;
     std::unique_ptr<TShellFormServices> mServices;
     std::unique_ptr<TUpdateCheck> mUpdateCheck;
+    std::unique_ptr<TWorkstationRegistration> mRegistration;
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;
