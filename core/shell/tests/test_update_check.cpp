@@ -6,13 +6,18 @@
 #include "core/shell/UMainRibbon.h"
 #include "core/shell/UUpdateCheck.h"
 
+#include "platform/net/http_client.h"
+#include "platform/net/net_error.h"
 #include "platform/ui/message_service.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
+#include <QDir>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -221,6 +226,76 @@ TEST(UpdateCheckInMainWindow, TheCheckShowsTheButtonAndTheActionRunsIt)
     recorder.answers = {ui::MessageAnswer::Yes};
     window.actionByName(QStringLiteral("acGetNewVersion"))->trigger();
     EXPECT_EQ(window.actionByName(QStringLiteral("acGetNewVersion"))->text(), TUpdateCheck::InstallCaption);
+}
+
+} // namespace
+
+namespace {
+
+// An https server on loopback whose certificate nobody trusts: the update
+// check's download must refuse it rather than read the version file.
+TEST(UpdateCheckOverHttps, AnUntrustedCertificateIsRefused)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (python.isEmpty() || openssl.isEmpty())
+        GTEST_SKIP() << "python3 or openssl missing";
+    QTemporaryDir folder;
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess makeCertificate;
+    makeCertificate.start(openssl,
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                           QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
+                           QStringLiteral("-out"), certificate, QStringLiteral("-days"), QStringLiteral("1"),
+                           QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    ASSERT_TRUE(makeCertificate.waitForFinished(60000));
+    ASSERT_EQ(makeCertificate.exitCode(), 0);
+    const QString site = folder.filePath(QStringLiteral("site/Tamro/Update"));
+    ASSERT_TRUE(QDir().mkpath(site));
+    QFile version(site + QStringLiteral("/lastversion.txt"));
+    ASSERT_TRUE(version.open(QIODevice::WriteOnly));
+    version.write("[Tamro]\nlastversion=421\n");
+    version.close();
+
+    QProcess server;
+    server.setWorkingDirectory(folder.filePath(QStringLiteral("site")));
+    server.start(python,
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import http.server, ssl, sys\n"
+                                 "s = http.server.HTTPServer(('127.0.0.1', 0), "
+                                 "http.server.SimpleHTTPRequestHandler)\n"
+                                 "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                                 "c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+                                 "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+                                 "print(s.server_address[1], flush=True)\n"
+                                 "s.serve_forever()\n"),
+                  certificate, key});
+    ASSERT_TRUE(server.waitForReadyRead(30000));
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    FakeSite fake;
+    TUpdateCheck::Hooks hooks = fake.hooks();
+    QStringList failures;
+    hooks.download = [&](const QString& url, const QString& fileName) {
+        try {
+            net::HttpClient().downloadToFile(url, fileName);
+            return true;
+        } catch (const net::NetError& error) {
+            failures << error.message();
+            return false;
+        }
+    };
+    TUpdateCheck update(QStringLiteral("https://127.0.0.1:%1").arg(port), folder.path() + QStringLiteral("/res/"),
+                        std::move(hooks));
+    EXPECT_FALSE(update.CheckForUpdate());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("certificate"), Qt::CaseInsensitive))
+        << failures.first().toStdString();
+    EXPECT_FALSE(update.IniFileNewVersion);
+    server.kill();
+    server.waitForFinished();
 }
 
 } // namespace
