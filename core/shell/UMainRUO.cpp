@@ -33,6 +33,8 @@
 #include "core/shell/UFormFactoryRuoServices.h"
 #include "core/shell/UPluginHost.h"
 #include "core/shell/UTelephony.h"
+#include "core/shell/UUpdateCheck.h"
+#include "core/shell/UWorkstationRegistration.h"
 #include "core/framework/UPersonSearchPanelRole.h"
 
 #include "platform/db/call_watchdog.h"
@@ -53,6 +55,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -755,6 +758,55 @@ void TFMainRUO::ShowRuoForm(QWidget* form, const QString& className)
 {
     if (mPluginHost)
         mPluginHost->ShowRuoForm(form, className);
+}
+
+TWorkstationRegistration& TFMainRUO::registration()
+{
+    if (!mRegistration) {
+        TWorkstationRegistration::Environment environment;
+        environment.getParam = [](const QString& idParam) { return GlobalData->GetParam(idParam); };
+        environment.userStore = &store();
+        environment.resourcesFolder = Session::current().resourcesFolder;
+        environment.databasePath = Session::current().databasePath;
+        mRegistration = std::make_unique<TWorkstationRegistration>(std::move(environment));
+    }
+    return *mRegistration;
+}
+
+void TFMainRUO::RegisterWorkstation()
+{
+    registration().AssocICO();
+    registration().EnregLocalRUO();
+}
+
+void TFMainRUO::setUpdateCheck(std::unique_ptr<TUpdateCheck> check)
+{
+    mUpdateCheck = std::move(check);
+}
+
+void TFMainRUO::CheckForUpdate()
+{
+    if (!mUpdateCheck) {
+        TUpdateCheck::Hooks hooks;
+        hooks.allowAccess = [](const QString& function, int level) { return GlobalData->AllowAccess(function, level); };
+        hooks.getParam = [](const QString& idParam) { return GlobalData->GetParam(idParam); };
+        hooks.download = [](const QString& url, const QString& fileName) {
+            return GlobalFunction->DownloadHttpFile(url, fileName);
+        };
+        hooks.openWithDesktop = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        hooks.closeMainWindow = [this] { close(); };
+        const Session& session = Session::current();
+        mUpdateCheck =
+            std::make_unique<TUpdateCheck>(session.installation.updateSite, session.resourcesFolder, std::move(hooks));
+    }
+    if (QToolButton* button = mRibbon->button(QStringLiteral("btNewVersion")))
+        button->setVisible(mUpdateCheck->CheckForUpdate());
+}
+
+void TFMainRUO::DownloadNewVersion()
+{
+    if (mUpdateCheck)
+        mUpdateCheck->acGetNewVersionExecute(actionByName(QStringLiteral("acGetNewVersion")));
 }
 
 void TFMainRUO::StartTelephony()

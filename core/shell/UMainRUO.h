@@ -41,6 +41,8 @@ class TPluginHost;
 class TTelephony;
 class TRuoPlugin;
 class TShellFormServices;
+class TUpdateCheck;
+class TWorkstationRegistration;
 
 namespace ui {
 class MdiTabSet;
@@ -150,7 +152,10 @@ public:
     // The backup trigger listens (none yet).
     void BackupNow() { emit backupRequested(); }
     void setTrayIconVisible(bool) {}
-    void DownloadNewVersion() {}
+    void DownloadNewVersion();
+    // The check CheckForUpdate makes; a test gives its own before calling it.
+    void setUpdateCheck(std::unique_ptr<TUpdateCheck> check);
+    TUpdateCheck* updateCheck() const { return mUpdateCheck.get(); }
 
     // The plug-in host (TPluginHost): loaded by the splash after the login,
     // unloaded by the closing.
@@ -178,12 +183,14 @@ public:
     // Steps of the start-up and the shut-down whose windows come later; each
     // does nothing yet and is called where its step stands.
     void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
-    void RegisterWorkstation() {} // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    void RegisterWorkstation(); // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
+    // The registry helpers (EcritRegistre, LitRegistreString, DeleteRegistre) on the desktop's stores.
+    TWorkstationRegistration& registration();
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
     // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
     void StartTelephony();
     void LoadAlertesEx(bool mHtml = false) {}
-    void CheckForUpdate() {}
+    void CheckForUpdate();
     void BackupAuto() {}
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
@@ -258,6 +265,8 @@ private:
     std::unique_ptr<os::SettingsStore> mOwnStore;
     std::unique_ptr<os::IniFile> mServerIni;
     std::unique_ptr<TShellFormServices> mServices;
+    std::unique_ptr<TUpdateCheck> mUpdateCheck;
+    std::unique_ptr<TWorkstationRegistration> mRegistration;
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;
