@@ -106,7 +106,12 @@ void Twnd_wyn_PerfMon::buildRow(int row, QWidget* parent)
     parts.figures->setFixedWidth(kFiguresWidth);
     parts.figures->setSelectionMode(QAbstractItemView::NoSelection);
     parts.figures->setFocusPolicy(Qt::NoFocus);
-    QFont font(QStringLiteral("Courier New"));
+    // A wide figure is cut at the box's edge rather than elided or hidden behind a scroll bar.
+    parts.figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parts.figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    parts.figures->setTextElideMode(Qt::ElideNone);
+    // Small enough for "Last: " and twelve characters in the fixed width.
+    QFont font(QStringLiteral("Courier New"), 8);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     parts.figures->setFont(font);

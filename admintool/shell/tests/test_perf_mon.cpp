@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -221,4 +222,21 @@ TEST_F(LiveMonitor, DisconnectClosesTheMonitor)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(monitor.isNull());
     EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(LiveMonitor, AMinuteOfActivityIsKeptAsAPicture)
+{
+    Twnd_wyn_PerfMon* monitor = openMonitor();
+    ASSERT_NE(monitor, nullptr);
+    window->resize(1000, 760);
+    window->show();
+    const QString tables[] = {QStringLiteral("rdb$character_sets"), QStringLiteral("rdb$collations"),
+                              QStringLiteral("rdb$types")};
+    for (int second = 0; second < 60; ++second) {
+        if (second % 3 != 2)
+            readRows(QStringLiteral("select a.rdb$field_name from rdb$fields a cross join ") + tables[second % 3]);
+        monitor->tick();
+    }
+    EXPECT_GT(monitor->snapshot().Fetches.Count, 0);
+    EXPECT_TRUE(window->grab().save(QDir::current().filePath(QStringLiteral("perfmon-minute.png"))));
 }
