@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 
 using namespace wyn;
@@ -239,4 +240,24 @@ TEST_F(LiveMonitor, AMinuteOfActivityIsKeptAsAPicture)
     }
     EXPECT_GT(monitor->snapshot().Fetches.Count, 0);
     EXPECT_TRUE(window->grab().save(QDir::current().filePath(QStringLiteral("perfmon-minute.png"))));
+}
+
+TEST_F(LiveMonitor, ThePlacementIsStoredUnderTheClassNameAndComesBack)
+{
+    Twnd_wyn_PerfMon* monitor = openMonitor();
+    ASSERT_NE(monitor, nullptr);
+    QMdiSubWindow* frame = window->subWindowOf(monitor);
+    frame->showNormal();
+    frame->setGeometry(20, 30, 400, 300);
+    frame->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettings ini(temp.stores->settingsFileName(), QSettings::IniFormat);
+    EXPECT_TRUE(ini.childGroups().contains(QStringLiteral("wnd_wyn_PerfMon")));
+
+    // The window's own name is new at each opening; the placement is not.
+    monitor = openMonitor();
+    ASSERT_NE(monitor, nullptr);
+    frame = window->subWindowOf(monitor);
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry().size(), QSize(400, 300));
 }
