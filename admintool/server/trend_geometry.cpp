@@ -31,15 +31,43 @@ qint64 TrendGeometry::scaled(qint64 value, int drawingHeight) const
     return (value - m_minVal) * drawingHeight / m_range;
 }
 
+namespace {
+
+qint64 firstMultipleFrom(qint64 from, qint64 step)
+{
+    const qint64 remainder = ((from % step) + step) % step;
+    return remainder == 0 ? from : from + (step - remainder);
+}
+
+qint64 ceilDiv(qint64 numerator, qint64 denominator)
+{
+    return (numerator + denominator - 1) / denominator;
+}
+
+} // namespace
+
 std::vector<qint64> TrendGeometry::horizontalGridValues(int step) const
 {
     std::vector<qint64> values;
     if (step <= 0)
         return values;
-    const qint64 from = m_minVal + 1;
-    const qint64 remainder = ((from % step) + step) % step;
-    for (qint64 v = remainder == 0 ? from : from + (step - remainder); v <= m_minVal + m_range - 1; v += step)
-        values.push_back(v);
+    const qint64 first = m_minVal + 1;
+    const qint64 last = m_minVal + m_range - 1;
+    if (m_range / step <= 200) {
+        for (qint64 v = firstMultipleFrom(first, step); v <= last; v += step)
+            values.push_back(v);
+        return values;
+    }
+    // Lines are placed in whole percent, so a byte scale with a small step
+    // would draw millions of lines on at most a hundred rows: one value per
+    // percent that holds a multiple of the step draws the same picture.
+    for (qint64 percent = 0; percent < 100; ++percent) {
+        const qint64 low = std::max(first, m_minVal + ceilDiv(percent * m_range, 100));
+        const qint64 high = std::min(last, m_minVal + ceilDiv((percent + 1) * m_range, 100) - 1);
+        const qint64 v = firstMultipleFrom(low, step);
+        if (v <= high)
+            values.push_back(v);
+    }
     return values;
 }
 

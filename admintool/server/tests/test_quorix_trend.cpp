@@ -150,6 +150,18 @@ TEST(TrendGeometry, HorizontalGridOfAByteScaleIsFoundByStepping)
     EXPECT_EQ(lines.size(), 15u);
 }
 
+TEST(TrendGeometry, ASmallStepOnAByteScaleDrawsOneLinePerPercent)
+{
+    const TrendGeometry geometry(100, 100, 0, 1000000000, 200);
+    const std::vector<qint64> lines = geometry.horizontalGridValues(10);
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines.front(), 10);
+    EXPECT_EQ(lines[1], 10000000);
+    EXPECT_EQ(lines.back(), 990000000);
+    for (size_t i = 1; i < lines.size(); ++i)
+        ASSERT_NE(geometry.horizontalGridY(lines[i]), geometry.horizontalGridY(lines[i - 1]));
+}
+
 // A chart of 66 x 56 with three divisions: a step of 20 and a drawing height of 50.
 class SmallChart : public ::testing::Test {
 protected:
