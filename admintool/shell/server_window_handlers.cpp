@@ -8,6 +8,7 @@
 #include "admintool/shell/connection_session.h"
 #include "admintool/shell/service_components.h"
 #include "admintool/shell/wnd_wyn_main.h"
+#include "admintool/shell/wnd_wyn_perfmon.h"
 #include "admintool/shell/wyn_stores.h"
 
 namespace wyn {
@@ -41,6 +42,7 @@ void ServerWindowHandlers::install(Twnd_wyn_Main& window, Tdm_wyn_Main& dataModu
                                    [showProperties](TObjectType, QString&, const QString&) { showProperties(); });
     window.setActionHandler(QStringLiteral("acUM"), [&window, &dataModule] { ShowUserManager(dataModule, &window); });
     window.setActionHandler(QStringLiteral("acGM"), [&window, &dataModule] { ShowGrantManager(dataModule, &window); });
+    window.setActionHandler(QStringLiteral("acPM"), [&window, &dataModule] { ShowPerfMon(window, dataModule); });
 }
 
 } // namespace wyn
