@@ -272,6 +272,10 @@ CubeFile::Contents CubeFile::read(const QByteArray& bytes)
     const quint32 rowCount = in.number<quint32>();
     if (fieldCount > quint32(maximumFields) || rowCount > quint32(std::numeric_limits<int>::max()))
         throw CubeFileError("le nombre de champs ou de lignes est hors de ses bornes");
+    // Each row holds a code per field: rows without a field would carry no
+    // bytes, so nothing in the file would bound their number.
+    if (fieldCount == 0 && rowCount != 0)
+        throw CubeFileError("le cube a des lignes sans aucun champ");
     Contents contents;
     CubeStore& store = contents.store;
     store.rowCount = int(rowCount);

@@ -99,6 +99,13 @@ TEST_F(CubeFileTest, AnotherVersionAWrongMarkerAndValuesOutOfBoundsAreRefused)
     QByteArray lastCode = whole;
     const qsizetype lastCodeOffset = whole.size() - 4 - Layout::capture(slice).toText().toUtf8().size() - 4;
     qToLittleEndian(quint32(1000), lastCode.data() + lastCodeOffset);
+    // Nothing in the file would bound such rows: the reader must refuse them, not allocate them.
+    QByteArray rowsWithoutFields = whole.left(afterMarker + 4);
+    for (quint32 number : {0u, 1u << 30, 0u}) { // no field, a billion rows, an empty layout text
+        char raw[4];
+        qToLittleEndian(number, raw);
+        rowsWithoutFields.append(raw, 4);
+    }
     const Case cases[] = {
         {"a layout text", Layout::capture(slice).toText().toUtf8()},
         {"another marker", otherMarker},
@@ -107,6 +114,7 @@ TEST_F(CubeFileTest, AnotherVersionAWrongMarkerAndValuesOutOfBoundsAreRefused)
         {"more fields than the file holds", withNumber(afterMarker + 4, 500)},
         {"more rows than the file holds", withNumber(afterMarker + 8, 1u << 30)},
         {"a code beyond the members", lastCode},
+        {"rows without any field", rowsWithoutFields},
     };
     for (const Case& test : cases)
         EXPECT_THROW(CubeFile::read(test.bytes), CubeFileError) << test.what;
