@@ -29,6 +29,26 @@ struct PreparedItem {
     bool stretchPicture = true;
     bool checked = false;
 
+    // An item with the look the object gives whatever it draws (font, frame,
+    // fill, alignment, wrapping, rotation, shape and picture fitting) in rect;
+    // its kind and text are the caller's.
+    static PreparedItem styledLike(const ReportObject& object, const QRectF& rect)
+    {
+        PreparedItem item;
+        item.rect = rect;
+        item.font = object.font;
+        item.frame = object.frame;
+        item.fill = object.fill;
+        item.horizontalAlign = object.horizontalAlign;
+        item.verticalAlign = object.verticalAlign;
+        item.wordWrap = object.wordWrap;
+        item.rotation = object.rotation;
+        item.shape = object.shape;
+        item.keepAspectRatio = object.keepAspectRatio;
+        item.stretchPicture = object.stretchPicture;
+        return item;
+    }
+
     bool operator==(const PreparedItem&) const = default;
 };
 

@@ -760,15 +760,7 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
     }
     if (!object.visible)
         return;
-    PreparedItem item;
-    item.rect = QRectF(object.left, object.top, object.width, object.height);
-    item.font = object.font;
-    item.frame = object.frame;
-    item.fill = object.fill;
-    item.horizontalAlign = object.horizontalAlign;
-    item.verticalAlign = object.verticalAlign;
-    item.wordWrap = object.wordWrap;
-    item.rotation = object.rotation;
+    PreparedItem item = PreparedItem::styledLike(object, QRectF(object.left, object.top, object.width, object.height));
     switch (object.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SystemMemo:
@@ -789,14 +781,9 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
     case ObjectKind::Picture:
         item.kind = PreparedItem::Kind::Picture;
         item.picture = pictureBytes(object);
-        item.keepAspectRatio = object.keepAspectRatio;
-        item.stretchPicture = object.stretchPicture;
         break;
     case ObjectKind::Line: item.kind = PreparedItem::Kind::Line; break;
-    case ObjectKind::Shape:
-        item.kind = PreparedItem::Kind::Shape;
-        item.shape = object.shape;
-        break;
+    case ObjectKind::Shape: item.kind = PreparedItem::Kind::Shape; break;
     case ObjectKind::Barcode:
     case ObjectKind::Chart:
     case ObjectKind::CrossTab: {

@@ -44,19 +44,8 @@ static QString placeholderText(const ReportObject& object)
 
 PreparedItem DesignObjectItem::preparedItem(const ReportObject& object)
 {
-    PreparedItem item;
-    item.rect = QRectF(0, 0, object.width, object.height);
-    item.font = object.font;
-    item.frame = object.frame;
-    item.fill = object.fill;
-    item.horizontalAlign = object.horizontalAlign;
-    item.verticalAlign = object.verticalAlign;
-    item.wordWrap = object.wordWrap;
-    item.rotation = object.rotation;
-    item.shape = object.shape;
+    PreparedItem item = PreparedItem::styledLike(object, QRectF(0, 0, object.width, object.height));
     item.checked = object.checked;
-    item.keepAspectRatio = object.keepAspectRatio;
-    item.stretchPicture = object.stretchPicture;
     switch (object.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SystemMemo:
