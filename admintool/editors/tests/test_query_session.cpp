@@ -1,7 +1,7 @@
 // An SQL editor's work on its connection worker, against the embedded engine.
 
 #include "admintool/editors/query_session.h"
-#include "admintool/editors/tests/editor_test_database.h"
+#include "admintool/sql/tests/sql_test_database.h"
 #include "admintool/sql/history_sink.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         return finished.wait(guardMilliseconds);
     }
 
-    test::EditorTestDatabase database;
+    test::SqlTestDatabase database;
     TThreadNotingSink sink;
     TQuerySession session;
 };

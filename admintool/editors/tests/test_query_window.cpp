@@ -6,7 +6,7 @@
 #include "admintool/common/codebase.h"
 #include "admintool/editors/query_session.h"
 #include "admintool/editors/wnd_wyn_cb.h"
-#include "admintool/editors/tests/editor_test_database.h"
+#include "admintool/sql/tests/sql_test_database.h"
 #include "admintool/editors/tests/editors_fixture.h"
 #include "admintool/editors/wnd_wyn_query.h"
 #include "admintool/shell/mdi_button_group.h"
@@ -86,7 +86,7 @@ protected:
     QStringList historyStatements() const { return stores->SQLHistoryBuffer().lines(); }
 
     test::MessageRecorder boxes;
-    test::EditorTestDatabase database;
+    test::SqlTestDatabase database;
     QTemporaryDir folder;
     TWynStores::Environment environment;
     std::unique_ptr<TWynStores> stores;
