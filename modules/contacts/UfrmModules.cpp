@@ -88,10 +88,6 @@ void TfrmModules::buildGrid()
 {
     dbgModules = new TBMDBGrid(this);
     dbgModules->setObjectName(QStringLiteral("dbgModules"));
-    TDBGridOptions options = dbgModules->Options();
-    options += dgAutoFitColumns;
-    options -= dgIndicator;
-    dbgModules->SetOptions(options);
     dbgModules->SetRowsHeight(kRowHeight);
     for (const ModuleColumn& column : kColumns) {
         TDBGColumn* added = dbgModules->Columns().Add();
@@ -100,6 +96,11 @@ void TfrmModules::buildGrid()
         added->SetWidth(column.width);
         added->SetReadOnly(QLatin1String(column.field) != QLatin1String("ACTIVE_MOD"));
     }
+    // Fitting takes the columns' widths as they stand as its proportions: set it once they are there.
+    TDBGridOptions options = dbgModules->Options();
+    options += dgAutoFitColumns;
+    options -= dgIndicator;
+    dbgModules->SetOptions(options);
     TDBGColumn* active = dbgModules->Columns()[1];
     active->SetAlignment(Qt::AlignCenter);
     active->Checkbox()->setValueTrue(1);
