@@ -468,6 +468,13 @@ bool TFMainRUO::readConfiguration()
     return true;
 }
 
+bool TFMainRUO::RunFirstLaunch()
+{
+    return TFirstLaunchStep::run(*GlobalFunction, *mServerIni, Session::current().databaseNumber, this,
+                                 mFirstLaunchRunner)
+        == TFirstLaunchStep::Outcome::Continue;
+}
+
 bool TFMainRUO::FormShow()
 {
     BalloonAlert = false;
@@ -495,8 +502,10 @@ bool TFMainRUO::FormShow()
         endApplication(1);
         return false;
     }
-    if (!mServerIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(session.databaseNumber), false))
-        RunFirstLaunch();
+    if (!RunFirstLaunch()) {
+        endApplication(1);
+        return false;
+    }
     deriveDepartmentCode();
 
     if (!mSplash) {

@@ -8,6 +8,7 @@
 // module, filtered by the user's rights and the organisation's modules.
 
 #include "core/framework/UMainWindowInterface.h"
+#include "core/shell/UFirstLaunchStep.h"
 #include "core/shell/UHideMenus.h"
 #include "core/shell/UMainServices.h"
 #include "platform/ui/job_close_guard.h"
@@ -182,7 +183,9 @@ public:
 
     // Steps of the start-up and the shut-down whose windows come later; each
     // does nothing yet and is called where its step stands.
-    void RunFirstLaunch() {} // TFFirstLaunch when AL<N> is not set
+    // TFFirstLaunch when AL<N> is not set; false when the user abandoned it.
+    bool RunFirstLaunch();
+    void setFirstLaunchRunner(TFirstLaunchStep::WizardRunner runner) { mFirstLaunchRunner = std::move(runner); }
     void RegisterWorkstation(); // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
     // The registry helpers (EcritRegistre, LitRegistreString, DeleteRegistre) on the desktop's stores.
     TWorkstationRegistration& registration();
@@ -266,6 +269,7 @@ private:
     std::unique_ptr<os::IniFile> mServerIni;
     std::unique_ptr<TShellFormServices> mServices;
     std::unique_ptr<TUpdateCheck> mUpdateCheck;
+    TFirstLaunchStep::WizardRunner mFirstLaunchRunner;
     std::unique_ptr<TWorkstationRegistration> mRegistration;
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
