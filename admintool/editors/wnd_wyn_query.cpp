@@ -746,7 +746,7 @@ void Twnd_wyn_Query::applyChunk(const TResultChunk& chunk)
         QString lines;
         for (const QString& line : chunk.lines)
             lines += line + u'\n';
-        m_buffer->append(lines);
+        m_buffer->appendBlock(lines);
         applyPendingMarks();
         break;
     }
@@ -759,7 +759,7 @@ void Twnd_wyn_Query::applyChunk(const TResultChunk& chunk)
     case TResultChunk::Kind::Clear:
         m_pendingMarks.clear();
         m_buffer->markerDeleteAll();
-        m_buffer->clear();
+        m_buffer->clearListing();
         break;
     case TResultChunk::Kind::ClearMessages:
         m_list->clear();

@@ -281,6 +281,56 @@ void CodeEditor::loadText(const QString& text)
     setModified(false);
 }
 
+void CodeEditor::appendBlock(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QByteArray bytes = isUtf8() ? text.toUtf8() : text.toLatin1();
+    // The block begins on the last line, which moves down with its margin text.
+    const int firstChangedLine = std::max(0, lines() - 1);
+    // Scintilla grows its text by a sixth at a time, copying all of it each
+    // time: a listing reserves its room by doubling instead.
+    const qint64 needed = qint64(SendScintilla(SCI_GETLENGTH)) + bytes.size();
+    if (needed > m_reservedBytes) {
+        m_reservedBytes = std::max<qint64>(needed * 2, 1 << 20);
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reservedBytes));
+    }
+    const long eventMask = long(SendScintilla(SCI_GETMODEVENTMASK));
+    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    const bool wasReadOnly = isReadOnly();
+    SendScintilla(SCI_SETMODEVENTMASK, 0L);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 0L);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 1L);
+    SendScintilla(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
+    SendScintilla(SCI_SETMODEVENTMASK, eventMask);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+    renumberFrom(firstChangedLine);
+    emit textChanged();
+    emit linesChanged();
+}
+
+void CodeEditor::clearListing()
+{
+    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    const bool wasReadOnly = isReadOnly();
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 0L);
+    SendScintilla(SCI_CLEARALL);
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 1L);
+    SendScintilla(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+}
+
 QStringList CodeEditor::textLines() const
 {
     QString all = text();

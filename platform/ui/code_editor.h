@@ -67,6 +67,14 @@ public:
     // Replaces the whole text as a new document: nothing to undo, not modified.
     void loadText(const QString& text);
     QStringList textLines() const;
+    // Appends a block of text at the end, as a listing grows: nothing to
+    // undo, and no change notification per block, which QScintilla handles
+    // at a cost that grows with the whole text (a listing of 100,000 lines
+    // appended in blocks would take minutes). textChanged and linesChanged
+    // are emitted once for the block.
+    void appendBlock(const QString& text);
+    // Empties a listing without keeping its text for an undo.
+    void clearListing();
 
     bool find(const QString& text, const SearchOptions& options);
     bool findNextMatch();
@@ -121,6 +129,7 @@ private:
     int m_marginDigits = 0;
     int m_undoDepth = 100;
     int m_undoSteps = 0;
+    qint64 m_reservedBytes = 0;
     int m_redoSteps = 0;
     bool m_replaying = false;
     QString m_lastSearch;

@@ -168,6 +168,36 @@ TEST_F(CodeEditorTest, PaddedNumbersStayRightWhenLinesAreAppendedInsertedAndRemo
         EXPECT_EQ(shownNumber(editor, line), QStringLiteral("%1").arg(line + 1, 6, 10, QLatin1Char('0')));
 }
 
+TEST_F(CodeEditorTest, AppendedBlocksNumberTheirLinesAndLeaveNothingToUndoOrMarksMoved)
+{
+    const auto shownNumber = [](ui::CodeEditor& editor, int line) {
+        const long length =
+            editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, static_cast<void*>(nullptr));
+        QByteArray text(int(length), '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, line, text.data());
+        return QString::fromLatin1(text);
+    };
+    ui::CodeEditor editor;
+    editor.setLineNumbering(0, 4);
+    editor.setReadOnly(true);
+    editor.markerDefine(QsciScintilla::Circle, 3);
+    int linesSignals = 0;
+    QObject::connect(&editor, &QsciScintilla::linesChanged, [&linesSignals] { ++linesSignals; });
+    editor.appendBlock(QStringLiteral("first é\nsecond\n"));
+    editor.markerAdd(1, 3);
+    editor.appendBlock(QStringLiteral("third\n"));
+    EXPECT_EQ(linesSignals, 2);
+    EXPECT_EQ(editor.text(), QStringLiteral("first é\nsecond\nthird\n"));
+    EXPECT_TRUE(editor.isReadOnly());
+    EXPECT_FALSE(editor.canUndo());
+    EXPECT_EQ(editor.markerFindNext(0, 1 << 3), 1);
+    EXPECT_EQ(shownNumber(editor, 2), QStringLiteral("0002"));
+    editor.clearListing();
+    EXPECT_EQ(editor.text(), QString());
+    EXPECT_FALSE(editor.canUndo());
+    EXPECT_TRUE(editor.isReadOnly());
+}
+
 TEST_F(CodeEditorTest, UndoStopsAtTheDepthAndLoadingStartsAFreshHistory)
 {
     ui::CodeEditor editor;
