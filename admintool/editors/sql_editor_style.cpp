@@ -35,6 +35,7 @@ void SqlEditorStyle::apply(ui::CodeEditor& editor)
          {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc, QsciLexerSQL::CommentLineHash})
         lexer->setColor(green, comment);
     lexer->setColor(QColor(Qt::black), QsciLexerSQL::Keyword);
+    lexer->setColor(QColor(0x00, 0x00, 0x80), QsciLexerSQL::KeywordSet6); // the data types, navy
     lexer->setColor(QColor(Qt::blue), QsciLexerSQL::Number);
     lexer->setColor(QColor(Qt::red), QsciLexerSQL::SingleQuotedString);
     lexer->setColor(QColor(Qt::red), QsciLexerSQL::DoubleQuotedString);

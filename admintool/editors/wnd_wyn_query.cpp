@@ -5,6 +5,7 @@
 #include "admintool/common/message_table.h"
 #include "admintool/common/sql_history.h"
 #include "admintool/common/text_lines.h"
+#include "admintool/common/wyn_error.h"
 #include "admintool/editors/codebase_adder.h"
 #include "admintool/editors/edit_status.h"
 #include "admintool/editors/editor_windows.h"
@@ -18,6 +19,7 @@
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/status_panels_pro.h"
+#include "admintool/shell/window_placement.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
 #include "admintool/sql/result_buffer.h"
@@ -163,6 +165,7 @@ void Twnd_wyn_Query::buildEditors()
     m_editor->setLineNumbering(1, 4);
     m_editor->setAutoIndent(true);
     m_editor->setIndentationsUseTabs(false);
+    m_editor->setTrimTrailingBlanks(true);
     m_editor->setNotFoundText(lc("lc_TextNotFound"));
     m_editor->bindKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_editor->redo(); });
     m_editor->bindKey(QKeySequence(Qt::ALT | Qt::Key_Backspace), [this] { m_editor->undo(); });
@@ -863,8 +866,39 @@ void Twnd_wyn_Query::closeEvent(QCloseEvent* event)
         return;
     }
     SaveContent();
+    savePlacement();
     m_session->close();
     QWidget::closeEvent(event);
+}
+
+void Twnd_wyn_Query::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_placementRestored)
+        return;
+    m_placementRestored = true;
+    // The frame is being shown by its MDI area: its placement comes after.
+    QTimer::singleShot(0, this, &Twnd_wyn_Query::restorePlacement);
+}
+
+void Twnd_wyn_Query::restorePlacement()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || !m_services.stores)
+        return;
+    WindowPlacement(m_services.stores->settingsFileName(), QString::fromLatin1(kPlacementName)).restore(frame, true);
+}
+
+void Twnd_wyn_Query::savePlacement()
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || !m_services.stores)
+        return;
+    try {
+        WindowPlacement(m_services.stores->settingsFileName(), QString::fromLatin1(kPlacementName)).save(frame);
+    } catch (const WynError&) {
+        // A placement that cannot be written costs only the window's position next time.
+    }
 }
 
 } // namespace wyn

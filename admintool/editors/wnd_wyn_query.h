@@ -55,6 +55,9 @@ public:
             chooseFile;
     };
 
+    // The section of WYN.ini that keeps the editors' placement.
+    static constexpr const char* kPlacementName = "wnd_wyn_Query";
+
     explicit Twnd_wyn_Query(Services services, QWidget* parent = nullptr);
     ~Twnd_wyn_Query() override;
 
@@ -112,6 +115,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildEditors();
@@ -132,6 +136,9 @@ private:
     void recordHistory(const QString& statement, qint64 elapsedMilliseconds, qint64 rows);
     TSettings currentSettings() const;
     void loadAutosave();
+    // The frame's placement in WYN.ini: maximised when none is stored.
+    void restorePlacement();
+    void savePlacement();
     void updateCaretStatus();
     void loadSettingsMenu();
     void listDoubleClicked();
@@ -149,6 +156,7 @@ private:
     TResultChunks m_pendingChunks;
     QTimer* m_drainTimer = nullptr;
     bool m_runEndPending = false;
+    bool m_placementRestored = false;
     MdiHeaderBand* m_header = nullptr;
     QTabWidget* m_pages = nullptr;
     ui::CodeEditor* m_editor = nullptr;

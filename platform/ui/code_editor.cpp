@@ -48,6 +48,35 @@ private:
     QByteArray m_extra;
 };
 
+// The data types of the InterBase and Firebird dialect, drawn apart from the
+// keywords (set 6), so they leave the lexer's own keyword list.
+constexpr const char* kSqlTypes = "bigint blob boolean char character cstring date decimal double float int "
+                                  "integer nchar numeric precision real smallint time timestamp varchar varying";
+
+class SqlLexer : public KeywordLexer<QsciLexerSQL> {
+public:
+    explicit SqlLexer(const QStringList& extra) : KeywordLexer<QsciLexerSQL>(5, extra)
+    {
+        const QList<QByteArray> types = QByteArray(kSqlTypes).split(' ');
+        QList<QByteArray> words;
+        for (const QByteArray& word : QByteArray(QsciLexerSQL::keywords(1)).split(' '))
+            if (!word.isEmpty() && !types.contains(word))
+                words << word;
+        m_keywords = words.join(' ');
+    }
+    const char* keywords(int set) const override
+    {
+        if (set == 1)
+            return m_keywords.constData();
+        if (set == 6)
+            return kSqlTypes;
+        return KeywordLexer<QsciLexerSQL>::keywords(set);
+    }
+
+private:
+    QByteArray m_keywords;
+};
+
 std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStringList& extra)
 {
     switch (language) {
@@ -58,10 +87,11 @@ std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStrin
         return lexer;
     }
     case CodeEditor::Language::Sql: {
-        auto lexer = std::make_unique<KeywordLexer<QsciLexerSQL>>(5, extra);
+        auto lexer = std::make_unique<SqlLexer>(extra);
         lexer->setFoldComments(true);
         lexer->setFoldCompact(false);
         lexer->setColor(QColor(0x80, 0x00, 0x80), QsciLexerSQL::KeywordSet5);
+        lexer->setColor(QColor(0x00, 0x00, 0x80), QsciLexerSQL::KeywordSet6);
         return lexer;
     }
     // Viewers of HTML sheets and of ini-shaped logs: highlighting only, with no words of the owner's.
@@ -100,6 +130,7 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent)
                     renumberFrom(int(SendScintilla(SCI_LINEFROMPOSITION, position)));
             });
     connect(this, &QsciScintilla::userListActivated, this, &CodeEditor::insertCompletion);
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) { caretMoved(line); });
     bindStandardKeys();
 }
 
@@ -197,6 +228,34 @@ void CodeEditor::updateLineNumberMargin()
     for (int line = std::min(m_numberedLines, lineCount); line < lineCount; ++line)
         setMarginText(line, lineNumberText(line), QsciScintillaBase::STYLE_LINENUMBER);
     m_numberedLines = lineCount;
+}
+
+void CodeEditor::caretMoved(int line)
+{
+    const int left = m_caretLine;
+    m_caretLine = line;
+    if (m_trimTrailingBlanks && left != line && !isReadOnly())
+        trimLine(left);
+}
+
+void CodeEditor::trimLine(int line)
+{
+    if (line < 0 || line >= lines())
+        return;
+    const QString text = this->text(line);
+    int end = int(text.size());
+    while (end > 0 && (text.at(end - 1) == u'\n' || text.at(end - 1) == u'\r'))
+        --end;
+    int kept = end;
+    while (kept > 0 && (text.at(kept - 1) == u' ' || text.at(kept - 1) == u'\t'))
+        --kept;
+    if (kept == end)
+        return;
+    // Columns count bytes in Scintilla: measure the kept part in the document's encoding.
+    const int from = int(isUtf8() ? text.left(kept).toUtf8().size() : kept);
+    const int to = int(isUtf8() ? text.left(end).toUtf8().size() : end);
+    const long start = long(SendScintilla(SCI_POSITIONFROMLINE, line));
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + from), long(to - from));
 }
 
 void CodeEditor::renumberFrom(int line)

@@ -58,6 +58,11 @@ public:
     void setPaperColour(const QColor& colour);
     QColor paperColour() const { return m_paper; }
 
+    // Blanks at the end of a line are dropped when the caret leaves it (an
+    // undoable step of its own).
+    void setTrimTrailingBlanks(bool trim) { m_trimTrailingBlanks = trim; }
+    bool trimTrailingBlanks() const { return m_trimTrailingBlanks; }
+
     // Undo steps kept for the user (Scintilla itself keeps them all).
     void setUndoDepth(int steps);
     int undoDepth() const { return m_undoDepth; }
@@ -109,6 +114,8 @@ private:
     void applyLexer();
     void updateLineNumberMargin();
     void renumberFrom(int line);
+    void caretMoved(int line);
+    void trimLine(int line);
     void renumberAll();
     void onModified(int position, int modificationType);
     void insertCompletion(int listId, const QString& word);
@@ -132,6 +139,8 @@ private:
     qint64 m_reservedBytes = 0;
     int m_redoSteps = 0;
     bool m_replaying = false;
+    bool m_trimTrailingBlanks = false;
+    int m_caretLine = 0;
     QString m_lastSearch;
     SearchOptions m_lastOptions;
     CompletionProvider m_completion;

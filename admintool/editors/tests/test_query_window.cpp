@@ -13,6 +13,7 @@
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/status_panels_pro.h"
+#include "admintool/shell/window_placement.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
 #include "platform/ui/code_editor.h"
@@ -358,4 +359,29 @@ TEST_F(QueryWindowTest, UsingASnippetWithNoEditorOpenOpensOneAfterItsAutosavedTe
     auto* editor = qobject_cast<Twnd_wyn_Query*>(open.first()->widget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->editor()->text(), QStringLiteral("select 0 from rdb$database;\r\nselect count(*) from T;"));
+}
+
+TEST_F(QueryWindowTest, AnEditorOpensMaximisedUntilItsPlacementIsStoredThenWhereItWasLeft)
+{
+    window->show();
+    Twnd_wyn_Query* first = newEditor();
+    settle();
+    QMdiSubWindow* frame = window->subWindowOf(first);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+
+    frame->showNormal();
+    frame->setGeometry(20, 30, 400, 300);
+    frame->close();
+    settle();
+    QWidget probe;
+    EXPECT_TRUE(WindowPlacement(stores->settingsFileName(), QString::fromLatin1(Twnd_wyn_Query::kPlacementName))
+                    .restore(&probe));
+
+    Twnd_wyn_Query* second = newEditor();
+    settle();
+    QMdiSubWindow* secondFrame = window->subWindowOf(second);
+    ASSERT_NE(secondFrame, nullptr);
+    EXPECT_FALSE(secondFrame->isMaximized());
+    EXPECT_EQ(secondFrame->geometry().size(), QSize(400, 300));
 }

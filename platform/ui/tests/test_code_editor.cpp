@@ -70,6 +70,9 @@ TEST_F(CodeEditorTest, EachLanguageHighlightsItsKeywordsAndTheOwnersWords)
         {ui::CodeEditor::Language::Sql, "select * from REF_SCRIPT", "select", QsciLexerSQL::Keyword},
         {ui::CodeEditor::Language::Sql, "select * from REF_SCRIPT", "REF_SCRIPT", QsciLexerSQL::KeywordSet5},
         {ui::CodeEditor::Language::Sql, "-- select\nx", "select", QsciLexerSQL::CommentLine},
+        {ui::CodeEditor::Language::Sql, "create table T (A varchar(10))", "varchar", QsciLexerSQL::KeywordSet6},
+        {ui::CodeEditor::Language::Sql, "create table T (A varchar(10))", "table", QsciLexerSQL::Keyword},
+        {ui::CodeEditor::Language::Sql, "cast(A as DOUBLE PRECISION)", "PRECISION", QsciLexerSQL::KeywordSet6},
     };
     for (const KeywordCase& c : cases) {
         ui::CodeEditor editor;
@@ -196,6 +199,35 @@ TEST_F(CodeEditorTest, AppendedBlocksNumberTheirLinesAndLeaveNothingToUndoOrMark
     EXPECT_EQ(editor.text(), QString());
     EXPECT_FALSE(editor.canUndo());
     EXPECT_TRUE(editor.isReadOnly());
+}
+
+TEST_F(CodeEditorTest, TypingUndoesAsOneStepAndBlanksGoWhenTheCaretLeavesTheirLine)
+{
+    ui::CodeEditor editor;
+    editor.setTrimTrailingBlanks(true);
+    editor.show();
+    editor.setFocus();
+    QTest::keyClicks(&editor, QStringLiteral("select x  "));
+    EXPECT_EQ(editor.text(), QStringLiteral("select x  "));
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(&editor, QStringLiteral("from T "));
+    EXPECT_EQ(editor.text(0), QStringLiteral("select x\n"));
+    QTest::keyClick(&editor, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.text(1), QStringLiteral("from T"));
+    // Accented letters take two bytes each: the blanks, and only they, go.
+    editor.setText(QStringLiteral("été \t\nz"));
+    editor.setCursorPosition(0, 2);
+    QCoreApplication::processEvents();
+    editor.setCursorPosition(1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.text(0), QStringLiteral("été\n"));
+    // A run of typed letters is one step.
+    editor.loadText(QString());
+    QTest::keyClicks(&editor, QStringLiteral("abc"));
+    editor.undo();
+    EXPECT_EQ(editor.text(), QString());
 }
 
 TEST_F(CodeEditorTest, UndoStopsAtTheDepthAndLoadingStartsAFreshHistory)
