@@ -568,6 +568,7 @@ void Designer::newReport()
     if (!queryClose())
         return;
     m_document->setTemplate(blankTemplate());
+    m_document->clearFileName();
 }
 
 void Designer::newPage()

@@ -100,6 +100,18 @@ const AlignmentCommand kAlignmentCommands[] = {
     {"Same Height", Alignment::SameHeight, "⇕"},
 };
 
+// The clipboard commands have no picture in the style.
+QString editSign(const QString& command)
+{
+    if (command == QLatin1String("Cut"))
+        return QStringLiteral("✂");
+    if (command == QLatin1String("Copy"))
+        return QStringLiteral("⧉");
+    if (command == QLatin1String("Paste"))
+        return QStringLiteral("⎘");
+    return command.left(3);
+}
+
 const int kZoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
 const double kFontSizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72};
 const double kFrameWidths[] = {0.1, 0.5, 1, 1.5, 2, 3, 4, 5};
@@ -185,7 +197,7 @@ void DesignerToolBars::buildStandard(DesignerActions& actions)
         }
         QAction* command = actions.action(QString::fromUtf8(name));
         if (command->icon().isNull())
-            command->setIcon(signIcon(command->text().left(3)));
+            command->setIcon(signIcon(editSign(command->objectName())));
         m_standard->addAction(command);
     }
     m_standard->addSeparator();
@@ -409,6 +421,7 @@ void DesignerToolBars::showCurrent()
             control->setEnabled(shown != nullptr);
     if (shown) {
         m_fontName->setCurrentFont(QFont(shown->font.name));
+        m_fontName->setEditText(shown->font.name); // the template's name, installed or not
         m_fontSize->setCurrentText(QString::number(shown->font.size));
         action(QStringLiteral("Bold"))->setChecked(shown->font.bold);
         action(QStringLiteral("Italic"))->setChecked(shown->font.italic);

@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -146,6 +148,43 @@ TEST_F(DesignerCommandsTest, EveryCommandIsAnActionNamedAsTheMenuItemWithItsShor
          {"New Dialog", "Page settings...", "Data...", "Variables...", "Styles...", "Report Options..."})
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_EQ(action("About FastReport...")->text(), QStringLiteral("A propos du concepteur d'états..."));
+}
+
+TEST_F(DesignerCommandsTest, ANewReportAsksFirstAndItsFirstSaveAsksForAFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Suivis.fr3"));
+    ASSERT_TRUE(designer.saveAs(path));
+    const auto bytes = [](const QString& file) {
+        QFile read(file);
+        read.open(QIODevice::ReadOnly);
+        return read.readAll();
+    };
+    const QByteArray saved = bytes(path);
+    designer.document().addPage();
+
+    recorder.answers = {ui::MessageAnswer::Cancel};
+    action("New Report")->trigger();
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.lastText(), Designer::modifiedQuestion());
+    EXPECT_EQ(designer.document().reportTemplate().pages.size(), 3u);
+
+    recorder.answers = {ui::MessageAnswer::No};
+    action("New Report")->trigger();
+    EXPECT_EQ(designer.document().reportTemplate().pages.size(), 1u);
+    EXPECT_TRUE(designer.document().fileName().isEmpty());
+
+    // Saved through "Save as...", never over the template edited before.
+    int asked = 0;
+    designer.setFileChooser([&] {
+        ++asked;
+        return folder.filePath(QStringLiteral("Nouveau"));
+    });
+    action("Save")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Nouveau.fr3"))));
+    EXPECT_EQ(bytes(path), saved);
+    EXPECT_FALSE(designer.document().isModified());
 }
 
 TEST_F(DesignerCommandsTest, StatesFollowTheSelectionTheStackTheClipboardAndThePages)
