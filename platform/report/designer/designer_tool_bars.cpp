@@ -100,16 +100,33 @@ const AlignmentCommand kAlignmentCommands[] = {
     {"Same Height", Alignment::SameHeight, "⇕"},
 };
 
-// The clipboard commands have no picture in the style.
-QString editSign(const QString& command)
+// Two sheets, one over the other (copy), or a sheet on a board (paste): the
+// style has no pictures for the clipboard.
+QIcon sheetsIcon(bool paste)
 {
-    if (command == QLatin1String("Cut"))
-        return QStringLiteral("✂");
-    if (command == QLatin1String("Copy"))
-        return QStringLiteral("⧉");
-    if (command == QLatin1String("Paste"))
-        return QStringLiteral("⎘");
-    return command.left(3);
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(40, 40, 40));
+    if (paste) {
+        painter.setBrush(QColor(190, 150, 90));
+        painter.drawRect(3, 3, 12, 15);
+        painter.setBrush(QColor(120, 120, 120));
+        painter.drawRect(6, 1, 6, 3);
+    } else {
+        painter.setBrush(Qt::white);
+        painter.drawRect(2, 2, 10, 12);
+    }
+    painter.setBrush(Qt::white);
+    painter.drawRect(7, 7, 10, 12);
+    return QIcon(pixmap);
+}
+
+QIcon editIcon(const QString& command)
+{
+    if (command == QLatin1String("Copy") || command == QLatin1String("Paste"))
+        return sheetsIcon(command == QLatin1String("Paste"));
+    return signIcon(command == QLatin1String("Cut") ? QStringLiteral("✂") : command.left(3));
 }
 
 const int kZoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
@@ -197,7 +214,7 @@ void DesignerToolBars::buildStandard(DesignerActions& actions)
         }
         QAction* command = actions.action(QString::fromUtf8(name));
         if (command->icon().isNull())
-            command->setIcon(signIcon(editSign(command->objectName())));
+            command->setIcon(editIcon(command->objectName()));
         m_standard->addAction(command);
     }
     m_standard->addSeparator();
