@@ -74,6 +74,9 @@ public:
     // Shows the pages a report already prepared.
     TReportPreviewWindow* ShowReport(report::Report* mReport, const QString& mFormCaption);
 
+    // The connection the templates' queries read (see setDatabase).
+    db::Database* reportDatabase() const;
+
     // The preview showing the report, if it is open.
     TReportPreviewWindow* previewOf(const report::Report* mReport) const;
     // Reports the runner still holds.
@@ -117,7 +120,6 @@ private:
 
     void freeClosedReports();
     void commitDefaultTransaction();
-    db::Database* reportDatabase() const;
     report::Report* newReport(const QString& mReportId);
     HeldReport* held(const report::Report* mReport);
     const HeldReport* held(const report::Report* mReport) const;

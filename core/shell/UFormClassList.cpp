@@ -57,6 +57,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM038B", Base::RecordWindow},
     {"TFAM040B", Base::RecordWindow},
     // Other MDI windows.
+    {"TFAM001A", Base::MdiWindow},
     {"TFAM004A", Base::MdiWindow},
     {"TFAM015A", Base::MdiWindow},
     {"TFAM015B", Base::MdiWindow},

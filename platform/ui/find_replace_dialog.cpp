@@ -13,9 +13,50 @@
 
 namespace ui {
 
-FindReplaceDialog::FindReplaceDialog(CodeEditor* editor)
-    : QDialog(editor),
-      m_editor(editor),
+namespace {
+
+// The code editor's own search behind the dialog's interface.
+class CodeEditorTarget : public FindReplaceTarget {
+public:
+    explicit CodeEditorTarget(CodeEditor* editor) : m_editor(editor) {}
+
+    bool find(const QString& text, const Options& options) override { return m_editor->find(text, convert(options)); }
+    bool findNextMatch() override { return m_editor->findNextMatch(); }
+    QString lastSearchText() const override { return m_editor->lastSearchText(); }
+    bool hasCurrentMatch() const override { return m_editor->hasSelectedText(); }
+    bool replaceCurrent(const QString& replacement) override { return m_editor->replaceCurrent(replacement); }
+    int replaceAll(const QString& text, const QString& replacement, const Options& options) override
+    {
+        return m_editor->replaceAll(text, replacement, convert(options));
+    }
+
+private:
+    static CodeEditor::SearchOptions convert(const Options& options)
+    {
+        CodeEditor::SearchOptions converted;
+        converted.caseSensitive = options.caseSensitive;
+        converted.wholeWord = options.wholeWord;
+        converted.regularExpression = options.regularExpression;
+        converted.forward = options.forward;
+        return converted;
+    }
+
+    CodeEditor* m_editor;
+};
+
+} // namespace
+
+FindReplaceDialog::FindReplaceDialog(CodeEditor* editor) : FindReplaceDialog(nullptr, editor)
+{
+    m_editorTarget = std::make_unique<CodeEditorTarget>(editor);
+    m_target = m_editorTarget.get();
+}
+
+FindReplaceDialog::~FindReplaceDialog() = default;
+
+FindReplaceDialog::FindReplaceDialog(FindReplaceTarget* target, QWidget* parent)
+    : QDialog(parent),
+      m_target(target),
       m_search(new QLineEdit(this)),
       m_replacement(new QLineEdit(this)),
       m_replacementLabel(new QLabel(tr("Remplacer par :"), this)),
@@ -83,15 +124,20 @@ bool FindReplaceDialog::startOrContinue()
 {
     if (m_search->text().isEmpty())
         return false;
-    if (m_searchStarted == m_search->text() && m_editor->lastSearchText() == m_search->text())
-        return m_editor->findNextMatch();
+    if (m_searchStarted == m_search->text() && m_target->lastSearchText() == m_search->text())
+        return m_target->findNextMatch();
     m_searchStarted = m_search->text();
-    CodeEditor::SearchOptions options;
-    options.caseSensitive = m_caseSensitive->isChecked();
-    options.wholeWord = m_wholeWord->isChecked();
-    options.regularExpression = m_regularExpression->isChecked();
-    options.forward = !m_backwards->isChecked();
-    return m_editor->find(m_search->text(), options);
+    return m_target->find(m_search->text(), options());
+}
+
+FindReplaceTarget::Options FindReplaceDialog::options() const
+{
+    FindReplaceTarget::Options chosen;
+    chosen.caseSensitive = m_caseSensitive->isChecked();
+    chosen.wholeWord = m_wholeWord->isChecked();
+    chosen.regularExpression = m_regularExpression->isChecked();
+    chosen.forward = !m_backwards->isChecked();
+    return chosen;
 }
 
 void FindReplaceDialog::findNext()
@@ -105,21 +151,19 @@ void FindReplaceDialog::findNext()
 
 void FindReplaceDialog::replaceOne()
 {
-    if (!m_editor->hasSelectedText() || m_searchStarted != m_search->text()) {
+    if (!m_target->hasCurrentMatch() || m_searchStarted != m_search->text()) {
         findNext();
         return;
     }
-    const bool more = m_editor->replaceCurrent(m_replacement->text());
+    const bool more = m_target->replaceCurrent(m_replacement->text());
     m_status->setText(more ? QString() : tr("Plus d'occurrence de « %1 »").arg(m_search->text()));
 }
 
 void FindReplaceDialog::replaceEverything()
 {
-    CodeEditor::SearchOptions options;
-    options.caseSensitive = m_caseSensitive->isChecked();
-    options.wholeWord = m_wholeWord->isChecked();
-    options.regularExpression = m_regularExpression->isChecked();
-    const int count = m_editor->replaceAll(m_search->text(), m_replacement->text(), options);
+    FindReplaceTarget::Options chosen = options();
+    chosen.forward = true;
+    const int count = m_target->replaceAll(m_search->text(), m_replacement->text(), chosen);
     m_searchStarted.clear();
     m_status->setText(tr("%n remplacement(s)", nullptr, count));
 }

@@ -1,8 +1,13 @@
 #pragma once
-// The find and replace box of a code editor: stays open beside it, searches
-// from the caret and replaces one match or all of them.
+// The find and replace box of a code editor or of any other target: stays
+// open beside it, searches from the current place and replaces one match or
+// all of them.
+
+#include "platform/ui/find_replace_target.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -19,6 +24,9 @@ public:
     enum class Mode { Find, Replace };
 
     explicit FindReplaceDialog(CodeEditor* editor);
+    // The target is not owned; it outlives the dialog.
+    FindReplaceDialog(FindReplaceTarget* target, QWidget* parent);
+    ~FindReplaceDialog() override;
 
     void showFor(Mode mode, const QString& initialText);
     Mode mode() const { return m_mode; }
@@ -37,8 +45,10 @@ public:
 private:
     void applyMode();
     bool startOrContinue();
+    FindReplaceTarget::Options options() const;
 
-    CodeEditor* m_editor;
+    std::unique_ptr<FindReplaceTarget> m_editorTarget;
+    FindReplaceTarget* m_target;
     Mode m_mode = Mode::Find;
     QLineEdit* m_search;
     QLineEdit* m_replacement;

@@ -39,6 +39,8 @@ public:
     void load(const QString& path);
     void save(const QString& path);
     QString fileName() const { return m_fileName; }
+    // A new report has no file yet: its first save asks for one.
+    void clearFileName() { m_fileName.clear(); }
 
     // Finding objects (the kept elements of unknown kinds among them).
     std::optional<DesignLocation> find(const QString& name) const;

@@ -25,6 +25,12 @@ QSize DesignRuler::sizeHint() const
     return m_orientation == Qt::Horizontal ? QSize(200, thickness) : QSize(thickness, 200);
 }
 
+void DesignRuler::setUnits(DesignUnits units)
+{
+    m_units = units;
+    update();
+}
+
 void DesignRuler::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -37,27 +43,35 @@ void DesignRuler::paintEvent(QPaintEvent*)
     const int length = horizontal ? width() : height();
     const QPoint viewOffset =
         m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)) - mapTo(parentWidget(), QPoint(0, 0));
-    // Millimetre ticks from the paper's corner, longer at each half and whole centimetre.
+    // Ticks from the paper's corner: millimetres, longer at each half and
+    // whole centimetre, or eighths of an inch, longer at each half and whole
+    // inch. Millimetres are numbered at each centimetre.
+    const bool inches = m_units == DesignUnits::Inches;
+    const int perWhole = inches ? 8 : 10;
+    const double tickUnits = inches ? 96.0 / 8 : DesignDocument::unitsPerCentimetre / 10;
+    const int labelFactor = m_units == DesignUnits::Millimetres ? 10 : 1;
     for (int millimetre = 0;; ++millimetre) {
-        const double units = millimetre * DesignDocument::unitsPerCentimetre / 10;
+        const double units = millimetre * tickUnits;
         const QPoint at = m_view->mapFromScene(QPointF(units, units)) + viewOffset;
         const int position = horizontal ? at.x() : at.y();
         if (position > length)
             break;
         if (position < 0)
             continue;
-        const bool whole = millimetre % 10 == 0;
-        const int tick = whole ? thickness / 2 : (millimetre % 5 == 0 ? thickness / 3 : thickness / 6);
-        if (!whole && m_view->zoom() < 0.5 && millimetre % 5 != 0)
+        const bool whole = millimetre % perWhole == 0;
+        const bool half = millimetre % (perWhole / 2) == 0;
+        const int tick = whole ? thickness / 2 : (half ? thickness / 3 : thickness / 6);
+        if (!whole && m_view->zoom() < 0.5 && !half)
             continue;
+        const QString label = QString::number(millimetre / perWhole * labelFactor);
         if (horizontal) {
             painter.drawLine(position, thickness - tick, position, thickness);
             if (whole)
-                painter.drawText(position + 2, 9, QString::number(millimetre / 10));
+                painter.drawText(position + 2, 9, label);
         } else {
             painter.drawLine(thickness - tick, position, thickness, position);
             if (whole)
-                painter.drawText(2, position + 10, QString::number(millimetre / 10));
+                painter.drawText(2, position + 10, label);
         }
     }
 }

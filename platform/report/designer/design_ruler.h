@@ -1,6 +1,9 @@
 #pragma once
-// A ruler in centimetres along the top or the left of the canvas, from the
-// paper's corner. A drag out of it into the canvas lays a guide there.
+// A ruler in centimetres, millimetres or inches along the top or the left
+// of the canvas, from the paper's corner. A drag out of it into the canvas
+// lays a guide there.
+
+#include "platform/report/designer/design_units.h"
 
 #include <QWidget>
 
@@ -15,6 +18,8 @@ public:
 
     DesignRuler(Qt::Orientation orientation, DesignView* view, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    DesignUnits units() const { return m_units; }
+    void setUnits(DesignUnits units);
 
 signals:
     // Where in page coordinates a guide was dropped; the top ruler gives
@@ -30,6 +35,7 @@ private:
     Qt::Orientation m_orientation;
     DesignView* m_view;
     bool m_dragging = false;
+    DesignUnits m_units = DesignUnits::Centimetres;
 };
 
 } // namespace report

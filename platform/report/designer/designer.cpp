@@ -1,6 +1,7 @@
 #include "platform/report/designer/designer.h"
 
 #include "platform/ui/code_editor.h"
+#include "platform/ui/find_replace_dialog.h"
 
 #include "platform/os/settings_store.h"
 #include "platform/report/designer/data_tree.h"
@@ -10,13 +11,20 @@
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/designer/design_ruler.h"
 #include "platform/report/designer/design_view.h"
+#include "platform/report/designer/designer_about_dialog.h"
+#include "platform/report/designer/designer_actions.h"
+#include "platform/report/designer/designer_find.h"
+#include "platform/report/designer/designer_options_dialog.h"
+#include "platform/report/designer/designer_tool_bars.h"
 #include "platform/report/designer/memo_editor.h"
 #include "platform/report/designer/picture_editor.h"
 #include "platform/report/designer/rich_text_editor.h"
 #include "platform/report/designer/object_inspector.h"
 #include "platform/report/designer/report_tree.h"
+#include "platform/report/report.h"
 #include "platform/report/report_error.h"
 #include "platform/report/report_script.h"
+#include "platform/report/thread_prepare_job.h"
 #include "platform/report/user_functions.h"
 
 #include <QAction>
@@ -29,6 +37,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextBlock>
 #include <QStackedWidget>
@@ -38,6 +47,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <map>
@@ -49,6 +59,7 @@ namespace {
 const QString kGridSizeSetting = QStringLiteral("ReportDesigner/GridSize");
 const QString kSnapSetting = QStringLiteral("ReportDesigner/SnapToGrid");
 const QString kLayoutSetting = QStringLiteral("ReportDesigner/Layout");
+const QString kUnitsSetting = QStringLiteral("ReportDesigner/Units");
 
 struct BandChoice {
     BandKind kind;
@@ -133,6 +144,25 @@ Designer::Designer(QWidget* parent)
     layout->addWidget(m_status);
     buildPalette();
     buildDocks();
+    m_actions = new DesignerActions(*this);
+    m_toolBars = new DesignerToolBars(*this, *m_actions, *m_window);
+    for (QToolBar* bar : m_toolBars->all())
+        m_actions->toolbarsMenu()->addAction(bar->toggleViewAction());
+    for (const char* name : {"Object Inspector", "Data Tree", "Report Tree"}) {
+        QAction* shown = dock(QString::fromUtf8(name))->toggleViewAction();
+        shown->setObjectName(QString::fromUtf8(name));
+        m_actions->toolbarsMenu()->addAction(shown);
+    }
+    m_finder = std::make_unique<DesignerFind>(
+        *m_document,
+        [this] {
+            QStringList order;
+            for (QTreeWidgetItemIterator it(m_reportTree); *it; ++it)
+                if (const QString name = (*it)->data(0, ReportTree::nameRole).toString(); !name.isEmpty())
+                    order << name;
+            return order;
+        },
+        [this](const QString& name) { reveal(name); });
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
         if (m_rebuilding || tab < 0)
@@ -245,6 +275,7 @@ void Designer::buildDocks()
 
 void Designer::setConnection(db::Database* database)
 {
+    m_connection = database;
     m_dataTree->setConnection(database);
 }
 
@@ -418,6 +449,9 @@ void Designer::setSettingsStore(os::SettingsStore* store)
     m_gridSize = ok && size > 0 ? size : 0.25;
     m_snapToGrid = store->readString(kSnapSetting, QStringLiteral("1")) != QLatin1String("0");
     applyGrid();
+    m_units = unitsNamed(store->readString(kUnitsSetting));
+    m_topRuler->setUnits(m_units);
+    m_leftRuler->setUnits(m_units);
     const QString layout = store->readString(kLayoutSetting);
     if (!layout.isEmpty())
         m_window->restoreState(QByteArray::fromBase64(layout.toLatin1()));
@@ -466,15 +500,45 @@ bool Designer::open(const QString& path)
 
 bool Designer::save()
 {
-    QString path = m_document->fileName();
-    if (path.isEmpty()) {
-        path = m_fileChooser
-            ? m_fileChooser()
-            : QFileDialog::getSaveFileName(this, tr("Enregistrer l'état"), {}, tr("Etat FastReport3 (*.fr3)"));
-        if (path.isEmpty())
-            return false;
-    }
+    const QString path = m_document->fileName();
+    if (path.isEmpty())
+        return saveAsWithDialog();
     return saveAs(path);
+}
+
+QString Designer::chooseSaveFile()
+{
+    QString path;
+    if (m_fileChooser) {
+        path = m_fileChooser();
+    } else {
+        QFileDialog dialog(this, tr("Enregistrer l'état"), QFileInfo(m_document->fileName()).path(), fileFilter());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("fr3"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
+    }
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".fr3");
+    return path;
+}
+
+bool Designer::saveAsWithDialog()
+{
+    const QString path = chooseSaveFile();
+    return !path.isEmpty() && saveAs(path);
+}
+
+// The template under edit is asked about first, as closing does.
+bool Designer::openWithDialog()
+{
+    if (!queryClose())
+        return false;
+    const QString path = m_openFileChooser
+        ? m_openFileChooser()
+        : QFileDialog::getOpenFileName(this, tr("Ouvrir un état"), QFileInfo(m_document->fileName()).path(),
+                                       fileFilter());
+    return !path.isEmpty() && open(path);
 }
 
 bool Designer::saveAs(const QString& path)
@@ -492,11 +556,7 @@ bool Designer::queryClose()
 {
     if (!m_document->isModified() || !m_messageHook)
         return true;
-    const QString name =
-        m_document->fileName().isEmpty() ? tr("Nouveau") : QFileInfo(m_document->fileName()).fileName();
-    switch (m_messageHook(ui::MessageKind::Confirmation,
-                          tr("L'état \"%1\" a été modifié.\r\nVoulez-vous enregistrer les modifications ?").arg(name),
-                          ui::MessageButtons::YesNoCancel)) {
+    switch (m_messageHook(ui::MessageKind::Confirmation, modifiedQuestion(), ui::MessageButtons::YesNoCancel)) {
     case ui::MessageAnswer::Yes: return save();
     case ui::MessageAnswer::No: return true;
     default: return false;
@@ -508,6 +568,7 @@ void Designer::newReport()
     if (!queryClose())
         return;
     m_document->setTemplate(blankTemplate());
+    m_document->clearFileName();
 }
 
 void Designer::newPage()
@@ -790,6 +851,145 @@ void Designer::addGuide(Qt::Orientation orientation, double position)
 {
     if (DesignPageScene* shown = scene(currentPage()))
         shown->addGuide(orientation, position);
+}
+
+void Designer::setUnits(DesignUnits units)
+{
+    m_units = units;
+    m_topRuler->setUnits(units);
+    m_leftRuler->setUnits(units);
+    if (m_settings)
+        m_settings->writeString(kUnitsSetting, unitsName(units));
+}
+
+QAction* Designer::action(const QString& name) const
+{
+    return m_actions->action(name);
+}
+
+QToolBar* Designer::toolBar(const QString& name) const
+{
+    return m_toolBars->toolBar(name);
+}
+
+void Designer::setColorChooser(std::function<std::optional<QColor>(const QColor&, const QString&)> chooser)
+{
+    m_toolBars->setColorChooser(std::move(chooser));
+}
+
+void Designer::setPreviewer(Previewer previewer)
+{
+    m_previewer = std::move(previewer);
+    m_actions->updateStates();
+}
+
+bool Designer::preview()
+{
+    if (!m_previewer)
+        return false;
+    if (!compileScript()) {
+        showCode();
+        return false;
+    }
+    auto made = std::make_unique<Report>();
+    made->setTemplate(m_document->reportTemplate(), m_document->fileName());
+    if (m_functions)
+        made->functions() = *m_functions;
+    made->setConnection(m_connection);
+    // Belongs to the report, which cancels it and waits for it when it goes.
+    auto* preparation = new ThreadPrepareJob(*made);
+    connect(preparation, &job::Job::finished, this, [this](job::Job::Status status, const QString& message) {
+        if (status == job::Job::Status::Failed)
+            showError(message);
+    });
+    m_previewer(std::move(made), preparation);
+    preparation->start();
+    return true;
+}
+
+void Designer::find()
+{
+    if (!m_findDialog) {
+        m_findDialog = new ui::FindReplaceDialog(m_finder.get(), this);
+        m_findDialog->setNotFoundText(tr("Texte introuvable."));
+    }
+    m_findDialog->showFor(ui::FindReplaceDialog::Mode::Find, {});
+}
+
+void Designer::replace()
+{
+    find();
+    m_findDialog->showFor(ui::FindReplaceDialog::Mode::Replace, {});
+}
+
+void Designer::findNext()
+{
+    if (!m_findDialog || m_findDialog->searchEdit()->text().isEmpty()) {
+        find();
+        return;
+    }
+    m_findDialog->findNext();
+}
+
+void Designer::reveal(const QString& name)
+{
+    m_document->setSelection({name});
+    const auto location = m_document->find(name);
+    if (!location)
+        return;
+    setCurrentPage(location->container.page);
+    if (DesignPageScene* shown = scene(location->container.page))
+        if (DesignObjectItem* item = shown->itemNamed(name))
+            m_view->ensureVisible(item);
+}
+
+void Designer::showOptions()
+{
+    DesignerOptionsDialog dialog(this);
+    dialog.setValues(m_gridSize, m_snapToGrid, m_units);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    setGridSize(dialog.gridSize());
+    setSnapToGrid(dialog.snapToGrid());
+    setUnits(dialog.units());
+}
+
+void Designer::about()
+{
+    DesignerAboutDialog(this).exec();
+}
+
+// A designer shortcut goes no further than the designer: a host's action
+// bound to the same key never sees it, and a child that takes the key for
+// itself (a text being edited) keeps it.
+QAction* Designer::shortcutAction(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction* candidate : m_actions->all())
+        for (const QKeySequence& shortcut : candidate->shortcuts())
+            if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
+                return candidate;
+    return nullptr;
+}
+
+bool Designer::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && shortcutAction(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Designer::keyPressEvent(QKeyEvent* event)
+{
+    if (QAction* command = shortcutAction(*event)) {
+        if (command->isEnabled())
+            command->trigger();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace report

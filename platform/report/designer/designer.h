@@ -2,13 +2,16 @@
 // The report designer: a template edited on a canvas of pages, with a
 // palette of bands and objects, rulers, guides, grid and snap, an undo
 // stack, the clipboard, loading and saving. Each command of the window's
-// menus and tool bars is one public operation here. It shows no message
-// box: its questions and errors go through the message hook of its host.
+// menus and tool bars is one public operation here, and an action named as
+// the host's menu item. It shows no message box: its questions and errors
+// go through the message hook of its host.
 
 #include "platform/report/designer/design_document.h"
+#include "platform/report/designer/design_units.h"
 #include "platform/report/designer/object_alignment.h"
 #include "platform/ui/message_service.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QActionGroup;
 class QLabel;
 class QStackedWidget;
@@ -34,7 +38,8 @@ class SettingsStore;
 
 namespace ui {
 class CodeEditor;
-}
+class FindReplaceDialog;
+} // namespace ui
 
 namespace report {
 
@@ -47,7 +52,12 @@ class PictureEditor;
 class RichTextEditor;
 class ObjectInspector;
 class ReportTree;
+class Report;
+class ThreadPrepareJob;
 class UserFunctions;
+class DesignerActions;
+class DesignerFind;
+class DesignerToolBars;
 
 class Designer : public QWidget {
     Q_OBJECT
@@ -57,6 +67,9 @@ public:
     using DataSetChooser = std::function<std::optional<QString>(const QStringList& dataSets)>;
     // The file to save a new template to; empty: none chosen.
     using FileChooser = std::function<QString()>;
+    // Shows a preview of the report, whose pages the preparation, started
+    // right after, makes (the host owns the report from then on).
+    using Previewer = std::function<void(std::unique_ptr<Report> report, ThreadPrepareJob* preparation)>;
 
     explicit Designer(QWidget* parent = nullptr);
     ~Designer() override;
@@ -91,15 +104,57 @@ public:
     void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void setDataSetChooser(DataSetChooser chooser) { m_dataSetChooser = std::move(chooser); }
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // The template to open; empty: none chosen.
+    void setOpenFileChooser(FileChooser chooser) { m_openFileChooser = std::move(chooser); }
+    void setPreviewer(Previewer previewer);
+    bool canPreview() const { return bool(m_previewer); }
+    // The colours of the "Text" and "Frame" tool bars.
+    void setColorChooser(std::function<std::optional<QColor>(const QColor& current, const QString& title)> chooser);
     // The grid size and snap are read from and kept in it (not owned).
     void setSettingsStore(os::SettingsStore* store);
 
-    // Files: errors go through the hook and give false.
+    // Files: errors go through the hook and give false. A template without
+    // a file yet is saved through the file chooser ("Save as...").
     bool open(const QString& path);
     bool save();
     bool saveAs(const QString& path);
+    bool openWithDialog();
+    bool saveAsWithDialog();
     // Asks whether to save a modified template; false: the user cancelled.
     bool queryClose();
+    static QString modifiedQuestion()
+    {
+        return tr("Le modèle a été modifié.\r\nVoulez-vous enregistrer les modifications ?");
+    }
+    static QString fileFilter() { return tr("Etat FastReport3 (*.fr3)"); }
+
+    // The commands by the names of the host's menu items ("Save", "Find
+    // Next"...); null for a name none has. A key that is one of their
+    // shortcuts stays in the designer.
+    QAction* action(const QString& name) const;
+    DesignerActions& commands() const { return *m_actions; }
+    // "Standard", "Text", "Frame", "Alignment Palette".
+    QToolBar* toolBar(const QString& name) const;
+    DesignerToolBars& toolBars() const { return *m_toolBars; }
+
+    // "Preview": the template as it stands, on the report connection with the
+    // application's functions, prepared off this thread into the host's
+    // preview. The script is compiled first; a preparation error goes
+    // through the hook. False when nothing was handed to the host.
+    bool preview();
+
+    // Find and replace in the memos' texts and expressions.
+    void find();
+    void replace();
+    void findNext();
+    ui::FindReplaceDialog* findDialog() const { return m_findDialog; }
+    DesignerFind& finder() const { return *m_finder; }
+    // Selects the object and shows it: its page, scrolled to it.
+    void reveal(const QString& name);
+
+    // "Options..." of the view, and the about box.
+    void showOptions();
+    void about();
     void newReport();
     void newPage();
     void deletePage();
@@ -144,12 +199,20 @@ public:
     void setGuidesVisible(bool visible);
     void deleteGuides();
     void addGuide(Qt::Orientation orientation, double position);
+    DesignUnits units() const { return m_units; }
+    void setUnits(DesignUnits units);
 
 signals:
     void zoomChanged(double zoom);
     void currentPageChanged(int page);
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    QAction* shortcutAction(const QKeyEvent& key) const;
+    QString chooseSaveFile();
     void buildPalette();
     void buildDocks();
     QDockWidget* addDock(const QString& name, QWidget* content, Qt::DockWidgetArea area);
@@ -184,6 +247,14 @@ private:
     MessageHook m_messageHook;
     DataSetChooser m_dataSetChooser;
     FileChooser m_fileChooser;
+    FileChooser m_openFileChooser;
+    Previewer m_previewer;
+    db::Database* m_connection = nullptr;
+    DesignerActions* m_actions = nullptr;
+    DesignerToolBars* m_toolBars = nullptr;
+    std::unique_ptr<DesignerFind> m_finder;
+    ui::FindReplaceDialog* m_findDialog = nullptr;
+    DesignUnits m_units = DesignUnits::Centimetres;
     os::SettingsStore* m_settings = nullptr;
     double m_gridSize = 0.25;
     bool m_snapToGrid = true;
