@@ -39,14 +39,15 @@ inline constexpr char GrantList[] =
     "?) ORDER BY RDB$USER_TYPE, RDB$USER";
 inline constexpr char GrantListForUser[] = "SELECT RDB$PRIVILEGE,RDB$GRANT_OPTION,RDB$RELATION_NAME FROM "
                                            "RDB$USER_PRIVILEGES WHERE (RDB$USER = ?) ORDER BY RDB$RELATION_NAME";
-// The kinds of every object a grantee holds privileges on, in two queries:
-// relations (0 table, 1 view) and standalone procedures.
-inline constexpr char GrantedRelationsForUser[] =
-    "SELECT DISTINCT r.RDB$RELATION_NAME, iif(r.RDB$VIEW_SOURCE is NULL, 0, 1) from RDB$RELATIONS r join "
-    "RDB$USER_PRIVILEGES p on p.RDB$RELATION_NAME = r.RDB$RELATION_NAME where p.RDB$USER = ?";
-inline constexpr char GrantedProceduresForUser[] =
-    "SELECT DISTINCT pr.RDB$PROCEDURE_NAME from RDB$PROCEDURES pr join RDB$USER_PRIVILEGES p on p.RDB$RELATION_NAME = "
-    "pr.RDB$PROCEDURE_NAME where p.RDB$USER = ? and pr.RDB$PACKAGE_NAME is NULL";
+// A grantee's privileges with the kind of each object, in one pass: the
+// relation's kind (0 table, 1 view; NULL when the object is no relation) and
+// whether it is a standalone procedure (object type 5).
+inline constexpr char GrantsWithKindsForUser[] =
+    "SELECT p.RDB$PRIVILEGE, p.RDB$GRANT_OPTION, p.RDB$RELATION_NAME, "
+    "iif(r.RDB$RELATION_NAME is NULL, NULL, iif(r.RDB$VIEW_SOURCE is NULL, 0, 1)), "
+    "iif(p.RDB$OBJECT_TYPE = 5, 1, 0) FROM RDB$USER_PRIVILEGES p LEFT JOIN RDB$RELATIONS r ON "
+    "p.RDB$OBJECT_TYPE = 0 AND r.RDB$RELATION_NAME = p.RDB$RELATION_NAME WHERE p.RDB$USER = ? "
+    "ORDER BY p.RDB$RELATION_NAME";
 inline constexpr char GrantStatement[] = "GRANT %s ON %s %s TO %s %s";
 inline constexpr char RevokeStatement[] = "REVOKE %s ON %s %s FROM %s";
 inline constexpr char GrantOptionStatement[] = "GRANT %s ON %s %s TO %s WITH GRANT OPTION";

@@ -87,21 +87,29 @@ void PrivilegeLists::GetGrants(const QString& objectName, QStringList& list)
 
 void PrivilegeLists::GetGrantsForUser(const QString& grantee, QStringList& list)
 {
-    GetGrantListForUser(grantee, list);
-    list = groupByName(list);
-    // Two set-wise queries classify every object at once; a name that is a
-    // relation is taken as one before it is tried as a procedure.
+    // One query gives the privileges and the kind of each object; a name that
+    // is a relation is taken as one before it is taken as a procedure.
+    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantsWithKindsForUser), {grantee});
+    QStringList lines;
     QHash<QString, QString> prefixes;
-    const QueryRows relations = m_query.select(QString::fromLatin1(MetadataSql::GrantedRelationsForUser), {grantee});
-    for (size_t row = 0; row < relations.rows.size(); ++row)
-        prefixes.insert(relations.text(row, 0),
-                        relations.number(row, 1) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
-    const QueryRows procedures = m_query.select(QString::fromLatin1(MetadataSql::GrantedProceduresForUser), {grantee});
-    for (size_t row = 0; row < procedures.rows.size(); ++row) {
-        const QString name = procedures.text(row, 0);
-        if (!prefixes.contains(name))
-            prefixes.insert(name, QStringLiteral("5*"));
+    QSet<QString> withGrantOption;
+    for (size_t row = 0; row < rows.rows.size(); ++row) {
+        const QString object = rows.text(row, 2);
+        if (!rows.isNull(row, 3))
+            prefixes.insert(object, rows.number(row, 3) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
+        else if (rows.number(row, 4) == 1 && !prefixes.contains(object))
+            prefixes.insert(object, QStringLiteral("5*"));
+        const QString privilege = rows.text(row, 0);
+        if (!isListedPrivilege(privilege))
+            continue;
+        lines << object + QLatin1Char('=') + privilege;
+        // The grant option is one letter, after the first privilege that carries it.
+        if (rows.number(row, 1) == 1 && !withGrantOption.contains(object)) {
+            withGrantOption.insert(object);
+            lines << object + QLatin1Char('=') + grantOptionLetter;
+        }
     }
+    list = groupByName(lines);
     for (QString& line : list)
         line.prepend(prefixes.value(ObjectLines::nameOf(line)));
 }

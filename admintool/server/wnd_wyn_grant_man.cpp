@@ -1,17 +1,25 @@
 #include "admintool/server/wnd_wyn_grant_man.h"
 
+#include "admintool/common/image_source.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/grant_paste.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wyn {
 
@@ -27,6 +35,40 @@ const char* const kProceduresSql = "SELECT RDB$PROCEDURE_NAME from RDB$PROCEDURE
 
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kFlagsRole = Qt::UserRole + 1;
+constexpr int kCountRole = Qt::UserRole + 2;
+
+// Column 0 of both trees: a category's member count follows its caption in blue.
+class CategoryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QVariant count = index.data(kCountRole);
+        if (!count.isValid())
+            return;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const int captionWidth = item.fontMetrics.horizontalAdvance(item.text);
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(QColor(Qt::blue));
+        painter->drawText(text.adjusted(captionWidth + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          QStringLiteral("(%1)").arg(count.toInt()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QVariant count = index.data(kCountRole);
+        if (count.isValid())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(QStringLiteral(" (%1)").arg(count.toInt())) + 4;
+        return size;
+    }
+};
 
 // Columns 1 to 6 and their privilege words.
 const std::pair<int, const char*> kColumns[] = {
@@ -85,15 +127,34 @@ int flagsFromLetters(const QString& letters)
     return flags;
 }
 
-void showFlags(QTreeWidgetItem* node, int flags)
+// The cell images, read once per filling rather than once per cell.
+struct PrivilegeImages {
+    QIcon held, heldWithOption, option, noOption;
+    static PrivilegeImages load()
+    {
+        return {ImageSource::icon(Twnd_wyn_GrantMan::kHeldImage),
+                ImageSource::icon(Twnd_wyn_GrantMan::kHeldWithOptionImage),
+                ImageSource::icon(Twnd_wyn_GrantMan::kOptionImage),
+                ImageSource::icon(Twnd_wyn_GrantMan::kNoOptionImage)};
+    }
+};
+
+void showFlags(QTreeWidgetItem* node, int flags, const PrivilegeImages& images)
 {
     node->setData(0, kFlagsRole, flags);
     const bool option = flags & Twnd_wyn_GrantMan::GrantOption;
     for (int column = 1; column <= 6; ++column) {
         const bool held = flags & kColumns[column - 1].first;
-        node->setText(column, held ? (option ? QStringLiteral("G") : QStringLiteral("X")) : QString());
+        node->setText(column, QStringLiteral(" "));
+        node->setIcon(column, held ? (option ? images.heldWithOption : images.held) : QIcon());
     }
-    node->setText(7, option ? QStringLiteral("X") : QString());
+    node->setText(7, QStringLiteral(" "));
+    node->setIcon(7, option ? images.option : images.noOption);
+}
+
+QString indexKey(TObjectType kind, const QString& name)
+{
+    return QString::number(int(kind)) + u'|' + name.toUpper();
 }
 
 } // namespace
@@ -118,7 +179,18 @@ void Twnd_wyn_GrantMan::build()
     tvObjects->setHeaderLabels({QStringLiteral("Object"), QStringLiteral("Select"), QStringLiteral("Update"),
                                 QStringLiteral("Delete"), QStringLiteral("Insert"), QStringLiteral("Execute"),
                                 QStringLiteral("Reference"), QStringLiteral("Grant Option")});
-    connect(tvGrantees, &QTreeWidget::currentItemChanged, this, [this] { loadPrivileges(); });
+    for (QTreeWidget* tree : {tvGrantees, tvObjects}) {
+        tree->setItemDelegateForColumn(0, new CategoryDelegate(tree));
+        // Thousands of rows of one height: the view need not measure each one.
+        tree->setUniformRowHeights(true);
+    }
+    tvObjects->header()->setSectionsClickable(true);
+    tvObjects->setSortingEnabled(false);
+    connect(tvObjects->header(), &QHeaderView::sectionClicked, this, &Twnd_wyn_GrantMan::sortObjects);
+    connect(tvGrantees, &QTreeWidget::currentItemChanged, this, [this] {
+        loadPrivileges();
+        updateActions();
+    });
     connect(tvObjects, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int column) { toggle(item, column); });
     tvObjects->setColumnWidth(0, 180);
@@ -131,6 +203,92 @@ void Twnd_wyn_GrantMan::build()
     layout->addWidget(splitter, 1);
     layout->addWidget(lbStatus);
     resize(760, 480);
+    buildPopup();
+}
+
+void Twnd_wyn_GrantMan::buildPopup()
+{
+    popup = new QMenu(this);
+    const auto entry = [this](const char* name, const QString& caption) {
+        auto* action = popup->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        addAction(action); // its shortcut works anywhere in the window
+        return action;
+    };
+    acClose = entry("acClose", QStringLiteral("Close"));
+    acClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(acClose, &QAction::triggered, this, &QDialog::reject);
+    popup->addSeparator();
+    // Offered as the menu lists them, with nothing behind them: shown disabled.
+    acGrant = entry("acGrant", QStringLiteral("Grant"));
+    acRevoke = entry("acRevoke", QStringLiteral("Revoke"));
+    acGrant->setEnabled(false);
+    acRevoke->setEnabled(false);
+    popup->addSeparator();
+    acGrantAll = entry("acGrantAll", QStringLiteral("Grant All"));
+    acRevokeAll = entry("acRevokeAll", QStringLiteral("Revoke All"));
+    connect(acGrantAll, &QAction::triggered, this, [this] { grantAll(true); });
+    connect(acRevokeAll, &QAction::triggered, this, [this] { grantAll(false); });
+    popup->addSeparator();
+    acCopy = entry("acCopy", QStringLiteral("Copy"));
+    acPaste = entry("acPaste", QStringLiteral("Paste"));
+    connect(acCopy, &QAction::triggered, this, [this] {
+        copyPrivileges();
+        updateActions();
+    });
+    connect(acPaste, &QAction::triggered, this, &Twnd_wyn_GrantMan::pastePrivileges);
+    tvObjects->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvObjects, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup->popup(tvObjects->viewport()->mapToGlobal(at)); });
+    updateActions();
+}
+
+void Twnd_wyn_GrantMan::updateActions()
+{
+    const bool grantee = focusedGrantee() != nullptr;
+    acCopy->setEnabled(grantee);
+    acPaste->setEnabled(canPaste());
+    acGrantAll->setEnabled(grantee);
+    acRevokeAll->setEnabled(grantee);
+}
+
+void Twnd_wyn_GrantMan::sortObjects(int column)
+{
+    m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
+    m_sortColumn = column;
+    QTreeWidgetItem* current = tvObjects->currentItem();
+    for (int category = 0; category < tvObjects->topLevelItemCount(); ++category) {
+        QTreeWidgetItem* parent = tvObjects->topLevelItem(category);
+        QList<QTreeWidgetItem*> children = parent->takeChildren();
+        std::stable_sort(children.begin(), children.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            const int order = a->text(0).compare(b->text(0), Qt::CaseInsensitive);
+            return m_sortDescending ? order > 0 : order < 0;
+        });
+        parent->addChildren(children);
+    }
+    if (current)
+        tvObjects->setCurrentItem(current);
+}
+
+int Twnd_wyn_GrantMan::granteeTreeWidth() const
+{
+    return tvGrantees->width();
+}
+
+void Twnd_wyn_GrantMan::setGranteeTreeWidth(int width)
+{
+    auto* splitter = qobject_cast<QSplitter*>(tvGrantees->parentWidget());
+    if (!splitter || width <= 0)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    splitter->setSizes({width, std::max(total - width, 100)});
+}
+
+Twnd_wyn_GrantMan::PlacementHook& Twnd_wyn_GrantMan::placementHook()
+{
+    static PlacementHook hook;
+    return hook;
 }
 
 QStringList Twnd_wyn_GrantMan::names(const QString& sql)
@@ -145,16 +303,25 @@ QStringList Twnd_wyn_GrantMan::names(const QString& sql)
 void Twnd_wyn_GrantMan::addCategory(QTreeWidget* tree, TObjectType kind, const QStringList& members)
 {
     auto* category = new QTreeWidgetItem(tree, {GetObjectTypeCaption(kind)});
+    const QIcon image = ImageSource::icon(GetObjectImageIndex(kind));
+    category->setIcon(0, image);
     if (!members.isEmpty())
-        category->setText(0, category->text(0) + QStringLiteral(" (%1)").arg(members.size()));
+        category->setData(0, kCountRole, int(members.size()));
     QFont bold = category->font(0);
     bold.setBold(true);
     category->setFont(0, bold);
     category->setData(0, kKindRole, int(kind));
     for (const QString& name : members) {
         auto* node = new QTreeWidgetItem(category, {name});
+        node->setIcon(0, image);
         node->setData(0, kKindRole, int(kind));
         node->setData(0, kFlagsRole, 0);
+        if (tree == tvObjects) {
+            showFlags(node, 0, PrivilegeImages::load());
+            // The first object of a kind and name is the one a privilege lands on.
+            if (!m_objectIndex.contains(indexKey(kind, name)))
+                m_objectIndex.insert(indexKey(kind, name), node);
+        }
     }
 }
 
@@ -163,6 +330,8 @@ void Twnd_wyn_GrantMan::fill()
     WaitCursor wait;
     tvGrantees->clear();
     tvObjects->clear();
+    m_objectIndex.clear();
+    m_shownNodes.clear();
     const QStringList tables = names(QString::fromLatin1(kTablesSql));
     const QStringList views = names(QString::fromLatin1(kViewsSql));
     const QStringList procedures = names(QString::fromLatin1(kProceduresSql));
@@ -209,7 +378,7 @@ QTreeWidgetItem* Twnd_wyn_GrantMan::granteeNode(TObjectType kind, const QString&
 
 QTreeWidgetItem* Twnd_wyn_GrantMan::objectNode(TObjectType kind, const QString& name) const
 {
-    return findNode(tvObjects, kind, name);
+    return m_objectIndex.value(indexKey(kind, name));
 }
 
 void Twnd_wyn_GrantMan::focusGrantee(QTreeWidgetItem* node)
@@ -231,15 +400,18 @@ QTreeWidgetItem* Twnd_wyn_GrantMan::focusedGrantee() const
 
 void Twnd_wyn_GrantMan::loadPrivileges()
 {
-    for (int category = 0; category < tvObjects->topLevelItemCount(); ++category)
-        for (int row = 0; row < tvObjects->topLevelItem(category)->childCount(); ++row)
-            showFlags(tvObjects->topLevelItem(category)->child(row), 0);
+    const PrivilegeImages images = PrivilegeImages::load();
+    // Only the rows that show a privilege need clearing.
+    for (QTreeWidgetItem* node : std::as_const(m_shownNodes))
+        showFlags(node, 0, images);
+    m_shownNodes.clear();
     QTreeWidgetItem* grantee = focusedGrantee();
     if (!grantee)
         return;
     WaitCursor wait;
     QStringList entries;
     m_dataModule.GetGrantsForUser(grantee->text(0), entries);
+    tvObjects->setUpdatesEnabled(false);
     for (const QString& entry : entries) {
         const qsizetype star = entry.indexOf(u'*');
         bool ok = false;
@@ -249,9 +421,12 @@ void Twnd_wyn_GrantMan::loadPrivileges()
         const QString rest = entry.mid(star + 1);
         const qsizetype equals = rest.lastIndexOf(u'=');
         QTreeWidgetItem* node = objectNode(GrantPaste::kindOf(code), rest.left(equals));
-        if (node)
-            showFlags(node, flagsFromLetters(rest.mid(equals + 1)));
+        if (!node)
+            continue;
+        showFlags(node, flagsFromLetters(rest.mid(equals + 1)), images);
+        m_shownNodes << node;
     }
+    tvObjects->setUpdatesEnabled(true);
 }
 
 bool Twnd_wyn_GrantMan::granteeCanHold(QTreeWidgetItem* grantee) const
@@ -335,6 +510,8 @@ void ShowGrantManager(Tdm_wyn_Main& dataModule, QWidget* parent, const QString& 
                       const QString& objectName, TObjectType objectKind)
 {
     Twnd_wyn_GrantMan window(dataModule, parent);
+    if (Twnd_wyn_GrantMan::placementHook())
+        Twnd_wyn_GrantMan::placementHook()(window, false);
     window.fill();
     if (QTreeWidgetItem* grantee = window.granteeNode(granteeKind, granteeName))
         window.focusGrantee(grantee);
@@ -343,6 +520,8 @@ void ShowGrantManager(Tdm_wyn_Main& dataModule, QWidget* parent, const QString& 
         window.tvObjects->scrollToItem(object);
     }
     window.exec();
+    if (Twnd_wyn_GrantMan::placementHook())
+        Twnd_wyn_GrantMan::placementHook()(window, true);
 }
 
 } // namespace wyn

@@ -8,9 +8,15 @@
 #include "admintool/metadata/object_type.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QList>
 #include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QLabel;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -41,12 +47,40 @@ public:
     void pastePrivileges();
     bool canPaste() const;
 
+    // Sorts the objects under each category by name, ignoring case: ascending,
+    // or the other way when the same column is clicked again.
+    void sortObjects(int column);
+    // The popup menu's enabling for the focused grantee.
+    void updateActions();
+    int granteeTreeWidth() const;
+    void setGranteeTreeWidth(int width);
+
+    // Restores (saving false) or saves the window's placement and the grantee
+    // tree's width; the shell sets it to its settings file.
+    using PlacementHook = std::function<void(Twnd_wyn_GrantMan& window, bool saving)>;
+    static PlacementHook& placementHook();
+
+    // The images of the display.
+    static constexpr int kHeldImage = 34;
+    static constexpr int kHeldWithOptionImage = 23;
+    static constexpr int kOptionImage = 41;
+    static constexpr int kNoOptionImage = 40;
+
     QTreeWidget* tvGrantees = nullptr;
     QTreeWidget* tvObjects = nullptr;
     QLabel* lbStatus = nullptr;
+    QMenu* popup = nullptr;
+    QAction* acClose = nullptr;
+    QAction* acGrant = nullptr;
+    QAction* acRevoke = nullptr;
+    QAction* acGrantAll = nullptr;
+    QAction* acRevokeAll = nullptr;
+    QAction* acCopy = nullptr;
+    QAction* acPaste = nullptr;
 
 private:
     void build();
+    void buildPopup();
     void addCategory(QTreeWidget* tree, TObjectType kind, const QStringList& names);
     QStringList names(const QString& sql);
     void loadPrivileges();
@@ -56,6 +90,11 @@ private:
 
     Tdm_wyn_Main& m_dataModule;
     QStringList m_copied;
+    // Object nodes by kind and upper-case name, and the ones showing a privilege.
+    QHash<QString, QTreeWidgetItem*> m_objectIndex;
+    QList<QTreeWidgetItem*> m_shownNodes;
+    int m_sortColumn = -1;
+    bool m_sortDescending = false;
 };
 
 // The grantee and the object are focused when they exist.

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -60,10 +59,9 @@ Twnd_wyn_UserMan::Twnd_wyn_UserMan(Tdm_wyn_Main& dataModule, QWidget* parent)
     setObjectName(QStringLiteral("wnd_wyn_UserMan"));
     setWindowTitle(QStringLiteral("User Manager"));
     userDialog = [this](TUserRec& user) { return ShowUserDialog(user, this); };
-    roleNameInput = [this](QString& name) {
-        bool ok = false;
-        name = QInputDialog::getText(this, lc("lc_CreateRole"), lc("lc_EnterRolename"), QLineEdit::Normal, {}, &ok);
-        return ok;
+    roleNameInput = [](QString& name) {
+        name.clear();
+        return InputQueryDlg(lc("lc_CreateRole"), lc("lc_EnterRolename"), name);
     };
     build();
 }

@@ -1,3 +1,4 @@
+#include "admintool/common/image_source.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/tests/server_fixture.h"
@@ -5,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
+#include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMap>
+#include <QPixmap>
 #include <QTreeWidget>
 
 using namespace wyn;
@@ -26,6 +34,25 @@ public:
     }
     void show(Kind, const QString& message, const QString&) override { shown << message; }
     QStringList shown;
+};
+
+// One icon per image number, so that a cell tells which image it shows.
+class NumberedImages {
+public:
+    NumberedImages()
+    {
+        ImageSource::setProvider([this](int index) {
+            if (!icons.contains(index)) {
+                QPixmap pixmap(16, 16);
+                pixmap.fill(QColor::fromHsv((index * 37) % 360, 200, 200));
+                icons.insert(index, QIcon(pixmap));
+            }
+            return icons.value(index);
+        });
+    }
+    ~NumberedImages() { ImageSource::setProvider({}); }
+    qint64 key(int index) { return ImageSource::icon(index).cacheKey(); }
+    QMap<int, QIcon> icons;
 };
 
 class GrantManagerTest : public ::testing::Test {
@@ -52,6 +79,7 @@ protected:
         return result;
     }
 
+    NumberedImages images;
     RecordedBoxes boxes;
     test::ServerFixture fixture;
     Twnd_wyn_GrantMan window{fixture.dataModule()};
@@ -76,8 +104,49 @@ TEST_F(GrantManagerTest, AGranteeWithoutPrivilegesShowsEmptyCells)
     window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
     QTreeWidgetItem* small = window.objectNode(otTable, "SMALL_T");
     EXPECT_EQ(GM::flagsOf(small), 0);
-    for (int column = 1; column <= 7; ++column)
-        EXPECT_TRUE(small->text(column).isEmpty());
+    for (int column = 1; column <= 6; ++column)
+        EXPECT_TRUE(small->icon(column).isNull()) << column;
+    EXPECT_EQ(small->icon(7).cacheKey(), images.key(GM::kNoOptionImage));
+}
+
+TEST_F(GrantManagerTest, HeldPrivilegesShowTheirImagesAndTheGrantOptionItsOwn)
+{
+    fixture.execute({"grant select, update on SMALL_T to role CLERKS with grant option",
+                     "grant delete on MEDIUM_T to role CLERKS"});
+    window.focusGrantee(window.granteeNode(otRole, "CLERKS"));
+    QTreeWidgetItem* small = window.objectNode(otTable, "SMALL_T");
+    QTreeWidgetItem* medium = window.objectNode(otTable, "MEDIUM_T");
+    EXPECT_EQ(small->icon(1).cacheKey(), images.key(GM::kHeldWithOptionImage));
+    EXPECT_EQ(small->icon(2).cacheKey(), images.key(GM::kHeldWithOptionImage));
+    EXPECT_TRUE(small->icon(3).isNull());
+    EXPECT_EQ(small->icon(7).cacheKey(), images.key(GM::kOptionImage));
+    EXPECT_EQ(medium->icon(3).cacheKey(), images.key(GM::kHeldImage));
+    EXPECT_EQ(medium->icon(7).cacheKey(), images.key(GM::kNoOptionImage));
+    // Every object row carries its kind's image; categories their count, not in their caption.
+    EXPECT_EQ(small->icon(0).cacheKey(), images.key(GetObjectImageIndex(otTable)));
+    EXPECT_EQ(small->parent()->text(0), GetObjectTypeCaption(otTable));
+    EXPECT_TRUE(small->parent()->font(0).bold());
+}
+
+TEST_F(GrantManagerTest, AHeaderClickSortsTheObjectsOfEachCategoryAndASecondOneReversesThem)
+{
+    fixture.execute({"create table \"aa_low\" (A integer)", "create table ZZ_T (A integer)"});
+    window.fill();
+    const auto tableNames = [this] {
+        QStringList names;
+        QTreeWidgetItem* tables = window.tvObjects->topLevelItem(0);
+        for (int row = 0; row < tables->childCount(); ++row)
+            names << tables->child(row)->text(0);
+        return names;
+    };
+    window.tvObjects->header()->sectionClicked(3);
+    QStringList ascending = tableNames();
+    EXPECT_EQ(ascending.first(), QStringLiteral("aa_low"));
+    EXPECT_EQ(ascending.last(), QStringLiteral("ZZ_T"));
+    window.tvObjects->header()->sectionClicked(3);
+    std::reverse(ascending.begin(), ascending.end());
+    EXPECT_EQ(tableNames(), ascending);
+    EXPECT_EQ(window.tvObjects->topLevelItem(2)->data(0, Qt::UserRole).toInt(), int(otProcedure));
 }
 
 TEST_F(GrantManagerTest, ToggledSelectIsGrantedToTheRoleAndRevokedAgain)
@@ -133,20 +202,21 @@ TEST_F(GrantManagerTest, GrantAllAndRevokeAll)
 TEST_F(GrantManagerTest, PasteGrantsWhatTheCopiedGranteeHeld)
 {
     window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
-    window.copyPrivileges();
-    EXPECT_FALSE(window.canPaste()); // nothing held, nothing to paste
+    EXPECT_TRUE(window.acCopy->isEnabled());
+    window.acCopy->trigger();
+    EXPECT_FALSE(window.acPaste->isEnabled()); // nothing held, nothing to paste
 
     fixture.execute({"grant execute on procedure P_TWO to procedure P_ONE"});
     window.focusGrantee(window.granteeNode(otProcedure, "P_ONE"));
-    window.copyPrivileges();
-    EXPECT_TRUE(window.canPaste());
+    window.acCopy->trigger();
+    EXPECT_TRUE(window.acPaste->isEnabled());
     window.focusGrantee(window.granteeNode(otRole, "CLERKS"));
-    window.pastePrivileges();
+    window.acPaste->trigger();
     EXPECT_EQ(privilegesOf("CLERKS"), QStringList{"13:X:P_TWO"});
     EXPECT_EQ(GM::flagsOf(window.objectNode(otProcedure, "P_TWO")), GM::Execute);
 
     window.resize(760, 480);
     window.show();
     QApplication::processEvents();
-    window.grab().save(QDir::temp().filePath("wyn-grant-manager.png"));
+    window.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("wyn-grant-manager.png"));
 }
