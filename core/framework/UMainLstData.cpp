@@ -72,6 +72,7 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
         QActivite->sql() << QString::fromLatin1(line);
     QActivite->events.afterOpen = [this](db::DataSet&) { QActiviteAfterOpen(); };
     CubeQuery = QData;
+    advancedSearch = defaultAdvancedSearch();
 
     tmSearch = own(new QTimer(this));
     tmSearch->setObjectName(QStringLiteral("tmSearch"));
@@ -121,6 +122,12 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
 }
 
 TFMainLstData::~TFMainLstData() = default;
+
+std::function<QString(db::Query& query, bool useAliases)>& TFMainLstData::defaultAdvancedSearch()
+{
+    static std::function<QString(db::Query & query, bool useAliases)> builder;
+    return builder;
+}
 
 QString TFMainLstData::sortLimitMessage()
 {
