@@ -7,6 +7,7 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
+#include "core/framework/UListTools.h"
 #include "core/framework/USqlClauseScanner.h"
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
@@ -119,6 +120,7 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
     gridData->installEventFilter(this);
     // The report menus fill themselves from the window's report folder when they open.
     TReportWindowMenus::install(this, TReportDispatch::instance());
+    TListTools::install(this);
 }
 
 TFMainLstData::~TFMainLstData() = default;
