@@ -12,11 +12,13 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_quoting.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/cell_overlay.h"
 #include "platform/ui/code_editor.h"
 #include "platform/ui/code_editor_files.h"
 #include "platform/os/soft_assert.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDebug>
 #include <QEvent>
 #include <QGroupBox>
@@ -72,6 +74,7 @@ TFMainLstSearch::TFMainLstSearch(QWidget* parent) : TRUOForm(parent)
     layout->addWidget(panTables);
     buildConditionTable();
     layout->addWidget(dataGrid, 1);
+    buildDatePicker();
     buildSqlPanel();
     layout->addWidget(panSQL);
     BtCreer = kit.button(this, QStringLiteral("BtCreer"), QStringLiteral("Filter la liste"), 12);
@@ -115,6 +118,62 @@ void TFMainLstSearch::buildConditionTable()
     dataGrid->setObjectName(QStringLiteral("dataGrid"));
     dataGrid->SetDataSource(dsData);
     dataGrid->OnColEnter = [this](TCustomMDBGrid*) { dataGridColEnter(); };
+}
+
+void TFMainLstSearch::buildDatePicker()
+{
+    DatePicker = own(new QDateEdit(this));
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    DatePicker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DatePicker->setCalendarPopup(true);
+    DatePicker->setMinimumDate(QDate(1900, 1, 1));
+    DatePicker->setSpecialValueText(QStringLiteral(" "));
+    datePickerOverlay = new ui::CellOverlay(dataGrid, DatePicker, [this](int, int) { return datePickerWanted(); });
+    connect(datePickerOverlay, &ui::CellOverlay::placedOnCell, this, [this] { showCellDate(); });
+    connect(DatePicker, &QDateEdit::dateChanged, this, [this] { DatePickerChange(); });
+    connect(DatePicker, &QDateEdit::editingFinished, this, [this] { DatePickerFinished(); });
+}
+
+bool TFMainLstSearch::datePickerWanted() const
+{
+    if (!memData->active() || !dataGrid->SelectedField()
+        || dataGrid->SelectedField()->fieldName().compare(kValeur, Qt::CaseInsensitive) != 0)
+        return false;
+    const db::Field* field = fieldOfLabel(memData->fieldByName(kDonnee)->asString());
+    return field && TMainLstSearchSql::isDate(field->dataType());
+}
+
+void TFMainLstSearch::showCellDate()
+{
+    m_showingDate = true;
+    const QDate date =
+        QDate::fromString(memData->fieldByName(kValeur)->asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    DatePicker->setDate(date.isValid() ? date : DatePicker->minimumDate());
+    m_showingDate = false;
+}
+
+void TFMainLstSearch::writePickedDate()
+{
+    db::Field* value = memData->fieldByName(kValeur);
+    if (DatePicker->date() == DatePicker->minimumDate())
+        value->clear();
+    else
+        value->setAsString(DatePicker->date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TFMainLstSearch::DatePickerChange()
+{
+    if (!m_showingDate && memData->isEditing())
+        writePickedDate();
+}
+
+void TFMainLstSearch::DatePickerFinished()
+{
+    if (m_showingDate || !DatePicker->isVisible() || !memData->active())
+        return;
+    if (!memData->isEditing())
+        memData->edit();
+    writePickedDate();
 }
 
 void TFMainLstSearch::buildSqlPanel()

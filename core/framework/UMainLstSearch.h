@@ -17,6 +17,7 @@
 #include <optional>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -31,6 +32,7 @@ class Transaction;
 } // namespace db
 
 namespace ui {
+class CellOverlay;
 class CodeEditor;
 class CodeEditorFiles;
 } // namespace ui
@@ -61,6 +63,12 @@ public:
     void BtAnnulClick();
     void btOpenClick();
     void btSaveClick();
+    // The date picker: a changed date while a condition is edited, a
+    // completed entry or one left empty.
+    void DatePickerChange();
+    void DatePickerFinished();
+    // Whether the focused cell takes the date picker: "Valeur" of a date row.
+    bool datePickerWanted() const;
 
     // The label offered in the "Donnée" pick list of each column the user may filter on.
     QStringList dataLabels() const { return m_dataLabels; }
@@ -90,6 +98,9 @@ public:
     db::Transaction* trData;
     db::Query* QTemp;
     db::Query* QView;
+    // Shows "dd/mm/yyyy" ("!99/99/0000;1;_"); its minimum stands for no date.
+    QDateEdit* DatePicker;
+    ui::CellOverlay* datePickerOverlay;
     std::unique_ptr<ui::CodeEditorFiles> sqlFiles;
 
 protected:
@@ -110,8 +121,12 @@ private:
     db::Field* fieldOfLabel(const QString& label) const;
     int gridColumnOf(const QString& fieldName) const;
     QStringList assistantLines() const;
+    void buildDatePicker();
+    void showCellDate();
+    void writePickedDate();
 
     QStringList m_dataLabels;
     QString m_tableName;
     bool m_restoring = false;
+    bool m_showingDate = false;
 };

@@ -39,14 +39,20 @@ void CellOverlay::refresh()
     const QRect cell = col >= 0 && row >= 0 ? m_grid->cellRect(col, row) : QRect();
     if (cell.isEmpty() || !m_wanted || !m_wanted(col, row)) {
         m_editor->hide();
+        m_col = m_row = -1;
     } else {
         const QRect wanted = editorRect(cell);
         if (m_editor->geometry() != wanted)
             m_editor->setGeometry(wanted);
+        const bool arrived = !m_editor->isVisible() || col != m_col || row != m_row;
+        m_col = col;
+        m_row = row;
         if (!m_editor->isVisible()) {
             m_editor->show();
             m_editor->raise();
         }
+        if (arrived)
+            emit placedOnCell(col, row);
     }
     m_refreshing = false;
 }

@@ -36,6 +36,10 @@ public:
     // Where the editor goes for a cell, in the grid's own coordinates.
     static QRect editorRect(const QRect& cellInGrid);
 
+signals:
+    // The editor came onto a cell (shown, or moved to another cell): the owner gives it the cell's value.
+    void placedOnCell(int col, int row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +50,8 @@ private:
     QPointer<QWidget> m_editor;
     Wanted m_wanted;
     bool m_refreshing = false;
+    int m_col = -1;
+    int m_row = -1;
 };
 
 } // namespace ui

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -308,4 +309,48 @@ TEST_F(ListSearchBuilderTest, ListsOfferTheBuilderOnceTheStartUpAsksForIt)
     });
     list->btAvanceeClick();
     EXPECT_EQ(numbers(list), (QList<int>{10}));
+}
+
+TEST_F(ListSearchBuilderTest, TheDatePickerLiesOverTheValueOfADateRow)
+{
+    TFTestList* list = openList();
+    list->QData->close();
+    list->QData->setSql(QStringList{QStringLiteral("select NUM_CT, NOM_CT, cast('2011-03-05' as date) as DATE_CT"),
+                                    QStringLiteral("from TEST_CONTACT")});
+    list->QData->open();
+    TFMainLstSearch builder(list);
+    builder.QData = list->QData;
+    builder.resize(640, 480);
+    builder.show();
+    builder.memData->append();
+    builder.memData->fieldByName(QStringLiteral("DONNEE"))->setAsString(QStringLiteral("DATE_CT"));
+    builder.memData->fieldByName(QStringLiteral("OPERATEUR"))->setAsString(QStringLiteral("<"));
+    builder.dataGrid->SetSelectedField(builder.memData->fieldByName(QStringLiteral("VALEUR")));
+    QApplication::processEvents();
+    ASSERT_TRUE(builder.DatePicker->isVisible());
+    EXPECT_EQ(builder.DatePicker->parentWidget(), builder.dataGrid);
+
+    builder.DatePicker->setDate(QDate(2011, 3, 5));
+    EXPECT_EQ(builder.memData->fieldByName(QStringLiteral("VALEUR"))->asString(), QStringLiteral("05/03/2011"));
+    builder.memData->post();
+    EXPECT_TRUE(builder.memoSQL->text().startsWith(QStringLiteral(R"(where ("DATE_CT")<('05.03.2011'))")));
+
+    // Left without a date, the picker empties the value and puts the row in edit.
+    builder.DatePicker->setDate(builder.DatePicker->minimumDate());
+    EXPECT_FALSE(builder.memData->isEditing());
+    emit builder.DatePicker->editingFinished();
+    EXPECT_TRUE(builder.memData->isEditing());
+    EXPECT_TRUE(builder.memData->fieldByName(QStringLiteral("VALEUR"))->asString().isEmpty());
+    builder.memData->cancel();
+
+    builder.dataGrid->SetSelectedField(builder.memData->fieldByName(QStringLiteral("OPERATEUR")));
+    QApplication::processEvents();
+    EXPECT_FALSE(builder.DatePicker->isVisible());
+    // A text row's value takes no picker.
+    builder.memData->append();
+    builder.memData->fieldByName(QStringLiteral("DONNEE"))->setAsString(QStringLiteral("NOM_CT"));
+    builder.dataGrid->SetSelectedField(builder.memData->fieldByName(QStringLiteral("VALEUR")));
+    QApplication::processEvents();
+    EXPECT_FALSE(builder.DatePicker->isVisible());
+    builder.memData->cancel();
 }

@@ -66,14 +66,19 @@ protected:
 
 TEST_F(CellOverlayTest, LiesOverTheWantedCellAndHidesElsewhere)
 {
+    QList<int> arrivals;
+    QObject::connect(overlay, &ui::CellOverlay::placedOnCell, [&arrivals](int, int row) { arrivals << row; });
     place(1, 3);
     EXPECT_FALSE(editor->isVisible());
     place(2, 3);
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->parentWidget(), &grid);
     EXPECT_EQ(editor->geometry(), expectedPlace(grid));
+    place(2, 4);
     place(3, 3);
     EXPECT_FALSE(editor->isVisible());
+    // Once per cell reached, not once per repaint.
+    EXPECT_EQ(arrivals, (QList<int>{3, 4}));
     EXPECT_EQ(ui::CellOverlay::editorRect(QRect(10, 20, 60, 20)), QRect(11, 21, 62, 22));
 }
 
