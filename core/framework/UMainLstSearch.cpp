@@ -15,6 +15,7 @@
 #include "platform/ui/cell_overlay.h"
 #include "platform/ui/code_editor.h"
 #include "platform/ui/code_editor_files.h"
+#include "platform/ui/message_service.h"
 #include "platform/os/soft_assert.h"
 
 #include <QComboBox>
@@ -111,7 +112,10 @@ void TFMainLstSearch::buildConditionTable()
     memData->addField(kOperateur, db::FieldType::String, 20)->setDisplayLabel(QStringLiteral("Opérateur"));
     memData->addField(kValeur, db::FieldType::String, 256)->setDisplayLabel(QStringLiteral("Valeur"));
     memData->events.beforePost = [this](db::DataSet&) { checkRow(); };
-    memData->events.afterPost = [this](db::DataSet&) { EcritSQL(); };
+    memData->events.afterPost = [this](db::DataSet&) {
+        if (!m_restoring)
+            EcritSQL();
+    };
     memData->events.afterDelete = [this](db::DataSet&) { EcritSQL(); };
     dsData = TFormKit(this).dataSource(QStringLiteral("dsData"), memData);
     dataGrid = own(new TBMDBGrid(this));
@@ -286,8 +290,11 @@ void TFMainLstSearch::fillDataLabels(bool allFields)
 
 void TFMainLstSearch::restoreConditions()
 {
+    const QList<QStringList> rows = TFilterDefinitionBlock::read(QData->sqlText());
+    if (rows.isEmpty())
+        return;
     m_restoring = true;
-    for (const QStringList& pieces : TFilterDefinitionBlock::read(QData->sqlText())) {
+    for (const QStringList& pieces : rows) {
         memData->append();
         const QString names[] = {kDonnee, kOperateur, kValeur};
         for (int i = 0; i < 3 && i < pieces.size(); ++i)
@@ -295,6 +302,13 @@ void TFMainLstSearch::restoreConditions()
         memData->post();
     }
     m_restoring = false;
+    // Every stored row comes back as it was, even one the rules of the day
+    // refuse; the user is told which and mends it in the table.
+    try {
+        EcritSQL();
+    } catch (const EMainLstSearch& refused) {
+        ui::messages().error(refused.message());
+    }
 }
 
 void TFMainLstSearch::cbTablesChange(const QString& name)

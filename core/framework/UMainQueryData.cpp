@@ -138,7 +138,7 @@ void TFMainQueryData::buildParamPanel()
     LstParam->setHorizontalHeaderLabels({QStringLiteral("Paramètres"), QStringLiteral("Valeur")});
     LstParam->verticalHeader()->hide();
     LstParam->horizontalHeader()->setStretchLastSection(true);
-    column->addWidget(ToolBarParam);
+    column->addWidget(ToolBarParam, 0, Qt::AlignTop);
     column->addWidget(LstParam, 1);
     PanParam->setMaximumWidth(260);
     connect(btRefreshParam, &QToolButton::clicked, this, [this] { btRefreshParamClick(); });

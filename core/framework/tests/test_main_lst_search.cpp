@@ -354,3 +354,19 @@ TEST_F(ListSearchBuilderTest, TheDatePickerLiesOverTheValueOfADateRow)
     EXPECT_FALSE(builder.DatePicker->isVisible());
     builder.memData->cancel();
 }
+
+TEST_F(ListSearchBuilderTest, AStoredRowTheRulesNowRefuseStillComesBack)
+{
+    TFTestList* list = openList();
+    list->QData->close();
+    list->QData->sql() << QStringLiteral("/* FILTER_DEFINITION") << QStringLiteral("NOM_CT;=;Zola")
+                       << QStringLiteral("NUM_CT;=;abc") << QStringLiteral("VILLE_CT;Est vide;")
+                       << QStringLiteral("END_FILTER_DEFINITION */");
+    list->QData->open();
+    TFMainLstSearch builder(list);
+    builder.QData = list->QData;
+    builder.show();
+    EXPECT_EQ(conditions(builder),
+              (QList<QStringList>{{"NOM_CT", "=", "Zola"}, {"NUM_CT", "=", "abc"}, {"VILLE_CT", "Est vide", ""}}));
+    EXPECT_EQ(environment->messages.lastText(), QStringLiteral("Valeur numérique attendue pour \"NUM_CT\" : abc"));
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/code_editor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -94,6 +95,9 @@ TEST_F(QueryListTest, ThreeParametersRunWithTheirValuesAndAMissingOneEmpty)
     form->setParamValue(QStringLiteral("AUTRE"), QStringLiteral("Durand"));
     form->btExecuteClick();
     EXPECT_EQ(numbers(form), (QList<int>{2, 3, 10}));
+    environment->main->resize(1000, 650);
+    EXPECT_TRUE(environment->main->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("query_list_window.png"))));
     EXPECT_EQ(form->MemSQL->toPlainText(), form->EditorSQL->text());
 
     form->setParamRows({QStringLiteral("VILLE"), QStringLiteral("NOM")});
