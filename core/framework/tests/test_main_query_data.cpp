@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement_kind.h"
 #include "platform/ui/code_editor.h"
+#include "platform/ui/code_editor_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -218,6 +220,33 @@ TEST_F(QueryListTest, TheEditorCompletesKeywordsAndTheUsualFunctions)
     for (const char* word :
          {"SELECT", "WHERE", "COALESCE(,'')", "CURRENT_DATE", "EXTRACTDAY()", "EXTRACTMONTH()", "EXTRACTYEAR()"})
         EXPECT_TRUE(words.contains(QString::fromLatin1(word))) << word;
+}
+
+TEST_F(QueryListTest, SavedQueriesOpenWithTheirParameters)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("requête.sql"));
+    QStringList filters;
+    TFTestQueryList* form = openQuery();
+    form->SQLFiles->setChooser(
+        [&](ui::CodeEditorFiles::Purpose, const QString&, const QString& filter, const QString&) {
+            filters << filter;
+            return path;
+        });
+    const QString statement = QStringLiteral("select NUM_CT from TEST_CONTACT\nwhere VILLE_CT = :VILLE");
+    form->EditorSQL->setText(statement);
+    form->btSaveClick();
+    EXPECT_EQ(ui::CodeEditorFiles::readFile(path), statement);
+    EXPECT_EQ(form->MemSQL->toPlainText(), statement);
+
+    form->EditorSQL->setText(QString());
+    form->setParamRows({});
+    form->btOpenClick();
+    EXPECT_EQ(form->EditorSQL->text(), statement);
+    EXPECT_EQ(form->paramRowNames(), QStringList{QStringLiteral("VILLE")});
+    EXPECT_EQ(filters,
+              (QStringList(2, ui::CodeEditorFiles::qtFilter(QStringLiteral("Fichier requête SQL (*.sql)|*.sql")))));
 }
 
 #include "test_main_query_data.moc"
