@@ -7,6 +7,7 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
+#include "core/framework/UListTools.h"
 #include "core/framework/USqlClauseScanner.h"
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
@@ -72,6 +73,7 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
         QActivite->sql() << QString::fromLatin1(line);
     QActivite->events.afterOpen = [this](db::DataSet&) { QActiviteAfterOpen(); };
     CubeQuery = QData;
+    advancedSearch = defaultAdvancedSearch();
 
     tmSearch = own(new QTimer(this));
     tmSearch->setObjectName(QStringLiteral("tmSearch"));
@@ -118,9 +120,16 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
     gridData->installEventFilter(this);
     // The report menus fill themselves from the window's report folder when they open.
     TReportWindowMenus::install(this, TReportDispatch::instance());
+    TListTools::install(this);
 }
 
 TFMainLstData::~TFMainLstData() = default;
+
+std::function<QString(db::Query& query, bool useAliases)>& TFMainLstData::defaultAdvancedSearch()
+{
+    static std::function<QString(db::Query & query, bool useAliases)> builder;
+    return builder;
+}
 
 QString TFMainLstData::sortLimitMessage()
 {

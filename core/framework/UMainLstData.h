@@ -88,6 +88,9 @@ public:
     // The advanced search builder's place: given the list's query and
     // whether it uses aliases, returns a condition (empty = none).
     std::function<QString(db::Query& query, bool useAliases)> advancedSearch;
+    // The builder every list window created from now on starts with (none
+    // until the start-up gives one).
+    static std::function<QString(db::Query& query, bool useAliases)>& defaultAdvancedSearch();
     // The report service's place: fills the single-record reports ("Etats")
     // and the list reports ("Etats sur liste") each time a report menu drops
     // down, after both were emptied.

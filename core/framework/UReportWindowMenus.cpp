@@ -1,5 +1,6 @@
 #include "core/framework/UReportWindowMenus.h"
 
+#include "core/framework/UFormEnvironment.h"
 #include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportRunner.h"
 #include "core/framework/UReportSource.h"
@@ -42,6 +43,20 @@ void loadTree(QMenu* menu, const QString& folder, bool listReports, TReportDispa
         dispatch.LoadTreeReport(menu, folder, listReports, 0, TReportWindowMenus::kReportImage);
 }
 
+// The list reports come from the report folder of the window's class, which
+// the window's own ReportPath starts as: a module that empties ReportPath (it
+// has no single-record reports) still offers its list reports.
+QString listReportFolder(const TReportSource* list)
+{
+    const QString own = list->reportSettings().ReportPath;
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main)
+        return own;
+    const QString classFolder =
+        main->getEtatPath(QString::fromLatin1(list->reportWidget()->metaObject()->className())).ReportPath;
+    return classFolder.isEmpty() ? own : classFolder;
+}
+
 } // namespace
 
 void TReportWindowMenus::install(TReportSource* window, TReportDispatch& dispatch)
@@ -73,9 +88,10 @@ void TReportWindowMenus::LoadReportTrees(TReportSource* list, TReportDispatch& d
         loadTree(submenuNamed(menu, "PopListeEtat"), folder, false, dispatch);
     }
     // The all-rows trees are loaded even without a folder, which leaves them empty.
+    const QString listFolder = listReportFolder(list);
     for (QMenu* menu : menus) {
-        loadTree(submenuNamed(menu, "menPopEtatsListe"), folder, true, dispatch);
-        loadTree(submenuNamed(menu, "popListeEtatsAll"), folder, true, dispatch);
+        loadTree(submenuNamed(menu, "menPopEtatsListe"), listFolder, true, dispatch);
+        loadTree(submenuNamed(menu, "popListeEtatsAll"), listFolder, true, dispatch);
     }
 }
 
