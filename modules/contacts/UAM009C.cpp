@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -365,6 +366,8 @@ void TFAM009C::showHistoryCopyOnce()
 
 void TFAM009C::applyKindLayout()
 {
+    // Hiding the current tab moves the pager by itself: that is no page change of the user's.
+    const QScopedValueRollback<bool> quiet(m_changingPage, true);
     const bool individual = m_kind == 0;
     const bool company = m_kind == 1;
     const bool group = m_kind == 2;
@@ -395,9 +398,7 @@ void TFAM009C::applyKindLayout()
             pgProp->setCurrentWidget(tsInter);
         else if (group)
             pgProp->setCurrentWidget(tsMaintenance);
-        m_changingPage = true;
         pgIndiv->setCurrentWidget(group ? tsGroupe : company ? tsSoc : tsIndiv);
-        m_changingPage = false;
         m_laidOut = true;
     }
     m_currentPage = pgIndiv->currentWidget();
@@ -411,7 +412,10 @@ void TFAM009C::QDetailAfterOpen()
     }
     reopenHistory();
     const bool copy = QDetail->param(QStringLiteral("pSEQ_INDIV")).toInt() != 0;
-    pgIndiv->setTabVisible(pgIndiv->indexOf(tsHisto), !copy);
+    {
+        const QScopedValueRollback<bool> quiet(m_changingPage, true);
+        pgIndiv->setTabVisible(pgIndiv->indexOf(tsHisto), !copy);
+    }
     selectColour();
     showValidationButton();
 }
@@ -708,6 +712,7 @@ void TFAM009C::edColorChange(QComboBox* box)
                 other->setCurrentIndex(qMax(0, other->findData(box->currentData())));
     } catch (const std::exception&) {
         // A read-only card keeps its colour; the choice is simply not taken.
+        selectColour();
     }
 }
 

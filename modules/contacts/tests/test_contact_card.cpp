@@ -429,6 +429,55 @@ TEST_F(ContactCardTest, PicturesOfTheThreeKinds)
     }
 }
 
+TEST_F(ContactCardTest, TheColourChosenInOneBoxIsTheContactsInAll)
+{
+    TFAM009C* card = open(1, 0);
+    const int red = card->edColor->findText(QStringLiteral("Rouge"));
+    ASSERT_GT(red, 0);
+    card->edColor->setCurrentIndex(red);
+    emit card->edColor->activated(red);
+    EXPECT_EQ(card->QDetail->fieldByName(QStringLiteral("COD_COLOR_INDIV"))->asInteger(), 0x0000FF);
+    EXPECT_EQ(card->edColorSoc->currentText(), QStringLiteral("Rouge"));
+    card->btEnregDet->click();
+    EXPECT_EQ(
+        value(QStringLiteral("select COD_COLOR_INDIV from GEN_INDIV where NUM_INDIV = 1 and SEQ_INDIV = 0")).toInt(),
+        0x0000FF);
+    EXPECT_EQ(card->edColor->currentText(), QStringLiteral("Rouge"));
+
+    card->edColor->setCurrentIndex(0);
+    emit card->edColor->activated(0);
+    EXPECT_TRUE(card->QDetail->fieldByName(QStringLiteral("COD_COLOR_INDIV"))->isNull());
+}
+
+TEST_F(ContactCardTest, TheCommuneGivesItsIntercommunalitiesAndTheActivityCodeItsLabel)
+{
+    exec(QStringLiteral("insert into REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) values ('29019', 'BREST')"));
+    exec(QStringLiteral("insert into REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) values ('29232', 'QUIMPER')"));
+    exec(QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values (260001, 260, "
+                        "'Métropole')"));
+    exec(QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values (260002, 260, "
+                        "'Pays')"));
+    exec(QStringLiteral("insert into REF_COM_INTER (NUM_ICOM, NUM_TYPE_ICOM, LIBELLE_ICOM) values (1, 260002, "
+                        "'Pays de Brest')"));
+    exec(QStringLiteral("insert into REF_COM_INTER (NUM_ICOM, NUM_TYPE_ICOM, LIBELLE_ICOM) values (2, 260001, "
+                        "'Brest métropole')"));
+    exec(QStringLiteral("insert into REF_COM_INTER (NUM_ICOM, NUM_TYPE_ICOM, LIBELLE_ICOM) values (3, 260001, "
+                        "'Quimper Bretagne Occidentale')"));
+    exec(QStringLiteral("insert into LIA_COM_INTER (NUM_INSEE_COM_LIA, NUM_ICOM_LIA) values ('29019', 1)"));
+    exec(QStringLiteral("insert into LIA_COM_INTER (NUM_INSEE_COM_LIA, NUM_ICOM_LIA) values ('29019', 2)"));
+    exec(QStringLiteral("insert into LIA_COM_INTER (NUM_INSEE_COM_LIA, NUM_ICOM_LIA) values ('29232', 3)"));
+    exec(QStringLiteral("update GEN_INDIV set NUM_INSEE_COMMUNE_INDIV = '29019', APE_INDIV = '0141Z', "
+                        "NUM_INSEE_COM_NAISS_INDIV = '29232' where NUM_INDIV = 2"));
+    TFAM009C* card = open(2, 1);
+    QStringList shown;
+    for (card->QInter->first(); !card->QInter->eof(); card->QInter->next())
+        shown << card->QInter->fieldByName(QStringLiteral("LIBELLE_TYPE_ICOM"))->asString() + u'/'
+                + card->QInter->fieldByName(QStringLiteral("LIBELLE_ICOM"))->asString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Métropole/Brest métropole"), QStringLiteral("Pays/Pays de Brest")}));
+    EXPECT_EQ(card->edApe->toolTip(), QStringLiteral("Élevage de vaches laitières"));
+    EXPECT_EQ(card->lkCommuneNaiss->currentText(), QStringLiteral("QUIMPER (29232)"));
+}
+
 TEST_F(ContactCardTest, CopySequencesAreNeverDrawnTwiceNorBelowAnExistingCopy)
 {
     addContact(1, 50, 0, QStringLiteral("MARTIN"));
