@@ -261,9 +261,10 @@ db::Query* TFAM009C::referenceList(const QString& name, int category, db::Transa
 {
     db::Query* list = TFormKit(this).query(name, transaction);
     list->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from REF_SP"),
-                             QStringLiteral("where NUM_CAT_REF_SP = ") + QString::number(category),
+                             QStringLiteral("where NUM_CAT_REF_SP = :NUM_CAT"),
                              byLabelOnly ? QStringLiteral("order by LIBELLE_REF_SP")
                                          : QStringLiteral("order by ORDER_REF_SP, LIBELLE_REF_SP")});
+    list->setParam(QStringLiteral("NUM_CAT"), category);
     list->setReadOnly(true);
     return list;
 }

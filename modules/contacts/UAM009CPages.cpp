@@ -60,6 +60,17 @@ QFormLayout* formOf(QWidget* widget)
     return form;
 }
 
+// A page's fields at its top, the free space below them.
+QFormLayout* topFormOf(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    column->addLayout(form);
+    column->addStretch(1);
+    return form;
+}
+
 QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets, int stretchOf = -1)
 {
     auto* row = new QHBoxLayout;
@@ -318,7 +329,7 @@ void TAM009CPageBuilder::buildAddressContact(QWidget* page, QFormLayout* into, c
 void TAM009CPageBuilder::buildIndividual()
 {
     TFAM009C& c = m_card;
-    QFormLayout* form = formOf(c.tsIndiv);
+    QFormLayout* form = topFormOf(c.tsIndiv);
     c.edNum = edit(c.tsIndiv, QStringLiteral("edNum"), QStringLiteral("NUM_INDIV"), true);
     c.lkTitre = lookup(c.tsIndiv, QStringLiteral("lkTitre"), QStringLiteral("NUM_TITRE_INDIV"), c.QRefTitre);
     c.edNom = edit(c.tsIndiv, QStringLiteral("edNom"), QStringLiteral("NOM_INDIV"));
@@ -349,7 +360,7 @@ void TAM009CPageBuilder::buildIndividual()
 void TAM009CPageBuilder::buildCompany()
 {
     TFAM009C& c = m_card;
-    QFormLayout* form = formOf(c.tsSoc);
+    QFormLayout* form = topFormOf(c.tsSoc);
     c.edNumSoc = edit(c.tsSoc, QStringLiteral("edNumSoc"), QStringLiteral("NUM_INDIV"), true);
     c.edRaison = edit(c.tsSoc, QStringLiteral("edRaison"), QStringLiteral("RAISON_INDIV"));
     c.lkFormJur = reloadingLookup(c.tsSoc, QStringLiteral("lkFormJur"), QStringLiteral("FORMJUR_INDIV"), c.QFormJur);
@@ -372,7 +383,7 @@ void TAM009CPageBuilder::buildCompany()
 void TAM009CPageBuilder::buildGroup()
 {
     TFAM009C& c = m_card;
-    QFormLayout* form = formOf(c.tsGroupe);
+    QFormLayout* form = topFormOf(c.tsGroupe);
     c.edNumGrp = edit(c.tsGroupe, QStringLiteral("edNumGrp"), QStringLiteral("NUM_INDIV"), true);
     c.edNomGrp = edit(c.tsGroupe, QStringLiteral("edNomGrp"), QStringLiteral("NOM_INDIV"));
     c.lkTypGrp = reloadingLookup(c.tsGroupe, QStringLiteral("lkTypGrp"), QStringLiteral("TYP_GRP_INDIV"), c.QtypGrp);
@@ -464,7 +475,7 @@ void TAM009CPageBuilder::buildBank(QWidget* page)
 void TAM009CPageBuilder::buildSocial(QWidget* page)
 {
     TFAM009C& c = m_card;
-    QFormLayout* form = formOf(page);
+    QFormLayout* form = topFormOf(page);
     c.edNumSS = edit(page, QStringLiteral("edNumSS"), QStringLiteral("NUM_SS_INDIV"));
     c.edClefSS = edit(page, QStringLiteral("edClefSS"), QStringLiteral("CLEF_SS_INDIV"));
     c.edClefSS->setMaximumWidth(c.edClefSS->fontMetrics().horizontalAdvance(u'0') * 5);
@@ -506,7 +517,7 @@ void TAM009CPageBuilder::buildMaintenance(QWidget* page)
 void TAM009CPageBuilder::buildIdentifiers(QWidget* page)
 {
     TFAM009C& c = m_card;
-    QFormLayout* form = formOf(page);
+    QFormLayout* form = topFormOf(page);
     c.edUid = edit(page, QStringLiteral("edUid"), QStringLiteral("UID_INDIV"), true);
     c.edIdExt1 = edit(page, QStringLiteral("edIdExt1"), QStringLiteral("ID_EXTERNE_INDIV"), true);
     c.edIdExt2 = edit(page, QStringLiteral("edIdExt2"), QStringLiteral("ID2_EXTERNE_INDIV"), true);
