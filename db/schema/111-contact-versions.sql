@@ -81,8 +81,9 @@ END^
 
 SET TERM ; ^
 
-/* The copies of every contact. TYP_DOSSIER_INDIV is the dossier a copy was
-   made for; the dossiers come after this file and fill it in their view. */
+/* The copies of every contact. TYP_DOSSIER_INDIV, the type of the dossier a
+   copy was made for, stays empty here: the dossiers' tables come later in
+   the schema, and a file of theirs can give it. */
 CREATE VIEW V_GEN_INDIV_HISTO (FULL_NOM_INDIV, DATE_MOD_INDIV, CONS_MOD_INDIV, TYP_DOSSIER_INDIV, NUM_INDIV,
     SEQ_INDIV, EST_SOC_INDIV)
 AS

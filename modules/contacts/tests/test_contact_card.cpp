@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -324,6 +325,19 @@ TEST_F(ContactCardTest, BeforePostSetsTheSiteCodeTheKindAndTheUser)
               QStringLiteral("2|0|0|A029"));
 }
 
+TEST_F(ContactCardTest, OkSavesAndClosesTheCard)
+{
+    TFAM009C* card = open(1, 0);
+    setText(card->edNom, QStringLiteral("MARTINET"));
+    QPointer<TFAM009C> watched(card);
+    card->btOk->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull() || !watched->isVisible());
+    EXPECT_EQ(value(QStringLiteral("select NOM_INDIV from GEN_INDIV where NUM_INDIV = 1 and SEQ_INDIV = 0")).toString(),
+              QStringLiteral("MARTINET"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'AM009C1'")).toInt(), 0);
+}
+
 TEST_F(ContactCardTest, TitlesGiveTheSex)
 {
     TFAM009C* card = open(1, 0);
@@ -502,7 +516,7 @@ TEST_F(ContactCardTest, CopySequencesAreNeverDrawnTwiceNorBelowAnExistingCopy)
     secondWork.rollback();
 }
 
-// A frame for each page the later issues fill, recording what the card asks.
+// A frame for each of the pages other units fill, recording what the card asks.
 class RecordingFrame : public QWidget,
                        public TContactFollowUpsFrame,
                        public TContactDocumentsFrame,
