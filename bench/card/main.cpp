@@ -2,7 +2,8 @@
 // the three kinds, each with history copies, opened one after another through
 // the main window's opener, from the call to the card shown (record lock,
 // record, every reference list and the history list included), then closed.
-// Target: a median under 150 ms, since users open cards all day.
+// Target: a median under 150 ms, since users open cards all day. Also
+// printed: the first arrival at the details page, which reads the communes.
 // Needs the TAMRO_FB_ variables of the test server (scripts/firebird-server.sh).
 #include "modules/contacts/UAM009C.h"
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,14 +80,15 @@ void exec(db::Database& database, const QString& sql)
     transaction.commit();
 }
 
-// Contacts 1 to n of the three kinds, each with three copies, and a
-// thousand communes for the birth-commune list.
-void fill(db::Database& database, int contacts)
+// Contacts 1 to n of the three kinds, each with three copies, and the
+// communes of the birth-commune list (France has some 35,000).
+void fill(db::Database& database, int contacts, int communes)
 {
     exec(database,
-         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
-                        "INSERT INTO REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) VALUES (LPAD(:I, 5, '0'), "
-                        "'COMMUNE ' || :I); I = I + 1; END END"));
+         QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                        "UPDATE OR INSERT INTO REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) VALUES (LPAD(:I, 5, '0'), "
+                        "'COMMUNE ' || :I) MATCHING (NUM_INSEE_COM); I = I + 1; END END")
+             .arg(communes));
     exec(database,
          QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE S INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
                         "INSERT INTO GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
@@ -109,11 +112,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     const int cards = argc > 1 ? std::max(10, atoi(argv[1])) : 200;
+    const int communes = argc > 2 ? std::max(1, atoi(argv[2])) : 35000;
 
     testdb::ServerTestDatabase server(testdb::DemoData::With);
     std::unique_ptr<db::Database> database = server.connectAdmin();
     exec(*database, QStringLiteral("DELETE FROM GEN_INDIV"));
-    fill(*database, cards);
+    fill(*database, cards, communes);
 
     BenchServices services(database.get());
     BenchMainWindow main;
@@ -125,6 +129,7 @@ int main(int argc, char* argv[])
     TClassRegistry::instance().RegisterWidgetClass<TFAM009C>(QStringLiteral("TFAM009C"));
 
     std::vector<double> times;
+    std::vector<double> detailTimes;
     for (int number = 1; number <= cards; ++number) {
         QElapsedTimer timer;
         timer.start();
@@ -135,10 +140,18 @@ int main(int argc, char* argv[])
             std::printf("card %d did not open\n", number);
             return 1;
         }
+        // The details page reads the birth communes, once per card.
+        QElapsedTimer details;
+        details.start();
+        qobject_cast<TFAM009C*>(card)->pgIndiv->setCurrentWidget(qobject_cast<TFAM009C*>(card)->tsDetail);
+        QCoreApplication::processEvents();
+        detailTimes.push_back(milliseconds(details));
         card->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const double middle = percentile(times, 0.5);
+    std::printf("%d communes: first arrival at the details page, median %.1f ms\n", communes,
+                percentile(detailTimes, 0.5));
     std::printf("%d cards: median %.1f ms, 90th percentile %.1f ms, slowest %.1f ms (target: median under 150 ms)\n",
                 cards, middle, percentile(times, 0.9), percentile(times, 1.0));
     TFormEnvironment::current().mainWindow = nullptr;

@@ -205,7 +205,11 @@ void TFAM009C::buildData()
     QRefDiplomeGen = referenceList(QStringLiteral("QRefDiplomeGen"), 107, trDetail);
     QRefCat601 = referenceList(QStringLiteral("QRefCat601"), 601, trDetail);
 
-    QCommuneAll = kit.query(QStringLiteral("QCommuneAll"), trDetail);
+    // Some 35,000 rows: read when the page that shows them is first reached,
+    // in a read-only transaction of their own that the card's saves leave open.
+    trCommunes = kit.transaction(QStringLiteral("trCommunes"));
+    trCommunes->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    QCommuneAll = kit.query(QStringLiteral("QCommuneAll"), trCommunes);
     QCommuneAll->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from REF_COMMUNE"),
                                     QStringLiteral("order by LIBELLE_COM")});
     QCommuneAll->setReadOnly(true);
@@ -424,7 +428,7 @@ void TFAM009C::QDetailAfterOpen()
 void TFAM009C::reopenReferenceLists()
 {
     for (db::Query* list :
-         {QRefDiplome, QRefDiplomeGen, QCommuneAll, QRefNat, QRefTitre, QRefSitFam, QRefStatut, QRefCat601, QInter}) {
+         {QRefDiplome, QRefDiplomeGen, QRefNat, QRefTitre, QRefSitFam, QRefStatut, QRefCat601, QInter}) {
         reopen(list);
         list->fetchAll();
     }
@@ -535,6 +539,8 @@ void TFAM009C::FormClose()
     }
     if (trHisto->active())
         trHisto->commit();
+    if (trCommunes->active())
+        trCommunes->commit();
 }
 
 template <class Frame>
@@ -597,8 +603,10 @@ void TFAM009C::arriveAt(QWidget* page)
         if (auto* frame = frameOn<TContactFollowUpsFrame>(tsSuivi))
             frame->SetSuivi(number);
     } else if (page == tsDetail) {
-        for (db::Query* list : {QRefDiplome, QRefDiplomeGen, QCommuneAll})
+        for (db::Query* list : {QRefDiplome, QRefDiplomeGen})
             reopen(list);
+        if (!QCommuneAll->active())
+            QCommuneAll->open();
     } else if (page == TSDoc) {
         if (auto* frame = frameOn<TContactDocumentsFrame>(TSDoc))
             frame->InitDocPanel(Session::current().resourcesFolder + QStringLiteral("Files/") + QString::number(m_kind)
@@ -654,8 +662,9 @@ void TFAM009C::btEnregDetClick()
 {
     saveLinksAndPanel();
     SaveData(true);
-    QWidget* active = pgIndiv->currentWidget();
-    arriveAt(active == tsDetail ? pgProp->currentWidget() : active);
+    arriveAt(pgIndiv->currentWidget());
+    if (pgIndiv->currentWidget() == tsDetail && pgProp->currentWidget() == tsMaintenance)
+        arriveAt(tsMaintenance);
 }
 
 void TFAM009C::btHistoClick()

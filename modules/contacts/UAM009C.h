@@ -198,6 +198,7 @@ public:
     db::Transaction* trFormJur;
     db::Transaction* trTypGrp;
     db::Transaction* trHisto;
+    db::Transaction* trCommunes;
     db::Query* QRefTitre;
     db::Query* QFormJur;
     db::Query* QtypGrp;

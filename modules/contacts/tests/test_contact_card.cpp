@@ -489,6 +489,12 @@ TEST_F(ContactCardTest, TheCommuneGivesItsIntercommunalitiesAndTheActivityCodeIt
                 + card->QInter->fieldByName(QStringLiteral("LIBELLE_ICOM"))->asString();
     EXPECT_EQ(shown, QStringList({QStringLiteral("Métropole/Brest métropole"), QStringLiteral("Pays/Pays de Brest")}));
     EXPECT_EQ(card->edApe->toolTip(), QStringLiteral("Élevage de vaches laitières"));
+    // The communes are read once their page is reached, and stay through a save.
+    EXPECT_FALSE(card->QCommuneAll->active());
+    card->pgIndiv->setCurrentWidget(card->tsDetail);
+    EXPECT_EQ(card->lkCommuneNaiss->currentText(), QStringLiteral("QUIMPER (29232)"));
+    card->btEnregDet->click();
+    EXPECT_TRUE(card->QCommuneAll->active());
     EXPECT_EQ(card->lkCommuneNaiss->currentText(), QStringLiteral("QUIMPER (29232)"));
 }
 
