@@ -3,6 +3,7 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/contacts/UAM007B.h"
 #include "modules/contacts/UAM009A.h"
+#include "modules/contacts/UAM009C.h"
 #include "modules/contacts/UAM019A.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
@@ -10,6 +11,7 @@ void ContactsModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM007B>(QStringLiteral("TFAM007B"));
     forms.addWindow<TFAM009A>(QStringLiteral("TFAM009A"));
+    forms.addRecordWindow<TFAM009C>(QStringLiteral("TFAM009C"), QStringLiteral("TFAM009A"));
     forms.addWindow<TFAM019A>(QStringLiteral("TFAM019A"));
 }
 

@@ -284,6 +284,11 @@ void TFAM009A::btAddCreate(int kind)
     TContactListColumns::openNewCard(kind, this);
 }
 
+void TFAM009A::btAddClick()
+{
+    btAddCreate(0);
+}
+
 void TFAM009A::btDetailClick()
 {
     TFMainLstData::btDetailClick();

@@ -14,6 +14,8 @@ public:
     explicit TFAM009A(QWidget* parent = nullptr);
 
     void btAddCreate(int kind);
+    // The list's own "Ajouter" (its context menu) creates an individual.
+    void btAddClick() override;
     void btDetailClick() override;
     void btDelClick() override;
     void tsIndivChange(int index);

@@ -7,6 +7,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/framework/UStandInMainWindow.h"
+#include "core/shell/UModuleOpeners.h"
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -18,6 +19,19 @@ namespace {
 const char* const FirstUserSql = "select first 1 NUM_CONS, PNOM_CONS, NOM_CONS, NICKNAME_CONS from GEN_CONSEILLER "
                                  "where VISU_LOGGIN_CONS = 1 order by NUM_CONS";
 
+// Lists open their records through the main window's openers, as in Tamro_Core.
+class SmokeMainWindow : public TStandInMainWindow {
+public:
+    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
+                             int mSEQ_INDIV) override
+    {
+        return mOpeners.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
+    }
+
+private:
+    TModuleOpeners mOpeners{*this};
+};
+
 QString text(const db::Statement& statement, int column)
 {
     return statement.isNull(column) ? QString() : statement.value(column).toString().trimmed();
@@ -28,7 +42,7 @@ QString text(const db::Statement& statement, int column)
 SmokeSession::SmokeSession(const QString& database, const QString& user, const QString& password)
     : mFunctions(std::make_unique<TGlobalFunction>()),
       mData(std::make_unique<TGlobalData>(mFunctions.get())),
-      mMainWindow(std::make_unique<TStandInMainWindow>())
+      mMainWindow(std::make_unique<SmokeMainWindow>())
 {
     Session::current().databasePath = database;
     mFunctions->DBBrelac->setDatabaseName(database);
