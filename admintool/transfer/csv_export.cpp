@@ -1,0 +1,37 @@
+#include "admintool/transfer/csv_export.h"
+
+#include "admintool/transfer/csv_field_text.h"
+#include "admintool/transfer/export_cursor.h"
+#include "platform/text/csv_writer.h"
+
+namespace wyn {
+
+qint64 CsvExport::ExportCSV(ExportCursor& cursor, const QString& fileName, const CsvOptions& options,
+                            const LocaleFormat& locale, const RowDone& rowDone)
+{
+    const QList<ExportColumn> columns = cursor.columns();
+    text::CsvWriter writer(fileName, options.separator);
+    QList<text::CsvWriter::Value> line;
+    for (const ExportColumn& column : columns) {
+        if (!column.isBlob)
+            line.append({column.name, false});
+    }
+    writer.writeLine(line);
+    qint64 rows = 0;
+    while (cursor.next()) {
+        line.clear();
+        for (int index = 0; index < columns.size(); ++index) {
+            if (!columns.at(index).isBlob)
+                line.append(
+                    CsvFieldText::FieldToCSV(cursor.value(index), columns.at(index).isCharacter, options, locale));
+        }
+        writer.writeLine(line);
+        ++rows;
+        if (rowDone)
+            rowDone(rows);
+    }
+    writer.close();
+    return rows;
+}
+
+} // namespace wyn

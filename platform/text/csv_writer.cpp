@@ -1,0 +1,105 @@
+#include "platform/text/csv_writer.h"
+
+#include "platform/text/code_page.h"
+#include "platform/text/text_error.h"
+
+#include <QFileInfo>
+
+namespace text {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1 << 16;
+
+QString quotedText(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+TextError fileError(const QFile& file)
+{
+    return TextError(QStringLiteral("Cannot write file %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+} // namespace
+
+CsvWriter::CsvWriter(const QString& fileName, QChar separator)
+    : m_fileName(fileName),
+      m_separator(separator),
+      m_file(fileName)
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw fileError(m_file);
+}
+
+CsvWriter::~CsvWriter()
+{
+    m_file.close();
+}
+
+QString CsvWriter::lineText(const QList<Value>& values, QChar separator)
+{
+    QString line;
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        if (index > 0)
+            line += separator;
+        line += values.at(index).quoted ? quotedText(values.at(index).text) : values.at(index).text;
+    }
+    return line;
+}
+
+void CsvWriter::writeLine(const QList<Value>& values)
+{
+    const QString line = lineText(values, m_separator) + QStringLiteral("\r\n");
+    if (m_encoding == Encoding::Windows1252 && !CodePage::canEncode(line, CodePage::Page::Windows1252))
+        switchToUtf8();
+    writeBytes(m_encoding == Encoding::Utf8 ? line.toUtf8() : CodePage::toWindows1252(line));
+}
+
+void CsvWriter::close()
+{
+    if (!m_file.isOpen())
+        return;
+    if (!m_file.flush())
+        throw fileError(m_file);
+    m_file.close();
+}
+
+void CsvWriter::writeBytes(const QByteArray& bytes)
+{
+    if (m_file.write(bytes) != bytes.size())
+        throw fileError(m_file);
+}
+
+// Rewrites what is written so far, chunk by chunk, into a file beside it:
+// Windows-1252 decodes byte by byte, so a chunk never splits a character.
+void CsvWriter::switchToUtf8()
+{
+    if (!m_file.flush())
+        throw fileError(m_file);
+    m_file.close();
+    QFile converted(m_fileName + QStringLiteral(".utf8"));
+    if (!converted.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw fileError(converted);
+    QFile written(m_fileName);
+    if (!written.open(QIODevice::ReadOnly))
+        throw fileError(written);
+    QByteArray bytes("\xEF\xBB\xBF");
+    do {
+        bytes += CodePage::fromWindows1252(written.read(kCopyChunk)).toUtf8();
+        if (converted.write(bytes) != bytes.size())
+            throw fileError(converted);
+        bytes.clear();
+    } while (!written.atEnd());
+    written.close();
+    converted.close();
+    if (!QFile::remove(m_fileName) || !QFile::rename(converted.fileName(), m_fileName))
+        throw TextError(QStringLiteral("Cannot write file %1").arg(m_fileName));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw fileError(m_file);
+    m_encoding = Encoding::Utf8;
+}
+
+} // namespace text

@@ -1,0 +1,49 @@
+#pragma once
+// The one writer of CSV files: each line's values joined by the separator, a
+// quoted value between double quotes with its own double quotes doubled, CR LF
+// line ends. Lines go to the file as they come, so memory does not grow with
+// the file. The file is Windows-1252 while every value fits that page; the
+// first value that does not turns it, the lines already written included, into
+// UTF-8 with a byte-order mark, so that no character is lost as "?".
+
+#include <QChar>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+namespace text {
+
+class CsvWriter {
+public:
+    enum class Encoding { Windows1252, Utf8 };
+    struct Value {
+        QString text;
+        bool quoted = false;
+    };
+
+    // Creates (or replaces) the file; raises TextError when it cannot.
+    CsvWriter(const QString& fileName, QChar separator);
+    // Closes the file: what was written stays.
+    ~CsvWriter();
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    void writeLine(const QList<Value>& values);
+    // Flushes and closes; raises TextError when the file cannot be completed.
+    void close();
+    Encoding encoding() const { return m_encoding; }
+
+    // One line's text, without its end.
+    static QString lineText(const QList<Value>& values, QChar separator);
+
+private:
+    void switchToUtf8();
+    void writeBytes(const QByteArray& bytes);
+
+    QString m_fileName;
+    QChar m_separator;
+    QFile m_file;
+    Encoding m_encoding = Encoding::Windows1252;
+};
+
+} // namespace text
