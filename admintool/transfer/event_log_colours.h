@@ -1,0 +1,18 @@
+#pragma once
+// The colours an event-log view draws with: the import wizard takes the
+// list's own palette, the event watcher its dark scheme.
+
+#include <QColor>
+
+namespace wyn {
+
+struct EventLogColours {
+    QColor background = Qt::white;
+    QColor text = Qt::black;
+    QColor time = Qt::gray;
+    QColor rule = Qt::gray;
+    // The selected line's time and rule.
+    QColor selectedMarks = Qt::white;
+};
+
+} // namespace wyn
