@@ -1,6 +1,5 @@
 #include "admintool/transfer/csv_export.h"
 
-#include "admintool/transfer/csv_field_text.h"
 #include "admintool/transfer/export_cursor.h"
 #include "platform/text/csv_writer.h"
 
@@ -19,11 +18,10 @@ qint64 CsvExport::ExportCSV(ExportCursor& cursor, const QString& fileName, const
     writer.writeLine(line);
     qint64 rows = 0;
     while (cursor.next()) {
-        line.clear();
+        qsizetype position = 0;
         for (int index = 0; index < columns.size(); ++index) {
             if (!columns.at(index).isBlob)
-                line.append(
-                    CsvFieldText::FieldToCSV(cursor.value(index), columns.at(index).isCharacter, options, locale));
+                cursor.fillCsvValue(index, columns.at(index), options, locale, line[position++]);
         }
         writer.writeLine(line);
         ++rows;

@@ -4,6 +4,10 @@
 // CSV file leaves out (BLOBs) and what it may trim and quote (character
 // columns).
 
+#include "admintool/common/locale_format.h"
+#include "admintool/transfer/csv_options.h"
+#include "platform/text/csv_writer.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -23,6 +27,10 @@ public:
     // Moves to the next row; false after the last.
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+    // The CSV text of a column that is no BLOB (CsvFieldText's rules), into
+    // value; a cursor may read it faster than through value().
+    virtual void fillCsvValue(int column, const ExportColumn& info, const CsvOptions& options,
+                              const LocaleFormat& locale, text::CsvWriter::Value& value);
 };
 
 } // namespace wyn

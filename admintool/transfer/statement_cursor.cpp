@@ -29,4 +29,12 @@ QVariant StatementCursor::value(int column) const
     return m_statement.value(column);
 }
 
+void StatementCursor::fillCsvValue(int column, const ExportColumn&, const CsvOptions& options,
+                                   const LocaleFormat& locale, text::CsvWriter::Value& value)
+{
+    if (!m_csvText)
+        m_csvText = std::make_unique<CsvRowText>(m_statement, options, locale);
+    m_csvText->fill(column, value);
+}
+
 } // namespace wyn

@@ -42,20 +42,52 @@ CsvWriter::~CsvWriter()
 QString CsvWriter::lineText(const QList<Value>& values, QChar separator)
 {
     QString line;
+    appendLine(line, values, separator);
+    return line;
+}
+
+void CsvWriter::appendLine(QString& target, const QList<Value>& values, QChar separator)
+{
     for (qsizetype index = 0; index < values.size(); ++index) {
         if (index > 0)
-            line += separator;
-        line += values.at(index).quoted ? quotedText(values.at(index).text) : values.at(index).text;
+            target += separator;
+        if (values.at(index).quoted)
+            target += quotedText(values.at(index).text);
+        else
+            target += values.at(index).text;
     }
-    return line;
 }
 
 void CsvWriter::writeLine(const QList<Value>& values)
 {
-    const QString line = lineText(values, m_separator) + QStringLiteral("\r\n");
-    if (m_encoding == Encoding::Windows1252 && !CodePage::canEncode(line, CodePage::Page::Windows1252))
+    m_line.resize(0);
+    appendLine(m_line, values, m_separator);
+    m_line += QLatin1StringView("\r\n");
+    if (m_encoding == Encoding::Windows1252 && encodeWindows1252(m_line)) {
+        writeBytes(m_bytes);
+        return;
+    }
+    if (m_encoding == Encoding::Windows1252)
         switchToUtf8();
-    writeBytes(m_encoding == Encoding::Utf8 ? line.toUtf8() : CodePage::toWindows1252(line));
+    writeBytes(m_line.toUtf8());
+}
+
+// One pass that both checks and encodes, into a buffer kept between lines.
+bool CsvWriter::encodeWindows1252(const QString& line)
+{
+    m_bytes.resize(line.size());
+    char* target = m_bytes.data();
+    for (const QChar character : line) {
+        if (character.unicode() < 0x80) {
+            *target++ = char(character.unicode());
+            continue;
+        }
+        const int byte = CodePage::encodeCharacter(character.unicode(), CodePage::Page::Windows1252);
+        if (byte < 0)
+            return false;
+        *target++ = char(byte);
+    }
+    return true;
 }
 
 void CsvWriter::close()

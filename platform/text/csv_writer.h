@@ -35,8 +35,10 @@ public:
 
     // One line's text, without its end.
     static QString lineText(const QList<Value>& values, QChar separator);
+    static void appendLine(QString& target, const QList<Value>& values, QChar separator);
 
 private:
+    bool encodeWindows1252(const QString& line);
     void switchToUtf8();
     void writeBytes(const QByteArray& bytes);
 
@@ -44,6 +46,8 @@ private:
     QChar m_separator;
     QFile m_file;
     Encoding m_encoding = Encoding::Windows1252;
+    QString m_line;
+    QByteArray m_bytes;
 };
 
 } // namespace text

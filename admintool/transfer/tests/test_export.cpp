@@ -1,6 +1,8 @@
 #include "admintool/transfer/export_runner.h"
 
+#include "admintool/transfer/csv_field_text.h"
 #include "admintool/transfer/csv_text_file.h"
+#include "admintool/transfer/statement_cursor.h"
 #include "admintool/transfer/tests/transfer_fixture.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -163,6 +165,48 @@ TEST_F(ExportFixture, TheXmlFileParsesAndHoldsNamesTypesAndValues)
     EXPECT_EQ(rows[0].value(QStringLiteral("F4")), u"zz");
     EXPECT_EQ(rows[0].value(QStringLiteral("FLAG")), u"TRUE");
     EXPECT_EQ(rows[1].size(), 2); // ID and FLAG: the NULLs are left out
+}
+
+} // namespace
+
+} // namespace wyn::test
+
+namespace wyn::test {
+
+namespace {
+
+TEST_F(ExportFixture, TheRowBufferTextsAreTheTextsOfTheValues)
+{
+    const QString select = QStringLiteral(
+        "select cast(-7 as smallint), 123456789, cast(-9007199254740993 as bigint), cast(-0.05 as numeric(15,2)), "
+        "cast(12.3456 as numeric(9,4)), date '1999-12-31', timestamp '2024-02-29 23:59:58.9', "
+        "timestamp '2024-03-01 00:00:00', false, cast(' a \"b\"; ' as char(12)), cast('x' as varchar(5)), "
+        "cast(null as integer), cast(1.5 as double precision), time '10:11:12' from rdb$database");
+    db::Transaction transaction(attachment.get());
+    transaction.start();
+    db::Statement statement(attachment.get(), &transaction);
+    statement.prepare(select);
+    statement.execute();
+    ASSERT_TRUE(statement.fetch());
+    for (bool quote : {false, true}) {
+        for (bool trim : {false, true}) {
+            CsvOptions csv;
+            csv.quoteStrings = quote;
+            csv.trimStrings = trim;
+            StatementCursor cursor(statement);
+            const QList<ExportColumn> columns = cursor.columns();
+            for (int index = 0; index < columns.size(); ++index) {
+                text::CsvWriter::Value fast;
+                cursor.fillCsvValue(index, columns.at(index), csv, commaDecimalLocale(), fast);
+                const text::CsvWriter::Value slow = CsvFieldText::FieldToCSV(
+                    statement.value(index), columns.at(index).isCharacter, csv, commaDecimalLocale());
+                EXPECT_EQ(fast.text, slow.text) << index;
+                EXPECT_EQ(fast.quoted, slow.quoted) << index;
+            }
+        }
+    }
+    statement.close();
+    transaction.commit();
 }
 
 } // namespace
