@@ -13,6 +13,9 @@ struct EventLogColours {
     QColor rule = Qt::gray;
     // The selected line's time and rule.
     QColor selectedMarks = Qt::white;
+    // The time column's own background, none when invalid; and when the line is selected.
+    QColor timeBackground;
+    QColor selectedTimeBackground;
 };
 
 } // namespace wyn

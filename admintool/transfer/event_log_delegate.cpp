@@ -33,6 +33,9 @@ void EventLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect line = option.rect;
     painter->save();
     painter->fillRect(line, selected ? option.palette.highlight().color() : colours.background);
+    const QColor timeBackground = selected ? colours.selectedTimeBackground : colours.timeBackground;
+    if (timeBackground.isValid())
+        painter->fillRect(QRect(line.left(), line.top(), EventLogView::kRuleOffset, line.height()), timeBackground);
     painter->setPen(selected ? colours.selectedMarks : colours.time);
     // The time column is narrow: a smaller font, and an elided end rather than a cut one.
     QFont timeFont = option.font;
