@@ -17,6 +17,10 @@ ServiceTarget ServiceTarget::forDatabase(const QString& name, const QString& loc
 {
     ServiceTarget target;
     DatabaseNames::SplitDBName(name, target.server, target.path, localComputerName);
+    // SplitDBName drops a port ("host/port:path"); the service manager needs it.
+    const QString hostAndPort = db::Services::hostPart(name);
+    if (hostAndPort.contains(u'/'))
+        target.server = hostAndPort;
     if (target.server.isEmpty() || target.server.compare(localComputerName, Qt::CaseInsensitive) == 0)
         target.server = QStringLiteral("localhost");
     if (!embeddedOpenFile.isEmpty() && target.server == u"localhost" && target.path == embeddedOpenFile)

@@ -50,6 +50,7 @@ TEST(ServiceTargetTest, AFileWithoutServerOrNamedAfterThisComputerGoesToLocalhos
         {"other:/data/a.fdb", "", "other", "/data/a.fdb"},
         {"/data/a.fdb", "/data/a.fdb", "", "/data/a.fdb"},
         {"other:/data/a.fdb", "/data/a.fdb", "other", "/data/a.fdb"},
+        {"127.0.0.1/3053:/data/a.fdb", "", "127.0.0.1/3053", "/data/a.fdb"},
     };
     for (const Case& item : cases) {
         const ServiceTarget target = ServiceTarget::forDatabase(
