@@ -9,6 +9,7 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/metadata/metadata_globals.h"
 #include "admintool/shell/wnd_wyn_main.h"
+#include "admintool/shell/wyn_stores.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"
 
@@ -61,7 +62,11 @@ void MaintenanceWindows::install(Twnd_wyn_Main& mainWindow)
                                                                                              : nullptr;
                                            });
                                        }};
-        mainWindow.ShowChild(watcher, QStringLiteral("Event Watcher"), 37, true, false);
+        auto* window = static_cast<Twnd_wyn_EventWatch*>(
+            mainWindow.ShowChild(watcher, QStringLiteral("Event Watcher"), 37, true, false));
+        // Placed when it opens, not when the action only brings it to the front.
+        if (window && !window->placementRestored())
+            window->restorePlacement(mainWindow.stores().settingsFileName());
     });
 }
 

@@ -5,11 +5,13 @@
 #include "admintool/common/message_table.h"
 #include "admintool/common/wyn_error.h"
 #include "admintool/shell/mdi_header_band.h"
+#include "admintool/shell/window_placement.h"
 #include "admintool/transfer/event_log_view.h"
 #include "platform/db/database_error.h"
 #include "platform/db/events.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QSplitter>
@@ -65,6 +67,7 @@ Twnd_wyn_EventWatch::Twnd_wyn_EventWatch(DatabaseSource database, QWidget* paren
     }
     layout->addWidget(toolbar);
     auto* splitter = new QSplitter(this);
+    m_splitter = splitter;
     lvEvents = new QListWidget(splitter);
     lvEvents->setObjectName(QStringLiteral("lvEvents"));
     ELBox = new EventLogView(FLog, splitter);
@@ -81,6 +84,47 @@ Twnd_wyn_EventWatch::Twnd_wyn_EventWatch(DatabaseSource database, QWidget* paren
 Twnd_wyn_EventWatch::~Twnd_wyn_EventWatch()
 {
     m_events->cancel();
+}
+
+namespace {
+
+const QString kListWidthKey = QStringLiteral("ListWidth");
+
+} // namespace
+
+int Twnd_wyn_EventWatch::listWidth() const
+{
+    return m_splitter->sizes().value(0);
+}
+
+void Twnd_wyn_EventWatch::setListWidth(int width)
+{
+    const int total = std::max(m_splitter->width(), width + 100);
+    m_splitter->setSizes({width, total - width});
+}
+
+void Twnd_wyn_EventWatch::restorePlacement(const QString& settingsFileName)
+{
+    m_settingsFileName = settingsFileName;
+    QWidget* frame = parentWidget() ? parentWidget() : this;
+    WindowPlacement placement(settingsFileName, objectName());
+    if (placement.restore(frame, true))
+        setListWidth(placement.extraInteger(kListWidthKey, listWidth()));
+}
+
+void Twnd_wyn_EventWatch::closeEvent(QCloseEvent* event)
+{
+    if (!m_settingsFileName.isEmpty()) {
+        QWidget* frame = parentWidget() ? parentWidget() : this;
+        WindowPlacement placement(m_settingsFileName, objectName());
+        placement.setExtra(kListWidthKey, listWidth());
+        try {
+            placement.save(frame);
+        } catch (const WynError&) {
+            // A placement that cannot be written costs only the window's position next time.
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 void Twnd_wyn_EventWatch::SetControls()

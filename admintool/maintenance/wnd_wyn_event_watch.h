@@ -12,7 +12,9 @@
 #include <functional>
 
 class QAction;
+class QCloseEvent;
 class QListWidget;
+class QSplitter;
 
 namespace db {
 class Database;
@@ -48,6 +50,16 @@ public:
     // An event name, ticked, as "Add event" adds it.
     void addEventName(const QString& name);
 
+    // The window's placement and the name list's width, kept in the settings
+    // file under the window's fixed name (maximised when none is stored).
+    void restorePlacement(const QString& settingsFileName);
+    bool placementRestored() const { return !m_settingsFileName.isEmpty(); }
+    int listWidth() const;
+    void setListWidth(int width);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void logError(const std::exception& error);
     void eventAlert(const QString& name, int count);
@@ -57,6 +69,8 @@ private:
     DatabaseSource m_database;
     TEventLog FLog;
     QListWidget* lvEvents = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QString m_settingsFileName;
     EventLogView* ELBox = nullptr;
     MdiHeaderBand* m_header = nullptr;
     db::Events* m_events = nullptr;

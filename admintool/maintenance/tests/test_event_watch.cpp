@@ -134,6 +134,24 @@ TEST_F(EventWatchFixture, DisconnectingWhileRegisteredLogsTheUnregistrationAndSt
     attachment->disconnect();
 }
 
+TEST_F(EventWatchFixture, ThePlacementAndTheListWidthAreKeptForTheNextOpening)
+{
+    const QString settings = QDir(folder.path()).filePath(QStringLiteral("WYN.ini"));
+    {
+        auto watch = window();
+        watch->restorePlacement(settings);
+        watch->resize(700, 400);
+        watch->show();
+        watch->setListWidth(123);
+        watch->close();
+    }
+    auto watch = window();
+    watch->resize(700, 400);
+    watch->show();
+    watch->restorePlacement(settings);
+    EXPECT_EQ(watch->listWidth(), 123);
+}
+
 TEST_F(EventWatchFixture, ClearLogAnsweredNoKeepsTheLog)
 {
     auto watch = window();
