@@ -8,6 +8,8 @@
 #include "admintool/common/message_boxes.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 namespace wyn::test {
@@ -195,6 +198,39 @@ TEST_F(MaintenanceFixture, AMissingFileIsShownAndTheWizardStaysOnTheChoicePage)
     next(wizard);
     EXPECT_EQ(wizard.currentPage(), ServiceWizard::ChoicePage);
     EXPECT_EQ(recorder.messages.size(), 1);
+}
+
+TEST_F(MaintenanceFixture, ARunKeepsTheWindowResponsiveAndCancelEndsIt)
+{
+    {
+        db::Database database;
+        database.setDatabaseName(path);
+        database.setParams({QStringLiteral("user_name=SYSDBA")});
+        database.connect();
+        db::Transaction transaction(&database);
+        transaction.start();
+        for (int table = 0; table < 150; ++table) {
+            db::Statement create(&database, &transaction);
+            create.prepare(QStringLiteral("create table T%1 (ID integer primary key, V varchar(20))").arg(table));
+            create.execute();
+        }
+        transaction.commit();
+    }
+    Twnd_wyn_Maintenance wizard(context);
+    wizard.setFileName(path);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(0);
+    wizard.findChild<QPushButton*>(QStringLiteral("btNext"))->click();
+    ASSERT_TRUE(wizard.running());
+    // The run goes on off the window's thread while the window's timer ticks.
+    while (wizard.running() && ticks < 3)
+        QCoreApplication::processEvents();
+    EXPECT_GE(ticks, 3);
+    wizard.findChild<QPushButton*>(QStringLiteral("btCancel"))->click();
+    EXPECT_FALSE(wizard.running());
+    EXPECT_EQ(wizard.result(), QDialog::Rejected);
 }
 
 TEST_F(MaintenanceFixture, ServerInformation)
