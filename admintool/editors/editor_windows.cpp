@@ -9,6 +9,7 @@
 #include "admintool/shell/window_placement.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
+#include "admintool/transfer/transfer_windows.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -40,9 +41,18 @@ Twnd_wyn_Query::Services queryServices(Twnd_wyn_Main& mainWindow)
         params = ConnectionHelpers::connectParameterLines(dataModule->ActiveConnection);
         return true;
     };
-    services.exportData = [](const QString& title, const QString& text) {
-        if (EditorWindows::exportHook())
+    services.exportData = [&mainWindow](const QString& title, const QString& text) {
+        if (EditorWindows::exportHook()) {
             EditorWindows::exportHook()(title, text);
+            return;
+        }
+        Tdm_wyn_Main* dataModule = mainWindow.dataModule();
+        if (!dataModule || !mainWindow.isConnected())
+            return;
+        const TransferConnection connection{ConnectionHelpers::connectionTarget(dataModule->ActiveConnection),
+                                            ConnectionHelpers::connectParameterLines(dataModule->ActiveConnection),
+                                            mainWindow.stores().settingsFileName()};
+        TransferWindows::ShowExportWizard(connection, title, text, &mainWindow);
     };
     return services;
 }

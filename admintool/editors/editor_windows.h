@@ -16,7 +16,7 @@ class EditorWindows {
 public:
     // Gives the main window its SQL editor class and its actions their handlers.
     static void install(Twnd_wyn_Main& mainWindow);
-    // The export wizard of "Export Data...", until the transfer windows fill it: the title and the text.
+    // In place of the export wizard of "Export Data..." when set: the title and the text.
     static std::function<void(const QString& title, const QString& text)>& exportHook();
     // The single history window: found, or opened from the whole history
     // (maximised when no placement is stored).

@@ -1,9 +1,13 @@
 // WYN: the administration tool for InterBase and Firebird databases.
 #include "admintool/editors/editor_windows.h"
+#include "admintool/maintenance/maintenance_windows.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_start.h"
 
 int main(int argc, char** argv)
 {
-    return wyn::WynStart::run(argc, argv, [](wyn::Twnd_wyn_Main& window) { wyn::EditorWindows::install(window); });
+    return wyn::WynStart::run(argc, argv, [](wyn::Twnd_wyn_Main& window) {
+        wyn::EditorWindows::install(window);
+        wyn::MaintenanceWindows::install(window);
+    });
 }

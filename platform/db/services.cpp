@@ -534,6 +534,76 @@ QString Services::serverLog()
     return collectText({}, "server log");
 }
 
+void Services::streamValidate(const QString& databasePath, int options, const LineHandler& onLine)
+{
+    SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_repair)
+        .text(isc_spb_dbname, databasePath)
+        .number(isc_spb_options, validationOptions(options));
+    startAction(spb.bytes(), "validate");
+    collectText(onLine, "validate");
+}
+
+void Services::streamServerLog(const LineHandler& onLine)
+{
+    SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_get_fb_log);
+    startAction(spb.bytes(), "server log");
+    collectText(onLine, "server log");
+}
+
+ServerConfiguration Services::serverConfiguration()
+{
+    const char items[] = {char(isc_info_svc_get_env), char(isc_info_svc_get_env_lock), char(isc_info_svc_get_env_msg),
+                          char(isc_info_svc_user_dbpath)};
+    const QByteArray answer = query(QByteArray(items, sizeof items), "server configuration");
+    ServerConfiguration configuration;
+    const auto* data = reinterpret_cast<const unsigned char*>(answer.constData());
+    qsizetype position = 0;
+    while (position + 3 <= answer.size()) {
+        const unsigned char item = data[position];
+        if (item == isc_info_end || item == isc_info_truncated)
+            break;
+        const int length = int(fb::infoInteger(data + position + 1, 2));
+        const QString text = QString::fromUtf8(answer.constData() + position + 3, length);
+        position += 3 + length;
+        switch (item) {
+        case isc_info_svc_get_env: configuration.baseFolder = text; break;
+        case isc_info_svc_get_env_lock: configuration.lockFolder = text; break;
+        case isc_info_svc_get_env_msg: configuration.messageFolder = text; break;
+        case isc_info_svc_user_dbpath: configuration.securityDatabase = text; break;
+        default: break;
+        }
+    }
+    return configuration;
+}
+
+ServerDatabases Services::serverDatabases()
+{
+    const QByteArray answer = query(QByteArray(1, char(isc_info_svc_svr_db_info)), "server databases");
+    ServerDatabases databases;
+    const auto* data = reinterpret_cast<const unsigned char*>(answer.constData());
+    if (answer.isEmpty() || data[0] != isc_info_svc_svr_db_info)
+        return databases;
+    // Clumplets up to isc_info_flag_end: numbers as four bytes, names with a two-byte length.
+    qsizetype position = 1;
+    while (position < answer.size() && data[position] != isc_info_flag_end) {
+        const unsigned char tag = data[position++];
+        if (tag == isc_spb_num_att || tag == isc_spb_num_db) {
+            const int number = int(fb::infoInteger(data + position, 4));
+            position += 4;
+            (tag == isc_spb_num_att ? databases.connections : databases.databases) = number;
+        } else if (tag == isc_spb_dbname) {
+            const int length = int(fb::infoInteger(data + position, 2));
+            databases.names.append(QString::fromUtf8(answer.constData() + position + 2, length));
+            position += 2 + length;
+        } else {
+            break;
+        }
+    }
+    return databases;
+}
+
 void Services::backup(const QString& databasePath, const QString& backupFile, const LineHandler& onLine)
 {
     SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);

@@ -5,6 +5,7 @@
 // "host:service_mgr". Parameter lines "user_name=", "password=" (and
 // "sql_role_name=") as for Database.
 
+#include "platform/db/server_facts.h"
 #include "platform/db/server_user.h"
 
 #include <QString>
@@ -80,6 +81,14 @@ public:
                   ShutdownState state = ShutdownState::Full);
     void bringOnline(const QString& databasePath, ShutdownState state = ShutdownState::Normal);
     QString serverLog();
+    // Validation and the log as the server writes them, line by line (a
+    // handler that throws ends the reading, as for the statistics).
+    void streamValidate(const QString& databasePath, int options, const LineHandler& onLine);
+    void streamServerLog(const LineHandler& onLine);
+    // The server's folders ($FIREBIRD, lock and message folders) and its security database.
+    ServerConfiguration serverConfiguration();
+    // Attachments, databases in use and their names.
+    ServerDatabases serverDatabases();
 
     // Verbose lines are delivered while the backup runs.
     void backup(const QString& databasePath, const QString& backupFile, const LineHandler& onLine = {});

@@ -214,3 +214,29 @@ TEST(Services, EmbeddedEngineServesALocalDatabase)
     EXPECT_GT(lines, 0);
     EXPECT_TRUE(QFile::exists(backupFile));
 }
+
+TEST(Services, EmbeddedEngineStreamsValidationAndTellsItsConfigurationAndDatabases)
+{
+    db::test::TempDatabase temp;
+    Services services;
+    services.setServer(temp.path());
+    services.setParams({"user_name=SYSDBA"});
+    services.attach();
+    const ServerDatabases databases = services.serverDatabases();
+    EXPECT_GE(databases.connections, 1);
+    EXPECT_EQ(databases.databases, databases.names.size());
+    EXPECT_TRUE(databases.names.contains(temp.path())) << databases.names.join(",").toStdString();
+    const ServerConfiguration configuration = services.serverConfiguration();
+    EXPECT_FALSE(configuration.baseFolder.isEmpty());
+    EXPECT_FALSE(configuration.securityDatabase.isEmpty());
+
+    // Validation wants the database to itself.
+    temp.database().disconnect();
+    QStringList lines;
+    services.streamValidate(temp.path(), Services::ValidateDatabase | Services::ReadOnly,
+                            [&](const QString& line) { lines << line; });
+    EXPECT_FALSE(lines.join(u'\n').contains("error", Qt::CaseInsensitive)) << lines.join(u'\n').toStdString();
+    QStringList logLines;
+    services.streamServerLog([&](const QString& line) { logLines << line; });
+    services.detach();
+}

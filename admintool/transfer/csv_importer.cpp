@@ -1,0 +1,194 @@
+#include "admintool/transfer/csv_importer.h"
+
+#include "admintool/common/message_format.h"
+#include "admintool/common/message_table.h"
+#include "admintool/common/wyn_error.h"
+#include "admintool/transfer/csv_line_splitter.h"
+#include "admintool/transfer/csv_text_file.h"
+#include "admintool/transfer/generated_statement.h"
+#include "admintool/transfer/import_value_text.h"
+#include "platform/db/database_error.h"
+#include "platform/db/transaction.h"
+#include "platform/job/cancelled.h"
+#include "platform/job/progress.h"
+
+#include <QFileInfo>
+
+namespace wyn {
+
+namespace {
+
+constexpr qint64 kProgressStep = 1000;
+
+const QStringList kImportTransactionParams = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                              QStringLiteral("nowait"), QStringLiteral("write")};
+
+QString messageOf(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error))
+        return database->message();
+    if (const auto* own = dynamic_cast<const WynError*>(&error))
+        return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+CsvImporter::CsvImporter(db::Database& database, const ImportTable& table, const ImportOptions& options, TEventLog& log,
+                         job::Progress* progress)
+    : m_database(database),
+      m_table(table),
+      m_options(options),
+      m_log(log),
+      m_progress(progress)
+{}
+
+int CsvImporter::sourceValueIndex(int targetIndex) const
+{
+    if (targetIndex < 0 || targetIndex >= m_options.sources.size())
+        return -1;
+    return m_options.sources.at(targetIndex).fileColumn;
+}
+
+void CsvImporter::warn(qint64 record, int field, const QString& message)
+{
+    m_log.Add(TEventLogType::eltWarn, formatMessage(lc("lc_ImportError"), record, field, message), 1);
+}
+
+// False when a key has no value in the file: such a record matches no row.
+bool CsvImporter::fillLookup(qint64 record, const QStringList& values, GeneratedStatement& lookup)
+{
+    bool allFilled = true;
+    for (int target = 0; target < m_table.columns.size(); ++target) {
+        const QString& name = m_table.columns.at(target).name;
+        if (!lookup.hasParam(name))
+            continue;
+        const int valueIndex = sourceValueIndex(target);
+        if (valueIndex < 0 || valueIndex >= values.size()) {
+            warn(record, target, QStringLiteral("no value for the key column %1").arg(name));
+            allFilled = false;
+            continue;
+        }
+        lookup.setParam(name,
+                        ImportValueText::fromText(values.at(valueIndex), lookup.paramInfo(name), m_options.locale));
+    }
+    return allFilled;
+}
+
+CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const QStringList& values,
+                                                     db::Transaction& transaction)
+{
+    GeneratedStatement lookup(&m_database, &transaction);
+    lookup.prepare(m_table.FRefreshSQL);
+    QVariantList current;
+    bool found = false;
+    if (fillLookup(record, values, lookup)) {
+        lookup.statement().execute();
+        found = lookup.statement().fetch();
+        if (found) {
+            for (int index = 0; index < lookup.statement().columnCount(); ++index)
+                current.append(lookup.statement().value(index));
+        }
+        lookup.statement().close();
+    }
+    const ImportOptions::Mode mode = m_options.mode;
+    const bool editing = found && mode != ImportOptions::Mode::Append;
+    const bool appending = !found && mode != ImportOptions::Mode::Update;
+    if (!editing && !appending)
+        return RecordOutcome::Nothing;
+    GeneratedStatement write(&m_database, &transaction);
+    write.prepare(editing ? m_table.FModifySQL : m_table.FInsertSQL);
+    QVariantList row = editing ? current : QVariantList(m_table.columns.size());
+    int columnsSet = 0;
+    for (int target = 0; target < m_table.columns.size(); ++target) {
+        const int valueIndex = sourceValueIndex(target);
+        if (valueIndex < 0)
+            continue;
+        const QString& name = m_table.columns.at(target).name;
+        const QString& sourceName = m_options.sources.at(target).caption;
+        if (editing && (m_table.isKey(name) || m_table.isKey(sourceName)))
+            continue;
+        if (editing && m_options.updateOnlyNullFields && !row.at(target).isNull())
+            continue;
+        try {
+            if (valueIndex >= values.size())
+                throw WynError(QStringLiteral("the line has no value %1").arg(valueIndex));
+            row[target] = ImportValueText::fromText(values.at(valueIndex), write.paramInfo(name), m_options.locale);
+            ++columnsSet;
+        } catch (const std::exception& error) {
+            warn(record, target, messageOf(error));
+        }
+    }
+    if (columnsSet == 0)
+        return RecordOutcome::Nothing;
+    try {
+        for (int target = 0; target < m_table.columns.size(); ++target) {
+            const QString& name = m_table.columns.at(target).name;
+            write.setParam(name, row.at(target));
+            if (editing && write.hasParam(QStringLiteral("OLD_") + name))
+                write.setParam(QStringLiteral("OLD_") + name, current.at(target));
+        }
+        write.statement().execute();
+        transaction.commitRetaining();
+    } catch (const db::DatabaseError& error) {
+        m_log.Add(TEventLogType::eltError, formatMessage(lc("lc_CommitError"), record, error.message()), 1);
+        return RecordOutcome::Failed;
+    }
+    return editing ? RecordOutcome::Updated : RecordOutcome::Appended;
+}
+
+CsvImporter::Counts CsvImporter::ImportCSV()
+{
+    Counts counts;
+    m_log.Add(TEventLogType::eltInfo, formatMessage(QStringLiteral("CSV: %s"), m_options.fileName), 0);
+    m_log.Add(TEventLogType::eltAction, formatMessage(lc("lc_Mode"), m_options.modeCaption), 1);
+    if (m_options.updateOnlyNullFields)
+        m_log.Add(TEventLogType::eltAction, QStringLiteral("Update only null fields"), 1);
+    auto summary = [&] {
+        m_log.Add(TEventLogType::eltInfo, formatMessage(lc("lc_RecProc"), counts.processed), 1);
+        m_log.Add(TEventLogType::eltInfo,
+                  formatMessage(lc("lc_ImportFinish"), counts.imported, counts.updated, counts.appended), 1);
+    };
+    db::Transaction transaction(&m_database);
+    transaction.setParams(kImportTransactionParams);
+    transaction.setDefaultAction(db::EndAction::Commit);
+    try {
+        CsvTextFile file(m_options.fileName);
+        QString line;
+        if (m_options.firstLineIsHeader)
+            file.readLine(line);
+        transaction.start();
+        for (qint64 record = 0; file.readLine(line); ++record) {
+            if (m_progress)
+                m_progress->checkCancelled();
+            try {
+                const RecordOutcome outcome =
+                    importRecord(record, CsvLineSplitter::split(line, m_options.separator), transaction);
+                if (outcome == RecordOutcome::Updated || outcome == RecordOutcome::Appended)
+                    ++counts.imported;
+                counts.updated += outcome == RecordOutcome::Updated ? 1 : 0;
+                counts.appended += outcome == RecordOutcome::Appended ? 1 : 0;
+            } catch (const job::Cancelled&) {
+                throw;
+            } catch (const std::exception& error) {
+                m_log.Add(TEventLogType::eltError, formatMessage(lc("lc_RecordError"), record, messageOf(error)), 1);
+                counts.processed = record + 1;
+                break;
+            }
+            counts.processed = record + 1;
+            if (m_afterRecord)
+                m_afterRecord(record);
+            if (m_progress && counts.processed % kProgressStep == 0)
+                m_progress->setText(formatMessage(lc("lc_ImportProg"), counts.processed));
+        }
+        if (transaction.active())
+            transaction.commit();
+    } catch (...) {
+        summary();
+        throw;
+    }
+    summary();
+    return counts;
+}
+
+} // namespace wyn

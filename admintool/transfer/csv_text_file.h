@@ -1,0 +1,32 @@
+#pragma once
+// A CSV file read line by line as text: UTF-8 when it starts with a
+// byte-order mark (the export writes one when Windows-1252 cannot hold its
+// values), Windows-1252 otherwise. Line ends CR LF or LF.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace wyn {
+
+class CsvTextFile {
+public:
+    // Raises WynError when the file cannot be opened.
+    explicit CsvTextFile(const QString& fileName);
+
+    // False at the end of the file.
+    bool readLine(QString& line);
+    // Back to the first line.
+    void rewind();
+
+    // Up to count lines from the start; none for a file that cannot be read.
+    static QStringList firstLines(const QString& fileName, int count);
+
+private:
+    void skipByteOrderMark();
+
+    QFile m_file;
+    bool m_utf8 = false;
+};
+
+} // namespace wyn

@@ -1,0 +1,222 @@
+#include "admintool/transfer/csv_importer.h"
+
+#include "admintool/transfer/csv_line_splitter.h"
+#include "admintool/transfer/export_runner.h"
+#include "admintool/transfer/field_assignment.h"
+#include "admintool/transfer/raw_importer.h"
+#include "admintool/transfer/tests/transfer_fixture.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <gtest/gtest.h>
+
+namespace wyn::test {
+
+namespace {
+
+TEST(CsvLineSplitterTest, OnlyTheSeparatorSplitsAndQuotesHoldIt)
+{
+    struct Case {
+        const char* line;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"1;abc", {"1", "abc"}},
+        {"\"a;b\";c", {"a;b", "c"}},
+        {"\"say \"\"hi\"\"\";x", {"say \"hi\"", "x"}},
+        {" a ; b", {" a ", " b"}},
+        {"a;", {"a", ""}},
+        {";", {"", ""}},
+        {"", {""}},
+        {"\"open", {"open"}},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(CsvLineSplitter::split(QString::fromUtf8(item.line), u';'), item.expected) << item.line;
+}
+
+TEST(CsvLineSplitterTest, TheSeparatorIsTheChosenOneElseSemicolonWhenTheFirstLineHasOneElseComma)
+{
+    EXPECT_EQ(CsvLineSplitter::detectSeparator(QStringLiteral("1;abc"), QString()), u';');
+    EXPECT_EQ(CsvLineSplitter::detectSeparator(QStringLiteral("1,abc"), QString()), u',');
+    EXPECT_EQ(CsvLineSplitter::detectSeparator(QStringLiteral("1;abc"), QStringLiteral("|")), u'|');
+}
+
+TEST(FieldAssignmentTest, WithoutHeaderColumnsAreNumberedAndByNameMatchesIgnoringCase)
+{
+    EXPECT_EQ(FieldAssignment::columnNames({"1", "abc"}, false), (QStringList{"Column0", "Column1"}));
+    const QList<FieldAssignment::Source> sources =
+        FieldAssignment::assign({"ID", "NAME", "PRICE"}, {"extra", "name", "id"}, true);
+    QStringList captions;
+    for (const FieldAssignment::Source& source : sources)
+        captions << source.caption + (source.isReal() ? QString() : QStringLiteral("*"));
+    EXPECT_EQ(captions, (QStringList{"id", "name", "<empty>*", "extra", "<empty>*", "<empty>*"}));
+}
+
+struct ImportFixture : ::testing::Test {
+    TransferDatabase data;
+    std::unique_ptr<db::Database> attachment = data.connect();
+    TEventLog log;
+
+    void SetUp() override
+    {
+        data.database.execute({QStringLiteral("create table T (ID integer not null primary key, A varchar(10), "
+                                              "B numeric(15,2))"),
+                               QStringLiteral("insert into T values (1, 'one', null)"),
+                               QStringLiteral("insert into T values (2, null, 2.5)")});
+    }
+    ImportTable table(const QString& name = QStringLiteral("T"), const QString& keys = QStringLiteral("ID"))
+    {
+        return ImportTable::describe(*attachment, name, keys);
+    }
+    ImportOptions options(ImportOptions::Mode mode, const QByteArray& content, bool header = true)
+    {
+        ImportOptions chosen;
+        chosen.fileName = data.file(QStringLiteral("in.csv"));
+        writeFile(chosen.fileName, content);
+        chosen.mode = mode;
+        chosen.firstLineIsHeader = header;
+        chosen.separator = u';';
+        chosen.locale = commaDecimalLocale();
+        return chosen;
+    }
+    CsvImporter::Counts import(const ImportTable& target, ImportOptions chosen, const QStringList& fileColumns)
+    {
+        chosen.sources = FieldAssignment::assign(target.columnNames(), fileColumns, true);
+        CsvImporter importer(*attachment, target, chosen, log, nullptr);
+        return importer.ImportCSV();
+    }
+    QString rows()
+    {
+        return data.database
+            .scalar(QStringLiteral("select list(ID || ':' || coalesce(A, '-') || ':' || coalesce(B, '-'), ' ') from "
+                                   "(select * from T order by ID)"))
+            .toString();
+    }
+    QStringList logTexts() const
+    {
+        QStringList texts;
+        for (int index = 0; index < log.RecordCount(); ++index)
+            texts << log.GetEventLogRecord(index).Text;
+        return texts;
+    }
+};
+
+TEST_F(ImportFixture, UpdateWithAnUnknownKeyWritesNothingAndCountsNothing)
+{
+    const ImportTable target = table();
+    const CsvImporter::Counts counts =
+        import(target, options(ImportOptions::Mode::Update, "ID;A\r\n9;nine\r\n"), {"ID", "A"});
+    EXPECT_EQ(counts.processed, 1);
+    EXPECT_EQ(counts.imported, 0);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50"));
+}
+
+TEST_F(ImportFixture, AppendAndUpdateWithOnlyNullFieldsFillsOnlyTheNullColumns)
+{
+    const ImportTable target = table();
+    const CsvImporter::Counts counts = import(
+        target, options(ImportOptions::Mode::AppendAndUpdate, "ID;A;B\r\n1;new;1,25\r\n2;two;9.99\r\n3;three;3\r\n"),
+        {"ID", "A", "B"});
+    EXPECT_EQ(counts.imported, 3);
+    EXPECT_EQ(counts.updated, 2);
+    EXPECT_EQ(counts.appended, 1);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:1.25 2:two:2.50 3:three:3.00"));
+}
+
+TEST_F(ImportFixture, UpdateOverwritesValuesButNeverTheKey)
+{
+    const ImportTable target = table();
+    ImportOptions chosen = options(ImportOptions::Mode::Update, "ID;A\r\n1;uno\r\n");
+    chosen.updateOnlyNullFields = false;
+    EXPECT_EQ(import(target, chosen, {"ID", "A"}).updated, 1);
+    EXPECT_EQ(rows(), QStringLiteral("1:uno:- 2:-:2.50"));
+}
+
+TEST_F(ImportFixture, AFileMissingAKeyColumnEditsNoRowAndWarns)
+{
+    data.database.execute({QStringLiteral("create table K (K1 integer not null, K2 integer not null, V varchar(5), "
+                                          "primary key (K1, K2))"),
+                           QStringLiteral("insert into K values (1, 1, 'a')"),
+                           QStringLiteral("insert into K values (1, 2, 'b')")});
+    const ImportTable target = table(QStringLiteral("K"), QStringLiteral("K1,K2"));
+    ImportOptions chosen = options(ImportOptions::Mode::Update, "K1;V\r\n1;zz\r\n");
+    chosen.updateOnlyNullFields = false;
+    const CsvImporter::Counts counts = import(target, chosen, {"K1", "V"});
+    EXPECT_EQ(counts.imported, 0);
+    EXPECT_EQ(data.database.scalar(QStringLiteral("select list(V) from K")).toString(), QStringLiteral("a,b"));
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("Record 0 field 1: no value for the key column K2")))
+        << logTexts().join(u'\n').toStdString();
+}
+
+TEST_F(ImportFixture, WithoutHeaderTheSeparatorIsDetectedAndColumnsNumbered)
+{
+    const ImportTable target = table();
+    ImportOptions chosen = options(ImportOptions::Mode::Append, "7;\"a;b\"\r\n", false);
+    chosen.separator = CsvLineSplitter::detectSeparator(QStringLiteral("7;\"a;b\""), QString());
+    const QStringList names = FieldAssignment::columnNames({"7", "a;b"}, false);
+    chosen.sources = FieldAssignment::assign(target.columnNames(), names, false);
+    CsvImporter importer(*attachment, target, chosen, log, nullptr);
+    EXPECT_EQ(importer.ImportCSV().appended, 1);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50 7:a;b:-"));
+}
+
+TEST_F(ImportFixture, ASecondAttachmentSeesEachRecordCommittedWhileTheImportRuns)
+{
+    const ImportTable target = table();
+    ImportOptions chosen = options(ImportOptions::Mode::Append, "ID;A\r\n10;x\r\n11;y\r\n");
+    chosen.sources = FieldAssignment::assign(target.columnNames(), {"ID", "A"}, true);
+    CsvImporter importer(*attachment, target, chosen, log, nullptr);
+    QList<int> seen;
+    importer.setAfterRecord(
+        [&](qint64) { seen << data.database.scalar(QStringLiteral("select count(*) from T where ID >= 10")).toInt(); });
+    importer.ImportCSV();
+    EXPECT_EQ(seen, (QList<int>{1, 2}));
+}
+
+TEST_F(ImportFixture, ARefusedRecordIsLoggedAndTheOthersGoIn)
+{
+    const ImportTable target = table();
+    ImportOptions chosen = options(ImportOptions::Mode::Append, "ID;A\r\n20;much too long a text\r\n21;ok\r\n");
+    const CsvImporter::Counts counts = import(target, chosen, {"ID", "A"});
+    EXPECT_EQ(counts.appended, 1);
+    const QStringList texts = logTexts();
+    EXPECT_EQ(texts.first(), QStringLiteral("CSV: ") + chosen.fileName);
+    EXPECT_TRUE(texts.filter(QStringLiteral("Commit Error at record 0: ")).size() == 1)
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.last(), QStringLiteral("1 records imported (0 updated, 1 appended)"));
+}
+
+TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
+{
+    data.database.execute(
+        {QStringLiteral("create table R (I integer, V varchar(12), C char(4), M blob sub_type text, "
+                        "X blob sub_type binary, TS timestamp, N numeric(15,2), F boolean, D date, S smallint)"),
+         QStringLiteral("create table R2 (I integer, V varchar(12), C char(4), M blob sub_type text, "
+                        "X blob sub_type binary, TS timestamp, N numeric(15,2), F boolean, D date, S smallint)"),
+         QStringLiteral("insert into R values (1, 'abc', 'xy', 'long text', x'00FF10', "
+                        "timestamp '2024-05-06 07:08:09.123', 12345.67, true, date '2024-01-02', -3)"),
+         QStringLiteral("insert into R values (null, null, null, null, null, null, null, null, null, null)"),
+         QStringLiteral("insert into R values (3, '', '', 'x', null, null, -0.01, false, null, 0)")});
+    ExportOptions exporting;
+    exporting.type = ExportOptions::Type::Raw;
+    exporting.statement = QStringLiteral("select * from R");
+    exporting.fileName = data.file(QStringLiteral("r.raw"));
+    ExportRunner runner(*attachment, exporting, nullptr);
+    EXPECT_EQ(runner.run(), 3);
+    const ImportTable target = ImportTable::describe(*attachment, QStringLiteral("R2"), QString());
+    RawImporter importer(*attachment, target, exporting.fileName, log, nullptr);
+    const RawImporter::Counts counts = importer.ImportRaw();
+    EXPECT_EQ(counts.processed, 3);
+    EXPECT_EQ(counts.imported, 3);
+    const QString compare = QStringLiteral(
+        "select count(*) from %1 a where not exists (select 1 from %2 b where a.I is not distinct from b.I and "
+        "a.V is not distinct from b.V and a.C is not distinct from b.C and a.M is not distinct from b.M and "
+        "a.X is not distinct from b.X and a.TS is not distinct from b.TS and a.N is not distinct from b.N and "
+        "a.F is not distinct from b.F and a.D is not distinct from b.D and a.S is not distinct from b.S)");
+    EXPECT_EQ(data.database.scalar(compare.arg("R", "R2")).toInt(), 0);
+    EXPECT_EQ(data.database.scalar(compare.arg("R2", "R")).toInt(), 0);
+}
+
+} // namespace
+
+} // namespace wyn::test

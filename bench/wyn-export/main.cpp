@@ -1,0 +1,14 @@
+#include "bench/wyn-export/export_benchmark.h"
+
+#include <QApplication>
+#include <QDir>
+
+// bench_wyn_export [database file] [rows]
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    const QString path = arguments.value(1, QDir::temp().filePath("tamro-bench-wyn-export/export.fdb"));
+    const int rows = arguments.value(2, "1000000").toInt();
+    return ExportBenchmark(path, rows).run();
+}
