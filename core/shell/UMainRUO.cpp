@@ -1,5 +1,6 @@
 #include "core/shell/UMainRUO.h"
 
+#include "core/framework/UMainLstSearch.h"
 #include "core/framework/ProductIdentity.h"
 #include "core/framework/UAttribTableGenerator.h"
 #include "core/framework/UReportFolder.h"
@@ -154,6 +155,8 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     mServices = std::make_unique<TShellFormServices>();
     TFormEnvironment::current().mainWindow = this;
     TFormEnvironment::current().services = mServices.get();
+    // Every list of the application offers the advanced search builder behind "Avancée...".
+    TFMainLstSearch::offerInLists();
     TExceptionHandler::setCloseOnError([this] { CLoseOnError(); });
     mTelephony = std::make_unique<TTelephony>(
         [] { return GlobalFunction ? GlobalFunction->DBBrelac : nullptr; },
