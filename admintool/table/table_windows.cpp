@@ -2,6 +2,7 @@
 
 #include "admintool/extract/ib_utils.h"
 #include "admintool/metadata/dm_wyn_main.h"
+#include "admintool/server/wnd_wyn_grant_man.h"
 #include "admintool/shell/window_placement.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
@@ -17,12 +18,6 @@ TTableDataPage::Hooks& TableWindows::hooks()
 {
     static TTableDataPage::Hooks shared;
     return shared;
-}
-
-std::map<int, std::function<void(Twnd_wyn_Table& window)>>& TableWindows::laterPages()
-{
-    static std::map<int, std::function<void(Twnd_wyn_Table&)>> pages;
-    return pages;
 }
 
 Twnd_wyn_Table::Services TableWindows::services(Twnd_wyn_Main& mainWindow)
@@ -42,7 +37,15 @@ Twnd_wyn_Table::Services TableWindows::services(Twnd_wyn_Main& mainWindow)
         Tdlg_wyn_RecordView::ShowRecordView(data, owner ? owner->window() : nullptr);
     };
     services.hooks = hooks();
-    services.laterPages = laterPages();
+    services.showObjectProps = [&mainWindow](TObjectType type, const QString& objectName) {
+        QString name = objectName;
+        mainWindow.ShowObjectProps(type, name, QString());
+    };
+    services.grantManager = [&mainWindow](const QString& grantee, TObjectType granteeKind, const QString& objectName,
+                                          TObjectType objectKind) {
+        if (Tdm_wyn_Main* module = mainWindow.dataModule())
+            ShowGrantManager(*module, &mainWindow, grantee, granteeKind, objectName, objectKind);
+    };
     return services;
 }
 

@@ -15,8 +15,6 @@ public:
     static void install(Twnd_wyn_Main& mainWindow);
     // Import, Export, Compress, Decompress and the BLOB editor, until their windows exist.
     static TTableDataPage::Hooks& hooks();
-    // Later pages of the window (Dependencies, Triggers, DDL, Grants, Documentation).
-    static std::map<int, std::function<void(Twnd_wyn_Table& window)>>& laterPages();
     // The found or new window of the object, refreshed.
     static Twnd_wyn_Table* ShowTable(Twnd_wyn_Main& mainWindow, TObjectType type, const QString& objectName,
                                      const QString& parentName);

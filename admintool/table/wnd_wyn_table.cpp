@@ -13,6 +13,12 @@
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/status_panels_pro.h"
 #include "admintool/table/table_catalogue.h"
+#include "admintool/table/table_ddl_page.h"
+#include "admintool/table/table_dependencies_page.h"
+#include "admintool/table/table_documentation_page.h"
+#include "admintool/table/table_grants_page.h"
+#include "admintool/table/table_html_sheet.h"
+#include "admintool/table/table_triggers_page.h"
 #include "admintool/table/table_data_set.h"
 #include "admintool/table/table_statements.h"
 #include "admintool/table/table_tree.h"
@@ -27,6 +33,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
@@ -155,6 +162,8 @@ void Twnd_wyn_Table::buildPages()
               QStringLiteral("Not Null"), QStringLiteral("Charset"), QStringLiteral("Collation"),
               QStringLiteral("Description"), QStringLiteral("Computer Source"), QStringLiteral("Default Source")});
     m_fields->setSearchFromLastHit(true);
+    for (const int column : {fcPosition, fcPK, fcFK, fcUNQ})
+        m_fields->setColumnWidth(column, 36);
     m_primaryKeys = tree("tvPrimaryKeys", {QString(), QStringLiteral("Constraint Name"), QStringLiteral("On Field")});
     m_foreignKeys =
         tree("tvForeignKeys",
@@ -218,14 +227,37 @@ void Twnd_wyn_Table::buildPages()
     data.hooks = m_services.hooks;
     m_data = new TTableDataPage(std::move(data));
 
+    TTablePageServices pageServices;
+    pageServices.dataModule = m_services.dataModule;
+    pageServices.status = [this](int panel, const QString& text) { setStatusText(panel, text); };
+    pageServices.showObjectProps = m_services.showObjectProps;
+    pageServices.grantManager = m_services.grantManager;
+    pageServices.clipboard = [this](const QString& text) { toClipboard(text); };
+    pageServices.clipboardPage = [this](const QString& html, const QString& text) {
+        if (m_services.clipboardPage) {
+            m_services.clipboardPage(html, text);
+            return;
+        }
+        auto* page = new QMimeData;
+        page->setHtml(html);
+        page->setText(text);
+        QApplication::clipboard()->setMimeData(page);
+    };
+    m_dependencies = new TTableDependenciesPage(pageServices);
+    m_triggers = new TTableTriggersPage(pageServices);
+    m_ddl = new TTableDdlPage(pageServices);
+    m_grants = new TTableGrantsPage(pageServices);
+    m_documentation = new TTableDocumentationPage(pageServices);
+
     m_pages->addTab(treePage(m_fields, m_fieldDescription), QStringLiteral(" Fields "));
     m_pages->addTab(m_constraintPages, QStringLiteral(" Constraints "));
     m_pages->addTab(treePage(m_indices, m_indexDescription), QStringLiteral(" Indices "));
-    for (const char* caption : {" Dependencies ", " Triggers ", " DDL "})
-        m_pages->addTab(new QWidget, QString::fromLatin1(caption));
+    m_pages->addTab(m_dependencies, QStringLiteral(" Dependencies "));
+    m_pages->addTab(m_triggers, QStringLiteral(" Triggers "));
+    m_pages->addTab(m_ddl, QStringLiteral(" DDL "));
     m_pages->addTab(m_data, QStringLiteral(" Data "));
-    for (const char* caption : {" Grants ", " Documentation "})
-        m_pages->addTab(new QWidget, QString::fromLatin1(caption));
+    m_pages->addTab(m_grants, QStringLiteral(" Grants "));
+    m_pages->addTab(m_documentation, QStringLiteral(" Documentation "));
 }
 
 void Twnd_wyn_Table::buildFieldsPopup()
@@ -376,13 +408,13 @@ void Twnd_wyn_Table::enterPage(int page)
         fillIndices();
         showCount(int(m_indexNodes.size()));
         break;
+    case pgDependencies: m_dependencies->fill(ObjectName, ObjectType); break;
+    case pgTriggers: m_triggers->fill(ObjectName); break;
+    case pgDDL: m_ddl->fill(ObjectName, ObjectType); break;
     case pgData: m_data->openData(); break;
-    default: {
-        const auto later = m_services.laterPages.find(page);
-        if (later != m_services.laterPages.end() && later->second)
-            later->second(*this);
-        break;
-    }
+    case pgGrants: m_grants->fill(ObjectName, ObjectType); break;
+    case pgDocumentation: m_documentation->fill(documentationLines()); break;
+    default: break;
     }
 }
 
@@ -519,6 +551,30 @@ QStringList Twnd_wyn_Table::fieldOrder() const
     for (QTreeWidgetItem* item : m_fields->nodes())
         names << item->text(fcName);
     return names;
+}
+
+QStringList Twnd_wyn_Table::documentationLines() const
+{
+    QList<TFieldNode> fields;
+    for (QTreeWidgetItem* item : m_fields->nodes())
+        for (const TFieldNode& node : m_fieldNodes)
+            if (node.name == item->text(fcName)) {
+                fields << node;
+                break;
+            }
+    QList<TIndexNode> indices;
+    for (QTreeWidgetItem* item : m_indices->nodes())
+        for (const TIndexNode& node : m_indexNodes)
+            if (node.name == item->text(1)) {
+                indices << node;
+                break;
+            }
+    return TTableHtmlSheet::lines(ObjectName, m_description->text(), fields, indices);
+}
+
+void Twnd_wyn_Table::PreviewHTML()
+{
+    m_documentation->PreviewHTML();
 }
 
 QString Twnd_wyn_Table::selectStatement() const

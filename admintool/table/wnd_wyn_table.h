@@ -1,9 +1,9 @@
 #pragma once
 // The window of one table or view: its columns, constraints and indices read
 // from the catalogue on the data module's attachment, the statements the
-// Fields list writes for the user, and the Data page, which browses and
-// edits the rows on an attachment of its own. The Dependencies, Triggers,
-// DDL, Grants and Documentation pages are entered through laterPages.
+// Fields list writes for the user, the Data page, which browses and edits
+// the rows on an attachment of its own, and the pages around the object:
+// its dependencies, triggers, DDL, grants and a printable sheet.
 
 #include "admintool/metadata/object_type.h"
 #include "admintool/shell/child_window.h"
@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 
 class QLabel;
 class QMenu;
@@ -24,6 +23,11 @@ class QTextEdit;
 namespace wyn {
 
 class MdiHeaderBand;
+class TTableDdlPage;
+class TTableDependenciesPage;
+class TTableDocumentationPage;
+class TTableGrantsPage;
+class TTableTriggersPage;
 class TStatusBarPro;
 class TTableTree;
 class Tdm_wyn_Main;
@@ -59,8 +63,14 @@ public:
         std::function<bool()> connected;
         std::function<void(TTableData& data, QWidget* owner)> recordView;
         TTableDataPage::Hooks hooks;
-        // What entering pages 3, 4, 5, 7 and 8 does, once their part of the tool fills it.
-        std::map<int, std::function<void(Twnd_wyn_Table& window)>> laterPages;
+        // ShowObjectProps of the main window (dependencies and triggers), with no parent.
+        std::function<void(TObjectType type, const QString& objectName)> showObjectProps;
+        // The grant manager with the grantee and the object focused.
+        std::function<void(const QString& grantee, TObjectType granteeKind, const QString& objectName,
+                           TObjectType objectKind)>
+            grantManager;
+        // Null: the application's clipboard, the page as HTML and as text.
+        std::function<void(const QString& html, const QString& text)> clipboardPage;
     };
 
     explicit Twnd_wyn_Table(Services services, QWidget* parent = nullptr);
@@ -101,6 +111,9 @@ public:
     QString deleteStatement() const { return m_statements.remove; }
     // The column names in the Fields tree's current order.
     QStringList fieldOrder() const;
+    // The Documentation page's sheet, in the current order of the Fields and Indices trees.
+    QStringList documentationLines() const;
+    void PreviewHTML();
 
     QTabWidget* pages() const { return m_pages; }
     TTableTree* fieldsTree() const { return m_fields; }
@@ -115,6 +128,11 @@ public:
     MdiHeaderBand* header() const { return m_header; }
     TStatusBarPro* statusBar() const { return m_sb; }
     TTableDataPage* dataPage() const { return m_data; }
+    TTableDependenciesPage* dependenciesPage() const { return m_dependencies; }
+    TTableTriggersPage* triggersPage() const { return m_triggers; }
+    TTableDdlPage* ddlPage() const { return m_ddl; }
+    TTableGrantsPage* grantsPage() const { return m_grants; }
+    TTableDocumentationPage* documentationPage() const { return m_documentation; }
     QMenu* fieldsPopup() const { return m_fieldsPopup; }
     const QList<TFieldNode>& fieldNodes() const { return m_fieldNodes; }
     const QList<TIndexNode>& indexNodes() const { return m_indexNodes; }
@@ -160,6 +178,11 @@ private:
     QTextEdit* m_fieldDescription = nullptr;
     QTextEdit* m_indexDescription = nullptr;
     TTableDataPage* m_data = nullptr;
+    TTableDependenciesPage* m_dependencies = nullptr;
+    TTableTriggersPage* m_triggers = nullptr;
+    TTableDdlPage* m_ddl = nullptr;
+    TTableGrantsPage* m_grants = nullptr;
+    TTableDocumentationPage* m_documentation = nullptr;
     TStatusBarPro* m_sb = nullptr;
     QMenu* m_fieldsPopup = nullptr;
 };

@@ -23,6 +23,14 @@ const char* const kSchema[] = {
     "alter index IX_MAIN_QTY inactive",
     "create view V_MAIN (A, B, NAME) as select A, B, NAME from T_MAIN",
     "create table T_NOKEY (X integer, Y varchar(10))",
+    "create table T_TWO (ID integer not null primary key, A integer references T_REF (ID),"
+    " B integer references T_REF (ID))",
+    "create trigger TR_MAIN_BIU for T_MAIN active before insert or update position 3 as begin new.QTY = "
+    "coalesce(new.QTY, 0); end",
+    "create trigger TR_MAIN_AD for T_MAIN active after delete position 1 as begin end",
+    "grant select on T_MAIN to CLERK with grant option",
+    "grant insert, update on T_MAIN to CLERK",
+    "grant delete on T_MAIN to BOOKKEEPER",
     "insert into T_REF (ID, LABEL) values (1, 'one')",
     "insert into T_MAIN (A, B, NAME, MEMO, QTY, REF_ID, CODE) values (1, 1, 'first', 'memo text', 5, 1, 'C1')",
     "insert into T_MAIN (A, B, NAME, QTY, CODE) values (1, 2, 'second', 6, 'C2')",
