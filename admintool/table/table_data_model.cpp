@@ -192,7 +192,7 @@ QVariant TTableDataModel::headerData(int section, Qt::Orientation orientation, i
 
 bool TTableDataModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_dataSet.active() && !m_dataSet.allRowsFetched();
+    return !parent.isValid() && m_dataSet.active() && !m_dataSet.allRowsFetched() && (!fetchAllowed || fetchAllowed());
 }
 
 void TTableDataModel::fetchMore(const QModelIndex& parent)

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 namespace wyn {
@@ -22,6 +23,9 @@ public:
     static const QColor kRequiredColour;
 
     explicit TTableDataModel(TTableData& dataSet, QObject* parent = nullptr);
+
+    // Whether rows may be fetched now; null: always.
+    std::function<bool()> fetchAllowed;
     ~TTableDataModel() override;
 
     void setPrimaryKeys(const QStringList& names);

@@ -86,6 +86,8 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     setObjectName(QStringLiteral("tsData"));
     m_data->setObjectName(QStringLiteral("qryData"));
     m_model = new TTableDataModel(*m_data, this);
+    // A block waits for the worker, which a count may hold for long: the grid fetches once it is free.
+    m_model->fetchAllowed = [this] { return !m_session->busy(); };
     m_data->fetcher = [this](int rows) { return m_session->fetchBlock(rows); };
     m_data->blobReader = [this](const db::BlobId& id, bool text) { return m_session->readBlob(id, text); };
     m_data->applier = [this](const QList<TRowChange>& changes) { m_session->apply(changes, m_statements); };
@@ -220,9 +222,9 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     });
     connect(m_session, &TTableDataSession::emptied, this, [this] { openData(); });
     connect(m_session, &TTableDataSession::busyChanged, this, [this](bool busy) {
-        action("acStop")->setEnabled(busy);
         if (!busy && !m_opening)
             unsetCursor();
+        SetControls();
     });
     SetControls();
 }
@@ -432,9 +434,17 @@ void TTableDataPage::ensureSession()
     m_session->open(database, params);
 }
 
+bool TTableDataPage::settleEditsBeforeClosing()
+{
+    if (!m_data->active() || !(m_modified || m_data->updatesPending() || m_data->isEditing()))
+        return true;
+    // Closing the data would drop the cached edits without a word: the user settles them first.
+    return CheckTransaction(m_services.caption ? m_services.caption() : m_objectName);
+}
+
 void TTableDataPage::openData()
 {
-    if (m_opening)
+    if (m_opening || !settleEditsBeforeClosing())
         return;
     if (m_data->active())
         m_data->close();
@@ -447,6 +457,8 @@ void TTableDataPage::openData()
 
 void TTableDataPage::filter(bool byAction)
 {
+    if (m_opening || !settleEditsBeforeClosing())
+        return;
     const QString text = m_filterBox->currentText().trimmed();
     m_filtered = TDataPageRules::nextFiltered(text, byAction, m_filter, m_filtered);
     m_filter = m_filtered ? text : QString();
@@ -690,7 +702,7 @@ bool TTableDataPage::CheckTransaction(const QString& caption)
 
 void TTableDataPage::emptyTable()
 {
-    if (!ConfirmDlg(lc("lc_EmptyTable")))
+    if (!settleEditsBeforeClosing() || !ConfirmDlg(lc("lc_EmptyTable")))
         return;
     ensureSession();
     if (m_data->active())
@@ -728,7 +740,7 @@ void TTableDataPage::setNull()
 
 void TTableDataPage::sortByColumn(int column)
 {
-    if (column < 0 || column >= m_data->fieldCount() || m_opening)
+    if (column < 0 || column >= m_data->fieldCount() || m_opening || !settleEditsBeforeClosing())
         return;
     const QString name = m_data->field(column)->fieldName();
     if (m_data->active())
@@ -755,12 +767,14 @@ void TTableDataPage::SetControls()
     for (const char* name :
          {"acCopyRow", "acPasteRow", "acNull", "acRecordView", "acCompress", "acDecompress", "acImport", "acExport"})
         action(name)->setEnabled(open);
-    action("acRefreshData")->setEnabled(!m_opening);
-    const bool edits = m_modified && open && m_data->updatesPending();
+    // A count or Empty table holds the worker: what waits for it stays off meanwhile.
+    const bool busy = m_session->busy();
+    action("acRefreshData")->setEnabled(!m_opening && !busy);
+    const bool edits = m_modified && open && m_data->updatesPending() && !busy;
     action("acCommit")->setEnabled(edits);
     action("acRollback")->setEnabled(edits);
     action("acBLOB")->setEnabled(blobActionAllowed());
-    action("acEmptyTable")->setEnabled(m_isTable && !m_opening);
+    action("acEmptyTable")->setEnabled(m_isTable && !m_opening && !busy);
     action("acStop")->setEnabled(m_session->busy());
 }
 

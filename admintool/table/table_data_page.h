@@ -56,6 +56,8 @@ public:
         std::function<void(bool modified)> modifiedChanged;
         std::function<void(TTableData& data)> recordView;
         std::function<void(const QString& text)> clipboard;
+        // The window's caption, which the question about pending edits names.
+        std::function<QString()> caption;
         Hooks hooks;
     };
 
@@ -128,6 +130,8 @@ private:
     QStringList fieldNames() const;
     const TSettings& settings() const;
     void applyAndCommit();
+    // Before the data closes for a new statement: false when the edits could not be written.
+    bool settleEditsBeforeClosing();
     void status(int panel, const QString& text);
     bool blobActionAllowed() const;
 

@@ -224,6 +224,7 @@ void Twnd_wyn_Table::buildPages()
             m_services.recordView(rows, this);
     };
     data.clipboard = [this](const QString& text) { toClipboard(text); };
+    data.caption = [this] { return caption(); };
     data.hooks = m_services.hooks;
     m_data = new TTableDataPage(std::move(data));
 

@@ -497,3 +497,27 @@ TEST_F(TableDataTest, GridAndDataSetShareTheCurrentRowAndADeleteAsksFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableDataTest, ANewStatementWithEditsPendingAsksFirst)
+{
+    TableMessageRecorder boxes;
+    auto window = open(QStringLiteral("T_EDIT"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    data.first();
+    data.edit();
+    data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("kept"));
+    data.post();
+    boxes.answer = true;
+    ASSERT_TRUE(reopen(page, [&] { page.sortByColumn(1); }));
+    EXPECT_EQ(
+        boxes.messages,
+        QStringList{QStringLiteral("Commit transaction in T_EDIT?\r\n(if you say \"No\", transaction stays active.)")});
+    EXPECT_EQ(countElsewhere(QStringLiteral("where LABEL = 'kept'")), 1);
+    EXPECT_FALSE(window->Modified());
+}
+
+} // namespace
