@@ -122,8 +122,8 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     gridFont.setStyleStrategy(QFont::PreferNoShaping);
     m_grid->setFont(gridFont);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                            | QAbstractItemView::EditKeyPressed);
+    // Typing searches the column (from the first row held); F2, Enter or a double click edits.
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_emptyLabel = new QLabel(QStringLiteral("Table is empty"), m_grid->viewport());
     m_emptyLabel->setObjectName(QStringLiteral("lbEmpty"));
     m_emptyLabel->move(8, 8);

@@ -521,3 +521,23 @@ TEST_F(TableDataTest, ANewStatementWithEditsPendingAsksFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableDataTest, TypingInTheGridSearchesTheFocusedColumn)
+{
+    auto window = open(QStringLiteral("T_EDIT"));
+    ASSERT_TRUE(enterData(*window));
+    window->show();
+    QTest::qWaitForWindowExposed(window.get());
+    TTableDataPage& page = *window->dataPage();
+    QTableView* grid = page.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClicks(grid, QStringLiteral("th"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(page.data().recNo(), 3);
+    EXPECT_EQ(page.data().state(), db::DataSetState::Browse) << "typing does not edit";
+}
+
+} // namespace
