@@ -187,6 +187,8 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     m_navigator->setDataSource(navigatorSource);
     // The data set asks before every delete, the grid's and the navigator's.
     m_navigator->setConfirmDelete(false);
+    // Reading the rows again is the page's Refresh, which goes through the worker.
+    m_navigator->button(ui::DBNavigator::Refresh)->hide();
 
     m_filterBox = new QComboBox;
     m_filterBox->setObjectName(QStringLiteral("cbFilter"));

@@ -16,6 +16,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/db_navigator.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace wyn;
@@ -483,6 +485,8 @@ TEST_F(TableDataTest, GridAndDataSetShareTheCurrentRowAndADeleteAsksFirst)
     QAbstractItemModel* model = page.grid()->model();
     page.grid()->setCurrentIndex(model->index(1, 1));
     EXPECT_EQ(page.data().recNo(), 2);
+    EXPECT_TRUE(page.navigator()->button(ui::DBNavigator::Refresh)->isHidden());
+    EXPECT_FALSE(page.navigator()->button(ui::DBNavigator::Next)->isHidden());
     page.data().next();
     EXPECT_EQ(page.grid()->currentIndex().row(), 2);
     EXPECT_EQ(page.grid()->currentIndex().column(), 1);
