@@ -301,6 +301,9 @@ constexpr DefaultRow kTable[] = {
 // Conditions of this platform that the table above has no text for.
 constexpr DefaultRow kPlatformRows[] = {
     {"lc_ProtocolUnavailable", "The %s protocol is not available on this system. Use TCP/IP or a local connection."},
+    {"lc_RowNotApplied", "Row not found or not unique: the change was not applied."},
+    {"lc_Checks", "Checks"},
+    {"lc_OtherObjects", "Other objects"},
 };
 
 QString wordsOfKey(const QString& key)

@@ -1,0 +1,322 @@
+#include "admintool/table/table_data_session.h"
+
+#include "admintool/common/message_table.h"
+#include "admintool/table/edit_statement.h"
+#include "platform/db/blob.h"
+#include "platform/db/connection_worker.h"
+#include "platform/db/database_error.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QScopeGuard>
+
+#include <cstring>
+#include <future>
+
+namespace wyn {
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("TAMRO_DATA_APPLY");
+
+int roundedRowSize(unsigned messageSize)
+{
+    return int((std::max<unsigned>(messageSize, 1) + 7) & ~7u);
+}
+
+} // namespace
+
+// What lives on the worker's thread: transData and the page's select.
+class TTableDataSession::Core {
+public:
+    explicit Core(db::Database& database) : transData(&database), select(&database, &transData)
+    {
+        transData.setParams(
+            {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        transData.setDefaultAction(db::EndAction::Commit);
+    }
+
+    TDataBlock fetch(int rows)
+    {
+        TDataBlock block;
+        if (!select.isOpen()) {
+            block.atEnd = true;
+            return block;
+        }
+        const int size = roundedRowSize(select.rowBufferSize());
+        block.rows.resize(qsizetype(size) * rows);
+        block.atEnd = false;
+        while (block.count < rows) {
+            if (!select.fetchInto(block.rows.data() + qsizetype(size) * block.count)) {
+                block.atEnd = true;
+                select.close();
+                break;
+            }
+            ++block.count;
+        }
+        block.rows.resize(qsizetype(size) * block.count);
+        return block;
+    }
+
+    db::Transaction transData;
+    db::Statement select;
+};
+
+TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<wyn::TDataOpening>();
+}
+
+TTableDataSession::~TTableDataSession()
+{
+    close();
+}
+
+QString TTableDataSession::rowNotAppliedText()
+{
+    return lc("lc_RowNotApplied");
+}
+
+void TTableDataSession::open(const QString& databaseName, const QStringList& params)
+{
+    if (m_worker)
+        return;
+    m_worker = std::make_unique<db::ConnectionWorker>();
+    connect(m_worker.get(), &db::ConnectionWorker::finished, this,
+            [this](quint64, bool succeeded, const QString& error) {
+                if (!succeeded && m_core == nullptr)
+                    emit failed(error);
+            });
+    m_worker->connect(databaseName, params);
+    m_worker->post([this](db::Database& database) {
+        if (database.connected())
+            m_core = new Core(database);
+    });
+}
+
+void TTableDataSession::close()
+{
+    if (!m_worker)
+        return;
+    m_worker->cancel();
+    m_worker->post([this](db::Database&) {
+        if (!m_core)
+            return;
+        // The page's data closes: what it read is committed, as the transaction's default.
+        try {
+            if (m_core->select.isOpen())
+                m_core->select.close();
+            if (m_core->transData.active())
+                m_core->transData.commit();
+        } catch (const db::DatabaseError&) {
+            m_core->transData.abandon();
+        }
+        delete m_core;
+        m_core = nullptr;
+    });
+    m_worker->stop();
+    m_worker.reset();
+    m_transactionActive.store(false);
+    m_posted.store(0);
+}
+
+void TTableDataSession::publishState(Core& core)
+{
+    m_transactionActive.store(core.transData.active());
+}
+
+void TTableDataSession::post(std::function<void(Core&)> work, std::function<void(const QString&)> onFailure)
+{
+    if (!m_worker)
+        return;
+    if (m_posted.fetch_add(1) == 0)
+        emit busyChanged(true);
+    m_worker->post([this, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
+        QString failure;
+        try {
+            if (!m_core)
+                throw db::DatabaseError(QStringLiteral("The data page is not connected"));
+            work(*m_core);
+            publishState(*m_core);
+        } catch (const db::DatabaseError& error) {
+            failure = error.message();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        if (m_core)
+            publishState(*m_core);
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure, onFailure] {
+                if (!failure.isEmpty())
+                    onFailure(failure);
+                if (m_posted.fetch_sub(1) == 1)
+                    emit busyChanged(false);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TTableDataSession::wait(const std::function<void(Core&)>& work)
+{
+    if (!m_worker)
+        throw db::DatabaseError(QStringLiteral("The data page is not connected"));
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> result = done->get_future();
+    m_worker->post([this, work, done](db::Database&) {
+        try {
+            if (!m_core)
+                throw db::DatabaseError(QStringLiteral("The data page is not connected"));
+            work(*m_core);
+            publishState(*m_core);
+            done->set_value();
+        } catch (...) {
+            if (m_core)
+                publishState(*m_core);
+            done->set_exception(std::current_exception());
+        }
+    });
+    try {
+        result.get();
+    } catch (const std::future_error&) {
+        // The worker stopped before the task ran.
+        throw db::DatabaseError(QStringLiteral("The data page is not connected"));
+    }
+}
+
+void TTableDataSession::openStatement(const QString& sql, int blockRows)
+{
+    post(
+        [this, sql, blockRows](Core& core) {
+            if (core.select.isOpen())
+                core.select.close();
+            core.transData.ensureStarted();
+            core.select.prepare(sql);
+            core.select.execute();
+            TDataOpening opening;
+            opening.layout = core.select.rowLayout();
+            // The window reads no BLOB through the layout: it asks for each one.
+            opening.layout.setContext(nullptr, nullptr);
+            opening.rowSize = roundedRowSize(core.select.rowBufferSize());
+            opening.first = core.fetch(blockRows);
+            QMetaObject::invokeMethod(
+                this, [this, opening] { emit opened(opening); }, Qt::QueuedConnection);
+        },
+        [this](const QString& message) { emit failed(message); });
+}
+
+TDataBlock TTableDataSession::fetchBlock(int rows)
+{
+    TDataBlock block;
+    wait([&block, rows](Core& core) { block = core.fetch(rows); });
+    return block;
+}
+
+void TTableDataSession::countRows(const QString& sql)
+{
+    post(
+        [this, sql](Core& core) {
+            core.transData.ensureStarted();
+            db::Statement statement(core.select.database(), &core.transData);
+            statement.prepare(sql);
+            statement.execute();
+            const QVariant value = statement.fetch() ? statement.value(0) : QVariant();
+            statement.close();
+            QMetaObject::invokeMethod(
+                this, [this, value] { emit counted(value); }, Qt::QueuedConnection);
+        },
+        [this](const QString& message) { emit failed(message); });
+}
+
+void TTableDataSession::executeAlone(const QString& sql)
+{
+    post(
+        [this, sql](Core& core) {
+            db::Transaction own(core.select.database());
+            own.start();
+            db::Statement statement(core.select.database(), &own);
+            statement.prepare(sql);
+            statement.execute();
+            own.commit();
+            QMetaObject::invokeMethod(
+                this, [this] { emit emptied(); }, Qt::QueuedConnection);
+        },
+        [this](const QString& message) { emit failed(message); });
+}
+
+QVariant TTableDataSession::readBlob(const db::BlobId& id, bool text)
+{
+    QVariant value;
+    wait([&value, &id, text](Core& core) {
+        core.transData.ensureStarted();
+        db::Database* database = core.select.database();
+        value = text ? QVariant(db::Blob::readText(database, &core.transData, id))
+                     : QVariant(db::Blob::readAll(database, &core.transData, id));
+    });
+    return value;
+}
+
+void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditStatements& statements)
+{
+    if (changes.isEmpty())
+        return;
+    wait([&changes, &statements](Core& core) {
+        core.transData.ensureStarted();
+        core.transData.savepoint(kSavepoint);
+        try {
+            for (const TRowChange& change : changes) {
+                const QString& sql = change.kind == TRowChange::Kind::Insert ? statements.insert
+                    : change.kind == TRowChange::Kind::Delete                ? statements.remove
+                                                                             : statements.modify;
+                if (sql.isEmpty())
+                    throw db::DatabaseError(QStringLiteral("The data cannot be changed"));
+                const TEditStatement parsed = TEditStatement::parse(sql);
+                db::Statement statement(core.select.database(), &core.transData);
+                statement.prepare(parsed.serverSql);
+                for (int index = 0; index < parsed.parameterNames.size(); ++index) {
+                    bool old = false;
+                    const QString column = TEditStatement::columnOf(parsed.parameterNames.at(index), &old);
+                    statement.setParam(index, old ? change.oldValues.value(column) : change.values.value(column));
+                }
+                statement.execute();
+                // Without a key the WHERE covers every column: it may find no
+                // row (a float, a BLOB) or several (identical rows).
+                if (change.kind != TRowChange::Kind::Insert && statement.rowsAffected() != 1)
+                    throw db::DatabaseError(rowNotAppliedText());
+            }
+        } catch (...) {
+            core.transData.rollbackToSavepoint(kSavepoint);
+            core.transData.releaseSavepoint(kSavepoint);
+            throw;
+        }
+        core.transData.releaseSavepoint(kSavepoint);
+    });
+}
+
+void TTableDataSession::commit(bool retaining)
+{
+    wait([retaining](Core& core) {
+        if (!core.transData.active())
+            return;
+        if (retaining)
+            core.transData.commitRetaining();
+        else
+            core.transData.commit();
+    });
+}
+
+void TTableDataSession::rollback()
+{
+    wait([](Core& core) {
+        if (core.transData.active())
+            core.transData.rollback();
+    });
+}
+
+void TTableDataSession::cancel()
+{
+    if (m_worker)
+        m_worker->cancel();
+}
+
+} // namespace wyn

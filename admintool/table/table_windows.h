@@ -1,0 +1,24 @@
+#pragma once
+// The table window as the main window opens it: the opener of tables and
+// views in the ShowObjectProps registry, and the hooks of the Data page
+// that the transfer part of the tool fills.
+
+#include "admintool/table/wnd_wyn_table.h"
+
+namespace wyn {
+
+class Twnd_wyn_Main;
+
+class TableWindows {
+public:
+    // Registers the opener of otTable and otView.
+    static void install(Twnd_wyn_Main& mainWindow);
+    // Import, Export, Compress, Decompress and the BLOB editor, until their windows exist.
+    static TTableDataPage::Hooks& hooks();
+    // The found or new window of the object, refreshed.
+    static Twnd_wyn_Table* ShowTable(Twnd_wyn_Main& mainWindow, TObjectType type, const QString& objectName,
+                                     const QString& parentName);
+    static Twnd_wyn_Table::Services services(Twnd_wyn_Main& mainWindow);
+};
+
+} // namespace wyn
