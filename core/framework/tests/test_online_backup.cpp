@@ -15,6 +15,7 @@
 #include "platform/db/services.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/net/tests/loopback_server.h"
 #include "platform/text/text_error.h"
 
 #include <QCoreApplication>
@@ -572,6 +573,40 @@ TEST_F(OnlineBackupTest, OnTheServerTheCopyIsOneMomentOfTheLiveDatabase)
     copy->disconnect();
     EXPECT_EQ(paramOf(*writer, "BACKUP_SEQUENCE"), "6");
     EXPECT_EQ(paramOf(*writer, "BACKUP_DATE"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(temporaryFolderIsEmpty());
+}
+
+TEST_F(OnlineBackupTest, AWholeRunThroughALoopbackFtpServer)
+{
+    const QString python = LoopbackServer::findPython(QStringLiteral("pyftpdlib"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "no FTP server (python3-pyftpdlib) on loopback";
+    QTemporaryDir remote;
+    LoopbackServer server(python, {"ftp", remote.path(), "client42", "secret"});
+    ASSERT_TRUE(server.started());
+    QDir().mkpath(remote.filePath("Tamro/INST42"));
+    for (int number : {12, 13, 14, 15, 16})
+        testfiles::writeFile(remote.filePath("Tamro/INST42/" + kArchive + "." + QString::number(number)), "old");
+    const QString path = databaseNamedLikeTheProgramsOne();
+    auto database = testdb::EmbeddedTestDatabase::connect(path);
+    setParam(*database, "BACKUP_SEQUENCE", "17");
+
+    RecordedProgress progress;
+    TOnlineBackup::Settings settings = settingsFor(path, testdb::EmbeddedTestDatabase::params());
+    settings.backupHost = server.hostAndPort();
+    settings.openFtp = TBackupFtp::open;
+    TOnlineBackup backup(settings, progress);
+    backup.BackupData();
+
+    EXPECT_EQ(backup.outcome(), TOnlineBackup::Outcome::Saved) << progress.texts.join(u',').toStdString();
+    QStringList names = QDir(remote.filePath("Tamro/INST42")).entryList(QDir::Files);
+    names.sort();
+    EXPECT_EQ(names, QStringList({kArchive + ".14", kArchive + ".15", kArchive + ".16", kArchive + ".17"}));
+    ftp.addFolder(kRemoteFolder);
+    ftp.folders[kRemoteFolder][kArchive + ".17"] = {
+        testfiles::readFile(remote.filePath("Tamro/INST42/" + kArchive + ".17")), {}, -1};
+    expectSoundCopy(unpack(kArchive + ".17") + "/DBBrelac-Backup.fdb");
+    EXPECT_EQ(paramOf(*database, "BACKUP_SEQUENCE"), "18");
     EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
