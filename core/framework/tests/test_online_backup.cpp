@@ -610,4 +610,41 @@ TEST_F(OnlineBackupTest, AWholeRunThroughALoopbackFtpServer)
     EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
+TEST_F(OnlineBackupTest, TheRunsSettingsComeFromTheInstallationNeverFromTheDatabase)
+{
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy();
+    auto functions = frameworktest::connectedFunctions(path);
+    ASSERT_TRUE(functions);
+    InstallationSettings& installation = Session::current().installation;
+    const InstallationSettings kept = installation;
+    const QString keptApplicationFolder = Session::current().applicationFolder;
+    const QString keptResourcesFolder = Session::current().resourcesFolder;
+    installation.backupHost = QStringLiteral("sauvegarde.exemple.fr:2121");
+    installation.backupUser = QStringLiteral("client42");
+    installation.backupPassword = QStringLiteral("secret");
+    installation.backupInstallationId = kId;
+    installation.serverAdminUser = QStringLiteral("SYSDBA");
+    installation.serverAdminPassword = QStringLiteral("admin-secret");
+    Session::current().setApplicationFolder(resources.path());
+    for (bool tls : {false, true}) {
+        installation.backupFtpTls = tls;
+        const TOnlineBackup::Settings settings = TOnlineBackup::Settings::ofSession();
+        EXPECT_EQ(settings.transferOptions.ftpTls, tls);
+        EXPECT_TRUE(settings.transferOptions.verifyCertificates);
+        EXPECT_FALSE(settings.transferOptions.onProgress) << "the main thread's handler stays there";
+        EXPECT_EQ(settings.databaseName, path);
+        EXPECT_EQ(settings.serverName, functions->GetServerName());
+        EXPECT_EQ(settings.backupHost, "sauvegarde.exemple.fr:2121");
+        EXPECT_EQ(settings.backupUser, "client42");
+        EXPECT_EQ(settings.backupPassword, "secret");
+        EXPECT_EQ(settings.installationId, kId);
+        EXPECT_EQ(settings.filePassPhrase, "TESTFILES");
+        EXPECT_EQ(settings.adminParams, QStringList({"user_name=SYSDBA", "password=admin-secret"}));
+        EXPECT_EQ(settings.resourcesFolder, Session::current().resourcesFolder);
+    }
+    installation = kept;
+    Session::current().applicationFolder = keptApplicationFolder;
+    Session::current().resourcesFolder = keptResourcesFolder;
+}
+
 } // namespace
