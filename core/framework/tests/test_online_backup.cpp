@@ -21,8 +21,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTimer>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -645,6 +647,99 @@ TEST_F(OnlineBackupTest, TheRunsSettingsComeFromTheInstallationNeverFromTheDatab
     installation = kept;
     Session::current().applicationFolder = keptApplicationFolder;
     Session::current().resourcesFolder = keptResourcesFolder;
+}
+
+// What the run by an ordinary account is given and leaves, in a folder of that account's.
+const char* const kChildFolder = "TAMRO_BACKUP_CHILD_FOLDER";
+const char* const kChildDatabase = "TAMRO_BACKUP_CHILD_DATABASE";
+
+void chownTree(const QString& path, uid_t user, gid_t group)
+{
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
+    for (const QFileInfo& entry : QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        entry.isDir() ? chownTree(entry.absoluteFilePath(), user, group)
+                      : void(::chown(QFile::encodeName(entry.absoluteFilePath()).constData(), user, group));
+}
+
+// This program again, as an ordinary account (not the administrator, in no
+// group of the server's), runs the job on a server database that only the
+// server's account can read: the copy is the server's to make.
+TEST_F(OnlineBackupTest, AnOrdinaryAccountBacksUpADatabaseOnlyTheServerCanRead)
+{
+    TAMRO_SKIP_WITHOUT_SERVER();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "dropping to an ordinary account takes the administrator";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    testdb::ServerTestDatabase server;
+    {
+        auto admin = server.connectAdmin();
+        setParam(*admin, "BACKUP_SEQUENCE", "2");
+    }
+    // The server runs as this program's account here: the file becomes its alone.
+    ASSERT_TRUE(QFile::setPermissions(server.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    QTemporaryDir shared;
+    QDir(shared.path()).mkpath("lock");
+    QDir(shared.path()).mkpath("tmp");
+    QDir(shared.path()).mkpath("resources/Etats");
+    testfiles::writeFile(shared.filePath("resources/Etats/Liste.fr3"), "<report/>");
+    chownTree(shared.path(), nobody->pw_uid, nobody->pw_gid);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildFolder, shared.path());
+    environment.insert(kChildDatabase, server.connectionString());
+    environment.insert("FIREBIRD_LOCK", shared.filePath("lock"));
+    environment.insert("HOME", shared.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("setpriv",
+                {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                 "--clear-groups", QCoreApplication::applicationFilePath(), "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=OnlineBackupChild.DISABLED_RunsTheJob"});
+    ASSERT_TRUE(child.waitForFinished(240000));
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(testfiles::readFile(shared.filePath("database-readable")), "no") << "the file was the server's alone";
+    EXPECT_EQ(testfiles::readFile(shared.filePath("outcome")), "Sauvegarde terminée") << output.toStdString();
+
+    ftp.addFolder(kRemoteFolder);
+    ftp.folders[kRemoteFolder][kArchive + ".2"] = {testfiles::readFile(shared.filePath("upload")), {}, -1};
+    expectSoundCopy(unpack(kArchive + ".2") + "/" + QFileInfo(server.filePath()).fileName());
+    EXPECT_TRUE(QFileInfo::exists(unpacked.filePath("content/Etats/Liste.fr3")));
+    auto admin = server.connectAdmin();
+    EXPECT_EQ(paramOf(*admin, "BACKUP_SEQUENCE"), "3");
+    EXPECT_TRUE(QDir(shared.filePath("tmp")).isEmpty());
+}
+
+// The ordinary account's side of the test above; run by it alone.
+TEST(OnlineBackupChild, DISABLED_RunsTheJob)
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_NE(::geteuid(), 0u);
+    const QString databaseName = qEnvironmentVariable(kChildDatabase);
+    testfiles::writeFile(
+        folder + "/database-readable",
+        ::access(QFile::encodeName(db::Services::localPath(databaseName)).constData(), R_OK) == 0 ? "yes" : "no");
+    const auto serverSettings = testdb::ServerSettings::fromEnvironment();
+    ASSERT_TRUE(serverSettings);
+    FakeFtpServer ftp;
+    ftp.addFolder("Tamro");
+    TOnlineBackup::Settings settings;
+    settings.databaseName = databaseName;
+    settings.adminParams = {"user_name=" + serverSettings->adminUser, "password=" + serverSettings->adminPassword};
+    settings.serverName = settings.computerName = QStringLiteral("POSTE-SERVEUR");
+    settings.resourcesFolder = folder + "/resources/";
+    settings.installationId = kId;
+    settings.filePassPhrase = kPassPhrase;
+    settings.temporaryFolder = folder + "/tmp";
+    settings.openFtp = ftp.factory();
+    TOnlineBackupJob job(settings);
+    job.exec();
+    testfiles::writeFile(folder + "/outcome", job.text().toUtf8());
+    testfiles::writeFile(folder + "/upload", ftp.folders.value(kRemoteFolder).value(kArchive + ".2").bytes);
 }
 
 } // namespace
