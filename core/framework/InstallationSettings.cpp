@@ -50,6 +50,17 @@ const Entry entries[] = {
     {"WEB", "TrustedSites", &InstallationSettings::trustedSites},
 };
 
+struct Switch {
+    const char* section;
+    const char* key;
+    bool InstallationSettings::*field;
+};
+
+// Written "0" or "1" at the end of their section.
+const Switch switches[] = {
+    {"BACKUP", "FtpTls", &InstallationSettings::backupFtpTls},
+};
+
 const char* const callTimeLimitSection = "CONNECTION";
 const char* const callTimeLimitKey = "CallTimeLimit";
 
@@ -69,6 +80,9 @@ InstallationSettings InstallationSettings::load(const QString& path)
     for (const Entry& entry : entries)
         settings.*entry.field =
             file.readString(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
+    for (const Switch& entry : switches)
+        settings.*entry.field =
+            file.readBool(QLatin1String(entry.section), QLatin1String(entry.key), settings.*entry.field);
     settings.serverCallTimeLimit =
         std::max(0,
                  file.readInteger(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey),
@@ -81,16 +95,23 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
     QString content =
         QStringLiteral("; Settings of this installation. Secrets: keep this file readable by its owner only.\n");
     QString section;
+    const auto endSection = [&] {
+        for (const Switch& entry : switches)
+            if (section == QLatin1String(entry.section))
+                content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key)).arg(settings.*entry.field ? 1 : 0);
+    };
     for (const Entry& entry : entries) {
         const QString value = settings.*entry.field;
         if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
             throw OsError(QStringLiteral("Valeur sur plusieurs lignes refusée pour %1").arg(QLatin1String(entry.key)));
         if (section != QLatin1String(entry.section)) {
+            endSection();
             section = QLatin1String(entry.section);
             content += QStringLiteral("\n[%1]\n").arg(section);
         }
         content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key), value);
     }
+    endSection();
     content += QStringLiteral("\n[%1]\n%2=%3\n")
                    .arg(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey))
                    .arg(settings.serverCallTimeLimit);

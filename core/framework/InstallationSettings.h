@@ -32,6 +32,8 @@ public:
     QString backupUser;
     QString backupPassword;
     QString backupInstallationId;
+    // Explicit TLS on the backup service's FTP connection, its certificate checked (off: plain FTP).
+    bool backupFtpTls = false;
     QString updateSite;
     QString extranetLoginPage;
     QString documentationPage;

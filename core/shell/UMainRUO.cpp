@@ -26,6 +26,7 @@
 #include "core/shell/USplash.h"
 #include "core/shell/UMainActionEffects.h"
 #include "core/shell/UMainActions.h"
+#include "core/shell/UMainBackup.h"
 #include "core/shell/UMainMenus.h"
 #include "core/shell/UMainRibbon.h"
 #include "core/shell/UMainStyles.h"
@@ -153,6 +154,7 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     resize(1024, 700);
     AdjustTopPanel();
     mServices = std::make_unique<TShellFormServices>();
+    mBackup = std::make_unique<TMainBackup>(*this);
     TFormEnvironment::current().mainWindow = this;
     TFormEnvironment::current().services = mServices.get();
     // Every list of the application offers the advanced search builder behind "Avancée...".
@@ -550,6 +552,17 @@ bool TFMainRUO::FormShow()
     return true;
 }
 
+void TFMainRUO::BackupAuto()
+{
+    mBackup->BackupAuto();
+}
+
+void TFMainRUO::BackupNow()
+{
+    emit backupRequested();
+    mBackup->BackupNow();
+}
+
 void TFMainRUO::deriveDepartmentCode()
 {
     db::Database* database = GlobalFunction->DBBrelac;
@@ -654,6 +667,7 @@ void TFMainRUO::closeEvent(QCloseEvent* event)
     }
     mCloseInProgress = true;
     mClosing = true;
+    mBackup->applicationClosing();
     try {
         TFormFactory::instance().CloseAllMDIForm();
     } catch (...) {

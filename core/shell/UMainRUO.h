@@ -32,6 +32,7 @@ class TFMainMDI;
 class TFSplash;
 class TMainActionEffects;
 class TMainActions;
+class TMainBackup;
 class TMainMenus;
 class TMainRibbon;
 class TMainStyles;
@@ -68,7 +69,7 @@ public:
     void setSplash(TFSplash* splash);
     // The folder of Tamro_Server.ini (the program's own folder unless a test says).
     void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
-    // Whether the online backup is still running (none until the backup is wired in).
+    // Work the closing waits for that is no job (the backup's job is watched by itself).
     void setBackupRunning(std::function<bool()> running) { mJobs.setRunningCheck(std::move(running)); }
     // A job the closing asks about and waits for, as for the backup.
     void watchJob(job::Job* job) { mJobs.watch(job); }
@@ -150,8 +151,9 @@ public:
     bool DragAcceptIndiv(const QDropEvent* event) const { return TMainServices::DragAcceptIndiv(event); }
 
     // Services whose own work comes with later parts; each does nothing yet.
-    // The backup trigger listens (none yet).
-    void BackupNow() { emit backupRequested(); }
+    // Starts the online backup (TMainBackup); backupRequested() tells listeners first.
+    void BackupNow();
+    TMainBackup& backup() { return *mBackup; }
     void setTrayIconVisible(bool) {}
     void DownloadNewVersion();
     // The check CheckForUpdate makes; a test gives its own before calling it.
@@ -194,7 +196,7 @@ public:
     void StartTelephony();
     void LoadAlertesEx(bool mHtml = false) {}
     void CheckForUpdate();
-    void BackupAuto() {}
+    void BackupAuto();
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
     static void RegisterFiches();
@@ -271,6 +273,7 @@ private:
     std::unique_ptr<TUpdateCheck> mUpdateCheck;
     TFirstLaunchStep::WizardRunner mFirstLaunchRunner;
     std::unique_ptr<TWorkstationRegistration> mRegistration;
+    std::unique_ptr<TMainBackup> mBackup;
     TFSplash* mSplash = nullptr;
     TMaintenanceWatch* mMaintenance = nullptr;
     std::function<void(int)> mTerminate;

@@ -1,6 +1,7 @@
 #include "modules/admin/AdminModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/admin/UAM003A.h"
 #include "modules/admin/UAM005A.h"
 #include "modules/admin/UAM011A.h"
 #include "modules/admin/UAM012D.h"
@@ -9,6 +10,7 @@
 
 void AdminModule::registerForms(TModuleForms& forms)
 {
+    forms.addWindow<TFAM003A>(QStringLiteral("TFAM003A"));
     forms.addWindow<TFAM005A>(QStringLiteral("TFAM005A"));
     forms.addWindow<TFAM011A>(QStringLiteral("TFAM011A"));
     forms.addWindow<TFAM012D>(QStringLiteral("TFAM012D"));

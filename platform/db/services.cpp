@@ -614,6 +614,31 @@ void Services::backup(const QString& databasePath, const QString& backupFile, co
     collectText(onLine, "backup");
 }
 
+void Services::backupToCaller(const QString& databasePath, const DataHandler& onData)
+{
+    SpbBuilder spb(Firebird::IXpbBuilder::SPB_START);
+    spb.tag(isc_action_svc_backup).text(isc_spb_dbname, databasePath).text(isc_spb_bkp_file, QStringLiteral("stdout"));
+    startAction(spb.bytes(), "backup to caller");
+    // Each answer carries what the server has written since the last one; the
+    // stream has ended when an answer brings nothing and no word of more to come
+    // (an answer cut by the buffer, or given before the server had data ready).
+    const QByteArray items(1, char(isc_info_svc_to_eof));
+    for (;;) {
+        const QByteArray answer = query(items, "backup to caller");
+        const auto* data = reinterpret_cast<const unsigned char*>(answer.constData());
+        if (data[0] != isc_info_svc_to_eof)
+            break;
+        const int length = int(fb::infoInteger(data + 1, 2));
+        const unsigned char next = data[3 + length];
+        const bool moreToCome =
+            next == isc_info_truncated || next == isc_info_data_not_ready || next == isc_info_svc_timeout;
+        if (length > 0)
+            onData(QByteArray(answer.constData() + 3, length));
+        else if (!moreToCome)
+            break;
+    }
+}
+
 void Services::restore(const QString& backupFile, const QString& databasePath, bool replace, const LineHandler& onLine,
                        int pageSize)
 {

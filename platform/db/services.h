@@ -94,6 +94,13 @@ public:
     void backup(const QString& databasePath, const QString& backupFile, const LineHandler& onLine = {});
     void restore(const QString& backupFile, const QString& databasePath, bool replace, const LineHandler& onLine = {},
                  int pageSize = 0);
+    // The backup's bytes handed to the caller as the server writes them (the
+    // server's "stdout"), so that a database file only the server can read is
+    // backed up into a file of the caller's; no verbose lines, since they would
+    // share the one output. A handler that throws ends the reading; detach()
+    // then ends the service's work.
+    using DataHandler = std::function<void(const QByteArray& chunk)>;
+    void backupToCaller(const QString& databasePath, const DataHandler& onData);
 
     // Database path without its "host:" / "host/port:" prefix.
     static QString localPath(const QString& databaseName);

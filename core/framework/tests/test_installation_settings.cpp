@@ -82,3 +82,23 @@ TEST(InstallationSettings, TrustedHostsAreTheExtranetsAndTheListedOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstallationSettings, TheBackupServiceSpeaksPlainFtpUnlessTlsIsAsked)
+{
+    EXPECT_FALSE(InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE)).backupFtpTls);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(InstallationSettings::FileName);
+    for (bool tls : {true, false}) {
+        InstallationSettings settings;
+        settings.backupFtpTls = tls;
+        settings.backupHost = QStringLiteral("sauvegarde.exemple.fr");
+        InstallationSettings::writeFile(path, settings);
+        const InstallationSettings back = InstallationSettings::load(path);
+        EXPECT_EQ(back.backupFtpTls, tls);
+        EXPECT_EQ(back.backupHost, settings.backupHost);
+    }
+}
+
+} // namespace

@@ -240,3 +240,111 @@ TEST(Services, EmbeddedEngineStreamsValidationAndTellsItsConfigurationAndDatabas
     services.streamServerLog([&](const QString& line) { logLines << line; });
     services.detach();
 }
+
+namespace {
+
+// Restores a backup file through the embedded engine into a file of this
+// process and reads back the one value of BK.
+QString restoredValue(const QString& backupFile, const QString& databasePath)
+{
+    Services local;
+    local.setServer(QString());
+    local.setParams({"user_name=SYSDBA"});
+    local.attach();
+    local.restore(backupFile, databasePath, true);
+    local.detach();
+    Database restored;
+    restored.setDatabaseName(databasePath);
+    restored.setParams({"user_name=SYSDBA"});
+    restored.connect();
+    Transaction transaction(&restored);
+    Statement select(&restored, &transaction);
+    select.prepare("select NAME from BK where ID = 7");
+    select.execute();
+    const QString value = select.fetch() ? select.value(0).toString() : QString();
+    select.close();
+    transaction.commit();
+    restored.disconnect();
+    return value;
+}
+
+QByteArray streamedBackup(Services& services, const QString& databasePath, int& chunks)
+{
+    QByteArray bytes;
+    services.backupToCaller(databasePath, [&](const QByteArray& chunk) {
+        bytes += chunk;
+        ++chunks;
+    });
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(Services, ServerBackupStreamedToTheCallerRestoresLocally)
+{
+    TAMRO_REQUIRE_SERVER(settings);
+    db::test::ServerDatabase server(settings, db::test::uniqueName("stream") + ".fdb");
+    server.execute({"create table BK (ID integer, NAME varchar(10), FILLER varchar(40))",
+                    "insert into BK values (7, 'sept', null)",
+                    "execute block as declare i integer = 0; begin while (i < 4000) do begin "
+                    "insert into BK values (:i + 100, 'x', uuid_to_char(gen_uuid())); i = i + 1; end end"});
+    auto services = adminServices(settings);
+    int chunks = 0;
+    const QByteArray backup = streamedBackup(*services, server.path(), chunks);
+    EXPECT_GT(chunks, 1) << "delivered as the server writes it";
+
+    QTemporaryDir folder;
+    writeFile(folder.filePath("copy.fbk"), backup);
+    EXPECT_EQ(restoredValue(folder.filePath("copy.fbk"), folder.filePath("copy.fdb")), "sept");
+
+    // The same attachment serves the next action: the whole output was read.
+    EXPECT_TRUE(services->serverVersion().contains("Firebird"));
+    EXPECT_THROW(services->backupToCaller(settings.databasePath("missing-stream.fdb"), [](const QByteArray&) {}),
+                 DatabaseError);
+}
+
+TEST(Services, EmbeddedBackupStreamedToTheCaller)
+{
+    db::test::TempDatabase temp;
+    temp.execute({"create table BK (ID integer, NAME varchar(10))"});
+    temp.execute({"insert into BK values (7, 'sept')"});
+    Services services;
+    services.setServer(temp.path());
+    services.setParams({"user_name=SYSDBA"});
+    services.attach();
+    int chunks = 0;
+    const QByteArray backup = streamedBackup(services, temp.path(), chunks);
+
+    QTemporaryDir folder;
+    writeFile(folder.filePath("copy.fbk"), backup);
+    EXPECT_EQ(restoredValue(folder.filePath("copy.fbk"), folder.filePath("copy.fdb")), "sept");
+}
+
+TEST(Services, AStreamedBackupStopsWhenTheCallerThrows)
+{
+    TAMRO_REQUIRE_SERVER(settings);
+    db::test::ServerDatabase server(settings, db::test::uniqueName("streamstop") + ".fdb");
+    server.execute({"create table BK (ID integer, FILLER varchar(4000))",
+                    "execute block as declare i integer = 0; begin while (i < 400) do begin "
+                    "insert into BK values (:i, lpad('', 4000, 'y')); i = i + 1; end end"});
+    auto services = adminServices(settings);
+    int chunks = 0;
+    struct Stop {};
+    EXPECT_THROW(services->backupToCaller(server.path(),
+                                          [&](const QByteArray&) {
+                                              if (++chunks == 2)
+                                                  throw Stop();
+                                          }),
+                 Stop);
+    EXPECT_EQ(chunks, 2);
+    services->detach();
+    services->attach();
+    EXPECT_TRUE(services->serverVersion().contains("Firebird"));
+}
