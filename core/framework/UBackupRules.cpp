@@ -48,6 +48,11 @@ QString TBackupRules::databaseCopyName(const QString& databasePath)
     return name;
 }
 
+bool TBackupRules::sameMachine(const QString& computerName, const QString& serverName)
+{
+    return !computerName.isEmpty() && computerName.compare(serverName, Qt::CaseInsensitive) == 0;
+}
+
 QString TBackupRules::databasePathOnServer(const QString& databaseName, const QString& serverName)
 {
     const QString name = databaseName.trimmed();

@@ -24,6 +24,9 @@ public:
     // prefix ("127.0.0.1/3050:", "localhost:") goes too, since the server's
     // services manager reads the path as the server itself sees it.
     static QString databasePathOnServer(const QString& databaseName, const QString& serverName);
+    // Whether this computer is the database server: host names do not
+    // depend on case, and the computer's name is given in upper case.
+    static bool sameMachine(const QString& computerName, const QString& serverName);
 
     // The files of the server's listing, in its order, that an upload numbered
     // sequence deletes: "<fileName>.<n>" with n < sequence - 3, so that the

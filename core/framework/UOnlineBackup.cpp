@@ -112,7 +112,7 @@ void TOnlineBackup::BackupData()
     status(CompressingText);
     const QString databasePath = TBackupRules::databasePathOnServer(m_settings.databaseName, m_settings.serverName);
     // Nothing is asked of the server on another machine than its own.
-    if (m_settings.computerName != m_settings.serverName) {
+    if (!TBackupRules::sameMachine(m_settings.computerName, m_settings.serverName)) {
         m_outcome = Outcome::NotOnServer;
         status(NoBackupFileText);
         return;

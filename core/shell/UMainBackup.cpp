@@ -53,7 +53,7 @@ void TMainBackup::BackupNow()
 {
     const QString server = GlobalFunction->GetServerName();
     const QString computer = computerName();
-    if (computer != server) {
+    if (!TBackupRules::sameMachine(computer, server)) {
         ui::messages().information(notOnServerText(server, computer));
         return;
     }

@@ -111,6 +111,14 @@ TEST(BackupRules, DatabasePathAsTheServerSeesIt)
         EXPECT_EQ(TBackupRules::databasePathOnServer(c.databaseName, c.server), c.path) << c.databaseName;
 }
 
+TEST(BackupRules, TheServerIsThisComputerWhateverTheCaseOfItsName)
+{
+    EXPECT_TRUE(TBackupRules::sameMachine(QStringLiteral("VM"), QStringLiteral("vm")));
+    EXPECT_TRUE(TBackupRules::sameMachine(QStringLiteral("POSTE-SERVEUR"), QStringLiteral("Poste-Serveur")));
+    EXPECT_FALSE(TBackupRules::sameMachine(QStringLiteral("POSTE-12"), QStringLiteral("SERVEUR")));
+    EXPECT_FALSE(TBackupRules::sameMachine(QString(), QString()));
+}
+
 TEST(BackupRules, PercentagesAndSizes)
 {
     EXPECT_EQ(TBackupRules::transferPercentage(0, 200), 0);

@@ -141,12 +141,15 @@ TEST_F(OnlineBackupTriggerTest, AcceptingTheOfferAwayFromTheServerIsRefusedWithB
     EXPECT_EQ(ftp.connections, 0);
 }
 
-TEST_F(OnlineBackupTriggerTest, TheServerNameIsComparedExactly)
+TEST_F(OnlineBackupTriggerTest, TheServerNameIsComparedWithoutRegardToCase)
 {
+    // The computer's name comes in upper case, a server's host name as it reports it.
     window->backup().computerName = [this] { return server.toUpper() == server ? server.toLower() : server.toUpper(); };
     window->BackupNow();
-    ASSERT_EQ(env.recorder.shown.size(), 1);
-    EXPECT_TRUE(env.recorder.lastText().startsWith("Vous ne pouvez utiliser cet utilitaire"));
+    EXPECT_EQ(shownTexts(), QStringList{TMainBackup::StartedText});
+    TOnlineBackupJob* job = window->backup().job();
+    ASSERT_NE(job, nullptr);
+    job->waitForFinished();
 }
 
 TEST_F(OnlineBackupTriggerTest, ABackupRunsWhileTheUserWorksAndShowsItsStatus)
