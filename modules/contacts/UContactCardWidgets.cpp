@@ -1,0 +1,61 @@
+#include "modules/contacts/UContactCardWidgets.h"
+
+#include "platform/ui/component_list.h"
+#include "platform/ui/db_edit.h"
+
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QWidget>
+
+QList<ui::DBEdit*> TContactCardWidgets::editsOf(QWidget* root, const QString& fieldName)
+{
+    QList<ui::DBEdit*> found;
+    for (ui::DBEdit* edit : root->findChildren<ui::DBEdit*>())
+        if (edit->dataField().compare(fieldName, Qt::CaseInsensitive) == 0)
+            found << edit;
+    return found;
+}
+
+QAbstractButton* TContactCardWidgets::button(QWidget* root, const QString& name, const QString& text)
+{
+    if (auto* existing = root->findChild<QAbstractButton*>(name))
+        return existing;
+    auto* made = new QPushButton(text, root);
+    made->setObjectName(name);
+    addToLayout(root, made);
+    return made;
+}
+
+void TContactCardWidgets::addToLayout(QWidget* root, QWidget* widget)
+{
+    QLayout* layout = root->layout();
+    if (!layout)
+        layout = new QVBoxLayout(root);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addWidget(widget, grid->rowCount(), 0);
+    else if (auto* form = qobject_cast<QFormLayout*>(layout))
+        form->addRow(widget);
+    else
+        layout->addWidget(widget);
+}
+
+void TContactCardWidgets::replace(ui::DBEdit* old, QWidget* replacement)
+{
+    replacement->setToolTip(old->toolTip());
+    QWidget* parent = old->parentWidget();
+    QLayoutItem* item = parent && parent->layout() ? parent->layout()->replaceWidget(old, replacement) : nullptr;
+    if (item)
+        delete item;
+    else
+        replacement->setGeometry(old->geometry());
+    old->setDataSource(nullptr);
+    old->hide();
+}
+
+void TContactCardWidgets::registerComponent(QWidget* card, QObject* component)
+{
+    if (auto* owner = dynamic_cast<ui::ComponentOwner*>(card))
+        owner->components().add(component);
+}
