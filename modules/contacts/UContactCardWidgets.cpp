@@ -22,9 +22,21 @@ QAbstractButton* TContactCardWidgets::button(QWidget* root, const QString& name,
 {
     if (auto* existing = root->findChild<QAbstractButton*>(name))
         return existing;
-    auto* made = new QPushButton(text, root);
+    // The buttons a card lacks go side by side on one row of their own.
+    const QString rowName = QStringLiteral("pnlToolButtons");
+    QWidget* row = root->findChild<QWidget*>(rowName, Qt::FindDirectChildrenOnly);
+    if (!row) {
+        row = new QWidget(root);
+        row->setObjectName(rowName);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch();
+        addToLayout(root, row);
+    }
+    auto* made = new QPushButton(text, row);
     made->setObjectName(name);
-    addToLayout(root, made);
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+    layout->insertWidget(layout->count() - 1, made);
     return made;
 }
 

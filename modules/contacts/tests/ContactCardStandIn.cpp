@@ -27,6 +27,10 @@ const char* const kEditedColumns[] = {"IDENTIFICATION_ADR_INDIV",
                                       "RIB_CLEF_INDIV",
                                       "IBAN_INDIV"};
 
+// The boxes of the " Adresse principale " group; the others are on the page.
+const QStringList kMainAddress = {"IDENTIFICATION_ADR_INDIV", "CPLT_IDENT_ADR_INDIV", "RUE_INDIV",
+                                  "LIEU_DIT_INDIV",           "COD_POS_INDIV",        "NUM_INSEE_COMMUNE_INDIV"};
+
 } // namespace
 
 ContactCardStandIn::ContactCardStandIn(std::unique_ptr<db::Database> connection) : database(std::move(connection))
@@ -54,8 +58,7 @@ ContactCardStandIn::ContactCardStandIn(std::unique_ptr<db::Database> connection)
     new QVBoxLayout(address);
     (new QVBoxLayout(tsIndiv))->addWidget(address);
     for (const char* column : kEditedColumns)
-        addEdit(QString::fromLatin1(column).startsWith(QLatin1String("NUM_TEL")) ? tsIndiv : address,
-                QLatin1String(column));
+        addEdit(kMainAddress.contains(QLatin1String(column)) ? address : tsIndiv, QLatin1String(column));
     for (const char* name : {"btVerifINSEE", "btVerifBanque", "btVerifIBAN", "btValider", "btReattrib"}) {
         auto* button = new QPushButton(QLatin1String(name), tsIndiv);
         button->setObjectName(QLatin1String(name));

@@ -19,6 +19,7 @@
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/field.h"
+#include "platform/db/statement.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/message_service.h"
 
@@ -26,6 +27,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 #include <QToolButton>
 
@@ -518,6 +521,28 @@ TEST_F(ContactAddressToolsTest, ReattributionAsksForTheTargetConfirmsAndRunsOnTh
     messages.inputAnswers = {QString()};
     click(QStringLiteral("btReattrib"));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(ContactAddressToolsTest, TheCardsPageArrivalReadsTheAddressesAgainAndTheScreenshotsShowBothPages)
+{
+    card->open(9001);
+    // An address written meanwhile in the card's transaction (as another page would).
+    db::Statement insert(card->database.get(), card->trDetail);
+    insert.prepare(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, "
+                                  "NUM_ET_RUE_ADR, COD_POS_ADR, NUM_INSEE_COMMUNE_ADR) "
+                                  "values (108003, 9001, 0, 'BP 40', '35510', '35051')"));
+    insert.execute();
+    EXPECT_TRUE(tools->addresses->QAdresses->isEmpty());
+    emit card->pageArrived(card->tsAdresses);
+    EXPECT_EQ(tools->addresses->lkAdresses->currentText(), QStringLiteral("Courrier"));
+    EXPECT_EQ(tools->addresses->lkCommuneAdr->text(), QStringLiteral("CESSON-SEVIGNE"));
+
+    card->resize(720, 900);
+    card->show();
+    QCoreApplication::processEvents();
+    const QDir folder(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(card->tsIndiv->grab().save(folder.filePath(QStringLiteral("contact-card-main-address.png"))));
+    EXPECT_TRUE(card->tsAdresses->grab().save(folder.filePath(QStringLiteral("contact-card-addresses-page.png"))));
 }
 
 } // namespace
