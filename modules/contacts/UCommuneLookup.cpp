@@ -38,8 +38,21 @@ void TCommuneLookup::listForPostalCode(const QString& postalCode)
         if (!m_list.isEmpty())
             return;
     }
+    const QString prefix = postalCode.left(3);
+    bool isDigits = false;
+    const int leading = prefix.toInt(&isDigits);
+    if (isDigits && !prefix.startsWith(QLatin1Char('+')) && !prefix.startsWith(QLatin1Char('-'))) {
+        // The codes whose five characters begin with these digits are one
+        // range of stored numbers, which the postal codes' index finds.
+        int span = 1;
+        for (qsizetype digit = prefix.size(); digit < 5; ++digit)
+            span *= 10;
+        runRange(kColumns + view + QStringLiteral(" where CODE_POSTAL between :LOW and :HIGH order by LIBELLE"),
+                 leading * span, leading * span + span - 1);
+        return;
+    }
     run(kColumns + view + QStringLiteral(" where CODE_POSTAL_CHAR starting with :PREFIX order by LIBELLE"),
-        QStringLiteral("PREFIX"), postalCode.left(3));
+        QStringLiteral("PREFIX"), prefix);
 }
 
 void TCommuneLookup::listForInsee(const QString& insee)
@@ -57,6 +70,16 @@ void TCommuneLookup::run(const QString& sql, const QString& paramName, const QVa
     m_list.setSql(sql);
     if (!paramName.isEmpty())
         m_list.setParam(paramName, value);
+    m_list.open();
+    m_list.fetchAll();
+}
+
+void TCommuneLookup::runRange(const QString& sql, int low, int high)
+{
+    m_list.close();
+    m_list.setSql(sql);
+    m_list.setParam(QStringLiteral("LOW"), low);
+    m_list.setParam(QStringLiteral("HIGH"), high);
     m_list.open();
     m_list.fetchAll();
 }

@@ -30,6 +30,7 @@ public:
 
 private:
     void run(const QString& sql, const QString& paramName, const QVariant& value);
+    void runRange(const QString& sql, int low, int high);
 
     db::Query& m_list;
     QString m_departmentCode;

@@ -277,6 +277,8 @@ TEST_F(ContactAddressToolsTest, TheCommuneListOfAPostalCodeComesFromTheRightView
         {QStringLiteral("29210"), TCommuneLookup::FranceView, {"BREST"}},
         {QStringLiteral("01000"), TCommuneLookup::FranceView, {"BOURG-EN-BRESSE"}},
         {QStringLiteral("75001"), TCommuneLookup::FranceView, {}},
+        {QStringLiteral("2A004"), TCommuneLookup::FranceView, {}},
+        {QStringLiteral("351"), TCommuneLookup::DepartmentView, {}},
         {QString(), TCommuneLookup::DepartmentView, {"CESSON-SEVIGNE", "RENNES", "VITRE"}},
     };
     for (const Case& c : cases) {
