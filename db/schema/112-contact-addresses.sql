@@ -84,7 +84,7 @@ SET TERM ^ ;
 /* The postal lines of the main address (PCAT_ADR -1) or of the secondary
    address of one category, separated by CR LF: the addressee first, then
    every part that is not empty, the postal code and commune last. */
-CREATE PROCEDURE P_ADRESSE_POSTAL (PNUM_INDIV INTEGER, PSEQ_INDIV INTEGER, PCAT_ADR INTEGER)
+CREATE PROCEDURE P_ADRESSE_POSTAL (PNUM_INDIV INTEGER, PSEQ_INDIV INTEGER, PCAT_ADR INTEGER = -1)
 RETURNS (PADRESSE VARCHAR(255))
 AS
 DECLARE VARIABLE CRLF CHAR(2);

@@ -198,7 +198,11 @@ void TContactAddresses::buildPage()
     add->setToolTip(QStringLiteral("Ajouter une adresse secondaire"));
     add->setMenu(popAddAdr);
     buttons->addStretch();
-    TContactCardWidgets::addToLayout(page, m_panel);
+    // A card without the page keeps the tools out of sight.
+    if (tsAdresses)
+        TContactCardWidgets::addToLayout(tsAdresses, m_panel);
+    else
+        m_panel->hide();
     enableBoxes(false);
 }
 

@@ -323,6 +323,11 @@ TEST_F(ContactAddressToolsTest, AddingAndDuplicatingSecondaryAddressesUntilNoCat
     EXPECT_EQ(address("NUM_INSEE_COMMUNE_ADR"), QStringLiteral("35238"));
     EXPECT_EQ(communes(*tools->addresses->QCommuneAdr), QStringList({"RENNES"}));
     EXPECT_EQ(tools->addresses->lkAdresses->count(), 2);
+    // Choosing the other category shows that address and its commune list.
+    tools->addresses->lkAdresses->setCurrentIndex(tools->addresses->lkAdresses->findText(QStringLiteral("Livraison")));
+    emit tools->addresses->lkAdresses->activated(tools->addresses->lkAdresses->currentIndex());
+    EXPECT_EQ(address("NUM_CAT_ADR"), QStringLiteral("108002"));
+    EXPECT_EQ(address("NUM_ET_RUE_ADR"), QString());
 
     addSecondary(108003);
     tools->addresses->popAddAdrPopup();

@@ -107,6 +107,8 @@ TEST_F(ContactAddressesSchemaTest, ThePostalTextHasTheAddresseeFirstAndOneLinePe
     };
     for (const Case& c : cases)
         EXPECT_EQ(postalText(c.number, 0, c.category), c.expected) << c.number << " " << c.category;
+    // The category defaults to the main address, as the dossier views call it.
+    EXPECT_EQ(value(QStringLiteral("select PADRESSE from P_ADRESSE_POSTAL(11, 0)")).toString(), postalText(11, 0, -1));
 }
 
 TEST_F(ContactAddressesSchemaTest, TheAddressViewListsTheMainAddressFirstThenTheSecondaryOnesInCategoryOrder)
