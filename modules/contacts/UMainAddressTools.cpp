@@ -66,9 +66,8 @@ TMainAddressTools::TMainAddressTools(QWidget* card, db::Transaction& transaction
 
 TMainAddressTools::~TMainAddressTools() = default;
 
-void TMainAddressTools::putCommuneBox(QWidget* plainBox)
+void TMainAddressTools::putCommuneBox(ui::DBEdit* edit)
 {
-    auto* edit = static_cast<ui::DBEdit*>(plainBox);
     auto* box = new TCommuneBox(edit->parentWidget());
     box->setObjectName(QStringLiteral("lkCommune"));
     box->setListSource(DSCommune);

@@ -18,6 +18,10 @@ class QAbstractButton;
 class QWidget;
 class TCommuneBox;
 
+namespace ui {
+class DBEdit;
+}
+
 namespace db {
 class DataSource;
 class Field;
@@ -47,7 +51,7 @@ public:
 
 private:
     void fitAddressGroup(QWidget* postalCodeBox);
-    void putCommuneBox(QWidget* plainBox);
+    void putCommuneBox(ui::DBEdit* edit);
     QAbstractButton* findOrAddButton(QWidget* group, const QString& name, const QString& text, const QString& hint);
     void fieldChanged(db::Field* field);
     void postalCodeChanged();
