@@ -186,17 +186,25 @@ void TContactAddresses::buildPage()
     mnuDupAdr = popAddAdr->addMenu(QStringLiteral("Dupliquer l'adresse principale vers..."));
     mnuDupAdr->setObjectName(QStringLiteral("mnuDupAdr"));
     connect(popAddAdr, &QMenu::aboutToShow, this, &TContactAddresses::popAddAdrPopup);
-    auto* add = page->findChild<QToolButton*>(QStringLiteral("btAddAdr"));
+    QAbstractButton* add = page->findChild<QAbstractButton*>(QStringLiteral("btAddAdr"));
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (!add && button->text().remove(QLatin1Char('&')) == QLatin1String("Ajouter"))
+            add = button;
     if (!add) {
-        add = new QToolButton(m_panel);
-        add->setObjectName(QStringLiteral("btAddAdr"));
-        add->setText(QStringLiteral("Ajouter"));
-        add->setPopupMode(QToolButton::InstantPopup);
-        add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        buttons->addWidget(add);
+        auto* made = new QToolButton(m_panel);
+        made->setObjectName(QStringLiteral("btAddAdr"));
+        made->setText(QStringLiteral("Ajouter"));
+        made->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(made);
+        add = made;
     }
     add->setToolTip(QStringLiteral("Ajouter une adresse secondaire"));
-    add->setMenu(popAddAdr);
+    if (auto* tool = qobject_cast<QToolButton*>(add)) {
+        tool->setPopupMode(QToolButton::InstantPopup);
+        tool->setMenu(popAddAdr);
+    } else if (auto* push = qobject_cast<QPushButton*>(add)) {
+        push->setMenu(popAddAdr);
+    }
     buttons->addStretch();
     // A card without the page keeps the tools out of sight.
     if (tsAdresses)

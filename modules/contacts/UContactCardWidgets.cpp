@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QWidget>
 
 QList<ui::DBEdit*> TContactCardWidgets::editsOf(QWidget* root, const QString& fieldName)
@@ -18,9 +19,18 @@ QList<ui::DBEdit*> TContactCardWidgets::editsOf(QWidget* root, const QString& fi
     return found;
 }
 
+QWidget* TContactCardWidgets::pageOf(QWidget* widget)
+{
+    // A page is a child of its pager's stack; above it lie the other pages.
+    while (widget->parentWidget() && widget->parentWidget()->parentWidget()
+           && !qobject_cast<QStackedWidget*>(widget->parentWidget()))
+        widget = widget->parentWidget();
+    return widget;
+}
+
 QAbstractButton* TContactCardWidgets::button(QWidget* root, const QString& name, const QString& text)
 {
-    if (auto* existing = root->findChild<QAbstractButton*>(name))
+    if (auto* existing = pageOf(root)->findChild<QAbstractButton*>(name))
         return existing;
     // The buttons a card lacks go side by side on one row of their own.
     const QString rowName = QStringLiteral("pnlToolButtons");

@@ -54,6 +54,16 @@ TMainAddressTools::TMainAddressTools(QWidget* card, db::Transaction& transaction
             box->setPlaceholderText(QString::fromUtf8(hint.text));
     for (ui::DBEdit* box : TContactCardWidgets::editsOf(card, QStringLiteral("NUM_INSEE_COMMUNE_INDIV")))
         putCommuneBox(box);
+    // A card that already has a drop-down on the column gets the list only.
+    for (auto* box : card->findChildren<ui::DBLookupComboBox*>())
+        if (!m_communeBoxes.contains(box)
+            && box->dataLink().fieldName().compare(QStringLiteral("NUM_INSEE_COMMUNE_INDIV"), Qt::CaseInsensitive)
+                == 0) {
+            box->setListSource(DSCommune);
+            box->setKeyField(QStringLiteral("NUM_INSEE"));
+            box->setListField(QStringLiteral("LIBELLE"));
+            m_communeBoxes << box;
+        }
     for (ui::DBEdit* box : TContactCardWidgets::editsOf(card, QStringLiteral("COD_POS_INDIV")))
         fitAddressGroup(box);
 
@@ -108,9 +118,9 @@ QString TMainAddressTools::fieldText(const char* name) const
     return m_detail.fieldByName(QLatin1String(name))->asString();
 }
 
-TCommuneBox* TMainAddressTools::shownCommuneBox() const
+ui::DBLookupComboBox* TMainAddressTools::shownCommuneBox() const
 {
-    for (TCommuneBox* box : m_communeBoxes)
+    for (ui::DBLookupComboBox* box : m_communeBoxes)
         if (box->isVisible())
             return box;
     return m_communeBoxes.isEmpty() ? nullptr : m_communeBoxes.first();
@@ -141,7 +151,7 @@ void TMainAddressTools::postalCodeChanged()
     // A paste sets the commune itself next.
     if (m_pasting)
         return;
-    if (TCommuneBox* box = shownCommuneBox()) {
+    if (ui::DBLookupComboBox* box = shownCommuneBox()) {
         box->setFocus();
         box->showPopup();
     }
@@ -165,7 +175,7 @@ void TMainAddressTools::communeDropping(TCommuneBox&)
 
 void TMainAddressTools::btLocateClick()
 {
-    TCommuneBox* box = shownCommuneBox();
+    ui::DBLookupComboBox* box = shownCommuneBox();
     TAddressActions::locate(fieldText("RUE_INDIV"), fieldText("COD_POS_INDIV"), box ? box->text() : QString());
 }
 

@@ -20,7 +20,8 @@ class TCommuneBox;
 
 namespace ui {
 class DBEdit;
-}
+class DBLookupComboBox;
+} // namespace ui
 
 namespace db {
 class DataSource;
@@ -38,7 +39,7 @@ public:
     db::Query* QCommune;
     db::DataSource* DSCommune;
     TCommuneLookup& communes() { return *m_communes; }
-    const QList<TCommuneBox*>& communeBoxes() const { return m_communeBoxes; }
+    const QList<ui::DBLookupComboBox*>& communeBoxes() const { return m_communeBoxes; }
 
     void btLocateClick();
     void BitBtn1Click();
@@ -57,7 +58,7 @@ private:
     void postalCodeChanged();
     void communeChanged();
     void communeDropping(TCommuneBox& box);
-    TCommuneBox* shownCommuneBox() const;
+    ui::DBLookupComboBox* shownCommuneBox() const;
     QString fieldText(const char* name) const;
 
     QWidget* m_card;
@@ -65,6 +66,6 @@ private:
     db::Query& m_detail;
     db::DataSource* m_rules;
     std::unique_ptr<TCommuneLookup> m_communes;
-    QList<TCommuneBox*> m_communeBoxes;
+    QList<ui::DBLookupComboBox*> m_communeBoxes;
     bool m_pasting = false;
 };

@@ -30,7 +30,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -550,6 +552,31 @@ TEST_F(ContactAddressToolsTest, TheCardsPageArrivalReadsTheAddressesAgainAndTheS
     const QDir folder(QCoreApplication::applicationDirPath());
     EXPECT_TRUE(card->tsIndiv->grab().save(folder.filePath(QStringLiteral("contact-card-main-address.png"))));
     EXPECT_TRUE(card->tsAdresses->grab().save(folder.filePath(QStringLiteral("contact-card-addresses-page.png"))));
+}
+
+TEST_F(ContactAddressToolsTest, ACardThatHasSomeOfTheAddressWidgetsKeepsThemAndGetsTheOthers)
+{
+    auto other = std::make_unique<ContactCardStandIn>(
+        EmbeddedTestDatabase::connect(path, QStringLiteral("TAM_0_1"), QStringLiteral("USERRUO")));
+    auto* page = other->tsAdresses;
+    new QVBoxLayout(page);
+    auto* street = new ui::DBEdit(page);
+    street->setDataField(QStringLiteral("NUM_ET_RUE_ADR"));
+    page->layout()->addWidget(street);
+    auto* add = new QPushButton(QStringLiteral("&Ajouter"), page);
+    page->layout()->addWidget(add);
+    auto* locate = new QPushButton(QStringLiteral("Localiser"), other->tsIndiv);
+    locate->setObjectName(QStringLiteral("btLocate"));
+    other->open(9001);
+
+    TContactCardTools* attached = attachContactAddressTools(other.get(), *other->trDetail, *other->QDetail);
+    EXPECT_EQ(street->dataSource(), attached->addresses->DSAdresses);
+    EXPECT_EQ(add->menu(), attached->addresses->popAddAdr);
+    EXPECT_TRUE(page->findChildren<QToolButton*>(QStringLiteral("btAddAdr")).isEmpty());
+    EXPECT_EQ(other->findChildren<QAbstractButton*>(QStringLiteral("btLocate")).size(), 1);
+    // Attached to an open record: its addresses and commune are read at once.
+    EXPECT_EQ(communes(*attached->mainAddress->QCommune), QStringList({"RENNES"}));
+    EXPECT_FALSE(attached->addresses->lkAdresses->isEnabled());
 }
 
 } // namespace
