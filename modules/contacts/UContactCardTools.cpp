@@ -20,7 +20,12 @@ TContactCardTools::TContactCardTools(QWidget* card, db::Transaction& transaction
     mainAddress = new TMainAddressTools(card, transaction, detail, departmentCode);
     addresses = new TContactAddresses(card, transaction, detail, *mainAddress, departmentCode);
     checks = new TContactChecks(card, transaction, detail);
-    TFormKit::addHandler(detail.events.afterOpen, [this](db::DataSet&) { recordOpened(); });
+    // A card that says when its record is (re)loaded is followed by that
+    // signal; otherwise the record query's opening is.
+    if (card->metaObject()->indexOfSignal("recordLoaded()") >= 0)
+        connect(card, SIGNAL(recordLoaded()), this, SLOT(recordOpened()));
+    else
+        TFormKit::addHandler(detail.events.afterOpen, [this](db::DataSet&) { recordOpened(); });
     if (card->metaObject()->indexOfSignal("pageArrived(QWidget*)") >= 0)
         connect(card, SIGNAL(pageArrived(QWidget*)), this, SLOT(pageArrived(QWidget*)));
 }

@@ -43,5 +43,6 @@ private:
 
 // Builds the tools on card (parented to it) for its transaction and its
 // record query of GEN_INDIV; the department is the installation's. Connects
-// the card's signal pageArrived(QWidget*) when it has one.
+// the card's signals recordLoaded() and pageArrived(QWidget*) when it has
+// them (without recordLoaded, the record query's after-open handler).
 TContactCardTools* attachContactAddressTools(QWidget* card, db::Transaction& transaction, db::Query& detail);

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -30,8 +31,11 @@ QWidget* TContactCardWidgets::pageOf(QWidget* widget)
 
 QAbstractButton* TContactCardWidgets::button(QWidget* root, const QString& name, const QString& text)
 {
-    if (auto* existing = pageOf(root)->findChild<QAbstractButton*>(name))
-        return existing;
+    // The card names the buttons of its second address page with a suffix (btLocateSoc).
+    const QList<QAbstractButton*> existing =
+        pageOf(root)->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^") + name));
+    if (!existing.isEmpty())
+        return existing.first();
     // The buttons a card lacks go side by side on one row of their own.
     const QString rowName = QStringLiteral("pnlToolButtons");
     QWidget* row = root->findChild<QWidget*>(rowName, Qt::FindDirectChildrenOnly);

@@ -22,8 +22,8 @@ public:
     // The page of the card's pager that holds widget (the widget below the
     // card's top level when there is no pager).
     static QWidget* pageOf(QWidget* widget);
-    // The button of that name on root's page, or a new one added to a row
-    // of buttons at the end of root's layout.
+    // The button whose name begins with name on root's page, or a new one
+    // added to a row of buttons at the end of root's layout.
     static QAbstractButton* button(QWidget* root, const QString& name, const QString& text);
     // replacement takes old's place in its layout; old is hidden and unbound.
     static void replace(ui::DBEdit* old, QWidget* replacement);

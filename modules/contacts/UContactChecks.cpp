@@ -59,8 +59,12 @@ TContactChecks::TContactChecks(QWidget* card, db::Transaction& transaction, db::
 
 void TContactChecks::connectButton(const char* name, void (TContactChecks::*handler)())
 {
-    if (auto* button = m_card->findChild<QAbstractButton*>(QLatin1String(name)))
+    if (auto* button = m_card->findChild<QAbstractButton*>(QLatin1String(name))) {
         connect(button, &QAbstractButton::clicked, this, handler);
+        // The card leaves them disabled until the tools attach; it still
+        // decides whether "Valider la fiche" and the reattribution are shown.
+        button->setEnabled(true);
+    }
 }
 
 TContactChecks::InseeResult TContactChecks::checkInsee(const QString& number, const QString& key)

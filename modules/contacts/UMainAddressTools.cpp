@@ -110,6 +110,8 @@ QAbstractButton* TMainAddressTools::findOrAddButton(QWidget* group, const QStrin
     QAbstractButton* button = TContactCardWidgets::button(group, name, text);
     if (!hint.isEmpty())
         button->setToolTip(hint);
+    // The card leaves them disabled until the tools attach.
+    button->setEnabled(true);
     return button;
 }
 

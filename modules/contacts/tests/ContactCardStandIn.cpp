@@ -92,6 +92,7 @@ void ContactCardStandIn::open(int number, int sequence)
     QDetail->setParam(QStringLiteral("pNUM_INDIV"), number);
     QDetail->setParam(QStringLiteral("pSEQ_INDIV"), sequence);
     QDetail->open();
+    emit recordLoaded();
 }
 
 void ContactCardStandIn::ok()

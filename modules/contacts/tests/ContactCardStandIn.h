@@ -43,6 +43,8 @@ public:
 
 signals:
     void pageArrived(QWidget* page);
+    // After every opening of the record, as the card says it.
+    void recordLoaded();
 
 private:
     void addEdit(QWidget* page, const QString& fieldName);

@@ -565,15 +565,20 @@ TEST_F(ContactAddressToolsTest, ACardThatHasSomeOfTheAddressWidgetsKeepsThemAndG
     page->layout()->addWidget(street);
     auto* add = new QPushButton(QStringLiteral("&Ajouter"), page);
     page->layout()->addWidget(add);
+    // As the card names the buttons of its company page, disabled until the tools attach.
     auto* locate = new QPushButton(QStringLiteral("Localiser"), other->tsIndiv);
-    locate->setObjectName(QStringLiteral("btLocate"));
+    locate->setObjectName(QStringLiteral("btLocateSoc"));
+    locate->setEnabled(false);
+    other->findChild<QWidget*>(QStringLiteral("btVerifIBAN"))->setEnabled(false);
     other->open(9001);
 
     TContactCardTools* attached = attachContactAddressTools(other.get(), *other->trDetail, *other->QDetail);
     EXPECT_EQ(street->dataSource(), attached->addresses->DSAdresses);
     EXPECT_EQ(add->menu(), attached->addresses->popAddAdr);
     EXPECT_TRUE(page->findChildren<QToolButton*>(QStringLiteral("btAddAdr")).isEmpty());
-    EXPECT_EQ(other->findChildren<QAbstractButton*>(QStringLiteral("btLocate")).size(), 1);
+    EXPECT_TRUE(other->findChildren<QAbstractButton*>(QStringLiteral("btLocate")).isEmpty());
+    EXPECT_TRUE(locate->isEnabled());
+    EXPECT_TRUE(other->findChild<QWidget*>(QStringLiteral("btVerifIBAN"))->isEnabled());
     // Attached to an open record: its addresses and commune are read at once.
     EXPECT_EQ(communes(*attached->mainAddress->QCommune), QStringList({"RENNES"}));
     EXPECT_FALSE(attached->addresses->lkAdresses->isEnabled());
