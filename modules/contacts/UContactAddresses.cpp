@@ -16,6 +16,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -140,6 +141,8 @@ void TContactAddresses::buildPage()
     bindBox(QStringLiteral("NUM_ET_RUE_ADR"), QStringLiteral("N° et rue :"), {}, 4);
     bindBox(QStringLiteral("CPLT_RUE_ADR"), QStringLiteral("Cplt loc. voie :"), {}, 5);
     bindBox(QStringLiteral("COD_POS_ADR"), QStringLiteral("CP et commune :"), QStringLiteral("Code postal"), 6);
+    QWidget* postalCode = m_boxes.last();
+    postalCode->setMaximumWidth(postalCode->fontMetrics().horizontalAdvance(u'0') * 8);
 
     lkCommuneAdr = new TCommuneBox(m_panel);
     lkCommuneAdr->setObjectName(QStringLiteral("lkCommuneAdr"));
@@ -153,12 +156,19 @@ void TContactAddresses::buildPage()
     if (const QList<ui::DBEdit*> plain = TContactCardWidgets::editsOf(page, QStringLiteral("NUM_INSEE_COMMUNE_ADR"));
         !plain.isEmpty())
         TContactCardWidgets::replace(plain.first(), lkCommuneAdr);
-    else
-        grid->addWidget(lkCommuneAdr, 6, 2);
+    else if (postalCode->parentWidget() == m_panel) {
+        // The postal code and the commune side by side, as on the main address.
+        grid->removeWidget(postalCode);
+        auto* row = new QHBoxLayout;
+        row->addWidget(postalCode);
+        row->addWidget(lkCommuneAdr, 1);
+        grid->addLayout(row, 6, 1);
+    } else
+        grid->addWidget(lkCommuneAdr, 6, 1);
     m_boxes << lkCommuneAdr;
 
     auto* buttons = new QHBoxLayout;
-    grid->addLayout(buttons, 7, 0, 1, 3);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     const struct {
         const char* name;
         const char* text;
@@ -207,9 +217,12 @@ void TContactAddresses::buildPage()
     }
     buttons->addStretch();
     // A card without the page keeps the tools out of sight.
-    if (tsAdresses)
+    if (tsAdresses) {
         TContactCardWidgets::addToLayout(tsAdresses, m_panel);
-    else
+        // The fields keep their height; the page's free space stays below them.
+        if (auto* column = qobject_cast<QBoxLayout*>(tsAdresses->layout()))
+            column->addStretch(1);
+    } else
         m_panel->hide();
     enableBoxes(false);
 }
