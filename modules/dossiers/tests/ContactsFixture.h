@@ -1,7 +1,7 @@
 #pragma once
 // The contacts' postal-address procedure belongs to the contacts schema;
-// until it has landed, this fixture gives a test database the procedure the
-// attribute views read.
+// this fixture gives it, in a test database, a body of two lines the
+// attribute views' tests can read back whatever the contacts' layout.
 
 #include "db/testing/committed_statement.h"
 
@@ -12,7 +12,7 @@ namespace dossierstest {
 inline void addContactsFixture(db::Database& database)
 {
     const char* const statements[] = {
-        "create procedure P_ADRESSE_POSTAL (PNUM_INDIV integer, PSEQ_INDIV integer, PCAT_ADR integer = -1) "
+        "create or alter procedure P_ADRESSE_POSTAL (PNUM_INDIV integer, PSEQ_INDIV integer, PCAT_ADR integer = -1) "
         "returns (PADRESSE varchar(255)) as begin "
         "select coalesce(RUE_INDIV, '') || ascii_char(10) || coalesce(COD_POS_INDIV, '') from GEN_INDIV "
         "where NUM_INDIV = :PNUM_INDIV and SEQ_INDIV = :PSEQ_INDIV into :PADRESSE; suspend; end",
