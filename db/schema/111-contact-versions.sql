@@ -40,8 +40,8 @@ END^
 
 /* The live row of a contact frozen under the sequence PNUM_HISTO, dated
    the day of the copy; its creation and change stamps stay those of the
-   live row. The secondary addresses are copied by the addresses' own
-   version of this procedure. */
+   live row. The secondary addresses follow through the addresses' own
+   trigger on the copy's insertion (TAI_GEN_INDIV_ADRESSE_HISTO). */
 CREATE OR ALTER PROCEDURE P_GEN_HISTO_INDIV (PNUM_INDIV INTEGER, PNUM_HISTO INTEGER)
 AS
 BEGIN

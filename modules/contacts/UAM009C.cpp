@@ -1,5 +1,7 @@
 #include "modules/contacts/UAM009C.h"
 
+#include "modules/contacts/UContactCardTools.h"
+
 #include "modules/contacts/UAM009CFrames.h"
 #include "modules/contacts/UAM009CPages.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
@@ -166,6 +168,8 @@ TFAM009C::TFAM009C(QWidget* parent) : TFMainDetData(parent)
     buildData();
     TAM009CPageBuilder(*this).build();
     wireControls();
+    // The address tools: commune lookup, copy and paste, secondary addresses, checks and reattribution.
+    attachContactAddressTools(this, transaction(), detail());
     btOk->show();
     resize(820, 640);
 }
