@@ -4,6 +4,8 @@
 #include "modules/admin/UAM005A.h"
 #include "modules/admin/UAM011A.h"
 #include "modules/admin/UAM012D.h"
+#include "modules/admin/UAM012E.h"
+#include "modules/admin/UAM012F.h"
 #include "modules/admin/UAM013A.h"
 #include "modules/admin/UAbout.h"
 
@@ -12,6 +14,8 @@ void AdminModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM005A>(QStringLiteral("TFAM005A"));
     forms.addWindow<TFAM011A>(QStringLiteral("TFAM011A"));
     forms.addWindow<TFAM012D>(QStringLiteral("TFAM012D"));
+    forms.addWindow<TFAM012E>(QStringLiteral("TFAM012E"));
+    forms.addRecordWindow<TFAM012F>(QStringLiteral("TFAM012F"), QStringLiteral("TFAM012E"));
     forms.addWindow<TFAM013A>(QStringLiteral("TFAM013A"));
     forms.addWindow<TFAbout>(QStringLiteral("TFAbout"));
 }
