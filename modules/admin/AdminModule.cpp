@@ -3,6 +3,8 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/admin/UAM005A.h"
 #include "modules/admin/UAM011A.h"
+#include "modules/admin/UAM012B.h"
+#include "modules/admin/UAM012C.h"
 #include "modules/admin/UAM012D.h"
 #include "modules/admin/UAM012E.h"
 #include "modules/admin/UAM012F.h"
@@ -13,6 +15,8 @@ void AdminModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM005A>(QStringLiteral("TFAM005A"));
     forms.addWindow<TFAM011A>(QStringLiteral("TFAM011A"));
+    forms.addWindow<TFAM012B>(QStringLiteral("TFAM012B"));
+    forms.addRecordWindow<TFAM012C>(QStringLiteral("TFAM012C"), QStringLiteral("TFAM012B"));
     forms.addWindow<TFAM012D>(QStringLiteral("TFAM012D"));
     forms.addWindow<TFAM012E>(QStringLiteral("TFAM012E"));
     forms.addRecordWindow<TFAM012F>(QStringLiteral("TFAM012F"), QStringLiteral("TFAM012E"));
