@@ -12,6 +12,8 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "platform/crypto/crypto_error.h"
+#include "platform/crypto/password_cipher.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -603,9 +605,26 @@ void TFAM012C::buildContactsPage()
     };
     layout->addWidget(dbgIndivFav, 1);
     const TFormKit kit(this);
+    // The shared person picker: the names from the first letter typed, one row once chosen.
+    QPickIndiv = kit.query(QStringLiteral("QPickIndiv"), trDetail);
+    QPickIndiv->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_ADRESSE"),
+                                   QStringLiteral("where num_adr = :PNUMADR"), QStringLiteral("order by NOM_ADR")});
+    QPickIndiv->setParam(QStringLiteral("PNUMADR"), -1);
+    lkIndivFav = own(new ui::DBLookupComboBox(tsContact));
+    lkIndivFav->setObjectName(QStringLiteral("lkIndivFav"));
+    lkIndivFav->setListSource(sourceOf(QPickIndiv));
+    lkIndivFav->setKeyField(QStringLiteral("NUM_ADR"));
+    lkIndivFav->setListField(QStringLiteral("NOM_ADR;ADRESSE4_ADR"));
+    lkIndivFav->setDropDownRows(15);
+    lkIndivFav->setEmptyValue(QStringLiteral("Saisir la première lettre pour charger la liste"));
+    lkIndivFav->onCloseUp = [this](ui::DBLookupComboBox& combo) { ListIndivCloseUp(&combo); };
+    lkIndivFav->installEventFilter(this);
+    layout->addWidget(lkIndivFav);
     btAjouterIndiv = kit.button(tsContact, QStringLiteral("btAjouterIndiv"), QStringLiteral("&Ajouter"), 167);
     btRetirerIndiv = kit.button(tsContact, QStringLiteral("btRetirerIndiv"), QStringLiteral("&Retirer"), 166);
     connect(btRetirerIndiv, &QPushButton::clicked, this, [this] { btRetirerIndivClick(true); });
+    connect(btAjouterIndiv, &QPushButton::clicked, this,
+            [this] { btAjouterIndivClick(lkIndivFav->keyValue().toInt()); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btAjouterIndiv);
@@ -649,11 +668,11 @@ QLineEdit* TFAM012C::passwordBox(const QString& column) const
 
 int TFAM012C::longestPassword(const QString& column)
 {
+    // The cipher's length follows the clear length alone, whatever the pass phrase.
+    const crypto::PasswordCipher measure(QByteArrayLiteral("length"));
     const int width = PasswordWidths.value(column);
-    if (!GlobalFunction)
-        return width;
     int longest = 0;
-    while (longest < width && GlobalFunction->EncodedPass(QString(longest + 1, QLatin1Char('x'))).size() <= width)
+    while (longest < width && measure.encode(QByteArray(longest + 1, 'x')).size() <= width)
         ++longest;
     return longest;
 }
@@ -710,10 +729,20 @@ void TFAM012C::showClearPasswords()
     // The record is in edit while it is open, as the masked boxes hold what the next post writes.
     if (existing && QDetail->updateObject() && !QDetail->isEditing())
         QDetail->edit();
+    mUnreadPasswords.clear();
     for (const QString& column : PasswordColumns) {
         const QString stored = existing ? QDetail->fieldByName(column)->asString() : QString();
-        passwordBox(column)->setText(stored.isEmpty() || !GlobalFunction ? QString()
-                                                                         : GlobalFunction->DecodedPassText(stored));
+        QLineEdit* box = passwordBox(column);
+        box->clear();
+        if (!stored.isEmpty()) {
+            try {
+                box->setText(GlobalFunction->DecodedPassText(stored));
+            } catch (const crypto::CryptoError&) {
+                // An installation without its pass phrase: the stored password stays as it is.
+                mUnreadPasswords.insert(column);
+            }
+        }
+        box->setModified(false);
     }
 }
 
@@ -776,7 +805,10 @@ void TFAM012C::encipherPasswords()
                 QStringLiteral("Le mot de passe est trop long (%1 caractères au plus).").arg(longest).toStdString());
     }
     for (const QString& column : PasswordColumns) {
-        const QString clear = passwordBox(column)->text();
+        QLineEdit* box = passwordBox(column);
+        if (mUnreadPasswords.contains(column) && !box->isModified())
+            continue;
+        const QString clear = box->text();
         db::Field* field = QDetail->fieldByName(column);
         if (clear.isEmpty() || !GlobalFunction)
             field->clear();
@@ -915,6 +947,11 @@ void TFAM012C::btLeverExceptionClick()
 
 bool TFAM012C::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lkIndivFav && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!typed.isEmpty() && typed.at(0).isPrint())
+            ListIndivKeyPress(lkIndivFav, typed.at(0));
+    }
     if (watched == edNumIndiv && event->type() == QEvent::MouseButtonDblClick) {
         const int person = QDetail->fieldByName(QStringLiteral("NUM_INDIV_CONS"))->asInteger();
         if (person > 0)

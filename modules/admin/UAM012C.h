@@ -9,6 +9,8 @@
 
 #include "core/framework/UMainDetData.h"
 
+#include <QSet>
+
 #include <functional>
 
 class QLabel;
@@ -95,6 +97,8 @@ public:
     QPushButton* btAjouterIndiv;
     QPushButton* btRetirerIndiv;
     ui::DBLookupComboBox* cbCommune;
+    ui::DBLookupComboBox* lkIndivFav;
+    db::Query* QPickIndiv;
     db::Query* QResponsable;
     db::Query* QAntenne;
     db::Query* QCivilite;
@@ -136,4 +140,7 @@ private:
     void showLinkedPerson();
     void applyAdminRights();
     db::DataSource* sourceOf(db::Query* query);
+
+    // Stored passwords this installation could not decipher: kept unless retyped.
+    QSet<QString> mUnreadPasswords;
 };

@@ -18,6 +18,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
+#include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/message_service.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,21 @@ TEST_F(UsersTest, AnExistingUsersPasswordShowsInClearInItsMaskedBox)
     QLineEdit* box = user->passwordBox(QStringLiteral("PASS_CONS"));
     EXPECT_EQ(box->text(), QStringLiteral("mosu"));
     EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(UsersTest, AStoredPasswordThisInstallationCannotReadIsKeptAsItIs)
+{
+    database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET PASS_CONS = 'QUJDRA==' WHERE NUM_CONS = 2"));
+    Session::current().installation.passwordPassPhrase.clear();
+    TFAM012C* user = openUser(2);
+    ASSERT_NE(user, nullptr) << "the record opens all the same";
+    user->QDetail->fieldByName(QStringLiteral("FONCTION_CONS"))->setValue(QStringLiteral("Gardé"));
+    user->btOkClick();
+    frameworktest::useTestInstallation();
+    EXPECT_EQ(text(QStringLiteral("SELECT PASS_CONS FROM GEN_CONSEILLER WHERE NUM_CONS = 2")),
+              QStringLiteral("QUJDRA=="));
+    EXPECT_EQ(text(QStringLiteral("SELECT FONCTION_CONS FROM GEN_CONSEILLER WHERE NUM_CONS = 2")),
+              QStringLiteral("Gardé"));
 }
 
 TEST_F(UsersTest, APasswordTooLongForItsColumnIsRefusedBeforeThePost)
@@ -305,6 +321,20 @@ TEST_F(UsersTest, RemovingAFavouriteContactAsksOnlyWhenTheButtonCalls)
     user->btRetirerIndivClick(false);
     EXPECT_EQ(environment.messages.shown.size(), asked) << "no question";
     EXPECT_EQ(user->QIndivFav->recordCount(), 0);
+}
+
+TEST_F(UsersTest, ThePickedPersonIsAddedToTheFavouriteContacts)
+{
+    insertPerson(500, 0, QStringLiteral("KERBRAT"));
+    TFAM012C* user = openUser(2);
+    user->lkIndivFav->setFocus();
+    user->ListIndivKeyPress(user->lkIndivFav, u'k');
+    ASSERT_GE(user->QPickIndiv->recordCount(), 1);
+    user->lkIndivFav->setKeyValue(500);
+    user->btAjouterIndiv->click();
+    ASSERT_EQ(user->QIndivFav->recordCount(), 1);
+    EXPECT_EQ(user->QIndivFav->fieldByName(QStringLiteral("FULL_NOM_INDIV_FAV"))->asString(),
+              QStringLiteral("KERBRAT Yvonne"));
 }
 
 TEST_F(UsersTest, TheRecordShowsItsPagesUnderTheNamesThePlanningFormUses)
