@@ -29,7 +29,9 @@
 #include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -225,6 +227,15 @@ void TFAM012C::buildData()
                                .arg(params(WrittenColumns, "%1 = :%1")));
     upDetail->setDeleteSQL(QStringLiteral("delete from GEN_CONSEILLER where NUM_CONS = :OLD_NUM_CONS"));
     QDetail->events.beforePost = [this](db::DataSet&) { QDetailBeforePost(); };
+    // The names are kept in upper case, and the communes follow the postal code.
+    QDetail->events.afterOpen = [this](db::DataSet& record) {
+        record.fieldByName(QStringLiteral("NOM_CONS"))->onSetText = [](db::Field& name, const QString& text) {
+            name.setValue(text.toUpper());
+        };
+        record.fieldByName(QStringLiteral("COD_POST_CONS"))->onChange = [this](db::Field& postalCode) {
+            loadCommunes(*QCommune, postalCode.asString());
+        };
+    };
 
     const TFormKit kit(this);
     QResponsable = kit.query(QStringLiteral("QResponsable"), trDetail);
@@ -692,6 +703,7 @@ void TFAM012C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
     loadCommunes(*QCommune, QDetail->fieldByName(QStringLiteral("COD_POST_CONS"))->asString());
     showClearPasswords();
     showLinkedPerson();
+    giveDefaultPhoto();
     if (TFormServices* services = TFormKit::services())
         edDateLockParam->setText(services->GetParam(QStringLiteral("PLAN_DATE_LOCK")));
     // The controls take their state from the fields each time the record opens.
@@ -744,6 +756,37 @@ void TFAM012C::showClearPasswords()
         }
         box->setModified(false);
     }
+}
+
+QByteArray TFAM012C::defaultPhoto()
+{
+    // A grey silhouette on a light ground, drawn rather than shipped.
+    QImage picture(96, 96, QImage::Format_RGB32);
+    picture.fill(QColor(0xEE, 0xEE, 0xEE));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawEllipse(QPoint(48, 34), 18, 18);
+    painter.drawEllipse(QRect(18, 58, 60, 60));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+void TFAM012C::giveDefaultPhoto()
+{
+    if (!QDetail->active() || !QDetail->updateObject())
+        return;
+    db::Field* photo = QDetail->fieldByName(QStringLiteral("PHOTO_CONS"));
+    if (!photo->isNull() && !photo->asString().isEmpty())
+        return;
+    if (!QDetail->isEditing())
+        QDetail->edit();
+    photo->setValue(defaultPhoto());
 }
 
 void TFAM012C::showLinkedPerson()

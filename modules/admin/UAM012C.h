@@ -55,6 +55,8 @@ public:
 
     // The masked box of a password column.
     QLineEdit* passwordBox(const QString& column) const;
+    // The picture a user without a photo is given (PNG).
+    static QByteArray defaultPhoto();
     // The longest clear password whose cipher fits the column.
     static int longestPassword(const QString& column);
 
@@ -138,6 +140,7 @@ private:
     void encipherPasswords();
     void rebuildUserLookups();
     void showLinkedPerson();
+    void giveDefaultPhoto();
     void applyAdminRights();
     db::DataSource* sourceOf(db::Query* query);
 

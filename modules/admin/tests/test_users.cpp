@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -335,6 +336,45 @@ TEST_F(UsersTest, ThePickedPersonIsAddedToTheFavouriteContacts)
     ASSERT_EQ(user->QIndivFav->recordCount(), 1);
     EXPECT_EQ(user->QIndivFav->fieldByName(QStringLiteral("FULL_NOM_INDIV_FAV"))->asString(),
               QStringLiteral("KERBRAT Yvonne"));
+}
+
+TEST_F(UsersTest, TheNameIsKeptInUpperCaseAndTheCommunesFollowThePostalCode)
+{
+    TFAM012C* user = openUser(2);
+    QStringList postalCodes;
+    user->loadCommunes = [&](db::Query&, const QString& postalCode) { postalCodes << postalCode; };
+    user->QDetail->fieldByName(QStringLiteral("NOM_CONS"))->setEditText(QStringLiteral("le goff"));
+    EXPECT_EQ(user->QDetail->fieldByName(QStringLiteral("NOM_CONS"))->asString(), QStringLiteral("LE GOFF"));
+    user->QDetail->fieldByName(QStringLiteral("COD_POST_CONS"))->setValue(QStringLiteral("29000"));
+    EXPECT_EQ(postalCodes, QStringList{QStringLiteral("29000")});
+}
+
+TEST_F(UsersTest, AReattributedContactMovesTheFavouritesWithoutDoublingThem)
+{
+    insertPerson(500, 0, QStringLiteral("KERBRAT"));
+    insertPerson(501, 0, QStringLiteral("KERBRAT"));
+    for (const auto& [user, contact] : {std::pair{1, 500}, std::pair{2, 500}, std::pair{2, 501}})
+        frameworktest::execute(database.path,
+                               QStringLiteral("INSERT INTO GEN_CONS_INDIV_FAV (NUM_CONS_INDIV_FAV, NUM_INDIV_FAV, "
+                                              "SEQ_INDIV_FAV, EST_FAVORIS_FAV) VALUES (?, ?, 0, ?)"),
+                               {user, contact, contact == 501 ? 1 : 0});
+    database.exec(QStringLiteral("EXECUTE PROCEDURE P_REATTRIB_INDIV_FAVOURITES(500, 501)"));
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_INDIV_FAV WHERE NUM_INDIV_FAV = 500")), 0);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_INDIV_FAV WHERE NUM_INDIV_FAV = 501")), 2);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT EST_FAVORIS_FAV FROM GEN_CONS_INDIV_FAV WHERE "
+                                             "NUM_CONS_INDIV_FAV = 2")),
+              1)
+        << "the target's own row stays";
+}
+
+TEST_F(UsersTest, AUserWithoutPhotoIsGivenTheDefaultOneAtTheSave)
+{
+    TFAM012C* user = openUser(2);
+    user->btOkClick();
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE NUM_CONS = 2 AND PHOTO_CONS IS "
+                                             "NOT NULL")),
+              1);
+    EXPECT_FALSE(QImage::fromData(TFAM012C::defaultPhoto()).isNull());
 }
 
 TEST_F(UsersTest, TheRecordShowsItsPagesUnderTheNamesThePlanningFormUses)
