@@ -423,7 +423,14 @@ void TFAM012C::buildAgentPage()
     lbNumIndiv->hide();
     edNumIndiv->hide();
     lbLinkHint->hide();
-    identityForm->addRow(lbNumIndiv, edNumIndiv);
+    btNumIndiv = kit.button(identity, QStringLiteral("btNumIndiv"), QStringLiteral("..."), TFormKit::kNoImage);
+    btNumIndiv->setToolTip(QStringLiteral("Fiche de l'individu"));
+    btNumIndiv->hide();
+    connect(btNumIndiv, &QPushButton::clicked, this, [this] { btNumIndivClick(); });
+    auto* linked = new QHBoxLayout;
+    linked->addWidget(edNumIndiv, 1);
+    linked->addWidget(btNumIndiv);
+    identityForm->addRow(lbNumIndiv, linked);
     identityForm->addRow(lbLinkHint);
     form->addRow(identity);
 
@@ -795,6 +802,7 @@ void TFAM012C::showLinkedPerson()
     const bool named = !QDetail->fieldByName(QStringLiteral("NOM_CONS"))->asString().isEmpty();
     lbNumIndiv->setVisible(linked || named);
     edNumIndiv->setVisible(linked || named);
+    btNumIndiv->setVisible(linked || named);
     if (named)
         btCreateFromIndiv->hide();
     for (const char* column : LinkedColumns) {
@@ -941,6 +949,15 @@ bool TFAM012C::LinkedPersonDrop(QObject* source, int numAdr, int societeAdr)
     return true;
 }
 
+void TFAM012C::btNumIndivClick()
+{
+    const int person = QDetail->fieldByName(QStringLiteral("NUM_INDIV_CONS"))->asInteger();
+    if (person <= 0)
+        return;
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+        main->CreateUAM009C(person, 0, nullptr, QString(), 0);
+}
+
 void TFAM012C::btPhotoClearClick()
 {
     if (!QDetail->isEditing())
@@ -995,11 +1012,7 @@ bool TFAM012C::eventFilter(QObject* watched, QEvent* event)
         if (!typed.isEmpty() && typed.at(0).isPrint())
             ListIndivKeyPress(lkIndivFav, typed.at(0));
     }
-    if (watched == edNumIndiv && event->type() == QEvent::MouseButtonDblClick) {
-        const int person = QDetail->fieldByName(QStringLiteral("NUM_INDIV_CONS"))->asInteger();
-        if (person > 0)
-            if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-                main->CreateUAM009C(person, 0, nullptr, QString(), 0);
-    }
+    if (watched == edNumIndiv && event->type() == QEvent::MouseButtonDblClick)
+        btNumIndivClick();
     return TFMainDetData::eventFilter(watched, event);
 }

@@ -47,6 +47,8 @@ public:
     void btCreateFromIndivClick();
     // A row dropped from the side panel's person search on the linked-person field.
     bool LinkedPersonDrop(QObject* source, int numAdr, int societeAdr);
+    // Opens the linked person's contact card.
+    void btNumIndivClick();
     void btPhotoClearClick();
     void btAjouterIndivClick(int numAdr);
     // fromButton: the question is asked only when the button itself calls.
@@ -89,6 +91,7 @@ public:
     QPushButton* btCreateFromIndiv;
     ui::DBEdit* edNumIndiv;
     QLabel* lbNumIndiv;
+    QPushButton* btNumIndiv;
     QLabel* lbLinkHint;
     ui::DBImage* imgPhoto;
     QPushButton* btPhotoOpen;

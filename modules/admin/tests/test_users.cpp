@@ -377,6 +377,27 @@ TEST_F(UsersTest, AUserWithoutPhotoIsGivenTheDefaultOneAtTheSave)
     EXPECT_FALSE(QImage::fromData(TFAM012C::defaultPhoto()).isNull());
 }
 
+TEST_F(UsersTest, PlanningAuthorisationsAndAlertForwardingAreSavedWithTheRecord)
+{
+    database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET VISU_LOGGIN_CONS = 1"));
+    TFAM012C* user = openUser(2);
+    ASSERT_TRUE(user->QConsPlan->locate(QStringLiteral("NUM_CONS"), 1)) << "the login users are offered";
+    user->QPlan->append();
+    user->QPlan->fieldByName(QStringLiteral("NUM_CONS1_PLAN"))->setValue(1);
+    user->QPlan->post();
+    EXPECT_EQ(user->QPlan->fieldByName(QStringLiteral("FULL_NOM"))->asString(), QStringLiteral("MARTIN Paul"));
+    user->QEch->append();
+    user->QEch->fieldByName(QStringLiteral("NUM_CONS1_ECH"))->setValue(1);
+    user->QEch->post();
+    user->btOkClick();
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM LIA_CONS_PLAN WHERE NUM_CONS1_PLAN = 1 AND "
+                                             "NUM_CONS2_PLAN = 2")),
+              1);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM LIA_CONS_ECH WHERE NUM_CONS1_ECH = 1 AND "
+                                             "NUM_CONS2_ECH = 2")),
+              1);
+}
+
 TEST_F(UsersTest, TheRecordShowsItsPagesUnderTheNamesThePlanningFormUses)
 {
     TFAM012C* user = openUser(2);
