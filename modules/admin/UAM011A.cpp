@@ -5,6 +5,7 @@
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "grid/BMDBGrid.h"
+#include "grid/ColumnCheckbox.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
@@ -15,10 +16,14 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/job/local_job.h"
+#include "platform/ui/job_progress_dialog.h"
+#include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QFormLayout>
@@ -32,8 +37,11 @@
 #include <QTreeWidget>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -69,6 +77,30 @@ const QStringList RefColumnsWritten = {QStringLiteral("DATE_CRE_REF_SP"), QStrin
                                        QStringLiteral("NUM_REF_SP"),      QStringLiteral("OBS_REF_SP"),
                                        QStringLiteral("ORDER_REF_SP"),    QStringLiteral("VUE_REF_SP")};
 
+const QStringList ExpenseColumnsWritten = {QStringLiteral("DATE_DEB_PFC"), QStringLiteral("DATE_FIN_PFC"),
+                                           QStringLiteral("DEFAULT_PFC"), QStringLiteral("NUM_CONS_PFC"),
+                                           QStringLiteral("NUM_FRAIS_PFC")};
+
+// The tree reports its key releases, which QTreeWidget has no signal for.
+class KeyReleaseWatcher : public QObject {
+public:
+    KeyReleaseWatcher(QObject* parent, std::function<void()> released)
+        : QObject(parent),
+          m_released(std::move(released))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            m_released();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_released;
+};
+
 QString joinedParams(const QStringList& columns, const QString& format)
 {
     QStringList parts;
@@ -97,16 +129,22 @@ TFAM011A::TFAM011A(QWidget* parent) : TRUOForm(parent)
     pgRef->addTab(tsRef, QStringLiteral("Référentiels"));
     pgRef->addTab(tsOptions, QStringLiteral("Options "));
     pgRef->addTab(tsPlanning, QStringLiteral("Planning"));
+    const int pageImages[] = {159, 8, 111, 80};
+    for (int page = 0; page < pgRef->count(); ++page)
+        pgRef->setTabIcon(page, ui::MenuImages::instance().icon(pageImages[page]));
     FrameModules = own(new TfrmModules(tsModules));
     FrameModules->setObjectName(QStringLiteral("FrameModules"));
     (new QVBoxLayout(tsModules))->addWidget(FrameModules);
     buildReferenceData();
     buildReferenceGrid();
     buildOptionsPage();
+    buildExpenseData();
     buildPlanningPage();
     connect(pgRef, &QTabWidget::currentChanged, this, [this](int page) {
         const int left = std::exchange(mPage, page);
         pgRefChanging(left);
+        if (pgRef->widget(page) == tsPlanning)
+            pgRefChange();
     });
 
     btFermer = kit.button(this, QStringLiteral("btFermer"), QStringLiteral("&Annuler"), 121);
@@ -165,14 +203,25 @@ void TFAM011A::buildReferenceGrid()
         added->Title()->SetCaption(QString::fromUtf8(column.title));
         added->SetReadOnly(column.readOnly);
     }
+    // A check box toggles by a click: the grid switches its in-place editing off while in that column.
+    TDBGColumn* reports = DBGridRef->Columns()[5];
+    reports->Checkbox()->setValueTrue(1);
+    reports->Checkbox()->setValueFalse(0);
+    reports->Checkbox()->setActive(true);
+    DBGridRef->OnColExit = [this](TCustomMDBGrid*) { DBGridRefColExit(); };
+    DBGridRef->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
+                                         TCustomMDBGrid::DrawState) { drawLockCell(canvas, rect, column); };
     DBGridRef->SetDataSource(DSRef);
     TreeRef = own(new QTreeWidget(tsRef));
     TreeRef->setObjectName(QStringLiteral("TreeRef"));
     TreeRef->setHeaderHidden(true);
     connect(TreeRef, &QTreeWidget::itemClicked, this, [this] { TreeRefClick(); });
+    TreeRef->installEventFilter(new KeyReleaseWatcher(TreeRef, [this] { TreeRefKeyUp(); }));
     lbCategory = new QLabel(tsRef);
     lbCategory->setObjectName(QStringLiteral("lbCategory"));
     lbCategory->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The category's label and its note, one line each.
+    lbCategory->setMinimumHeight(2 * lbCategory->fontMetrics().lineSpacing() + 4);
     lbChoose = new QLabel(QStringLiteral("Choisir un référentiel \r\ndans la liste de gauche"), tsRef);
     lbChoose->setObjectName(QStringLiteral("lbChoose"));
     lbChoose->setAlignment(Qt::AlignCenter);
@@ -180,6 +229,10 @@ void TFAM011A::buildReferenceGrid()
     pnlRefBottom = new QWidget(tsRef);
     pnlRefBottom->setObjectName(QStringLiteral("pnlRefBottom"));
     auto* bottom = new QHBoxLayout(pnlRefBottom);
+    auto* padlock = new QLabel(pnlRefBottom);
+    padlock->setObjectName(QStringLiteral("imgLegendLock"));
+    padlock->setPixmap(ui::MenuImages::instance().icon(kPadlockImage).pixmap(16, 16));
+    bottom->addWidget(padlock);
     bottom->addWidget(new QLabel(QStringLiteral("Elément vérouillé"), pnlRefBottom));
     bottom->addStretch(1);
     btEnreg = TFormKit(this).button(pnlRefBottom, QStringLiteral("btEnreg"),
@@ -263,6 +316,35 @@ void TFAM011A::TreeRefClick()
     openCategory(item->data(0, Qt::UserRole).toInt());
 }
 
+void TFAM011A::TreeRefKeyUp()
+{
+    TreeRefClick();
+}
+
+void TFAM011A::drawLockCell(QPainter& canvas, const QRect& rect, TDBGColumn* column)
+{
+    if (column->FieldName() != QLatin1String("LOCK_REF_SP"))
+        return;
+    canvas.fillRect(rect, column->Color());
+    db::Field* lock = column->Field();
+    if (!lock || lock->asInteger() != 1)
+        return;
+    const int side = qMin(16, rect.height());
+    const QRect image(rect.left() + (rect.width() - side) / 2, rect.top(), side, side);
+    ui::MenuImages::instance().icon(kPadlockImage).paint(&canvas, image);
+}
+
+void TFAM011A::DBGridRefColExit()
+{
+    db::Field* focused = DBGridRef->SelectedField();
+    if (!focused || !IBRef->active() || !IBRef->isEditing())
+        return;
+    const QString column = focused->fieldName();
+    const bool locked = IBRef->fieldByName(QStringLiteral("LOCK_REF_SP"))->asInteger() == 1;
+    if (locked && (column == QLatin1String("ORDER_REF_SP") || column == QLatin1String("VUE_REF_SP")))
+        IBRef->post();
+}
+
 void TFAM011A::offerToApplyReferences()
 {
     if (!IBRef->active() || !IBRef->updatesPending())
@@ -282,10 +364,32 @@ void TFAM011A::offerToApplyReferences()
 
 void TFAM011A::pgRefChanging(int leftPage)
 {
-    if (pgRef->widget(leftPage) == tsRef)
+    if (pgRef->widget(leftPage) == tsRef) {
         TreeRefClick();
-    else if (FrameModules->QModules->active() && FrameModules->QModules->isEditing())
+        return;
+    }
+    postExpenses();
+    if (FrameModules->QModules->active() && FrameModules->QModules->isEditing())
         FrameModules->QModules->post();
+}
+
+void TFAM011A::postExpenses()
+{
+    if (QFrais->active() && QFrais->isEditing())
+        QFrais->post();
+}
+
+void TFAM011A::pgRefChange()
+{
+    if (trPlan->active())
+        trPlan->commit();
+    trPlan->ensureStarted();
+    QRefFrais->close();
+    QRefFrais->open();
+    QFrais->close();
+    QFrais->open();
+    QFrais->fetchAll();
+    QFrais->first();
 }
 
 void TFAM011A::Supprimer1Click()
@@ -306,6 +410,7 @@ void TFAM011A::openCategory(int category)
 
 void TFAM011A::IBRefAfterOpen()
 {
+    IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->setDisplayFormat(QStringLiteral("### ###"));
     mMaxNumRef = 0;
     for (IBRef->first(); !IBRef->eof(); IBRef->next())
         mMaxNumRef = std::max(mMaxNumRef, IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger());
@@ -500,7 +605,141 @@ void TFAM011A::buildPlanningPage()
         generalLayout->addWidget(group);
     }
     generalLayout->addStretch(1);
+    buildExpensePage();
     (new QVBoxLayout(tsPlanning))->addWidget(pgPlanning);
+}
+
+void TFAM011A::buildExpenseData()
+{
+    const TFormKit kit(this);
+    trPlan = kit.transaction(QStringLiteral("trPlan"));
+    QRefFrais = kit.query(QStringLiteral("QRefFrais"), trPlan);
+    QRefFrais->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from ref_sp"),
+                                  QStringLiteral("where num_cat_ref_sp=%1").arg(kExpenseCategory),
+                                  QStringLiteral("order by order_ref_sp,libelle_ref_sp")});
+    DSRefFrais = kit.dataSource(QStringLiteral("DSRefFrais"), QRefFrais);
+    // The organisation's reference coefficients are the supervisor's.
+    QFrais = kit.query(QStringLiteral("QFrais"), trPlan);
+    QFrais->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_REF_PLAN_FRAIS_CONS"),
+                               QStringLiteral("where NUM_CONS_PFC=1"),
+                               QStringLiteral("order by LIB_FRAIS_PFC,DATE_DEB_PFC")});
+    QFrais->setCachedUpdates(true);
+    QFrais->addField(QStringLiteral("TYPE_FRAIS"), db::FieldType::String, 50, db::FieldKind::Lookup)
+        ->setLookup(QRefFrais, QStringLiteral("NUM_FRAIS_PFC"), QStringLiteral("NUM_REF_SP"),
+                    QStringLiteral("LIBELLE_REF_SP"));
+    const QString key = QStringLiteral("DATE_DEB_PFC = :OLD_DATE_DEB_PFC and NUM_CONS_PFC = :OLD_NUM_CONS_PFC "
+                                       "and NUM_FRAIS_PFC = :OLD_NUM_FRAIS_PFC");
+    UpdFrais = kit.updateSql(QStringLiteral("UpdFrais"));
+    UpdFrais->setInsertSQL(QStringLiteral("insert into REF_PLAN_FRAIS_CONS (%1) values (%2)")
+                               .arg(ExpenseColumnsWritten.join(QStringLiteral(", ")),
+                                    joinedParams(ExpenseColumnsWritten, QStringLiteral(":%1"))));
+    UpdFrais->setModifySQL(QStringLiteral("update REF_PLAN_FRAIS_CONS set %1 where %2")
+                               .arg(joinedParams(ExpenseColumnsWritten, QStringLiteral("%1 = :%1")), key));
+    QFrais->setUpdateObject(UpdFrais);
+    QFrais->events.afterOpen = [](db::DataSet& rows) {
+        rows.fieldByName(QStringLiteral("DEFAULT_PFC"))->setDisplayFormat(QStringLiteral("0.000"));
+    };
+    QFrais->events.beforePost = [this](db::DataSet&) { QFraisBeforePost(); };
+    // The reference is written by insert and update only: a type that ends gets an end date.
+    QFrais->events.beforeDelete = [](db::DataSet&) { throw db::Abort(); };
+    // Each row is written at once, within trPlan, which the save commits.
+    QFrais->events.afterPost = [](db::DataSet& rows) { rows.applyUpdates(); };
+    DSFrais = kit.dataSource(QStringLiteral("DSFrais"), QFrais);
+}
+
+void TFAM011A::buildExpensePage()
+{
+    tsFrais = new QWidget(pgPlanning);
+    tsFrais->setObjectName(QStringLiteral("tsFrais"));
+    pgPlanning->addTab(tsFrais, QStringLiteral("Référentiel des frais"));
+    dbgFrais = own(new TBMDBGrid(tsFrais));
+    dbgFrais->setObjectName(QStringLiteral("dbgFrais"));
+    const std::pair<const char*, const char*> columns[] = {{"TYPE_FRAIS", "Type de frais"},
+                                                           {"DEFAULT_PFC", "Coef. par défaut"},
+                                                           {"DATE_DEB_PFC", "Date début"},
+                                                           {"DATE_FIN_PFC", "Date fin"}};
+    for (const auto& [field, title] : columns) {
+        TDBGColumn* added = dbgFrais->Columns().Add();
+        added->setFieldName(QLatin1String(field));
+        added->Title()->SetCaption(QString::fromUtf8(title));
+    }
+    TDBGridOptions options = dbgFrais->Options();
+    options += dgTabs;
+    options += dgAutoFitColumns;
+    dbgFrais->SetOptions(options);
+    dbgFrais->SetDataSource(DSFrais);
+    const TFormKit kit(this);
+    btCoefAll = kit.button(tsFrais, QStringLiteral("btCoefAll"),
+                           QStringLiteral("Appliquer le coefficient sélectionné actuellement à tous les agents"),
+                           TFormKit::kNoImage);
+    btAllCoefAll = kit.button(tsFrais, QStringLiteral("btAllCoefAll"),
+                              QStringLiteral("Appliquer tous les coefficients de référence à tous les agents"),
+                              TFormKit::kNoImage);
+    connect(btCoefAll, &QPushButton::clicked, this, [this] { btCoefAllClick(); });
+    connect(btAllCoefAll, &QPushButton::clicked, this, [this] { btAllCoefAllClick(); });
+    auto* layout = new QVBoxLayout(tsFrais);
+    layout->addWidget(dbgFrais, 1);
+    layout->addWidget(new QLabel(
+        QStringLiteral("Une fois ces coefficients de référence mis à jour, que souhaitez vous faire  ? :"), tsFrais));
+    layout->addWidget(btCoefAll);
+    layout->addWidget(btAllCoefAll);
+}
+
+void TFAM011A::QFraisBeforePost()
+{
+    QFrais->fieldByName(QStringLiteral("NUM_CONS_PFC"))->setValue(1);
+    db::Field* start = QFrais->fieldByName(QStringLiteral("DATE_DEB_PFC"));
+    if (start->isNull())
+        start->setValue(QDateTime::currentDateTime());
+}
+
+void TFAM011A::runExpenseProcedure(const QString& sql, const QVariantMap& params)
+{
+    db::Transaction trSQL(TFormKit::runDatabase());
+    trSQL.start();
+    db::Query update(TFormKit::runDatabase(), &trSQL);
+    update.setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        update.setParam(it.key(), it.value());
+    update.execSQL();
+    trSQL.commit();
+}
+
+void TFAM011A::btCoefAllClick()
+{
+    if (!QFrais->active() || QFrais->isEmpty())
+        return;
+    postExpenses();
+    const QString label = QFrais->fieldByName(QStringLiteral("LIB_FRAIS_PFC"))->asString();
+    const int type = QFrais->fieldByName(QStringLiteral("NUM_FRAIS_PFC"))->asInteger();
+    const QString question = QStringLiteral("Souhaitez vous appliquer comme valeur par défaut les \r\nfrais de type \"")
+        + label + QStringLiteral("\" à tous les agents ?") + QStringLiteral("\r\n\r\n")
+        + QStringLiteral("Attention, les coefficients personnalisé des agents seront remplacés ");
+    if (!ui::messages().confirm(question))
+        return;
+    SaveAll();
+    runExpenseProcedure(QStringLiteral("execute procedure P_FRAIS_UPDATE_ITEM(:P_NUM_FRAIS)"),
+                        {{QStringLiteral("P_NUM_FRAIS"), type}});
+    reopen();
+}
+
+void TFAM011A::btAllCoefAllClick()
+{
+    if (!ui::messages().confirm(
+            QStringLiteral("Souhaitez vous appliquer comme valeur par défaut ces \r\ncoefficients à tous les Agents "
+                           "?\r\n\r\nAttention, les coefficients personnalisés des agents seront réinitialisés")))
+        return;
+    try {
+        SaveAll();
+        runExpenseProcedure(QStringLiteral("execute procedure P_FRAIS_UPDATE_ALL"), {});
+    } catch (const db::DatabaseError&) {
+        // The administrator is told, and finds the window as the database now holds it.
+        ui::messages().information(QStringLiteral("Echec !"));
+        reopen();
+        return;
+    }
+    reopen();
+    ui::messages().information(QStringLiteral("Mise à jour effectuée !"));
 }
 
 void TFAM011A::btSuppDateLockClick()
@@ -555,16 +794,35 @@ void TFAM011A::collapseOptionPanels()
 
 void TFAM011A::SaveAll()
 {
-    if (IBRef->active()) {
-        if (IBRef->isEditing())
-            IBRef->post();
+    // Rebuilding the attribute tables takes a while: the work shows its progress window.
+    job::LocalJob rebuild([this](job::Progress& progress) { saveSettings(progress); });
+    connect(&rebuild, &job::Job::progressChanged, this,
+            [this](qint64 done, qint64 total) { emit saveProgressed(int(done), int(total)); });
+    ui::JobProgressDialog progressWindow(&rebuild, RebuildText, this);
+    progressWindow.setMinimumDuration(0);
+    const TFormKit::CursorOverride wait;
+    if (!rebuild.exec())
+        rebuild.rethrowError();
+}
+
+void TFAM011A::saveSettings(job::Progress& progress)
+{
+    progress.setText(RebuildText);
+    progress.setProgress(0, kRebuildSteps);
+    if (IBRef->active() && IBRef->isEditing())
+        IBRef->post();
+    postExpenses();
+    if (IBRef->active())
         IBRef->applyUpdates();
-    }
+    if (QFrais->active())
+        QFrais->applyUpdates();
     if (trRef->active())
         trRef->commit();
     // The parameter saver writes only existing keys, so a hidden control is never written.
     if (GlobalData)
         GlobalData->SaveParams(this);
+    if (trPlan->active())
+        trPlan->commit();
     // The menus follow the module switches, so these are committed before the menus are filtered.
     if (FrameModules->QModules->active()) {
         if (FrameModules->QModules->isEditing())
@@ -573,10 +831,20 @@ void TFAM011A::SaveAll()
     }
     if (FrameModules->trModules->active())
         FrameModules->trModules->commit();
-    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (main)
         main->HideMenus();
+    progress.setProgress(1, kRebuildSteps);
+    progress.setProgress(2, kRebuildSteps);
+    if (main)
         main->AlterAttrib();
-    }
+    progress.setProgress(kRebuildSteps, kRebuildSteps);
+}
+
+void TFAM011A::reopen()
+{
+    FormShow();
+    pgRefChange();
 }
 
 void TFAM011A::btOKClick()
@@ -593,7 +861,7 @@ void TFAM011A::btFermerClick()
 void TFAM011A::btEnregFormClick()
 {
     SaveAll();
-    FormShow();
+    reopen();
 }
 
 void TFAM011A::done(int result)

@@ -13,6 +13,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -113,6 +114,18 @@ void TFAM013A::buildGrid()
         added->SetWidth(dbgVerrou->fontMetrics().horizontalAdvance(u'0') * column.characters + 4);
     }
     dbgVerrou->SetDataSource(DSVerrou);
+    dbgVerrou->OnKeyDown = [this](TCustomMDBGrid*, QKeyEvent* event) { dbgVerrouKeyDown(event); };
+}
+
+void TFAM013A::dbgVerrouKeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Delete || !(event->modifiers() & Qt::ControlModifier))
+        return;
+    if (!QVerrou->active() || QVerrou->isEmpty())
+        return;
+    if (ui::messages().show(ui::MessageKind::Confirmation, DeleteOneQuestion, ui::MessageButtons::OkCancel)
+        == ui::MessageAnswer::Ok)
+        QVerrou->remove();
 }
 
 void TFAM013A::FormShow()

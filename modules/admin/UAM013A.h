@@ -6,6 +6,7 @@
 
 #include "core/framework/URuoForm.h"
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TBMDBGrid;
@@ -28,6 +29,9 @@ public:
     ~TFAM013A() override;
 
     void btSupprimerToutClick();
+    // Ctrl+Delete in the list removes the current lock once confirmed; the grid
+    // itself, read-only, deletes nothing.
+    void dbgVerrouKeyDown(QKeyEvent* event);
     void btOkClick();
     void btAnnulerClick();
 
@@ -35,6 +39,7 @@ public:
         "Les verrous permettent de positionner une fiche en lecture seule lorsque celle ci est en cours "
         "d'utilisation par un agent.\r\nIl est possible qu'un verrou reste en place suite à un problème sur le "
         "poste utilisateur.\r\n\r\nUtilisez cette interface pour dévérouiller volontairement une fiche.");
+    static inline const QString DeleteOneQuestion = QStringLiteral("Supprimer l'enregistrement ?");
     static inline const QString DeleteAllQuestion =
         QStringLiteral("Souhaitez vous réellement supprimer tous les verrous existants ?");
 

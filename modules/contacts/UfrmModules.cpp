@@ -95,12 +95,16 @@ void TfrmModules::buildGrid()
         added->Title()->SetCaption(QString::fromUtf8(column.title));
         added->SetWidth(column.width);
         added->SetReadOnly(QLatin1String(column.field) != QLatin1String("ACTIVE_MOD"));
+        // The picture has its own size: fitting would share it out with the texts and squeeze it away.
+        added->setAutoFit(QLatin1String(column.field) != kImageField);
     }
     // Fitting takes the columns' widths as they stand as its proportions: set it once they are there.
     TDBGridOptions options = dbgModules->Options();
     options += dgAutoFitColumns;
     options -= dgIndicator;
     dbgModules->SetOptions(options);
+    // Frozen, so that a scroll made while the grid was still small cannot leave the picture out of view.
+    dbgModules->SetFrozenCols(1);
     TDBGColumn* active = dbgModules->Columns()[1];
     active->SetAlignment(Qt::AlignCenter);
     active->Checkbox()->setValueTrue(1);

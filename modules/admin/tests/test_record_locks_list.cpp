@@ -7,9 +7,18 @@
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
+#include "platform/db/database_error.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/db_navigator.h"
+#include "platform/ui/message_service.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +137,59 @@ TEST_F(RecordLocksListTest, OkAfterDeleteAllFreesEveryRecord)
     window->btSupprimerTout->click();
     window->btOk->click();
     EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(RecordLocksListTest, ShowsTheExplanationAndANavigatorThatMovesAndDeletes)
+{
+    auto window = shownWindow();
+    EXPECT_EQ(window->lbExplication->text(),
+              QStringLiteral("Les verrous permettent de positionner une fiche en lecture seule lorsque celle ci est en "
+                             "cours d'utilisation par un agent.\r\nIl est possible qu'un verrou reste en place suite "
+                             "à un problème sur le poste utilisateur.\r\n\r\nUtilisez cette interface pour "
+                             "dévérouiller volontairement une fiche."));
+    EXPECT_EQ(window->lbListe->text(), QStringLiteral("Liste des verrous en place :"));
+    for (int button = 0; button < ui::DBNavigator::ButtonCount; ++button) {
+        const bool offered = button == ui::DBNavigator::First || button == ui::DBNavigator::Prior
+            || button == ui::DBNavigator::Next || button == ui::DBNavigator::Last || button == ui::DBNavigator::Delete;
+        EXPECT_EQ(window->DBNavigator1->button(ui::DBNavigator::Button(button))->isVisibleTo(window.get()), offered)
+            << button;
+    }
+    EXPECT_TRUE(window->dbgVerrou->Options().contains(dgRowSelect));
+}
+
+TEST_F(RecordLocksListTest, CtrlDeleteInTheListRemovesTheLockOnceConfirmed)
+{
+    struct Case {
+        ui::MessageAnswer answer;
+        int rowsLeft;
+    };
+    for (const Case& c : {Case{ui::MessageAnswer::Cancel, 3}, Case{ui::MessageAnswer::Ok, 2}}) {
+        auto window = shownWindow();
+        environment.messages.answers = {c.answer};
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::sendEvent(window->dbgVerrou, &press);
+        EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Supprimer l'enregistrement ?"));
+        EXPECT_EQ(window->QVerrou->recordCount(), c.rowsLeft);
+        window->btAnnuler->click();
+    }
+    EXPECT_EQ(locks(), 3);
+}
+
+TEST_F(RecordLocksListTest, OkEndsTheTransactionAndKeepsTheWindowOpenWhenADeletionFails)
+{
+    database.exec(QStringLiteral("CREATE EXCEPTION E_LOCK_KEPT 'verrou conservé'"));
+    database.exec(QStringLiteral("CREATE TRIGGER TBD_TEST_LOCK FOR APP_VERROU ACTIVE BEFORE DELETE AS BEGIN IF "
+                                 "(OLD.ID_VER = 'FACTURATION') THEN EXCEPTION E_LOCK_KEPT; END"));
+    auto window = shownWindow();
+    ASSERT_TRUE(window->QVerrou->locate(QStringLiteral("NUM_VER"), 1));
+    window->QVerrou->remove();
+    ASSERT_TRUE(window->QVerrou->locate(QStringLiteral("NUM_VER"), 3));
+    window->QVerrou->remove();
+    EXPECT_THROW(window->btOk->click(), db::DatabaseError);
+    EXPECT_FALSE(window->trVerrou->active()) << "committed";
+    EXPECT_NE(window->result(), QDialog::Accepted) << "the window stays open on the error";
+    // A failed apply writes none of its rows: the lock rows all stay.
+    EXPECT_EQ(locks(), 3);
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,27 @@ TEST_F(FrmModulesTest, CancellingLeavesTheModulesUnchanged)
     tickSuivis(host);
     host.cancel();
     EXPECT_EQ(suivisActive(), 0);
+}
+
+TEST_F(FrmModulesTest, ThePictureColumnStaysInViewOnceTheColumnsAreFitted)
+{
+    ModulesHost host(database.connection.get());
+    host.show();
+    // The frame on its own, so that it is really laid out at its size.
+    host.frame->setParent(nullptr);
+    host.frame->resize(700, 400);
+    host.frame->show();
+    const QImage picture = host.frame->grab().toImage();
+    TBMDBGrid* grid = host.frame->dbgModules;
+    const QRect pictureCell = grid->cellRect(0, 1);
+    EXPECT_FALSE(pictureCell.isEmpty()) << "the picture column is in view";
+    EXPECT_EQ(pictureCell.left(), 0);
+    EXPECT_EQ(pictureCell.width(), TfrmModules::kImageColumnWidth) << "fitting leaves the picture its size";
+    const QRect description = grid->cellRect(3, 1);
+    EXPECT_GT(description.right(), grid->viewport()->width() - 8) << "the texts share the rest of the width";
+    EXPECT_TRUE(
+        picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("module-switches.png"))));
+    host.frame->setParent(&host);
 }
 
 } // namespace
