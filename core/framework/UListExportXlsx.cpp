@@ -61,6 +61,7 @@ void TListExportXlsx::write(const TListExportTable& table, const QString& path, 
 {
     xlsx::Workbook workbook(path);
     xlsx::Sheet& sheet = workbook.addSheet(table.caption.isEmpty() ? QStringLiteral("Export") : table.caption);
+    sheet.setFooter(pageFooter);
     xlsx::CellFormat titleFormat;
     titleFormat.bold = true;
     for (int column = 0; column < table.columns.size(); ++column) {

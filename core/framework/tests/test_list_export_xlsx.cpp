@@ -61,6 +61,7 @@ TEST(ListExportXlsx, WritesNumbersDatesAndTextsWithTheirTypes)
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_TRUE(workbook.contains(QStringLiteral("name=\"Individus\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("<f>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<oddFooter>&amp;P</oddFooter>")));
 
     const QMap<QString, QString> cells = cellsOf(sheet);
     const auto textAt = [&](const QString& reference) {
