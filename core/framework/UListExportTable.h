@@ -33,9 +33,6 @@ struct TListExportCell {
 
 class TListExportTable {
 public:
-    static inline const QString DateFormat = QStringLiteral("dd/MM/yyyy");
-    static inline const QString TimeFormat = QStringLiteral("hh:mm");
-    static inline const QString DateTimeFormat = QStringLiteral("dd/MM/yyyy hh:mm");
     static inline const QString TrueText = QStringLiteral("Vrai");
     static inline const QString FalseText = QStringLiteral("Faux");
 
@@ -48,11 +45,23 @@ public:
     // row is left where it was. progress may be null; a cancel stops between rows.
     static TListExportTable read(db::DataSet& rows, const QString& caption, job::Progress* progress);
 
+    // The step before a row: a cancel stops here; the progress is told every
+    // few rows, since each telling lets the windows paint.
+    static void beforeRow(job::Progress* progress, int row, int count);
+
     // The cell of one field of the row being read.
     static TListExportCell cellOf(const db::Field& field);
+
+    // "dd/mm/yyyy" and "hh:mm".
+    static QString dateText(const QDate& date);
+    static QString timeText(const QTime& time);
 
     QStringList titles() const;
     QStringList texts(int row) const;
     // "Exporté le dd/mm/yyyy à hh:mm", the footer line of the documents.
     QString footerLine() const;
+
+private:
+    static bool showsPlainValue(const db::Field& field);
+    static TListExportCell cellOf(const db::Field& field, bool plain);
 };

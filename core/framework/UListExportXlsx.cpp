@@ -71,10 +71,7 @@ void TListExportXlsx::write(const TListExportTable& table, const QString& path, 
     const QVector<xlsx::CellFormat> formats = columnFormats(table);
     const int count = int(table.rows.size());
     for (int row = 0; row < count; ++row) {
-        if (progress) {
-            progress->checkCancelled();
-            progress->setProgress(row, count);
-        }
+        TListExportTable::beforeRow(progress, row, count);
         const QVector<TListExportCell>& cells = table.rows[row];
         for (int column = 0; column < cells.size(); ++column)
             writeCell(sheet, row + 1, column, cells[column], formats[column]);

@@ -229,3 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{TListExportFormat::Word, goldenRtf}, GoldenCase{TListExportFormat::Dif, goldenDif},
                       GoldenCase{TListExportFormat::Sylk, goldenSylk},
                       GoldenCase{TListExportFormat::Clipboard, goldenClipboard}));
+
+TEST(ListExportTable, AnAmountReachesTheSpreadsheetAsTheNearestNumber)
+{
+    db::MemTable table;
+    db::Field* amount = table.addField("MONTANT", db::FieldType::Decimal);
+    amount->setPrecision(18, 4);
+    table.open();
+    for (const char* text : {"0.1", "-0.07", "1234.50", "99999999999.9999", "0.0003", "-123456789012.3456"}) {
+        table.append();
+        amount->setValue(QVariant::fromValue(db::Decimal::fromString(QString::fromLatin1(text))));
+        const TListExportCell cell = TListExportTable::cellOf(*amount);
+        EXPECT_EQ(cell.value.toDouble(), QByteArray(text).toDouble()) << text;
+        table.cancel();
+    }
+}
