@@ -2,6 +2,8 @@
 
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UExportXlsRole.h"
+#include "core/framework/UGlobalData.h"
+#include "core/framework/UListExport.h"
 #include "core/framework/UMainLstData.h"
 #include "core/framework/UReportBlockRole.h"
 #include "grid/BMDBGrid.h"
@@ -46,6 +48,10 @@ TListTools::ListExporter& TListTools::listExporter()
 
 void TListTools::install(TFMainLstData* list)
 {
+    // A started run (its data module made) exports through the system's
+    // dialog unless the start-up gave another exporter.
+    if (!listExporter() && GlobalData)
+        TFListExport::offerInLists();
     const QPair<const char*, void (*)(TFMainLstData*)> entries[] = {
         {"Exporterlaliste1", &Exporterlaliste1Click},
         {"ExportationExcel1", &ExportationExcel1Click},

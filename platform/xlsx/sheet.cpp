@@ -103,6 +103,11 @@ void Sheet::setColumnWidth(int column, double width)
     check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
 }
 
+void Sheet::setFooter(const QString& footer)
+{
+    check(worksheet_set_footer(m_sheet, footer.toUtf8().constData()), 0, 0);
+}
+
 void Sheet::mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
                        const CellFormat& format)
 {

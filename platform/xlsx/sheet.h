@@ -31,6 +31,8 @@ public:
     void writeBlank(int row, int column, const CellFormat& format);
     // Width in characters of the default font.
     void setColumnWidth(int column, double width);
+    // The printed pages' footer in the spreadsheet's codes ("&P" the page number).
+    void setFooter(const QString& footer);
     // The text stands in the first cell; the others take the format.
     void mergeRange(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& text,
                     const CellFormat& format = {});
