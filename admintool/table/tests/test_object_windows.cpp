@@ -16,6 +16,7 @@
 #include "admintool/table/wnd_wyn_domain.h"
 #include "admintool/table/wnd_wyn_proc.h"
 #include "admintool/shell/html_browser.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/code_editor.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,10 @@ const char* const kObjects[] = {
     "comment on procedure P_CALC is 'sums <b>&'",
     "comment on parameter P_CALC.A is 'the first'",
     "create trigger TR_REF_BI for T_REF before insert as begin if (new.ID < 0) then exception E_BAD; end",
+    "create domain D_PKG as integer",
+    "create procedure PP (Y integer) as begin end",
+    "create package PKG_A as begin procedure PP (X D_PKG); end",
+    "create package body PKG_A as begin procedure PP (X D_PKG) as begin end end",
 };
 
 class ObjectWindowsTest : public ::testing::Test {
@@ -324,6 +329,37 @@ TEST_F(ObjectWindowsTest, ADomainUsedOnlyByAFunctionArgumentListsThatFunction)
     emit tree->itemDoubleClicked(function, 0);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first(), qMakePair(otFunction, q("F_LEN")));
+}
+
+TEST_F(ObjectWindowsTest, APackagedRoutineStaysApartFromAStandaloneOneOfTheSameName)
+{
+    auto procedure = open<Twnd_wyn_Proc>("PP", otProcedure);
+    ASSERT_EQ(procedure->parameterTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(procedure->parameterTree()->topLevelItem(0)->text(1), q("Y"));
+
+    // The domain's user is the package, which opens no window, not the standalone PP.
+    auto domain = open<Twnd_wyn_Domain>("D_PKG", otDomain);
+    QTreeWidget* tree = domain->dependenciesPage()->dependingTree();
+    QTreeWidgetItem* package = find(tree, q("PKG_A"));
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->parent()->text(0), q("Other objects"));
+    EXPECT_EQ(find(tree, q("PP")), nullptr);
+    tree->setCurrentItem(package);
+    emit tree->itemDoubleClicked(package, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(domain->ddlPage()->editor()->text().contains(q("CREATE DOMAIN")));
+}
+
+TEST_F(ObjectWindowsTest, ClosingTheProcedureWindowEndsTheSystemTransaction)
+{
+    auto window = open<Twnd_wyn_Proc>("F_NEXT", otFunction);
+    EXPECT_TRUE(window->ddlPage()->editor()->text().contains(q("F_NEXT")));
+    db::Transaction* system = fixture->dataModule().transSystem;
+    if (!system->active())
+        system->start();
+    window->show();
+    window->close();
+    EXPECT_FALSE(system->active());
 }
 
 TEST_F(ObjectWindowsTest, ATriggerGeneratorAndExceptionShowTheirRowsAndUsers)
