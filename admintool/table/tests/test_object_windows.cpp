@@ -82,6 +82,7 @@ const char* const kObjects[] = {
     "comment on procedure P_CALC is 'sums <b>&'",
     "comment on parameter P_CALC.A is 'the first'",
     "create trigger TR_REF_BI for T_REF before insert as begin if (new.ID < 0) then exception E_BAD; end",
+    "create procedure P_NEXT returns (N bigint) as begin n = F_NEXT(1, 'a'); suspend; end",
     "create domain D_PKG as integer",
     "create procedure PP (Y integer) as begin end",
     "create package PKG_A as begin procedure PP (X D_PKG); end",
@@ -274,6 +275,9 @@ TEST_F(ObjectWindowsTest, APsqlFunctionShowsNamedArgumentsAndItsOwnDependencies)
     ASSERT_NE(generator, nullptr);
     EXPECT_EQ(generator->parent()->text(0), GetObjectTypeCaption(otGenerator));
     EXPECT_NE(find(page->dependantTree(), q("T_REF")), nullptr);
+    QTreeWidgetItem* caller = find(page->dependingTree(), q("P_NEXT"));
+    ASSERT_NE(caller, nullptr) << "its name and \"(\" in the caller's source";
+    EXPECT_EQ(caller->parent()->text(0), GetObjectTypeCaption(otProcedure));
 }
 
 TEST_F(ObjectWindowsTest, ABlobDomainShowsItsSubTypeAndSegmentLength)
