@@ -114,6 +114,8 @@ QTreeWidget* TTableDependenciesPage::makeTree(const char* name, const QString& t
 
 QTreeWidget* TTableDependenciesPage::concernedTree() const
 {
+    if (m_dependant->isHidden())
+        return m_depending;
     return m_depending->hasFocus() ? m_depending : m_dependant;
 }
 
@@ -136,7 +138,7 @@ void TTableDependenciesPage::show(QTreeWidget* tree, const TDependencyTree& buil
         tree->topLevelItem(index)->setExpanded(true);
 }
 
-TDependencyTree TTableDependenciesPage::read(const QString& sql, int parameters, const QString& objectName)
+TDependencyTree TTableDependenciesPage::read(const QString& sql, const QStringList& values) const
 {
     TDependencyTree built;
     db::Statement& statement = m_services.dataModule->ibsqlSystem();
@@ -150,8 +152,8 @@ TDependencyTree TTableDependenciesPage::read(const QString& sql, int parameters,
             transaction->commit();
     });
     statement.prepare(sql);
-    for (int index = 0; index < parameters; ++index)
-        statement.setParam(index, objectName);
+    for (int index = 0; index < values.size(); ++index)
+        statement.setParam(index, values.at(index));
     statement.execute();
     while (statement.fetch()) {
         TDependencyRow row;
@@ -166,13 +168,25 @@ TDependencyTree TTableDependenciesPage::read(const QString& sql, int parameters,
 void TTableDependenciesPage::fill(const QString& objectName, TObjectType objectType)
 {
     const bool view = objectType == otView;
-    const TDependencyTree depending = view ? read(QString::fromLatin1(kViewDependingSql), 2, objectName)
-                                           : read(QString::fromLatin1(kTableDependingSql), 3, objectName);
-    const TDependencyTree dependant = read(QString::fromLatin1(kDependantSql), 1, objectName);
+    const TDependencyTree depending = view
+        ? read(QString::fromLatin1(kViewDependingSql), {objectName, objectName})
+        : read(QString::fromLatin1(kTableDependingSql), {objectName, objectName, objectName});
+    const TDependencyTree dependant = read(QString::fromLatin1(kDependantSql), {objectName});
+    showLists(depending, &dependant);
+}
+
+void TTableDependenciesPage::showLists(const TDependencyTree& depending, const TDependencyTree* dependant)
+{
     show(m_depending, depending);
-    show(m_dependant, dependant);
     m_dependingCount = depending.objectCount();
-    m_dependantCount = dependant.objectCount();
+    m_dependant->setVisible(dependant != nullptr);
+    if (!dependant) {
+        m_dependant->clear();
+        m_dependantCount = 0;
+        return;
+    }
+    show(m_dependant, *dependant);
+    m_dependantCount = dependant->objectCount();
     if (m_services.status)
         m_services.status(
             0, formatMessage(lc("lc_Count"), m_dependingCount) + QStringLiteral(" / %1").arg(m_dependantCount));

@@ -7,6 +7,7 @@
 #include "admintool/table/dependency_tree.h"
 #include "admintool/table/table_page_services.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QMenu;
@@ -31,10 +32,13 @@ public:
 
     // Fills a tree widget from a built tree (shared with the trigger page's look).
     static void show(QTreeWidget* tree, const TDependencyTree& built);
+    // The rows of a dependency query (object, column, code), values bound in order.
+    TDependencyTree read(const QString& sql, const QStringList& values) const;
+    // Shows both lists with their object counts; without a dependant tree the page shows one list.
+    void showLists(const TDependencyTree& depending, const TDependencyTree* dependant);
 
 private:
     QTreeWidget* makeTree(const char* name, const QString& title);
-    TDependencyTree read(const QString& sql, int parameters, const QString& objectName);
     QTreeWidget* concernedTree() const;
 
     TTablePageServices m_services;

@@ -68,15 +68,25 @@ QStringList TTableHtmlSheet::head()
     };
 }
 
-QStringList TTableHtmlSheet::lines(const QString& objectName, const QString& description,
-                                   const QList<TFieldNode>& fields, const QList<TIndexNode>& indices)
+QString TTableHtmlSheet::heading(const QString& objectName, const QString& description)
 {
-    QStringList out = head();
     const QString name = escaped(objectName);
     const QString title = description.isEmpty()
         ? QStringLiteral("&nbsp;")
         : QStringLiteral(" - ") + lineBreaks(escaped(description), QStringLiteral(" "));
-    out << QStringLiteral("<h3 class=\"\"><a name=\"%1\">%1</a>%2</h3>").arg(name, title);
+    return QStringLiteral("<h3 class=\"\"><a name=\"%1\">%1</a>%2</h3>").arg(name, title);
+}
+
+QString TTableHtmlSheet::tableLine()
+{
+    return kTableLine;
+}
+
+QStringList TTableHtmlSheet::lines(const QString& objectName, const QString& description,
+                                   const QList<TFieldNode>& fields, const QList<TIndexNode>& indices)
+{
+    QStringList out = head();
+    out << heading(objectName, description);
     out << kTableLine;
     out << QStringLiteral("<tr class=\"subtitle\"><td class=\"subtitle\" style=\"border-width: 1px 1px 0 1px;\">Fields "
                           "(%1)</td></tr>")

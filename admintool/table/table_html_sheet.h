@@ -17,6 +17,10 @@ public:
                              const QList<TIndexNode>& indices);
     // The head of every sheet (lines 1 to 14).
     static QStringList head();
+    // The line after the head: the object's name and " - " with its description, or "&nbsp;".
+    static QString heading(const QString& objectName, const QString& description);
+    // The opening line of each of the sheet's tables.
+    static QString tableLine();
     // &, <, > and " escaped; line breaks of descriptions become breaks or blanks.
     static QString escaped(const QString& text);
     static QString escapedDescription(const QString& text);

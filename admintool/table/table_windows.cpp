@@ -14,6 +14,32 @@
 
 namespace wyn {
 
+namespace {
+
+// The found or new window of the object, placed as last time on its first opening, refreshed.
+template <class Window>
+Window* showObjectWindow(Twnd_wyn_Main& mainWindow, const TObjectWindow::Services& services, TObjectType type,
+                         const QString& objectName, const QString& parentName)
+{
+    const bool existed = mainWindow.FindChild(&Window::staticMetaObject, objectName, true) != nullptr;
+    const ChildWindowClass windowClass{&Window::staticMetaObject, [services] { return new Window(services); }};
+    auto* window =
+        static_cast<Window*>(mainWindow.ShowChild(windowClass, objectName, GetObjectImageIndex(type), true, false));
+    if (!window)
+        return nullptr;
+    if (!existed)
+        if (QMdiSubWindow* frame = mainWindow.subWindowOf(window))
+            WindowPlacement(mainWindow.stores().settingsFileName(), QString::fromLatin1(Window::kPlacementName))
+                .restore(frame, true);
+    window->ObjectName = objectName;
+    window->ObjectType = type;
+    window->ParentObject = parentName;
+    window->Refresh();
+    return window;
+}
+
+} // namespace
+
 TTableDataPage::Hooks& TableWindows::hooks()
 {
     static TTableDataPage::Hooks shared;
@@ -70,8 +96,39 @@ Twnd_wyn_Table* TableWindows::ShowTable(Twnd_wyn_Main& mainWindow, TObjectType t
     return window;
 }
 
+TObjectWindow::Services TableWindows::objectServices(Twnd_wyn_Main& mainWindow)
+{
+    const Twnd_wyn_Table::Services table = services(mainWindow);
+    TObjectWindow::Services made;
+    made.dataModule = table.dataModule;
+    made.placementFile = table.placementFile;
+    made.showObjectProps = table.showObjectProps;
+    made.grantManager = table.grantManager;
+    return made;
+}
+
+Twnd_wyn_Proc* TableWindows::ShowProc(Twnd_wyn_Main& mainWindow, TObjectType type, const QString& objectName,
+                                      const QString& parentName)
+{
+    return showObjectWindow<Twnd_wyn_Proc>(mainWindow, objectServices(mainWindow), type, objectName, parentName);
+}
+
+Twnd_wyn_Domain* TableWindows::ShowDomain(Twnd_wyn_Main& mainWindow, TObjectType type, const QString& objectName,
+                                          const QString& parentName)
+{
+    return showObjectWindow<Twnd_wyn_Domain>(mainWindow, objectServices(mainWindow), type, objectName, parentName);
+}
+
 void TableWindows::install(Twnd_wyn_Main& mainWindow)
 {
+    mainWindow.objectProps().setOpener(ObjectPropsRegistry::Window::Procedure,
+                                       [&mainWindow](TObjectType type, QString& objectName, const QString& parentName) {
+                                           ShowProc(mainWindow, type, objectName, parentName);
+                                       });
+    mainWindow.objectProps().setOpener(ObjectPropsRegistry::Window::Domain,
+                                       [&mainWindow](TObjectType type, QString& objectName, const QString& parentName) {
+                                           ShowDomain(mainWindow, type, objectName, parentName);
+                                       });
     mainWindow.objectProps().setOpener(ObjectPropsRegistry::Window::Table,
                                        [&mainWindow](TObjectType type, QString& objectName, const QString& parentName) {
                                            ShowTable(mainWindow, type, objectName, parentName);
