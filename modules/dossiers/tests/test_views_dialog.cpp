@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
@@ -58,13 +60,18 @@ protected:
     }
 
     // Lets the queued runs end, their events reaching the dialog meanwhile.
+    // Waits for that many runs to end (one minute at most): counted by one
+    // connection, since two runs may end in one turn of the event loop.
     void finishRuns(int runs)
     {
-        for (int run = 0; run < runs; ++run) {
-            QEventLoop loop;
-            QObject::connect(dialog->manager(), &TViewsManager::runFinished, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        int finished = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(dialog->manager(), &TViewsManager::runFinished, [&finished] { ++finished; });
+        QDeadlineTimer bound(60000);
+        while (finished < runs && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(counting);
+        ASSERT_GE(finished, runs) << "the runs did not end within a minute";
     }
 
     QStringList results() const

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,8 @@ protected:
             failure = error;
             loop.quit();
         });
+        // A run that never ends fails the test instead of hanging it.
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
         return failure;
     }
@@ -190,6 +193,8 @@ TEST_F(ViewsManagerTest, AConnectionThatFailsIsToldAndTheRunStops)
         loop.quit();
     });
     lost.DeleteViews(-1);
+    // A run that never ends fails the test instead of hanging it.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(told, QStringList{QStringLiteral("Erreur de connexion à la base de données.|0")});
     EXPECT_FALSE(failure.isEmpty());

@@ -226,6 +226,8 @@ TEST(ThreadPrepareTest, AReportFreedWhileItPreparesCancelsAndWaitsForItsJob)
     job->start();
     QEventLoop loop;
     QObject::connect(job, &ThreadPrepareJob::pagesArrived, &loop, &QEventLoop::quit);
+    // A run that never ends fails the test instead of hanging it.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     // The copy is the job's: the window's dataset may go first.
     rows.reset();
