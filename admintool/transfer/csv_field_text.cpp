@@ -29,7 +29,7 @@ QString CsvFieldText::valueText(const QVariant& value, const LocaleFormat& local
 }
 
 text::CsvFileWriter::Value CsvFieldText::FieldToCSV(const QVariant& value, bool isCharacterColumn,
-                                                const CsvOptions& options, const LocaleFormat& locale)
+                                                    const CsvOptions& options, const LocaleFormat& locale)
 {
     text::CsvFileWriter::Value result;
     result.text = valueText(value, locale);

@@ -14,8 +14,9 @@ namespace wyn {
 
 class CsvFieldText {
 public:
-    static text::CsvFileWriter::Value FieldToCSV(const QVariant& value, bool isCharacterColumn, const CsvOptions& options,
-                                             const LocaleFormat& locale = LocaleFormat::system());
+    static text::CsvFileWriter::Value FieldToCSV(const QVariant& value, bool isCharacterColumn,
+                                                 const CsvOptions& options,
+                                                 const LocaleFormat& locale = LocaleFormat::system());
     // The text alone, as FieldToCSV starts from it (also the print preview's cells).
     static QString valueText(const QVariant& value, const LocaleFormat& locale = LocaleFormat::system());
 };
