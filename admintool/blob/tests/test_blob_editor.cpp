@@ -351,7 +351,7 @@ TEST_F(BlobEditorTest, HtmlNamingALocalFileLoadsNothing)
 
 TEST_F(BlobEditorTest, TheHookOpensTheEditorFromTheDataPage)
 {
-    BlobWindows::installTableHooks();
+    BlobWindows::installTableHooks([](TCompressionRun::Target&) { return false; });
     ASSERT_TRUE(bool(TableWindows::hooks().blobEditor));
     TTableDataPage& page = openRow(rowText);
     QTimer::singleShot(0, [] {
