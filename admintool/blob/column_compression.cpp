@@ -13,6 +13,8 @@
 #include "platform/job/progress.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace wyn {
 
@@ -120,6 +122,13 @@ void TColumnCompression::runBatch(db::Database& database, int firstRow, job::Pro
         rows.setParam(1, firstRow + m_batchRows - 1);
         rows.execute();
         const int keyCount = int(m_keys.size());
+        // One prepared UPDATE per column for the whole batch.
+        std::vector<std::unique_ptr<db::Statement>> updates;
+        for (const QString& column : m_counters.columns) {
+            updates.push_back(std::make_unique<db::Statement>(&database, &transaction));
+            updates.back()->prepare(QStringLiteral("update %1 set %2 = ? where %3")
+                                        .arg(table, db::quoteIdentifier(column), keyCondition()));
+        }
         while (rows.fetch()) {
             progress.checkCancelled();
             bool rowChanged = false;
@@ -133,10 +142,8 @@ void TColumnCompression::runBatch(db::Database& database, int firstRow, job::Pro
                 QByteArray rewritten;
                 if (!rewrite(value, rewritten))
                     continue;
+                db::Statement& update = *updates[size_t(column)];
                 try {
-                    db::Statement update(&database, &transaction);
-                    update.prepare(QStringLiteral("update %1 set %2 = ? where %3")
-                                       .arg(table, db::quoteIdentifier(m_counters.columns.at(column)), keyCondition()));
                     update.setParam(0, rewritten);
                     for (int key = 0; key < keyCount; ++key)
                         update.setParam(key + 1, rows.value(key));

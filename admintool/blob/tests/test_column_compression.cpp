@@ -235,3 +235,38 @@ TEST_F(ColumnCompressionTest, TheDataPageRunsItOffTheGuiThreadAndOpensAgain)
     recorder.setDataSource(nullptr);
     TableWindows::hooks() = {};
 }
+
+TEST_F(ColumnCompressionTest, ATableWithoutKeyGoesByDbKeyAndAFailedUpdateLetsTheRunGoOn)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table T_LOOSE (N integer, DATA blob sub_type 0)"),
+         QStringLiteral("execute block as declare i integer = 1; begin while (i <= 1500) do begin "
+                        "insert into T_LOOSE (N, DATA) values (mod(:i, 3), rpad('same ', 300, 'xyz')); "
+                        "i = i + 1; end end"),
+         QStringLiteral("create exception E_REFUSED 'refused'"),
+         QStringLiteral("create trigger TR_PACK_BU for T_PACK before update as begin "
+                        "if (new.ID = 5) then exception E_REFUSED; end")});
+    database.disconnect();
+    database.connect();
+    TColumnCompression loose(QStringLiteral("T_LOOSE"), Direction::Compress);
+    loose.setBatchRows(400);
+    RowProgress progress;
+    loose.run(database, progress);
+    EXPECT_EQ(loose.counters().batchesCommitted, 4);
+    EXPECT_EQ(loose.counters().changed, 1500) << "rows that look alike are each done once";
+    EXPECT_EQ(fixture
+                  ->valueElsewhere(QStringLiteral("select count(*) from T_LOOSE where substring(DATA from 1 for 2) = "
+                                                  "x'78DA'"))
+                  .toInt(),
+              1500);
+
+    QStringList failures;
+    TColumnCompression pack(QStringLiteral("T_PACK"), Direction::Compress);
+    pack.setFailureSink([&failures](const QString& message) { failures << message; });
+    pack.run(database, progress);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("refused"))) << failures.first().toStdString();
+    EXPECT_EQ(pack.counters().processed, 2500);
+    EXPECT_EQ(pack.counters().changed, 2498);
+    EXPECT_EQ(compressedElsewhere(), 2499);
+}
