@@ -44,6 +44,14 @@ const QByteArray kUtf8ByteOrderMark("\xEF\xBB\xBF");
 // The formats a picture is tried in, each from the start of the bytes.
 const char* const kPictureFormats[] = {"BMP", "JPEG", "GIF", "PNG", "ICO"};
 
+// Windows-1252 when the text fits in it, else UTF-8 behind its mark, so that no character is lost.
+QByteArray encodedText(const QString& text, bool keepMark)
+{
+    if (keepMark || !text::CodePage::canEncode(text, text::CodePage::Page::Windows1252))
+        return kUtf8ByteOrderMark + text.toUtf8();
+    return text::CodePage::toWindows1252(text);
+}
+
 QString valuesLeftText(int count)
 {
     return QStringLiteral("%1 values left as they are: not a valid zlib stream").arg(count);
@@ -217,17 +225,13 @@ QByteArray Twnd_wyn_BLOBEdit::columnContent() const
     if (value.isNull())
         return {};
     if (m_isText)
-        // The text as it is, whatever its characters: the pages read it back through the mark.
-        return kUtf8ByteOrderMark + value.toString().toUtf8();
+        return encodedText(value.toString(), false);
     return value.toByteArray();
 }
 
 QByteArray Twnd_wyn_BLOBEdit::textPageBytes() const
 {
-    const QString text = m_text->text();
-    if (m_textHadByteOrderMark || !text::CodePage::canEncode(text, text::CodePage::Page::Windows1252))
-        return kUtf8ByteOrderMark + text.toUtf8();
-    return text::CodePage::toWindows1252(text);
+    return encodedText(m_text->text(), m_textHadByteOrderMark);
 }
 
 QByteArray Twnd_wyn_BLOBEdit::editedContent() const

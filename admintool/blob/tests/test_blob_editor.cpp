@@ -364,3 +364,41 @@ TEST_F(BlobEditorTest, TheHookOpensTheEditorFromTheDataPage)
     TableWindows::hooks().blobEditor(page.data(), QStringLiteral("T_BLOB"), QStringLiteral("DATA"));
     TableWindows::hooks() = {};
 }
+
+TEST_F(BlobEditorTest, OpenLoadsEveryPageAndSaveWritesThePagesForm)
+{
+    TTableDataPage& page = openRow(rowText);
+    auto blob = editor(page, QStringLiteral("DATA"));
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgPicture);
+    blob->openFile(picturePath);
+    EXPECT_TRUE(blob->modified());
+    EXPECT_EQ(blob->hexView()->data(), pngBytes());
+    EXPECT_EQ(blob->picture()->pixmap().size(), QSize(40, 30));
+
+    const QString saved = QDir(fixture->folder()).filePath(QStringLiteral("saved.bin"));
+    blob->saveFile(saved);
+    QImage back;
+    EXPECT_TRUE(back.load(saved, "PNG")) << "the picture in its own format";
+    EXPECT_EQ(back.size(), QSize(40, 30));
+
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgPdf);
+    blob->saveFile(saved);
+    QFile bytes(saved);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.readAll(), pngBytes()) << "the PDF page writes the bytes themselves";
+}
+
+TEST_F(BlobEditorTest, AMemoEditKeepsCharactersOutsideTheAnsiPage)
+{
+    TTableDataPage& page = openRow(rowPng);
+    auto blob = editor(page, QStringLiteral("NOTE"));
+    const QString text = QStringLiteral("memo line \u0416\u20ac");
+    blob->textEditor()->setText(text);
+    EXPECT_TRUE(blob->modified());
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgRtf);
+    EXPECT_EQ(blob->richText()->toPlainText(), text);
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgText);
+    blob->SaveChanges();
+    page.commit();
+    EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select NOTE from T_BLOB where ID = 1")).toString(), text);
+}
