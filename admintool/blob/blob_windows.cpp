@@ -33,7 +33,8 @@ void BlobWindows::installTableHooks(ConnectionSource connection)
 {
     TTableDataPage::Hooks& hooks = TableWindows::hooks();
     hooks.blobEditor = [](TTableData& data, const QString&, const QString& fieldName) {
-        ShowBLOBEditor(data, fieldName, QApplication::activeWindow());
+        auto* page = qobject_cast<QWidget*>(data.parent());
+        ShowBLOBEditor(data, fieldName, page ? page->window() : QApplication::activeWindow());
     };
     const auto runOn = [connection](TColumnCompression::Direction direction) {
         return [connection, direction](TTableData& data, const QString& objectName) {

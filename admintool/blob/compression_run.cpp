@@ -35,9 +35,12 @@ bool TCompressionRun::run(TTableDataPage& page, const QString& objectName, TColu
                           const Target& target)
 {
     const bool compressing = direction == TColumnCompression::Direction::Compress;
+    Twnd_wyn_Table* window = tableWindowOf(&page);
+    // A view's rows cannot be written back: every update of the run would fail.
+    if (window && window->ObjectType == otView)
+        return false;
     if (!ConfirmDlg(lc(compressing ? "lc_CompressQuery" : "lc_DecompressQuery")))
         return false;
-    Twnd_wyn_Table* window = tableWindowOf(&page);
     if (!page.CheckTransaction(window ? window->windowTitle() : QString()))
         return false;
     QPointer<Twnd_wyn_Table> statusWindow(window);
@@ -62,13 +65,17 @@ bool TCompressionRun::run(TTableDataPage& page, const QString& objectName, TColu
         target.databaseName, target.params,
         [compression](db::Database& database, job::Progress& progress) { compression->run(database, progress); });
     QObject::connect(&work, &job::Job::textChanged, &page, [status](const QString& text) { status(0, text); });
-    ui::JobProgressDialog::follow(&work, QString(), page.window());
+    ui::JobProgressDialog::follow(
+        &work, compressing ? QStringLiteral("Compress BLOBs") : QStringLiteral("Decompress BLOBs"), page.window());
     QEventLoop loop;
     QObject::connect(&work, &job::Job::finished, &loop, &QEventLoop::quit);
     work.start();
     if (!work.isFinished())
         loop.exec();
 
+    // The window may have been closed while the work ran.
+    if (!receiver)
+        return true;
     page.setEnabled(true);
     page.openData();
     if (work.status() == job::Job::Status::Failed)

@@ -270,3 +270,26 @@ TEST_F(ColumnCompressionTest, ATableWithoutKeyGoesByDbKeyAndAFailedUpdateLetsThe
     EXPECT_EQ(pack.counters().changed, 2498);
     EXPECT_EQ(compressedElsewhere(), 2499);
 }
+
+TEST_F(ColumnCompressionTest, AViewsPageAsksNothingAndWritesNothing)
+{
+    TableMessageRecorder boxes;
+    boxes.answer = true;
+    TSettings settings;
+    Twnd_wyn_Table::Services services;
+    services.dataModule = &fixture->dataModule();
+    services.settings = &settings;
+    services.layoutFile = QDir(fixture->folder()).filePath(QStringLiteral("WYN.lay"));
+    Twnd_wyn_Table window(services);
+    window.ObjectName = QStringLiteral("V_PACK");
+    window.ObjectType = otView;
+    window.Refresh();
+    TTableDataPage& page = *window.dataPage();
+    QSignalSpy opened(&page, &TTableDataPage::dataOpened);
+    window.pages()->setCurrentIndex(Twnd_wyn_Table::pgData);
+    ASSERT_TRUE(!opened.isEmpty() || opened.wait(10000));
+    EXPECT_FALSE(TCompressionRun::run(page, QStringLiteral("V_PACK"), Direction::Compress, {fixture->path(), kParams}));
+    EXPECT_TRUE(boxes.messages.isEmpty());
+    EXPECT_TRUE(page.data().active());
+    EXPECT_EQ(compressedElsewhere(), 1);
+}
