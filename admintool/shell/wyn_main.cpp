@@ -1,4 +1,5 @@
 // WYN: the administration tool for InterBase and Firebird databases.
+#include "admintool/blob/blob_windows.h"
 #include "admintool/common/connection_helpers.h"
 #include "admintool/editors/editor_windows.h"
 #include "admintool/maintenance/maintenance_windows.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         wyn::EditorWindows::install(window);
         wyn::MaintenanceWindows::install(window);
         wyn::TableWindows::install(window);
+        // Before the first table window opens: each copies the hooks when it is made.
+        wyn::BlobWindows::installTableHooks(window);
         connectTableTransfers(window);
     });
 }

@@ -766,9 +766,11 @@ void TTableDataPage::closeData()
 void TTableDataPage::SetControls()
 {
     const bool open = m_data->active();
-    for (const char* name :
-         {"acCopyRow", "acPasteRow", "acNull", "acRecordView", "acCompress", "acDecompress", "acImport", "acExport"})
+    for (const char* name : {"acCopyRow", "acPasteRow", "acNull", "acRecordView", "acImport", "acExport"})
         action(name)->setEnabled(open);
+    // A view's values are not stored in it: there is nothing to compress.
+    for (const char* name : {"acCompress", "acDecompress"})
+        action(name)->setEnabled(open && m_isTable);
     // A count or Empty table holds the worker: what waits for it stays off meanwhile.
     const bool busy = m_session->busy();
     action("acRefreshData")->setEnabled(!m_opening && !busy);
