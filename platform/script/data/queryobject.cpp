@@ -251,7 +251,8 @@ void QueryObject::registerClasses(Unit& unit)
     dataSet.addMethod(
         QStringLiteral("function FieldByName(const FieldName: string): TField;"),
         [](Object& instance, const ClassInfo&, const QString&, CallArguments& arguments, const CallContext&) {
-            return objectValue(queryOf(instance).fieldByName(arguments[0].toString()));
+            // Read in place: the engine has already made the argument the declared string.
+            return objectValue(queryOf(instance).fieldByName(arguments[0].rawString()));
         });
     dataSet.addIndexedProperty(QStringLiteral("Fields"), QStringLiteral("Integer"), QStringLiteral("TField"),
                                [](Object& instance, const Value* index) {
