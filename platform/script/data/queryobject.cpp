@@ -168,9 +168,8 @@ std::shared_ptr<FieldObject> QueryObject::fieldByName(const QString& name)
 {
     db::Query& q = query(QStringLiteral("FieldByName"));
     // Scripts ask for the same fields on every row: one wrapper per name spelling.
-    auto cached = m_fields.constFind(name);
-    if (cached != m_fields.constEnd())
-        return cached.value();
+    if (const std::shared_ptr<FieldObject>* cached = m_fields.find(name))
+        return *cached;
     std::shared_ptr<FieldObject> made = VariantValue::guarded([&] { return wrap(q.fieldByName(name)); });
     m_fields.insert(name, made);
     return made;
