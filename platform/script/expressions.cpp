@@ -500,16 +500,19 @@ void DynamicMemberExpression::assign(Runtime& runtime, const Value& value) const
 void HostArguments::evaluate(Runtime& runtime, CallArguments& values, std::vector<Value>& references) const
 {
     const std::vector<Parameter>& parameters = signature->parameters;
-    values.resize(expressions.size());
+    values.clear();
+    values.reserve(expressions.size());
     // Values first, then the addresses of var arguments, so that no later
     // evaluation can move what an address points into.
     bool hasVarArgument = false;
     for (size_t position = 0; position < expressions.size(); ++position) {
         const Parameter& parameter = parameters[position];
-        if (parameter.mode != ParameterMode::Var)
-            values[position] = operations::coerce(expressions[position]->evaluate(runtime), parameter.type);
-        else
+        if (parameter.mode != ParameterMode::Var) {
+            values.push_back(operations::coerce(expressions[position]->evaluate(runtime), parameter.type));
+        } else {
+            values.emplace_back();
             hasVarArgument = true;
+        }
     }
     // Most calls have none: they leave references empty, and writeBack has nothing to do.
     if (!hasVarArgument)
