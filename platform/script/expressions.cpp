@@ -80,9 +80,21 @@ private:
     CallArguments m_values;
 };
 
-Value coerceResult(Value value, const TypeInfo* type)
+Value coerceResult(Value&& value, const TypeInfo* type)
 {
     return type ? operations::coerce(std::move(value), type) : Value();
+}
+
+// Runs a host callback, its errors made script errors. The result is built in
+// place: host calls are the inner loop of every data script.
+template <class Call>
+Value callHost(Call&& call)
+{
+    try {
+        return call();
+    } catch (...) {
+        rethrowAsScriptException();
+    }
 }
 } // namespace
 
@@ -553,12 +565,7 @@ Value HostFunctionCallExpression::evaluate(Runtime& runtime) const
     CallArguments& values = pooled.values();
     std::vector<Value> references;
     arguments.evaluate(runtime, values, references);
-    Value result;
-    try {
-        result = function->callback(values, *runtime.context);
-    } catch (...) {
-        rethrowAsScriptException();
-    }
+    Value result = callHost([&] { return function->callback(values, *runtime.context); });
     arguments.writeBack(values, references);
     return coerceResult(std::move(result), function->signature.resultType);
 }
@@ -594,12 +601,8 @@ Value MethodCallExpression::evaluate(Runtime& runtime) const
     const ObjectOperand instance(runtime, *object);
     arguments.evaluate(runtime, values, references);
     const ClassInfo& actualClass = instance->classInfo() ? *instance->classInfo() : *classInfo;
-    Value result;
-    try {
-        result = method->callback(*instance, actualClass, method->upperName, values, *runtime.context);
-    } catch (...) {
-        rethrowAsScriptException();
-    }
+    Value result =
+        callHost([&] { return method->callback(*instance, actualClass, method->upperName, values, *runtime.context); });
     arguments.writeBack(values, references);
     return coerceResult(std::move(result), method->signature.resultType);
 }
