@@ -82,7 +82,7 @@ private:
 
 Value coerceResult(Value&& value, const TypeInfo* type)
 {
-    return type ? operations::coerce(std::move(value), type) : Value();
+    return type ? operations::coerced(std::move(value), type) : Value();
 }
 
 // Runs a host callback, its errors made script errors. The result is built in
@@ -417,7 +417,7 @@ Value PropertyExpression::evaluate(Runtime& runtime) const
         throw ScriptException(QStringLiteral("Exception"),
                               QStringLiteral("La propriété %1 ne peut pas être lue").arg(property->name));
     try {
-        return operations::coerce(property->getter(*instance, index ? &position : nullptr), property->type);
+        return operations::coerced(property->getter(*instance, index ? &position : nullptr), property->type);
     } catch (...) {
         rethrowAsScriptException();
     }
@@ -520,7 +520,7 @@ void HostArguments::evaluate(Runtime& runtime, CallArguments& values, std::vecto
     for (size_t position = 0; position < expressions.size(); ++position) {
         const Parameter& parameter = parameters[position];
         if (parameter.mode != ParameterMode::Var) {
-            values.push_back(operations::coerce(expressions[position]->evaluate(runtime), parameter.type));
+            values.push_back(operations::coerced(expressions[position]->evaluate(runtime), parameter.type));
         } else {
             values.emplace_back();
             hasVarArgument = true;
