@@ -21,7 +21,7 @@ namespace benchscript {
 namespace {
 
 const QStringList kParams = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5; // best of five: the figures of a loaded machine vary from run to run
 
 const char* const kScriptLoop = R"(
 var q: TIBQuery; somme: Int64; montant: Double; longueur: Integer;

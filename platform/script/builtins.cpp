@@ -97,6 +97,8 @@ void registerStringFunctions(Unit& unit)
             }
             if (value.kind() == ValueKind::Object && value.isNil())
                 return Value(0);
+            if (value.kind() == ValueKind::String)
+                return Value(qint64(value.rawString().size()));
             return Value(qint64(value.toString().size()));
         },
         category);

@@ -27,20 +27,74 @@ int heightOf(const ExpressionPointer& expression)
                           QStringLiteral("Violation d'accès : l'objet n'est pas créé (nil)"));
 }
 
-std::shared_ptr<Object> objectOf(Runtime& runtime, const Expression& expression)
+// The object a host member works on, kept alive while the member runs. It
+// holds the evaluated value itself rather than copies of its shared pointer:
+// each copy is an atomic count change, and members are called on every row.
+class ObjectOperand {
+public:
+    ObjectOperand(Runtime& runtime, const Expression& expression) : m_held(expression.evaluate(runtime))
+    {
+        if (m_held.kind() != ValueKind::Object)
+            m_held = Value(m_held.toObject());
+        m_object = m_held.objectPointer();
+        if (!m_object)
+            raiseNilObject();
+        // A script object descending from a host class: the host's members work on its host part.
+        if (const std::shared_ptr<Object>* host = m_object->hostPart())
+            m_object = host->get();
+    }
+    Object& operator*() const { return *m_object; }
+    Object* operator->() const { return m_object; }
+
+private:
+    Value m_held;
+    Object* m_object = nullptr;
+};
+
+// An argument list borrowed from the run's spare lists and given back, emptied,
+// when the call is over (the arguments are released then, as before).
+class PooledArguments {
+public:
+    explicit PooledArguments(Runtime& runtime) : m_spare(runtime.spareArguments)
+    {
+        if (!m_spare.empty()) {
+            m_values = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    ~PooledArguments()
+    {
+        m_values.clear();
+        try {
+            m_spare.push_back(std::move(m_values));
+        } catch (...) {
+            // Out of memory for the spare list: this list is simply freed.
+        }
+    }
+    PooledArguments(const PooledArguments&) = delete;
+    PooledArguments& operator=(const PooledArguments&) = delete;
+    CallArguments& values() { return m_values; }
+
+private:
+    std::vector<CallArguments>& m_spare;
+    CallArguments m_values;
+};
+
+Value coerceResult(Value&& value, const TypeInfo* type)
 {
-    std::shared_ptr<Object> object = expression.evaluate(runtime).toObject();
-    if (!object)
-        raiseNilObject();
-    // A script object descending from a host class: the host's members work on its host part.
-    if (const std::shared_ptr<Object>* host = object->hostPart())
-        return *host;
-    return object;
+    return type ? operations::coerced(std::move(value), type) : Value();
 }
 
-Value coerceResult(Value value, const TypeInfo* type)
+// Runs a host callback, its errors made script errors. The result is built in
+// place: host calls are the inner loop of every data script.
+template <class Call>
+Value callHost(Call&& call)
 {
-    return type ? operations::coerce(std::move(value), type) : Value();
+    try {
+        return call();
+    } catch (...) {
+        rethrowAsScriptException();
+    }
 }
 } // namespace
 
@@ -357,13 +411,13 @@ PropertyExpression::PropertyExpression(ExpressionPointer objectExpression, const
 
 Value PropertyExpression::evaluate(Runtime& runtime) const
 {
-    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ObjectOperand instance(runtime, *object);
     const Value position = index ? index->evaluate(runtime) : Value();
     if (!property->getter)
         throw ScriptException(QStringLiteral("Exception"),
                               QStringLiteral("La propriété %1 ne peut pas être lue").arg(property->name));
     try {
-        return operations::coerce(property->getter(*instance, index ? &position : nullptr), property->type);
+        return operations::coerced(property->getter(*instance, index ? &position : nullptr), property->type);
     } catch (...) {
         rethrowAsScriptException();
     }
@@ -371,7 +425,7 @@ Value PropertyExpression::evaluate(Runtime& runtime) const
 
 void PropertyExpression::assign(Runtime& runtime, const Value& value) const
 {
-    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ObjectOperand instance(runtime, *object);
     const Value position = index ? index->evaluate(runtime) : Value();
     if (!property->setter)
         throw ScriptException(QStringLiteral("Exception"),
@@ -402,7 +456,7 @@ namespace {
 
 Value DynamicMemberExpression::evaluate(Runtime& runtime) const
 {
-    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ObjectOperand instance(runtime, *object);
     const ClassInfo* classInfo = instance->classInfo();
     if (!classInfo)
         raiseUnknownMember(name, *instance);
@@ -424,7 +478,8 @@ Value DynamicMemberExpression::evaluate(Runtime& runtime) const
     if (arguments.size() > parameters.size() || int(arguments.size()) < method->signature.requiredCount())
         throw ScriptException(QStringLiteral("Exception"),
                               QStringLiteral("Nombre de paramètres incorrect : %1").arg(name));
-    CallArguments values;
+    PooledArguments pooled(runtime);
+    CallArguments& values = pooled.values();
     values.reserve(parameters.size());
     for (size_t position = 0; position < parameters.size(); ++position) {
         if (position < arguments.size())
@@ -442,7 +497,7 @@ Value DynamicMemberExpression::evaluate(Runtime& runtime) const
 
 void DynamicMemberExpression::assign(Runtime& runtime, const Value& value) const
 {
-    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ObjectOperand instance(runtime, *object);
     const ClassInfo* classInfo = instance->classInfo();
     const PropertyInfo* property = classInfo ? classInfo->findProperty(name) : nullptr;
     if (!property || property->indexType || !property->setter)
@@ -457,15 +512,24 @@ void DynamicMemberExpression::assign(Runtime& runtime, const Value& value) const
 void HostArguments::evaluate(Runtime& runtime, CallArguments& values, std::vector<Value>& references) const
 {
     const std::vector<Parameter>& parameters = signature->parameters;
-    values.resize(expressions.size());
-    references.resize(expressions.size());
+    values.clear();
+    values.reserve(expressions.size());
     // Values first, then the addresses of var arguments, so that no later
     // evaluation can move what an address points into.
+    bool hasVarArgument = false;
     for (size_t position = 0; position < expressions.size(); ++position) {
         const Parameter& parameter = parameters[position];
-        if (parameter.mode != ParameterMode::Var)
-            values[position] = operations::coerce(expressions[position]->evaluate(runtime), parameter.type);
+        if (parameter.mode != ParameterMode::Var) {
+            values.push_back(operations::coerced(expressions[position]->evaluate(runtime), parameter.type));
+        } else {
+            values.emplace_back();
+            hasVarArgument = true;
+        }
     }
+    // Most calls have none: they leave references empty, and writeBack has nothing to do.
+    if (!hasVarArgument)
+        return;
+    references.resize(expressions.size());
     for (size_t position = 0; position < expressions.size(); ++position) {
         if (parameters[position].mode == ParameterMode::Var) {
             references[position] = expressions[position]->reference(runtime);
@@ -497,15 +561,11 @@ HostFunctionCallExpression::HostFunctionCallExpression(const FunctionInfo* info)
 
 Value HostFunctionCallExpression::evaluate(Runtime& runtime) const
 {
-    CallArguments values;
+    PooledArguments pooled(runtime);
+    CallArguments& values = pooled.values();
     std::vector<Value> references;
     arguments.evaluate(runtime, values, references);
-    Value result;
-    try {
-        result = function->callback(values, *runtime.context);
-    } catch (...) {
-        rethrowAsScriptException();
-    }
+    Value result = callHost([&] { return function->callback(values, *runtime.context); });
     arguments.writeBack(values, references);
     return coerceResult(std::move(result), function->signature.resultType);
 }
@@ -523,7 +583,8 @@ MethodCallExpression::MethodCallExpression(ExpressionPointer objectExpression, c
 
 Value MethodCallExpression::evaluate(Runtime& runtime) const
 {
-    CallArguments values;
+    PooledArguments pooled(runtime);
+    CallArguments& values = pooled.values();
     std::vector<Value> references;
     if (!object) {
         arguments.evaluate(runtime, values, references);
@@ -537,15 +598,11 @@ Value MethodCallExpression::evaluate(Runtime& runtime) const
             created->setClassInfo(classInfo);
         return Value(std::move(created));
     }
-    const std::shared_ptr<Object> instance = objectOf(runtime, *object);
+    const ObjectOperand instance(runtime, *object);
     arguments.evaluate(runtime, values, references);
     const ClassInfo& actualClass = instance->classInfo() ? *instance->classInfo() : *classInfo;
-    Value result;
-    try {
-        result = method->callback(*instance, actualClass, method->upperName, values, *runtime.context);
-    } catch (...) {
-        rethrowAsScriptException();
-    }
+    Value result =
+        callHost([&] { return method->callback(*instance, actualClass, method->upperName, values, *runtime.context); });
     arguments.writeBack(values, references);
     return coerceResult(std::move(result), method->signature.resultType);
 }

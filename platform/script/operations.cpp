@@ -261,7 +261,9 @@ Value coerce(Value value, const TypeInfo* type)
     if (type->wrapsAround) {
         const qint64 number = asInteger(value);
         const qint64 wrapped = wrappedIntoRange(number, *type);
-        return value.kind() == ValueKind::Integer && wrapped == number ? value : Value(wrapped);
+        if (value.kind() == ValueKind::Integer && wrapped == number)
+            return value;
+        return Value(wrapped);
     }
     switch (type->kind) {
     case TypeKind::Variant: return value;
@@ -269,15 +271,32 @@ Value coerce(Value value, const TypeInfo* type)
         const qint64 number = asInteger(value);
         if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
             raiseIntegerOverflow();
-        return value.kind() == ValueKind::Integer ? value : Value(number);
+        if (value.kind() == ValueKind::Integer)
+            return value;
+        return Value(number);
     }
-    case TypeKind::Int64: return value.kind() == ValueKind::Integer ? value : Value(value.toInteger());
-    case TypeKind::Double: return value.kind() == ValueKind::Double ? value : Value(value.toDouble());
+    case TypeKind::Int64:
+        if (value.kind() == ValueKind::Integer)
+            return value;
+        return Value(value.toInteger());
+    case TypeKind::Double:
+        if (value.kind() == ValueKind::Double)
+            return value;
+        return Value(value.toDouble());
     case TypeKind::Currency: return Value(std::round(value.toDouble() * 10000.0) / 10000.0);
-    case TypeKind::DateTime: return value.kind() == ValueKind::DateTime ? value : Value::dateTime(value.toDouble());
+    case TypeKind::DateTime:
+        if (value.kind() == ValueKind::DateTime)
+            return value;
+        return Value::dateTime(value.toDouble());
     case TypeKind::String:
-    case TypeKind::Char: return value.kind() == ValueKind::String ? value : Value(value.toString());
-    case TypeKind::Boolean: return value.kind() == ValueKind::Boolean ? value : Value(value.toBoolean());
+    case TypeKind::Char:
+        if (value.kind() == ValueKind::String)
+            return value;
+        return Value(value.toString());
+    case TypeKind::Boolean:
+        if (value.kind() == ValueKind::Boolean)
+            return value;
+        return Value(value.toBoolean());
     case TypeKind::Opaque: // a class the engine does not know: the host's value passes unchanged
         return value;
     case TypeKind::Class:

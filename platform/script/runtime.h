@@ -8,6 +8,7 @@
 #include "platform/script/value.h"
 
 #include <memory>
+#include <vector>
 
 namespace script {
 
@@ -38,6 +39,9 @@ struct Runtime {
     int gotoLabel = -1; // the label a goto is looking for while Flow::Goto unwinds
     const CallContext* context = nullptr;
     std::shared_ptr<ExceptionObject> handledException;
+    // Argument lists of finished host calls, kept with their capacity so that
+    // a call in a loop allocates none (a stack: calls nest inside arguments).
+    std::vector<std::vector<Value>> spareArguments;
     Value temporary; // keeps a returned array alive while one of its elements is written   // for a bare "raise" in a
                      // handler
 };

@@ -54,7 +54,7 @@ AssignStatement::AssignStatement(ExpressionPointer targetExpression, ExpressionP
 
 Flow AssignStatement::execute(Runtime& runtime) const
 {
-    Value assigned = operations::coerce(value->evaluate(runtime), targetType);
+    Value assigned = operations::coerced(value->evaluate(runtime), targetType);
     *target->address(runtime) = std::move(assigned);
     return Flow::Normal;
 }

@@ -168,9 +168,8 @@ std::shared_ptr<FieldObject> QueryObject::fieldByName(const QString& name)
 {
     db::Query& q = query(QStringLiteral("FieldByName"));
     // Scripts ask for the same fields on every row: one wrapper per name spelling.
-    auto cached = m_fields.constFind(name);
-    if (cached != m_fields.constEnd())
-        return cached.value();
+    if (const std::shared_ptr<FieldObject>* cached = m_fields.find(name))
+        return *cached;
     std::shared_ptr<FieldObject> made = VariantValue::guarded([&] { return wrap(q.fieldByName(name)); });
     m_fields.insert(name, made);
     return made;
@@ -251,7 +250,8 @@ void QueryObject::registerClasses(Unit& unit)
     dataSet.addMethod(
         QStringLiteral("function FieldByName(const FieldName: string): TField;"),
         [](Object& instance, const ClassInfo&, const QString&, CallArguments& arguments, const CallContext&) {
-            return objectValue(queryOf(instance).fieldByName(arguments[0].toString()));
+            // Read in place: the engine has already made the argument the declared string.
+            return objectValue(queryOf(instance).fieldByName(arguments[0].rawString()));
         });
     dataSet.addIndexedProperty(QStringLiteral("Fields"), QStringLiteral("Integer"), QStringLiteral("TField"),
                                [](Object& instance, const Value* index) {

@@ -4,9 +4,9 @@
 // fields of the current row. A query with no transaction of the script's own
 // works in one of its own, which the end of the run rolls back if still open.
 
+#include "platform/script/data/fieldcache.h"
 #include "platform/script/data/scriptresource.h"
 
-#include <QHash>
 #include <QStringList>
 #include <memory>
 
@@ -64,7 +64,7 @@ private:
     std::shared_ptr<StringListObject> m_sql;
     QStringList m_appliedSql;
     std::shared_ptr<TransactionObject> m_transaction;
-    QHash<QString, std::shared_ptr<FieldObject>> m_fields;
+    FieldCache m_fields;
     qint64 m_rowsAffected = -1;
 };
 

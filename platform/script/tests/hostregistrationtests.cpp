@@ -263,5 +263,45 @@ TEST_F(HostRegistrationTest, MessageFunctionsGoThroughTheMessageService)
     EXPECT_EQ(m_output, QStringList({"saisi"}));
 }
 
+// Host calls reuse their argument lists from one call to the next: calls nested
+// in another's arguments, var arguments and calls left by an exception must
+// each still see their own arguments.
+TEST_F(HostRegistrationTest, NestedVarAndFailedHostCallsKeepTheirOwnArguments)
+{
+    m_unit.addFunction(QStringLiteral("function Joint(A, B: string): string;"),
+                       [](CallArguments& arguments, const CallContext&) {
+                           return Value(arguments.at(0).toString() + QLatin1Char('/') + arguments.at(1).toString());
+                       });
+    m_unit.addFunction(QStringLiteral("procedure Redouble(var N: Integer; Pas: Integer);"),
+                       [](CallArguments& arguments, const CallContext&) {
+                           arguments[0] = Value(arguments.at(0).toInteger() * 2 + arguments.at(1).toInteger());
+                           return Value();
+                       });
+    m_unit.addFunction(QStringLiteral("function Refuse(Texte: string): string;"),
+                       [](CallArguments& arguments, const CallContext&) -> Value {
+                           throw std::runtime_error(arguments.at(0).toString().toStdString());
+                       });
+    prepare(QStringLiteral(
+        "var i, n: Integer;\n"
+        "begin\n"
+        "  Print(Joint(Joint('a', Joint('b', 'c')), Joint('d', 'e')));\n"
+        "  n := 1;\n"
+        "  for i := 1 to 3 do\n"
+        "  begin\n"
+        "    try Print(Joint('x', Refuse(Joint('r', IntToStr(i))))) except on E: Exception do Print(E.Message) end;\n"
+        "    Redouble(n, i);\n"
+        "  end;\n"
+        "  Print(n);\n"
+        "  Print(RUO.OpenNavigator(Joint(RUO.TelIpParamLine, Joint('u', 'v'))));\n"
+        "end."));
+    hostObject_->lineProperty = QStringLiteral("ligne");
+    ASSERT_TRUE(m_engine.compile()) << m_engine.errorMessage().toStdString();
+    ASSERT_TRUE(m_engine.execute());
+    // n: 1*2+1 = 3, 3*2+2 = 8, 8*2+3 = 19
+    EXPECT_EQ(m_output, QStringList({"a/b/c/d/e", "r/1", "r/2", "r/3", "19", "True"}));
+    ASSERT_EQ(hostObject_->arguments.size(), 1u);
+    EXPECT_EQ(hostObject_->arguments[0].at(0).toString(), QStringLiteral("ligne/u/v"));
+}
+
 } // namespace
 } // namespace script::testing

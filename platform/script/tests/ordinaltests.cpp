@@ -4,6 +4,9 @@
 
 #include "scripttestsupport.h"
 
+#include "platform/script/object.h"
+#include "platform/script/operations.h"
+
 namespace script::testing {
 namespace {
 
@@ -170,6 +173,46 @@ TEST_F(OrdinalTest, DistinctCaseLabelsStillCompileAndChoose)
                                  "  Print(s)\n"
                                  "end.")),
               QStringLiteral("zipirrpB"));
+}
+
+// The hot paths skip coerce when a value already fits its slot: whatever they
+// skip, coerce must have given back unchanged, and the narrow and out-of-range
+// integers must still go through it.
+TEST(CoerceShortcutTest, ValuesThatFitUnchangedAreThoseCoerceGivesBack)
+{
+    const Value values[] = {Value(),
+                            Value(7),
+                            Value(qint64(1) << 40),
+                            Value(-1),
+                            Value(2.5),
+                            Value::dateTime(45000.25),
+                            Value(true),
+                            Value(QStringLiteral("abc")),
+                            Value(QStringLiteral("a")),
+                            Value::nil(),
+                            Value(std::make_shared<Object>())};
+    const TypeInfo* types[] = {TypeInfo::variant(),  TypeInfo::integer(),   TypeInfo::int64(),     TypeInfo::floating(),
+                               TypeInfo::currency(), TypeInfo::string(),    TypeInfo::character(), TypeInfo::boolean(),
+                               TypeInfo::dateTime(), TypeInfo::anyObject(), TypeInfo::byte(),      TypeInfo::word(),
+                               TypeInfo::shortInt(), TypeInfo::smallInt(),  TypeInfo::cardinal()};
+    int fitting = 0;
+    for (const Value& value : values)
+        for (const TypeInfo* type : types) {
+            if (!operations::fitsUnchanged(value, type))
+                continue;
+            ++fitting;
+            const Value coerced = operations::coerce(value, type);
+            EXPECT_EQ(coerced.kind(), value.kind())
+                << type->name.toStdString() << " " << value.kindName().toStdString();
+            EXPECT_EQ(coerced.rawInteger(), value.rawInteger()) << type->name.toStdString();
+            EXPECT_EQ(coerced.rawString(), value.rawString()) << type->name.toStdString();
+            EXPECT_EQ(coerced.objectPointer(), value.objectPointer()) << type->name.toStdString();
+        }
+    EXPECT_GT(fitting, 15);
+    EXPECT_FALSE(operations::fitsUnchanged(Value(qint64(1) << 40), TypeInfo::integer())); // raises in coerce
+    EXPECT_FALSE(operations::fitsUnchanged(Value(300), TypeInfo::byte())); // wraps in coerce
+    EXPECT_FALSE(operations::fitsUnchanged(Value(2.5), TypeInfo::currency())); // rounded in coerce
+    EXPECT_FALSE(operations::fitsUnchanged(Value(7), TypeInfo::string()));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // a run leaves behind (nothing: open transactions roll back).
 
 #include "platform/script/data/dataaccess.h"
+#include "platform/script/data/fieldcache.h"
+#include "platform/script/data/fieldobject.h"
 
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
@@ -187,4 +189,63 @@ TEST_F(ScriptDataTest, TheLibrariesLeftOutAreUnknownAtCompileTime)
         ASSERT_FALSE(m_engine.compile()) << name;
         EXPECT_EQ(m_engine.errorMessage(), QStringLiteral("Identificateur inconnu : %1").arg(QLatin1String(name)));
     }
+}
+
+// The same literal names on every row, a name computed at run time and another
+// spelling, and the same literal after the statement changed: each reads the
+// column of the statement now open.
+TEST_F(ScriptDataTest, FieldNamesFollowTheStatementThatIsOpen)
+{
+    const QString output =
+        run(QStringLiteral("var q: TIBQuery; i: Integer; nom: string;\n"
+                           "begin\n"
+                           "  q := TIBQuery.Create(nil);\n"
+                           "  for i := 1 to 3 do\n"
+                           "  begin\n"
+                           "    q.Close;\n"
+                           "    if i = 2 then\n"
+                           "      q.SQL.Text := 'select cast(NUM as varchar(10)) as NOM from T_FERME where NUM = :N'\n"
+                           "    else\n"
+                           "      q.SQL.Text := 'select NOM from T_FERME where NUM = :N';\n"
+                           "    q.ParamByName('N').AsInteger := i;\n"
+                           "    q.Open;\n"
+                           "    nom := 'NO' + 'M';\n"
+                           "    Print(q.FieldByName('NOM').AsString + '/' + q.FieldByName(nom).AsString + '/' +\n"
+                           "      q.FieldByName('Nom').AsString);\n"
+                           "  end;\n"
+                           "end."));
+    EXPECT_EQ(output, QStringLiteral("Ferme du Bourg/Ferme du Bourg/Ferme du Bourg|2/2/2|La Motte/La Motte/La Motte"));
+}
+
+TEST(FieldCacheTest, FindsEachSpellingByItsTextWhateverItsStorage)
+{
+    script::data::FieldCache cache;
+    std::vector<std::shared_ptr<script::data::FieldObject>> fields;
+    QStringList names;
+    // More names than the cache compares by storage, so that some are found by hashing.
+    for (int i = 0; i < 40; ++i) {
+        names.append(QStringLiteral("CHAMP_%1").arg(i));
+        fields.push_back(std::make_shared<script::data::FieldObject>(nullptr, nullptr));
+        cache.insert(names.last(), fields.back());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const QString shared = names[i];
+            const QString rebuilt = QStringLiteral("CHAMP_") + QString::number(i);
+            for (const QString& name : {shared, rebuilt}) {
+                const auto* found = cache.find(name);
+                ASSERT_TRUE(found) << i;
+                EXPECT_EQ(found->get(), fields[size_t(i)].get()) << i;
+            }
+        }
+    EXPECT_FALSE(cache.find(QStringLiteral("champ_1"))); // spellings are distinct, as the database's were
+    QString changed = names[3];
+    changed[6] = QLatin1Char('9'); // "CHAMP_9" would be wrong: the copy left the shared text
+    changed.append(QLatin1Char('x'));
+    EXPECT_FALSE(cache.find(changed));
+    QString sameLength = names[5];
+    sameLength[0] = QLatin1Char('X');
+    EXPECT_FALSE(cache.find(sameLength));
+    cache.clear();
+    EXPECT_FALSE(cache.find(names[0]));
 }
