@@ -207,6 +207,10 @@ Designer::Designer(QWidget* parent)
 // The scenes go first: their items refer to the document.
 Designer::~Designer()
 {
+    // The document dies with the designer's other children and its undo
+    // stack still signals while it goes: nothing may answer by then.
+    document().undoStack().disconnect();
+    document().disconnect();
     m_view->setScene(nullptr);
     for (DesignPageScene* scene : m_scenes)
         delete scene;
