@@ -331,4 +331,18 @@ TEST_F(ExtractWizardTest, FailureShowsTheErrorAndStaysOnTheFirstPage)
     EXPECT_TRUE(wizard.nextButton()->isEnabled());
 }
 
+TEST_F(ExtractWizardTest, CloseWhileTheScriptIsWrittenLeavesNothingRunning)
+{
+    Twnd_wyn_Extract wizard(connectionTo(fixture.path()), {});
+    wizard.setObjects({{"fixture", otDatabase, ""}});
+    wizard.cbData()->setChecked(true);
+    wizard.nextButton()->click();
+    ASSERT_NE(wizard.runningJob(), nullptr);
+    EXPECT_FALSE(wizard.nextButton()->isEnabled());
+    wizard.done(QDialog::Accepted);
+    EXPECT_EQ(wizard.runningJob(), nullptr);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.lastText().toStdString();
+}
+
 } // namespace
