@@ -14,6 +14,23 @@ namespace wyn {
 
 namespace {
 
+bool hasOwnScript(TObjectType type)
+{
+    switch (type) {
+    case otDatabase:
+    case otDomain:
+    case otTable:
+    case otView:
+    case otProcedure:
+    case otTrigger:
+    case otGenerator:
+    case otException:
+    case otFunction:
+    case otRole: return true;
+    default: return false;
+    }
+}
+
 constexpr char kFunctionLegacyFlag[] = "select RDB$LEGACY_FLAG as LEGACY from RDB$FUNCTIONS "
                                        "where RDB$FUNCTION_NAME = :NAME and RDB$PACKAGE_NAME is null";
 
@@ -84,6 +101,10 @@ QStringList TExtractScript::build(db::Database& database, const std::vector<TDBO
     for (int index : ExtractOrder::creationOrder(names, dependencies)) {
         const TDBObject& object = objects[size_t(index)];
         report(progress, done++, total, object.Name);
+        // A field, index, key or grant has no script of its own here (the
+        // extraction would give the whole database's): its DROP line stands alone.
+        if (!hasOwnScript(object.Typ))
+            continue;
         QStringList lines;
         extraction.ExtractObject(object.Name, object.Typ, options.extractData, lines);
         script << lines;

@@ -2,6 +2,7 @@
 #include "admintool/blob/blob_windows.h"
 #include "admintool/common/connection_helpers.h"
 #include "admintool/editors/editor_windows.h"
+#include "admintool/extract/extract_windows.h"
 #include "admintool/maintenance/maintenance_windows.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/shell/wnd_wyn_main.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     return wyn::WynStart::run(argc, argv, [](wyn::Twnd_wyn_Main& window) {
         wyn::EditorWindows::install(window);
         wyn::MaintenanceWindows::install(window);
+        wyn::ExtractWindows::install(window);
         wyn::TableWindows::install(window);
         // Before the first table window opens: each copies the hooks when it is made.
         wyn::BlobWindows::installTableHooks(window);

@@ -261,6 +261,8 @@ TEST_F(ExtractWizardTest, IndexFieldAndGeneratorDrops)
     EXPECT_EQ(lines[0], QStringLiteral("DROP INDEX \"IDX_C_INFO\";"));
     EXPECT_EQ(lines[1], QStringLiteral("ALTER TABLE \"C\" DROP \"INFO\";"));
     EXPECT_EQ(lines[2], QStringLiteral("DROP GENERATOR \"GEN_A\";"));
+    // The index and the field have no script of their own: not the whole database's either.
+    EXPECT_LT(positionOf(script, QStringLiteral("CREATE TABLE")), 0);
 }
 
 TEST_F(ExtractWizardTest, DatabaseNodeGivesTheWholeDatabase)
