@@ -253,8 +253,11 @@ TEST(ThreadPrepareTest, AppendedPreparationsFollowOneAnother)
 
 TEST(ThreadPrepareTest, PreviewShowsThePagesAsTheyComeAndMarksACancelledPreparation)
 {
+    // Far more pages than a loaded machine prepares before the first ones reach
+    // the window, so that the cancel always comes in time.
+    constexpr int pages = 50000;
     db::MemTable rows;
-    fill(rows, 2000);
+    fill(rows, pages);
     Report report;
     report.setTemplate(rowsTemplate(1));
     report.publishDataSet(QStringLiteral("Lignes"), &rows);
@@ -285,7 +288,7 @@ TEST(ThreadPrepareTest, PreviewShowsThePagesAsTheyComeAndMarksACancelledPreparat
     EXPECT_TRUE(print->isEnabled());
     EXPECT_EQ(preview.statusText(), QStringLiteral("Préparation interrompue"));
     EXPECT_GE(preview.pageCount(), shownMeanwhile);
-    EXPECT_LT(preview.pageCount(), 2000);
+    EXPECT_LT(preview.pageCount(), pages);
     EXPECT_EQ(preview.pageCount(), report.preparedReport().pageCount());
 }
 
