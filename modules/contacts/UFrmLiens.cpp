@@ -1,6 +1,7 @@
 #include "modules/contacts/UFrmLiens.h"
 
 #include "modules/contacts/UAM009C.h"
+#include "modules/contacts/UFrmLiaIndiv.h"
 #include "modules/contacts/UPersonDrag.h"
 
 #include "core/framework/UFormEnvironment.h"
@@ -212,10 +213,7 @@ void TFrmLiens::buildGrids()
     };
     panLien = new QWidget(this);
     panLien->setObjectName(QStringLiteral("panLien"));
-    panTree = new QWidget(panLien);
-    panTree->setObjectName(QStringLiteral("panTree"));
-    new QVBoxLayout(panTree);
-    panTree->layout()->setContentsMargins(0, 0, 0, 0);
+    FrmLiaIndiv = new TFrmLiaIndiv(panLien, m_card.detail().database());
     GridSoc = makeGrid("GridSoc", false);
     GridSoc->Columns()[1]->setButtonStyle(cbsEllipsis);
     GridSoc->OnEditButtonClick = [this](TCustomMDBGrid*) { btDetIndivClick(); };
@@ -240,19 +238,13 @@ void TFrmLiens::buildGrids()
     buttons->addStretch();
     auto* companyPanel = new QHBoxLayout(panLien);
     companyPanel->setContentsMargins(0, 0, 0, 0);
-    companyPanel->addWidget(panTree, 1);
+    companyPanel->addWidget(FrmLiaIndiv, 1);
     companyPanel->addWidget(GridSoc, 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panLien, 1);
     layout->addWidget(GridGrp, 1);
     layout->addLayout(buttons);
-}
-
-void TFrmLiens::setTree(QWidget* tree, TContactLinksFrame* treeFrame)
-{
-    panTree->layout()->addWidget(tree);
-    m_tree = treeFrame;
 }
 
 void TFrmLiens::applyKind(int mKind)
@@ -267,14 +259,11 @@ void TFrmLiens::applyKind(int mKind)
         button->setVisible(company);
     for (QPushButton* button : {btDetGrp, btAddGrp, btDelGrp})
         button->setVisible(group);
-    if (m_tree)
-        m_tree->applyKind(mKind);
 }
 
 void TFrmLiens::GetTreeIndiv(int mNumIndiv, int mSeqIndiv)
 {
-    if (m_tree)
-        m_tree->GetTreeIndiv(mNumIndiv, mSeqIndiv);
+    FrmLiaIndiv->GetTreeIndiv(mNumIndiv, mSeqIndiv);
 }
 
 void TFrmLiens::openMembers(int mKind)

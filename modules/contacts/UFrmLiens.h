@@ -15,6 +15,7 @@ class QPushButton;
 class QVBoxLayout;
 class TBMDBGrid;
 class TFAM009C;
+class TFrmLiaIndiv;
 class TPersonDrag;
 struct TDraggedPerson;
 
@@ -36,9 +37,6 @@ public:
     void openMembers(int mKind) override;
     void postAndApply() override;
 
-    // The link tree shown beside the company grid (individuals and companies).
-    void setTree(QWidget* tree, TContactLinksFrame* treeFrame);
-
     // The drops of the side panel's selection, in selection order.
     void GridSocDragDrop(const TPersonDrag& drag);
     void GridGrpDragDrop(const TPersonDrag& drag);
@@ -56,7 +54,8 @@ public:
     db::DataSource* DSIndivSoc;
     db::DataSource* DSIndivGrp;
     QWidget* panLien;
-    QWidget* panTree;
+    // The link tree beside the company grid (individuals and companies).
+    TFrmLiaIndiv* FrmLiaIndiv;
     TBMDBGrid* GridSoc;
     TBMDBGrid* GridGrp;
     QPushButton* btDetIndiv;
@@ -88,6 +87,5 @@ private:
     db::Query& kindLinks() const;
 
     TFAM009C& m_card;
-    TContactLinksFrame* m_tree = nullptr;
     int m_kind = 0;
 };

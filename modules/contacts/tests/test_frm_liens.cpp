@@ -4,6 +4,7 @@
 // "Fermer" make of the links.
 
 #include "modules/contacts/UAM009C.h"
+#include "modules/contacts/UFrmLiaIndiv.h"
 #include "modules/contacts/UFrmLiens.h"
 #include "modules/contacts/UPersonDrag.h"
 
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,8 @@ TEST_F(FrmLiensTest, EachKindShowsItsGridAndButtons)
         EXPECT_EQ(frame->GridGrp->isVisibleTo(frame), c.groupGrid);
         EXPECT_EQ(frame->btDelGrp->isVisibleTo(frame), c.groupGrid);
         EXPECT_EQ(frame->panLien->isVisibleTo(frame), c.kind != 2);
+        // The tree is built on arrival for individuals and companies only.
+        EXPECT_EQ(frame->FrmLiaIndiv->mTree->topLevelItemCount(), c.kind != 2 ? 1 : 0);
     }
 }
 
