@@ -7,6 +7,7 @@
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
 #include "modules/contacts/UFrmLiens.h"
+#include "modules/contacts/UfrmLogTable.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
 #include "core/framework/Session.h"
@@ -172,6 +173,7 @@ TFAM009C::TFAM009C(QWidget* parent) : TFMainDetData(parent)
     // The address tools: commune lookup, copy and paste, secondary addresses, checks and reattribution.
     attachContactAddressTools(this, transaction(), detail());
     addPageFrame(tsLiens, new TFrmLiens(*this));
+    addPageFrame(panLog, new TfrmLogTable(panLog, detail().database()));
     btOk->show();
     resize(820, 640);
 }
