@@ -24,6 +24,7 @@
 #include "platform/db/transaction.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -301,6 +302,27 @@ TEST_F(FrmLiensTest, DetailsOpenTheMembersCardAndDeleteAsksFirst)
     environment.messages.answers = {ui::MessageAnswer::Yes};
     frame->btDelGrp->click();
     EXPECT_EQ(groupLinks(), QString());
+}
+
+// The page as a user sees it, kept beside the test program.
+TEST_F(FrmLiensTest, TheLinksPageOfACompanyWithMembersAndItsTree)
+{
+    addContact(5, 0, 1, QStringLiteral("SCI DU PRE"));
+    for (const auto& [member, type] : {std::pair{10, 101001}, {11, 101002}, {5, 101002}})
+        exec(QStringLiteral("insert into LIA_INDIV_SOC (NUM_INDIV_LIA, NUM_SOC_LIA, SEQ_INDIV_LIA, SEQ_SOC_LIA, "
+                            "TYP_LIA) values (?, ?, 0, 0, ?)"),
+             {member, Company, type});
+    exec(QStringLiteral("insert into LIA_INDIV_GROUP (NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_GRP_LIA, SEQ_INDIV_LIA) "
+                        "values (?, ?, 0, 0)"),
+         {Group, Company});
+    TFrmLiens* frame = openLinks(Company, 1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->QIndivSoc->recordCount(), 3);
+    EXPECT_EQ(frame->FrmLiaIndiv->mTree->topLevelItem(0)->childCount(), 2);
+    card->resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("links_page_company.png"))));
 }
 
 } // namespace
