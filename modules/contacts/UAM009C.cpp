@@ -6,6 +6,8 @@
 #include "modules/contacts/UAM009CPages.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
+#include "modules/contacts/UFrmLiens.h"
+#include "modules/contacts/UfrmLogTable.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
 #include "core/framework/Session.h"
@@ -170,6 +172,8 @@ TFAM009C::TFAM009C(QWidget* parent) : TFMainDetData(parent)
     wireControls();
     // The address tools: commune lookup, copy and paste, secondary addresses, checks and reattribution.
     attachContactAddressTools(this, transaction(), detail());
+    addPageFrame(tsLiens, new TFrmLiens(*this));
+    addPageFrame(panLog, new TfrmLogTable(panLog, detail().database()));
     btOk->show();
     resize(820, 640);
 }
@@ -550,8 +554,10 @@ void TFAM009C::FormClose()
 template <class Frame>
 Frame* TFAM009C::frameOn(QWidget* page) const
 {
-    for (QWidget* child : page->findChildren<QWidget*>())
-        if (auto* frame = dynamic_cast<Frame*>(child))
+    // The frame put on the page last stands in for the ones before it.
+    const QList<QWidget*> children = page->findChildren<QWidget*>();
+    for (auto child = children.crbegin(); child != children.crend(); ++child)
+        if (auto* frame = dynamic_cast<Frame*>(*child))
             return frame;
     return nullptr;
 }

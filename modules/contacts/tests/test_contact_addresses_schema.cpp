@@ -219,6 +219,48 @@ protected:
         run(QStringLiteral("grant select on ZT_FAVORI to role USERRUO"));
     }
 
+    void addContact(int number, int sequence, int kind, const QString& name)
+    {
+        run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
+                           "RAISON_INDIV) values (?, ?, 'A035', ?, ?, ?)"),
+            {number, sequence, kind, name, name});
+    }
+
+    void linkToCompany(int member, int company, int sequence, int type)
+    {
+        run(QStringLiteral("insert into LIA_INDIV_SOC (NUM_INDIV_LIA, NUM_SOC_LIA, SEQ_INDIV_LIA, SEQ_SOC_LIA, "
+                           "TYP_LIA) values (?, ?, ?, ?, ?)"),
+            {member, company, sequence, sequence, type});
+    }
+
+    void linkToGroup(int member, int group, int sequence)
+    {
+        run(QStringLiteral("insert into LIA_INDIV_GROUP (NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_GRP_LIA, SEQ_INDIV_LIA) "
+                           "values (?, ?, ?, ?)"),
+            {group, member, sequence, sequence});
+    }
+
+    // The source as a member of a company (twice, once with a role the
+    // target also has there, once in a copy), as the company of a member and
+    // of the target, as a group member and as the group of a member.
+    void addLinks()
+    {
+        addContact(8010, 0, 1, QStringLiteral("SCEA du Pont"));
+        addContact(8010, 3, 1, QStringLiteral("SCEA du Pont"));
+        addContact(8011, 0, 2, QStringLiteral("CUMA"));
+        addContact(8012, 0, 0, QStringLiteral("Membre"));
+        addContact(8013, 0, 0, QStringLiteral("Autre"));
+        linkToCompany(Source, 8010, 0, 101001);
+        linkToCompany(Source, 8010, 0, 101002);
+        linkToCompany(Target, 8010, 0, 101002);
+        linkToCompany(Source, 8010, 3, 101001);
+        linkToCompany(8012, Source, 0, 101001);
+        linkToCompany(Target, Source, 0, 101003);
+        linkToGroup(Source, 8011, 0);
+        linkToGroup(8013, 8011, 0);
+        linkToGroup(8012, Source, 0);
+    }
+
     // Runs the reattribution on an attachment of the user's own account, as
     // the card does, and commits it.
     void reattribute(const QString& account, int from, int to)
@@ -250,6 +292,7 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (1, ?)"), {Source});
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Source});
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Target});
+    addLinks();
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -270,6 +313,15 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_CONS || '>' || NUM_INDIV, '|') from (select * from ZT_FAVORI "
                         "order by NUM_CONS, NUM_INDIV)"),
          QStringLiteral("1>9002|2>9002")},
+        {"the live source's company links move; one the target has, or one to itself, goes",
+         QStringLiteral("select list(NUM_INDIV_LIA || '>' || NUM_SOC_LIA || '/' || SEQ_INDIV_LIA || '/' || "
+                        "SEQ_SOC_LIA || ':' || TYP_LIA, '|') from (select * from LIA_INDIV_SOC "
+                        "order by NUM_INDIV_LIA, NUM_SOC_LIA, SEQ_INDIV_LIA, SEQ_SOC_LIA, TYP_LIA)"),
+         QStringLiteral("8012>9002/0/0:101001|9001>8010/3/3:101001|9002>8010/0/0:101001|9002>8010/0/0:101002")},
+        {"the live source's group links move, as member and as group",
+         QStringLiteral("select list(NUM_GRP_LIA || '>' || NUM_INDIV_LIA || '/' || SEQ_INDIV_LIA, '|') from "
+                        "(select * from LIA_INDIV_GROUP order by NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_INDIV_LIA)"),
+         QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),
