@@ -1,5 +1,7 @@
 #include "modules/admin/UAM012C.h"
 
+#include "modules/contacts/UCommuneLookup.h"
+
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormKit.h"
@@ -138,12 +140,11 @@ bool isAdministrator()
     return services && services->AllowAccess(QStringLiteral("ADMIN"), 2);
 }
 
-void plainCommunes(db::Query& communes, const QString&)
+// The communes of the postal code, as the contact card offers them: the
+// installation's department, else France, with the three-character fallback.
+void postalCodeCommunes(db::Query& communes, const QString& postalCode)
 {
-    communes.close();
-    communes.setSql(QStringList{QStringLiteral("select NUM_INSEE_COM, LIBELLE_COM as LIBELLE"),
-                                QStringLiteral("from REF_COMMUNE"), QStringLiteral("order by LIBELLE_COM")});
-    communes.open();
+    TCommuneLookup(communes, Session::current().departmentCode).listForPostalCode(postalCode);
 }
 
 TBMDBGrid* grid(TFAM012C* form, QWidget* parent, const QString& name, db::DataSource* source,
@@ -178,7 +179,7 @@ QWidget* page(QTabWidget* pages, const QString& name, const QString& title, int 
 
 TFAM012C::TFAM012C(QWidget* parent) : TFMainDetData(parent)
 {
-    loadCommunes = plainCommunes;
+    loadCommunes = postalCodeCommunes;
     synchroniseAccount = [](int user) { GlobalFunction->AlterUsersFB(true, user); };
     buildData();
     buildLinkData();
@@ -251,7 +252,7 @@ void TFAM012C::buildData()
                                   QStringLiteral("where NUM_CAT_REF_SP = 106"),
                                   QStringLiteral("order by ORDER_REF_SP, LIBELLE_REF_SP")});
     QCommune = kit.query(QStringLiteral("QCommune"), trDetail);
-    QCommune->setSql(QStringLiteral("select NUM_INSEE_COM, LIBELLE_COM as LIBELLE from REF_COMMUNE"));
+    QCommune->setSql(QStringLiteral("select NUM_INSEE, LIBELLE from V_REF_COMMUNE_CODPOST_ALL"));
     // Opened by the window itself, by postal code.
     ui::ComponentList::setTag(QCommune, 125);
 }
@@ -464,7 +465,7 @@ void TFAM012C::buildAgentPage()
     cbCommune->setDataSource(dsDetail);
     cbCommune->setDataField(QStringLiteral("NUM_INSEE_COM_CONS"));
     cbCommune->setListSource(sourceOf(QCommune));
-    cbCommune->setKeyField(QStringLiteral("NUM_INSEE_COM"));
+    cbCommune->setKeyField(QStringLiteral("NUM_INSEE"));
     cbCommune->setListField(QStringLiteral("LIBELLE"));
     personalForm->addRow(QStringLiteral("Commune"), cbCommune);
     personalForm->addRow(QStringLiteral("Adresse mail"), fieldEdit(personalBox, QStringLiteral("MAIL_PERSO_CONS")));

@@ -349,6 +349,25 @@ TEST_F(UsersTest, TheNameIsKeptInUpperCaseAndTheCommunesFollowThePostalCode)
     EXPECT_EQ(postalCodes, QStringList{QStringLiteral("29000")});
 }
 
+TEST_F(UsersTest, TheCommuneBoxOffersTheCommunesOfThePostalCodeAsTheContactCardDoes)
+{
+    database.exec(QStringLiteral("UPDATE OR INSERT INTO REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM, NUM_INSEE_DEPT_COM) "
+                                 "VALUES ('29232', 'QUIMPER', '29')"));
+    database.exec(QStringLiteral("UPDATE OR INSERT INTO REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM, NUM_INSEE_DEPT_COM) "
+                                 "VALUES ('29019', 'BREST', '29')"));
+    database.exec(QStringLiteral("INSERT INTO REF_COD_POSTAL (NUM_INSEE_COM_CP, CODE_POSTAL_CP, CEDEX_CP) "
+                                 "VALUES ('29232', 29000, 0)"));
+    database.exec(QStringLiteral("INSERT INTO REF_COD_POSTAL (NUM_INSEE_COM_CP, CODE_POSTAL_CP, CEDEX_CP) "
+                                 "VALUES ('29019', 29200, 0)"));
+    TFAM012C* user = openUser(2);
+    user->QDetail->fieldByName(QStringLiteral("COD_POST_CONS"))->setValue(QStringLiteral("29000"));
+    db::Query& communes = *user->QCommune;
+    ASSERT_TRUE(communes.active());
+    ASSERT_EQ(communes.recordCount(), 1);
+    EXPECT_EQ(communes.fieldByName(QStringLiteral("NUM_INSEE"))->asString(), QStringLiteral("29232"));
+    EXPECT_EQ(communes.fieldByName(QStringLiteral("LIBELLE"))->asString(), QStringLiteral("QUIMPER"));
+}
+
 TEST_F(UsersTest, AReattributedContactMovesTheFavouritesWithoutDoublingThem)
 {
     insertPerson(500, 0, QStringLiteral("KERBRAT"));
