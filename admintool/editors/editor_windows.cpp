@@ -46,18 +46,25 @@ Twnd_wyn_Query::Services queryServices(Twnd_wyn_Main& mainWindow)
             EditorWindows::exportHook()(title, text);
             return;
         }
-        Tdm_wyn_Main* dataModule = mainWindow.dataModule();
-        if (!dataModule || !mainWindow.isConnected())
-            return;
-        const TransferConnection connection{ConnectionHelpers::connectionTarget(dataModule->ActiveConnection),
-                                            ConnectionHelpers::connectParameterLines(dataModule->ActiveConnection),
-                                            mainWindow.stores().settingsFileName()};
-        TransferWindows::ShowExportWizard(connection, title, text, &mainWindow);
+        TransferConnection connection;
+        if (EditorWindows::transferConnection(mainWindow, connection))
+            TransferWindows::ShowExportWizard(connection, title, text, &mainWindow);
     };
     return services;
 }
 
 } // namespace
+
+bool EditorWindows::transferConnection(Twnd_wyn_Main& mainWindow, TransferConnection& connection)
+{
+    Tdm_wyn_Main* dataModule = mainWindow.dataModule();
+    if (!dataModule || !mainWindow.isConnected())
+        return false;
+    connection = {ConnectionHelpers::connectionTarget(dataModule->ActiveConnection),
+                  ConnectionHelpers::connectParameterLines(dataModule->ActiveConnection),
+                  mainWindow.stores().settingsFileName()};
+    return true;
+}
 
 std::function<void(const QString& title, const QString& text)>& EditorWindows::exportHook()
 {

@@ -3,6 +3,7 @@
 // "SQL History" and "Codebase...", and where a recorded statement goes while
 // the history window is open.
 
+#include "admintool/transfer/transfer_connection.h"
 #include <QStringList>
 
 #include <functional>
@@ -21,6 +22,9 @@ public:
     // The single history window: found, or opened from the whole history
     // (maximised when no placement is stored).
     static Twnd_wyn_History* ShowHistory(Twnd_wyn_Main& mainWindow);
+    // The active connection as the transfer wizards open their own
+    // attachments; false when there is none.
+    static bool transferConnection(Twnd_wyn_Main& mainWindow, TransferConnection& connection);
     // The open history window, or null.
     static Twnd_wyn_History* openHistory(const Twnd_wyn_Main& mainWindow);
 };

@@ -311,13 +311,14 @@ void Twnd_wyn_GrantMan::addCategory(QTreeWidget* tree, TObjectType kind, const Q
     bold.setBold(true);
     category->setFont(0, bold);
     category->setData(0, kKindRole, int(kind));
+    const PrivilegeImages cells = tree == tvObjects ? PrivilegeImages::load() : PrivilegeImages{};
     for (const QString& name : members) {
         auto* node = new QTreeWidgetItem(category, {name});
         node->setIcon(0, image);
         node->setData(0, kKindRole, int(kind));
         node->setData(0, kFlagsRole, 0);
         if (tree == tvObjects) {
-            showFlags(node, 0, PrivilegeImages::load());
+            showFlags(node, 0, cells);
             // The first object of a kind and name is the one a privilege lands on.
             if (!m_objectIndex.contains(indexKey(kind, name)))
                 m_objectIndex.insert(indexKey(kind, name), node);

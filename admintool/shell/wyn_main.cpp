@@ -1,10 +1,8 @@
 // WYN: the administration tool for InterBase and Firebird databases.
 #include "admintool/blob/blob_windows.h"
-#include "admintool/common/connection_helpers.h"
 #include "admintool/editors/editor_windows.h"
 #include "admintool/extract/extract_windows.h"
 #include "admintool/maintenance/maintenance_windows.h"
-#include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_start.h"
 #include "admintool/shell/wyn_stores.h"
@@ -13,30 +11,18 @@
 
 namespace {
 
-// The active connection as the transfer wizards open their own attachments; false when none.
-bool transferConnection(wyn::Twnd_wyn_Main& window, wyn::TransferConnection& connection)
-{
-    wyn::Tdm_wyn_Main* dataModule = window.dataModule();
-    if (!dataModule || !window.isConnected())
-        return false;
-    connection = {wyn::ConnectionHelpers::connectionTarget(dataModule->ActiveConnection),
-                  wyn::ConnectionHelpers::connectParameterLines(dataModule->ActiveConnection),
-                  window.stores().settingsFileName()};
-    return true;
-}
-
 // The table data page's Export and Import open the transfer wizards.
 void connectTableTransfers(wyn::Twnd_wyn_Main& window)
 {
     wyn::TTableDataPage::Hooks& hooks = wyn::TableWindows::hooks();
     hooks.exportData = [&window](const QString& objectName, const QString& statement) {
         wyn::TransferConnection connection;
-        if (transferConnection(window, connection))
+        if (wyn::EditorWindows::transferConnection(window, connection))
             wyn::TransferWindows::ShowExportWizard(connection, objectName, statement, &window);
     };
     hooks.importData = [&window](const QString& objectName, const QString& primaryKeys) {
         wyn::TransferConnection connection;
-        if (transferConnection(window, connection))
+        if (wyn::EditorWindows::transferConnection(window, connection))
             wyn::TransferWindows::ShowImportWizard(connection, objectName, primaryKeys, window.stores().EventLog(),
                                                    &window);
     };

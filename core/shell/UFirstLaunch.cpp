@@ -233,7 +233,6 @@ void TFFirstLaunch::FormShow()
 
 void TFFirstLaunch::setButtonsFor(int page)
 {
-    btFinish->setEnabled(false);
     btPrev->setEnabled(page != PageWelcome);
     const bool last = page == Pager->count() - 1;
     btNext->setEnabled(!last);

@@ -13,6 +13,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <functional>
 
 namespace ui {
 
@@ -340,6 +341,22 @@ void CodeEditor::loadText(const QString& text)
     setModified(false);
 }
 
+void CodeEditor::writeListing(const std::function<void()>& write)
+{
+    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
+    const bool wasReadOnly = isReadOnly();
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 0L);
+    write();
+    if (wasReadOnly)
+        SendScintilla(SCI_SETREADONLY, 1L);
+    SendScintilla(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+}
+
 void CodeEditor::appendBlock(const QString& text)
 {
     if (text.isEmpty())
@@ -354,21 +371,12 @@ void CodeEditor::appendBlock(const QString& text)
         m_reservedBytes = std::max<qint64>(needed * 2, 1 << 20);
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reservedBytes));
     }
-    const long eventMask = long(SendScintilla(SCI_GETMODEVENTMASK));
-    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
-    const bool wasReadOnly = isReadOnly();
-    SendScintilla(SCI_SETMODEVENTMASK, 0L);
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    if (wasReadOnly)
-        SendScintilla(SCI_SETREADONLY, 0L);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    if (wasReadOnly)
-        SendScintilla(SCI_SETREADONLY, 1L);
-    SendScintilla(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
-    SendScintilla(SCI_SETMODEVENTMASK, eventMask);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    m_undoSteps = 0;
-    m_redoSteps = 0;
+    writeListing([this, &bytes] {
+        const long eventMask = long(SendScintilla(SCI_GETMODEVENTMASK));
+        SendScintilla(SCI_SETMODEVENTMASK, 0L);
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+        SendScintilla(SCI_SETMODEVENTMASK, eventMask);
+    });
     renumberFrom(firstChangedLine);
     emit textChanged();
     emit linesChanged();
@@ -376,18 +384,7 @@ void CodeEditor::appendBlock(const QString& text)
 
 void CodeEditor::clearListing()
 {
-    const bool collecting = SendScintilla(SCI_GETUNDOCOLLECTION) != 0;
-    const bool wasReadOnly = isReadOnly();
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    if (wasReadOnly)
-        SendScintilla(SCI_SETREADONLY, 0L);
-    SendScintilla(SCI_CLEARALL);
-    if (wasReadOnly)
-        SendScintilla(SCI_SETREADONLY, 1L);
-    SendScintilla(SCI_SETUNDOCOLLECTION, collecting ? 1L : 0L);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    m_undoSteps = 0;
-    m_redoSteps = 0;
+    writeListing([this] { SendScintilla(SCI_CLEARALL); });
 }
 
 QStringList CodeEditor::textLines() const

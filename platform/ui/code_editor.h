@@ -115,6 +115,8 @@ private:
     void updateLineNumberMargin();
     void renumberFrom(int line);
     void caretMoved(int line);
+    // Runs write with the text writable and no undo kept, then empties the history.
+    void writeListing(const std::function<void()>& write);
     void trimLine(int line);
     void renumberAll();
     void onModified(int position, int modificationType);
