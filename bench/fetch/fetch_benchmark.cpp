@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,29 @@ void print(const QString& line)
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
+
+// Processor time of the calling thread, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A side's time for one block, on both clocks.
+class BlockTimer {
+public:
+    BlockTimer() : m_cpuStart(threadCpuSeconds()) { m_wall.start(); }
+    void addTo(double& wall, double& cpu) const
+    {
+        wall += double(m_wall.nsecsElapsed()) / 1e9;
+        cpu += threadCpuSeconds() - m_cpuStart;
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpuStart;
+};
 
 double medianOf(std::vector<double> values)
 {
@@ -98,38 +122,65 @@ void FetchBenchmark::runRounds()
     keeper.setDatabaseName(m_path);
     keeper.setParams(kParams);
     keeper.connect();
-    interleavedRound(true);
+    interleavedRound(0);
 
-    std::vector<double> ratios;
+    std::vector<Ratios> ratios;
     std::vector<double> rawRates;
     std::vector<double> queryRates;
     for (int round = 0; round < m_rounds; ++round) {
-        const Round times = interleavedRound(round % 2 == 0);
-        if (times.rawRows != times.queryRows)
-            print(QStringLiteral("rows differ: raw loop %1, Query %2").arg(times.rawRows).arg(times.queryRows));
-        const double raw = double(times.rawRows) / times.raw;
-        const double query = double(times.queryRows) / times.query;
-        ratios.push_back(query / raw);
+        const Round times = interleavedRound(round % 3);
+        if (times.raw.rows != times.query.rows || times.raw.rows != times.control.rows)
+            print(QStringLiteral("rows differ: raw loop %1, Query %2, control %3")
+                      .arg(times.raw.rows)
+                      .arg(times.query.rows)
+                      .arg(times.control.rows));
+        auto rate = [](const Side& side, double seconds) { return double(side.rows) / seconds; };
+        const double raw = rate(times.raw, times.raw.wall);
+        const double rawCpu = rate(times.raw, times.raw.cpu);
+        const Ratios roundRatios{rate(times.query, times.query.wall) / raw, rate(times.query, times.query.cpu) / rawCpu,
+                                 rate(times.control, times.control.wall) / raw,
+                                 rate(times.control, times.control.cpu) / rawCpu};
+        ratios.push_back(roundRatios);
         rawRates.push_back(raw);
-        queryRates.push_back(query);
-        print(QStringLiteral("round %1: raw %2 rows/s, Query %3 rows/s, ratio %4")
+        queryRates.push_back(rate(times.query, times.query.wall));
+        print(QStringLiteral("round %1: raw %2 rows/s, Query %3 rows/s, ratio %4 (processor time %5; control %6)")
                   .arg(round + 1)
                   .arg(qint64(raw))
-                  .arg(qint64(query))
-                  .arg(query / raw, 0, 'f', 3));
+                  .arg(qint64(queryRates.back()))
+                  .arg(roundRatios.query, 0, 'f', 3)
+                  .arg(roundRatios.queryCpu, 0, 'f', 3)
+                  .arg(roundRatios.control, 0, 'f', 3));
     }
-    print(QStringLiteral("rows per round: %1").arg(m_rowCount));
-    print(QStringLiteral("raw fbclient loop: %1 rows/s (median)").arg(qint64(medianOf(rawRates))));
-    print(QStringLiteral("db::Query:         %1 rows/s (median)").arg(qint64(medianOf(queryRates))));
-    print(QStringLiteral("ratio Query/raw over %1 rounds: median %2, worst %3 (target 0.95 or better for both)")
-              .arg(m_rounds)
-              .arg(medianOf(ratios), 0, 'f', 3)
-              .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 3));
+    printSummary(ratios, medianOf(rawRates), medianOf(queryRates));
 }
 
-FetchBenchmark::Round FetchBenchmark::interleavedRound(bool rawFirst)
+void FetchBenchmark::printSummary(const std::vector<Ratios>& ratios, double rawRate, double queryRate) const
+{
+    auto line = [&](const char* label, double Ratios::*member) {
+        std::vector<double> values;
+        for (const Ratios& round : ratios)
+            values.push_back(round.*member);
+        return QStringLiteral("%1 over %2 rounds: median %3, worst %4")
+            .arg(QString::fromLatin1(label))
+            .arg(m_rounds)
+            .arg(medianOf(values), 0, 'f', 3)
+            .arg(*std::min_element(values.begin(), values.end()), 0, 'f', 3);
+    };
+    print(QStringLiteral("rows per round: %1").arg(m_rowCount));
+    print(QStringLiteral("raw fbclient loop: %1 rows/s (median)").arg(qint64(rawRate)));
+    print(QStringLiteral("db::Query:         %1 rows/s (median)").arg(qint64(queryRate)));
+    print(line("ratio Query/raw, wall clock    ", &Ratios::query)
+          + QStringLiteral(" (target 0.95 or better for both)"));
+    print(line("ratio Query/raw, processor time", &Ratios::queryCpu));
+    // Two identical loops: how far from 1 the machine alone puts a ratio.
+    print(line("control raw/raw, wall clock    ", &Ratios::control));
+    print(line("control raw/raw, processor time", &Ratios::controlCpu));
+}
+
+FetchBenchmark::Round FetchBenchmark::interleavedRound(int firstSide)
 {
     RawCursor raw(m_path);
+    RawCursor control(m_path);
     db::Database database;
     database.setDatabaseName(m_path);
     database.setParams(kParams);
@@ -140,45 +191,48 @@ FetchBenchmark::Round FetchBenchmark::interleavedRound(bool rawFirst)
     query.setFetchOnDemand(true);
 
     Round round;
-    QElapsedTimer timer;
-    auto rawStep = [&](bool opening) {
-        timer.start();
+    auto rawStep = [](RawCursor& cursor, Side& side, bool opening) {
+        const BlockTimer timer;
         if (opening)
-            raw.open(kSelect);
-        const int fetched = raw.fetch(kBlockRows);
-        round.raw += double(timer.nsecsElapsed()) / 1e9;
-        round.rawRows += fetched;
+            cursor.open(kSelect);
+        const int fetched = cursor.fetch(kBlockRows);
+        timer.addTo(side.wall, side.cpu);
+        side.rows += fetched;
         return fetched == kBlockRows;
     };
     // The query fetches its blocks as an application's does, through the
     // dataset's own fetching; fetchAll does the same in blocks of its own.
     auto queryStep = [&](bool opening) {
-        timer.start();
+        const BlockTimer timer;
         if (opening)
             query.open();
         const int before = query.recordCount();
         query.ensureRows(before + kBlockRows);
-        round.query += double(timer.nsecsElapsed()) / 1e9;
-        round.queryRows = query.recordCount();
+        timer.addTo(round.query.wall, round.query.cpu);
+        round.query.rows = query.recordCount();
         return query.recordCount() - before == kBlockRows;
     };
-    bool rawMore = true;
-    bool queryMore = true;
-    for (bool opening = true; rawMore || queryMore; opening = false) {
+    bool more[3] = {true, true, true};
+    auto step = [&](int side, bool opening) {
+        if (!more[side])
+            return;
+        if (side == 0)
+            more[0] = rawStep(raw, round.raw, opening);
+        else if (side == 1)
+            more[1] = queryStep(opening);
+        else
+            more[2] = rawStep(control, round.control, opening);
+    };
+    for (int block = 0; more[0] || more[1] || more[2]; ++block) {
         // Who goes first changes with each block.
-        const bool rawNow = rawFirst == (round.rawRows / kBlockRows % 2 == 0);
-        if (rawNow) {
-            rawMore = rawMore && rawStep(opening);
-            queryMore = queryMore && queryStep(opening);
-        } else {
-            queryMore = queryMore && queryStep(opening);
-            rawMore = rawMore && rawStep(opening);
-        }
+        const int first = (firstSide + block) % 3;
+        for (int i = 0; i < 3; ++i)
+            step((first + i) % 3, block == 0);
     }
-    // Neither side's closing is counted: it is no part of the fetch.
+    // No side's closing is counted: it is no part of the fetch.
     query.close();
     transaction.commit();
-    if (raw.checksum() == -1)
+    if (raw.checksum() != control.checksum())
         print(QStringLiteral("unexpected checksum")); // keeps the raw reads from being optimised away
     return round;
 }

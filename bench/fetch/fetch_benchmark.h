@@ -4,9 +4,18 @@
 // over several rounds, and the memory held per fetched row. In a round the two
 // fetch the table side by side, a block of rows each in turn, so that a load
 // on the machine, which comes and goes within a second, falls on both alike.
+// Each side's time is taken twice: on the wall clock, and as the processor
+// time of the fetching thread, which leaves out the moments the thread waited
+// for a processor that other programs held (on a loaded machine these fall on
+// one side's block or the other's by chance, and make the worst round's
+// wall-clock ratio a measure of the load more than of the fetch). A second
+// bare cursor runs beside them as a control: its ratio to the first shows how
+// far the machine alone moves a ratio in this run.
 // The database is made once (a million rows) and reused by later runs.
 
 #include <QString>
+
+#include <vector>
 
 class FetchBenchmark {
 public:
@@ -14,17 +23,29 @@ public:
     int run();
 
 private:
-    // Seconds each side spent over one round.
+    // What one side spent over a round: seconds on both clocks, rows fetched.
+    struct Side {
+        double wall = 0;
+        double cpu = 0;
+        qint64 rows = 0;
+    };
     struct Round {
-        double raw = 0;
+        Side raw;
+        Side query;
+        Side control;
+    };
+    // One round's ratios to the raw loop.
+    struct Ratios {
         double query = 0;
-        qint64 rawRows = 0;
-        qint64 queryRows = 0;
+        double queryCpu = 0;
+        double control = 0;
+        double controlCpu = 0;
     };
 
     void ensureDatabase();
     void runRounds();
-    Round interleavedRound(bool rawFirst);
+    Round interleavedRound(int firstSide);
+    void printSummary(const std::vector<Ratios>& ratios, double rawRate, double queryRate) const;
     void reportMemoryPerRow();
 
     QString m_path;

@@ -244,15 +244,6 @@ void DataSet::bindFields(const std::vector<ColumnDescription>& columns)
     notify(DataEvent::LayoutChanged);
 }
 
-DataRow& DataSet::appendRow(const char* raw)
-{
-    DataRow row;
-    row.raw = raw;
-    row.serial = nextSerial();
-    m_rows.push_back(std::move(row));
-    return m_rows.back();
-}
-
 void DataSet::ensureRows(int rowCount)
 {
     if (!active())

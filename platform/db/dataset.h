@@ -237,7 +237,12 @@ protected:
         bool required = false;
     };
     void bindFields(const std::vector<ColumnDescription>& columns);
-    DataRow& appendRow(const char* raw);
+    // Inline: a fetch appends every row through here.
+    DataRow& appendRow(const char* raw)
+    {
+        m_rows.push_back(DataRow{raw, nullptr, nextSerial(), UpdateStatus::Unmodified});
+        return m_rows.back();
+    }
     void setAllFetched(bool all) { m_allFetched = all; }
     DataRow* currentRow();
     quint32 nextSerial() { return ++m_lastSerial; }

@@ -13,17 +13,6 @@ FbStatus::~FbStatus()
     m_status->dispose();
 }
 
-bool FbStatus::failed() const
-{
-    return (const_cast<Firebird::CheckStatusWrapper&>(m_wrapper).getState() & Firebird::IStatus::STATE_ERRORS) != 0;
-}
-
-void FbStatus::check(const char* context)
-{
-    if (failed())
-        raise(context);
-}
-
 void FbStatus::raise(const char* context)
 {
     DatabaseError error = DatabaseError::fromStatusVector(m_wrapper.getErrors(), QString::fromLatin1(context));

@@ -16,10 +16,18 @@ public:
     FbStatus& operator=(const FbStatus&) = delete;
 
     Firebird::CheckStatusWrapper* get() { return &m_wrapper; }
-    bool failed() const;
+    // Inline, as check(): both follow every fetch of a row.
+    bool failed() const
+    {
+        return (const_cast<Firebird::CheckStatusWrapper&>(m_wrapper).getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+    }
     void clear() { m_wrapper.clearException(); }
     // Raises DatabaseError when the last call failed; context names the operation for the trace.
-    void check(const char* context);
+    void check(const char* context)
+    {
+        if (failed())
+            raise(context);
+    }
     [[noreturn]] void raise(const char* context);
 
 private:

@@ -2,12 +2,10 @@
 
 namespace db {
 
-void RowList::push_back(DataRow&& row)
+void RowList::addSegment()
 {
-    if (m_size == m_segments.size() * kSegmentRows)
-        m_segments.push_back(std::make_unique<DataRow[]>(kSegmentRows));
-    (*this)[m_size] = std::move(row);
-    ++m_size;
+    m_segments.emplace_back();
+    m_segments.back().reserve(kSegmentRows);
 }
 
 void RowList::insert(const iterator& position, DataRow&& row)
@@ -23,7 +21,9 @@ void RowList::erase(const iterator& position)
 {
     for (size_t i = position.index(); i + 1 < m_size; ++i)
         (*this)[i] = std::move((*this)[i + 1]);
-    (*this)[m_size - 1] = DataRow();
+    m_segments.back().pop_back();
+    if (m_segments.back().empty())
+        m_segments.pop_back();
     --m_size;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // The rows of a dataset, in order, in segments of a fixed number of rows: a
-// fetch that appends a million rows writes each once and never moves them (a
-// vector would copy them some twenty times as it grows, into memory fresh
-// from the system each time), and a row is found by its index with a shift
-// and a mask. Inserting or removing in the middle moves the rows after it,
-// as in a vector.
+// fetch that appends a million rows writes each once, constructed in place in
+// its segment's reserved room, and never moves them (a vector would copy them
+// some twenty times as it grows, into memory fresh from the system each
+// time), and a row is found by its index with a shift and a mask. Every
+// segment but the last is full. Inserting or removing in the middle moves the
+// rows after it, as in a vector.
 
 #include "platform/db/dataset_row.h"
 
 #include <cstddef>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 namespace db {
@@ -58,14 +58,21 @@ public:
     bool empty() const { return m_size == 0; }
     DataRow& operator[](size_t index) { return m_segments[index >> kSegmentShift][index & kSegmentMask]; }
     const DataRow& operator[](size_t index) const { return m_segments[index >> kSegmentShift][index & kSegmentMask]; }
-    DataRow& back() { return (*this)[m_size - 1]; }
+    DataRow& back() { return m_segments.back().back(); }
 
     iterator begin() { return {this, 0}; }
     iterator end() { return {this, m_size}; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_size}; }
 
-    void push_back(DataRow&& row);
+    // Inline: a fetch appends every row it reads through here.
+    void push_back(DataRow&& row)
+    {
+        if (m_segments.empty() || m_segments.back().size() == kSegmentRows)
+            addSegment();
+        m_segments.back().push_back(std::move(row));
+        ++m_size;
+    }
     void insert(const iterator& position, DataRow&& row);
     void erase(const iterator& position);
     void clear();
@@ -75,7 +82,9 @@ private:
     static constexpr size_t kSegmentRows = size_t(1) << kSegmentShift;
     static constexpr size_t kSegmentMask = kSegmentRows - 1;
 
-    std::vector<std::unique_ptr<DataRow[]>> m_segments;
+    void addSegment();
+
+    std::vector<std::vector<DataRow>> m_segments;
     size_t m_size = 0;
 };
 

@@ -91,19 +91,14 @@ void RowStore::reset(size_t rowSize)
     m_rowSize = std::max<size_t>(rowSize, 1);
 }
 
-char* RowStore::allocate()
+void RowStore::addBlock()
 {
-    if (m_blocks.empty() || m_used + m_rowSize > m_blocks.back().size) {
-        // Each block doubles the last one up to the largest, and always holds
-        // at least one row, however wide.
-        const size_t grown = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
-        m_blocks.push_back(allocateBlock(std::max(grown, m_rowSize)));
-        m_bytesHeld += m_blocks.back().size;
-        m_used = 0;
-    }
-    char* row = m_blocks.back().data + m_used;
-    m_used += m_rowSize;
-    return row;
+    // Each block doubles the last one up to the largest, and always holds at
+    // least one row, however wide.
+    const size_t grown = m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().size * 2, kLargestBlock);
+    m_blocks.push_back(allocateBlock(std::max(grown, m_rowSize)));
+    m_bytesHeld += m_blocks.back().size;
+    m_used = 0;
 }
 
 void RowStore::releaseLast()

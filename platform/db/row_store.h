@@ -22,7 +22,15 @@ public:
     void reset(size_t rowSize);
     size_t rowSize() const { return m_rowSize; }
     // Room for one more row, uninitialised: the fetch writes it whole.
-    char* allocate();
+    // Inline: a fetch asks for every row's room.
+    char* allocate()
+    {
+        if (m_blocks.empty() || m_used + m_rowSize > m_blocks.back().size)
+            addBlock();
+        char* row = m_blocks.back().data + m_used;
+        m_used += m_rowSize;
+        return row;
+    }
     // Gives back the row allocate() returned last.
     void releaseLast();
     void clear();
@@ -34,6 +42,7 @@ private:
         char* data;
         size_t size;
     };
+    void addBlock();
     static Block allocateBlock(size_t size);
     static void freeBlock(const Block& block);
 
