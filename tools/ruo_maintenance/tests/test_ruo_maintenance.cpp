@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +268,33 @@ TEST_F(LocalMaintenanceTest, AFlagChangedElsewhereIsShownAndTheNextClickWorks)
     EXPECT_EQ(storedFlags(), QStringList{QStringLiteral("0")});
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(otherTransactions(), 0);
+}
+
+// The explanation and the connection line are read whole, whatever the
+// fonts of the machine and the length of the database path.
+TEST_F(LocalMaintenanceTest, TheWindowsTextsAreNotCut)
+{
+    createDatabase({QStringLiteral("0")});
+    const QString longPath = folder.filePath(QStringLiteral("un dossier au nom très long/encore plus long/base.fdb"));
+    for (const QString& path : {databaseName, longPath}) {
+        writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"), path);
+        ui::MessageRecorder recorder;
+        TFMainMaintenance window(folder.path());
+        window.Start();
+        window.show();
+        QApplication::processEvents();
+        EXPECT_GE(window.width(), 410);
+        EXPECT_GE(window.height(), 201);
+        auto* explanation = window.findChild<QLabel*>(QStringLiteral("lbExplication"));
+        auto* info = window.findChild<QLabel*>(QStringLiteral("lbInfo"));
+        ASSERT_TRUE(explanation && info);
+        EXPECT_GE(explanation->width(), explanation->sizeHint().width()) << path.toStdString();
+        EXPECT_GE(explanation->height(), explanation->sizeHint().height()) << path.toStdString();
+        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width())
+            << info->text().toStdString();
+        EXPECT_EQ(info->toolTip(), QStringLiteral("Connecté à ") + path);
+        EXPECT_LE(window.width(), 800) << "a long path does not stretch the window";
+    }
 }
 
 // No row to switch: a script must not believe maintenance started.
