@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "tools/common/testing/tool_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -209,6 +210,27 @@ TEST_F(MuskatTest, TheWindowClosesWhenTheWorkIsDone)
     EXPECT_EQ(window.size(), QSize(574, 240));
     EXPECT_EQ(window.exec(), 0);
     EXPECT_TRUE(worked);
+}
+
+// The window is shown again when the user restores it from the task bar
+// during the import: a second import beside the first, which does not yet
+// see the first one's rows, would add every domain twice.
+TEST_F(MuskatTest, ShowingTheWindowAgainDuringTheWorkDoesNotStartItAgain)
+{
+    int runs = 0;
+    TFMainMuskat* shown = nullptr;
+    TFMainMuskat window([&](TMuskatMessageSink&) {
+        if (++runs > 1)
+            return;
+        shown->hide();
+        shown->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    });
+    shown = &window;
+    EXPECT_EQ(window.exec(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace
