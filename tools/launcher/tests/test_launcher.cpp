@@ -136,6 +136,41 @@ TEST(LauncherWindow, ShowingStartsTheTimerWhoseTickLaunchesOnce)
     EXPECT_EQ(processes.journal, QStringList({"start"}));
 }
 
+// The splash is shown again when its desktop comes back during the restart's
+// waits: the main program must still be started once.
+TEST(LauncherWindow, ShowingAgainDuringTheRestartDoesNotLaunchTwice)
+{
+    class ReshowingProcesses : public FakeProcesses {
+    public:
+        QWidget* window = nullptr;
+        void pumpWait(int milliseconds) override
+        {
+            FakeProcesses::pumpWait(milliseconds);
+            window->hide();
+            window->show();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+    };
+    qputenv("TAMRO_STARTUP_WAITS", "0");
+    ReshowingProcesses processes;
+    processes.runningCopies = 1;
+    processes.searchesBeforeExit = 1;
+    TFLaunch window(processes, QStringLiteral("/opt/Appli"), {QStringLiteral("/restart")});
+    qunsetenv("TAMRO_STARTUP_WAITS");
+    processes.window = &window;
+    QSignalSpy launched(&window, &TFLaunch::launched);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (launched.isEmpty() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(launched.count(), 1);
+    EXPECT_EQ(processes.journal.count(QStringLiteral("start")), 1) << processes.journal.join(' ').toStdString();
+}
+
 TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
 {
     QTemporaryDir folder;
