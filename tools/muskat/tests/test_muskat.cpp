@@ -159,6 +159,24 @@ TEST_F(MuskatTest, ABrokenFileIsReportedItsEarlierRowsKeptAndTheNextFileImported
     EXPECT_EQ(runner.attached.size(), 1);
 }
 
+// A file from elsewhere nested hundreds of thousands of levels deep (a few
+// megabytes) is refused like any unreadable file, and the next one imported.
+TEST_F(MuskatTest, ADeeplyNestedFileIsRefusedWithoutHarm)
+{
+    const QString database0 = testdb::EmbeddedTestDatabase::freshCopy();
+    setDatabase(0, database0);
+    QByteArray deep("<?xml version=\"1.0\"?><Tamro><ID_XML>DOM_ANALYSE_XML</ID_XML><DOMAINE LIBELLE_DOM=\"Profond\">");
+    for (int level = 0; level < 500000; ++level)
+        deep += "<AXE>";
+    writeDomainFile(QStringLiteral("DOM_1.xml"), deep);
+    writeDomainFile(QStringLiteral("DOM_2.xml"), domainFile(QStringLiteral("Deux"), {axis(QStringLiteral("A"))}));
+    run();
+    EXPECT_EQ(sink.messages(), QStringList{QStringLiteral("error: Erreur de chargement du domaine")});
+    EXPECT_EQ(committed(database0, QStringLiteral("select count(*) from STAT_CUBE_DOM")), 1);
+    EXPECT_EQ(
+        labelled(database0, QStringLiteral("STAT_CUBE_DOM"), QStringLiteral("LIBELLE_DOM"), QStringLiteral("Deux")), 1);
+}
+
 TEST_F(MuskatTest, FilesAreTakenInNameOrder)
 {
     const QStringList names{QStringLiteral("DOM_c.xml"), QStringLiteral("DOM_A.xml"), QStringLiteral("DOM_b.xml")};
