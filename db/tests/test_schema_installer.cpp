@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "testing/test_files.h"
 
 using testdb::DemoData;
 using testdb::EmbeddedTestDatabase;
@@ -74,6 +78,39 @@ TEST(SchemaInstaller, UpgradeOfAMissingDatabaseFailsInFrench)
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible d'ouvrir la base de données")))
             << error.what();
     }
+}
+
+// A script stopped half-way by a program that holds the database would stay
+// half-applied (its DDL is committed statement by statement) and fail again
+// at every later upgrade: the upgrade waits until no one else is attached.
+TEST(SchemaInstaller, UpgradeRefusesADatabaseInUseAndGoesOnOnceItIsFree)
+{
+    QTemporaryDir scripts;
+    QDir(scripts.path()).mkpath(QStringLiteral("schema"));
+    testfiles::writeFile(scripts.filePath(QStringLiteral("schema/001-first.sql")),
+                         "CREATE TABLE T_FIRST (X INTEGER);\n");
+    AdminAccount account;
+    account.user = QStringLiteral("SYSDBA");
+    SchemaInstaller tool(SchemaScripts(scripts.path()), account);
+    const QString path = QDir(testdb::TestDatabaseTemplate::folder()).filePath(QStringLiteral("in-use.fdb"));
+    QFile::remove(path);
+    tool.create(path);
+
+    auto application = EmbeddedTestDatabase::connect(path);
+    EXPECT_TRUE(tool.upgrade(path).isEmpty()) << "nothing to apply: a database in use is up to date all the same";
+    testfiles::writeFile(scripts.filePath(QStringLiteral("schema/002-second.sql")),
+                         "CREATE TABLE T_SECOND (X INTEGER);\n");
+    try {
+        tool.upgrade(path);
+        FAIL() << "upgraded while in use";
+    } catch (const SchemaError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("est ouverte par 1 autre connexion"))) << error.what();
+    }
+    EXPECT_EQ(tool.status(path).missing, QStringList{QStringLiteral("schema/002-second.sql")});
+
+    application.reset();
+    EXPECT_EQ(tool.upgrade(path), QStringList{QStringLiteral("schema/002-second.sql")});
+    EXPECT_TRUE(tool.upgrade(path).isEmpty());
 }
 
 // What the rest of the application reads before anything else.

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -76,6 +77,21 @@ QString databaseVersion(db::Database& database)
     return version;
 }
 
+// Attachments of users and programs other than this one (the engine's own
+// workers left out).
+int otherAttachments(db::Database& database)
+{
+    db::Transaction transaction(&database);
+    db::Statement statement(&database, &transaction);
+    statement.prepare(QStringLiteral("select count(*) from MON$ATTACHMENTS "
+                                     "where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"));
+    statement.execute();
+    const int count = statement.fetch() ? statement.value(0).toInt() : 0;
+    statement.close();
+    transaction.commit();
+    return count;
+}
+
 QString fileDigest(const QString& path)
 {
     QFile file(path);
@@ -129,7 +145,29 @@ QStringList SchemaInstaller::upgrade(const QString& path)
         throw SchemaError(
             QStringLiteral("Scripts du schéma introuvables (dossier « %1 »)").arg(m_scripts.rootFolder()));
     std::unique_ptr<db::Database> database = attach(path);
+    ensureNotInUse(*database, path);
     return applyMissing(*database, SchemaScripts::Set::Schema);
+}
+
+// A script's DDL is committed statement by statement: one that another
+// program's use of the database stops half-way stays half-applied, and every
+// later upgrade fails on what it had already made. Only a database with
+// nothing left to apply may be in use.
+void SchemaInstaller::ensureNotInUse(db::Database& database, const QString& path) const
+{
+    try {
+        const QStringList applied = appliedScripts(database);
+        const QStringList shipped = m_scripts.names(SchemaScripts::Set::Schema);
+        if (std::all_of(shipped.begin(), shipped.end(), [&](const QString& name) { return applied.contains(name); }))
+            return;
+        const int others = otherAttachments(database);
+        if (others > 0)
+            throw SchemaError(QStringLiteral("La base de données « %1 » est ouverte par %2 autre%3 connexion%3 : "
+                                             "fermez les programmes qui l'utilisent, puis relancez la mise à jour")
+                                  .arg(path, QString::number(others), others > 1 ? QStringLiteral("s") : QString()));
+    } catch (const db::DatabaseError& error) {
+        throw SchemaError(QStringLiteral("Erreur de la base de données : %1").arg(error.message()));
+    }
 }
 
 QStringList SchemaInstaller::loadDemo(const QString& path)

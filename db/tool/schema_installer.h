@@ -42,6 +42,8 @@ public:
 
 private:
     std::unique_ptr<db::Database> attach(const QString& path) const;
+    // Raises SchemaError when scripts are missing and other programs are attached.
+    void ensureNotInUse(db::Database& database, const QString& path) const;
     QStringList applyMissing(db::Database& database, SchemaScripts::Set set);
     void applyScript(db::Database& database, const QString& name);
 

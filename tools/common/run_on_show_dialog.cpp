@@ -14,5 +14,10 @@ TRunOnShowDialog::TRunOnShowDialog(const QString& objectName, const QString& cap
 void TRunOnShowDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Once: the window is shown again when it is restored from the task bar
+    // while the work runs, and a second run beside the first would do it twice.
+    if (mStarted)
+        return;
+    mStarted = true;
     QTimer::singleShot(0, this, [this] { done(mWork()); });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The small window of a tool that does all its work once it is shown and
-// then ends with the work's answer as its result (the program's exit code).
+// The small window of a tool that does all its work once it is first shown
+// and then ends with the work's answer as its result (the program's exit code).
 
 #include <QDialog>
 
@@ -17,4 +17,5 @@ protected:
 
 private:
     std::function<int()> mWork;
+    bool mStarted = false;
 };

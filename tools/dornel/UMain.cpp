@@ -134,17 +134,24 @@ void TMain::btCreateClick()
         return;
     pbCopy->setValue(0);
     pbCopy->setVisible(true);
+    // The copy keeps the window painted; no click may start a second build
+    // into this medium or leave the wizard meanwhile.
+    setEnabled(false);
+    const auto endCopy = [this] {
+        pbCopy->setVisible(false);
+        setEnabled(true);
+    };
     try {
         mBuilder.CreateMedium(folder, cbAutoRun->isChecked(), [this](qint64 done, qint64 total) {
             pbCopy->setValue(total > 0 ? int(done * 100 / total) : 100);
             QCoreApplication::processEvents();
         });
     } catch (const TMediumError& error) {
-        pbCopy->setVisible(false);
+        endCopy();
         ui::messages().error(error.message());
         return;
     }
-    pbCopy->setVisible(false);
+    endCopy();
     ui::messages().information(QStringLiteral("Le support a été créer avec succès"));
     lbTerminer->setVisible(true);
 }

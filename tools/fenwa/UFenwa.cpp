@@ -7,6 +7,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QTextStream>
+
 namespace {
 
 const QString kAccountPrefix = QStringLiteral("TAM_");
@@ -61,15 +63,28 @@ void TFenwaRemover::DropUser(const QString& userName) const
     services.deleteUser(userName);
 }
 
-int TFenwaRemover::Run() const
+int TFenwaRemover::Run(QTextStream* report) const
 {
-    try {
-        for (const TUtilisateur& user : ListServerUsers()) {
-            if (IsApplicationAccount(user.UserName))
-                DropUser(user.UserName);
-        }
-    } catch (const db::DatabaseError&) {
+    const auto fail = [report](const QString& what, const db::DatabaseError& error) {
+        if (report)
+            *report << QStringLiteral("Fenwa : ") << what << QStringLiteral(" : ") << error.message() << Qt::endl;
         return 1;
+    };
+    QList<TUtilisateur> users;
+    try {
+        users = ListServerUsers();
+    } catch (const db::DatabaseError& error) {
+        return fail(QStringLiteral("la liste des comptes du serveur %1 n'a pas pu être lue").arg(mServerAddress),
+                    error);
+    }
+    for (const TUtilisateur& user : users) {
+        if (!IsApplicationAccount(user.UserName))
+            continue;
+        try {
+            DropUser(user.UserName);
+        } catch (const db::DatabaseError& error) {
+            return fail(QStringLiteral("le compte %1 n'a pas pu être supprimé").arg(user.UserName), error);
+        }
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTextStream;
+
 struct TUtilisateur {
     int UserId = 0;
     QString UserName;
@@ -22,8 +24,9 @@ public:
     QList<TUtilisateur> ListServerUsers() const;
     void DropUser(const QString& userName) const;
 
-    // Stops at the first failure; accounts after it stay in place.
-    int Run() const;
+    // Stops at the first failure; accounts after it stay in place. The
+    // failure's cause, in French, goes to report when one is given.
+    int Run(QTextStream* report = nullptr) const;
 
     static bool IsApplicationAccount(const QString& userName);
 

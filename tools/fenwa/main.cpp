@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTextStream>
 
 int main(int argc, char* argv[])
 {
@@ -17,7 +18,10 @@ int main(int argc, char* argv[])
     const QString database0 = UtilitySettings::ReadServerKey(QDir(folder).filePath(QStringLiteral("RUO_Server.ini")),
                                                              QStringLiteral("Pathperso0"));
     const TFenwaRemover remover(database0, settings.serverAddress(), settings.adminParams(false));
+    // No message box: the exit code answers the installation script, and
+    // standard error tells whoever runs it by hand why it failed.
+    QTextStream report(stderr);
     TRunOnShowDialog window(QStringLiteral("FFenwa"), QStringLiteral("Drop Firebird Users"),
-                            [&remover] { return remover.Run(); });
+                            [&remover, &report] { return remover.Run(&report); });
     return window.exec();
 }

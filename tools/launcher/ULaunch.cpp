@@ -65,6 +65,11 @@ void TFLaunch::buildWindow()
 void TFLaunch::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Once: the splash is shown again when its desktop comes back during the
+    // restart's waits, and a second tick would start the main program twice.
+    if (mStarted)
+        return;
+    mStarted = true;
     mStartTimer->start();
 }
 

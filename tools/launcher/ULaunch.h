@@ -29,4 +29,5 @@ private:
     QString mApplicationFolder;
     QStringList mArguments;
     QTimer* mStartTimer;
+    bool mStarted = false;
 };

@@ -11,8 +11,8 @@ public:
     // True when a Tamro_Core process runs. With terminate, the first one found
     // is ended and the answer is false.
     virtual bool findOrKillCore(bool terminate) = 0;
-    // Starts the main program with its working directory; the result is not
-    // examined, as a failed start is not reported by the Launcher.
+    // Starts the main program with its working directory; a failed start is
+    // only told on standard error, as the Launcher shows no message.
     virtual void startCore(const QString& program, const QStringList& arguments, const QString& workingDirectory) = 0;
     // Waits about the given time while keeping the splash window painted.
     virtual void pumpWait(int milliseconds) = 0;

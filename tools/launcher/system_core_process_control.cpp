@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTextStream>
 #include <QThread>
 
 #include <csignal>
@@ -42,7 +43,11 @@ bool SystemCoreProcessControl::findOrKillCore(bool terminate)
 void SystemCoreProcessControl::startCore(const QString& program, const QStringList& arguments,
                                          const QString& workingDirectory)
 {
-    QProcess::startDetached(program, arguments, workingDirectory);
+    // The Launcher shows no message: whoever starts it from a terminal or a
+    // script reads why nothing came up.
+    if (!QProcess::startDetached(program, arguments, workingDirectory))
+        QTextStream(stderr)
+            << QStringLiteral("Tamro : le programme principal « %1 » n'a pas pu être lancé").arg(program) << Qt::endl;
 }
 
 void SystemCoreProcessControl::pumpWait(int milliseconds)

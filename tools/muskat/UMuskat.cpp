@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 const QString TMuskatImporter::kIniNotFoundMessage = QStringLiteral("Fichier ini non trouvé");
 
@@ -25,6 +26,36 @@ QString childWithoutCase(const QDir& folder, const QString& name, QDir::Filters 
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
     return {};
+}
+
+// A domain file is four elements deep and a few hundred kilobytes. The
+// analysis reader builds the whole element tree, whose freeing goes as deep
+// as the file: a file from elsewhere nested hundreds of thousands of levels
+// would overflow the stack and end the program.
+constexpr int kMaxElementDepth = 64;
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+bool nestedTooDeep(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxElementDepth)
+            return true;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+
+analysis::AnalysisDomainMerger::Outcome mergeFile(analysis::AnalysisDomainMerger& merger, QFile& file)
+{
+    using Outcome = analysis::AnalysisDomainMerger::Outcome;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return Outcome::Failed;
+    const QByteArray bytes = file.readAll();
+    return nestedTooDeep(bytes) ? Outcome::Failed : merger.merge(bytes);
 }
 
 } // namespace
@@ -99,8 +130,7 @@ void TMuskatImporter::ImportIntoDatabase(const QString& databaseName, const QStr
 void TMuskatImporter::ImportDomainFile(analysis::AnalysisDomainMerger& merger, const QString& fileName)
 {
     QFile file(fileName);
-    const auto outcome =
-        file.open(QIODevice::ReadOnly) ? merger.merge(file.readAll()) : analysis::AnalysisDomainMerger::Outcome::Failed;
+    const auto outcome = mergeFile(merger, file);
     const QString message = analysis::AnalysisDomainMerger::messageFor(outcome);
     if (outcome == analysis::AnalysisDomainMerger::Outcome::NotADomainFile)
         mSink.warning(message);

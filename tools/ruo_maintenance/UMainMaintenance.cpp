@@ -36,7 +36,6 @@ TFMainMaintenance::TFMainMaintenance(QString programFolder, QWidget* parent)
 void TFMainMaintenance::buildWindow()
 {
     setWindowTitle(QStringLiteral("RUO Maintenance"));
-    setFixedSize(410, 201);
 
     QStringList lines;
     for (const char* line : kExplanation)
@@ -51,6 +50,8 @@ void TFMainMaintenance::buildWindow()
 
     lbInfo = new QLabel(this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    // A long database path is shortened in the middle rather than widening the window.
+    lbInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* quit = new QPushButton(QStringLiteral("Quitter"), this);
     quit->setObjectName(QStringLiteral("btQuitter"));
@@ -63,6 +64,17 @@ void TFMainMaintenance::buildWindow()
     layout->addWidget(explanation);
     layout->addWidget(btActive);
     layout->addLayout(bottom);
+    // Never smaller than its usual size, and wide enough for the explanation
+    // in the fonts of this machine.
+    setFixedSize(layout->sizeHint().expandedTo(QSize(410, 201)));
+}
+
+void TFMainMaintenance::ShowConnection(const QString& databaseName)
+{
+    const QString text = QStringLiteral("Connecté à ") + databaseName;
+    lbInfo->setToolTip(text);
+    layout()->activate();
+    lbInfo->setText(lbInfo->fontMetrics().elidedText(text, Qt::ElideMiddle, lbInfo->contentsRect().width()));
 }
 
 void TFMainMaintenance::ShowFlag(int value)
@@ -78,7 +90,7 @@ bool TFMainMaintenance::Start()
         ui::messages().error(TMaintenanceCommand::NoDatabase);
         return false;
     }
-    lbInfo->setText(QStringLiteral("Connecté à ") + databaseName);
+    ShowConnection(databaseName);
     try {
         mFlag.Open(databaseName, mSettings.ConnectionParams());
     } catch (const db::DatabaseError&) {

@@ -25,6 +25,8 @@ public:
 private:
     void buildWindow();
     void ShowFlag(int value);
+    // "Connecté à " and the path, shortened to the label's width; whole in its tip.
+    void ShowConnection(const QString& databaseName);
     TMaintenanceCommand mSettings;
     TMaintenanceFlag mFlag;
     QPushButton* btActive;

@@ -1,6 +1,6 @@
 #pragma once
 // The maintenance flag of one database (APP_MAINTENANCE.MAINTENANCE), read and
-// switched in one transaction that is committed after each change.
+// switched through one transaction, ended after each read and each change.
 
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"

@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include "testing/test_files.h"
 
 namespace {
@@ -142,6 +145,40 @@ TEST_F(DornelTest, WizardChoicesAndMessages)
     EXPECT_EQ(recorder.shown.last().kind, ui::MessageKind::Error);
     EXPECT_TRUE(recorder.lastText().startsWith(QStringLiteral("La création du support a échoué")));
     EXPECT_EQ(recorder.shown.size(), before + 2) << "the CD notice and the error, no success message";
+}
+
+// The copy keeps the window painted: a click meanwhile must not start a
+// second build into the medium being written, nor leave the wizard.
+TEST_F(DornelTest, NothingCanBeClickedWhileTheMediumIsBuilt)
+{
+    ui::MessageRecorder recorder;
+    QTemporaryDir desktop;
+    TMain wizard(builder(), desktop.path());
+    wizard.show();
+    wizard.next();
+    int choices = 0;
+    wizard.setFolderChooser([&] {
+        ++choices;
+        return target.path();
+    });
+    auto* support = wizard.findChild<QComboBox*>(QStringLiteral("cbSupport"));
+    auto* create = wizard.findChild<QPushButton*>(QStringLiteral("btCreate"));
+    ASSERT_TRUE(support && create);
+    support->setCurrentIndex(TMain::UsbKey);
+
+    bool clickedDuringCopy = false;
+    QTimer::singleShot(0, &wizard, [&] {
+        clickedDuringCopy = true;
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTest::mouseClick(wizard.button(QWizard::CancelButton), Qt::LeftButton);
+    });
+    wizard.btCreateClick();
+    ASSERT_TRUE(clickedDuringCopy) << "the copy let no event through";
+    EXPECT_EQ(choices, 1) << "a second build started during the first";
+    EXPECT_TRUE(wizard.isVisible()) << "the wizard was left during the copy";
+    EXPECT_EQ(recorder.lastText(), QStringLiteral("Le support a été créer avec succès"));
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_TRUE(wizard.button(QWizard::CancelButton)->isEnabled());
 }
 
 } // namespace

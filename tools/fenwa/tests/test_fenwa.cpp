@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 namespace {
 
@@ -114,8 +116,13 @@ TEST_F(FenwaTest, UnreachableDatabaseZeroStopsWithTheAccountKept)
 {
     const TFenwaRemover remover(server->databaseName(QStringLiteral("missing.fdb")), server->address,
                                 server->adminParams());
-    EXPECT_EQ(remover.Run(), 1);
+    QString report;
+    QTextStream reportStream(&report);
+    EXPECT_EQ(remover.Run(&reportStream), 1);
     EXPECT_TRUE(serverUsers().contains(QStringLiteral("TAM_0_1")));
+    EXPECT_TRUE(
+        report.contains(QRegularExpression(QStringLiteral("^Fenwa : le compte TAM_\\w+ n'a pas pu être supprimé : "))))
+        << report.toStdString();
 
     const TFenwaRemover refused(database0, server->address,
                                 {QStringLiteral("user_name=") + server->adminUser, QStringLiteral("password=wrong")});
@@ -147,8 +154,13 @@ TEST(FenwaWithoutServer, AnUnreachableServerEndsWithExitCodeOne)
     EXPECT_EQ(runProgram(program, {}).exitCode, 1) << "no RUO_Server.ini, no server";
     writeServerIni(folder.filePath(QStringLiteral("RUO_Server.ini")), QStringLiteral("Pathperso0"),
                    folder.filePath(QStringLiteral("absent.fdb")));
-    EXPECT_EQ(runProgram(program, {}).exitCode, 1);
+    const ProgramResult result = runProgram(program, {});
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("absent.fdb"))));
+    // Someone who runs it by hand learns why, in French, on standard error.
+    EXPECT_TRUE(result.output.contains(
+        QStringLiteral("Fenwa : la liste des comptes du serveur 127.0.0.1/1 n'a pas pu être lue : ")))
+        << result.output.toStdString();
 }
 
 } // namespace

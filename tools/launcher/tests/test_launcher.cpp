@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -135,6 +136,41 @@ TEST(LauncherWindow, ShowingStartsTheTimerWhoseTickLaunchesOnce)
     EXPECT_EQ(processes.journal, QStringList({"start"}));
 }
 
+// The splash is shown again when its desktop comes back during the restart's
+// waits: the main program must still be started once.
+TEST(LauncherWindow, ShowingAgainDuringTheRestartDoesNotLaunchTwice)
+{
+    class ReshowingProcesses : public FakeProcesses {
+    public:
+        QWidget* window = nullptr;
+        void pumpWait(int milliseconds) override
+        {
+            FakeProcesses::pumpWait(milliseconds);
+            window->hide();
+            window->show();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+    };
+    qputenv("TAMRO_STARTUP_WAITS", "0");
+    ReshowingProcesses processes;
+    processes.runningCopies = 1;
+    processes.searchesBeforeExit = 1;
+    TFLaunch window(processes, QStringLiteral("/opt/Appli"), {QStringLiteral("/restart")});
+    qunsetenv("TAMRO_STARTUP_WAITS");
+    processes.window = &window;
+    QSignalSpy launched(&window, &TFLaunch::launched);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (launched.isEmpty() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(launched.count(), 1);
+    EXPECT_EQ(processes.journal.count(QStringLiteral("start")), 1) << processes.journal.join(' ').toStdString();
+}
+
 TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
 {
     QTemporaryDir folder;
@@ -155,6 +191,53 @@ TEST(SystemProcesses, FindsAndEndsARealCoreProcess)
     EXPECT_FALSE(processes.findOrKillCore(true));
     EXPECT_TRUE(core.waitForFinished(5000));
     EXPECT_FALSE(processes.findOrKillCore(false));
+}
+
+// The installed program, run from a folder whose name holds blanks and
+// accents: the main program gets that folder whole, and a missing main
+// program is named on standard error (the Launcher shows no window for it).
+TEST(LauncherProgram, StartsTheCoreOfItsOwnFolderOrSaysWhyNot)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Mes programmes/Tamro é"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/System/Core")));
+    const QString launcher = folder + QStringLiteral("/Tamro");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAMRO_LAUNCHER_PROGRAM), launcher));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TAMRO_STARTUP_WAITS"), QStringLiteral("0"));
+    const auto runLauncher = [&] {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(launcher, {QStringLiteral("NOLDAP")});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0);
+        return QString::fromLocal8Bit(process.readAllStandardError());
+    };
+
+    const QString missing = runLauncher();
+    EXPECT_TRUE(missing.contains(QStringLiteral("Tamro : le programme principal « %1/System/Core/Tamro_Core » n'a pas "
+                                                "pu être lancé")
+                                     .arg(folder)))
+        << missing.toStdString();
+
+    const QString core = folder + QStringLiteral("/System/Core/Tamro_Core");
+    const QString record = folder + QStringLiteral("/System/Core/started.txt");
+    QFile script(core);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$(pwd)\" \"$@\" > started.tmp && mv started.tmp started.txt\n");
+    script.close();
+    QFile::setPermissions(core, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(runLauncher().contains(QStringLiteral("n'a pas pu être lancé")));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(record) && clock.elapsed() < 30000)
+        QThread::msleep(20);
+    QFile started(record);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly)) << "the main program did not start";
+    EXPECT_EQ(QString::fromLocal8Bit(started.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{folder + QStringLiteral("/System/Core"), QStringLiteral("NOLDAP"),
+                           QStringLiteral("APPLIPATH=") + folder + QLatin1Char('/')}));
 }
 
 } // namespace

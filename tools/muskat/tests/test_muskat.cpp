@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "tools/common/testing/tool_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -158,6 +159,24 @@ TEST_F(MuskatTest, ABrokenFileIsReportedItsEarlierRowsKeptAndTheNextFileImported
     EXPECT_EQ(runner.attached.size(), 1);
 }
 
+// A file from elsewhere nested hundreds of thousands of levels deep (a few
+// megabytes) is refused like any unreadable file, and the next one imported.
+TEST_F(MuskatTest, ADeeplyNestedFileIsRefusedWithoutHarm)
+{
+    const QString database0 = testdb::EmbeddedTestDatabase::freshCopy();
+    setDatabase(0, database0);
+    QByteArray deep("<?xml version=\"1.0\"?><Tamro><ID_XML>DOM_ANALYSE_XML</ID_XML><DOMAINE LIBELLE_DOM=\"Profond\">");
+    for (int level = 0; level < 500000; ++level)
+        deep += "<AXE>";
+    writeDomainFile(QStringLiteral("DOM_1.xml"), deep);
+    writeDomainFile(QStringLiteral("DOM_2.xml"), domainFile(QStringLiteral("Deux"), {axis(QStringLiteral("A"))}));
+    run();
+    EXPECT_EQ(sink.messages(), QStringList{QStringLiteral("error: Erreur de chargement du domaine")});
+    EXPECT_EQ(committed(database0, QStringLiteral("select count(*) from STAT_CUBE_DOM")), 1);
+    EXPECT_EQ(
+        labelled(database0, QStringLiteral("STAT_CUBE_DOM"), QStringLiteral("LIBELLE_DOM"), QStringLiteral("Deux")), 1);
+}
+
 TEST_F(MuskatTest, FilesAreTakenInNameOrder)
 {
     const QStringList names{QStringLiteral("DOM_c.xml"), QStringLiteral("DOM_A.xml"), QStringLiteral("DOM_b.xml")};
@@ -209,6 +228,27 @@ TEST_F(MuskatTest, TheWindowClosesWhenTheWorkIsDone)
     EXPECT_EQ(window.size(), QSize(574, 240));
     EXPECT_EQ(window.exec(), 0);
     EXPECT_TRUE(worked);
+}
+
+// The window is shown again when the user restores it from the task bar
+// during the import: a second import beside the first, which does not yet
+// see the first one's rows, would add every domain twice.
+TEST_F(MuskatTest, ShowingTheWindowAgainDuringTheWorkDoesNotStartItAgain)
+{
+    int runs = 0;
+    TFMainMuskat* shown = nullptr;
+    TFMainMuskat window([&](TMuskatMessageSink&) {
+        if (++runs > 1)
+            return;
+        shown->hide();
+        shown->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    });
+    shown = &window;
+    EXPECT_EQ(window.exec(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

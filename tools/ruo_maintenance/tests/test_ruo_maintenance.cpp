@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +165,41 @@ protected:
         return values;
     }
 
+    // Changes the flag through an attachment of its own, as another station would.
+    void storeFlag(int value)
+    {
+        db::Database database;
+        database.setDatabaseName(databaseName);
+        database.setParams({QStringLiteral("user_name=SYSDBA")});
+        database.connect();
+        db::Transaction transaction(&database);
+        transaction.start();
+        {
+            db::Statement statement(&database, &transaction);
+            statement.prepare(QStringLiteral("UPDATE APP_MAINTENANCE SET MAINTENANCE = :VALUE"));
+            statement.setParam(QStringLiteral("VALUE"), value);
+            statement.execute();
+        }
+        transaction.commit();
+    }
+
+    // Transactions that other attachments (not the engine's own) hold open on the database.
+    int otherTransactions() const
+    {
+        db::Database database;
+        database.setDatabaseName(databaseName);
+        database.setParams({QStringLiteral("user_name=SYSDBA")});
+        database.connect();
+        db::Transaction transaction(&database);
+        db::Statement statement(&database, &transaction);
+        statement.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM MON$TRANSACTIONS t JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = "
+            "t.MON$ATTACHMENT_ID WHERE t.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND a.MON$SYSTEM_FLAG = 0"));
+        statement.execute();
+        statement.fetch();
+        return statement.value(0).toInt();
+    }
+
     QTemporaryDir folder;
     QString coreFolder;
     QString databaseName;
@@ -205,6 +241,60 @@ TEST_F(LocalMaintenanceTest, ConfigurationFaultsEndWithExitCodeOne)
     TFMainMaintenance window(folder.path());
     EXPECT_FALSE(window.Start());
     EXPECT_EQ(recorder.lastText(), TMaintenanceCommand::ConnectionFailed);
+}
+
+// The window stays open while another station switches the flag: the next
+// click must neither fail for ever nor show a state that is not stored.
+TEST_F(LocalMaintenanceTest, AFlagChangedElsewhereIsShownAndTheNextClickWorks)
+{
+    createDatabase({QStringLiteral("0")});
+    ui::MessageRecorder recorder;
+    TFMainMaintenance window(folder.path());
+    ASSERT_TRUE(window.Start());
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("btActive"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(otherTransactions(), 0) << "an idle window holds no transaction open on the database";
+
+    storeFlag(1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.lastText(), TMaintenanceFlag::NothingChanged);
+    EXPECT_EQ(storedFlags(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(button->isChecked()) << "the button shows the value the other station stored";
+    EXPECT_EQ(button->text(), QStringLiteral("Désactiver le mode maintenance"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(recorder.shown.size(), 1) << recorder.lastText().toStdString();
+    EXPECT_EQ(storedFlags(), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(otherTransactions(), 0);
+}
+
+// The explanation and the connection line are read whole, whatever the
+// fonts of the machine and the length of the database path.
+TEST_F(LocalMaintenanceTest, TheWindowsTextsAreNotCut)
+{
+    createDatabase({QStringLiteral("0")});
+    const QString longPath = folder.filePath(QStringLiteral("un dossier au nom très long/encore plus long/base.fdb"));
+    for (const QString& path : {databaseName, longPath}) {
+        writeServerIni(coreFolder + QStringLiteral("/RUO_Server.ini"), QStringLiteral("PathPerso"), path);
+        ui::MessageRecorder recorder;
+        TFMainMaintenance window(folder.path());
+        window.Start();
+        window.show();
+        QApplication::processEvents();
+        EXPECT_GE(window.width(), 410);
+        EXPECT_GE(window.height(), 201);
+        auto* explanation = window.findChild<QLabel*>(QStringLiteral("lbExplication"));
+        auto* info = window.findChild<QLabel*>(QStringLiteral("lbInfo"));
+        ASSERT_TRUE(explanation && info);
+        EXPECT_GE(explanation->width(), explanation->sizeHint().width()) << path.toStdString();
+        EXPECT_GE(explanation->height(), explanation->sizeHint().height()) << path.toStdString();
+        EXPECT_LE(info->fontMetrics().horizontalAdvance(info->text()), info->contentsRect().width())
+            << info->text().toStdString();
+        EXPECT_EQ(info->toolTip(), QStringLiteral("Connecté à ") + path);
+        EXPECT_LE(window.width(), 800) << "a long path does not stretch the window";
+    }
 }
 
 // No row to switch: a script must not believe maintenance started.
