@@ -217,6 +217,48 @@ TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
     EXPECT_EQ(data.database.scalar(compare.arg("R2", "R")).toInt(), 0);
 }
 
+TEST_F(ImportFixture, ARawFileCutOrCorruptedInsideARecordReportsThatRecordAndKeepsTheCompleteOnes)
+{
+    data.database.execute({QStringLiteral("create table RB (I integer, X blob sub_type binary)"),
+                           QStringLiteral("create table RB2 (I integer, X blob sub_type binary)"),
+                           QStringLiteral("insert into RB values (1, x'0102')"),
+                           QStringLiteral("insert into RB values (2, x'03')")});
+    ExportOptions exporting;
+    exporting.type = ExportOptions::Type::Raw;
+    exporting.statement = QStringLiteral("select * from RB order by I");
+    exporting.fileName = data.file(QStringLiteral("rb.raw"));
+    ExportRunner runner(*attachment, exporting, nullptr);
+    ASSERT_EQ(runner.run(), 2);
+    const QByteArray whole = fileBytes(exporting.fileName);
+    // Each record: the integer and its indicator (8 bytes), the BLOB's length, bytes and indicator.
+    constexpr qsizetype firstRecord = 8 + 4 + 2 + 4;
+    ASSERT_EQ(whole.size(), firstRecord + 8 + 4 + 1 + 4);
+    QByteArray hugeBlobLength = whole;
+    hugeBlobLength.replace(firstRecord + 8, 4, QByteArray("\x00\xFF\xFF\x7F", 4));
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"last indicator cut", whole.left(whole.size() - 1)}, {"integer cut", whole.left(firstRecord + 3)},
+        {"BLOB length cut", whole.left(firstRecord + 10)},    {"BLOB bytes cut", whole.left(firstRecord + 12)},
+        {"BLOB length past the end", hugeBlobLength},
+    };
+    const ImportTable target = ImportTable::describe(*attachment, QStringLiteral("RB2"), QString());
+    for (const Case& item : cases) {
+        data.database.execute({QStringLiteral("delete from RB2")});
+        log.Clear();
+        writeFile(exporting.fileName, item.content);
+        RawImporter importer(*attachment, target, exporting.fileName, log, nullptr);
+        const RawImporter::Counts counts = importer.ImportRaw();
+        EXPECT_EQ(counts.imported, 1) << item.what;
+        EXPECT_EQ(data.database.scalar(QStringLiteral("select list(I) from RB2")).toString(), QStringLiteral("1"))
+            << item.what;
+        const QStringList errors = logTexts().filter(QStringLiteral("Error at record 1: "));
+        EXPECT_EQ(errors.size(), 1) << item.what << "\n" << logTexts().join(u'\n').toStdString();
+    }
+}
+
 } // namespace
 
 } // namespace wyn::test
