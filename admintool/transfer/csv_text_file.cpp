@@ -3,11 +3,20 @@
 #include "admintool/common/wyn_error.h"
 #include "platform/text/code_page.h"
 
+#include <QStringDecoder>
+
 namespace wyn {
 
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+QString unmarkedLineText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? text::CodePage::fromWindows1252(bytes) : text;
+}
 
 } // namespace
 
@@ -40,7 +49,7 @@ bool CsvTextFile::readLine(QString& line)
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    line = m_utf8 ? QString::fromUtf8(bytes) : text::CodePage::fromWindows1252(bytes);
+    line = m_utf8 ? QString::fromUtf8(bytes) : unmarkedLineText(bytes);
     return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // A CSV file read line by line as text: UTF-8 when it starts with a
 // byte-order mark (the export writes one when Windows-1252 cannot hold its
-// values), Windows-1252 otherwise. Line ends CR LF or LF.
+// values). Without the mark, a line that is valid UTF-8 is read as UTF-8 (the
+// files of most other programs), any other as Windows-1252: Windows-1252
+// text is practically never valid UTF-8 once it holds an accented letter.
+// Line ends CR LF or LF.
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "admintool/transfer/csv_importer.h"
 
 #include "admintool/transfer/csv_line_splitter.h"
+#include "admintool/transfer/csv_text_file.h"
 #include "admintool/transfer/export_runner.h"
 #include "admintool/transfer/field_assignment.h"
 #include "admintool/transfer/raw_importer.h"
@@ -184,6 +185,36 @@ TEST_F(ImportFixture, ARefusedRecordIsLoggedAndTheOthersGoIn)
     EXPECT_TRUE(texts.filter(QStringLiteral("Commit Error at record 0: ")).size() == 1)
         << texts.join(u'\n').toStdString();
     EXPECT_EQ(texts.last(), QStringLiteral("1 records imported (0 updated, 1 appended)"));
+}
+
+TEST_F(ImportFixture, TextIsReadAsUtf8WhenTheFileIsUtf8EvenWithoutAByteOrderMark)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"UTF-8 without mark", QByteArray("ID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xC3\xA9t\xC3\xA9\r\n")},
+        {"UTF-8 with mark", QByteArray("\xEF\xBB\xBFID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xC3\xA9t\xC3\xA9\r\n")},
+        {"Windows-1252", QByteArray("ID;A\r\n30;\xC9lan caf\xE9\r\n31;\xE9t\xE9\r\n")},
+        {"lines of both", QByteArray("ID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xE9t\xE9\r\n")},
+    };
+    const QString expected = QStringLiteral("30:\u00C9lan caf\u00E9 31:\u00E9t\u00E9");
+    const ImportTable target = table();
+    for (const Case& item : cases) {
+        data.database.execute({QStringLiteral("delete from T where ID >= 30")});
+        EXPECT_EQ(import(target, options(ImportOptions::Mode::Append, item.content), {"ID", "A"}).appended, 2)
+            << item.what;
+        EXPECT_EQ(data.database
+                      .scalar(QStringLiteral("select list(ID || ':' || A, ' ') from (select * from T where ID >= 30 "
+                                             "order by ID)"))
+                      .toString(),
+                  expected)
+            << item.what;
+        EXPECT_EQ(CsvTextFile::firstLines(data.file(QStringLiteral("in.csv")), 3).value(2),
+                  QStringLiteral("31;\u00E9t\u00E9"))
+            << item.what;
+    }
 }
 
 TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
