@@ -18,6 +18,17 @@ QString unmarkedLineText(const QByteArray& bytes)
     return utf8.hasError() ? text::CodePage::fromWindows1252(bytes) : text;
 }
 
+// A cut inside a multi-byte UTF-8 letter would make the whole line read as
+// Windows-1252: the cut moves back to the letter's start.
+void dropCutUtf8Sequence(QByteArray& bytes)
+{
+    qsizetype start = bytes.size();
+    while (start > 0 && (uchar(bytes.at(start - 1)) & 0xC0) == 0x80 && bytes.size() - start < 3)
+        --start;
+    if (start > 0 && uchar(bytes.at(start - 1)) >= 0xC0)
+        bytes.truncate(start - 1);
+}
+
 } // namespace
 
 CsvTextFile::CsvTextFile(const QString& fileName) : m_file(fileName)
@@ -40,11 +51,27 @@ void CsvTextFile::rewind()
     skipByteOrderMark();
 }
 
+QByteArray CsvTextFile::readLineBytes(qint64 maxBytes)
+{
+    QByteArray bytes = m_file.readLine(maxBytes);
+    if (bytes.endsWith('\n') || m_file.atEnd())
+        return bytes;
+    dropCutUtf8Sequence(bytes);
+    for (QByteArray rest = m_file.readLine(maxBytes); !rest.isEmpty() && !rest.endsWith('\n');)
+        rest = m_file.readLine(maxBytes);
+    return bytes;
+}
+
 bool CsvTextFile::readLine(QString& line)
+{
+    return readLine(line, 0);
+}
+
+bool CsvTextFile::readLine(QString& line, qint64 maxBytes)
 {
     if (m_file.atEnd())
         return false;
-    QByteArray bytes = m_file.readLine();
+    QByteArray bytes = maxBytes > 0 ? readLineBytes(maxBytes) : m_file.readLine();
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
@@ -61,7 +88,7 @@ QStringList CsvTextFile::firstLines(const QString& fileName, int count)
     try {
         CsvTextFile file(fileName);
         QString line;
-        while (lines.size() < count && file.readLine(line))
+        while (lines.size() < count && file.readLine(line, kPreviewLineBytes))
             lines.append(line);
     } catch (const WynError&) {
         // A preview of a file that cannot be read stays empty; the import reports the failure.

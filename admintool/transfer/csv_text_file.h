@@ -22,11 +22,18 @@ public:
     // Back to the first line.
     void rewind();
 
-    // Up to count lines from the start; none for a file that cannot be read.
+    // Up to count lines from the start, each cut after kPreviewLineBytes
+    // bytes (a preview need not hold a line of megabytes); none for a file
+    // that cannot be read.
     static QStringList firstLines(const QString& fileName, int count);
+
+    static constexpr qint64 kPreviewLineBytes = 64 * 1024;
 
 private:
     void skipByteOrderMark();
+    // A line's bytes up to maxBytes; the rest of a longer line is skipped.
+    QByteArray readLineBytes(qint64 maxBytes);
+    bool readLine(QString& line, qint64 maxBytes);
 
     QFile m_file;
     bool m_utf8 = false;

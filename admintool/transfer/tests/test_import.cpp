@@ -217,6 +217,24 @@ TEST_F(ImportFixture, TextIsReadAsUtf8WhenTheFileIsUtf8EvenWithoutAByteOrderMark
     }
 }
 
+TEST(CsvTextFileTest, ThePreviewCutsEachLongLineAndGoesOnWithTheNextLine)
+{
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("long.csv"));
+    const qsizetype longLength = 20 * 1024 * 1024;
+    writeFile(fileName,
+              "ID;A\r\n1;" + QByteArray(longLength, 'x') + "\r\n2;\xC3\xA9" + QByteArray(longLength, 'y') + "\n3;c");
+    const QStringList lines = CsvTextFile::firstLines(fileName, 10);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), QStringLiteral("ID;A"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("1;xxx")));
+    EXPECT_LT(lines.at(1).size(), 100000);
+    // A cut line of UTF-8 stays UTF-8.
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("2;\u00E9yyy")));
+    EXPECT_LT(lines.at(2).size(), 100000);
+    EXPECT_EQ(lines.at(3), QStringLiteral("3;c"));
+}
+
 TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
 {
     data.database.execute(
