@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace wyn::test {
 
 namespace {
@@ -233,6 +235,24 @@ TEST(CsvTextFileTest, ThePreviewCutsEachLongLineAndGoesOnWithTheNextLine)
     EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("2;\u00E9yyy")));
     EXPECT_LT(lines.at(2).size(), 100000);
     EXPECT_EQ(lines.at(3), QStringLiteral("3;c"));
+}
+
+TEST_F(ImportFixture, AValueThatCannotBeReadIsWarnedWithItsColumnAndFileLine)
+{
+    const ImportTable target = table();
+    ImportOptions chosen =
+        options(ImportOptions::Mode::Append, "ID;A;B\r\n40;ok;abc\r\n41;\"open;x;1,5\r\n42;\"it\"\"s\";\r\n");
+    const CsvImporter::Counts counts = import(target, chosen, {"ID", "A", "B"});
+    EXPECT_EQ(counts.appended, 3);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50 40:ok:- 41:open;x;1,5:- 42:it\"s:-"));
+    const QStringList warnings = logTexts().filter(QRegularExpression(QStringLiteral("^Record \\d+ field")));
+    EXPECT_EQ(warnings,
+              (QStringList{
+                  QStringLiteral("Record 0 field 2: 'abc' is not a valid number (column B, line 2 of the file)"),
+                  QStringLiteral("Record 1 field 1: the closing double quote is missing, the value runs to the end "
+                                 "of the line (column A, line 3 of the file)"),
+                  QStringLiteral("Record 1 field 2: the line has only 2 values (column B, line 3 of the file)"),
+              }));
 }
 
 TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
