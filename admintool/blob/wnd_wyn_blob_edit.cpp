@@ -444,7 +444,8 @@ void Twnd_wyn_BLOBEdit::saveFile(const QString& fileName) const
         break;
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    // The flush is where a full disk shows for a small value.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         throw WynError(file.errorString());
 }
 

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -407,6 +408,18 @@ TEST_F(BlobEditorTest, OpenLoadsEveryPageAndSaveWritesThePagesForm)
     QFile bytes(saved);
     ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
     EXPECT_EQ(bytes.readAll(), pngBytes()) << "the PDF page writes the bytes themselves";
+}
+
+TEST_F(BlobEditorTest, SavingToAFileThatCannotTakeTheBytesFails)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that is always full";
+    TTableDataPage& page = openRow(rowText);
+    auto blob = editor(page, QStringLiteral("DATA"));
+    for (const int shown : {int(Twnd_wyn_BLOBEdit::pgHex), int(Twnd_wyn_BLOBEdit::pgText)}) {
+        blob->pages()->setCurrentIndex(shown);
+        EXPECT_ANY_THROW(blob->saveFile(QStringLiteral("/dev/full"))) << shown;
+    }
 }
 
 TEST_F(BlobEditorTest, AMemoEditKeepsCharactersOutsideTheAnsiPage)
