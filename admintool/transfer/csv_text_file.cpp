@@ -35,6 +35,11 @@ CsvTextFile::CsvTextFile(const QString& fileName) : m_file(fileName)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         throw WynError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
+    // Read by bytes, such a file would split its characters at every line end.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(m_file.peek(4));
+    if (marked && *marked != QStringConverter::Utf8)
+        throw WynError(QStringLiteral("%1: the file is %2 text; save it as UTF-8 or ANSI text to import it")
+                           .arg(fileName, QLatin1String(QStringConverter::nameForEncoding(*marked))));
     skipByteOrderMark();
 }
 

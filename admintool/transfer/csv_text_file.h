@@ -4,7 +4,7 @@
 // values). Without the mark, a line that is valid UTF-8 is read as UTF-8 (the
 // files of most other programs), any other as Windows-1252: Windows-1252
 // text is practically never valid UTF-8 once it holds an accented letter.
-// Line ends CR LF or LF.
+// Line ends CR LF or LF. A file marked as UTF-16 or UTF-32 is refused.
 
 #include <QFile>
 #include <QString>
@@ -14,7 +14,7 @@ namespace wyn {
 
 class CsvTextFile {
 public:
-    // Raises WynError when the file cannot be opened.
+    // Raises WynError when the file cannot be opened or is UTF-16 or UTF-32.
     explicit CsvTextFile(const QString& fileName);
 
     // False at the end of the file.

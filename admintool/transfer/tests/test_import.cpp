@@ -1,5 +1,6 @@
 #include "admintool/transfer/csv_importer.h"
 
+#include "admintool/common/wyn_error.h"
 #include "admintool/transfer/csv_line_splitter.h"
 #include "admintool/transfer/csv_text_file.h"
 #include "admintool/transfer/export_runner.h"
@@ -216,6 +217,36 @@ TEST_F(ImportFixture, TextIsReadAsUtf8WhenTheFileIsUtf8EvenWithoutAByteOrderMark
         EXPECT_EQ(CsvTextFile::firstLines(data.file(QStringLiteral("in.csv")), 3).value(2),
                   QStringLiteral("31;\u00E9t\u00E9"))
             << item.what;
+    }
+}
+
+TEST_F(ImportFixture, AUtf16OrUtf32FileIsRefusedWithItsEncodingNamedAndNothingImported)
+{
+    const QString text = QStringLiteral("ID;A\r\n50;x\r\n");
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    QByteArray littleEndian16("\xFF\xFE");
+    littleEndian16 += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray bigEndian16("\xFE\xFF");
+    for (const QChar character : text)
+        bigEndian16.append(char(character.unicode() >> 8)).append(char(character.unicode() & 0xFF));
+    QByteArray littleEndian32("\xFF\xFE\x00\x00", 4);
+    for (const QChar character : text)
+        littleEndian32.append(char(character.unicode())).append(QByteArray(3, '\0'));
+    const Case cases[] = {{"UTF-16 LE", littleEndian16}, {"UTF-16 BE", bigEndian16}, {"UTF-32 LE", littleEndian32}};
+    const ImportTable target = table();
+    for (const Case& item : cases) {
+        ImportOptions chosen = options(ImportOptions::Mode::Append, item.content);
+        try {
+            import(target, chosen, {"ID", "A"});
+            ADD_FAILURE() << item.what << " was read";
+        } catch (const WynError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("UTF-"))) << error.message().toStdString();
+        }
+        EXPECT_TRUE(CsvTextFile::firstLines(chosen.fileName, 10).isEmpty()) << item.what;
+        EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50")) << item.what;
     }
 }
 
