@@ -275,13 +275,18 @@ void Twnd_wyn_BLOBEdit::RefreshData(int mode)
 
 void Twnd_wyn_BLOBEdit::loadPages(const QByteArray& content)
 {
+    // The rich-text and HTML pages lay their whole document out at once, which
+    // takes minutes for a binary value of megabytes: they hold such a value
+    // only while shown (every page change loads the pages again). A memo's
+    // two pages both always hold it.
+    const int current = m_pages->currentIndex();
     loadText(content);
-    loadRichText(content);
+    loadRichText(m_isText || current == pgRtf ? content : QByteArray());
     m_hex->setData(content);
     m_textModified = false;
     m_rtfModified = false;
     QBuffer html;
-    html.setData(content);
+    html.setData(current == pgHtml ? content : QByteArray());
     html.open(QIODevice::ReadOnly);
     LoadBrowserFromStream(m_browser, &html);
     loadPdf(content);
@@ -439,7 +444,8 @@ void Twnd_wyn_BLOBEdit::saveFile(const QString& fileName) const
         break;
     }
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    // The flush is where a full disk shows for a small value.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         throw WynError(file.errorString());
 }
 

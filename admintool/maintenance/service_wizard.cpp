@@ -182,7 +182,10 @@ void ServiceWizard::saveBufferTo(const QString& fileName) const
     QString text;
     for (const QString& line : bufferLines())
         text += line + QStringLiteral("\r\n");
-    file.write(text::CodePage::toWindows1252(text, text::CodePage::Unrepresentable::Replace));
+    const QByteArray bytes = text::CodePage::toWindows1252(text, text::CodePage::Unrepresentable::Replace);
+    // The flush is where a full disk shows: a cut file must not pass for a saved one.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw WynError(QStringLiteral("%1: %2").arg(fileName, file.errorString()));
 }
 
 void ServiceWizard::saveClicked()

@@ -55,6 +55,15 @@ void CsvImporter::warn(qint64 record, int field, const QString& message)
     m_log.Add(TEventLogType::eltWarn, formatMessage(lc("lc_ImportError"), record, field, message), 1);
 }
 
+void CsvImporter::warnValue(qint64 record, int field, const QString& message)
+{
+    const qint64 fileLine = record + 1 + (m_options.firstLineIsHeader ? 1 : 0);
+    warn(record, field,
+         QStringLiteral("%1 (column %2, line %3 of the file)")
+             .arg(message, m_table.columns.at(field).name)
+             .arg(fileLine));
+}
+
 // False when a key has no value in the file: such a record matches no row.
 bool CsvImporter::fillLookup(qint64 record, const QStringList& values, GeneratedStatement& lookup)
 {
@@ -75,9 +84,9 @@ bool CsvImporter::fillLookup(qint64 record, const QStringList& values, Generated
     return allFilled;
 }
 
-CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const QStringList& values,
-                                                     db::Transaction& transaction)
+CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const Line& line, db::Transaction& transaction)
 {
+    const QStringList& values = line.values;
     GeneratedStatement lookup(&m_database, &transaction);
     lookup.prepare(m_table.FRefreshSQL);
     QVariantList current;
@@ -112,11 +121,14 @@ CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const QStrin
             continue;
         try {
             if (valueIndex >= values.size())
-                throw WynError(QStringLiteral("the line has no value %1").arg(valueIndex));
+                throw WynError(QStringLiteral("the line has only %1 values").arg(values.size()));
+            if (valueIndex == line.unclosedValue)
+                warnValue(record, target,
+                          QStringLiteral("the closing double quote is missing, the value runs to the end of the line"));
             row[target] = ImportValueText::fromText(values.at(valueIndex), write.paramInfo(name), m_options.locale);
             ++columnsSet;
         } catch (const std::exception& error) {
-            warn(record, target, messageOf(error));
+            warnValue(record, target, messageOf(error));
         }
     }
     if (columnsSet == 0)
@@ -162,8 +174,9 @@ CsvImporter::Counts CsvImporter::ImportCSV()
             if (m_progress)
                 m_progress->checkCancelled();
             try {
-                const RecordOutcome outcome =
-                    importRecord(record, CsvLineSplitter::split(line, m_options.separator), transaction);
+                Line split;
+                split.values = CsvLineSplitter::split(line, m_options.separator, &split.unclosedValue);
+                const RecordOutcome outcome = importRecord(record, split, transaction);
                 if (outcome == RecordOutcome::Updated || outcome == RecordOutcome::Appended)
                     ++counts.imported;
                 counts.updated += outcome == RecordOutcome::Updated ? 1 : 0;

@@ -46,10 +46,16 @@ public:
 
 private:
     enum class RecordOutcome { Updated, Appended, Nothing, Failed };
-    RecordOutcome importRecord(qint64 record, const QStringList& values, db::Transaction& transaction);
+    struct Line {
+        QStringList values;
+        qsizetype unclosedValue = -1;
+    };
+    RecordOutcome importRecord(qint64 record, const Line& line, db::Transaction& transaction);
     bool fillLookup(qint64 record, const QStringList& values, GeneratedStatement& lookup);
     int sourceValueIndex(int targetIndex) const;
     void warn(qint64 record, int field, const QString& message);
+    // The same, naming the column and the file's line, for a value being written.
+    void warnValue(qint64 record, int field, const QString& message);
 
     db::Database& m_database;
     const ImportTable& m_table;

@@ -2,8 +2,10 @@
 
 namespace wyn {
 
-QStringList CsvLineSplitter::split(const QString& line, QChar separator)
+QStringList CsvLineSplitter::split(const QString& line, QChar separator, qsizetype* unclosedValue)
 {
+    if (unclosedValue)
+        *unclosedValue = -1;
     QStringList values;
     QString value;
     qsizetype position = 0;
@@ -12,7 +14,8 @@ QStringList CsvLineSplitter::split(const QString& line, QChar separator)
         value.clear();
         if (position < length && line.at(position) == u'"') {
             ++position;
-            while (position < length) {
+            bool closed = false;
+            while (position < length && !closed) {
                 const QChar character = line.at(position++);
                 if (character != u'"') {
                     value += character;
@@ -20,9 +23,11 @@ QStringList CsvLineSplitter::split(const QString& line, QChar separator)
                     value += u'"';
                     ++position;
                 } else {
-                    break;
+                    closed = true;
                 }
             }
+            if (!closed && unclosedValue)
+                *unclosedValue = values.size();
         }
         while (position < length && line.at(position) != separator)
             value += line.at(position++);

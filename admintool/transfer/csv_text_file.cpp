@@ -3,11 +3,31 @@
 #include "admintool/common/wyn_error.h"
 #include "platform/text/code_page.h"
 
+#include <QStringDecoder>
+
 namespace wyn {
 
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+QString unmarkedLineText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? text::CodePage::fromWindows1252(bytes) : text;
+}
+
+// A cut inside a multi-byte UTF-8 letter would make the whole line read as
+// Windows-1252: the cut moves back to the letter's start.
+void dropCutUtf8Sequence(QByteArray& bytes)
+{
+    qsizetype start = bytes.size();
+    while (start > 0 && (uchar(bytes.at(start - 1)) & 0xC0) == 0x80 && bytes.size() - start < 3)
+        --start;
+    if (start > 0 && uchar(bytes.at(start - 1)) >= 0xC0)
+        bytes.truncate(start - 1);
+}
 
 } // namespace
 
@@ -15,6 +35,11 @@ CsvTextFile::CsvTextFile(const QString& fileName) : m_file(fileName)
 {
     if (!m_file.open(QIODevice::ReadOnly))
         throw WynError(QStringLiteral("%1: %2").arg(fileName, m_file.errorString()));
+    // Read by bytes, such a file would split its characters at every line end.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(m_file.peek(4));
+    if (marked && *marked != QStringConverter::Utf8)
+        throw WynError(QStringLiteral("%1: the file is %2 text; save it as UTF-8 or ANSI text to import it")
+                           .arg(fileName, QLatin1String(QStringConverter::nameForEncoding(*marked))));
     skipByteOrderMark();
 }
 
@@ -31,16 +56,32 @@ void CsvTextFile::rewind()
     skipByteOrderMark();
 }
 
+QByteArray CsvTextFile::readLineBytes(qint64 maxBytes)
+{
+    QByteArray bytes = m_file.readLine(maxBytes);
+    if (bytes.endsWith('\n') || m_file.atEnd())
+        return bytes;
+    dropCutUtf8Sequence(bytes);
+    for (QByteArray rest = m_file.readLine(maxBytes); !rest.isEmpty() && !rest.endsWith('\n');)
+        rest = m_file.readLine(maxBytes);
+    return bytes;
+}
+
 bool CsvTextFile::readLine(QString& line)
+{
+    return readLine(line, 0);
+}
+
+bool CsvTextFile::readLine(QString& line, qint64 maxBytes)
 {
     if (m_file.atEnd())
         return false;
-    QByteArray bytes = m_file.readLine();
+    QByteArray bytes = maxBytes > 0 ? readLineBytes(maxBytes) : m_file.readLine();
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    line = m_utf8 ? QString::fromUtf8(bytes) : text::CodePage::fromWindows1252(bytes);
+    line = m_utf8 ? QString::fromUtf8(bytes) : unmarkedLineText(bytes);
     return true;
 }
 
@@ -52,7 +93,7 @@ QStringList CsvTextFile::firstLines(const QString& fileName, int count)
     try {
         CsvTextFile file(fileName);
         QString line;
-        while (lines.size() < count && file.readLine(line))
+        while (lines.size() < count && file.readLine(line, kPreviewLineBytes))
             lines.append(line);
     } catch (const WynError&) {
         // A preview of a file that cannot be read stays empty; the import reports the failure.

@@ -1,7 +1,10 @@
 #pragma once
 // A CSV file read line by line as text: UTF-8 when it starts with a
 // byte-order mark (the export writes one when Windows-1252 cannot hold its
-// values), Windows-1252 otherwise. Line ends CR LF or LF.
+// values). Without the mark, a line that is valid UTF-8 is read as UTF-8 (the
+// files of most other programs), any other as Windows-1252: Windows-1252
+// text is practically never valid UTF-8 once it holds an accented letter.
+// Line ends CR LF or LF. A file marked as UTF-16 or UTF-32 is refused.
 
 #include <QFile>
 #include <QString>
@@ -11,7 +14,7 @@ namespace wyn {
 
 class CsvTextFile {
 public:
-    // Raises WynError when the file cannot be opened.
+    // Raises WynError when the file cannot be opened or is UTF-16 or UTF-32.
     explicit CsvTextFile(const QString& fileName);
 
     // False at the end of the file.
@@ -19,11 +22,18 @@ public:
     // Back to the first line.
     void rewind();
 
-    // Up to count lines from the start; none for a file that cannot be read.
+    // Up to count lines from the start, each cut after kPreviewLineBytes
+    // bytes (a preview need not hold a line of megabytes); none for a file
+    // that cannot be read.
     static QStringList firstLines(const QString& fileName, int count);
+
+    static constexpr qint64 kPreviewLineBytes = 64 * 1024;
 
 private:
     void skipByteOrderMark();
+    // A line's bytes up to maxBytes; the rest of a longer line is skipped.
+    QByteArray readLineBytes(qint64 maxBytes);
+    bool readLine(QString& line, qint64 maxBytes);
 
     QFile m_file;
     bool m_utf8 = false;

@@ -42,6 +42,15 @@ void openForWriting(QFile& file)
         throw WynError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
 }
 
+// The last buffered bytes reach the disk here: a full disk must fail the
+// export, not leave a cut file counted as written.
+void finishWriting(QFile& file)
+{
+    if (!file.flush())
+        throw WynError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    file.close();
+}
+
 } // namespace
 
 ExportRunner::ExportRunner(db::Database& database, const ExportOptions& options, job::Progress* progress)
@@ -126,7 +135,7 @@ qint64 ExportRunner::ExportRaw(db::Statement& statement)
         writer.writeRow(statement);
         rowDone(++rows);
     }
-    file.close();
+    finishWriting(file);
     return rows;
 }
 
@@ -145,7 +154,7 @@ qint64 ExportRunner::ExportXML(db::Statement& statement)
         rowDone(++rows);
     }
     writer.finish();
-    file.close();
+    finishWriting(file);
     return rows;
 }
 

@@ -28,6 +28,19 @@ RawImporter::RawImporter(db::Database& database, const ImportTable& table, const
       m_progress(progress)
 {}
 
+// A record the file cuts short ends the import with an error for it: the
+// bytes after it cannot be placed.
+bool RawImporter::readNext(RawRowReader& reader, db::Statement& insert, qint64 record, Counts& counts)
+{
+    try {
+        return reader.fillParams(insert);
+    } catch (const WynError& error) {
+        m_log.Add(TEventLogType::eltError, formatMessage(lc("lc_RecordError"), record, error.message()), 1);
+        counts.processed = record + 1;
+        return false;
+    }
+}
+
 RawImporter::Counts RawImporter::ImportRaw()
 {
     Counts counts;
@@ -46,7 +59,7 @@ RawImporter::Counts RawImporter::ImportRaw()
         GeneratedStatement insert(&m_database, &transaction);
         insert.prepare(m_table.FInsertSQL);
         RawRowReader reader(file);
-        for (qint64 record = 0; reader.fillParams(insert.statement()); ++record) {
+        for (qint64 record = 0; readNext(reader, insert.statement(), record, counts); ++record) {
             if (m_progress)
                 m_progress->checkCancelled();
             try {

@@ -1,20 +1,24 @@
 #pragma once
 // The raw data file import: each record inserted into every column of the
 // table by position and committed on its own; a record that fails is logged
-// and skipped, the import goes on.
+// and skipped, the import goes on. A file that ends inside a record ends the
+// import with an error for that record.
 
 #include "admintool/common/event_log.h"
 #include "admintool/transfer/import_table.h"
 
 namespace db {
 class Database;
-}
+class Statement;
+} // namespace db
 
 namespace job {
 class Progress;
 }
 
 namespace wyn {
+
+class RawRowReader;
 
 class RawImporter {
 public:
@@ -30,6 +34,8 @@ public:
     Counts ImportRaw();
 
 private:
+    bool readNext(RawRowReader& reader, db::Statement& insert, qint64 record, Counts& counts);
+
     db::Database& m_database;
     const ImportTable& m_table;
     QString m_fileName;

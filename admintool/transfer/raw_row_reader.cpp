@@ -1,5 +1,6 @@
 #include "admintool/transfer/raw_row_reader.h"
 
+#include "admintool/common/wyn_error.h"
 #include "admintool/transfer/raw_row_writer.h"
 #include "platform/db/row_layout.h"
 #include "platform/db/statement.h"
@@ -29,34 +30,38 @@ QVariant decodedValue(const db::Statement& statement, const db::ColumnInfo& para
 
 } // namespace
 
-bool RawRowReader::readBytes(qint64 count, QByteArray& bytes)
+void RawRowReader::readBytes(qint64 count, QByteArray& bytes)
 {
+    // A length read from a damaged file must not become an allocation of gigabytes.
+    if (count > m_device.bytesAvailable())
+        throw WynError(QStringLiteral("the file ends inside this record (truncated or damaged file)"));
     bytes = m_device.read(count);
-    return bytes.size() == count;
+    if (bytes.size() != count)
+        throw WynError(QStringLiteral("the file ends inside this record (truncated or damaged file)"));
 }
 
 bool RawRowReader::readRecord(const db::Statement& statement, QVariantList& values)
 {
     values.clear();
+    if (m_device.atEnd())
+        return false;
     for (int index = 0; index < statement.paramCount(); ++index) {
         const db::ColumnInfo& parameter = statement.paramInfo(index);
         QByteArray data;
         QVariant value;
         if (parameter.isBlob()) {
             QByteArray count;
-            if (!readBytes(4, count) || !readBytes(qFromLittleEndian<quint32>(count.constData()), data))
-                return false;
+            readBytes(4, count);
+            readBytes(qFromLittleEndian<quint32>(count.constData()), data);
             if (!data.isEmpty())
                 value = data;
         } else {
             const qint64 length =
                 parameter.sqlType == RawRowWriter::kSqlVarying ? parameter.length + 2 : parameter.length;
-            if (!readBytes(length, data))
-                return false;
+            readBytes(length, data);
         }
         QByteArray indicator;
-        if (!readBytes(kIndicatorBytes, indicator))
-            return false;
+        readBytes(kIndicatorBytes, indicator);
         const bool isNull = qFromLittleEndian<qint16>(indicator.constData()) != 0;
         if (!parameter.isBlob() && !isNull)
             value = decodedValue(statement, parameter, data);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -349,6 +350,27 @@ TEST_F(BlobEditorTest, HtmlNamingALocalFileLoadsNothing)
     EXPECT_TRUE(blob->browser()->source().isEmpty());
 }
 
+// Laying out a value of megabytes as HTML or as a rich-text document takes
+// minutes: those two pages hold the value only while they are shown.
+TEST_F(BlobEditorTest, TheHtmlAndRichTextPagesAreFilledOnlyWhileShown)
+{
+    TTableDataPage& page = openRow(rowHtml);
+    auto blob = editor(page, QStringLiteral("DATA"));
+    const auto shown = [&](const QString& text) { return text.contains(QStringLiteral("shown")); };
+    EXPECT_FALSE(shown(blob->browser()->toPlainText()));
+    EXPECT_FALSE(shown(blob->richText()->toPlainText()));
+    EXPECT_TRUE(shown(blob->textEditor()->text()));
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgHtml);
+    EXPECT_TRUE(shown(blob->browser()->toPlainText()));
+    EXPECT_FALSE(shown(blob->richText()->toPlainText()));
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgRtf);
+    EXPECT_TRUE(shown(blob->richText()->toPlainText()));
+    EXPECT_FALSE(shown(blob->browser()->toPlainText()));
+    blob->pages()->setCurrentIndex(Twnd_wyn_BLOBEdit::pgHex);
+    EXPECT_FALSE(shown(blob->richText()->toPlainText()));
+    EXPECT_FALSE(blob->modified());
+}
+
 TEST_F(BlobEditorTest, TheHookOpensTheEditorFromTheDataPage)
 {
     BlobWindows::installTableHooks([](TCompressionRun::Target&) { return false; });
@@ -386,6 +408,18 @@ TEST_F(BlobEditorTest, OpenLoadsEveryPageAndSaveWritesThePagesForm)
     QFile bytes(saved);
     ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
     EXPECT_EQ(bytes.readAll(), pngBytes()) << "the PDF page writes the bytes themselves";
+}
+
+TEST_F(BlobEditorTest, SavingToAFileThatCannotTakeTheBytesFails)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that is always full";
+    TTableDataPage& page = openRow(rowText);
+    auto blob = editor(page, QStringLiteral("DATA"));
+    for (const int shown : {int(Twnd_wyn_BLOBEdit::pgHex), int(Twnd_wyn_BLOBEdit::pgText)}) {
+        blob->pages()->setCurrentIndex(shown);
+        EXPECT_ANY_THROW(blob->saveFile(QStringLiteral("/dev/full"))) << shown;
+    }
 }
 
 TEST_F(BlobEditorTest, AMemoEditKeepsCharactersOutsideTheAnsiPage)

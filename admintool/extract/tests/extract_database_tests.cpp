@@ -268,3 +268,44 @@ TEST_F(QuotedNamesExtractTest, TheWholeDatabaseReplaysWithoutErrorAndExtractsIde
 }
 
 } // namespace
+
+namespace {
+
+// Names that hold a double quote, keys between quoted tables, named checks,
+// a column typed by a quoted domain, a descending index, a view with its own
+// column names, an exception raised from a trigger: the script runs back and
+// extracts the same.
+TEST(QuotedNamesReplayTest, QuotesInsideNamesKeysChecksAndIndicesRunBack)
+{
+    ExtractFixtureDatabase fixture;
+    fixture.runScript(QStringLiteral(
+        "CREATE DOMAIN \"say \"\"hi\"\"\" AS INTEGER CHECK (VALUE > 0);\n"
+        "CREATE TABLE \"Parent \"\"P\"\"\" (\"Key \"\"K\"\"\" INTEGER NOT NULL PRIMARY KEY, \"v\" \"say \"\"hi\"\"\" "
+        "DEFAULT 1);\n"
+        "CREATE TABLE \"child\" (ID INTEGER NOT NULL, \"parent key\" INTEGER, \"Amount\" NUMERIC(9, 2), "
+        "CONSTRAINT \"pk child\" PRIMARY KEY (ID), "
+        "CONSTRAINT \"fk \"\"parent\"\"\" FOREIGN KEY (\"parent key\") REFERENCES \"Parent \"\"P\"\"\" "
+        "(\"Key \"\"K\"\"\") ON DELETE CASCADE, "
+        "CONSTRAINT \"positive amount\" CHECK (\"Amount\" >= 0));\n"
+        "CREATE DESCENDING INDEX \"by \"\"amount\"\"\" ON \"child\" (\"Amount\", ID);\n"
+        "CREATE GENERATOR \"gen \"\"g\"\"\";\n"
+        "CREATE VIEW \"view \"\"v\"\"\" (\"k\", \"a\") AS SELECT \"parent key\", \"Amount\" FROM \"child\";\n"
+        "CREATE EXCEPTION \"ex \"\"e\"\"\" 'it''s wrong';\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE \"proc \"\"p\"\"\" (\"in \"\"x\"\"\" INTEGER) RETURNS (\"out\" INTEGER) AS\n"
+        "BEGIN\n  \"out\" = \"in \"\"x\"\"\";\n  SUSPEND;\nEND^\n"
+        "CREATE TRIGGER \"trg \"\"t\"\"\" FOR \"child\" ACTIVE BEFORE INSERT POSITION 0 AS\n"
+        "BEGIN\n  IF (NEW.\"Amount\" IS NULL) THEN EXCEPTION \"ex \"\"e\"\"\";\nEND^\n"
+        "SET TERM ; ^\n"
+        "COMMIT;\n"));
+    TQIBExtract first(&fixture.database());
+    first.ExtractObject(TExtractObjectTypes::eoDatabase);
+    ExtractFixtureDatabase copy(QStringLiteral("copy.fdb"));
+    ASSERT_NO_THROW(copy.runScript(first.text())) << first.text().toStdString();
+    TQIBExtract second(&copy.database());
+    second.ExtractObject(TExtractObjectTypes::eoDatabase);
+    EXPECT_EQ(differingLines(first.text(), second.text()).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(first.text().contains(QStringLiteral("REFERENCES \"Parent \"\"P\"\"\""))) << first.text().toStdString();
+}
+
+} // namespace

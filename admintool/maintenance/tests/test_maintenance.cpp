@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -148,6 +149,21 @@ TEST_F(MaintenanceFixture, StatisticsAndValidationStreamTheirLinesIntoTheBuffer)
         qEnvironmentVariable("TAMRO_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folderPath);
     EXPECT_TRUE(wizard.grab().save(folderPath + QStringLiteral("/wnd_wyn_Maintenance_result.png")));
+}
+
+TEST_F(MaintenanceFixture, SavingTheResultsToAFileThatCannotTakeThemFails)
+{
+    Twnd_wyn_Maintenance wizard(context);
+    wizard.setFileName(path);
+    wizard.chooseOperation(Twnd_wyn_Maintenance::Validation);
+    next(wizard);
+    ASSERT_FALSE(wizard.bufferLines().isEmpty());
+    QStringList refused = {QDir(folder.path()).filePath(QStringLiteral("no folder/out.txt"))};
+    // A device that is always full: the bytes are taken into a buffer, and lost when it is written out.
+    if (QFileInfo::exists(QStringLiteral("/dev/full")))
+        refused << QStringLiteral("/dev/full");
+    for (const QString& fileName : refused)
+        EXPECT_ANY_THROW(wizard.saveBufferTo(fileName)) << fileName.toStdString();
 }
 
 TEST_F(MaintenanceFixture, AWaitThatIsNoWholeNumberIsReportedOnTheResultsPage)

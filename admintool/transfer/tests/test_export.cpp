@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace wyn::test {
@@ -133,6 +134,18 @@ TEST_F(ExportFixture, ASelectableProcedureRunsOncePerRowForRawAndXml)
         EXPECT_EQ(run(options(item.type, QStringLiteral("select N from P"), QString::fromLatin1(item.file))), 3);
         expected += 3;
         EXPECT_EQ(data.database.scalar(QStringLiteral("select gen_id(G, 0) from rdb$database")).toLongLong(), expected);
+    }
+}
+
+TEST_F(ExportFixture, AFileThatCannotBeWrittenToTheEndFailsTheExport)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no device that is always full";
+    for (const ExportOptions::Type type :
+         {ExportOptions::Type::CSV, ExportOptions::Type::Raw, ExportOptions::Type::XML}) {
+        ExportOptions chosen = options(type, QStringLiteral("select 1 as N from rdb$database"), QString());
+        chosen.fileName = QStringLiteral("/dev/full");
+        EXPECT_ANY_THROW(run(chosen)) << int(type);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "admintool/transfer/csv_importer.h"
 
+#include "admintool/common/wyn_error.h"
 #include "admintool/transfer/csv_line_splitter.h"
+#include "admintool/transfer/csv_text_file.h"
 #include "admintool/transfer/export_runner.h"
 #include "admintool/transfer/field_assignment.h"
 #include "admintool/transfer/raw_importer.h"
@@ -9,6 +11,8 @@
 #include "platform/db/transaction.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 namespace wyn::test {
 
@@ -186,6 +190,102 @@ TEST_F(ImportFixture, ARefusedRecordIsLoggedAndTheOthersGoIn)
     EXPECT_EQ(texts.last(), QStringLiteral("1 records imported (0 updated, 1 appended)"));
 }
 
+TEST_F(ImportFixture, TextIsReadAsUtf8WhenTheFileIsUtf8EvenWithoutAByteOrderMark)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"UTF-8 without mark", QByteArray("ID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xC3\xA9t\xC3\xA9\r\n")},
+        {"UTF-8 with mark", QByteArray("\xEF\xBB\xBFID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xC3\xA9t\xC3\xA9\r\n")},
+        {"Windows-1252", QByteArray("ID;A\r\n30;\xC9lan caf\xE9\r\n31;\xE9t\xE9\r\n")},
+        {"lines of both", QByteArray("ID;A\r\n30;\xC3\x89lan caf\xC3\xA9\r\n31;\xE9t\xE9\r\n")},
+    };
+    const QString expected = QStringLiteral("30:\u00C9lan caf\u00E9 31:\u00E9t\u00E9");
+    const ImportTable target = table();
+    for (const Case& item : cases) {
+        data.database.execute({QStringLiteral("delete from T where ID >= 30")});
+        EXPECT_EQ(import(target, options(ImportOptions::Mode::Append, item.content), {"ID", "A"}).appended, 2)
+            << item.what;
+        EXPECT_EQ(data.database
+                      .scalar(QStringLiteral("select list(ID || ':' || A, ' ') from (select * from T where ID >= 30 "
+                                             "order by ID)"))
+                      .toString(),
+                  expected)
+            << item.what;
+        EXPECT_EQ(CsvTextFile::firstLines(data.file(QStringLiteral("in.csv")), 3).value(2),
+                  QStringLiteral("31;\u00E9t\u00E9"))
+            << item.what;
+    }
+}
+
+TEST_F(ImportFixture, AUtf16OrUtf32FileIsRefusedWithItsEncodingNamedAndNothingImported)
+{
+    const QString text = QStringLiteral("ID;A\r\n50;x\r\n");
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    QByteArray littleEndian16("\xFF\xFE");
+    littleEndian16 += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray bigEndian16("\xFE\xFF");
+    for (const QChar character : text)
+        bigEndian16.append(char(character.unicode() >> 8)).append(char(character.unicode() & 0xFF));
+    QByteArray littleEndian32("\xFF\xFE\x00\x00", 4);
+    for (const QChar character : text)
+        littleEndian32.append(char(character.unicode())).append(QByteArray(3, '\0'));
+    const Case cases[] = {{"UTF-16 LE", littleEndian16}, {"UTF-16 BE", bigEndian16}, {"UTF-32 LE", littleEndian32}};
+    const ImportTable target = table();
+    for (const Case& item : cases) {
+        ImportOptions chosen = options(ImportOptions::Mode::Append, item.content);
+        try {
+            import(target, chosen, {"ID", "A"});
+            ADD_FAILURE() << item.what << " was read";
+        } catch (const WynError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("UTF-"))) << error.message().toStdString();
+        }
+        EXPECT_TRUE(CsvTextFile::firstLines(chosen.fileName, 10).isEmpty()) << item.what;
+        EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50")) << item.what;
+    }
+}
+
+TEST(CsvTextFileTest, ThePreviewCutsEachLongLineAndGoesOnWithTheNextLine)
+{
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("long.csv"));
+    const qsizetype longLength = 20 * 1024 * 1024;
+    writeFile(fileName,
+              "ID;A\r\n1;" + QByteArray(longLength, 'x') + "\r\n2;\xC3\xA9" + QByteArray(longLength, 'y') + "\n3;c");
+    const QStringList lines = CsvTextFile::firstLines(fileName, 10);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), QStringLiteral("ID;A"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("1;xxx")));
+    EXPECT_LT(lines.at(1).size(), 100000);
+    // A cut line of UTF-8 stays UTF-8.
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("2;\u00E9yyy")));
+    EXPECT_LT(lines.at(2).size(), 100000);
+    EXPECT_EQ(lines.at(3), QStringLiteral("3;c"));
+}
+
+TEST_F(ImportFixture, AValueThatCannotBeReadIsWarnedWithItsColumnAndFileLine)
+{
+    const ImportTable target = table();
+    ImportOptions chosen =
+        options(ImportOptions::Mode::Append, "ID;A;B\r\n40;ok;abc\r\n41;\"open;x;1,5\r\n42;\"it\"\"s\";\r\n");
+    const CsvImporter::Counts counts = import(target, chosen, {"ID", "A", "B"});
+    EXPECT_EQ(counts.appended, 3);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50 40:ok:- 41:open;x;1,5:- 42:it\"s:-"));
+    const QStringList warnings = logTexts().filter(QRegularExpression(QStringLiteral("^Record \\d+ field")));
+    EXPECT_EQ(warnings,
+              (QStringList{
+                  QStringLiteral("Record 0 field 2: 'abc' is not a valid number (column B, line 2 of the file)"),
+                  QStringLiteral("Record 1 field 1: the closing double quote is missing, the value runs to the end "
+                                 "of the line (column A, line 3 of the file)"),
+                  QStringLiteral("Record 1 field 2: the line has only 2 values (column B, line 3 of the file)"),
+              }));
+}
+
 TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
 {
     data.database.execute(
@@ -215,6 +315,48 @@ TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)
         "a.F is not distinct from b.F and a.D is not distinct from b.D and a.S is not distinct from b.S)");
     EXPECT_EQ(data.database.scalar(compare.arg("R", "R2")).toInt(), 0);
     EXPECT_EQ(data.database.scalar(compare.arg("R2", "R")).toInt(), 0);
+}
+
+TEST_F(ImportFixture, ARawFileCutOrCorruptedInsideARecordReportsThatRecordAndKeepsTheCompleteOnes)
+{
+    data.database.execute({QStringLiteral("create table RB (I integer, X blob sub_type binary)"),
+                           QStringLiteral("create table RB2 (I integer, X blob sub_type binary)"),
+                           QStringLiteral("insert into RB values (1, x'0102')"),
+                           QStringLiteral("insert into RB values (2, x'03')")});
+    ExportOptions exporting;
+    exporting.type = ExportOptions::Type::Raw;
+    exporting.statement = QStringLiteral("select * from RB order by I");
+    exporting.fileName = data.file(QStringLiteral("rb.raw"));
+    ExportRunner runner(*attachment, exporting, nullptr);
+    ASSERT_EQ(runner.run(), 2);
+    const QByteArray whole = fileBytes(exporting.fileName);
+    // Each record: the integer and its indicator (8 bytes), the BLOB's length, bytes and indicator.
+    constexpr qsizetype firstRecord = 8 + 4 + 2 + 4;
+    ASSERT_EQ(whole.size(), firstRecord + 8 + 4 + 1 + 4);
+    QByteArray hugeBlobLength = whole;
+    hugeBlobLength.replace(firstRecord + 8, 4, QByteArray("\x00\xFF\xFF\x7F", 4));
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"last indicator cut", whole.left(whole.size() - 1)}, {"integer cut", whole.left(firstRecord + 3)},
+        {"BLOB length cut", whole.left(firstRecord + 10)},    {"BLOB bytes cut", whole.left(firstRecord + 12)},
+        {"BLOB length past the end", hugeBlobLength},
+    };
+    const ImportTable target = ImportTable::describe(*attachment, QStringLiteral("RB2"), QString());
+    for (const Case& item : cases) {
+        data.database.execute({QStringLiteral("delete from RB2")});
+        log.Clear();
+        writeFile(exporting.fileName, item.content);
+        RawImporter importer(*attachment, target, exporting.fileName, log, nullptr);
+        const RawImporter::Counts counts = importer.ImportRaw();
+        EXPECT_EQ(counts.imported, 1) << item.what;
+        EXPECT_EQ(data.database.scalar(QStringLiteral("select list(I) from RB2")).toString(), QStringLiteral("1"))
+            << item.what;
+        const QStringList errors = logTexts().filter(QStringLiteral("Error at record 1: "));
+        EXPECT_EQ(errors.size(), 1) << item.what << "\n" << logTexts().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
