@@ -1,5 +1,6 @@
 #include "modules/admin/UAM012B.h"
 
+#include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UGlobalFunction.h"
@@ -113,9 +114,17 @@ void TFAM012B::btDelClick()
         ui::messages().warning(NoRightText);
         return;
     }
-    if (!QData->active() || QData->isEmpty() || !ui::messages().confirm(DeleteQuestion))
+    if (!QData->active() || QData->isEmpty())
         return;
     const int user = QData->fieldByName(QStringLiteral("NUM_CONS"))->asInteger();
+    // The supervisor passes every right check: without him nobody may be left
+    // to administer. The user logged in would lose his account under his feet.
+    if (user == 1 || user == Session::current().userNumber) {
+        ui::messages().warning(user == 1 ? SupervisorKeptText : OwnRecordKeptText);
+        return;
+    }
+    if (!ui::messages().confirm(DeleteQuestion))
+        return;
     const QString account = QData->fieldByName(QStringLiteral("NICKNAME_CONS"))->asString().toUpper();
     trDelete->ensureStarted();
     QDelete->setSql(QStringLiteral("delete from GEN_CONSEILLER where NUM_CONS = :NUM_CONS"));

@@ -244,6 +244,37 @@ TEST_F(UsersTest, DeletingAUserRemovesHisServerAccountByItsUpperCaseName)
     environment.main->hide();
 }
 
+TEST_F(UsersTest, TheSupervisorAndTheUserLoggedInAreNeverDeleted)
+{
+    database.exec(QStringLiteral("INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, NICKNAME_CONS) VALUES (7, "
+                                 "'CONNECTE', 'Paul', 'TAM_0_7')"));
+    environment.services.rights.insert(QStringLiteral("ADMIN/2"));
+    const struct {
+        int user;
+        int loggedIn;
+        QString warning;
+    } cases[] = {{1, 7, TFAM012B::SupervisorKeptText},
+                 {1, 1, TFAM012B::SupervisorKeptText},
+                 {7, 7, TFAM012B::OwnRecordKeptText}};
+    TFAM012B* list = openList();
+    QStringList removed;
+    list->deleteServerAccount = [&](const QString& account) { removed << account; };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.user);
+        Session::current().userNumber = refused.loggedIn;
+        ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_CONS"), refused.user));
+        environment.messages.answers = {ui::MessageAnswer::Yes};
+        list->btDelClick();
+        EXPECT_EQ(environment.messages.lastText(), refused.warning);
+        EXPECT_EQ(database.scalar(
+                      QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE NUM_CONS = %1").arg(refused.user)),
+                  1);
+    }
+    Session::current().userNumber = 0;
+    EXPECT_TRUE(removed.isEmpty());
+    environment.main->hide();
+}
+
 TEST_F(UsersTest, ADeletionRefusedByTheDatabaseLeavesTheAccount)
 {
     database.exec(QStringLiteral("INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, NICKNAME_CONS) VALUES (8, "
