@@ -125,6 +125,20 @@ TEST_F(UsersTest, EverySaveSetsTheStyleAndTheEncipheringAndFillsOnlyEmptyDefault
               2);
 }
 
+TEST_F(UsersTest, ASaveOverWhatAnotherSessionSavedMeanwhileIsRefused)
+{
+    TFAM012C* user = openUser(2);
+    ASSERT_NE(user, nullptr);
+    // The same account on another workstation: the record lock lets its own holder in.
+    frameworktest::execute(database.path,
+                           QStringLiteral("UPDATE GEN_CONSEILLER SET FONCTION_CONS = 'Directrice' WHERE NUM_CONS = 2"));
+    user->QDetail->fieldByName(QStringLiteral("NUM_TEL_CONS"))->setValue(QStringLiteral("0298000001"));
+    EXPECT_ANY_THROW(user->btOkClick());
+    EXPECT_EQ(text(QStringLiteral("SELECT FONCTION_CONS || '/' || COALESCE(NUM_TEL_CONS, '-') FROM GEN_CONSEILLER "
+                                  "WHERE NUM_CONS = 2")),
+              QStringLiteral("Directrice/-"));
+}
+
 TEST_F(UsersTest, ANewUserWithoutAccountIsNamedAfterTheDatabaseAndHisNumber)
 {
     Session::current().databaseNumber = 3;
