@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const std::pair<const char*, const char*> Columns[] = {
@@ -49,7 +51,12 @@ TFAM012B::TFAM012B(QWidget* parent) : TFMainLstData(parent)
     TDBGColumn* number = gridData->Columns()[0];
     number->SetReadOnly(true);
     number->setColor(palette().color(QPalette::Button));
-    gridData->Columns()[3]->SetWidth(64);
+    // The state is an icon, but its column still shows its whole title; the
+    // grid sizes a column from its field's display width.
+    TFormKit::addHandler(QData->events.afterOpen, [title = QString::fromUtf8(Columns[3].second)](db::DataSet& users) {
+        if (db::Field* state = users.findField(QStringLiteral("ONLINE_CONS")))
+            state->setDisplayWidth(std::max(state->displayWidth(), int(title.size()) + 2));
+    });
     gridData->SetFrozenCols(1);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
                                         TCustomMDBGrid::DrawState) {

@@ -13,6 +13,9 @@
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UGlobalFunction.h"
 #include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -239,6 +242,18 @@ TEST_F(UsersTest, TheListDeletesOnlyWithTheAdministrationRight)
     list->btDelClick();
     EXPECT_EQ(environment.messages.lastText(), TFAM012B::NoRightText);
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER")), 2);
+    environment.main->hide();
+}
+
+TEST_F(UsersTest, TheListShowsEveryColumnTitleWhole)
+{
+    TFAM012B* list = openList();
+    ASSERT_NE(list, nullptr);
+    TDBGGridColumns& columns = list->gridData->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const QString title = columns[i]->Title()->Caption();
+        EXPECT_GT(columns[i]->Width(), list->gridData->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
     environment.main->hide();
 }
 
