@@ -30,6 +30,8 @@ const std::pair<const char*, const char*> Columns[] = {
     {"PNOM_CONS", "Prénom"},           {"ONLINE_CONS", "Connecté"},
     {"DATE_ONLINE_CONS", "Date état"}, {"LIB_ANTENNE_CONS", "Site de rattachement"}};
 
+const char* const PasswordColumns[] = {"PASS_CONS", "PASS_RODUV_CONS", "PASS_EXTRANET_CONS", "PASS_INTERNET_CONS"};
+
 bool mayDelete()
 {
     TFormServices* services = TFormKit::services();
@@ -56,6 +58,13 @@ TFAM012B::TFAM012B(QWidget* parent) : TFMainLstData(parent)
     TFormKit::addHandler(QData->events.afterOpen, [title = QString::fromUtf8(Columns[3].second)](db::DataSet& users) {
         if (db::Field* state = users.findField(QStringLiteral("ONLINE_CONS")))
             state->setDisplayWidth(std::max(state->displayWidth(), int(title.size()) + 2));
+    });
+    // The stored passwords come with the row but are nobody's to see: the
+    // list's exports write every visible field.
+    TFormKit::addHandler(QData->events.afterOpen, [](db::DataSet& users) {
+        for (const char* column : PasswordColumns)
+            if (db::Field* password = users.findField(QLatin1String(column)))
+                password->setVisible(false);
     });
     gridData->SetFrozenCols(1);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,

@@ -12,6 +12,7 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UGlobalFunction.h"
+#include "core/framework/UListExportTable.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -254,6 +255,28 @@ TEST_F(UsersTest, TheListShowsEveryColumnTitleWhole)
         const QString title = columns[i]->Title()->Caption();
         EXPECT_GT(columns[i]->Width(), list->gridData->fontMetrics().horizontalAdvance(title)) << title.toStdString();
     }
+    environment.main->hide();
+}
+
+TEST_F(UsersTest, TheListsExportLeavesTheStoredPasswordsOut)
+{
+    const QString stored = QString::fromLatin1(GlobalFunction->EncodedPass(QStringLiteral("mosu")));
+    frameworktest::execute(database.path,
+                           QStringLiteral("UPDATE GEN_CONSEILLER SET PASS_CONS = ?, PASS_RODUV_CONS = ?, "
+                                          "PASS_EXTRANET_CONS = ?, PASS_INTERNET_CONS = ? WHERE NUM_CONS = 2"),
+                           {stored, stored, stored, stored});
+    TFAM012B* list = openList();
+    ASSERT_NE(list, nullptr);
+    const TListExportTable table = TListExportTable::read(*list->QData, list->windowTitle(), nullptr);
+    QStringList titles;
+    for (const TListExportColumn& column : table.columns)
+        titles << column.title;
+    ASSERT_TRUE(titles.contains(QStringLiteral("NOM_CONS"))) << titles.join(u',').toStdString();
+    for (const QString& password : TFAM012C::PasswordColumns)
+        EXPECT_FALSE(titles.contains(password)) << password.toStdString();
+    for (const auto& row : table.rows)
+        for (const TListExportCell& cell : row)
+            EXPECT_NE(cell.text, stored);
     environment.main->hide();
 }
 
