@@ -12,6 +12,7 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UGlobalFunction.h"
+#include "core/framework/UStandInMainWindow.h"
 #include "core/framework/UListExportTable.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
@@ -141,6 +142,27 @@ TEST_F(UsersTest, ASaveOverWhatAnotherSessionSavedMeanwhileIsRefused)
     EXPECT_EQ(text(QStringLiteral("SELECT FONCTION_CONS || '/' || COALESCE(NUM_TEL_CONS, '-') FROM GEN_CONSEILLER "
                                   "WHERE NUM_CONS = 2")),
               QStringLiteral("Directrice/-"));
+}
+
+TEST_F(UsersTest, ARecordAnotherUserHoldsOffersNoButtonThatWrites)
+{
+    environment.services.rights.insert(QStringLiteral("ADMIN/2"));
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    ASSERT_TRUE(otherWorkstation.Lock(QStringLiteral("AM012C2"), QString(), false).isEmpty());
+    TFAM012C* held = openUser(2);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->QDetail->updateObject(), nullptr);
+    TFAM012C* free = openUser(1);
+    ASSERT_NE(free, nullptr);
+    for (const char* name : {"btAjouterIndiv", "btRetirerIndiv", "btPhotoOpen", "btPhotoClear", "btLeverException"}) {
+        EXPECT_FALSE(held->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+        EXPECT_TRUE(free->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    }
+    held->closeWindow();
+    free->closeWindow();
+    otherWorkstation.UnLock(QStringLiteral("AM012C2"), QString());
 }
 
 TEST_F(UsersTest, ANewUserWithoutAccountIsNamedAfterTheDatabaseAndHisNumber)
