@@ -50,7 +50,11 @@ protected:
         database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET NICKNAME_CONS = 'TAM_0_' || NUM_CONS"));
         database.exec(QStringLiteral("ALTER SEQUENCE INC_NUM_CONS RESTART WITH 20"));
     }
-    ~UsersTest() override { Session::current().databaseNumber = 0; }
+    ~UsersTest() override
+    {
+        Session::current().databaseNumber = 0;
+        Session::current().userNumber = 0;
+    }
 
     TFAM012C* openUser(int number)
     {
@@ -344,7 +348,6 @@ TEST_F(UsersTest, TheSupervisorAndTheUserLoggedInAreNeverDeleted)
                       QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE NUM_CONS = %1").arg(refused.user)),
                   1);
     }
-    Session::current().userNumber = 0;
     EXPECT_TRUE(removed.isEmpty());
     environment.main->hide();
 }
