@@ -7,10 +7,12 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UOnlineBackup.h"
 #include "platform/job/thread_job.h"
+#include "platform/ui/job_progress_dialog.h"
 #include "platform/text/french_date.h"
 #include "platform/ui/message_service.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -204,14 +206,29 @@ void TFAM003A::RefreshBackupList()
     // each operation is a connection of its own, closed when it ends.
     job::ThreadJob listing([&entries, open = openFtp, options = backupTransferOptions(), host = installation.backupHost,
                             user = installation.backupUser, password = installation.backupPassword,
-                            folder](job::Progress&) {
-        const std::unique_ptr<TBackupFtp> ftp = open(host, user, password, options);
+                            folder](job::Progress& progress) {
+        // A server that does not answer is left as soon as the user cancels, not at the time-out.
+        net::TransferOptions cancellable = options;
+        cancellable.onProgress = [&progress](qint64, qint64) { return !progress.cancelRequested(); };
+        const std::unique_ptr<TBackupFtp> ftp = open(host, user, password, cancellable);
         ftp->list(TOnlineBackup::BaseFolder);
         entries = ftp->listDetailed(folder);
     });
     listing.setText(QStringLiteral("Lecture des sauvegardes en ligne"));
-    const TFormKit::CursorOverride waiting;
-    listing.exec();
+    // Shown at once and modal over this window: no click here can start a second listing meanwhile.
+    ui::JobProgressDialog progress(&listing, windowTitle(), this);
+    progress.setMinimumDuration(0);
+    QEventLoop waiting;
+    connect(&listing, &job::Job::finished, &waiting, &QEventLoop::quit);
+    {
+        const TFormKit::CursorOverride busy;
+        listing.start();
+        // The progress window's "Annuler" must be heard: user input goes on while the listing runs.
+        if (listing.isRunning())
+            waiting.exec();
+    }
+    if (listing.status() == job::Job::Status::Cancelled)
+        return;
     listing.rethrowError();
     const QString prefix = TBackupRules::filePrefix(installation.backupInstallationId);
     for (const net::FtpClient::Entry& entry : entries) {

@@ -1,5 +1,6 @@
 #include "modules/admin/UAM012B.h"
 
+#include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UGlobalFunction.h"
@@ -20,12 +21,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const std::pair<const char*, const char*> Columns[] = {
     {"NUM_CONS", "N°RUO Cons."},       {"NOM_CONS", "Nom"},
     {"PNOM_CONS", "Prénom"},           {"ONLINE_CONS", "Connecté"},
     {"DATE_ONLINE_CONS", "Date état"}, {"LIB_ANTENNE_CONS", "Site de rattachement"}};
+
+const char* const PasswordColumns[] = {"PASS_CONS", "PASS_RODUV_CONS", "PASS_EXTRANET_CONS", "PASS_INTERNET_CONS"};
 
 bool mayDelete()
 {
@@ -48,7 +53,19 @@ TFAM012B::TFAM012B(QWidget* parent) : TFMainLstData(parent)
     TDBGColumn* number = gridData->Columns()[0];
     number->SetReadOnly(true);
     number->setColor(palette().color(QPalette::Button));
-    gridData->Columns()[3]->SetWidth(64);
+    // The state is an icon, but its column still shows its whole title; the
+    // grid sizes a column from its field's display width.
+    TFormKit::addHandler(QData->events.afterOpen, [title = QString::fromUtf8(Columns[3].second)](db::DataSet& users) {
+        if (db::Field* state = users.findField(QStringLiteral("ONLINE_CONS")))
+            state->setDisplayWidth(std::max(state->displayWidth(), int(title.size()) + 2));
+    });
+    // The stored passwords come with the row but are nobody's to see: the
+    // list's exports write every visible field.
+    TFormKit::addHandler(QData->events.afterOpen, [](db::DataSet& users) {
+        for (const char* column : PasswordColumns)
+            if (db::Field* password = users.findField(QLatin1String(column)))
+                password->setVisible(false);
+    });
     gridData->SetFrozenCols(1);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
                                         TCustomMDBGrid::DrawState) {
@@ -113,9 +130,17 @@ void TFAM012B::btDelClick()
         ui::messages().warning(NoRightText);
         return;
     }
-    if (!QData->active() || QData->isEmpty() || !ui::messages().confirm(DeleteQuestion))
+    if (!QData->active() || QData->isEmpty())
         return;
     const int user = QData->fieldByName(QStringLiteral("NUM_CONS"))->asInteger();
+    // The supervisor passes every right check: without him nobody may be left
+    // to administer. The user logged in would lose his account under his feet.
+    if (user == 1 || user == Session::current().userNumber) {
+        ui::messages().warning(user == 1 ? SupervisorKeptText : OwnRecordKeptText);
+        return;
+    }
+    if (!ui::messages().confirm(DeleteQuestion))
+        return;
     const QString account = QData->fieldByName(QStringLiteral("NICKNAME_CONS"))->asString().toUpper();
     trDelete->ensureStarted();
     QDelete->setSql(QStringLiteral("delete from GEN_CONSEILLER where NUM_CONS = :NUM_CONS"));

@@ -1,7 +1,8 @@
 #pragma once
 // "AM012-B:Agents": the organisation's users, those shown on the planning
 // first, each opened in his record (TFAM012C). Deleting a user needs the
-// right "ADMIN" at level 2 and removes his database-server account too.
+// right "ADMIN" at level 2 and removes his database-server account too; the
+// supervisor and the user logged in are never deleted.
 
 #include "core/framework/UMainLstData.h"
 
@@ -34,6 +35,10 @@ public:
     static inline const QString NoRightText =
         QStringLiteral("Vous n'avez pas les droits nécessaire pour supprimer cet élément !");
     static inline const QString DeleteQuestion = QStringLiteral("Supprimer l'enregistrement ?");
+    static inline const QString SupervisorKeptText =
+        QStringLiteral("Le superviseur (agent n°1) ne peut pas être supprimé : il garde l'accès à l'administration.");
+    static inline const QString OwnRecordKeptText =
+        QStringLiteral("Vous ne pouvez pas supprimer votre propre fiche agent pendant que vous êtes connecté.");
     static constexpr int kRecordImage = 17;
 
 protected:

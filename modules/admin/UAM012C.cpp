@@ -716,6 +716,7 @@ void TFAM012C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         edDateLockParam->setText(services->GetParam(QStringLiteral("PLAN_DATE_LOCK")));
     // The controls take their state from the fields each time the record opens.
     applyAdminRights();
+    followRecordLock();
 }
 
 void TFAM012C::rebuildUserLookups()
@@ -820,6 +821,17 @@ void TFAM012C::FormShow()
 {
     TFMainDetData::FormShow();
     applyAdminRights();
+    followRecordLock();
+}
+
+void TFAM012C::followRecordLock()
+{
+    // A record another user holds opens read-only: what these buttons write
+    // straight away would be given up when the window closes.
+    if (QDetail->updateObject())
+        return;
+    for (QPushButton* writer : {btAjouterIndiv, btRetirerIndiv, btPhotoOpen, btPhotoClear, btLeverException})
+        writer->setEnabled(false);
 }
 
 void TFAM012C::applyAdminRights()

@@ -145,6 +145,7 @@ private:
     void showLinkedPerson();
     void giveDefaultPhoto();
     void applyAdminRights();
+    void followRecordLock();
     db::DataSource* sourceOf(db::Query* query);
 
     // Stored passwords this installation could not decipher: kept unless retyped.

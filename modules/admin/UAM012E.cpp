@@ -77,9 +77,13 @@ void TFAM012E::btDelClick()
 {
     if (!QData->active() || QData->isEmpty())
         return;
+    const int group = QData->fieldByName(QStringLiteral("NUM_GRP"))->asInteger();
+    if (group == 1) {
+        ui::messages().warning(SupervisorGroupKeptText);
+        return;
+    }
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    const int group = QData->fieldByName(QStringLiteral("NUM_GRP"))->asInteger();
     trDelete->ensureStarted();
     QDelete->setSql(QStringLiteral("delete from GEN_CONS_GROUP where NUM_GRP = :NUM_GRP"));
     QDelete->setParam(QStringLiteral("NUM_GRP"), group);

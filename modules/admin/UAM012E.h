@@ -1,7 +1,8 @@
 #pragma once
 // "AM012-E: Groupes": the user groups, each opened in its record (TFAM012F).
 // Groups 1 (the supervisors) and 2 carry a mark; deleting a group leaves its
-// members as users, without the group's permissions.
+// members as users, without the group's permissions. The supervisor group,
+// whose permissions cannot be changed, cannot be deleted either.
 
 #include "core/framework/UMainLstData.h"
 
@@ -22,6 +23,8 @@ public:
     static inline const QString DeleteQuestion =
         QStringLiteral("Supprimer l'enregistrement ?\r\n\r\nLes agents de ce groupe ne seront pas supprimés mais ils "
                        "ne bénéficieront plus des permissions liées");
+    static inline const QString SupervisorGroupKeptText =
+        QStringLiteral("Le groupe superviseur (groupe n°1) ne peut pas être supprimé.");
     static constexpr int kMarkImage = 42;
     static constexpr int kRecordImage = 145;
 };

@@ -61,6 +61,14 @@ TFAM013A::TFAM013A(QWidget* parent) : TRUOForm(parent)
     btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("&Annuler"), 121);
     btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("&Ok"), 120);
     connect(btSupprimerTout, &QPushButton::clicked, this, [this] { btSupprimerToutClick(); });
+    // The button has something to remove only while a lock is listed.
+    btSupprimerTout->setEnabled(false);
+    const auto followLocks = [this](db::DataSet& locks) {
+        btSupprimerTout->setEnabled(locks.active() && !locks.isEmpty());
+    };
+    for (db::DataSet::Handler* event :
+         {&QVerrou->events.afterOpen, &QVerrou->events.afterDelete, &QVerrou->events.afterClose})
+        TFormKit::addHandler(*event, followLocks);
     connect(btAnnuler, &QPushButton::clicked, this, [this] { btAnnulerClick(); });
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
 

@@ -1,8 +1,9 @@
 #pragma once
 // An FTP server in memory for the online backup's tests (no FTP server is
 // needed): folders of files with their bytes and dates, the operations in the
-// order they came, a server that refuses connections, and an upload that
-// stops half way and keeps reporting progress until its handler says stop.
+// order they came, a server that refuses connections, an upload that stops
+// half way and keeps reporting progress until its handler says stop, and a
+// server that never answers a listing (its caller's handler alone stops it).
 
 #include "core/framework/UBackupFtp.h"
 
@@ -34,6 +35,10 @@ public:
     // The upload reports half of the file, then waits for its handler to answer false.
     bool holdUploadHalfWay = false;
     std::atomic_bool uploadHeld{false};
+    // A detailed listing that gets no answer: it keeps asking its handler and
+    // times out at once without one.
+    bool holdListing = false;
+    std::atomic_bool listingHeld{false};
     std::atomic_int connections{0};
     QString lastHost;
     net::TransferOptions lastOptions;
@@ -58,6 +63,14 @@ public:
     }
     std::vector<net::FtpClient::Entry> listDetailed(const QString& folder) override
     {
+        if (m_server.holdListing) {
+            if (!m_options.onProgress)
+                throw net::NetError(net::NetError::Kind::Timeout, QStringLiteral("Délai dépassé : ") + folder);
+            m_server.listingHeld = true;
+            while (m_options.onProgress(0, 0))
+                QThread::msleep(5);
+            throw net::NetError(net::NetError::Kind::Cancelled, QStringLiteral("Transfert annulé"));
+        }
         QMutexLocker lock(&m_server.mutex);
         record(QStringLiteral("listDetailed ") + folder);
         std::vector<net::FtpClient::Entry> entries;

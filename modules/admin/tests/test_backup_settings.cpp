@@ -7,12 +7,14 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "platform/net/net_error.h"
+#include "platform/ui/job_progress_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTimeZone>
 #include <QTreeWidget>
 
@@ -167,6 +169,26 @@ TEST_F(BackupSettingsTest, AServerThatCannotBeReachedIsTheApplicationsError)
     EXPECT_THROW(window->RefreshBackupList(), net::NetError);
     ASSERT_EQ(window->lvSauvegardes->topLevelItemCount(), 1);
     EXPECT_EQ(window->lvSauvegardes->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(BackupSettingsTest, AListingWithoutAnswerStopsOnItsWindowsCancelWithoutAnError)
+{
+    ftp.addFolder("Tamro");
+    ftp.holdListing = true;
+    auto window = shownWindow();
+    // The user clicks "Annuler" once the listing waits for the server.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, window.get(), [&] {
+        auto* progress = window->findChild<ui::JobProgressDialog*>();
+        if (ftp.listingHeld && progress && progress->isVisible() && progress->btAnnuler->isEnabled())
+            progress->btAnnuler->click();
+    });
+    cancel.start(10);
+    EXPECT_NO_THROW(window->RefreshBackupList());
+    cancel.stop();
+    ASSERT_EQ(window->lvSauvegardes->topLevelItemCount(), 1);
+    EXPECT_EQ(window->lvSauvegardes->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(ftp.listingHeld);
 }
 
 } // namespace

@@ -247,6 +247,24 @@ TEST_F(GroupsTest, DeletingAGroupTakesItsMembersRightsAway)
     environment.main->hide();
 }
 
+TEST_F(GroupsTest, TheSupervisorGroupIsNeverDeleted)
+{
+    const int members = database.scalar(QStringLiteral("SELECT COUNT(*) FROM LIA_CONS_GRP WHERE NUM_GRP_LIA = 1"));
+    const int rights =
+        database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_GRP_DROITS WHERE NUM_GROUP_DR = 1"));
+    TFAM012E* list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_GRP"), 1));
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    list->btDelClick();
+    EXPECT_EQ(environment.messages.lastText(), TFAM012E::SupervisorGroupKeptText);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_GROUP WHERE NUM_GRP = 1")), 1);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM LIA_CONS_GRP WHERE NUM_GRP_LIA = 1")), members);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_GRP_DROITS WHERE NUM_GROUP_DR = 1")),
+              rights);
+    environment.main->hide();
+}
+
 TEST_F(GroupsTest, TheListMarksGroupsOneAndTwoOnly)
 {
     TFAM012E* list = openList();

@@ -119,6 +119,19 @@ TEST_F(RecordLocksListTest, DeleteAllAsksFirst)
     }
 }
 
+TEST_F(RecordLocksListTest, DeleteAllIsOfferedOnlyWhileALockIsListed)
+{
+    auto window = shownWindow();
+    EXPECT_TRUE(window->btSupprimerTout->isEnabled());
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->btSupprimerTout->click();
+    EXPECT_FALSE(window->btSupprimerTout->isEnabled()) << "every lock is removed";
+    window->btOk->click();
+    ASSERT_EQ(locks(), 0);
+    auto empty = shownWindow();
+    EXPECT_FALSE(empty->btSupprimerTout->isEnabled()) << "no lock in place";
+}
+
 TEST_F(RecordLocksListTest, CancelAfterDeleteAllKeepsEveryLock)
 {
     auto window = shownWindow();

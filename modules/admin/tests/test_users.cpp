@@ -12,7 +12,12 @@
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UGlobalFunction.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "core/framework/UListExportTable.h"
 #include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -45,7 +50,11 @@ protected:
         database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET NICKNAME_CONS = 'TAM_0_' || NUM_CONS"));
         database.exec(QStringLiteral("ALTER SEQUENCE INC_NUM_CONS RESTART WITH 20"));
     }
-    ~UsersTest() override { Session::current().databaseNumber = 0; }
+    ~UsersTest() override
+    {
+        Session::current().databaseNumber = 0;
+        Session::current().userNumber = 0;
+    }
 
     TFAM012C* openUser(int number)
     {
@@ -123,6 +132,41 @@ TEST_F(UsersTest, EverySaveSetsTheStyleAndTheEncipheringAndFillsOnlyEmptyDefault
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE OPT_STYLE_CONS = 14 AND "
                                              "ENCODED_CONS = 2 AND NUM_CONS IN (1, 2)")),
               2);
+}
+
+TEST_F(UsersTest, ASaveOverWhatAnotherSessionSavedMeanwhileIsRefused)
+{
+    TFAM012C* user = openUser(2);
+    ASSERT_NE(user, nullptr);
+    // The same account on another workstation: the record lock lets its own holder in.
+    frameworktest::execute(database.path,
+                           QStringLiteral("UPDATE GEN_CONSEILLER SET FONCTION_CONS = 'Directrice' WHERE NUM_CONS = 2"));
+    user->QDetail->fieldByName(QStringLiteral("NUM_TEL_CONS"))->setValue(QStringLiteral("0298000001"));
+    EXPECT_ANY_THROW(user->btOkClick());
+    EXPECT_EQ(text(QStringLiteral("SELECT FONCTION_CONS || '/' || COALESCE(NUM_TEL_CONS, '-') FROM GEN_CONSEILLER "
+                                  "WHERE NUM_CONS = 2")),
+              QStringLiteral("Directrice/-"));
+}
+
+TEST_F(UsersTest, ARecordAnotherUserHoldsOffersNoButtonThatWrites)
+{
+    environment.services.rights.insert(QStringLiteral("ADMIN/2"));
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    ASSERT_TRUE(otherWorkstation.Lock(QStringLiteral("AM012C2"), QString(), false).isEmpty());
+    TFAM012C* held = openUser(2);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->QDetail->updateObject(), nullptr);
+    TFAM012C* free = openUser(1);
+    ASSERT_NE(free, nullptr);
+    for (const char* name : {"btAjouterIndiv", "btRetirerIndiv", "btPhotoOpen", "btPhotoClear", "btLeverException"}) {
+        EXPECT_FALSE(held->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+        EXPECT_TRUE(free->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    }
+    held->closeWindow();
+    free->closeWindow();
+    otherWorkstation.UnLock(QStringLiteral("AM012C2"), QString());
 }
 
 TEST_F(UsersTest, ANewUserWithoutAccountIsNamedAfterTheDatabaseAndHisNumber)
@@ -228,6 +272,40 @@ TEST_F(UsersTest, TheListDeletesOnlyWithTheAdministrationRight)
     environment.main->hide();
 }
 
+TEST_F(UsersTest, TheListShowsEveryColumnTitleWhole)
+{
+    TFAM012B* list = openList();
+    ASSERT_NE(list, nullptr);
+    TDBGGridColumns& columns = list->gridData->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const QString title = columns[i]->Title()->Caption();
+        EXPECT_GT(columns[i]->Width(), list->gridData->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    environment.main->hide();
+}
+
+TEST_F(UsersTest, TheListsExportLeavesTheStoredPasswordsOut)
+{
+    const QString stored = QString::fromLatin1(GlobalFunction->EncodedPass(QStringLiteral("mosu")));
+    frameworktest::execute(database.path,
+                           QStringLiteral("UPDATE GEN_CONSEILLER SET PASS_CONS = ?, PASS_RODUV_CONS = ?, "
+                                          "PASS_EXTRANET_CONS = ?, PASS_INTERNET_CONS = ? WHERE NUM_CONS = 2"),
+                           {stored, stored, stored, stored});
+    TFAM012B* list = openList();
+    ASSERT_NE(list, nullptr);
+    const TListExportTable table = TListExportTable::read(*list->QData, list->windowTitle(), nullptr);
+    QStringList titles;
+    for (const TListExportColumn& column : table.columns)
+        titles << column.title;
+    ASSERT_TRUE(titles.contains(QStringLiteral("NOM_CONS"))) << titles.join(u',').toStdString();
+    for (const QString& password : TFAM012C::PasswordColumns)
+        EXPECT_FALSE(titles.contains(password)) << password.toStdString();
+    for (const auto& row : table.rows)
+        for (const TListExportCell& cell : row)
+            EXPECT_NE(cell.text, stored);
+    environment.main->hide();
+}
+
 TEST_F(UsersTest, DeletingAUserRemovesHisServerAccountByItsUpperCaseName)
 {
     database.exec(QStringLiteral("INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, NICKNAME_CONS) VALUES (7, "
@@ -241,6 +319,36 @@ TEST_F(UsersTest, DeletingAUserRemovesHisServerAccountByItsUpperCaseName)
     list->btDelClick();
     EXPECT_EQ(removed, QStringList{QStringLiteral("TAM_0_7")});
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE NUM_CONS = 7")), 0);
+    environment.main->hide();
+}
+
+TEST_F(UsersTest, TheSupervisorAndTheUserLoggedInAreNeverDeleted)
+{
+    database.exec(QStringLiteral("INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, NICKNAME_CONS) VALUES (7, "
+                                 "'CONNECTE', 'Paul', 'TAM_0_7')"));
+    environment.services.rights.insert(QStringLiteral("ADMIN/2"));
+    const struct {
+        int user;
+        int loggedIn;
+        QString warning;
+    } cases[] = {{1, 7, TFAM012B::SupervisorKeptText},
+                 {1, 1, TFAM012B::SupervisorKeptText},
+                 {7, 7, TFAM012B::OwnRecordKeptText}};
+    TFAM012B* list = openList();
+    QStringList removed;
+    list->deleteServerAccount = [&](const QString& account) { removed << account; };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.user);
+        Session::current().userNumber = refused.loggedIn;
+        ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_CONS"), refused.user));
+        environment.messages.answers = {ui::MessageAnswer::Yes};
+        list->btDelClick();
+        EXPECT_EQ(environment.messages.lastText(), refused.warning);
+        EXPECT_EQ(database.scalar(
+                      QStringLiteral("SELECT COUNT(*) FROM GEN_CONSEILLER WHERE NUM_CONS = %1").arg(refused.user)),
+                  1);
+    }
+    EXPECT_TRUE(removed.isEmpty());
     environment.main->hide();
 }
 
