@@ -248,4 +248,24 @@ TEST(FollowUpTypeFileReading, OtherFilesAreRefusedOrFailWithTheParsersLine)
                  text::TextError);
 }
 
+TEST(FollowUpTypeFileReading, ElementsNestedBeyondAnyTypeFileAreRefusedWithoutExhaustingTheStack)
+{
+    // A type file is five levels deep; a file from elsewhere may be nested at will.
+    const struct {
+        int depth;
+        bool read;
+    } cases[] = {{5, true}, {64, true}, {65, false}, {200000, false}};
+    for (const auto& c : cases) {
+        const QByteArray bytes = QByteArray("<a>").repeated(c.depth) + QByteArray("</a>").repeated(c.depth);
+        try {
+            File::parse(bytes);
+            EXPECT_TRUE(c.read) << c.depth;
+        } catch (const text::TextError& error) {
+            EXPECT_FALSE(c.read) << c.depth;
+            EXPECT_TRUE(error.message().contains(QStringLiteral("imbriqués sur plus de 64 niveaux")))
+                << qPrintable(error.message());
+        }
+    }
+}
+
 } // namespace
