@@ -190,6 +190,37 @@ TEST_F(WebWindowTest, AddedFavouriteIsStoredAsTypedForTheUser)
     EXPECT_GT(value(QStringLiteral("select NUM_FAV from REF_WEB_FAV")).toInt(), 0);
 }
 
+TEST_F(WebWindowTest, AFavouriteBeyondItsColumnsIsRefusedInFrenchAndNothingIsStored)
+{
+    const struct {
+        const char* name;
+        QString path;
+        QString answer;
+        bool stored;
+    } cases[] = {
+        {"a name of fifty characters", QStringLiteral("/page"), QString(50, u'n'), true},
+        {"a name of fifty-one characters", QStringLiteral("/page"), QString(51, u'n'), false},
+        {"an address beyond five hundred characters", QStringLiteral("/page?q=") + QString(500, u'a'),
+         QStringLiteral("Recherche"), false},
+    };
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/start")));
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("delete from REF_WEB_FAV"));
+        environment->messages.shown.clear();
+        window->GoToAddress(https.address(c.path));
+        ASSERT_TRUE(waitForLoad(window));
+        environment->messages.inputAnswers = {c.answer};
+        EXPECT_NO_THROW(window->btAjoutFavorisClick());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from REF_WEB_FAV")).toInt(), c.stored ? 1 : 0);
+        EXPECT_EQ(environment->messages.shown.isEmpty(), c.stored);
+        if (!c.stored)
+            EXPECT_TRUE(environment->messages.lastText().contains(QStringLiteral("caractères")))
+                << environment->messages.lastText().toStdString();
+    }
+}
+
 TEST_F(WebWindowTest, PageAskingForANewWindowGetsASecondWebWindow)
 {
     https.setPage("/opener",
