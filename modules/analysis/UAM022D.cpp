@@ -41,6 +41,8 @@ const QString kSqlFilter = QStringLiteral("Fichier SQL (*.sql)|*.sql|Fichier Tex
 const QString kXmlFilter = QStringLiteral("Fichier XML (*.xml)|*.xml");
 constexpr int kSqlPanelHeight = 200;
 constexpr int kSqlPanelMinimumHeight = 100;
+// A domain file holds a few queries; a file far larger is not one, and is not read into memory.
+constexpr qint64 kDomainFileMegabytes = 64;
 
 struct GridColumn {
     const char* field;
@@ -514,9 +516,18 @@ void TFAM022D::btChargerClick()
     if (path.isEmpty())
         return;
     QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::messages().error(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString()));
+        return;
+    }
+    if (file.size() > kDomainFileMegabytes << 20) {
+        ui::messages().error(
+            QStringLiteral("Le fichier %1 dépasse %2 Mo : ce n'est pas un fichier de domaine d'analyse.")
+                .arg(path)
+                .arg(kDomainFileMegabytes));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
     analysis::AnalysisDomainMerger merger(*FDatasets);
     merger.setCubeInsertWrapper([this](const std::function<void()>& insert) {
         FLoadingDomainFile = true;
@@ -532,6 +543,8 @@ void TFAM022D::btChargerClick()
     if (outcome == analysis::AnalysisDomainMerger::Outcome::NotADomainFile)
         ui::messages().warning(analysis::AnalysisDomainMerger::messageFor(outcome));
     else if (outcome == analysis::AnalysisDomainMerger::Outcome::Failed)
-        ui::messages().error(analysis::AnalysisDomainMerger::messageFor(outcome));
+        ui::messages().error(
+            analysis::AnalysisDomainMerger::messageFor(outcome)
+            + (merger.lastFailure().isEmpty() ? QString() : QStringLiteral(" : ") + merger.lastFailure()));
     updateAxisGroupTitle();
 }
