@@ -212,6 +212,45 @@ TEST_F(FollowUpTypeFileTest, AnUnknownKindAndABadCodeAreReported)
                            "Sans catégorie|Référentiel|||0"}));
 }
 
+TEST_F(FollowUpTypeFileTest, AValueItsColumnCannotHoldRefusesTheWholeFileBeforeAnythingIsWritten)
+{
+    const QByteArray lastLabel = "<LIB_MOD_DON>Sans cat\xe9gorie</LIB_MOD_DON>";
+    const struct {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+        QString cause;
+    } cases[] = {
+        {"a choice twice in one list", "<LIB_MOD_DON_CH>Forte</LIB_MOD_DON_CH>",
+         "<LIB_MOD_DON_CH>Faible</LIB_MOD_DON_CH>", QStringLiteral("Quantité récoltée : choix « Faible » en double")},
+        {"an order that is no number", "<ORDER_MOD_DON>4</ORDER_MOD_DON>", "<ORDER_MOD_DON>quatre</ORDER_MOD_DON>",
+         QStringLiteral("Sans catégorie : ORDER_MOD_DON « quatre » n'est pas un nombre entier")},
+        {"a label longer than its column", lastLabel, "<LIB_MOD_DON>" + QByteArray(51, 'x') + "</LIB_MOD_DON>",
+         QStringLiteral("Sans catégorie : LIB_MOD_DON dépasse 50 caractères")},
+        {"no label", lastLabel, "<LIB_MOD_DON></LIB_MOD_DON>", QStringLiteral("Sans catégorie : LIB_MOD_DON manquant")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = exported();
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const File::Element root = File::parse(bytes);
+        TableImportTarget target(*database, 900002);
+        try {
+            TFollowUpTypeImport::run(root, QList<bool>(TFollowUpTypeImport::tickList(root).size(), true), true, target);
+            ADD_FAILURE() << "the file was imported";
+        } catch (const text::TextError& error) {
+            EXPECT_TRUE(error.message().contains(c.cause)) << qPrintable(error.message());
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        EXPECT_EQ(itemsOf(900002), QStringList());
+        EXPECT_EQ(
+            firstValue(*database, QStringLiteral("select count(*) from REF_SUIVI where NUM_ACT_SUIV = 900002")).toInt(),
+            0);
+    }
+}
+
 TEST(FollowUpTypeFileWriting, WhatIso88591LacksTravelsAsACharacterReference)
 {
     File::Definition definition;
