@@ -113,6 +113,17 @@ File::Element readElement(QXmlStreamReader& reader, int depth)
     return element;
 }
 
+// The parser's reason, in French for the faults a file from elsewhere commonly has.
+QString parserReason(const QXmlStreamReader& reader)
+{
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("le fichier s'arrête avant la fin du document (fichier tronqué ?)");
+    if (reader.error() == QXmlStreamReader::NotWellFormedError
+        && reader.errorString().contains(QLatin1String("incorrectly encoded")))
+        return QStringLiteral("des octets ne correspondent pas au codage déclaré par le fichier");
+    return reader.errorString();
+}
+
 } // namespace
 
 const QString TFollowUpTypeFile::KindId = QStringLiteral("SUIVI_XML");
@@ -290,7 +301,7 @@ TFollowUpTypeFile::Element TFollowUpTypeFile::parse(const QByteArray& bytes)
         reader.raiseError(QStringLiteral("aucun élément"));
     if (reader.hasError())
         throw text::TextError(
-            QStringLiteral("Fichier XML mal formé, ligne %1 : %2").arg(reader.lineNumber()).arg(reader.errorString()));
+            QStringLiteral("Fichier XML mal formé, ligne %1 : %2").arg(reader.lineNumber()).arg(parserReason(reader)));
     return root;
 }
 

@@ -287,6 +287,32 @@ TEST(FollowUpTypeFileReading, OtherFilesAreRefusedOrFailWithTheParsersLine)
                  text::TextError);
 }
 
+TEST(FollowUpTypeFileReading, ATruncatedOrWronglyEncodedFileIsToldInFrench)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString cause;
+    } cases[] = {
+        {"cut short", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tamro><ID_XML>SUIVI_XML</ID_XML>\n<SUIVI>",
+         QStringLiteral(" : le fichier s'arrête avant la fin du document (fichier tronqué ?)")},
+        {"Latin-1 bytes declared as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tamro><NOM>Quantit\xe9</NOM></Tamro>",
+         QStringLiteral(" : des octets ne correspondent pas au codage déclaré par le fichier")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            File::parse(c.bytes);
+            ADD_FAILURE() << "the file was read";
+        } catch (const text::TextError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Fichier XML mal formé, ligne "))
+                        && error.message().endsWith(c.cause))
+                << error.message().toStdString();
+        }
+    }
+}
+
 TEST(FollowUpTypeFileReading, ElementsNestedBeyondAnyTypeFileAreRefusedWithoutExhaustingTheStack)
 {
     // A type file is five levels deep; a file from elsewhere may be nested at will.
