@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
@@ -139,6 +140,14 @@ void TFAM015A::buildBrowser()
         ProgressCircular->setValue(progress);
     });
     connect(WebPage, &QWebEnginePage::loadFinished, this, [this] { onLoadFinished(); });
+    // The engine's own error page may be in any language, or blank: the status bar says it in French.
+    connect(WebPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus && StatusPanel1->text() == UnreachableText)
+            StatusPanel1->clear();
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && loading.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            StatusPanel1->setText(UnreachableText);
+    });
     connect(WebPage, &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { StatusPanel1->setText(StatusIndent + url); });
 }

@@ -252,6 +252,29 @@ TEST_F(WebWindowTest, LoadingFollowsTheProgressAndWarnsForAPdf)
     EXPECT_EQ(window->edAdresse->text(), https.address(QStringLiteral("/docs/Notice.PDF")));
 }
 
+TEST_F(WebWindowTest, APageThatCannotBeReachedIsToldInTheStatusBar)
+{
+    const struct {
+        const char* name;
+        QString address;
+        bool told;
+    } cases[] = {
+        {"a server that answers", https.address(QStringLiteral("/page")), false},
+        {"no server behind the address", QStringLiteral("http://127.0.0.1:1/page"), true},
+        {"a server that answers with an error status", https.address(QStringLiteral("/favicon.ico")), false},
+    };
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/start")));
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What an earlier failure told goes with the next page.
+        window->GoToAddress(c.address);
+        ASSERT_TRUE(waitForLoad(window));
+        EXPECT_EQ(window->StatusPanel1->text().trimmed(), c.told ? TFAM015A::UnreachableText.trimmed() : QString());
+        EXPECT_FALSE(window->ProgressCircular->isEnabled());
+    }
+}
+
 TEST_F(WebWindowTest, SingleWindowIsReusedAndTheLocationIgnored)
 {
     TFAM015A* first = openAndWait(false, https.address(QStringLiteral("/first")));
