@@ -365,7 +365,10 @@ void TFAM022D::btGenererClick()
     const int typeNumber = chooseFollowUpType();
     if (typeNumber < 0)
         return;
-    generateFor(typeNumber);
+    if (!generateFor(typeNumber)) {
+        ui::messages().warning(MissingTypeMessage);
+        return;
+    }
     ui::messages().information(GeneratedMessage);
 }
 
@@ -383,18 +386,19 @@ QList<analysis::AttributeDefinition> TFAM022D::attributeDefinitions(int typeNumb
     return attributes;
 }
 
-void TFAM022D::generateFor(int typeNumber)
+bool TFAM022D::generateFor(int typeNumber)
 {
     if (trGenerer->active())
         trGenerer->commit();
     trGenerer->start();
     db::Statement type(trGenerer->database(), trGenerer);
-    type.prepare(QStringLiteral("select s.CODE_DEP_SUIV, p.LIBELLE_REF_SP from REF_SUIVI s "
-                                "join REF_SP p on s.NUM_ACT_SUIV = p.NUM_REF_SP where s.NUM_ACT_SUIV = :TYPE"));
+    // A type without its settings row has views named after its number, as one with an empty code.
+    type.prepare(QStringLiteral("select s.CODE_DEP_SUIV, p.LIBELLE_REF_SP from REF_SP p "
+                                "left join REF_SUIVI s on s.NUM_ACT_SUIV = p.NUM_REF_SP where p.NUM_REF_SP = :TYPE"));
     type.setParam(QStringLiteral("TYPE"), typeNumber);
     type.execute();
     if (!type.fetch())
-        return;
+        return false;
     const QString typeCode = type.value(0).toString().trimmed();
     const QString typeLabel = type.value(1).toString();
     type.close();
@@ -424,6 +428,7 @@ void TFAM022D::generateFor(int typeNumber)
         buildAxis(base, analysis::AxisSqlBuilder::tableItemViewName(typeCode, typeNumber, item),
                   analysis::AxisSqlBuilder::fittedLabel(QStringLiteral("Tableau "), item.label), attributes);
     }
+    return true;
 }
 
 void TFAM022D::buildAxis(const QString& baseSelection, const QString& viewName, const QString& label,

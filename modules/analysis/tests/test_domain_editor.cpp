@@ -137,6 +137,39 @@ TEST_F(DomainEditorTest, ATypeWithoutTablesGivesOneMainAxis)
     EXPECT_EQ(shownTexts(), (QStringList{TFAM022D::GenerateQuestion, TFAM022D::GeneratedMessage}));
 }
 
+TEST_F(DomainEditorTest, ATypeWithoutSettingsRowIsGeneratedAndAVanishedOneIsNotClaimedDone)
+{
+    // A type never opened in the settings window has no REF_SUIVI row; its views go by its number.
+    database.exec(QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values "
+                                 "(5, 900, 'Conversion')"));
+    createView(QStringLiteral("V_ATTR_DEP_5"), baseColumns());
+    const struct {
+        int type;
+        QString domain; // empty: none
+        QString lastMessage;
+    } cases[] = {
+        {5, QStringLiteral("Suivi Conversion"), TFAM022D::GeneratedMessage},
+        {99, QString(), TFAM022D::MissingTypeMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto window = shownWindow(c.type);
+        generate(*window);
+        EXPECT_EQ(environment.messages.lastText(), c.lastMessage);
+        if (c.domain.isEmpty()) {
+            EXPECT_EQ(window->QDomaine->recordCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(window->QDomaine->recordCount(), 1);
+        EXPECT_EQ(window->QDomaine->fieldByName(QStringLiteral("LIBELLE_DOM"))->asString(), c.domain);
+        ASSERT_EQ(window->QAxe->recordCount(), 1);
+        EXPECT_TRUE(window->QAxe->fieldByName(QStringLiteral("SQL_AXE"))
+                        ->asString()
+                        .endsWith(QStringLiteral("\r\nfrom V_ATTR_DEP_5")));
+        window->reject();
+    }
+}
+
 TEST_F(DomainEditorTest, AMissingTableViewIsReportedAndTheNextAxesBuilt)
 {
     auto window = shownWindow(3);
