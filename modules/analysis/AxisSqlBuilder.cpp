@@ -105,11 +105,15 @@ QString AxisSqlBuilder::uniqueAlias(const QString& alias, const QStringList& tak
 
 std::optional<QString> AxisSqlBuilder::captionOf(const QString& column, const QList<AttributeDefinition>& attributes)
 {
+    // The view names its columns after the codes in upper case, whatever case they are stored in.
+    const auto names = [&column](const QString& expected) {
+        return column.compare(expected, Qt::CaseInsensitive) == 0;
+    };
     for (const AttributeDefinition& attribute : attributes) {
         const QString code = codeOrNumber(attribute.code, attribute.number, QStringLiteral("C_"));
-        if (column == code + QStringLiteral("_SUIV"))
+        if (names(code + QStringLiteral("_SUIV")))
             return attribute.label;
-        if (column == QStringLiteral("LIB_") + code + QStringLiteral("_SUIV"))
+        if (names(QStringLiteral("LIB_") + code + QStringLiteral("_SUIV")))
             return QStringLiteral("Libellé ") + attribute.label;
     }
     return std::nullopt;

@@ -41,6 +41,8 @@ const QString kSqlFilter = QStringLiteral("Fichier SQL (*.sql)|*.sql|Fichier Tex
 const QString kXmlFilter = QStringLiteral("Fichier XML (*.xml)|*.xml");
 constexpr int kSqlPanelHeight = 200;
 constexpr int kSqlPanelMinimumHeight = 100;
+// A domain file holds a few queries; a file far larger is not one, and is not read into memory.
+constexpr qint64 kDomainFileMegabytes = 64;
 
 struct GridColumn {
     const char* field;
@@ -363,7 +365,10 @@ void TFAM022D::btGenererClick()
     const int typeNumber = chooseFollowUpType();
     if (typeNumber < 0)
         return;
-    generateFor(typeNumber);
+    if (!generateFor(typeNumber)) {
+        ui::messages().warning(MissingTypeMessage);
+        return;
+    }
     ui::messages().information(GeneratedMessage);
 }
 
@@ -381,18 +386,19 @@ QList<analysis::AttributeDefinition> TFAM022D::attributeDefinitions(int typeNumb
     return attributes;
 }
 
-void TFAM022D::generateFor(int typeNumber)
+bool TFAM022D::generateFor(int typeNumber)
 {
     if (trGenerer->active())
         trGenerer->commit();
     trGenerer->start();
     db::Statement type(trGenerer->database(), trGenerer);
-    type.prepare(QStringLiteral("select s.CODE_DEP_SUIV, p.LIBELLE_REF_SP from REF_SUIVI s "
-                                "join REF_SP p on s.NUM_ACT_SUIV = p.NUM_REF_SP where s.NUM_ACT_SUIV = :TYPE"));
+    // A type without its settings row has views named after its number, as one with an empty code.
+    type.prepare(QStringLiteral("select s.CODE_DEP_SUIV, p.LIBELLE_REF_SP from REF_SP p "
+                                "left join REF_SUIVI s on s.NUM_ACT_SUIV = p.NUM_REF_SP where p.NUM_REF_SP = :TYPE"));
     type.setParam(QStringLiteral("TYPE"), typeNumber);
     type.execute();
     if (!type.fetch())
-        return;
+        return false;
     const QString typeCode = type.value(0).toString().trimmed();
     const QString typeLabel = type.value(1).toString();
     type.close();
@@ -422,6 +428,7 @@ void TFAM022D::generateFor(int typeNumber)
         buildAxis(base, analysis::AxisSqlBuilder::tableItemViewName(typeCode, typeNumber, item),
                   analysis::AxisSqlBuilder::fittedLabel(QStringLiteral("Tableau "), item.label), attributes);
     }
+    return true;
 }
 
 void TFAM022D::buildAxis(const QString& baseSelection, const QString& viewName, const QString& label,
@@ -514,9 +521,18 @@ void TFAM022D::btChargerClick()
     if (path.isEmpty())
         return;
     QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::messages().error(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString()));
+        return;
+    }
+    if (file.size() > kDomainFileMegabytes << 20) {
+        ui::messages().error(
+            QStringLiteral("Le fichier %1 dépasse %2 Mo : ce n'est pas un fichier de domaine d'analyse.")
+                .arg(path)
+                .arg(kDomainFileMegabytes));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
     analysis::AnalysisDomainMerger merger(*FDatasets);
     merger.setCubeInsertWrapper([this](const std::function<void()>& insert) {
         FLoadingDomainFile = true;
@@ -532,6 +548,8 @@ void TFAM022D::btChargerClick()
     if (outcome == analysis::AnalysisDomainMerger::Outcome::NotADomainFile)
         ui::messages().warning(analysis::AnalysisDomainMerger::messageFor(outcome));
     else if (outcome == analysis::AnalysisDomainMerger::Outcome::Failed)
-        ui::messages().error(analysis::AnalysisDomainMerger::messageFor(outcome));
+        ui::messages().error(
+            analysis::AnalysisDomainMerger::messageFor(outcome)
+            + (merger.lastFailure().isEmpty() ? QString() : QStringLiteral(" : ") + merger.lastFailure()));
     updateAxisGroupTitle();
 }

@@ -48,6 +48,8 @@ public:
     static inline const QString MissingViewMessage =
         QStringLiteral("Vue attributaire inexistante, vous devez créer des vues attributaires sur ce suivi pour "
                        "pouvoir exploiter cette fonction");
+    static inline const QString MissingTypeMessage =
+        QStringLiteral("Ce suivi n'existe plus : aucun domaine d'analyse n'est généré.");
     static inline const QString TemplateFileName = QStringLiteral("rc_TemplateSelectAttr.sql");
 
     // Hooks for the dialogs (tests replace them): the chosen follow-up type
@@ -112,7 +114,8 @@ private:
     void updateAxisGroupTitle();
     void placeSqlPanel();
     void postOnLeaving(TBMDBGrid* grid);
-    void generateFor(int typeNumber);
+    // False when the type is not there (nothing is generated).
+    bool generateFor(int typeNumber);
     QList<analysis::AttributeDefinition> attributeDefinitions(int typeNumber);
     void buildAxis(const QString& baseSelection, const QString& viewName, const QString& label,
                    const QList<analysis::AttributeDefinition>& attributes);

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/os/os_error.h"
 #include "platform/text/french_date.h"
 #include "platform/ui/message_service.h"
 
@@ -14,13 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -323,7 +324,10 @@ void TFAM024J::writeErrorReport(const QString& fileName) const
               << memSQL->data(memSQL->index(row, 1)).toString();
     }
     lines << QStringLiteral("  ----- *****          FIN DU RAPPORT          ***** -----");
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        file.write((lines.join(u'\n') + u'\n').toUtf8());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw os::OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(fileName, file.errorString()));
+    file.write((lines.join(u'\n') + u'\n').toUtf8());
+    if (!file.commit())
+        throw os::OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(fileName, file.errorString()));
 }

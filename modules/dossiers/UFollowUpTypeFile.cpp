@@ -84,16 +84,23 @@ QByteArray encodeLatin1(const QString& xml)
     return text::CodePage::encode(escaped, text::CodePage::Page::Latin1);
 }
 
-File::Element readElement(QXmlStreamReader& reader)
+// A type file is five levels deep; the limit keeps a file from elsewhere from exhausting the stack.
+constexpr int kMaxDepth = 64;
+
+File::Element readElement(QXmlStreamReader& reader, int depth)
 {
     File::Element element;
+    if (depth > kMaxDepth) {
+        reader.raiseError(QStringLiteral("éléments imbriqués sur plus de %1 niveaux").arg(kMaxDepth));
+        return element;
+    }
     element.name = reader.name().toString();
     for (const QXmlStreamAttribute& attribute : reader.attributes())
         element.attributes << qMakePair(attribute.name().toString(), attribute.value().toString());
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement())
-            element.children << readElement(reader);
+            element.children << readElement(reader, depth + 1);
         else if (reader.isCharacters())
             element.text += reader.text();
         else if (reader.isEndElement())
@@ -104,6 +111,17 @@ File::Element readElement(QXmlStreamReader& reader)
     if (!element.children.isEmpty())
         element.text = element.text.trimmed().isEmpty() ? QString() : element.text;
     return element;
+}
+
+// The parser's reason, in French for the faults a file from elsewhere commonly has.
+QString parserReason(const QXmlStreamReader& reader)
+{
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return QStringLiteral("le fichier s'arrête avant la fin du document (fichier tronqué ?)");
+    if (reader.error() == QXmlStreamReader::NotWellFormedError
+        && reader.errorString().contains(QLatin1String("incorrectly encoded")))
+        return QStringLiteral("des octets ne correspondent pas au codage déclaré par le fichier");
+    return reader.errorString();
 }
 
 } // namespace
@@ -275,7 +293,7 @@ TFollowUpTypeFile::Element TFollowUpTypeFile::parse(const QByteArray& bytes)
         if (reader.tokenType() == QXmlStreamReader::DTD)
             reader.raiseError(QStringLiteral("déclaration de type de document refusée"));
         else if (reader.isStartElement() && !found) {
-            root = readElement(reader);
+            root = readElement(reader, 1);
             found = true;
         }
     }
@@ -283,7 +301,7 @@ TFollowUpTypeFile::Element TFollowUpTypeFile::parse(const QByteArray& bytes)
         reader.raiseError(QStringLiteral("aucun élément"));
     if (reader.hasError())
         throw text::TextError(
-            QStringLiteral("Fichier XML mal formé, ligne %1 : %2").arg(reader.lineNumber()).arg(reader.errorString()));
+            QStringLiteral("Fichier XML mal formé, ligne %1 : %2").arg(reader.lineNumber()).arg(parserReason(reader)));
     return root;
 }
 

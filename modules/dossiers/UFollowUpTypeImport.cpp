@@ -5,9 +5,12 @@
 #include "core/framework/UAttribCode.h"
 #include "core/framework/UAttribKinds.h"
 
+#include "platform/text/text_error.h"
+
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -116,6 +119,86 @@ private:
     QSet<QString> m_skipped;
 };
 
+// Stands in for the settings window during a first pass that writes nothing:
+// it finds the values their columns cannot hold, so that a file the database
+// would refuse half-way is refused before its first row.
+class CheckingTarget : public TFollowUpTypeImportTarget {
+public:
+    explicit CheckingTarget(int type) : m_type(type) {}
+
+    int chosenType() const override { return m_type; }
+    // The import checks the codes against the code rule, which keeps them within their columns.
+    void setTypeCode(const QString&, const QString&) override {}
+
+    int appendItem(const QList<QPair<QString, QString>>& columns) override
+    {
+        const int number = ++m_count;
+        m_labels.insert(number, m_pendingLabel);
+        const bool labelled = std::any_of(columns.begin(), columns.end(), [](const QPair<QString, QString>& column) {
+            return column.first == QStringLiteral("LIB_MOD_DON");
+        });
+        if (!labelled)
+            problems << QStringLiteral("%1 : LIB_MOD_DON manquant").arg(m_pendingLabel);
+        for (const auto& [column, value] : columns) {
+            if (kWholeNumberColumns.contains(column))
+                checkWholeNumber(m_pendingLabel, column, value, column == QStringLiteral("VISIBLE_DON"));
+            else if (kTextColumns.contains(column))
+                checkLength(m_pendingLabel, column, value);
+        }
+        return number;
+    }
+
+    void appendChoice(int item, const QString& label, const QString& order) override
+    {
+        const QString itemLabel = m_labels.value(item);
+        if (label.isEmpty()) {
+            problems << QStringLiteral("%1 : choix sans libellé").arg(itemLabel);
+            return;
+        }
+        checkLength(itemLabel, QStringLiteral("LIB_MOD_DON_CH"), label);
+        // The database compares choices without their trailing blanks.
+        QString key = label;
+        while (key.endsWith(u' '))
+            key.chop(1);
+        if (m_choices[item].contains(key))
+            problems << QStringLiteral("%1 : choix « %2 » en double").arg(itemLabel, label);
+        m_choices[item].insert(key);
+        if (!order.isEmpty())
+            checkWholeNumber(itemLabel, QStringLiteral("ORDER_MOD_DON_CH"), order, false);
+    }
+
+    // The label of the file's element being posted, for the messages.
+    void setPendingLabel(const QString& label) { m_pendingLabel = label; }
+
+    QStringList problems;
+
+private:
+    static inline const QStringList kWholeNumberColumns{"ORDER_MOD_DON", "VISIBLE_DON", "NUM_PARENT_MOD_DON",
+                                                        "NUM_CAT_REF_MOD_DON"};
+    static inline const QStringList kTextColumns{"LIB_MOD_DON", "UNITE_MOD_DON", "ONGLET_MOD_DON"};
+    static constexpr int kTextCharacters = 50;
+
+    void checkWholeNumber(const QString& owner, const QString& column, const QString& value, bool small)
+    {
+        bool isNumber = false;
+        small ? void(value.toShort(&isNumber)) : void(value.toInt(&isNumber));
+        if (!isNumber)
+            problems << QStringLiteral("%1 : %2 « %3 » n'est pas un nombre entier").arg(owner, column, value);
+    }
+
+    void checkLength(const QString& owner, const QString& column, const QString& value)
+    {
+        if (value.toUcs4().size() > kTextCharacters)
+            problems << QStringLiteral("%1 : %2 dépasse %3 caractères").arg(owner, column).arg(kTextCharacters);
+    }
+
+    int m_type;
+    int m_count = 0;
+    QString m_pendingLabel;
+    QHash<int, QString> m_labels;
+    QHash<int, QSet<QString>> m_choices;
+};
+
 } // namespace
 
 QString TFollowUpTypeImport::Report::summary() const
@@ -145,6 +228,23 @@ QStringList TFollowUpTypeImport::tickList(const TFollowUpTypeFile::Element& root
 TFollowUpTypeImport::Report TFollowUpTypeImport::run(const TFollowUpTypeFile::Element& root, const QList<bool>& ticked,
                                                      bool identification, TFollowUpTypeImportTarget& target)
 {
+    CheckingTarget checking(target.chosenType());
+    Importer check(ticked, identification, checking);
+    walk(root, [&](const Element& element) {
+        if (const auto label = element.attribute(QStringLiteral("libelle")))
+            checking.setPendingLabel(*label);
+        check.visit(element);
+    });
+    if (!checking.problems.isEmpty()) {
+        // A box of reasons the user can still read.
+        constexpr int kShownProblems = 20;
+        QStringList shown = checking.problems.mid(0, kShownProblems);
+        if (checking.problems.size() > kShownProblems)
+            shown << QStringLiteral("... et %1 autres").arg(checking.problems.size() - kShownProblems);
+        throw text::TextError(QStringLiteral("Ce fichier n'est pas importé, rien n'a été modifié :\r\n")
+                              + shown.join(QStringLiteral("\r\n")));
+    }
+
     Importer importer(ticked, identification, target);
     walk(root, [&importer](const Element& element) { importer.visit(element); });
     return importer.report;

@@ -4,6 +4,8 @@
 // imported becomes a top-level item), their choices, and with "Identification
 // du dossier" the type's three codes. An item of a kind outside the list is
 // not imported, nor its children; a code that breaks the code rule is emptied.
+// A value that its column cannot hold refuses the whole file before anything
+// is written.
 
 #include "modules/dossiers/UFollowUpTypeFile.h"
 
@@ -24,6 +26,7 @@ public:
 
     // The labels of the file's items, in the order of the tick list.
     static QStringList tickList(const TFollowUpTypeFile::Element& root);
+    // Raises text::TextError naming every refused value; nothing is written then.
     static Report run(const TFollowUpTypeFile::Element& root, const QList<bool>& ticked, bool identification,
                       TFollowUpTypeImportTarget& target);
 };

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
@@ -32,6 +33,22 @@ const QString kInsertFavorite =
 
 // What the window's width leaves to the address box beside the buttons.
 constexpr int kToolBarRest = 449;
+
+// The sizes of NOM_FAV and ADR_FAV, in characters.
+constexpr int kFavoriteNameCharacters = 50;
+constexpr int kFavoriteAddressCharacters = 500;
+
+qsizetype characterCount(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+// Whole characters only: a surrogate pair is never split.
+QString leftCharacters(const QString& text, int characters)
+{
+    const QList<uint> units = text.toUcs4();
+    return units.size() <= characters ? text : QString::fromUcs4(units.constData(), characters);
+}
 
 } // namespace
 
@@ -123,6 +140,14 @@ void TFAM015A::buildBrowser()
         ProgressCircular->setValue(progress);
     });
     connect(WebPage, &QWebEnginePage::loadFinished, this, [this] { onLoadFinished(); });
+    // The engine's own error page may be in any language, or blank: the status bar says it in French.
+    connect(WebPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
+        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus && StatusPanel1->text() == UnreachableText)
+            StatusPanel1->clear();
+        if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            && loading.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            StatusPanel1->setText(UnreachableText);
+    });
     connect(WebPage, &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { StatusPanel1->setText(StatusIndent + url); });
 }
@@ -254,14 +279,28 @@ void TFAM015A::btStopClick()
 
 void TFAM015A::btAjoutFavorisClick()
 {
-    const std::optional<QString> name = ui::messages().input(QStringLiteral("Ajouter un favoris"),
-                                                             QStringLiteral("Nom du favoris :"), WebBrowser1->title());
+    const QString address = WebBrowser1->url().toString();
+    if (characterCount(address) > kFavoriteAddressCharacters) {
+        ui::messages().warning(QStringLiteral("L'adresse de cette page dépasse %1 caractères : elle ne peut pas être "
+                                              "ajoutée aux favoris.")
+                                   .arg(kFavoriteAddressCharacters));
+        return;
+    }
+    // Page titles are often longer than a favourite's name may be.
+    const QString title = leftCharacters(WebBrowser1->title(), kFavoriteNameCharacters);
+    const std::optional<QString> name =
+        ui::messages().input(QStringLiteral("Ajouter un favoris"), QStringLiteral("Nom du favoris :"), title);
     if (!name)
         return;
+    if (characterCount(*name) > kFavoriteNameCharacters) {
+        ui::messages().warning(
+            QStringLiteral("Le nom d'un favoris ne peut pas dépasser %1 caractères.").arg(kFavoriteNameCharacters));
+        return;
+    }
     db::Query insert(TFormKit::runDatabase(), trAjoutFavoris);
     insert.setSql(kInsertFavorite);
     insert.setParam(QStringLiteral("NOM_FAV"), *name);
-    insert.setParam(QStringLiteral("ADR_FAV"), WebBrowser1->url().toString());
+    insert.setParam(QStringLiteral("ADR_FAV"), address);
     insert.setParam(QStringLiteral("NUM_CONS"), Session::current().userNumber);
     insert.execSQL();
     trAjoutFavoris->commit();

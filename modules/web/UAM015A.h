@@ -47,6 +47,8 @@ public:
     static inline const QString PdfWarningText =
         QStringLiteral("       Attention : le téléchargement du PDF peut prendre un peu de temps !");
     static inline const QString StatusIndent = QStringLiteral("       ");
+    static inline const QString UnreachableText =
+        QStringLiteral("       La page n'a pas pu être ouverte : vérifiez la connexion au réseau et l'adresse.");
 
     QString LoginType;
     int NumFavoris = -1;

@@ -56,6 +56,7 @@ TFAM015B::TFAM015B(QWidget* parent) : TFMainMDI(parent)
     Pages->addWidget(PdfView);
     Pages->addWidget(lbErreur);
     connect(PdfView->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this] { showPageNumber(); });
+    showPageNumber();
 
     auto* layout = new QVBoxLayout(panForm);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +135,11 @@ void TFAM015B::zoomBy(qreal factor)
 void TFAM015B::showPageNumber()
 {
     const int count = pageCount();
-    lbPage->setText(count > 0
-                        ? QStringLiteral(" Page %1 / %2 ").arg(PdfView->pageNavigator()->currentPage() + 1).arg(count)
-                        : QString());
+    const int current = PdfView->pageNavigator()->currentPage();
+    lbPage->setText(count > 0 ? QStringLiteral(" Page %1 / %2 ").arg(current + 1).arg(count) : QString());
+    // Without a document, or at either end, a button with nowhere to go is greyed.
+    btPagePrecedente->setEnabled(count > 0 && current > 0);
+    btPageSuivante->setEnabled(count > 0 && current < count - 1);
+    for (QToolButton* zoom : {btZoomMoins, btZoomPlus, btLargeur})
+        zoom->setEnabled(count > 0);
 }

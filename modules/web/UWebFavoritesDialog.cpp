@@ -5,11 +5,13 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/message_service.h"
 
 #include <QPushButton>
 
@@ -22,6 +24,25 @@ const QString kInsert = QStringLiteral(
 const QString kModify = QStringLiteral(
     "update REF_WEB_FAV set NOM_FAV = :NOM_FAV, ADR_FAV = :ADR_FAV, NUM_CONS = :NUM_CONS where NUM_FAV = :OLD_NUM_FAV");
 const QString kDelete = QStringLiteral("delete from REF_WEB_FAV where NUM_FAV = :OLD_NUM_FAV");
+
+// The columns' sizes, in characters: a longer text is refused here, in French, and the row stays to be mended.
+const struct {
+    const char* field;
+    const char* what;
+    int characters;
+} kLimits[] = {{"NOM_FAV", "Le nom d'un favoris", 50}, {"ADR_FAV", "L'adresse d'un favoris", 500}};
+
+void refuseTooLong(db::DataSet& favorites)
+{
+    for (const auto& limit : kLimits) {
+        if (favorites.fieldByName(QLatin1String(limit.field))->asString().toUcs4().size() <= limit.characters)
+            continue;
+        ui::messages().warning(QStringLiteral("%1 ne peut pas dépasser %2 caractères.")
+                                   .arg(QString::fromUtf8(limit.what))
+                                   .arg(limit.characters));
+        throw db::Abort();
+    }
+}
 
 } // namespace
 
@@ -59,6 +80,7 @@ void TWebFavoritesDialog::buildData()
     QFavoris->setCachedUpdates(true);
     QFavoris->setGenerator(QStringLiteral("NUM_FAV"), QStringLiteral("INC_WEB_FAV_ID"));
     QFavoris->events.beforePost = [this](db::DataSet& favorites) {
+        refuseTooLong(favorites);
         favorites.fieldByName(QStringLiteral("NUM_CONS"))->setValue(m_owner);
     };
     // Written at once, so that the groups of a new favourite can be given and

@@ -42,6 +42,10 @@ struct XmlElement {
     QString attribute(const QString& attributeName) const { return attributes.value(attributeName).toString(); }
 };
 
+// A domain file is four levels deep; the limit keeps a file from elsewhere
+// from building a tree whose freeing would exhaust the stack.
+constexpr std::size_t kMaxDepth = 64;
+
 [[noreturn]] void unreadable(const QString& detail)
 {
     throw AnalysisDomainFileError(Kind::Unreadable, detail);
@@ -60,6 +64,8 @@ std::unique_ptr<XmlElement> parseDocument(const QByteArray& bytes)
         case QXmlStreamReader::EntityReference:
             unreadable(QStringLiteral("Entité inconnue : %1").arg(reader.name().toString()));
         case QXmlStreamReader::StartElement: {
+            if (open.size() >= kMaxDepth)
+                unreadable(QStringLiteral("Éléments imbriqués sur plus de %1 niveaux").arg(kMaxDepth));
             auto element = std::make_unique<XmlElement>();
             element->name = reader.name().toString();
             element->attributes = reader.attributes();

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using ui::MessageAnswer;
@@ -135,6 +137,39 @@ TEST_F(DomainEditorTest, ATypeWithoutTablesGivesOneMainAxis)
     EXPECT_EQ(shownTexts(), (QStringList{TFAM022D::GenerateQuestion, TFAM022D::GeneratedMessage}));
 }
 
+TEST_F(DomainEditorTest, ATypeWithoutSettingsRowIsGeneratedAndAVanishedOneIsNotClaimedDone)
+{
+    // A type never opened in the settings window has no REF_SUIVI row; its views go by its number.
+    database.exec(QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values "
+                                 "(5, 900, 'Conversion')"));
+    createView(QStringLiteral("V_ATTR_DEP_5"), baseColumns());
+    const struct {
+        int type;
+        QString domain; // empty: none
+        QString lastMessage;
+    } cases[] = {
+        {5, QStringLiteral("Suivi Conversion"), TFAM022D::GeneratedMessage},
+        {99, QString(), TFAM022D::MissingTypeMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto window = shownWindow(c.type);
+        generate(*window);
+        EXPECT_EQ(environment.messages.lastText(), c.lastMessage);
+        if (c.domain.isEmpty()) {
+            EXPECT_EQ(window->QDomaine->recordCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(window->QDomaine->recordCount(), 1);
+        EXPECT_EQ(window->QDomaine->fieldByName(QStringLiteral("LIBELLE_DOM"))->asString(), c.domain);
+        ASSERT_EQ(window->QAxe->recordCount(), 1);
+        EXPECT_TRUE(window->QAxe->fieldByName(QStringLiteral("SQL_AXE"))
+                        ->asString()
+                        .endsWith(QStringLiteral("\r\nfrom V_ATTR_DEP_5")));
+        window->reject();
+    }
+}
+
 TEST_F(DomainEditorTest, AMissingTableViewIsReportedAndTheNextAxesBuilt)
 {
     auto window = shownWindow(3);
@@ -228,6 +263,43 @@ TEST_F(DomainEditorTest, SavingWritesThePendingDomainAndLoadingItTwiceAddsNothin
     EXPECT_EQ(window->QCubeDef->recordCount(), 1);
     EXPECT_FALSE(window->FLoadingDomainFile);
     EXPECT_NE(environment.messages.lastText(), TFAM022D::CubeInsertRefusal);
+}
+
+TEST_F(DomainEditorTest, ADomainFileThatCannotBeLoadedNamesItsCause)
+{
+    const struct {
+        const char* name;
+        std::optional<QByteArray> content; // none: no file
+        qint64 size; // the file's size when it has no content
+        QString cause;
+    } cases[] = {
+        {"no such file", std::nullopt, 0, QStringLiteral("Impossible de lire le fichier")},
+        {"not well-formed", QByteArray("<Tamro><ID_XML>DOM_ANALYSE_XML</ID_XML><DOMAINE LIBELLE_DOM=\"x\">"), 0,
+         QStringLiteral("XML illisible")},
+        {"far larger than any domain file", std::nullopt, qint64(65) << 20, QStringLiteral("dépasse 64 Mo")},
+    };
+    auto window = shownWindow(4);
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("domaine.xml"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QFile file(path);
+        if (c.content || c.size > 0) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (c.content)
+                file.write(*c.content);
+            else
+                ASSERT_TRUE(file.resize(c.size));
+            file.close();
+        }
+        environment.messages.shown.clear();
+        window->btChargerClick();
+        ASSERT_EQ(environment.messages.shown.size(), 1);
+        EXPECT_EQ(environment.messages.shown.first().kind, ui::MessageKind::Error);
+        EXPECT_TRUE(environment.messages.lastText().contains(c.cause)) << environment.messages.lastText().toStdString();
+        EXPECT_EQ(window->QDomaine->recordCount(), 0);
+    }
+    QFile::remove(path);
 }
 
 TEST_F(DomainEditorTest, TheSqlEditorWritesItsTextIntoTheAxis)

@@ -212,6 +212,45 @@ TEST_F(FollowUpTypeFileTest, AnUnknownKindAndABadCodeAreReported)
                            "Sans catégorie|Référentiel|||0"}));
 }
 
+TEST_F(FollowUpTypeFileTest, AValueItsColumnCannotHoldRefusesTheWholeFileBeforeAnythingIsWritten)
+{
+    const QByteArray lastLabel = "<LIB_MOD_DON>Sans cat\xe9gorie</LIB_MOD_DON>";
+    const struct {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+        QString cause;
+    } cases[] = {
+        {"a choice twice in one list", "<LIB_MOD_DON_CH>Forte</LIB_MOD_DON_CH>",
+         "<LIB_MOD_DON_CH>Faible</LIB_MOD_DON_CH>", QStringLiteral("Quantité récoltée : choix « Faible » en double")},
+        {"an order that is no number", "<ORDER_MOD_DON>4</ORDER_MOD_DON>", "<ORDER_MOD_DON>quatre</ORDER_MOD_DON>",
+         QStringLiteral("Sans catégorie : ORDER_MOD_DON « quatre » n'est pas un nombre entier")},
+        {"a label longer than its column", lastLabel, "<LIB_MOD_DON>" + QByteArray(51, 'x') + "</LIB_MOD_DON>",
+         QStringLiteral("Sans catégorie : LIB_MOD_DON dépasse 50 caractères")},
+        {"no label", lastLabel, "<LIB_MOD_DON></LIB_MOD_DON>", QStringLiteral("Sans catégorie : LIB_MOD_DON manquant")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = exported();
+        ASSERT_TRUE(bytes.contains(c.from));
+        bytes.replace(c.from, c.to);
+        const File::Element root = File::parse(bytes);
+        TableImportTarget target(*database, 900002);
+        try {
+            TFollowUpTypeImport::run(root, QList<bool>(TFollowUpTypeImport::tickList(root).size(), true), true, target);
+            ADD_FAILURE() << "the file was imported";
+        } catch (const text::TextError& error) {
+            EXPECT_TRUE(error.message().contains(c.cause)) << qPrintable(error.message());
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        EXPECT_EQ(itemsOf(900002), QStringList());
+        EXPECT_EQ(
+            firstValue(*database, QStringLiteral("select count(*) from REF_SUIVI where NUM_ACT_SUIV = 900002")).toInt(),
+            0);
+    }
+}
+
 TEST(FollowUpTypeFileWriting, WhatIso88591LacksTravelsAsACharacterReference)
 {
     File::Definition definition;
@@ -246,6 +285,52 @@ TEST(FollowUpTypeFileReading, OtherFilesAreRefusedOrFailWithTheParsersLine)
     EXPECT_THROW(File::parse("<?xml version=\"1.0\"?>\n<!DOCTYPE Tamro [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                              "<Tamro><ID_XML>&x;</ID_XML></Tamro>"),
                  text::TextError);
+}
+
+TEST(FollowUpTypeFileReading, ATruncatedOrWronglyEncodedFileIsToldInFrench)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString cause;
+    } cases[] = {
+        {"cut short", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Tamro><ID_XML>SUIVI_XML</ID_XML>\n<SUIVI>",
+         QStringLiteral(" : le fichier s'arrête avant la fin du document (fichier tronqué ?)")},
+        {"Latin-1 bytes declared as UTF-8",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tamro><NOM>Quantit\xe9</NOM></Tamro>",
+         QStringLiteral(" : des octets ne correspondent pas au codage déclaré par le fichier")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            File::parse(c.bytes);
+            ADD_FAILURE() << "the file was read";
+        } catch (const text::TextError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Fichier XML mal formé, ligne "))
+                        && error.message().endsWith(c.cause))
+                << error.message().toStdString();
+        }
+    }
+}
+
+TEST(FollowUpTypeFileReading, ElementsNestedBeyondAnyTypeFileAreRefusedWithoutExhaustingTheStack)
+{
+    // A type file is five levels deep; a file from elsewhere may be nested at will.
+    const struct {
+        int depth;
+        bool read;
+    } cases[] = {{5, true}, {64, true}, {65, false}, {200000, false}};
+    for (const auto& c : cases) {
+        const QByteArray bytes = QByteArray("<a>").repeated(c.depth) + QByteArray("</a>").repeated(c.depth);
+        try {
+            File::parse(bytes);
+            EXPECT_TRUE(c.read) << c.depth;
+        } catch (const text::TextError& error) {
+            EXPECT_FALSE(c.read) << c.depth;
+            EXPECT_TRUE(error.message().contains(QStringLiteral("imbriqués sur plus de 64 niveaux")))
+                << qPrintable(error.message());
+        }
+    }
 }
 
 } // namespace

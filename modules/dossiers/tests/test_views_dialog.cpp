@@ -10,6 +10,7 @@
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/database.h"
+#include "platform/os/os_error.h"
 #include "platform/ui/message_service.h"
 
 #include <QCheckBox>
@@ -135,6 +136,19 @@ TEST_F(ViewsDialogTest, AFailingViewShowsARedRowAndItsReport)
                               + QStringLiteral(" : \n\nCREATE VIEW V_ATTR_DEP_900001 (")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("  ----- *****          FIN DU RAPPORT          ***** -----\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("password")));
+}
+
+TEST_F(ViewsDialogTest, AReportThatCannotBeWrittenSaysSoRatherThanPassingForWritten)
+{
+    QTemporaryDir folder;
+    const QString unwritable = folder.filePath(QStringLiteral("absent/rapport.txt"));
+    try {
+        dialog->writeErrorReport(unwritable);
+        ADD_FAILURE() << "an unwritable report was taken for written";
+    } catch (const os::OsError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible d'écrire le fichier ") + unwritable))
+            << qPrintable(error.message());
+    }
 }
 
 TEST_F(ViewsDialogTest, TheAlertTimerIsHeldWhileTheDialogIsOpen)

@@ -91,6 +91,29 @@ TEST_F(DocumentsWindowTest, FileThatCannotBeReadShowsWhy)
         << window->errorText().toStdString();
 }
 
+TEST_F(DocumentsWindowTest, ThePageAndZoomButtonsActOnlyWhereThereIsSomewhereToGo)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Trois pages.pdf"));
+    writePdf(path, 3);
+    auto* window = qobject_cast<TFAM015B*>(TFormFactory::instance().CreateUAM015B(path));
+    ASSERT_TRUE(window);
+    const auto enabled = [window] {
+        QString states;
+        for (QToolButton* button : {window->btPagePrecedente, window->btPageSuivante, window->btZoomMoins,
+                                    window->btZoomPlus, window->btLargeur})
+            states += button->isEnabled() ? u'1' : u'0';
+        return states.toStdString();
+    };
+    EXPECT_EQ(enabled(), "01111"); // the first page
+    window->btPageSuivante->click();
+    EXPECT_EQ(enabled(), "11111");
+    window->btPageSuivante->click();
+    EXPECT_EQ(enabled(), "10111"); // the last page
+    window->OpenFile(folder.filePath(QStringLiteral("Absent.pdf")));
+    EXPECT_EQ(enabled(), "00000"); // nothing shown
+}
+
 TEST_F(DocumentsWindowTest, HelpDocumentOfAReportMenuOpensInTheDocumentsWindow)
 {
     QTemporaryDir folder;

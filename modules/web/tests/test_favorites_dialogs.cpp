@@ -9,6 +9,7 @@
 #include "grid/BMDBGrid.h"
 #include "modules/web/UAM015C.h"
 #include "modules/web/UAM015D.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -84,6 +85,40 @@ TEST_F(FavoritesDialogsTest, OwnFavouriteConfirmedBelongsToTheUserAndIsKeptOnlyB
         dialog.close(); // the close box
     }
     EXPECT_EQ(count(), 1);
+}
+
+TEST_F(FavoritesDialogsTest, AFavouriteBeyondItsColumnsIsRefusedInFrenchAndStaysToBeMended)
+{
+    const QString address = QStringLiteral("https://exemple.fr/");
+    const struct {
+        const char* name;
+        QString favoriteName;
+        QString favoriteAddress;
+        bool stored;
+    } cases[] = {
+        {"at both limits", QString(50, u'n'), address + QString(500 - address.size(), u'a'), true},
+        {"a name of fifty-one characters", QString(51, u'n'), address, false},
+        {"an address of five hundred and one characters", QStringLiteral("Exemple"),
+         address + QString(501 - address.size(), u'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("delete from REF_WEB_FAV"));
+        environment->messages.shown.clear();
+        TFAM015C dialog;
+        addRow(dialog, c.favoriteName, c.favoriteAddress);
+        if (c.stored) {
+            EXPECT_NO_THROW(dialog.QFavoris->post());
+        } else {
+            EXPECT_THROW(dialog.QFavoris->post(), db::Abort);
+            EXPECT_TRUE(environment->messages.lastText().contains(QStringLiteral("caractères")))
+                << environment->messages.lastText().toStdString();
+            EXPECT_TRUE(dialog.QFavoris->isEditing());
+            dialog.QFavoris->cancel();
+        }
+        dialog.btOk->click();
+        EXPECT_EQ(count(), c.stored ? 1 : 0);
+    }
 }
 
 TEST_F(FavoritesDialogsTest, DeletedOwnFavouriteGoesWithOk)

@@ -190,6 +190,37 @@ TEST_F(WebWindowTest, AddedFavouriteIsStoredAsTypedForTheUser)
     EXPECT_GT(value(QStringLiteral("select NUM_FAV from REF_WEB_FAV")).toInt(), 0);
 }
 
+TEST_F(WebWindowTest, AFavouriteBeyondItsColumnsIsRefusedInFrenchAndNothingIsStored)
+{
+    const struct {
+        const char* name;
+        QString path;
+        QString answer;
+        bool stored;
+    } cases[] = {
+        {"a name of fifty characters", QStringLiteral("/page"), QString(50, u'n'), true},
+        {"a name of fifty-one characters", QStringLiteral("/page"), QString(51, u'n'), false},
+        {"an address beyond five hundred characters", QStringLiteral("/page?q=") + QString(500, u'a'),
+         QStringLiteral("Recherche"), false},
+    };
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/start")));
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("delete from REF_WEB_FAV"));
+        environment->messages.shown.clear();
+        window->GoToAddress(https.address(c.path));
+        ASSERT_TRUE(waitForLoad(window));
+        environment->messages.inputAnswers = {c.answer};
+        EXPECT_NO_THROW(window->btAjoutFavorisClick());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from REF_WEB_FAV")).toInt(), c.stored ? 1 : 0);
+        EXPECT_EQ(environment->messages.shown.isEmpty(), c.stored);
+        if (!c.stored)
+            EXPECT_TRUE(environment->messages.lastText().contains(QStringLiteral("caractères")))
+                << environment->messages.lastText().toStdString();
+    }
+}
+
 TEST_F(WebWindowTest, PageAskingForANewWindowGetsASecondWebWindow)
 {
     https.setPage("/opener",
@@ -219,6 +250,29 @@ TEST_F(WebWindowTest, LoadingFollowsTheProgressAndWarnsForAPdf)
     EXPECT_EQ(window->StatusPanel1->text(),
               QStringLiteral("       Attention : le téléchargement du PDF peut prendre un peu de temps !"));
     EXPECT_EQ(window->edAdresse->text(), https.address(QStringLiteral("/docs/Notice.PDF")));
+}
+
+TEST_F(WebWindowTest, APageThatCannotBeReachedIsToldInTheStatusBar)
+{
+    const struct {
+        const char* name;
+        QString address;
+        bool told;
+    } cases[] = {
+        {"a server that answers", https.address(QStringLiteral("/page")), false},
+        {"no server behind the address", QStringLiteral("http://127.0.0.1:1/page"), true},
+        {"a server that answers with an error status", https.address(QStringLiteral("/favicon.ico")), false},
+    };
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/start")));
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What an earlier failure told goes with the next page.
+        window->GoToAddress(c.address);
+        ASSERT_TRUE(waitForLoad(window));
+        EXPECT_EQ(window->StatusPanel1->text().trimmed(), c.told ? TFAM015A::UnreachableText.trimmed() : QString());
+        EXPECT_FALSE(window->ProgressCircular->isEnabled());
+    }
 }
 
 TEST_F(WebWindowTest, SingleWindowIsReusedAndTheLocationIgnored)

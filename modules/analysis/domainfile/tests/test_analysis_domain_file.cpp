@@ -114,6 +114,10 @@ TEST(AnalysisDomainFile, RefusedFiles)
          "<?xml version=\"1.0\"?><!DOCTYPE Tamro [<!ENTITY e \"x\">]><Tamro><ID_XML>DOM_ANALYSE_XML</ID_XML>"
          "<DOMAINE LIBELLE_DOM=\"&e;\"/></Tamro>",
          Kind::Unreadable},
+        {"nested far beyond a domain file",
+         "<Tamro><ID_XML>DOM_ANALYSE_XML</ID_XML>" + QByteArray("<a>").repeated(1000000)
+             + QByteArray("</a>").repeated(1000000) + "</Tamro>",
+         Kind::Unreadable},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
