@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <zip.h>
 #include "testing/test_files.h"
@@ -88,6 +92,69 @@ TEST(ZipArchive, AnsiEntryNamesOfOlderArchivers)
     crypto::ZipArchive::create(folder.filePath("new.zip"), {target + QString::fromUtf8("/compte rendu réunion.txt")});
     EXPECT_TRUE(crypto::ZipArchive::entryNames(folder.filePath("new.zip"))
                     .contains(QString::fromUtf8("compte rendu réunion.txt")));
+}
+
+// An archive of highly compressible entries, each of the given size; with a
+// declared size, the entries' sizes in the headers are overwritten with it, as a
+// crafted archive could claim.
+void writeZeroArchive(const QString& path, const std::vector<int>& sizes, std::optional<quint32> declaredSize = {})
+{
+    static const std::vector<char> zeros(1024 * 1024, '\0');
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+        const std::string name = "zeros" + std::to_string(index) + ".bin";
+        zip_file_add(archive, name.c_str(),
+                     zip_source_buffer(archive, zeros.data(), static_cast<zip_uint64_t>(sizes[index]), 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+    if (!declaredSize)
+        return;
+    QByteArray bytes = readFile(path);
+    auto overwriteSizeAfter = [&](const QByteArray& signature, int sizeOffset) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4))
+            for (int byte = 0; byte < 4; ++byte)
+                bytes[at + sizeOffset + byte] = char((*declaredSize >> (8 * byte)) & 0xFF);
+    };
+    overwriteSizeAfter(QByteArray("PK\x03\x04", 4), 22); // local headers
+    overwriteSizeAfter(QByteArray("PK\x01\x02", 4), 24); // central directory
+    writeFile(path, bytes);
+}
+
+// A few kilobytes of archive may unfold to gigabytes and fill the disk.
+TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
+{
+    constexpr qint64 limit = 100000;
+    struct Case {
+        const char* what;
+        std::vector<int> sizes;
+        std::optional<quint32> declaredSize;
+    };
+    const Case cases[] = {
+        {"one entry beyond the limit", {limit + 1}, {}},
+        {"entries beyond the limit together", {60000, 60000}, {}},
+        {"an entry declaring less than it holds", {1024 * 1024}, 10},
+    };
+    for (const Case& tried : cases) {
+        QTemporaryDir folder;
+        const QString archive = folder.filePath("bomb.zip");
+        writeZeroArchive(archive, tried.sizes, tried.declaredSize);
+        const QString target = folder.filePath("target");
+        try {
+            crypto::ZipArchive::extractAll(archive, target, limit);
+            ADD_FAILURE() << tried.what << ": extracted";
+        } catch (const crypto::CryptoError& error) {
+            if (!tried.declaredSize)
+                EXPECT_TRUE(error.message().contains(QStringLiteral("dépasse"))) << tried.what;
+        }
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty()) << tried.what << ": no file, not even a part";
+    }
+
+    QTemporaryDir folder;
+    writeZeroArchive(folder.filePath("fits.zip"), {50000, 50000});
+    EXPECT_EQ(crypto::ZipArchive::extractAll(folder.filePath("fits.zip"), folder.filePath("target"), limit).size(), 2)
+        << "exactly at the limit";
 }
 
 TEST(ZipArchive, MissingArchiveRaises)
