@@ -73,12 +73,16 @@ IniFile::Line IniFile::parse(const QString& text)
 void IniFile::load() const
 {
     m_lines.clear();
+    m_readError.clear();
     QFile file(m_path);
     const QFileInfo info(m_path);
     m_loadedModified = info.lastModified();
     m_loadedSize = info.exists() ? info.size() : -1;
-    if (!file.open(QIODevice::ReadOnly))
-        return; // a missing file reads as empty, as before
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (info.exists())
+            m_readError = file.errorString();
+        return; // a missing or unreadable file reads as empty, as before
+    }
     QByteArray content = file.readAll();
     m_utf8 = content.startsWith(utf8Mark);
     if (m_utf8)
@@ -92,6 +96,13 @@ void IniFile::load() const
             raw.chop(1);
         m_lines.push_back(parse(m_utf8 ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
     }
+}
+
+void IniFile::loadForWrite()
+{
+    load(); // start from what is on disk now
+    if (!m_readError.isEmpty())
+        throw OsError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(m_path, m_readError));
 }
 
 void IniFile::reloadIfChanged() const
@@ -188,7 +199,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.trimmed().isEmpty()
         || section.contains(QLatin1Char(']')) || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(m_path));
-    load(); // start from what is on disk now
+    loadForWrite();
     const QString newText = key + QLatin1Char('=') + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {
@@ -221,7 +232,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    load();
+    loadForWrite();
     const int index = keyLine(section, key);
     if (index < 0)
         return;
@@ -231,7 +242,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::eraseSection(const QString& section)
 {
-    load();
+    loadForWrite();
     const int header = sectionLine(section);
     if (header < 0)
         return;

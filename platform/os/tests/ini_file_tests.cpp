@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -42,6 +44,35 @@ TEST_F(IniFileTest, CaseInsensitiveNamesFirstOccurrenceWins)
     EXPECT_TRUE(ini.sectionExists("other"));
     EXPECT_EQ(ini.sections(), (QStringList{"SERVER", "Other"}));
     EXPECT_EQ(ini.keys("Server"), (QStringList{"Pathperso0", "Aliasperso0"}));
+}
+
+// A file another program holds locked, or that the session may not read: a
+// write must not replace it with the one line written.
+TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
+{
+    const QByteArray content = "[SERVER]\r\nPathperso0=/data/tamro.fdb\r\nPathperso1=/data/autre.fdb\r\n";
+    writeBytes(path, content);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this account reads any file (root)";
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Pathperso0", "none"), QStringLiteral("none"));
+    const std::function<void()> writes[] = {
+        [&] { ini.writeString("SERVER", "Pathperso2", "/data/new.fdb"); },
+        [&] { ini.deleteKey("SERVER", "Pathperso0"); },
+        [&] { ini.eraseSection("SERVER"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a write went through";
+        } catch (const os::OsError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible de lire le fichier")))
+                << error.message().toStdString();
+        }
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readBytes(path), content);
 }
 
 TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)
