@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace os {
 
@@ -41,6 +42,16 @@ void addOnce(QStringList& names, QSet<QString>& seen, const QString& name)
     seen.insert(name.toCaseFolded());
     if (seen.size() != before)
         names << name;
+}
+
+// A line an older program added in the ANSI code page to a UTF-8 file is not
+// UTF-8: read as UTF-8 its accents would be lost, and so would they be in the
+// file at the next write.
+QString utf8OrWindows1252(const QByteArray& raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(raw);
+    return utf8.hasError() ? text::CodePage::fromWindows1252(raw) : text;
 }
 
 } // namespace
@@ -94,7 +105,7 @@ void IniFile::load() const
     for (QByteArray raw : rawLines) {
         if (raw.endsWith('\r'))
             raw.chop(1);
-        m_lines.push_back(parse(m_utf8 ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
+        m_lines.push_back(parse(m_utf8 ? utf8OrWindows1252(raw) : text::CodePage::fromWindows1252(raw)));
     }
 }
 

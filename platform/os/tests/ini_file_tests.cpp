@@ -75,6 +75,18 @@ TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
     EXPECT_EQ(readBytes(path), content);
 }
 
+TEST_F(IniFileTest, AnsiLineInUtf8FileKeepsItsAccents)
+{
+    writeBytes(path, "\xEF\xBB\xBF[SERVER]\nAliasperso0=Base d'\xC3\xA9t\xC3\xA9\nAliasperso1=Soci\xE9t\xE9\n");
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Aliasperso0"), QString::fromUtf8("Base d'été"));
+    EXPECT_EQ(ini.readString("SERVER", "Aliasperso1"), QString::fromUtf8("Société"));
+    ini.writeString("SERVER", "pelmor", "35");
+    EXPECT_EQ(readBytes(path),
+              QByteArray("\xEF\xBB\xBF[SERVER]\nAliasperso0=Base d'\xC3\xA9t\xC3\xA9\n"
+                         "Aliasperso1=Soci\xC3\xA9t\xC3\xA9\npelmor=35\n"));
+}
+
 TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)
 {
     // A file of the size stored connections reach after years: each name
