@@ -49,7 +49,9 @@ void addOnce(QStringList& names, QSet<QString>& seen, const QString& name)
 // file at the next write.
 QString utf8OrWindows1252(const QByteArray& raw)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The mark is kept in the line so that the line is written back as it was.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8.decode(raw);
     return utf8.hasError() ? text::CodePage::fromWindows1252(raw) : text;
 }
@@ -64,7 +66,12 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
 IniFile::Line IniFile::parse(const QString& text)
 {
     Line line{text, {}, {}, {}};
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
+    // Files joined into one keep the byte order mark of each later file at its
+    // first line, as U+FEFF or, read in the ANSI code page, as its three bytes.
+    for (const QStringView mark : {QStringView(u"\uFEFF"), QStringView(u"\u00EF\u00BB\u00BF")})
+        if (trimmed.startsWith(mark))
+            trimmed = trimmed.mid(mark.size()).trimmed();
     if (trimmed.startsWith(QLatin1Char(';')) || trimmed.isEmpty())
         return line;
     if (trimmed.startsWith(QLatin1Char('['))) {

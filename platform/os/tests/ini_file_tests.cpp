@@ -87,6 +87,41 @@ TEST_F(IniFileTest, AnsiLineInUtf8FileKeepsItsAccents)
                          "Aliasperso1=Soci\xC3\xA9t\xC3\xA9\npelmor=35\n"));
 }
 
+// "copy /b a.ini+b.ini": the second file's byte order mark stands before its first line.
+TEST_F(IniFileTest, ByteOrderMarkInsideTheFileHidesNoLine)
+{
+    struct Case {
+        QByteArray content;
+        QStringList sections;
+        const char* section;
+        const char* value;
+        QByteArray written; // after writing new=x in [A]
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF[A]\r\nk=1\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n",
+         {"A", "B"},
+         "B",
+         "2",
+         "\xEF\xBB\xBF[A]\r\nk=1\r\nnew=x\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n"},
+        {"[A]\r\nk=1\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n",
+         {"A", "B"},
+         "B",
+         "2",
+         "[A]\r\nk=1\r\nnew=x\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n"},
+        {"[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\n", {"A"}, "A", "1", "[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\nnew=x\r\n"},
+    };
+    for (const Case& tried : cases) {
+        writeBytes(path, tried.content);
+        os::IniFile ini(path);
+        EXPECT_EQ(ini.sections(), tried.sections) << tried.content.constData();
+        EXPECT_EQ(ini.readString(tried.section, "k"), QLatin1String(tried.value)) << tried.content.constData();
+        ini.writeString("A", "new", "x");
+        EXPECT_EQ(readBytes(path), tried.written) << "other lines kept as they were";
+    }
+    writeBytes(path, "[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\n");
+    EXPECT_EQ(os::IniFile(path).readString("A", "other"), QStringLiteral("3"));
+}
+
 TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)
 {
     // A file of the size stored connections reach after years: each name
