@@ -258,6 +258,11 @@ ReportTemplate Fr3Reader::readFile(const QString& path)
         throw ReportError(missingFileMessage(path));
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Lecture impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
+    // No template holds more than a compressed one may inflate to; a larger
+    // file chosen by mistake (a video, a disk image) is not read into memory.
+    if (file.size() > maximumDecompressedSize)
+        throw ReportError(
+            QStringLiteral("Le modèle \"%1\" dépasse %2 Mo").arg(path).arg(maximumDecompressedSize / (1024 * 1024)));
     return readBytes(file.readAll(), path);
 }
 

@@ -201,6 +201,23 @@ TEST(Fr3, CompressedTemplateInflatingBeyondTheCapIsRefused)
     }
 }
 
+TEST(Fr3, TemplateFileBeyondTheCapIsRefusedUnread)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("image-disque.fr3"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(Fr3Reader::maximumDecompressedSize + 1)); // sparse: no disk used
+    }
+    try {
+        Fr3Reader().readFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Le modèle \"%1\" dépasse 64 Mo").arg(path));
+    }
+}
+
 TEST(TemplateColor, ReadsEveryNameAndNumberOfTheFormat)
 {
     struct ColorCase {
