@@ -157,6 +157,25 @@ TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
         << "exactly at the limit";
 }
 
+// An archive cut anywhere (a download or a copy stopped halfway) is refused
+// with nothing written, as its list of entries is at its end.
+TEST(ZipArchive, ArchiveCutAnywhereIsRefusedLeavingNothing)
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("src/a.txt"), QByteArray(3000, 'a'));
+    writeFile(folder.filePath("src/sub/b.txt"), "bonjour");
+    crypto::ZipArchive::create(folder.filePath("whole.zip"), {folder.filePath("src")});
+    const QByteArray whole = readFile(folder.filePath("whole.zip"));
+    ASSERT_GT(whole.size(), 100);
+    for (qsizetype cut = 1; cut < whole.size(); ++cut) {
+        writeFile(folder.filePath("cut.zip"), whole.left(cut));
+        const QString target = folder.filePath("target");
+        EXPECT_THROW(crypto::ZipArchive::extractAll(folder.filePath("cut.zip"), target), crypto::CryptoError)
+            << "cut at " << cut;
+        ASSERT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << "cut at " << cut;
+    }
+}
+
 TEST(ZipArchive, MissingArchiveRaises)
 {
     QTemporaryDir folder;

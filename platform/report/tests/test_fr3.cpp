@@ -308,6 +308,18 @@ TEST(Fr3, UnknownColourIsDrawnAsNoneAndWarnedOnce)
     EXPECT_TRUE(reader.warnings().isEmpty());
 }
 
+// A template cut anywhere before its end (a copy stopped halfway) is refused:
+// read as far as it goes, then saved, it would lose the rest of the report.
+TEST(Fr3, TemplateCutAnywhereIsRefused)
+{
+    const QByteArray whole = Fr3Writer().write(fullTemplate());
+    const qsizetype end = whole.lastIndexOf("</TfrxReport>");
+    ASSERT_GT(end, 0);
+    for (qsizetype cut = 0; cut < end + qsizetype(sizeof("</TfrxReport") - 1); ++cut)
+        EXPECT_THROW(Fr3Reader().readBytes(whole.left(cut), QStringLiteral("coupé.fr3")), ReportError)
+            << "cut at " << cut << " of " << whole.size();
+}
+
 TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
 {
     for (const char* name : {"groups.fr3", "subdetail.fr3"}) {
