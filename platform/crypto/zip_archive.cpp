@@ -204,9 +204,23 @@ void copyEntryData(zip_t* archive, zip_uint64_t index, QFile& out, ExtractionBud
     }
 }
 
+// Checks, before making the folder, that its deepest existing part stays below
+// the target folder once links are resolved: a link already planted in the
+// target folder must not lead the extraction out of it. The folders made
+// below that part are plain folders.
+void makeFolderBelow(const QString& canonicalRoot, const QString& folder, const QString& entryName)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved != canonicalRoot && !resolved.startsWith(canonicalRoot + '/'))
+        throw CryptoError(QStringLiteral("L'archive contient un chemin interdit : %1").arg(entryName));
+    QDir().mkpath(folder);
+}
+
 void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath, ExtractionBudget& budget)
 {
-    QDir().mkpath(QFileInfo(targetPath).absolutePath());
     // Remove first so that a link planted at the target is replaced, not followed.
     if (QFileInfo(targetPath).isSymLink() || QFileInfo::exists(targetPath))
         QFile::remove(targetPath);
@@ -269,14 +283,16 @@ QStringList ZipArchive::extractAll(const QString& archivePath, const QString& ta
     checkDeclaredSizes(archive.handle, count, archivePath, maximumExtractedSize);
     ExtractionBudget budget{archivePath, maximumExtractedSize};
     QDir().mkpath(root);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     QStringList written;
     for (zip_int64_t index = 0; index < count; ++index) {
         const QString& name = names[static_cast<std::size_t>(index)];
         const QString& target = targets[static_cast<std::size_t>(index)];
         if (name.endsWith('/') || name.endsWith('\\')) {
-            QDir().mkpath(target);
+            makeFolderBelow(canonicalRoot, target, name);
             continue;
         }
+        makeFolderBelow(canonicalRoot, QFileInfo(target).absolutePath(), name);
         extractEntry(archive.handle, static_cast<zip_uint64_t>(index), target, budget);
         written << target;
     }

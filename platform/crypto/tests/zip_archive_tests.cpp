@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -77,6 +78,47 @@ TEST(ZipArchive, RefusesEntriesLeavingTheTarget)
         EXPECT_THROW(crypto::ZipArchive::extractAll(archive, target), crypto::CryptoError) << name;
         EXPECT_FALSE(QFile::exists(target + "/first.txt")) << "nothing written before the refusal";
         EXPECT_FALSE(QFile::exists(folder.filePath("target/escape.txt")));
+    }
+}
+
+// A link stored in the archive is written as a plain file holding its target's
+// name: no entry may lead a later one out of the folder through it.
+TEST(ZipArchive, StoredLinksAreNeverFollowed)
+{
+    QTemporaryDir folder;
+    const QString archivePath = folder.filePath("links.zip");
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        static const char outside[] = "/tmp";
+        static const char evil[] = "evil";
+        const zip_int64_t link = zip_file_add(archive, "escape", zip_source_buffer(archive, outside, 4, 0), 0);
+        ASSERT_GE(link, 0);
+        zip_file_set_external_attributes(archive, zip_uint64_t(link), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+        zip_file_add(archive, "escape/planted.txt", zip_source_buffer(archive, evil, 4, 0), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const QString target = folder.filePath("target");
+    EXPECT_THROW(crypto::ZipArchive::extractAll(archivePath, target), crypto::CryptoError);
+    EXPECT_FALSE(QFileInfo(target + "/escape").isSymLink());
+    EXPECT_FALSE(QFile::exists("/tmp/planted.txt"));
+}
+
+TEST(ZipArchive, LinkAlreadyInTheTargetIsNotFollowedOut)
+{
+    QTemporaryDir folder;
+    const QString outside = folder.filePath("outside");
+    QDir().mkpath(outside);
+    const QString target = folder.filePath("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(outside, target + "/docs"));
+    const char* names[] = {"docs/planted.txt", "docs/", "docs/deeper/planted.txt"};
+    for (const char* name : names) {
+        const QString archive = folder.filePath("planted.zip");
+        writeRawArchive(archive, name);
+        EXPECT_THROW(crypto::ZipArchive::extractAll(archive, target), crypto::CryptoError) << name;
+        EXPECT_TRUE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << name;
     }
 }
 
