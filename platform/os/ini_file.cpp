@@ -101,6 +101,10 @@ void IniFile::load() const
             m_readError = file.errorString();
         return; // a missing or unreadable file reads as empty, as before
     }
+    if (info.size() > maximumFileSize) {
+        m_readError = QStringLiteral("le fichier dépasse %1 Mo").arg(maximumFileSize / (1024 * 1024));
+        return;
+    }
     QByteArray content = file.readAll();
     m_utf8 = content.startsWith(utf8Mark);
     if (m_utf8)

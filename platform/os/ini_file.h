@@ -18,6 +18,10 @@ namespace os {
 
 class IniFile {
 public:
+    // Far above any real ini file; a larger file (another file under the ini's
+    // name) is not read into memory: it reads as empty and writes are refused.
+    static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }

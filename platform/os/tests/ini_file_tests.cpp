@@ -2,6 +2,7 @@
 #include "platform/os/os_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ TEST_F(IniFileTest, ByteOrderMarkInsideTheFileHidesNoLine)
     }
     writeBytes(path, "[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\n");
     EXPECT_EQ(os::IniFile(path).readString("A", "other"), QStringLiteral("3"));
+}
+
+TEST_F(IniFileTest, FileBeyondTheLimitIsNotReadNorOverwritten)
+{
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SERVER]\nPathperso0=/data/tamro.fdb\n");
+        ASSERT_TRUE(file.resize(os::IniFile::maximumFileSize + 1)); // sparse: no disk used
+    }
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Pathperso0", "none"), QStringLiteral("none"));
+    try {
+        ini.writeString("SERVER", "pelmor", "35");
+        ADD_FAILURE() << "the write went through";
+    } catch (const os::OsError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Impossible de lire le fichier %1 : le fichier dépasse 64 Mo").arg(path));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), os::IniFile::maximumFileSize + 1);
 }
 
 TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)
