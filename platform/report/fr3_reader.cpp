@@ -56,6 +56,18 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
     return result;
 }
 
+// The parser's own texts are in English; the reader's are already in French.
+QString xmlErrorText(const QXmlStreamReader& xml)
+{
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("le fichier s'arrête avant la fin du modèle");
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::UnexpectedElementError: return QStringLiteral("le texte XML est mal formé");
+    default: return xml.errorString();
+    }
+}
+
 // The attributes each element's reader understands; the others are kept
 // as they are and written back.
 const QSet<QString> kReportAttributes{"Version", "EngineOptions.DoublePass", "DoublePass", "ScriptText.Text"};
@@ -287,7 +299,7 @@ ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& s
         xml.raiseError(QStringLiteral("aucun élément TfrxReport"));
     if (xml.hasError())
         throw ReportError(QStringLiteral("Le modèle d'état \"%1\" est illisible : %2 (ligne %3, colonne %4)")
-                              .arg(sourceName, xml.errorString())
+                              .arg(sourceName, xmlErrorText(xml))
                               .arg(xml.lineNumber())
                               .arg(xml.columnNumber()));
     return result;

@@ -318,6 +318,13 @@ TEST(Fr3, TemplateCutAnywhereIsRefused)
     for (qsizetype cut = 0; cut < end + qsizetype(sizeof("</TfrxReport") - 1); ++cut)
         EXPECT_THROW(Fr3Reader().readBytes(whole.left(cut), QStringLiteral("coupé.fr3")), ReportError)
             << "cut at " << cut << " of " << whole.size();
+    try {
+        Fr3Reader().readBytes(whole.left(end), QStringLiteral("coupé.fr3"));
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral(
+            "Le modèle d'état \"coupé.fr3\" est illisible : le fichier s'arrête avant la fin du modèle")))
+            << error.message().toStdString();
+    }
 }
 
 TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
@@ -361,6 +368,8 @@ TEST(Fr3, UnreadableFilesGiveClearErrors)
     const QString missing = dataPath(QStringLiteral("absent.fr3"));
     const ErrorCase cases[] = {
         {dataPath(QStringLiteral("malformed.fr3")), QStringLiteral("malformed.fr3\" est illisible")},
+        {dataPath(QStringLiteral("malformed.fr3")),
+         QStringLiteral("est illisible : le texte XML est mal formé (ligne")},
         {missing, QStringLiteral("Fichier \"%1\" inexistant").arg(missing)},
         {dataPath(QStringLiteral("ancien.frf")),
          QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'"
