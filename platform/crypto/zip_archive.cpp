@@ -150,15 +150,38 @@ QString safeTargetPath(const QString& targetRoot, const QString& entryName)
     return target;
 }
 
-void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath)
+QString tooLargeMessage(const QString& archivePath, qint64 maximumSize)
 {
-    QDir().mkpath(QFileInfo(targetPath).absolutePath());
-    // Remove first so that a link planted at the target is replaced, not followed.
-    if (QFileInfo(targetPath).isSymLink() || QFileInfo::exists(targetPath))
-        QFile::remove(targetPath);
-    QFile out(targetPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, out.errorString()));
+    return QStringLiteral("L'archive %1 dépasse %2 Mo une fois décompressée")
+        .arg(archivePath)
+        .arg(maximumSize / (1024 * 1024));
+}
+
+// The sizes the entries declare, refused beyond the limit before anything is
+// written; a declared size may still lie, so extractEntry counts as well.
+void checkDeclaredSizes(zip_t* archive, zip_int64_t count, const QString& archivePath, qint64 maximumSize)
+{
+    quint64 total = 0;
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) < 0)
+            throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_strerror(archive))));
+        if (stat.valid & ZIP_STAT_SIZE)
+            total += stat.size;
+        if (total > static_cast<quint64>(maximumSize))
+            throw CryptoError(tooLargeMessage(archivePath, maximumSize));
+    }
+}
+
+struct ExtractionBudget {
+    QString archivePath;
+    qint64 maximumSize;
+    qint64 written = 0;
+};
+
+void copyEntryData(zip_t* archive, zip_uint64_t index, QFile& out, ExtractionBudget& budget)
+{
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
         throw CryptoError(QStringLiteral("Impossible de lire l'entrée de l'archive : %1")
@@ -172,9 +195,44 @@ void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath)
                 QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_file_strerror(file))));
         if (count == 0)
             break;
+        budget.written += count;
+        if (budget.written > budget.maximumSize)
+            throw CryptoError(tooLargeMessage(budget.archivePath, budget.maximumSize));
         if (out.write(buffer.data(), count) != count)
             throw CryptoError(
-                QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(targetPath, out.errorString()));
+                QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(out.fileName(), out.errorString()));
+    }
+}
+
+// Checks, before making the folder, that its deepest existing part stays below
+// the target folder once links are resolved: a link already planted in the
+// target folder must not lead the extraction out of it. The folders made
+// below that part are plain folders.
+void makeFolderBelow(const QString& canonicalRoot, const QString& folder, const QString& entryName)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved != canonicalRoot && !resolved.startsWith(canonicalRoot + '/'))
+        throw CryptoError(QStringLiteral("L'archive contient un chemin interdit : %1").arg(entryName));
+    QDir().mkpath(folder);
+}
+
+void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath, ExtractionBudget& budget)
+{
+    // Remove first so that a link planted at the target is replaced, not followed.
+    if (QFileInfo(targetPath).isSymLink() || QFileInfo::exists(targetPath))
+        QFile::remove(targetPath);
+    QFile out(targetPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, out.errorString()));
+    try {
+        copyEntryData(archive, index, out, budget);
+    } catch (...) {
+        // A truncated file would pass for the document itself.
+        out.remove();
+        throw;
     }
 }
 
@@ -210,7 +268,7 @@ QStringList ZipArchive::entryNames(const QString& archivePath)
     return names;
 }
 
-QStringList ZipArchive::extractAll(const QString& archivePath, const QString& targetFolder)
+QStringList ZipArchive::extractAll(const QString& archivePath, const QString& targetFolder, qint64 maximumExtractedSize)
 {
     ReadArchive archive(archivePath);
     const QString root = QDir::cleanPath(QDir(targetFolder).absolutePath());
@@ -222,16 +280,20 @@ QStringList ZipArchive::extractAll(const QString& archivePath, const QString& ta
         names.push_back(entryNameAt(archive.handle, static_cast<zip_uint64_t>(index)));
         targets.push_back(safeTargetPath(root, names.back()));
     }
+    checkDeclaredSizes(archive.handle, count, archivePath, maximumExtractedSize);
+    ExtractionBudget budget{archivePath, maximumExtractedSize};
     QDir().mkpath(root);
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     QStringList written;
     for (zip_int64_t index = 0; index < count; ++index) {
         const QString& name = names[static_cast<std::size_t>(index)];
         const QString& target = targets[static_cast<std::size_t>(index)];
         if (name.endsWith('/') || name.endsWith('\\')) {
-            QDir().mkpath(target);
+            makeFolderBelow(canonicalRoot, target, name);
             continue;
         }
-        extractEntry(archive.handle, static_cast<zip_uint64_t>(index), target);
+        makeFolderBelow(canonicalRoot, QFileInfo(target).absolutePath(), name);
+        extractEntry(archive.handle, static_cast<zip_uint64_t>(index), target, budget);
         written << target;
     }
     return written;

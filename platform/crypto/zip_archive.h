@@ -24,10 +24,17 @@ public:
     static void create(const QString& archivePath, const QStringList& paths, const Options& options);
     static void create(const QString& archivePath, const QStringList& paths) { create(archivePath, paths, Options{}); }
 
+    // Far above any stored document, far below what a crafted archive of a few
+    // kilobytes can unfold to (a "zip bomb" filling the disk).
+    static constexpr qint64 defaultMaximumExtractedSize = qint64(4) * 1024 * 1024 * 1024;
+
     // Existing files are overwritten. Returns the written files' paths. Raises
-    // CryptoError on an unreadable archive or an entry leaving the folder,
-    // before any file is written.
-    static QStringList extractAll(const QString& archivePath, const QString& targetFolder);
+    // CryptoError on an unreadable archive, an entry leaving the folder or
+    // entries declaring more than maximumExtractedSize bytes in all, before any
+    // file is written; and when the data unfolds to more than declared, leaving
+    // no partly written file.
+    static QStringList extractAll(const QString& archivePath, const QString& targetFolder,
+                                  qint64 maximumExtractedSize = defaultMaximumExtractedSize);
 
     // The entry names, as stored.
     static QStringList entryNames(const QString& archivePath);

@@ -32,7 +32,7 @@ Aggregate aggregateOf(const QString& name)
         if (name == QLatin1String(aggregateName(aggregate)))
             return aggregate;
     }
-    throw LayoutError("unknown aggregate");
+    throw LayoutError("calcul inconnu « " + name.toStdString() + " »");
 }
 
 QJsonValue jsonOf(const CubeField& field, const QVariant& value)
@@ -55,7 +55,7 @@ QVariant valueOf(const CubeField& field, const QJsonValue& json)
 {
     if (json.isNull())
         return {};
-    const auto invalid = [] { return LayoutError("a value does not match its field"); };
+    const auto invalid = [] { return LayoutError("une valeur ne correspond pas au type de son champ"); };
     switch (field.kind) {
     case ValueKind::Integer:
         if (!json.isDouble() || !(std::fabs(json.toDouble()) < 9007199254740992.0)
@@ -106,7 +106,7 @@ QJsonObject member(const QJsonObject& object, const char* key, QJsonValue::Type 
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.type() != type || type != QJsonValue::Object)
-        throw LayoutError(std::string("missing or mistyped ") + key);
+        throw LayoutError(std::string("section « ") + key + " » absente ou mal formée");
     return value.toObject();
 }
 
@@ -114,7 +114,7 @@ QJsonArray array(const QJsonObject& object, const QString& key, int limit)
 {
     const QJsonValue value = object.value(key);
     if (!value.isArray() || value.toArray().size() > limit)
-        throw LayoutError("missing, mistyped or too long list " + key.toStdString());
+        throw LayoutError("liste « " + key.toStdString() + " » absente, mal formée ou trop longue");
     return value.toArray();
 }
 
@@ -122,7 +122,7 @@ bool flag(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isBool())
-        throw LayoutError("missing or mistyped flag " + key.toStdString());
+        throw LayoutError("indicateur « " + key.toStdString() + " » absent ou mal formé");
     return value.toBool();
 }
 
@@ -131,7 +131,7 @@ QStringList keyList(const QJsonArray& keys)
     QStringList list;
     for (const QJsonValue& key : keys) {
         if (!key.isString() || key.toString().isEmpty() || key.toString().size() > 200)
-            throw LayoutError("a field key is not a text");
+            throw LayoutError("un nom de champ est mal formé");
         list << key.toString();
     }
     return list;
@@ -141,7 +141,7 @@ int fieldOf(const CubeData& data, const QString& key)
 {
     const int field = data.fieldIndex(key);
     if (field < 0)
-        throw LayoutError("the data has no field " + key.toStdString());
+        throw LayoutError("les données n'ont pas de champ « " + key.toStdString() + " »");
     return field;
 }
 
@@ -209,21 +209,21 @@ QString Layout::toText() const
 Layout Layout::fromText(const QString& text)
 {
     if (text.size() > maximumTextSize)
-        throw LayoutError("layout text too long");
+        throw LayoutError("le schéma est trop long");
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw LayoutError("not a layout text");
+        throw LayoutError("ce n'est pas un schéma d'analyse");
     QJsonObject object = document.object();
     if (object.value("format").toString() != QLatin1String(formatMarker))
-        throw LayoutError("not a layout text");
+        throw LayoutError("ce n'est pas un schéma d'analyse");
     if (!object.value("version").isDouble() || object.value("version").toDouble() != version)
-        throw LayoutError("another layout version");
+        throw LayoutError("le schéma vient d'une autre version");
     static const QStringList known{"format", "version",   "rows", "columns",   "measures", "filters",
                                    "totals", "subtotals", "sort", "collapsed", "grid",     "chart"};
     for (const QString& key : object.keys()) {
         if (!known.contains(key))
-            throw LayoutError("unknown section " + key.toStdString());
+            throw LayoutError("section inconnue « " + key.toStdString() + " »");
     }
     Layout layout;
     layout.gridOptions = member(object, "grid", QJsonValue::Object);
@@ -241,24 +241,24 @@ Layout Layout::fromText(const QString& text)
         const QJsonValue sort = member(object, "sort", QJsonValue::Object).value(axisNames[side]);
         if (!sort.isObject() || !sort["measure"].isDouble() || !sort["descending"].isBool()
             || (sort["by"] != QJsonValue("label") && sort["by"] != QJsonValue("measure")))
-            throw LayoutError("mistyped sort");
+            throw LayoutError("un tri est mal formé");
         const double measure = sort["measure"].toDouble();
         if (measure < 0 || measure >= maximumMeasures || measure != int(measure))
-            throw LayoutError("sort measure out of bounds");
+            throw LayoutError("la mesure d'un tri est hors de ses bornes");
         for (const QJsonValue& path :
              array(member(object, "collapsed", QJsonValue::Object), axisNames[side], maximumListSize)) {
             if (!path.isArray() || path.toArray().size() > maximumFieldsPerAxis)
-                throw LayoutError("mistyped collapsed member");
+                throw LayoutError("un membre replié est mal formé");
         }
     }
     for (const QJsonValue& measure : array(object, "measures", maximumMeasures)) {
         if (!measure.isObject() || !measure["field"].isString() || !measure["aggregate"].isString())
-            throw LayoutError("mistyped measure");
+            throw LayoutError("une mesure est mal formée");
         aggregateOf(measure["aggregate"].toString());
     }
     const QJsonObject filters = member(object, "filters", QJsonValue::Object);
     if (filters.size() > maximumFieldsPerAxis * 2)
-        throw LayoutError("too many filters");
+        throw LayoutError("trop de filtres");
     for (const QString& key : filters.keys())
         array(filters, key, maximumListSize);
     return layout;
@@ -284,7 +284,7 @@ void Layout::applyTo(Slice& slice) const
              array(member(body, "collapsed", QJsonValue::Object), axisNames[side], maximumListSize)) {
             const QJsonArray values = path.toArray();
             if (values.size() > qsizetype(indexes.size()))
-                throw LayoutError("a collapsed member is deeper than its axis");
+                throw LayoutError("un membre replié a plus de niveaux que son axe");
             QVariantList member;
             for (qsizetype level = 0; level < values.size(); ++level)
                 member << valueOf(data.field(indexes[size_t(level)]), values[level]);

@@ -25,6 +25,28 @@ QString serverOf(const QString& url)
     return parsed.host().isEmpty() ? displayed(url) : parsed.host();
 }
 
+// A memory buffer that takes no more than its limit; a refused write makes
+// libcurl stop the transfer.
+class BoundedBuffer : public QBuffer {
+public:
+    BoundedBuffer(QByteArray* content, qint64 limit) : QBuffer(content), m_limit(limit) {}
+    bool exceeded() const { return m_exceeded; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (size() + length > m_limit) {
+            m_exceeded = true;
+            return -1;
+        }
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 m_limit;
+    bool m_exceeded = false;
+};
+
 } // namespace
 
 HttpClient::HttpClient(TransferOptions options) : m_options(std::move(options)) {}
@@ -73,24 +95,34 @@ void HttpClient::downloadToFile(const QString& url, const QString& targetPath)
             QStringLiteral("Impossible de remplacer le fichier %1 : %2").arg(targetPath, target.errorString()));
 }
 
-QByteArray HttpClient::get(const QString& url)
+QByteArray HttpClient::fetchAnswer(const QString& url, const QByteArray* postBody, const QByteArray& contentType)
 {
     QByteArray content;
-    QBuffer buffer(&content);
+    BoundedBuffer buffer(&content, m_maximumAnswerSize);
     buffer.open(QIODevice::WriteOnly);
-    fetch(url, buffer, nullptr, {});
+    try {
+        fetch(url, buffer, postBody, contentType);
+    } catch (const NetError&) {
+        if (!buffer.exceeded())
+            throw;
+        throw NetError(NetError::Kind::Protocol,
+                       QStringLiteral("La réponse du serveur %1 dépasse %2 Ko")
+                           .arg(serverOf(url))
+                           .arg(m_maximumAnswerSize / 1024));
+    }
     return content;
+}
+
+QByteArray HttpClient::get(const QString& url)
+{
+    return fetchAnswer(url, nullptr, {});
 }
 
 QByteArray HttpClient::post(const QString& url, const QByteArray& body, const QByteArray& contentType)
 {
     if (contentType.contains('\r') || contentType.contains('\n'))
         throw NetError(NetError::Kind::Protocol, QStringLiteral("Type de contenu invalide"));
-    QByteArray content;
-    QBuffer buffer(&content);
-    buffer.open(QIODevice::WriteOnly);
-    fetch(url, buffer, &body, contentType);
-    return content;
+    return fetchAnswer(url, &body, contentType);
 }
 
 } // namespace net

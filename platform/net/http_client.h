@@ -15,6 +15,11 @@ namespace net {
 
 class HttpClient {
 public:
+    // An answer read into memory (get, post) is a few lines; a server sending
+    // more than this is refused before it exhausts the memory. Downloads to a
+    // file are not limited.
+    static constexpr qint64 defaultMaximumAnswerSize = 16 * 1024 * 1024;
+
     explicit HttpClient(TransferOptions options = {});
 
     // Replaces the target once complete; on failure no partial file is left.
@@ -26,13 +31,16 @@ public:
     // From any thread: the running transfer stops with a Cancelled error.
     void cancel() { m_cancelled = true; }
     long lastResponseCode() const { return m_lastResponseCode; }
+    void setMaximumAnswerSize(qint64 bytes) { m_maximumAnswerSize = bytes; }
 
 private:
     void fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType);
+    QByteArray fetchAnswer(const QString& url, const QByteArray* postBody, const QByteArray& contentType);
 
     TransferOptions m_options;
     std::atomic_bool m_cancelled{false};
     long m_lastResponseCode = 0;
+    qint64 m_maximumAnswerSize = defaultMaximumAnswerSize;
 };
 
 } // namespace net

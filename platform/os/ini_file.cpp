@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace os {
 
@@ -43,6 +44,18 @@ void addOnce(QStringList& names, QSet<QString>& seen, const QString& name)
         names << name;
 }
 
+// A line an older program added in the ANSI code page to a UTF-8 file is not
+// UTF-8: read as UTF-8 its accents would be lost, and so would they be in the
+// file at the next write.
+QString utf8OrWindows1252(const QByteArray& raw)
+{
+    // The mark is kept in the line so that the line is written back as it was.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(raw);
+    return utf8.hasError() ? text::CodePage::fromWindows1252(raw) : text;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
@@ -53,7 +66,12 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
 IniFile::Line IniFile::parse(const QString& text)
 {
     Line line{text, {}, {}, {}};
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
+    // Files joined into one keep the byte order mark of each later file at its
+    // first line, as U+FEFF or, read in the ANSI code page, as its three bytes.
+    for (const QStringView mark : {QStringView(u"\uFEFF"), QStringView(u"\u00EF\u00BB\u00BF")})
+        if (trimmed.startsWith(mark))
+            trimmed = trimmed.mid(mark.size()).trimmed();
     if (trimmed.startsWith(QLatin1Char(';')) || trimmed.isEmpty())
         return line;
     if (trimmed.startsWith(QLatin1Char('['))) {
@@ -73,12 +91,20 @@ IniFile::Line IniFile::parse(const QString& text)
 void IniFile::load() const
 {
     m_lines.clear();
+    m_readError.clear();
     QFile file(m_path);
     const QFileInfo info(m_path);
     m_loadedModified = info.lastModified();
     m_loadedSize = info.exists() ? info.size() : -1;
-    if (!file.open(QIODevice::ReadOnly))
-        return; // a missing file reads as empty, as before
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (info.exists())
+            m_readError = file.errorString();
+        return; // a missing or unreadable file reads as empty, as before
+    }
+    if (info.size() > maximumFileSize) {
+        m_readError = QStringLiteral("le fichier dépasse %1 Mo").arg(maximumFileSize / (1024 * 1024));
+        return;
+    }
     QByteArray content = file.readAll();
     m_utf8 = content.startsWith(utf8Mark);
     if (m_utf8)
@@ -90,8 +116,15 @@ void IniFile::load() const
     for (QByteArray raw : rawLines) {
         if (raw.endsWith('\r'))
             raw.chop(1);
-        m_lines.push_back(parse(m_utf8 ? QString::fromUtf8(raw) : text::CodePage::fromWindows1252(raw)));
+        m_lines.push_back(parse(m_utf8 ? utf8OrWindows1252(raw) : text::CodePage::fromWindows1252(raw)));
     }
+}
+
+void IniFile::loadForWrite()
+{
+    load(); // start from what is on disk now
+    if (!m_readError.isEmpty())
+        throw OsError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(m_path, m_readError));
 }
 
 void IniFile::reloadIfChanged() const
@@ -188,7 +221,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || section.trimmed().isEmpty()
         || section.contains(QLatin1Char(']')) || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw OsError(QStringLiteral("Nom ou valeur invalide pour le fichier %1").arg(m_path));
-    load(); // start from what is on disk now
+    loadForWrite();
     const QString newText = key + QLatin1Char('=') + value;
     const int existing = keyLine(section, key);
     if (existing >= 0) {
@@ -221,7 +254,7 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    load();
+    loadForWrite();
     const int index = keyLine(section, key);
     if (index < 0)
         return;
@@ -231,7 +264,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::eraseSection(const QString& section)
 {
-    load();
+    loadForWrite();
     const int header = sectionLine(section);
     if (header < 0)
         return;

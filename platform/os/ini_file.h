@@ -18,6 +18,10 @@ namespace os {
 
 class IniFile {
 public:
+    // Far above any real ini file; a larger file (another file under the ini's
+    // name) is not read into memory: it reads as empty and writes are refused.
+    static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }
@@ -28,8 +32,8 @@ public:
     // Read as an integer: non-zero is true ("1"), so "true" gives the default.
     bool readBool(const QString& section, const QString& key, bool defaultValue) const;
 
-    // Raise OsError when the file cannot be written or the value does not fit
-    // Windows-1252.
+    // Raise OsError when the file cannot be read or written, or the value does
+    // not fit Windows-1252.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -54,6 +58,7 @@ private:
 
     void reloadIfChanged() const;
     void load() const;
+    void loadForWrite();
     void save() const;
     int sectionLine(const QString& section) const; // -1 when absent
     int sectionEnd(int headerLine) const; // first line after the section
@@ -66,6 +71,9 @@ private:
     mutable qint64 m_loadedSize = -1;
     mutable QString m_lineEnding = QStringLiteral("\n");
     mutable bool m_utf8 = false;
+    // Why a file that exists could not be read; a write would replace it with
+    // the one line written, so writes are refused until it reads again.
+    mutable QString m_readError;
     std::optional<QFileDevice::Permissions> m_writePermissions;
 };
 

@@ -56,6 +56,18 @@ QByteArray gunzip(const QByteArray& bytes, const QString& sourceName)
     return result;
 }
 
+// The parser's own texts are in English; the reader's are already in French.
+QString xmlErrorText(const QXmlStreamReader& xml)
+{
+    switch (xml.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("le fichier s'arrête avant la fin du modèle");
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::UnexpectedElementError: return QStringLiteral("le texte XML est mal formé");
+    default: return xml.errorString();
+    }
+}
+
 // The attributes each element's reader understands; the others are kept
 // as they are and written back.
 const QSet<QString> kReportAttributes{"Version", "EngineOptions.DoublePass", "DoublePass", "ScriptText.Text"};
@@ -258,6 +270,11 @@ ReportTemplate Fr3Reader::readFile(const QString& path)
         throw ReportError(missingFileMessage(path));
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("Lecture impossible du modèle \"%1\" : %2").arg(path, file.errorString()));
+    // No template holds more than a compressed one may inflate to; a larger
+    // file chosen by mistake (a video, a disk image) is not read into memory.
+    if (file.size() > maximumDecompressedSize)
+        throw ReportError(
+            QStringLiteral("Le modèle \"%1\" dépasse %2 Mo").arg(path).arg(maximumDecompressedSize / (1024 * 1024)));
     return readBytes(file.readAll(), path);
 }
 
@@ -282,7 +299,7 @@ ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& s
         xml.raiseError(QStringLiteral("aucun élément TfrxReport"));
     if (xml.hasError())
         throw ReportError(QStringLiteral("Le modèle d'état \"%1\" est illisible : %2 (ligne %3, colonne %4)")
-                              .arg(sourceName, xml.errorString())
+                              .arg(sourceName, xmlErrorText(xml))
                               .arg(xml.lineNumber())
                               .arg(xml.columnNumber()));
     return result;

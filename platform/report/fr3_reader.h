@@ -22,13 +22,13 @@ class Fr3Reader {
 public:
     // Raises ReportError: a missing file ("Fichier "<path>" inexistant"), a
     // template of the old binary formats, a file that is not a readable template,
-    // a compressed template too large once inflated.
+    // a file or a compressed template too large once inflated.
     ReportTemplate readFile(const QString& path);
     // sourceName names the data in error messages.
     ReportTemplate readBytes(const QByteArray& bytes, const QString& sourceName = {});
     QStringList warnings() const { return m_warnings; }
 
-    // A compressed template that inflates beyond this is refused: the largest
+    // A file or a compressed template that inflates beyond this is refused: the largest
     // real ones hold a few megabytes of pictures, and a crafted file could
     // otherwise take all the memory.
     static constexpr qint64 maximumDecompressedSize = 64 * 1024 * 1024;

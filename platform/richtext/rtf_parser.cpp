@@ -569,8 +569,12 @@ void RtfParser::handleControlWord(const RtfToken& token)
         return;
     case K::Uc: m_state.unicodeSkip = std::clamp(token.parameter, 0, 8); return;
     case K::U:
-        appendUnicode(token.parameter);
-        m_skipCharacters = m_state.unicodeSkip;
+        // A control character carries no text: "\u" cut short by a truncated
+        // value ("\u2" of "\u233") must not leave one in the document.
+        if (token.hasParameter && (token.parameter >= 0x20 || token.parameter == '\t' || token.parameter < 0))
+            appendUnicode(token.parameter);
+        if (token.hasParameter)
+            m_skipCharacters = m_state.unicodeSkip;
         return;
     case K::Bin:
         if (token.parameter > 0) {

@@ -89,6 +89,8 @@ RtfToken RtfTokenizer::readControl()
             const int low = m_position + 1 < m_input.size() ? hexValue(m_input[m_position + 1]) : -1;
             if (high < 0 || low < 0) {
                 // A broken escape: skip what looked like it and carry on with the text.
+                if (high >= 0)
+                    ++m_position;
                 token.kind = RtfToken::Kind::ControlSymbol;
                 token.symbol = 0;
                 return token;
@@ -129,7 +131,12 @@ RtfToken RtfTokenizer::readControl()
         token.hasParameter = digits > 0;
         token.parameter = static_cast<int>(value);
     }
-    if (m_position < m_input.size() && m_input[m_position] == ' ') {
+    if (m_position >= m_input.size()) {
+        // RTF ends with a brace: a word that reaches the end of the input was cut
+        // ("\u83" of "\u8364"), and read as it stands it would mean another thing.
+        return RtfToken{};
+    }
+    if (m_input[m_position] == ' ') {
         ++m_position; // the delimiting space belongs to the control word
     }
     return token;

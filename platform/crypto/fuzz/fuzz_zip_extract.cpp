@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Small enough that an input unfolding to the limit stays quick to write.
+constexpr qint64 kMaximumExtractedSize = 64 * 1024 * 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QTemporaryDir folder;
@@ -21,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString target = QDir::cleanPath(folder.filePath("target"));
     try {
-        for (const QString& written : crypto::ZipArchive::extractAll(archive, target))
+        for (const QString& written : crypto::ZipArchive::extractAll(archive, target, kMaximumExtractedSize))
             if (!QDir::cleanPath(written).startsWith(target + '/'))
                 std::abort();
     } catch (const crypto::CryptoError&) {}

@@ -3,7 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -76,6 +81,47 @@ TEST(ZipArchive, RefusesEntriesLeavingTheTarget)
     }
 }
 
+// A link stored in the archive is written as a plain file holding its target's
+// name: no entry may lead a later one out of the folder through it.
+TEST(ZipArchive, StoredLinksAreNeverFollowed)
+{
+    QTemporaryDir folder;
+    const QString archivePath = folder.filePath("links.zip");
+    {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        static const char outside[] = "/tmp";
+        static const char evil[] = "evil";
+        const zip_int64_t link = zip_file_add(archive, "escape", zip_source_buffer(archive, outside, 4, 0), 0);
+        ASSERT_GE(link, 0);
+        zip_file_set_external_attributes(archive, zip_uint64_t(link), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+        zip_file_add(archive, "escape/planted.txt", zip_source_buffer(archive, evil, 4, 0), 0);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const QString target = folder.filePath("target");
+    EXPECT_THROW(crypto::ZipArchive::extractAll(archivePath, target), crypto::CryptoError);
+    EXPECT_FALSE(QFileInfo(target + "/escape").isSymLink());
+    EXPECT_FALSE(QFile::exists("/tmp/planted.txt"));
+}
+
+TEST(ZipArchive, LinkAlreadyInTheTargetIsNotFollowedOut)
+{
+    QTemporaryDir folder;
+    const QString outside = folder.filePath("outside");
+    QDir().mkpath(outside);
+    const QString target = folder.filePath("target");
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(outside, target + "/docs"));
+    const char* names[] = {"docs/planted.txt", "docs/", "docs/deeper/planted.txt"};
+    for (const char* name : names) {
+        const QString archive = folder.filePath("planted.zip");
+        writeRawArchive(archive, name);
+        EXPECT_THROW(crypto::ZipArchive::extractAll(archive, target), crypto::CryptoError) << name;
+        EXPECT_TRUE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << name;
+    }
+}
+
 TEST(ZipArchive, AnsiEntryNamesOfOlderArchivers)
 {
     QTemporaryDir folder;
@@ -88,6 +134,88 @@ TEST(ZipArchive, AnsiEntryNamesOfOlderArchivers)
     crypto::ZipArchive::create(folder.filePath("new.zip"), {target + QString::fromUtf8("/compte rendu réunion.txt")});
     EXPECT_TRUE(crypto::ZipArchive::entryNames(folder.filePath("new.zip"))
                     .contains(QString::fromUtf8("compte rendu réunion.txt")));
+}
+
+// An archive of highly compressible entries, each of the given size; with a
+// declared size, the entries' sizes in the headers are overwritten with it, as a
+// crafted archive could claim.
+void writeZeroArchive(const QString& path, const std::vector<int>& sizes, std::optional<quint32> declaredSize = {})
+{
+    static const std::vector<char> zeros(1024 * 1024, '\0');
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+        const std::string name = "zeros" + std::to_string(index) + ".bin";
+        zip_file_add(archive, name.c_str(),
+                     zip_source_buffer(archive, zeros.data(), static_cast<zip_uint64_t>(sizes[index]), 0), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+    if (!declaredSize)
+        return;
+    QByteArray bytes = readFile(path);
+    auto overwriteSizeAfter = [&](const QByteArray& signature, int sizeOffset) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4))
+            for (int byte = 0; byte < 4; ++byte)
+                bytes[at + sizeOffset + byte] = char((*declaredSize >> (8 * byte)) & 0xFF);
+    };
+    overwriteSizeAfter(QByteArray("PK\x03\x04", 4), 22); // local headers
+    overwriteSizeAfter(QByteArray("PK\x01\x02", 4), 24); // central directory
+    writeFile(path, bytes);
+}
+
+// A few kilobytes of archive may unfold to gigabytes and fill the disk.
+TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
+{
+    constexpr qint64 limit = 100000;
+    struct Case {
+        const char* what;
+        std::vector<int> sizes;
+        std::optional<quint32> declaredSize;
+    };
+    const Case cases[] = {
+        {"one entry beyond the limit", {limit + 1}, {}},
+        {"entries beyond the limit together", {60000, 60000}, {}},
+        {"an entry declaring less than it holds", {1024 * 1024}, 10},
+    };
+    for (const Case& tried : cases) {
+        QTemporaryDir folder;
+        const QString archive = folder.filePath("bomb.zip");
+        writeZeroArchive(archive, tried.sizes, tried.declaredSize);
+        const QString target = folder.filePath("target");
+        try {
+            crypto::ZipArchive::extractAll(archive, target, limit);
+            ADD_FAILURE() << tried.what << ": extracted";
+        } catch (const crypto::CryptoError& error) {
+            if (!tried.declaredSize)
+                EXPECT_TRUE(error.message().contains(QStringLiteral("dépasse"))) << tried.what;
+        }
+        EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty()) << tried.what << ": no file, not even a part";
+    }
+
+    QTemporaryDir folder;
+    writeZeroArchive(folder.filePath("fits.zip"), {50000, 50000});
+    EXPECT_EQ(crypto::ZipArchive::extractAll(folder.filePath("fits.zip"), folder.filePath("target"), limit).size(), 2)
+        << "exactly at the limit";
+}
+
+// An archive cut anywhere (a download or a copy stopped halfway) is refused
+// with nothing written, as its list of entries is at its end.
+TEST(ZipArchive, ArchiveCutAnywhereIsRefusedLeavingNothing)
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("src/a.txt"), QByteArray(3000, 'a'));
+    writeFile(folder.filePath("src/sub/b.txt"), "bonjour");
+    crypto::ZipArchive::create(folder.filePath("whole.zip"), {folder.filePath("src")});
+    const QByteArray whole = readFile(folder.filePath("whole.zip"));
+    ASSERT_GT(whole.size(), 100);
+    for (qsizetype cut = 1; cut < whole.size(); ++cut) {
+        writeFile(folder.filePath("cut.zip"), whole.left(cut));
+        const QString target = folder.filePath("target");
+        EXPECT_THROW(crypto::ZipArchive::extractAll(folder.filePath("cut.zip"), target), crypto::CryptoError)
+            << "cut at " << cut;
+        ASSERT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << "cut at " << cut;
+    }
 }
 
 TEST(ZipArchive, MissingArchiveRaises)

@@ -16,7 +16,7 @@ bool boolean(const QJsonObject& json, const char* name, bool fallback)
     if (value.isUndefined())
         return fallback;
     if (!value.isBool())
-        throw LayoutError(std::string("chart setting mistyped: ") + name);
+        throw LayoutError(std::string("réglage du graphique mal formé : ") + name);
     return value.toBool();
 }
 
@@ -31,7 +31,7 @@ ChartSettings ChartSettings::fromJson(const QJsonObject& json)
 {
     for (const QString& key : json.keys()) {
         if (key != QLatin1String("marks") && key != QLatin1String("legend") && key != QLatin1String("bars"))
-            throw LayoutError("unknown chart setting " + key.toStdString());
+            throw LayoutError("réglage du graphique inconnu : " + key.toStdString());
     }
     ChartSettings settings;
     settings.marks = boolean(json, "marks", settings.marks);
@@ -39,7 +39,7 @@ ChartSettings ChartSettings::fromJson(const QJsonObject& json)
     if (json.contains("bars")) {
         const qsizetype layout = kBarLayoutNames.indexOf(json.value("bars").toString());
         if (!json.value("bars").isString() || layout < 0)
-            throw LayoutError("chart setting out of bounds: bars");
+            throw LayoutError("réglage du graphique hors de ses bornes : bars");
         settings.bars = BarLayout(layout);
     }
     return settings;

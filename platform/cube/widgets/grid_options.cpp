@@ -15,7 +15,7 @@ int boundedInteger(const QJsonValue& value, int minimum, int maximum, const char
 {
     if (!value.isDouble() || value.toDouble() != std::trunc(value.toDouble()) || value.toDouble() < minimum
         || value.toDouble() > maximum)
-        throw LayoutError(std::string("grid option out of bounds: ") + name);
+        throw LayoutError(std::string("option de grille hors de ses bornes : ") + name);
     return int(value.toDouble());
 }
 
@@ -25,7 +25,7 @@ bool boolean(const QJsonObject& json, const char* name, bool fallback)
     if (value.isUndefined())
         return fallback;
     if (!value.isBool())
-        throw LayoutError(std::string("grid option mistyped: ") + name);
+        throw LayoutError(std::string("option de grille mal formée : ") + name);
     return value.toBool();
 }
 
@@ -57,8 +57,8 @@ GridOptions GridOptions::fromJson(const QJsonObject& json)
 {
     GridOptions options;
     if (json.contains("defaultColumnWidth"))
-        options.defaultColumnWidth =
-            boundedInteger(json.value("defaultColumnWidth"), minimumColumnWidth, maximumColumnWidth, "column width");
+        options.defaultColumnWidth = boundedInteger(json.value("defaultColumnWidth"), minimumColumnWidth,
+                                                    maximumColumnWidth, "largeur de colonne");
     options.hints = boolean(json, "hints", options.hints);
     options.showZeros = boolean(json, "showZeros", options.showZeros);
     options.automaticHeight = boolean(json, "automaticHeight", options.automaticHeight);
@@ -66,25 +66,25 @@ GridOptions GridOptions::fromJson(const QJsonObject& json)
     if (json.contains("emptyText")) {
         const QJsonValue value = json.value("emptyText");
         if (!value.isString() || value.toString().size() > maximumEmptyTextSize || !printable(value.toString()))
-            throw LayoutError("grid option out of bounds: empty text");
+            throw LayoutError("option de grille hors de ses bornes : texte des cellules vides");
         options.emptyText = value.toString();
     }
     if (json.contains("columnWidths")) {
         const QJsonValue value = json.value("columnWidths");
         if (!value.isObject() || value.toObject().size() > maximumColumnWidths)
-            throw LayoutError("grid option out of bounds: column widths");
+            throw LayoutError("option de grille hors de ses bornes : largeurs des colonnes");
         const QJsonObject widths = value.toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)
             options.columnWidths.insert(
-                it.key(), boundedInteger(it.value(), minimumColumnWidth, maximumColumnWidth, "column width"));
+                it.key(), boundedInteger(it.value(), minimumColumnWidth, maximumColumnWidth, "largeur de colonne"));
     }
     if (json.contains("filterFields")) {
         const QJsonValue value = json.value("filterFields");
         if (!value.isArray() || value.toArray().size() > Layout::maximumFieldsPerAxis)
-            throw LayoutError("grid option out of bounds: filter fields");
+            throw LayoutError("option de grille hors de ses bornes : champs de filtre");
         for (const QJsonValue& key : value.toArray()) {
             if (!key.isString())
-                throw LayoutError("grid option mistyped: filter fields");
+                throw LayoutError("option de grille mal formée : champs de filtre");
             options.filterFields << key.toString();
         }
     }

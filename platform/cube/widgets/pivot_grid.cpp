@@ -81,7 +81,7 @@ void PivotGrid::applyLayout(const Layout& layout)
     const GridOptions options = GridOptions::fromJson(layout.gridOptions);
     for (const QString& key : options.filterFields) {
         if (data().fieldIndex(key) < 0)
-            throw LayoutError("the layout names a field the data lacks");
+            throw LayoutError("les données n'ont pas de champ « " + key.toStdString() + " »");
     }
     const ChartSettings chartSettings = ChartSettings::fromJson(layout.chartSettings);
     layout.applyTo(m_slice);

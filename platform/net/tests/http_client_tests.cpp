@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,24 @@ TEST_F(HttpClientTest, FailuresRaiseAndLeaveNoFile)
     EXPECT_FALSE(QFile::exists(target));
     // A redirect may not switch to a local file.
     EXPECT_THROW(client.get(url("redirect-to-file")), net::NetError);
+}
+
+// A server answering the update check with endless data must not exhaust the memory.
+TEST_F(HttpClientTest, AnswersInMemoryHaveALimit)
+{
+    net::HttpClient client;
+    client.setMaximumAnswerSize(1024 * 1024);
+    try {
+        client.get(url("big.bin"));
+        FAIL() << "expected the 3 MB answer to be refused";
+    } catch (const net::NetError& error) {
+        EXPECT_EQ(error.kind(), net::NetError::Kind::Protocol);
+        EXPECT_EQ(error.message(), QStringLiteral("La réponse du serveur 127.0.0.1 dépasse 1024 Ko"));
+    }
+    client.setMaximumAnswerSize(3 * 1024 * 1024);
+    EXPECT_EQ(client.get(url("big.bin")).size(), 3 * 1024 * 1024) << "exactly at the limit";
+    client.downloadToFile(url("big.bin"), local.filePath("big.bin"));
+    EXPECT_EQ(QFileInfo(local.filePath("big.bin")).size(), 3 * 1024 * 1024) << "files are not limited";
 }
 
 TEST_F(HttpClientTest, ProgressAndCancel)

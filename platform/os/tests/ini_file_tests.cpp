@@ -2,9 +2,12 @@
 #include "platform/os/os_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -42,6 +45,102 @@ TEST_F(IniFileTest, CaseInsensitiveNamesFirstOccurrenceWins)
     EXPECT_TRUE(ini.sectionExists("other"));
     EXPECT_EQ(ini.sections(), (QStringList{"SERVER", "Other"}));
     EXPECT_EQ(ini.keys("Server"), (QStringList{"Pathperso0", "Aliasperso0"}));
+}
+
+// A file another program holds locked, or that the session may not read: a
+// write must not replace it with the one line written.
+TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten)
+{
+    const QByteArray content = "[SERVER]\r\nPathperso0=/data/tamro.fdb\r\nPathperso1=/data/autre.fdb\r\n";
+    writeBytes(path, content);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this account reads any file (root)";
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Pathperso0", "none"), QStringLiteral("none"));
+    const std::function<void()> writes[] = {
+        [&] { ini.writeString("SERVER", "Pathperso2", "/data/new.fdb"); },
+        [&] { ini.deleteKey("SERVER", "Pathperso0"); },
+        [&] { ini.eraseSection("SERVER"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a write went through";
+        } catch (const os::OsError& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("Impossible de lire le fichier")))
+                << error.message().toStdString();
+        }
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(readBytes(path), content);
+}
+
+TEST_F(IniFileTest, AnsiLineInUtf8FileKeepsItsAccents)
+{
+    writeBytes(path, "\xEF\xBB\xBF[SERVER]\nAliasperso0=Base d'\xC3\xA9t\xC3\xA9\nAliasperso1=Soci\xE9t\xE9\n");
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Aliasperso0"), QString::fromUtf8("Base d'été"));
+    EXPECT_EQ(ini.readString("SERVER", "Aliasperso1"), QString::fromUtf8("Société"));
+    ini.writeString("SERVER", "pelmor", "35");
+    EXPECT_EQ(readBytes(path),
+              QByteArray("\xEF\xBB\xBF[SERVER]\nAliasperso0=Base d'\xC3\xA9t\xC3\xA9\n"
+                         "Aliasperso1=Soci\xC3\xA9t\xC3\xA9\npelmor=35\n"));
+}
+
+// "copy /b a.ini+b.ini": the second file's byte order mark stands before its first line.
+TEST_F(IniFileTest, ByteOrderMarkInsideTheFileHidesNoLine)
+{
+    struct Case {
+        QByteArray content;
+        QStringList sections;
+        const char* section;
+        const char* value;
+        QByteArray written; // after writing new=x in [A]
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF[A]\r\nk=1\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n",
+         {"A", "B"},
+         "B",
+         "2",
+         "\xEF\xBB\xBF[A]\r\nk=1\r\nnew=x\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n"},
+        {"[A]\r\nk=1\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n",
+         {"A", "B"},
+         "B",
+         "2",
+         "[A]\r\nk=1\r\nnew=x\r\n\xEF\xBB\xBF[B]\r\nk=2\r\n"},
+        {"[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\n", {"A"}, "A", "1", "[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\nnew=x\r\n"},
+    };
+    for (const Case& tried : cases) {
+        writeBytes(path, tried.content);
+        os::IniFile ini(path);
+        EXPECT_EQ(ini.sections(), tried.sections) << tried.content.constData();
+        EXPECT_EQ(ini.readString(tried.section, "k"), QLatin1String(tried.value)) << tried.content.constData();
+        ini.writeString("A", "new", "x");
+        EXPECT_EQ(readBytes(path), tried.written) << "other lines kept as they were";
+    }
+    writeBytes(path, "[A]\r\nk=1\r\n\xEF\xBB\xBFother=3\r\n");
+    EXPECT_EQ(os::IniFile(path).readString("A", "other"), QStringLiteral("3"));
+}
+
+TEST_F(IniFileTest, FileBeyondTheLimitIsNotReadNorOverwritten)
+{
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SERVER]\nPathperso0=/data/tamro.fdb\n");
+        ASSERT_TRUE(file.resize(os::IniFile::maximumFileSize + 1)); // sparse: no disk used
+    }
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.readString("SERVER", "Pathperso0", "none"), QStringLiteral("none"));
+    try {
+        ini.writeString("SERVER", "pelmor", "35");
+        ADD_FAILURE() << "the write went through";
+    } catch (const os::OsError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Impossible de lire le fichier %1 : le fichier dépasse 64 Mo").arg(path));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), os::IniFile::maximumFileSize + 1);
 }
 
 TEST_F(IniFileTest, ManySectionsAndKeysListedOnceInFileOrder)

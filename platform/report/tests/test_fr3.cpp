@@ -201,6 +201,23 @@ TEST(Fr3, CompressedTemplateInflatingBeyondTheCapIsRefused)
     }
 }
 
+TEST(Fr3, TemplateFileBeyondTheCapIsRefusedUnread)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("image-disque.fr3"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(Fr3Reader::maximumDecompressedSize + 1)); // sparse: no disk used
+    }
+    try {
+        Fr3Reader().readFile(path);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Le modèle \"%1\" dépasse 64 Mo").arg(path));
+    }
+}
+
 TEST(TemplateColor, ReadsEveryNameAndNumberOfTheFormat)
 {
     struct ColorCase {
@@ -291,6 +308,25 @@ TEST(Fr3, UnknownColourIsDrawnAsNoneAndWarnedOnce)
     EXPECT_TRUE(reader.warnings().isEmpty());
 }
 
+// A template cut anywhere before its end (a copy stopped halfway) is refused:
+// read as far as it goes, then saved, it would lose the rest of the report.
+TEST(Fr3, TemplateCutAnywhereIsRefused)
+{
+    const QByteArray whole = Fr3Writer().write(fullTemplate());
+    const qsizetype end = whole.lastIndexOf("</TfrxReport>");
+    ASSERT_GT(end, 0);
+    for (qsizetype cut = 0; cut < end + qsizetype(sizeof("</TfrxReport") - 1); ++cut)
+        EXPECT_THROW(Fr3Reader().readBytes(whole.left(cut), QStringLiteral("coupé.fr3")), ReportError)
+            << "cut at " << cut << " of " << whole.size();
+    try {
+        Fr3Reader().readBytes(whole.left(end), QStringLiteral("coupé.fr3"));
+    } catch (const ReportError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral(
+            "Le modèle d'état \"coupé.fr3\" est illisible : le fichier s'arrête avant la fin du modèle")))
+            << error.message().toStdString();
+    }
+}
+
 TEST(Fr3, HandWrittenTemplatesLoadSaveLoadEqual)
 {
     for (const char* name : {"groups.fr3", "subdetail.fr3"}) {
@@ -332,6 +368,8 @@ TEST(Fr3, UnreadableFilesGiveClearErrors)
     const QString missing = dataPath(QStringLiteral("absent.fr3"));
     const ErrorCase cases[] = {
         {dataPath(QStringLiteral("malformed.fr3")), QStringLiteral("malformed.fr3\" est illisible")},
+        {dataPath(QStringLiteral("malformed.fr3")),
+         QStringLiteral("est illisible : le texte XML est mal formé (ligne")},
         {missing, QStringLiteral("Fichier \"%1\" inexistant").arg(missing)},
         {dataPath(QStringLiteral("ancien.frf")),
          QStringLiteral("Il s'agit d'un état de type 'ancienne version de FastReport (2.xx)'"

@@ -70,6 +70,23 @@ TEST_F(LibreOfficeSample, LetterKeepsBulletsAndNumbers)
     EXPECT_NEAR(2 / 2.54 * 96, indented.blockFormat().leftMargin(), 0.5);
 }
 
+// A value cut anywhere (a truncated BLOB, a file copied halfway) gives the text
+// read so far: never a crash, never text the whole letter does not hold.
+TEST_F(LibreOfficeSample, LetterCutAnywhereGivesTheTextReadSoFar)
+{
+    const QByteArray rtf = testing::readTestFile(QStringLiteral("libreoffice/letter.rtf"));
+    ASSERT_FALSE(rtf.isEmpty());
+    QTextDocument whole;
+    RtfReader::read(rtf, whole);
+    const QString wholeText = whole.toPlainText().simplified();
+    for (qsizetype cut = QByteArrayLiteral("{\\rtf").size(); cut < rtf.size(); ++cut) {
+        QTextDocument part;
+        RtfReader::read(rtf.left(cut), part);
+        const QString partText = part.toPlainText().simplified();
+        ASSERT_TRUE(wholeText.startsWith(partText)) << "cut at " << cut << ": " << partText.toStdString();
+    }
+}
+
 TEST_F(LibreOfficeSample, LetterKeepsItsTable)
 {
     load("letter.rtf");

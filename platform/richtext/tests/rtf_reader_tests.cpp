@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Truncated", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Bonjour \b tout le mon)",
                  QStringLiteral("Bonjour tout le mon")},
         TextCase{"TruncatedInsideAWord", R"({\rtf1 abc\pa)", QStringLiteral("abc")},
-        TextCase{"TruncatedEscape", R"({\rtf1 abc\'e)", QStringLiteral("abce")},
+        TextCase{"TruncatedEscape", R"({\rtf1 abc\'e)", QStringLiteral("abc")},
+        TextCase{"TruncatedUnicode", R"({\rtf1 abc\u83)", QStringLiteral("abc")}, // "\u8364" cut short
+        TextCase{"TruncatedUnicodeWithoutNumber", R"({\rtf1 abc\u)", QStringLiteral("abc")},
+        TextCase{"UnicodeWithoutNumber", R"({\rtf1 a\u b})", QStringLiteral("ab")},
+        TextCase{"UnicodeControlCharacter", R"({\rtf1 a\u1?b\u0?c})", QStringLiteral("abc")},
         TextCase{"TrailingBackslash", "{\\rtf1 abc\\", QStringLiteral("abc")},
         TextCase{"BadHexEscape", R"({\rtf1 a\'zzb})", QStringLiteral("azzb")},
         TextCase{"ExtraClosingBraces", R"({\rtf1 a}}}} b)", QStringLiteral("a")},

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -177,6 +178,42 @@ TEST_F(PivotFilesTest, ABadLayoutFileLeavesTheGridAsItWasWithAFrenchMessage)
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(messages.lastText().contains(QDir::toNativeSeparators(path("bad.cubelayout"))));
     EXPECT_EQ(other.grid.captureLayout().toText(), before);
+}
+
+// The message names the cause in French, whatever the fault of the file.
+TEST_F(PivotFilesTest, ABadLayoutFileSaysWhyInFrench)
+{
+    const QString good = grid.captureLayout().toText();
+    QString missingField = good;
+    missingField.replace("\"REGION\"", "\"ABSENT\"");
+    QString otherVersion = good;
+    otherVersion.replace(QStringLiteral("\"version\":%1").arg(Layout::version),
+                         QStringLiteral("\"version\":%1").arg(Layout::version + 1));
+    ASSERT_NE(otherVersion, good);
+    Layout filteringAnAbsentField = grid.captureLayout();
+    filteringAnAbsentField.gridOptions.insert("filterFields", QJsonArray{"ABSENT"});
+    const QString badFilter = filteringAnAbsentField.toText();
+    const std::pair<QString, QString> cases[] = {
+        {missingField, QString::fromUtf8("les données n'ont pas de champ « ABSENT »")},
+        {QStringLiteral("pas un schéma"), QString::fromUtf8("ce n'est pas un schéma d'analyse")},
+        {otherVersion, QString::fromUtf8("le schéma vient d'une autre version")},
+        {badFilter, QString::fromUtf8("les données n'ont pas de champ « ABSENT »")},
+    };
+    OtherGrid other(table);
+    for (const auto& [text, cause] : cases) {
+        QFile bad(path("bad.cubelayout"));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(text.toUtf8());
+        bad.close();
+        ui::MessageRecorder messages;
+        other.grid.fileCommands()->setOpenFileChooser(
+            [&](const QString&, const QString&) { return path("bad.cubelayout"); });
+        other.grid.fileCommands()->askOpenLayout();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.lastText(),
+                  QString::fromUtf8("Le fichier « %1 » n'est pas un schéma d'analyse lisible (%2).")
+                      .arg(QDir::toNativeSeparators(path("bad.cubelayout")), cause));
+    }
 }
 
 TEST_F(PivotFilesTest, ASavedCubeOpensWithoutADatabaseWithTheSameCellsAndLayout)
