@@ -302,6 +302,7 @@ constexpr DefaultRow kTable[] = {
 constexpr DefaultRow kPlatformRows[] = {
     {"lc_ProtocolUnavailable", "The %s protocol is not available on this system. Use TCP/IP or a local connection."},
     {"lc_RowNotApplied", "Row not found or not unique: the change was not applied."},
+    {"lc_RowChangedElsewhere", "The row was changed by another user since it was read: the change was not applied."},
     {"lc_Checks", "Checks"},
     {"lc_OtherObjects", "Other objects"},
 };

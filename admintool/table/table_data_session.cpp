@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 
+#include <ibase.h>
+
 #include <cstring>
 #include <future>
 
@@ -22,6 +24,60 @@ const QString kSavepoint = QStringLiteral("TAMRO_DATA_APPLY");
 int roundedRowSize(unsigned messageSize)
 {
     return int((std::max<unsigned>(messageSize, 1) + 7) & ~7u);
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// The page trims a CHAR column's padding, the statement does not.
+bool sameStoredValue(const QVariant& stored, const QVariant& read)
+{
+    if (stored.isNull() || read.isNull())
+        return stored.isNull() == read.isNull();
+    if (stored.typeId() == QMetaType::QString && read.typeId() == QMetaType::QString)
+        return withoutTrailingBlanks(stored.toString()) == withoutTrailingBlanks(read.toString());
+    return stored == read;
+}
+
+QString statementOf(const TRowChange& change, const TEditStatements& statements)
+{
+    return change.kind == TRowChange::Kind::Insert ? statements.insert
+        : change.kind == TRowChange::Kind::Delete  ? statements.remove
+                                                   : statements.modify;
+}
+
+// The key finds the row the page read; a modify or delete keyed on it alone
+// would overwrite what another user wrote since. The row is read again under
+// a lock and every value the page showed must still be there (BLOBs are
+// not compared: reading them all again would cost more than the edit).
+void checkUnchangedElsewhere(db::Database* database, db::Transaction& transaction, const TRowChange& change,
+                             const TEditStatements& statements)
+{
+    if (change.kind == TRowChange::Kind::Insert || statements.refresh.isEmpty())
+        return;
+    const TEditStatement parsed = TEditStatement::parse(statements.refresh + QStringLiteral(" with lock"));
+    db::Statement statement(database, &transaction);
+    statement.prepare(parsed.serverSql);
+    for (int index = 0; index < parsed.parameterNames.size(); ++index)
+        statement.setParam(index, change.oldValues.value(parsed.parameterNames.at(index)));
+    statement.execute();
+    if (!statement.fetch())
+        throw db::DatabaseError(TTableDataSession::rowNotAppliedText());
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        const db::ColumnInfo& info = statement.column(column);
+        const auto stored = change.oldValues.constFind(info.displayName());
+        if (info.sqlType == SQL_BLOB || info.sqlType == SQL_ARRAY || stored == change.oldValues.constEnd())
+            continue;
+        if (!sameStoredValue(*stored, statement.value(column)))
+            throw db::DatabaseError(TTableDataSession::rowChangedElsewhereText());
+    }
+    statement.close();
 }
 
 } // namespace
@@ -75,6 +131,11 @@ TTableDataSession::~TTableDataSession()
 QString TTableDataSession::rowNotAppliedText()
 {
     return lc("lc_RowNotApplied");
+}
+
+QString TTableDataSession::rowChangedElsewhereText()
+{
+    return lc("lc_RowChangedElsewhere");
 }
 
 void TTableDataSession::open(const QString& databaseName, const QStringList& params)
@@ -265,11 +326,10 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
         core.transData.savepoint(kSavepoint);
         try {
             for (const TRowChange& change : changes) {
-                const QString& sql = change.kind == TRowChange::Kind::Insert ? statements.insert
-                    : change.kind == TRowChange::Kind::Delete                ? statements.remove
-                                                                             : statements.modify;
+                const QString sql = statementOf(change, statements);
                 if (sql.isEmpty())
                     throw db::DatabaseError(QStringLiteral("The data cannot be changed"));
+                checkUnchangedElsewhere(core.select.database(), core.transData, change, statements);
                 const TEditStatement parsed = TEditStatement::parse(sql);
                 db::Statement statement(core.select.database(), &core.transData);
                 statement.prepare(parsed.serverSql);

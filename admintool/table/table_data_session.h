@@ -64,6 +64,8 @@ public:
 
     // The message of an apply refused because a row was not found or not unique.
     static QString rowNotAppliedText();
+    // The message of an apply refused because another user changed the row since it was read.
+    static QString rowChangedElsewhereText();
 
 signals:
     void opened(const wyn::TDataOpening& opening);

@@ -335,6 +335,78 @@ TEST_F(TableDataTest, DeletingOneOfTwoIdenticalRowsFailsAndLeavesBoth)
     EXPECT_TRUE(window->close());
 }
 
+// A row another session changed or deleted after the page read it: the
+// page's change is refused and what the other session wrote stays.
+TEST_F(TableDataTest, AnEditOfARowAnotherSessionChangedOrDeletedIsRefused)
+{
+    struct Case {
+        const char* elsewhere;
+        bool deleteRow;
+        const char* expectedMessage;
+        const char* remaining;
+    };
+    const Case cases[] = {
+        {"update T_EDIT set LABEL = 'theirs' where ID = 2", false,
+         "The row was changed by another user since it was read: the change was not applied.", "theirs"},
+        {"update T_EDIT set LABEL = 'theirs' where ID = 2", true,
+         "The row was changed by another user since it was read: the change was not applied.", "theirs"},
+        {"delete from T_EDIT where ID = 2", false, "Row not found or not unique: the change was not applied.", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.elsewhere);
+        fixture->executeElsewhere(
+            {QStringLiteral("update or insert into T_EDIT (ID, LABEL) values (2, 'two') matching (ID)")});
+        TableMessageRecorder boxes;
+        boxes.answer = true;
+        auto window = open(QStringLiteral("T_EDIT"));
+        ASSERT_TRUE(enterData(*window));
+        TTableDataPage& page = *window->dataPage();
+        TTableData& data = page.data();
+        data.setRecNo(2);
+        ASSERT_EQ(data.fieldByName(QStringLiteral("ID"))->value().toInt(), 2);
+        fixture->executeElsewhere({QString::fromLatin1(test.elsewhere)});
+        if (test.deleteRow) {
+            data.remove();
+        } else {
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("mine"));
+            data.post();
+        }
+        boxes.answer = false;
+        try {
+            page.commit();
+            ADD_FAILURE() << "the change overwrote the other session's";
+        } catch (const db::DatabaseError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(test.expectedMessage));
+        }
+        EXPECT_TRUE(data.updatesPending());
+        EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select coalesce(max(LABEL), '') from T_EDIT where ID = 2"))
+                      .toString(),
+                  QString::fromLatin1(test.remaining));
+        EXPECT_TRUE(window->close());
+    }
+}
+
+// An unchanged row still takes the edit, a CHAR column's padding and a NULL included.
+TEST_F(TableDataTest, AnEditOfARowNobodyElseChangedIsWritten)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table T_PAD (ID integer not null primary key, CODE char(6), AMOUNT numeric(9,2), "
+                        "SEEN timestamp, NOTE blob sub_type 1, EMPTY varchar(5))"),
+         QStringLiteral("insert into T_PAD values (1, 'ab', 12.30, '2026-01-02 03:04:05', 'text', null)")});
+    auto window = open(QStringLiteral("T_PAD"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    data.first();
+    data.edit();
+    data.fieldByName(QStringLiteral("CODE"))->setValue(QStringLiteral("cd"));
+    data.post();
+    page.commit();
+    EXPECT_FALSE(data.updatesPending());
+    EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select trim(CODE) from T_PAD")).toString(), QStringLiteral("cd"));
+}
+
 TEST_F(TableDataTest, AnApplyFailingOnItsThirdStatementUndoesTheFirstTwoAndKeepsEveryEdit)
 {
     auto window = open(QStringLiteral("T_EDIT"));
