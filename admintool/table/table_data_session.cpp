@@ -138,6 +138,11 @@ QString TTableDataSession::rowChangedElsewhereText()
     return lc("lc_RowChangedElsewhere");
 }
 
+QString TTableDataSession::editsLostText()
+{
+    return lc("lc_DataEditsLost");
+}
+
 void TTableDataSession::open(const QString& databaseName, const QStringList& params)
 {
     if (m_worker)
@@ -371,6 +376,20 @@ void TTableDataSession::rollback()
         if (core.transData.active())
             core.transData.rollback();
     });
+}
+
+bool TTableDataSession::closeIfLost()
+{
+    bool lost = false;
+    wait([&lost](Core& core) {
+        if (core.select.database()->testConnection())
+            return;
+        lost = true;
+        core.transData.abandon();
+    });
+    if (lost)
+        close();
+    return lost;
 }
 
 void TTableDataSession::cancel()

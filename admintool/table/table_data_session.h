@@ -58,6 +58,10 @@ public:
     void commit(bool retaining);
     void rollback();
     bool transactionActive() const { return m_transactionActive.load(); }
+    // Waited for: when the server ended the attachment (an administrator, a
+    // shutdown), transData is let go without a server call, the session
+    // closes and true comes back; the next open attaches again.
+    bool closeIfLost();
     bool busy() const { return m_posted.load() > 0; }
     // From the GUI thread: stops the running statement.
     void cancel();
@@ -66,6 +70,8 @@ public:
     static QString rowNotAppliedText();
     // The message of an apply refused because another user changed the row since it was read.
     static QString rowChangedElsewhereText();
+    // The message of cached edits dropped because the attachment was lost.
+    static QString editsLostText();
 
 signals:
     void opened(const wyn::TDataOpening& opening);

@@ -407,6 +407,43 @@ TEST_F(TableDataTest, AnEditOfARowNobodyElseChangedIsWritten)
     EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select trim(CODE) from T_PAD")).toString(), QStringLiteral("cd"));
 }
 
+// The server ended the page's attachment (an administrator, a shutdown):
+// the window still closes, and says why the edits were not written.
+TEST_F(TableDataTest, AfterTheServerEndedThePagesAttachmentTheWindowCloses)
+{
+    for (const bool withEdits : {false, true}) {
+        SCOPED_TRACE(withEdits);
+        // The ended attachments include the tool's own: each case starts on a fresh database.
+        if (withEdits)
+            SetUp();
+        TableMessageRecorder boxes;
+        auto window = open(QStringLiteral("T_EDIT"));
+        ASSERT_TRUE(enterData(*window));
+        TTableData& data = window->dataPage()->data();
+        if (withEdits) {
+            data.first();
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("lost"));
+            data.post();
+        }
+        fixture->executeElsewhere(
+            {QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection")});
+        boxes.answer = true;
+        bool closed = false;
+        try {
+            closed = window->close();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "closing raised " << error.what();
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(boxes.messages,
+                  withEdits ? QStringList{QStringLiteral("The connection to the database was lost: the changes not "
+                                                         "yet committed were not written.")}
+                            : QStringList());
+        EXPECT_EQ(countElsewhere(QStringLiteral("where LABEL = 'lost'")), 0);
+    }
+}
+
 TEST_F(TableDataTest, AnApplyFailingOnItsThirdStatementUndoesTheFirstTwoAndKeepsEveryEdit)
 {
     auto window = open(QStringLiteral("T_EDIT"));
