@@ -444,6 +444,50 @@ TEST_F(TableDataTest, AfterTheServerEndedThePagesAttachmentTheWindowCloses)
     }
 }
 
+// Names in lower case, with blanks and with quotes reach the server quoted
+// in every statement the page writes: select, count, modify, insert, delete.
+TEST_F(TableDataTest, ATableWithQuotedNamesIsReadCountedAndEdited)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table \"odd \"\"Name\"\" t\" (\"the id\" integer not null primary key, "
+                        "\"Label\" varchar(10), \"x\"\"y\" integer)"),
+         QStringLiteral("insert into \"odd \"\"Name\"\" t\" values (1, 'one', 10)"),
+         QStringLiteral("insert into \"odd \"\"Name\"\" t\" values (2, 'two', 20)")});
+    TableMessageRecorder boxes;
+    boxes.answer = true;
+    auto window = open(QStringLiteral("odd \"Name\" t"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    ASSERT_EQ(data.recordCount(), 2);
+    QSignalSpy counted(&page, &TTableDataPage::countShown);
+    page.recordCount();
+    ASSERT_TRUE(counted.wait(10000));
+    EXPECT_EQ(window->statusBar()->Panels().Items(1)->Text(), QStringLiteral("Record Count: 2"));
+
+    data.first();
+    data.edit();
+    data.fieldByName(QStringLiteral("Label"))->setValue(QStringLiteral("uno"));
+    data.fieldByName(QStringLiteral("x\"y"))->setValue(11);
+    data.post();
+    data.last();
+    data.remove();
+    data.append();
+    data.fieldByName(QStringLiteral("the id"))->setValue(3);
+    data.fieldByName(QStringLiteral("Label"))->setValue(QStringLiteral("three"));
+    data.post();
+    page.commit();
+    EXPECT_FALSE(data.updatesPending());
+    const QString table = QStringLiteral("\"odd \"\"Name\"\" t\"");
+    EXPECT_EQ(fixture
+                  ->valueElsewhere(QStringLiteral("select list(\"the id\" || ':' || \"Label\" || ':' || "
+                                                  "coalesce(\"x\"\"y\", 0), ' ') from (select * from %1 order by 1)")
+                                       .arg(table))
+                  .toString(),
+              QStringLiteral("1:uno:11 3:three:0"));
+    EXPECT_TRUE(window->close());
+}
+
 TEST_F(TableDataTest, AnApplyFailingOnItsThirdStatementUndoesTheFirstTwoAndKeepsEveryEdit)
 {
     auto window = open(QStringLiteral("T_EDIT"));
