@@ -471,14 +471,29 @@ void Twnd_wyn_GrantMan::grantAll(bool grant)
     if (!grantee || !granteeCanHold(grantee))
         return;
     const TGranteeKind granteeKind = granteeKindOf(kindOf(grantee));
-    for (int category = 0; category < tvObjects->topLevelItemCount(); ++category) {
-        QTreeWidgetItem* parent = tvObjects->topLevelItem(category);
-        for (int row = 0; row < parent->childCount(); ++row) {
-            QTreeWidgetItem* object = parent->child(row);
-            const QString privilege = kindOf(object) == otProcedure ? QStringLiteral("EXECUTE") : QStringLiteral("ALL");
-            m_dataModule.SetGrantTo(grant, kindOf(object), object->text(0), grantee->text(0), privilege,
-                                    flagsOf(object) & GrantOption, granteeKind);
+    reloadingAfter([&] {
+        for (int category = 0; category < tvObjects->topLevelItemCount(); ++category) {
+            QTreeWidgetItem* parent = tvObjects->topLevelItem(category);
+            for (int row = 0; row < parent->childCount(); ++row) {
+                QTreeWidgetItem* object = parent->child(row);
+                const QString privilege =
+                    kindOf(object) == otProcedure ? QStringLiteral("EXECUTE") : QStringLiteral("ALL");
+                m_dataModule.SetGrantTo(grant, kindOf(object), object->text(0), grantee->text(0), privilege,
+                                        flagsOf(object) & GrantOption, granteeKind);
+            }
         }
+    });
+}
+
+void Twnd_wyn_GrantMan::reloadingAfter(const std::function<void()>& statements)
+{
+    // Each statement commits alone: after a failure part of the list is
+    // written, and the display must show it rather than the state before.
+    try {
+        statements();
+    } catch (...) {
+        loadPrivileges();
+        throw;
     }
     loadPrivileges();
 }
@@ -501,10 +516,11 @@ void Twnd_wyn_GrantMan::pastePrivileges()
         return;
     WaitCursor wait;
     const TGranteeKind granteeKind = granteeKindOf(kindOf(grantee));
-    for (const GrantPaste::Grant& grant : GrantPaste::grants(m_copied))
-        m_dataModule.SetGrantTo(true, grant.kind, grant.object, grantee->text(0), grant.privileges, grant.grantOption,
-                                granteeKind);
-    loadPrivileges();
+    reloadingAfter([&] {
+        for (const GrantPaste::Grant& grant : GrantPaste::grants(m_copied))
+            m_dataModule.SetGrantTo(true, grant.kind, grant.object, grantee->text(0), grant.privileges,
+                                    grant.grantOption, granteeKind);
+    });
 }
 
 void ShowGrantManager(Tdm_wyn_Main& dataModule, QWidget* parent, const QString& granteeName, TObjectType granteeKind,

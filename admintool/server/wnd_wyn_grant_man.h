@@ -84,6 +84,8 @@ private:
     void addCategory(QTreeWidget* tree, TObjectType kind, const QStringList& names);
     QStringList names(const QString& sql);
     void loadPrivileges();
+    // Runs the statements and reloads the privileges, also when one fails (the failure goes on).
+    void reloadingAfter(const std::function<void()>& statements);
     QTreeWidgetItem* focusedGrantee() const;
     // False, with the error box, for a grantee that cannot hold privileges (a table).
     bool granteeCanHold(QTreeWidgetItem* grantee) const;

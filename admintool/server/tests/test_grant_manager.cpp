@@ -199,6 +199,19 @@ TEST_F(GrantManagerTest, GrantAllAndRevokeAll)
     EXPECT_TRUE(privilegesOf("AUDITORS").isEmpty());
 }
 
+// A table dropped by someone else after the window filled stops Grant All
+// midway: the error reaches the caller, and the display shows what the
+// statements before it granted (each one is committed).
+TEST_F(GrantManagerTest, GrantAllStoppedMidwayShowsWhatItGranted)
+{
+    fixture.execute({"drop table WIDE_T"});
+    window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
+    EXPECT_THROW(window.grantAll(true), std::exception);
+    EXPECT_FALSE(privilegesOf("AUDITORS").isEmpty());
+    EXPECT_EQ(GM::flagsOf(window.objectNode(otTable, "MEDIUM_T")) & GM::Select, GM::Select);
+    EXPECT_EQ(GM::flagsOf(window.objectNode(otProcedure, "P_ONE")), 0);
+}
+
 TEST_F(GrantManagerTest, PasteGrantsWhatTheCopiedGranteeHeld)
 {
     window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
