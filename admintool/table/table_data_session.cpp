@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 #include <ibase.h>
 
@@ -52,20 +53,33 @@ QString statementOf(const TRowChange& change, const TEditStatements& statements)
                                                    : statements.modify;
 }
 
+// The row's key values as one text, to know the rows the page wrote itself.
+QString keyTextOf(const QStringList& keyNames, const QHash<QString, QVariant>& values)
+{
+    QString text;
+    for (const QString& name : keyNames) {
+        const QVariant value = values.value(name);
+        text += value.isNull() ? QStringLiteral("\x1fN") : QStringLiteral("\x1fV") + value.toString();
+    }
+    return text;
+}
+
 // The key finds the row the page read; a modify or delete keyed on it alone
 // would overwrite what another user wrote since. The row is read again under
 // a lock and every value the page showed must still be there (BLOBs are
-// not compared: reading them all again would cost more than the edit).
+// not compared: reading them all again would cost more than the edit). A
+// row the page wrote itself is not compared: its triggers and defaults may
+// have changed it without the page knowing.
 void checkUnchangedElsewhere(db::Database* database, db::Transaction& transaction, const TRowChange& change,
-                             const TEditStatements& statements)
+                             const TEditStatement& refresh, const QSet<QString>& writtenKeys)
 {
-    if (change.kind == TRowChange::Kind::Insert || statements.refresh.isEmpty())
+    if (change.kind == TRowChange::Kind::Insert || refresh.serverSql.isEmpty()
+        || writtenKeys.contains(keyTextOf(refresh.parameterNames, change.oldValues)))
         return;
-    const TEditStatement parsed = TEditStatement::parse(statements.refresh + QStringLiteral(" with lock"));
     db::Statement statement(database, &transaction);
-    statement.prepare(parsed.serverSql);
-    for (int index = 0; index < parsed.parameterNames.size(); ++index)
-        statement.setParam(index, change.oldValues.value(parsed.parameterNames.at(index)));
+    statement.prepare(refresh.serverSql + QStringLiteral(" with lock"));
+    for (int index = 0; index < refresh.parameterNames.size(); ++index)
+        statement.setParam(index, change.oldValues.value(refresh.parameterNames.at(index)));
     statement.execute();
     if (!statement.fetch())
         throw db::DatabaseError(TTableDataSession::rowNotAppliedText());
@@ -116,6 +130,8 @@ public:
 
     db::Transaction transData;
     db::Statement select;
+    // The keys of the rows the page wrote since it last read its rows.
+    QSet<QString> writtenKeys;
 };
 
 TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent)
@@ -256,6 +272,7 @@ void TTableDataSession::openStatement(const QString& sql, int blockRows)
         [this, sql, blockRows](Core& core) {
             if (core.select.isOpen())
                 core.select.close();
+            core.writtenKeys.clear();
             core.transData.ensureStarted();
             core.select.prepare(sql);
             core.select.execute();
@@ -329,12 +346,14 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
     wait([&changes, &statements](Core& core) {
         core.transData.ensureStarted();
         core.transData.savepoint(kSavepoint);
+        const TEditStatement refresh = TEditStatement::parse(statements.refresh);
+        QStringList written;
         try {
             for (const TRowChange& change : changes) {
                 const QString sql = statementOf(change, statements);
                 if (sql.isEmpty())
                     throw db::DatabaseError(QStringLiteral("The data cannot be changed"));
-                checkUnchangedElsewhere(core.select.database(), core.transData, change, statements);
+                checkUnchangedElsewhere(core.select.database(), core.transData, change, refresh, core.writtenKeys);
                 const TEditStatement parsed = TEditStatement::parse(sql);
                 db::Statement statement(core.select.database(), &core.transData);
                 statement.prepare(parsed.serverSql);
@@ -348,6 +367,8 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
                 // row (a float, a BLOB) or several (identical rows).
                 if (change.kind != TRowChange::Kind::Insert && statement.rowsAffected() != 1)
                     throw db::DatabaseError(rowNotAppliedText());
+                if (change.kind != TRowChange::Kind::Delete)
+                    written << keyTextOf(refresh.parameterNames, change.values);
             }
         } catch (...) {
             core.transData.rollbackToSavepoint(kSavepoint);
@@ -355,6 +376,8 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
             throw;
         }
         core.transData.releaseSavepoint(kSavepoint);
+        for (const QString& key : std::as_const(written))
+            core.writtenKeys.insert(key);
     });
 }
 

@@ -387,6 +387,41 @@ TEST_F(TableDataTest, AnEditOfARowAnotherSessionChangedOrDeletedIsRefused)
     }
 }
 
+// A row the page wrote itself, changed again by the table's trigger, takes
+// a second edit: the trigger is not another user.
+TEST_F(TableDataTest, ARowThePageWroteTakesASecondEditAfterItsTriggerChangedIt)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table T_STAMP (ID integer not null primary key, LABEL varchar(10), EDITS integer)"),
+         QStringLiteral("create trigger T_STAMP_BU for T_STAMP before insert or update as "
+                        "begin new.EDITS = coalesce(old.EDITS, 0) + 1; end"),
+         QStringLiteral("insert into T_STAMP (ID, LABEL) values (1, 'one')")});
+    auto window = open(QStringLiteral("T_STAMP"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    data.append();
+    data.fieldByName(QStringLiteral("ID"))->setValue(2);
+    data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("two"));
+    data.post();
+    page.commit();
+    for (const char* label : {"first", "second"}) {
+        SCOPED_TRACE(label);
+        for (const int id : {1, 2}) {
+            data.first();
+            while (data.fieldByName(QStringLiteral("ID"))->value().toInt() != id)
+                data.next();
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QString::fromLatin1(label));
+            data.post();
+        }
+        page.commit();
+        EXPECT_FALSE(data.updatesPending());
+    }
+    EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select list(LABEL || EDITS) from T_STAMP")).toString(),
+              QStringLiteral("second3,second3"));
+}
+
 // An unchanged row still takes the edit, a CHAR column's padding and a NULL included.
 TEST_F(TableDataTest, AnEditOfARowNobodyElseChangedIsWritten)
 {
