@@ -207,7 +207,7 @@ void TTableDataSession::publishState(Core& core)
     m_transactionActive.store(core.transData.active());
 }
 
-void TTableDataSession::post(std::function<void(Core&)> work, std::function<void(const QString&)> onFailure)
+void TTableDataSession::post(std::function<Completion(Core&)> work, std::function<void(const QString&)> onFailure)
 {
     if (!m_worker)
         return;
@@ -215,10 +215,11 @@ void TTableDataSession::post(std::function<void(Core&)> work, std::function<void
         emit busyChanged(true);
     m_worker->post([this, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
         QString failure;
+        Completion completion;
         try {
             if (!m_core)
                 throw db::DatabaseError(QStringLiteral("The data page is not connected"));
-            work(*m_core);
+            completion = work(*m_core);
             publishState(*m_core);
         } catch (const db::DatabaseError& error) {
             failure = error.message();
@@ -229,11 +230,15 @@ void TTableDataSession::post(std::function<void(Core&)> work, std::function<void
             publishState(*m_core);
         QMetaObject::invokeMethod(
             this,
-            [this, failure, onFailure] {
-                if (!failure.isEmpty())
-                    onFailure(failure);
+            [this, failure, onFailure, completion] {
+                // The page is no longer busy before it hears the outcome:
+                // what the outcome enables must not read it as still busy.
                 if (m_posted.fetch_sub(1) == 1)
                     emit busyChanged(false);
+                if (!failure.isEmpty())
+                    onFailure(failure);
+                else if (completion)
+                    completion();
             },
             Qt::QueuedConnection);
     });
@@ -282,8 +287,7 @@ void TTableDataSession::openStatement(const QString& sql, int blockRows)
             opening.layout.setContext(nullptr, nullptr);
             opening.rowSize = roundedRowSize(core.select.rowBufferSize());
             opening.first = core.fetch(blockRows);
-            QMetaObject::invokeMethod(
-                this, [this, opening] { emit opened(opening); }, Qt::QueuedConnection);
+            return Completion([this, opening] { emit opened(opening); });
         },
         [this](const QString& message) { emit failed(message); });
 }
@@ -305,8 +309,7 @@ void TTableDataSession::countRows(const QString& sql)
             statement.execute();
             const QVariant value = statement.fetch() ? statement.value(0) : QVariant();
             statement.close();
-            QMetaObject::invokeMethod(
-                this, [this, value] { emit counted(value); }, Qt::QueuedConnection);
+            return Completion([this, value] { emit counted(value); });
         },
         [this](const QString& message) { emit failed(message); });
 }
@@ -321,8 +324,7 @@ void TTableDataSession::executeAlone(const QString& sql)
             statement.prepare(sql);
             statement.execute();
             own.commit();
-            QMetaObject::invokeMethod(
-                this, [this] { emit emptied(); }, Qt::QueuedConnection);
+            return Completion([this] { emit emptied(); });
         },
         [this](const QString& message) { emit failed(message); });
 }

@@ -82,7 +82,9 @@ signals:
 
 private:
     class Core;
-    void post(std::function<void(Core&)> work, std::function<void(const QString&)> onFailure);
+    // What a posted task tells the GUI thread once it succeeded.
+    using Completion = std::function<void()>;
+    void post(std::function<Completion(Core&)> work, std::function<void(const QString&)> onFailure);
     void wait(const std::function<void(Core&)>& work);
     void publishState(Core& core);
 

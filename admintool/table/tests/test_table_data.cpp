@@ -523,6 +523,31 @@ TEST_F(TableDataTest, ATableWithQuotedNamesIsReadCountedAndEdited)
     EXPECT_TRUE(window->close());
 }
 
+// When the rows arrive the page's worker is free: Stop is off, and an edit
+// made at once enables Commit (it used to wait for a later event).
+TEST_F(TableDataTest, WhenTheRowsArriveThePageIsNoLongerBusy)
+{
+    auto window = open(QStringLiteral("T_EDIT"));
+    TTableDataPage& page = *window->dataPage();
+    QList<bool> stopEnabled;
+    QList<bool> commitEnabled;
+    QObject::connect(&page, &TTableDataPage::dataOpened, &page, [&](bool succeeded) {
+        if (!succeeded)
+            return;
+        stopEnabled << page.action("acStop")->isEnabled();
+        TTableData& data = page.data();
+        data.first();
+        data.edit();
+        data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("at once"));
+        data.post();
+        commitEnabled << page.action("acCommit")->isEnabled();
+    });
+    ASSERT_TRUE(enterData(*window));
+    EXPECT_EQ(stopEnabled, QList<bool>{false});
+    EXPECT_EQ(commitEnabled, QList<bool>{true});
+    page.data().cancelUpdates();
+}
+
 TEST_F(TableDataTest, AnApplyFailingOnItsThirdStatementUndoesTheFirstTwoAndKeepsEveryEdit)
 {
     auto window = open(QStringLiteral("T_EDIT"));
