@@ -154,7 +154,14 @@ void showFlags(QTreeWidgetItem* node, int flags, const PrivilegeImages& images)
 
 QString indexKey(TObjectType kind, const QString& name)
 {
-    return QString::number(int(kind)) + u'|' + name.toUpper();
+    return QString::number(int(kind)) + u'|' + name;
+}
+
+// Names differing only in case are distinct objects ("aa_low" and AA_LOW);
+// a name looked up ignoring case finds the first of them.
+QString foldedIndexKey(TObjectType kind, const QString& name)
+{
+    return QString::number(int(kind)) + u'~' + name.toUpper();
 }
 
 } // namespace
@@ -322,6 +329,8 @@ void Twnd_wyn_GrantMan::addCategory(QTreeWidget* tree, TObjectType kind, const Q
             // The first object of a kind and name is the one a privilege lands on.
             if (!m_objectIndex.contains(indexKey(kind, name)))
                 m_objectIndex.insert(indexKey(kind, name), node);
+            if (!m_objectIndex.contains(foldedIndexKey(kind, name)))
+                m_objectIndex.insert(foldedIndexKey(kind, name), node);
         }
     }
 }
@@ -379,7 +388,9 @@ QTreeWidgetItem* Twnd_wyn_GrantMan::granteeNode(TObjectType kind, const QString&
 
 QTreeWidgetItem* Twnd_wyn_GrantMan::objectNode(TObjectType kind, const QString& name) const
 {
-    return m_objectIndex.value(indexKey(kind, name));
+    if (QTreeWidgetItem* exact = m_objectIndex.value(indexKey(kind, name)))
+        return exact;
+    return m_objectIndex.value(foldedIndexKey(kind, name));
 }
 
 void Twnd_wyn_GrantMan::focusGrantee(QTreeWidgetItem* node)

@@ -92,7 +92,7 @@ private:
 
     Tdm_wyn_Main& m_dataModule;
     QStringList m_copied;
-    // Object nodes by kind and upper-case name, and the ones showing a privilege.
+    // Object nodes by kind and name (as written and upper-cased), and the ones showing a privilege.
     QHash<QString, QTreeWidgetItem*> m_objectIndex;
     QList<QTreeWidgetItem*> m_shownNodes;
     int m_sortColumn = -1;
