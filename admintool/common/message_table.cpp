@@ -302,6 +302,8 @@ constexpr DefaultRow kTable[] = {
 constexpr DefaultRow kPlatformRows[] = {
     {"lc_ProtocolUnavailable", "The %s protocol is not available on this system. Use TCP/IP or a local connection."},
     {"lc_RowNotApplied", "Row not found or not unique: the change was not applied."},
+    {"lc_RowChangedElsewhere", "The row was changed by another user since it was read: the change was not applied."},
+    {"lc_DataEditsLost", "The connection to the database was lost: the changes not yet committed were not written."},
     {"lc_Checks", "Checks"},
     {"lc_OtherObjects", "Other objects"},
 };

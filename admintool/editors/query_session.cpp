@@ -180,7 +180,7 @@ void TQuerySession::rollback(const TSettings& settings)
 
 bool TQuerySession::checkTransaction(const std::function<bool()>& confirmCommit, const TSettings& settings)
 {
-    if (!m_worker || !m_transactionActive.load())
+    if (!m_worker || !m_transactionActive.load() || dropLostTransaction())
         return true;
     const bool commitIt = confirmCommit();
     auto settled = std::make_shared<std::promise<QString>>();
@@ -209,6 +209,21 @@ bool TQuerySession::checkTransaction(const std::function<bool()>& confirmCommit,
         return false;
     }
     return true;
+}
+
+bool TQuerySession::dropLostTransaction()
+{
+    auto tested = std::make_shared<std::promise<bool>>();
+    std::future<bool> dropped = tested->get_future();
+    m_worker->post([this, tested](db::Database&) {
+        bool lost = false;
+        if (m_core) {
+            lost = m_core->runner.DropLostTransaction();
+            publishState(*m_core);
+        }
+        tested->set_value(lost);
+    });
+    return dropped.get();
 }
 
 void TQuerySession::close()

@@ -52,6 +52,8 @@ public:
     // The window's question, asked here on the GUI thread when a transaction
     // is active: true commits, false rolls back; waits for the worker. False
     // when the commit or rollback failed (its message comes as taskFailed).
+    // Nothing is asked when the server ended the attachment: the server
+    // rolled the transaction back, and the window may close.
     bool checkTransaction(const std::function<bool()>& confirmCommit, const TSettings& settings = {});
     // Settles nothing: ends the core and the attachment (the caller checked the transaction).
     void close();
@@ -79,6 +81,8 @@ private:
     void post(std::function<void(Core&)> work);
     // On the worker's thread after a task: the runner's state, sent to the window's thread.
     void publishState(Core& core);
+    // Waits for the worker: drops a transaction whose attachment the server ended.
+    bool dropLostTransaction();
     void finishRun(int statements, int errors, bool stopped);
 
     std::unique_ptr<db::ConnectionWorker> m_worker;

@@ -8,6 +8,7 @@
 #include "admintool/common/wyn_error.h"
 #include "admintool/editors/codebase_adder.h"
 #include "admintool/editors/edit_status.h"
+#include "admintool/editors/script_file.h"
 #include "admintool/editors/editor_windows.h"
 #include "admintool/editors/query_session.h"
 #include "admintool/editors/sql_editor_style.h"
@@ -427,9 +428,9 @@ void Twnd_wyn_Query::loadAutosave()
     const QString besideProgram =
         QDir(m_services.programFolder).filePath(QStringLiteral("WynQuery%1.sql").arg(m_wndIdx));
     // A missing or unreadable file leaves the editor as it is.
-    if ((!own.isEmpty() && QFileInfo::exists(own) && TextLines::readFile(own, lines))
+    if ((!own.isEmpty() && QFileInfo::exists(own) && TScriptFile::read(own, lines))
         || (!m_services.programFolder.isEmpty() && QFileInfo::exists(besideProgram)
-            && TextLines::readFile(besideProgram, lines)))
+            && TScriptFile::read(besideProgram, lines)))
         m_editor->loadText(TextLines::join(lines).chopped(lines.isEmpty() ? 0 : 2));
 }
 
@@ -439,7 +440,7 @@ void Twnd_wyn_Query::SaveContent()
     if (own.isEmpty())
         return;
     // A failure costs only the autosaved copy; the editor keeps its text.
-    TextLines::writeUserOnlyFile(own, TextLines::split(m_editor->text()));
+    TScriptFile::write(own, TextLines::split(m_editor->text()), true);
 }
 
 void Twnd_wyn_Query::addStatement(const QString& text)
@@ -611,7 +612,7 @@ void Twnd_wyn_Query::cmOpen()
         ? m_services.chooseFile(false, openFilters(), openFilters().first(), QString())
         : chooseWithQtDialog(this, false, openFilters(), openFilters().first(), QString());
     QStringList lines;
-    if (file.isEmpty() || !TextLines::readFile(file, lines))
+    if (file.isEmpty() || !TScriptFile::read(file, lines))
         return;
     m_editor->loadText(lines.join(QStringLiteral("\r\n")));
     m_lastFileName = file;
@@ -626,7 +627,7 @@ void Twnd_wyn_Query::cmSave()
         : chooseWithQtDialog(this, true, saveFilters(), saveInitialFilter(), m_lastFileName);
     if (file.isEmpty())
         return;
-    if (!TextLines::writeFile(file, TextLines::split(text->text())))
+    if (!TScriptFile::write(file, TextLines::split(text->text())))
         ErrorDlg(QStringLiteral("Cannot write %1").arg(file));
 }
 

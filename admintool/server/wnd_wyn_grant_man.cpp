@@ -154,7 +154,14 @@ void showFlags(QTreeWidgetItem* node, int flags, const PrivilegeImages& images)
 
 QString indexKey(TObjectType kind, const QString& name)
 {
-    return QString::number(int(kind)) + u'|' + name.toUpper();
+    return QString::number(int(kind)) + u'|' + name;
+}
+
+// Names differing only in case are distinct objects ("aa_low" and AA_LOW);
+// a name looked up ignoring case finds the first of them.
+QString foldedIndexKey(TObjectType kind, const QString& name)
+{
+    return QString::number(int(kind)) + u'~' + name.toUpper();
 }
 
 } // namespace
@@ -322,6 +329,8 @@ void Twnd_wyn_GrantMan::addCategory(QTreeWidget* tree, TObjectType kind, const Q
             // The first object of a kind and name is the one a privilege lands on.
             if (!m_objectIndex.contains(indexKey(kind, name)))
                 m_objectIndex.insert(indexKey(kind, name), node);
+            if (!m_objectIndex.contains(foldedIndexKey(kind, name)))
+                m_objectIndex.insert(foldedIndexKey(kind, name), node);
         }
     }
 }
@@ -379,7 +388,9 @@ QTreeWidgetItem* Twnd_wyn_GrantMan::granteeNode(TObjectType kind, const QString&
 
 QTreeWidgetItem* Twnd_wyn_GrantMan::objectNode(TObjectType kind, const QString& name) const
 {
-    return m_objectIndex.value(indexKey(kind, name));
+    if (QTreeWidgetItem* exact = m_objectIndex.value(indexKey(kind, name)))
+        return exact;
+    return m_objectIndex.value(foldedIndexKey(kind, name));
 }
 
 void Twnd_wyn_GrantMan::focusGrantee(QTreeWidgetItem* node)
@@ -471,14 +482,29 @@ void Twnd_wyn_GrantMan::grantAll(bool grant)
     if (!grantee || !granteeCanHold(grantee))
         return;
     const TGranteeKind granteeKind = granteeKindOf(kindOf(grantee));
-    for (int category = 0; category < tvObjects->topLevelItemCount(); ++category) {
-        QTreeWidgetItem* parent = tvObjects->topLevelItem(category);
-        for (int row = 0; row < parent->childCount(); ++row) {
-            QTreeWidgetItem* object = parent->child(row);
-            const QString privilege = kindOf(object) == otProcedure ? QStringLiteral("EXECUTE") : QStringLiteral("ALL");
-            m_dataModule.SetGrantTo(grant, kindOf(object), object->text(0), grantee->text(0), privilege,
-                                    flagsOf(object) & GrantOption, granteeKind);
+    reloadingAfter([&] {
+        for (int category = 0; category < tvObjects->topLevelItemCount(); ++category) {
+            QTreeWidgetItem* parent = tvObjects->topLevelItem(category);
+            for (int row = 0; row < parent->childCount(); ++row) {
+                QTreeWidgetItem* object = parent->child(row);
+                const QString privilege =
+                    kindOf(object) == otProcedure ? QStringLiteral("EXECUTE") : QStringLiteral("ALL");
+                m_dataModule.SetGrantTo(grant, kindOf(object), object->text(0), grantee->text(0), privilege,
+                                        flagsOf(object) & GrantOption, granteeKind);
+            }
         }
+    });
+}
+
+void Twnd_wyn_GrantMan::reloadingAfter(const std::function<void()>& statements)
+{
+    // Each statement commits alone: after a failure part of the list is
+    // written, and the display must show it rather than the state before.
+    try {
+        statements();
+    } catch (...) {
+        loadPrivileges();
+        throw;
     }
     loadPrivileges();
 }
@@ -501,10 +527,11 @@ void Twnd_wyn_GrantMan::pastePrivileges()
         return;
     WaitCursor wait;
     const TGranteeKind granteeKind = granteeKindOf(kindOf(grantee));
-    for (const GrantPaste::Grant& grant : GrantPaste::grants(m_copied))
-        m_dataModule.SetGrantTo(true, grant.kind, grant.object, grantee->text(0), grant.privileges, grant.grantOption,
-                                granteeKind);
-    loadPrivileges();
+    reloadingAfter([&] {
+        for (const GrantPaste::Grant& grant : GrantPaste::grants(m_copied))
+            m_dataModule.SetGrantTo(true, grant.kind, grant.object, grantee->text(0), grant.privileges,
+                                    grant.grantOption, granteeKind);
+    });
 }
 
 void ShowGrantManager(Tdm_wyn_Main& dataModule, QWidget* parent, const QString& granteeName, TObjectType granteeKind,

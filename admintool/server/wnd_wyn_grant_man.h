@@ -84,13 +84,15 @@ private:
     void addCategory(QTreeWidget* tree, TObjectType kind, const QStringList& names);
     QStringList names(const QString& sql);
     void loadPrivileges();
+    // Runs the statements and reloads the privileges, also when one fails (the failure goes on).
+    void reloadingAfter(const std::function<void()>& statements);
     QTreeWidgetItem* focusedGrantee() const;
     // False, with the error box, for a grantee that cannot hold privileges (a table).
     bool granteeCanHold(QTreeWidgetItem* grantee) const;
 
     Tdm_wyn_Main& m_dataModule;
     QStringList m_copied;
-    // Object nodes by kind and upper-case name, and the ones showing a privilege.
+    // Object nodes by kind and name (as written and upper-cased), and the ones showing a privilege.
     QHash<QString, QTreeWidgetItem*> m_objectIndex;
     QList<QTreeWidgetItem*> m_shownNodes;
     int m_sortColumn = -1;

@@ -204,7 +204,8 @@ void Twnd_wyn_UserMan::memberClicked()
     m_filling = true;
     for (int row = 0; row < clbRoles->count(); ++row) {
         QListWidgetItem* role = clbRoles->item(row);
-        role->setCheckState(held.contains(role->text(), Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+        // Both lists hold the names as stored: "clerks" and CLERKS are two roles.
+        role->setCheckState(held.contains(role->text()) ? Qt::Checked : Qt::Unchecked);
     }
     m_filling = false;
 }

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -90,7 +91,10 @@ void TdlgDBConnect::buildLayout()
     fileBrowse->setText(QStringLiteral("..."));
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(fileBrowse);
-    connectionForm->addRow(QStringLiteral("Database &file:"), fileRow);
+    // A row of several widgets gets no buddy from the form: the label names its box itself.
+    auto* fileLabel = new QLabel(QStringLiteral("Database &file:"), connection);
+    fileLabel->setBuddy(m_file);
+    connectionForm->addRow(fileLabel, fileRow);
     auto* siteRow = new QHBoxLayout;
     m_local = new QRadioButton(QStringLiteral("&Local Server"), connection);
     m_local->setObjectName(QStringLiteral("rbLocal"));
@@ -109,7 +113,9 @@ void TdlgDBConnect::buildLayout()
     m_serverBrowse->hide();
     serverRow->addWidget(m_server, 1);
     serverRow->addWidget(m_serverBrowse);
-    connectionForm->addRow(QStringLiteral("&Server:"), serverRow);
+    auto* serverLabel = new QLabel(QStringLiteral("&Server:"), connection);
+    serverLabel->setBuddy(m_server);
+    connectionForm->addRow(serverLabel, serverRow);
     m_protocol = new QComboBox(connection);
     m_protocol->setObjectName(QStringLiteral("cbProto"));
     m_protocol->addItems({QStringLiteral("NetBEUI"), QStringLiteral("Novell SPX"), QStringLiteral("TCP/IP")});

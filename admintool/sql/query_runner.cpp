@@ -372,9 +372,19 @@ void TQueryRunner::finishTransaction(bool commit)
     m_buffer.flush();
 }
 
+bool TQueryRunner::DropLostTransaction()
+{
+    if (!transactionActive() || m_connection.database().testConnection())
+        return false;
+    // The server ended the attachment and rolled its work back: there is
+    // nothing left to commit, and asking would only fail on every close.
+    m_connection.transQuery().abandon();
+    return true;
+}
+
 bool TQueryRunner::CheckTransaction(const std::function<bool()>& confirmCommit)
 {
-    if (!m_connection.connected() || !transactionActive())
+    if (!m_connection.connected() || !transactionActive() || DropLostTransaction())
         return false;
     if (confirmCommit && confirmCommit())
         Commit();

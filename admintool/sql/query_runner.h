@@ -64,8 +64,12 @@ public:
     // Settles an active transaction before the editor closes: confirmCommit
     // (the window's question lc_TranQuery1) answers commit (true) or roll
     // back (false). Nothing is asked without a connection or an active
-    // transaction; returns whether the transaction was settled.
+    // transaction, nor when the server ended the attachment (the transaction
+    // is dropped); returns whether the transaction was settled.
     bool CheckTransaction(const std::function<bool()>& confirmCommit);
+    // An active transaction whose attachment the server ended is let go;
+    // returns whether it was.
+    bool DropLostTransaction();
     // From any thread: the run stops after the current statement, which is cancelled.
     void Stop();
     bool Executing() const { return m_executing.load(); }

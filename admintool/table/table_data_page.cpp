@@ -683,6 +683,17 @@ bool TTableDataPage::CheckTransaction(const QString& caption)
     if (!m_session->isOpen())
         return true;
     const bool pending = m_modified || (m_data->active() && (m_data->updatesPending() || m_data->isEditing()));
+    // A running open or count is not waited for: the test would queue behind it.
+    if (!m_session->busy() && (pending || m_session->transactionActive()) && m_session->closeIfLost()) {
+        // Nothing can be written on an attachment the server ended: the
+        // edits go, and the user is told rather than kept in the window.
+        if (pending) {
+            m_data->cancelUpdates();
+            setModified(false);
+            ErrorDlg(TTableDataSession::editsLostText());
+        }
+        return true;
+    }
     if (!pending) {
         if (m_session->transactionActive() && !m_opening)
             m_session->commit(m_data->active() && !m_data->allRowsFetched());

@@ -9,6 +9,9 @@
 #include "platform/db/transaction.h"
 
 #include <QScopeGuard>
+#include <QSet>
+
+#include <ibase.h>
 
 #include <cstring>
 #include <future>
@@ -22,6 +25,73 @@ const QString kSavepoint = QStringLiteral("TAMRO_DATA_APPLY");
 int roundedRowSize(unsigned messageSize)
 {
     return int((std::max<unsigned>(messageSize, 1) + 7) & ~7u);
+}
+
+QString withoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// The page trims a CHAR column's padding, the statement does not.
+bool sameStoredValue(const QVariant& stored, const QVariant& read)
+{
+    if (stored.isNull() || read.isNull())
+        return stored.isNull() == read.isNull();
+    if (stored.typeId() == QMetaType::QString && read.typeId() == QMetaType::QString)
+        return withoutTrailingBlanks(stored.toString()) == withoutTrailingBlanks(read.toString());
+    return stored == read;
+}
+
+QString statementOf(const TRowChange& change, const TEditStatements& statements)
+{
+    return change.kind == TRowChange::Kind::Insert ? statements.insert
+        : change.kind == TRowChange::Kind::Delete  ? statements.remove
+                                                   : statements.modify;
+}
+
+// The row's key values as one text, to know the rows the page wrote itself.
+QString keyTextOf(const QStringList& keyNames, const QHash<QString, QVariant>& values)
+{
+    QString text;
+    for (const QString& name : keyNames) {
+        const QVariant value = values.value(name);
+        text += value.isNull() ? QStringLiteral("\x1fN") : QStringLiteral("\x1fV") + value.toString();
+    }
+    return text;
+}
+
+// The key finds the row the page read; a modify or delete keyed on it alone
+// would overwrite what another user wrote since. The row is read again under
+// a lock and every value the page showed must still be there (BLOBs are
+// not compared: reading them all again would cost more than the edit). A
+// row the page wrote itself is not compared: its triggers and defaults may
+// have changed it without the page knowing.
+void checkUnchangedElsewhere(db::Database* database, db::Transaction& transaction, const TRowChange& change,
+                             const TEditStatement& refresh, const QSet<QString>& writtenKeys)
+{
+    if (change.kind == TRowChange::Kind::Insert || refresh.serverSql.isEmpty()
+        || writtenKeys.contains(keyTextOf(refresh.parameterNames, change.oldValues)))
+        return;
+    db::Statement statement(database, &transaction);
+    statement.prepare(refresh.serverSql + QStringLiteral(" with lock"));
+    for (int index = 0; index < refresh.parameterNames.size(); ++index)
+        statement.setParam(index, change.oldValues.value(refresh.parameterNames.at(index)));
+    statement.execute();
+    if (!statement.fetch())
+        throw db::DatabaseError(TTableDataSession::rowNotAppliedText());
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        const db::ColumnInfo& info = statement.column(column);
+        const auto stored = change.oldValues.constFind(info.displayName());
+        if (info.sqlType == SQL_BLOB || info.sqlType == SQL_ARRAY || stored == change.oldValues.constEnd())
+            continue;
+        if (!sameStoredValue(*stored, statement.value(column)))
+            throw db::DatabaseError(TTableDataSession::rowChangedElsewhereText());
+    }
+    statement.close();
 }
 
 } // namespace
@@ -60,6 +130,8 @@ public:
 
     db::Transaction transData;
     db::Statement select;
+    // The keys of the rows the page wrote since it last read its rows.
+    QSet<QString> writtenKeys;
 };
 
 TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent)
@@ -75,6 +147,16 @@ TTableDataSession::~TTableDataSession()
 QString TTableDataSession::rowNotAppliedText()
 {
     return lc("lc_RowNotApplied");
+}
+
+QString TTableDataSession::rowChangedElsewhereText()
+{
+    return lc("lc_RowChangedElsewhere");
+}
+
+QString TTableDataSession::editsLostText()
+{
+    return lc("lc_DataEditsLost");
 }
 
 void TTableDataSession::open(const QString& databaseName, const QStringList& params)
@@ -125,7 +207,7 @@ void TTableDataSession::publishState(Core& core)
     m_transactionActive.store(core.transData.active());
 }
 
-void TTableDataSession::post(std::function<void(Core&)> work, std::function<void(const QString&)> onFailure)
+void TTableDataSession::post(std::function<Completion(Core&)> work, std::function<void(const QString&)> onFailure)
 {
     if (!m_worker)
         return;
@@ -133,10 +215,11 @@ void TTableDataSession::post(std::function<void(Core&)> work, std::function<void
         emit busyChanged(true);
     m_worker->post([this, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
         QString failure;
+        Completion completion;
         try {
             if (!m_core)
                 throw db::DatabaseError(QStringLiteral("The data page is not connected"));
-            work(*m_core);
+            completion = work(*m_core);
             publishState(*m_core);
         } catch (const db::DatabaseError& error) {
             failure = error.message();
@@ -147,11 +230,15 @@ void TTableDataSession::post(std::function<void(Core&)> work, std::function<void
             publishState(*m_core);
         QMetaObject::invokeMethod(
             this,
-            [this, failure, onFailure] {
-                if (!failure.isEmpty())
-                    onFailure(failure);
+            [this, failure, onFailure, completion] {
+                // The page is no longer busy before it hears the outcome:
+                // what the outcome enables must not read it as still busy.
                 if (m_posted.fetch_sub(1) == 1)
                     emit busyChanged(false);
+                if (!failure.isEmpty())
+                    onFailure(failure);
+                else if (completion)
+                    completion();
             },
             Qt::QueuedConnection);
     });
@@ -190,6 +277,7 @@ void TTableDataSession::openStatement(const QString& sql, int blockRows)
         [this, sql, blockRows](Core& core) {
             if (core.select.isOpen())
                 core.select.close();
+            core.writtenKeys.clear();
             core.transData.ensureStarted();
             core.select.prepare(sql);
             core.select.execute();
@@ -199,8 +287,7 @@ void TTableDataSession::openStatement(const QString& sql, int blockRows)
             opening.layout.setContext(nullptr, nullptr);
             opening.rowSize = roundedRowSize(core.select.rowBufferSize());
             opening.first = core.fetch(blockRows);
-            QMetaObject::invokeMethod(
-                this, [this, opening] { emit opened(opening); }, Qt::QueuedConnection);
+            return Completion([this, opening] { emit opened(opening); });
         },
         [this](const QString& message) { emit failed(message); });
 }
@@ -222,8 +309,7 @@ void TTableDataSession::countRows(const QString& sql)
             statement.execute();
             const QVariant value = statement.fetch() ? statement.value(0) : QVariant();
             statement.close();
-            QMetaObject::invokeMethod(
-                this, [this, value] { emit counted(value); }, Qt::QueuedConnection);
+            return Completion([this, value] { emit counted(value); });
         },
         [this](const QString& message) { emit failed(message); });
 }
@@ -238,8 +324,7 @@ void TTableDataSession::executeAlone(const QString& sql)
             statement.prepare(sql);
             statement.execute();
             own.commit();
-            QMetaObject::invokeMethod(
-                this, [this] { emit emptied(); }, Qt::QueuedConnection);
+            return Completion([this] { emit emptied(); });
         },
         [this](const QString& message) { emit failed(message); });
 }
@@ -263,13 +348,14 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
     wait([&changes, &statements](Core& core) {
         core.transData.ensureStarted();
         core.transData.savepoint(kSavepoint);
+        const TEditStatement refresh = TEditStatement::parse(statements.refresh);
+        QStringList written;
         try {
             for (const TRowChange& change : changes) {
-                const QString& sql = change.kind == TRowChange::Kind::Insert ? statements.insert
-                    : change.kind == TRowChange::Kind::Delete                ? statements.remove
-                                                                             : statements.modify;
+                const QString sql = statementOf(change, statements);
                 if (sql.isEmpty())
                     throw db::DatabaseError(QStringLiteral("The data cannot be changed"));
+                checkUnchangedElsewhere(core.select.database(), core.transData, change, refresh, core.writtenKeys);
                 const TEditStatement parsed = TEditStatement::parse(sql);
                 db::Statement statement(core.select.database(), &core.transData);
                 statement.prepare(parsed.serverSql);
@@ -283,6 +369,8 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
                 // row (a float, a BLOB) or several (identical rows).
                 if (change.kind != TRowChange::Kind::Insert && statement.rowsAffected() != 1)
                     throw db::DatabaseError(rowNotAppliedText());
+                if (change.kind != TRowChange::Kind::Delete)
+                    written << keyTextOf(refresh.parameterNames, change.values);
             }
         } catch (...) {
             core.transData.rollbackToSavepoint(kSavepoint);
@@ -290,6 +378,8 @@ void TTableDataSession::apply(const QList<TRowChange>& changes, const TEditState
             throw;
         }
         core.transData.releaseSavepoint(kSavepoint);
+        for (const QString& key : std::as_const(written))
+            core.writtenKeys.insert(key);
     });
 }
 
@@ -311,6 +401,20 @@ void TTableDataSession::rollback()
         if (core.transData.active())
             core.transData.rollback();
     });
+}
+
+bool TTableDataSession::closeIfLost()
+{
+    bool lost = false;
+    wait([&lost](Core& core) {
+        if (core.select.database()->testConnection())
+            return;
+        lost = true;
+        core.transData.abandon();
+    });
+    if (lost)
+        close();
+    return lost;
 }
 
 void TTableDataSession::cancel()

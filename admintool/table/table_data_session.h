@@ -58,12 +58,20 @@ public:
     void commit(bool retaining);
     void rollback();
     bool transactionActive() const { return m_transactionActive.load(); }
+    // Waited for: when the server ended the attachment (an administrator, a
+    // shutdown), transData is let go without a server call, the session
+    // closes and true comes back; the next open attaches again.
+    bool closeIfLost();
     bool busy() const { return m_posted.load() > 0; }
     // From the GUI thread: stops the running statement.
     void cancel();
 
     // The message of an apply refused because a row was not found or not unique.
     static QString rowNotAppliedText();
+    // The message of an apply refused because another user changed the row since it was read.
+    static QString rowChangedElsewhereText();
+    // The message of cached edits dropped because the attachment was lost.
+    static QString editsLostText();
 
 signals:
     void opened(const wyn::TDataOpening& opening);
@@ -74,7 +82,9 @@ signals:
 
 private:
     class Core;
-    void post(std::function<void(Core&)> work, std::function<void(const QString&)> onFailure);
+    // What a posted task tells the GUI thread once it succeeded.
+    using Completion = std::function<void()>;
+    void post(std::function<Completion(Core&)> work, std::function<void(const QString&)> onFailure);
     void wait(const std::function<void(Core&)>& work);
     void publishState(Core& core);
 

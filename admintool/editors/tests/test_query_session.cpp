@@ -128,6 +128,26 @@ TEST_F(QuerySessionTest, CheckTransactionAnsweredNoRollsBackAndYesCommits)
     EXPECT_EQ(asked, 1);
 }
 
+// After the server ended the attachment nothing is asked and the window may
+// close: a commit could only fail again on every attempt.
+TEST_F(QuerySessionTest, CheckTransactionAfterALostAttachmentAsksNothingAndLetsTheWindowClose)
+{
+    ASSERT_TRUE(runToEnd(QStringLiteral("insert into T values (5);")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(session.transactionActive());
+    database.execute({QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection")});
+    QSignalSpy failures(&session, &TQuerySession::taskFailed);
+    int asked = 0;
+    EXPECT_TRUE(session.checkTransaction([&asked] {
+        ++asked;
+        return true;
+    }));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_FALSE(session.transactionActive());
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from T")).toInt(), 0);
+}
+
 TEST_F(QuerySessionTest, CommitAndRollbackArePostedAndReported)
 {
     QSignalSpy transaction(&session, &TQuerySession::transactionChanged);

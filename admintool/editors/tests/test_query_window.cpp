@@ -7,6 +7,7 @@
 #include "admintool/editors/query_session.h"
 #include "admintool/editors/wnd_wyn_cb.h"
 #include "admintool/sql/tests/sql_test_database.h"
+#include "admintool/editors/script_file.h"
 #include "admintool/editors/tests/editors_fixture.h"
 #include "admintool/editors/wnd_wyn_query.h"
 #include "admintool/shell/mdi_button_group.h"
@@ -67,6 +68,8 @@ protected:
                                        services.programFolder = environment.programFolder;
                                        services.mainWindow = window.get();
                                        services.connected = [] { return true; };
+                                       services.chooseFile = [this](bool, const QStringList&, const QString&,
+                                                                    const QString&) { return chosenFile; };
                                        services.connection = [this](QString& path, QStringList& params) {
                                            path = database.path();
                                            params = database.params();
@@ -92,6 +95,8 @@ protected:
     TWynStores::Environment environment;
     std::unique_ptr<TWynStores> stores;
     std::unique_ptr<Twnd_wyn_Main> window;
+    // What the open and save dialogs answer (empty: cancelled).
+    QString chosenFile;
 };
 
 } // namespace
@@ -124,6 +129,26 @@ TEST_F(QueryWindowTest, OnlyTheSelectionRunsAndTheAutosaveFileGetsTheWholeText)
     const QFileDevice::Permissions permissions = QFile::permissions(editor->autosaveFileName());
     EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
     EXPECT_FALSE(permissions & others);
+}
+
+// Text outside Windows-1252 survives the autosave and Save: it used to come
+// back as question marks.
+TEST_F(QueryWindowTest, AScriptWithCharactersOutsideWindows1252SurvivesAutosaveAndSave)
+{
+    const QString text = QStringLiteral(u"select 'Привет', '日本', 'é' from rdb$database;");
+    Twnd_wyn_Query* editor = newEditor();
+    editor->editor()->setText(text);
+    editor->SaveContent();
+    const QString saved = folder.filePath(QStringLiteral("saved.sql"));
+    chosenFile = saved;
+    editor->cmSave();
+    QStringList lines;
+    ASSERT_TRUE(TScriptFile::read(saved, lines));
+    EXPECT_EQ(lines, QStringList{text});
+
+    Twnd_wyn_Query* again = newEditor();
+    again->setWndIdx(editor->WndIdx());
+    EXPECT_EQ(again->editor()->text(), text);
 }
 
 TEST_F(QueryWindowTest, EditorThreeReadsTheProgramFoldersCopyUntilTheDataFolderHasItsOwn)

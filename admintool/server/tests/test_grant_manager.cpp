@@ -149,6 +149,24 @@ TEST_F(GrantManagerTest, AHeaderClickSortsTheObjectsOfEachCategoryAndASecondOneR
     EXPECT_EQ(window.tvObjects->topLevelItem(2)->data(0, Qt::UserRole).toInt(), int(otProcedure));
 }
 
+// Two tables whose names differ only in case are two objects: each row
+// shows its own privileges, and a name typed in another case still finds one.
+TEST_F(GrantManagerTest, NamesDifferingInCaseShowTheirOwnPrivileges)
+{
+    fixture.execute({"create table \"aa_low\" (A integer)", "create table AA_LOW (A integer)",
+                     "grant select on AA_LOW to role CLERKS", "grant delete on \"aa_low\" to role CLERKS"});
+    window.fill();
+    window.focusGrantee(window.granteeNode(otRole, "CLERKS"));
+    QTreeWidgetItem* upper = window.objectNode(otTable, "AA_LOW");
+    QTreeWidgetItem* lower = window.objectNode(otTable, "aa_low");
+    ASSERT_NE(upper, lower);
+    EXPECT_EQ(upper->text(0), "AA_LOW");
+    EXPECT_EQ(lower->text(0), "aa_low");
+    EXPECT_EQ(GM::flagsOf(upper), GM::Select);
+    EXPECT_EQ(GM::flagsOf(lower), GM::Delete);
+    EXPECT_NE(window.objectNode(otTable, "small_t"), nullptr);
+}
+
 TEST_F(GrantManagerTest, ToggledSelectIsGrantedToTheRoleAndRevokedAgain)
 {
     window.focusGrantee(window.granteeNode(otRole, "CLERKS"));
@@ -197,6 +215,19 @@ TEST_F(GrantManagerTest, GrantAllAndRevokeAll)
     EXPECT_EQ(GM::flagsOf(window.objectNode(otTable, "SMALL_T")) & GM::Select, GM::Select);
     window.grantAll(false);
     EXPECT_TRUE(privilegesOf("AUDITORS").isEmpty());
+}
+
+// A table dropped by someone else after the window filled stops Grant All
+// midway: the error reaches the caller, and the display shows what the
+// statements before it granted (each one is committed).
+TEST_F(GrantManagerTest, GrantAllStoppedMidwayShowsWhatItGranted)
+{
+    fixture.execute({"drop table WIDE_T"});
+    window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
+    EXPECT_THROW(window.grantAll(true), std::exception);
+    EXPECT_FALSE(privilegesOf("AUDITORS").isEmpty());
+    EXPECT_EQ(GM::flagsOf(window.objectNode(otTable, "MEDIUM_T")) & GM::Select, GM::Select);
+    EXPECT_EQ(GM::flagsOf(window.objectNode(otProcedure, "P_ONE")), 0);
 }
 
 TEST_F(GrantManagerTest, PasteGrantsWhatTheCopiedGranteeHeld)

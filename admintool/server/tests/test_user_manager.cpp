@@ -161,6 +161,23 @@ TEST(UserManager, MembershipIsGrantedReadBackAndRevoked)
     EXPECT_TRUE(held.isEmpty());
 }
 
+// Roles whose names differ only in case are two roles: a member of one is
+// shown ticked on that one only.
+TEST(UserManager, AMembershipTicksTheRoleOfThatExactName)
+{
+    AnsweringBoxes boxes;
+    test::ServerFixture fixture(false);
+    const QString user = runName("CASED");
+    fixture.execute({"create role CLERKS", "create role \"clerks\"", "grant CLERKS to user " + user});
+    Twnd_wyn_UserMan window(fixture.dataModule());
+    window.open();
+    window.lbMembers->addItem(user);
+    window.lbMembers->setCurrentItem(itemOf(window.lbMembers, user));
+    emit window.lbMembers->itemClicked(itemOf(window.lbMembers, user));
+    EXPECT_EQ(itemOf(window.clbRoles, "CLERKS")->checkState(), Qt::Checked);
+    EXPECT_EQ(itemOf(window.clbRoles, "clerks")->checkState(), Qt::Unchecked);
+}
+
 TEST(UserManager, OpeningReportsAFailureAndStaysUsable)
 {
     AnsweringBoxes boxes;

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -190,4 +191,27 @@ TEST_F(ConnectionEditorTest, WithoutAliasEditingOnlyTheGivenRecordChanges)
     EXPECT_EQ(read.SQLDialect, 3);
     EXPECT_EQ(read.Protocol, TIBConnection::Local);
     EXPECT_EQ(read.Server, QString());
+}
+
+// A label's "&" is its shortcut to its box: without a buddy it shows as a
+// plain "&" and Alt with the letter does nothing.
+TEST_F(ConnectionEditorTest, EveryLabelWithAShortcutLeadsToItsBox)
+{
+    TdlgDBConnect dialog(*store, true, true);
+    int labelled = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->text().contains(u'&'))
+            continue;
+        ++labelled;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GT(labelled, 0);
+    const auto buddyOf = [&dialog](const char* text) -> QWidget* {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text() == QLatin1String(text))
+                return label->buddy();
+        return nullptr;
+    };
+    EXPECT_EQ(buddyOf("Database &file:"), dialog.fileBox());
+    EXPECT_EQ(buddyOf("&Server:"), dialog.serverBox());
 }

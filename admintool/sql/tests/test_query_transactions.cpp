@@ -215,5 +215,28 @@ TEST_F(QueryTransactionTest, StopEndsAScript)
     EXPECT_EQ(database.scalar("select count(*) from AFTER_STOP").toInt(), 0);
 }
 
+// The editor's attachment is ended by the server (an administrator, a
+// shutdown): the next statement fails naming the cause, and the transaction
+// the server rolled back is let go without a question instead of failing
+// every attempt to close the editor.
+TEST_F(QueryTransactionTest, ALostAttachmentFailsTheNextStatementAndLetsItsTransactionGo)
+{
+    database.execute({"create table T (ID integer)"});
+    EditorCore core(database);
+    core.runner.ExecuteBatch("insert into T values (1)");
+    ASSERT_TRUE(core.runner.transactionActive());
+    database.execute({"delete from mon$attachments where mon$attachment_id <> current_connection"});
+    EXPECT_EQ(core.runner.ExecuteBatch("select count(*) from T").errors, 1);
+    EXPECT_TRUE(core.buffer.text().contains("connection shutdown")) << core.buffer.text().toStdString();
+    int questions = 0;
+    EXPECT_FALSE(core.runner.CheckTransaction([&] {
+        ++questions;
+        return true;
+    }));
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(core.runner.transactionActive());
+    EXPECT_EQ(database.scalar("select count(*) from T").toInt(), 0);
+}
+
 } // namespace
 } // namespace wyn::test

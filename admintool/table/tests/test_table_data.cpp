@@ -335,6 +335,219 @@ TEST_F(TableDataTest, DeletingOneOfTwoIdenticalRowsFailsAndLeavesBoth)
     EXPECT_TRUE(window->close());
 }
 
+// A row another session changed or deleted after the page read it: the
+// page's change is refused and what the other session wrote stays.
+TEST_F(TableDataTest, AnEditOfARowAnotherSessionChangedOrDeletedIsRefused)
+{
+    struct Case {
+        const char* elsewhere;
+        bool deleteRow;
+        const char* expectedMessage;
+        const char* remaining;
+    };
+    const Case cases[] = {
+        {"update T_EDIT set LABEL = 'theirs' where ID = 2", false,
+         "The row was changed by another user since it was read: the change was not applied.", "theirs"},
+        {"update T_EDIT set LABEL = 'theirs' where ID = 2", true,
+         "The row was changed by another user since it was read: the change was not applied.", "theirs"},
+        {"delete from T_EDIT where ID = 2", false, "Row not found or not unique: the change was not applied.", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.elsewhere);
+        fixture->executeElsewhere(
+            {QStringLiteral("update or insert into T_EDIT (ID, LABEL) values (2, 'two') matching (ID)")});
+        TableMessageRecorder boxes;
+        boxes.answer = true;
+        auto window = open(QStringLiteral("T_EDIT"));
+        ASSERT_TRUE(enterData(*window));
+        TTableDataPage& page = *window->dataPage();
+        TTableData& data = page.data();
+        data.setRecNo(2);
+        ASSERT_EQ(data.fieldByName(QStringLiteral("ID"))->value().toInt(), 2);
+        fixture->executeElsewhere({QString::fromLatin1(test.elsewhere)});
+        if (test.deleteRow) {
+            data.remove();
+        } else {
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("mine"));
+            data.post();
+        }
+        boxes.answer = false;
+        try {
+            page.commit();
+            ADD_FAILURE() << "the change overwrote the other session's";
+        } catch (const db::DatabaseError& error) {
+            EXPECT_EQ(error.message(), QString::fromLatin1(test.expectedMessage));
+        }
+        EXPECT_TRUE(data.updatesPending());
+        EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select coalesce(max(LABEL), '') from T_EDIT where ID = 2"))
+                      .toString(),
+                  QString::fromLatin1(test.remaining));
+        EXPECT_TRUE(window->close());
+    }
+}
+
+// A row the page wrote itself, changed again by the table's trigger, takes
+// a second edit: the trigger is not another user.
+TEST_F(TableDataTest, ARowThePageWroteTakesASecondEditAfterItsTriggerChangedIt)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table T_STAMP (ID integer not null primary key, LABEL varchar(10), EDITS integer)"),
+         QStringLiteral("create trigger T_STAMP_BU for T_STAMP before insert or update as "
+                        "begin new.EDITS = coalesce(old.EDITS, 0) + 1; end"),
+         QStringLiteral("insert into T_STAMP (ID, LABEL) values (1, 'one')")});
+    auto window = open(QStringLiteral("T_STAMP"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    data.append();
+    data.fieldByName(QStringLiteral("ID"))->setValue(2);
+    data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("two"));
+    data.post();
+    page.commit();
+    for (const char* label : {"first", "second"}) {
+        SCOPED_TRACE(label);
+        for (const int id : {1, 2}) {
+            data.first();
+            while (data.fieldByName(QStringLiteral("ID"))->value().toInt() != id)
+                data.next();
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QString::fromLatin1(label));
+            data.post();
+        }
+        page.commit();
+        EXPECT_FALSE(data.updatesPending());
+    }
+    EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select list(LABEL || EDITS) from T_STAMP")).toString(),
+              QStringLiteral("second3,second3"));
+}
+
+// An unchanged row still takes the edit, a CHAR column's padding and a NULL included.
+TEST_F(TableDataTest, AnEditOfARowNobodyElseChangedIsWritten)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table T_PAD (ID integer not null primary key, CODE char(6), AMOUNT numeric(9,2), "
+                        "SEEN timestamp, NOTE blob sub_type 1, EMPTY varchar(5))"),
+         QStringLiteral("insert into T_PAD values (1, 'ab', 12.30, '2026-01-02 03:04:05', 'text', null)")});
+    auto window = open(QStringLiteral("T_PAD"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    data.first();
+    data.edit();
+    data.fieldByName(QStringLiteral("CODE"))->setValue(QStringLiteral("cd"));
+    data.post();
+    page.commit();
+    EXPECT_FALSE(data.updatesPending());
+    EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select trim(CODE) from T_PAD")).toString(), QStringLiteral("cd"));
+}
+
+// The server ended the page's attachment (an administrator, a shutdown):
+// the window still closes, and says why the edits were not written.
+TEST_F(TableDataTest, AfterTheServerEndedThePagesAttachmentTheWindowCloses)
+{
+    for (const bool withEdits : {false, true}) {
+        SCOPED_TRACE(withEdits);
+        // The ended attachments include the tool's own: each case starts on a fresh database.
+        if (withEdits)
+            SetUp();
+        TableMessageRecorder boxes;
+        auto window = open(QStringLiteral("T_EDIT"));
+        ASSERT_TRUE(enterData(*window));
+        TTableData& data = window->dataPage()->data();
+        if (withEdits) {
+            data.first();
+            data.edit();
+            data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("lost"));
+            data.post();
+        }
+        fixture->executeElsewhere(
+            {QStringLiteral("delete from mon$attachments where mon$attachment_id <> current_connection")});
+        boxes.answer = true;
+        bool closed = false;
+        try {
+            closed = window->close();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "closing raised " << error.what();
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(boxes.messages,
+                  withEdits ? QStringList{QStringLiteral("The connection to the database was lost: the changes not "
+                                                         "yet committed were not written.")}
+                            : QStringList());
+        EXPECT_EQ(countElsewhere(QStringLiteral("where LABEL = 'lost'")), 0);
+    }
+}
+
+// Names in lower case, with blanks and with quotes reach the server quoted
+// in every statement the page writes: select, count, modify, insert, delete.
+TEST_F(TableDataTest, ATableWithQuotedNamesIsReadCountedAndEdited)
+{
+    fixture->executeElsewhere(
+        {QStringLiteral("create table \"odd \"\"Name\"\" t\" (\"the id\" integer not null primary key, "
+                        "\"Label\" varchar(10), \"x\"\"y\" integer)"),
+         QStringLiteral("insert into \"odd \"\"Name\"\" t\" values (1, 'one', 10)"),
+         QStringLiteral("insert into \"odd \"\"Name\"\" t\" values (2, 'two', 20)")});
+    TableMessageRecorder boxes;
+    boxes.answer = true;
+    auto window = open(QStringLiteral("odd \"Name\" t"));
+    ASSERT_TRUE(enterData(*window));
+    TTableDataPage& page = *window->dataPage();
+    TTableData& data = page.data();
+    ASSERT_EQ(data.recordCount(), 2);
+    QSignalSpy counted(&page, &TTableDataPage::countShown);
+    page.recordCount();
+    ASSERT_TRUE(counted.wait(10000));
+    EXPECT_EQ(window->statusBar()->Panels().Items(1)->Text(), QStringLiteral("Record Count: 2"));
+
+    data.first();
+    data.edit();
+    data.fieldByName(QStringLiteral("Label"))->setValue(QStringLiteral("uno"));
+    data.fieldByName(QStringLiteral("x\"y"))->setValue(11);
+    data.post();
+    data.last();
+    data.remove();
+    data.append();
+    data.fieldByName(QStringLiteral("the id"))->setValue(3);
+    data.fieldByName(QStringLiteral("Label"))->setValue(QStringLiteral("three"));
+    data.post();
+    page.commit();
+    EXPECT_FALSE(data.updatesPending());
+    const QString table = QStringLiteral("\"odd \"\"Name\"\" t\"");
+    EXPECT_EQ(fixture
+                  ->valueElsewhere(QStringLiteral("select list(\"the id\" || ':' || \"Label\" || ':' || "
+                                                  "coalesce(\"x\"\"y\", 0), ' ') from (select * from %1 order by 1)")
+                                       .arg(table))
+                  .toString(),
+              QStringLiteral("1:uno:11 3:three:0"));
+    EXPECT_TRUE(window->close());
+}
+
+// When the rows arrive the page's worker is free: Stop is off, and an edit
+// made at once enables Commit (it used to wait for a later event).
+TEST_F(TableDataTest, WhenTheRowsArriveThePageIsNoLongerBusy)
+{
+    auto window = open(QStringLiteral("T_EDIT"));
+    TTableDataPage& page = *window->dataPage();
+    QList<bool> stopEnabled;
+    QList<bool> commitEnabled;
+    QObject::connect(&page, &TTableDataPage::dataOpened, &page, [&](bool succeeded) {
+        if (!succeeded)
+            return;
+        stopEnabled << page.action("acStop")->isEnabled();
+        TTableData& data = page.data();
+        data.first();
+        data.edit();
+        data.fieldByName(QStringLiteral("LABEL"))->setValue(QStringLiteral("at once"));
+        data.post();
+        commitEnabled << page.action("acCommit")->isEnabled();
+    });
+    ASSERT_TRUE(enterData(*window));
+    EXPECT_EQ(stopEnabled, QList<bool>{false});
+    EXPECT_EQ(commitEnabled, QList<bool>{true});
+    page.data().cancelUpdates();
+}
+
 TEST_F(TableDataTest, AnApplyFailingOnItsThirdStatementUndoesTheFirstTwoAndKeepsEveryEdit)
 {
     auto window = open(QStringLiteral("T_EDIT"));
