@@ -93,6 +93,8 @@ const ThemedImage kThemedImages[] = {
     {83, "internet-web-browser"}, // internet
     {86, "edit-copy"}, // copy script
     {89, "edit-clear"}, // cancel the filter
+    {90, "view-refresh"}, // reload the page
+    {91, "go-next"}, // forward, next page
     {92, "go-previous"}, // back
     {94, "emblem-favorite"}, // favourite
     {95, "view-pim-contacts"}, // contact records
@@ -118,8 +120,11 @@ const ThemedImage kThemedImages[] = {
     {130, "plugins"}, // add-ons
     {131, "wallet-open"}, // expense notes
     {132, "document-edit"}, // analysis domains, report designer
+    {136, "go-home"}, // the browser's home page
+    {137, "bookmark-new"}, // add to the favourites
     {139, "im-user"}, // my contacts
     {140, "help-browser"}, // knowledge base, help
+    {141, "process-stop"}, // stop loading
     {143, "list-add"}, // add
     {145, "system-users"}, // people, groups
     {146, "view-financial-list"}, // invoices and orders

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 const QString TMuskatImporter::kIniNotFoundMessage = QStringLiteral("Fichier ini non trouvé");
 
@@ -28,26 +27,10 @@ QString childWithoutCase(const QDir& folder, const QString& name, QDir::Filters 
     return {};
 }
 
-// A domain file is four elements deep and a few hundred kilobytes. The
-// analysis reader builds the whole element tree, whose freeing goes as deep
-// as the file: a file from elsewhere nested hundreds of thousands of levels
-// would overflow the stack and end the program.
-constexpr int kMaxElementDepth = 64;
+// A domain file is a few hundred kilobytes: a far larger one is refused
+// before it is read into memory (the reader refuses a file nested deeper than
+// any domain file).
 constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
-
-bool nestedTooDeep(const QByteArray& bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > kMaxElementDepth)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
 
 analysis::AnalysisDomainMerger::Outcome mergeFile(analysis::AnalysisDomainMerger& merger, QFile& file)
 {
@@ -55,7 +38,7 @@ analysis::AnalysisDomainMerger::Outcome mergeFile(analysis::AnalysisDomainMerger
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
         return Outcome::Failed;
     const QByteArray bytes = file.readAll();
-    return nestedTooDeep(bytes) ? Outcome::Failed : merger.merge(bytes);
+    return merger.merge(bytes);
 }
 
 } // namespace

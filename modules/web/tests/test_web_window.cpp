@@ -11,6 +11,7 @@
 #include "modules/web/UAM015A.h"
 #include "modules/web/UCircularProgress.h"
 #include "modules/web/UWebPage.h"
+#include "platform/ui/menu_images.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -308,6 +310,20 @@ TEST_F(WebWindowTest, ToolbarAndAddressBoxFollowTheWindow)
     ASSERT_TRUE(webtest::waitUntil([&] { return window->WebBrowser1->url().path() == QLatin1String("/typed"); }));
     window->btPrecedent->click();
     ASSERT_TRUE(webtest::waitUntil([&] { return window->WebBrowser1->url().path() == QLatin1String("/marker"); }));
+}
+
+TEST_F(WebWindowTest, EveryToolButtonShowsAPictureOfItsOwn)
+{
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/page")));
+    ASSERT_TRUE(window);
+    for (QToolButton* button : window->ToolBar1->findChildren<QToolButton*>()) {
+        const QVariant image = button->property("imageIndex");
+        if (!image.isValid())
+            continue;
+        EXPECT_FALSE(ui::MenuImages::themeIconName(image.toInt()).isEmpty()
+                     && !ui::MenuImages::instance().hasPicture(image.toInt()))
+            << button->objectName().toStdString() << " shows the stand-in square of image " << image.toInt();
+    }
 }
 
 } // namespace
