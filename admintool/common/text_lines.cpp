@@ -4,8 +4,23 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace wyn {
+
+namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char byte : bytes)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
 
 QStringList TextLines::split(const QString& text)
 {
@@ -33,12 +48,32 @@ QString TextLines::join(const QStringList& lines)
     return text;
 }
 
+QString TextLines::decodeFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith(kUtf8Mark))
+        return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
+    if (!isAscii(bytes)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return text::CodePage::fromWindows1252(bytes);
+}
+
+QByteArray TextLines::encodeFile(const QString& text)
+{
+    if (text::CodePage::canEncode(text, text::CodePage::Page::Windows1252))
+        return text::CodePage::toWindows1252(text);
+    return kUtf8Mark + text.toUtf8();
+}
+
 bool TextLines::readFile(const QString& fileName, QStringList& lines)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    lines = split(text::CodePage::fromWindows1252(file.readAll()));
+    lines = split(decodeFile(file.readAll()));
     return file.error() == QFileDevice::NoError;
 }
 
@@ -52,8 +87,7 @@ bool writeLines(const QString& fileName, const QStringList& lines, bool userOnly
     // Set on the temporary file, so that the text is never readable by others, not even for a moment.
     if (userOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    const QByteArray bytes =
-        text::CodePage::toWindows1252(TextLines::join(lines), text::CodePage::Unrepresentable::Replace);
+    const QByteArray bytes = TextLines::encodeFile(TextLines::join(lines));
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

@@ -1,9 +1,6 @@
 #pragma once
-// The SQL editor's script files (opened, saved, autosaved). Older files are
-// Windows-1252 and keep that form as long as the text fits it; a text with
-// characters outside it is written as UTF-8 with a byte order mark instead
-// of losing them. Reading takes a mark, or bytes that are valid UTF-8 with
-// some non-ASCII character, as UTF-8, and anything else as Windows-1252.
+// The SQL editor's script files (opened, saved, autosaved), in the form of the
+// tool's own text files (see TextLines).
 
 #include <QByteArray>
 #include <QString>

@@ -360,6 +360,31 @@ TEST(SqlHistory, PutsEntriesFirstWithTheirHeaderAndKeepsThemAll)
     EXPECT_FALSE(history.save(folder.filePath(QStringLiteral("no/such/WYN.shf"))));
 }
 
+TEST(SqlHistory, StatementsOutsideWindows1252ComeBackWholeAndOlderFilesStayAsTheyWere)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QString::fromLatin1(SqlHistory::kFileName));
+    const QDateTime when(QDate(2026, 12, 21), QTime(15, 4, 5));
+    struct Case {
+        QString statement;
+        bool windows1252;
+    };
+    const Case cases[] = {
+        {QStringLiteral("update T set NOM = 'Éloïse'"), true},
+        {QString::fromUtf8("update T set NOM = 'Жанна'"), false},
+        {QString::fromUtf8("update T set NOM = '東京'"), false},
+    };
+    for (const Case& c : cases) {
+        SqlHistory history;
+        history.addEntry(c.statement, 1, 1, QString(), QStringLiteral("x.fdb"), when, LocaleFormat());
+        ASSERT_TRUE(history.save(fileName));
+        EXPECT_EQ(readFile(fileName).startsWith("\xEF\xBB\xBF"), !c.windows1252) << c.statement.toStdString();
+        SqlHistory read;
+        read.load(folder.path());
+        EXPECT_EQ(read.lines(), history.lines()) << c.statement.toStdString();
+    }
+}
+
 TEST(SqlHistory, ALargeBatchKeepsEveryEntryNewestFirst)
 {
     LocaleFormat format;
