@@ -368,20 +368,33 @@ void TContactAddresses::addAddress(int category, bool duplicateMain)
         openAddresses();
     QAdresses->append();
     QAdresses->fieldByName(QStringLiteral("NUM_CAT_ADR"))->setValue(category);
-    if (duplicateMain) {
-        const QStringList main = m_main.blockLines();
-        const QScopedValueRollback<bool> ruleOff(m_postalRuleOff, true);
-        QAdresses->fieldByName(QStringLiteral("IDENTITE_DEST_ADR"))->setValue(main.at(1).left(38));
-        for (int line = 2; line <= 7; ++line)
-            QAdresses->fieldByName(QLatin1String(kAddressColumns[line - 1]))
-                ->setValue(main.at(line).isEmpty() ? QVariant() : QVariant(main.at(line)));
+    try {
+        if (duplicateMain) {
+            const QStringList main = m_main.blockLines();
+            const QScopedValueRollback<bool> ruleOff(m_postalRuleOff, true);
+            for (int line = 1; line <= 7; ++line)
+                setFitted(kAddressColumns[line - 1], main.at(line));
+        }
+        QAdresses->post();
+    } catch (const std::exception&) {
+        // A row left half-added would make every later save of the card fail.
+        QAdresses->cancel();
+        throw;
     }
-    QAdresses->post();
     openAddresses();
     QAdresses->locate(QStringLiteral("NUM_CAT_ADR"), category);
     showCategories();
     if (duplicateMain)
         m_communes->listForPostalCode(fieldText("COD_POS_ADR"));
+}
+
+void TContactAddresses::setFitted(const char* column, const QString& text)
+{
+    // The main address's street lines are longer than a secondary address's:
+    // the copy keeps what its column holds.
+    db::Field* field = QAdresses->fieldByName(QLatin1String(column));
+    const QString fitted = field->size() > 0 ? text.left(field->size()) : text;
+    field->setValue(fitted.isEmpty() ? QVariant() : QVariant(fitted));
 }
 
 void TContactAddresses::delAdrClick()

@@ -585,3 +585,46 @@ TEST_F(ContactAddressToolsTest, ACardThatHasSomeOfTheAddressWidgetsKeepsThemAndG
 }
 
 } // namespace
+
+TEST_F(ContactAddressToolsTest, DuplicatingAMainAddressLongerThanASecondaryOneKeepsWhatItsColumnsHold)
+{
+    const QString street = QStringLiteral("12 boulevard du Maréchal de Lattre de Tassigny");
+    const QString place = QStringLiteral("Lieu-dit de la Grande Fontaine du Bas");
+    run(QStringLiteral("update GEN_INDIV set RUE_INDIV = ?, LIEU_DIT_INDIV = ? where NUM_INDIV = 9001"),
+        {street, place});
+    card->open(9001);
+    addSecondary(108001, true);
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+    EXPECT_EQ(address("NUM_ET_RUE_ADR"), street.left(38));
+    EXPECT_EQ(address("CPLT_RUE_ADR"), place);
+    EXPECT_EQ(address("NUM_INSEE_COMMUNE_ADR"), QStringLiteral("35238"));
+    card->ok();
+    EXPECT_EQ(
+        committed(QStringLiteral("select NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE where NUM_INDIV_ADR = 9001")).toString(),
+        street.left(38));
+}
+
+TEST_F(ContactAddressToolsTest, AnAddressRefusedByTheDatabaseIsNotLeftHalfAdded)
+{
+    card->open(9001);
+    tools->addresses->popAddAdrPopup();
+    // Another workstation gives the contact that category meanwhile.
+    run(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, NUM_ET_RUE_ADR) "
+                       "values (108002, 9001, 0, 'Chez l''autre')"));
+    QAction* taken = nullptr;
+    for (QAction* item : tools->addresses->mnuAddAdr->actions())
+        if (item->data().toInt() == 108002)
+            taken = item;
+    ASSERT_NE(taken, nullptr);
+    EXPECT_ANY_THROW(taken->trigger());
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+
+    addSecondary(108003);
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+    card->ok();
+    EXPECT_EQ(committed(QStringLiteral("select list(NUM_CAT_ADR || ':' || coalesce(NUM_ET_RUE_ADR, '')) from "
+                                       "(select NUM_CAT_ADR, NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE "
+                                       "where NUM_INDIV_ADR = 9001 order by NUM_CAT_ADR)"))
+                  .toString(),
+              QStringLiteral("108002:Chez l'autre,108003:"));
+}
