@@ -343,6 +343,7 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
     if (m_dataHidden)
         return;
     reopenInFull(QFormJur, nullptr);
+    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit;
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
@@ -358,10 +359,27 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         FKeyValue = mKey.value;
         FKeyValue2 = mKey.value2;
     }
+    if (firstSaved)
+        lockSavedContact();
     applyKindLayout();
     if ((FKeyField2 == kSeq || FKeyField2 == QStringLiteral("SEQ_EXP")) && FKeyValue2.toInt() > 0)
         showHistoryCopyOnce();
     emit recordLoaded();
+}
+
+void TFAM009C::lockSavedContact()
+{
+    // The window of a new contact keeps its "new" name, and with it a lock
+    // no other workstation opening the contact by its number asks for.
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    const int number = numIndiv();
+    if (!main || number < 0)
+        return;
+    const QString lock = QStringLiteral("AM009C") + QString::number(number);
+    if (main->Lock(lock, QString(), true).isEmpty())
+        m_savedContactLock = lock;
+    else
+        LockData(false);
 }
 
 void TFAM009C::showHistoryCopyOnce()
@@ -540,6 +558,10 @@ void TFAM009C::FormShow()
 void TFAM009C::FormClose()
 {
     TFMainDetData::FormClose();
+    if (!m_savedContactLock.isEmpty())
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->UnLock(m_savedContactLock, QString());
+    m_savedContactLock.clear();
     if (mOpener) {
         if (mOpener->trHisto->active())
             mOpener->trHisto->commit();

@@ -238,6 +238,7 @@ private:
     void showActivityHint();
     void applyKindLayout();
     void showHistoryCopyOnce();
+    void lockSavedContact();
     void showValidationButton();
     void selectColour();
     void arriveAt(QWidget* page);
@@ -256,4 +257,5 @@ private:
     bool m_historyShown = false;
     bool m_dataHidden = false;
     bool m_laidOut = false;
+    QString m_savedContactLock;
 };

@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -379,6 +381,33 @@ TEST_F(ContactCardTest, AContactLockedElsewhereOpensReadOnlyWithItsHolder)
     EXPECT_EQ(card->QDetail->updateObject(), nullptr);
     card->closeWindow();
     otherWorkstation.UnLock(QStringLiteral("AM009C1"), QString());
+}
+
+TEST_F(ContactCardTest, ANewContactOnceSavedIsLockedAgainstOtherWorkstationsUntilItsCardCloses)
+{
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    const struct {
+        const char* how;
+        std::function<void(TFAM009C*)> save;
+    } cases[] = {
+        {"Enregistrer", [](TFAM009C* card) { card->btEnregDet->click(); }},
+        {"page change", [](TFAM009C* card) { card->pgIndiv->setCurrentWidget(card->tsAdresses); }},
+    };
+    for (const auto& one : cases) {
+        TFAM009C* card = open(-1, 0);
+        setText(card->edNom, QStringLiteral("NOUVEAU"));
+        one.save(card);
+        ASSERT_EQ(card->FEditMode, ruEdit) << one.how;
+        const QString lock = QStringLiteral("AM009C") + QString::number(card->numIndiv());
+        EXPECT_FALSE(otherWorkstation.Lock(lock, QString(), false).isEmpty()) << one.how;
+        EXPECT_TRUE(card->btEnregDet->isEnabled()) << one.how;
+        card->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty()) << one.how;
+        otherWorkstation.UnLock(lock, QString());
+    }
 }
 
 TEST_F(ContactCardTest, RightsOnContactsMakeTheCardReadOnlyOrEmpty)
