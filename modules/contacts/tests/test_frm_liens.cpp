@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* stream)
@@ -326,3 +328,51 @@ TEST_F(FrmLiensTest, TheLinksPageOfACompanyWithMembersAndItsTree)
 }
 
 } // namespace
+
+TEST_F(FrmLiensTest, ALinkTheDatabaseRefusesIsDroppedAndTheCardStillSaves)
+{
+    const struct {
+        const char* what;
+        int number;
+        int kind;
+        std::function<void(TFrmLiens*)> refused;
+        const char* table;
+    } cases[] = {
+        {"a group member dropped twice", Group, 2, [](TFrmLiens* frame) { frame->GridGrpDragDrop(drag({person(10)})); },
+         "LIA_INDIV_GROUP"},
+        {"a company member typed that does not exist", Company, 1,
+         [](TFrmLiens* frame) {
+             frame->QIndivSoc->append();
+             frame->QIndivSoc->fieldByName(QStringLiteral("NUM_INDIV_LIA"))->setValue(999);
+             frame->QIndivSoc->post();
+         },
+         "LIA_INDIV_SOC"},
+    };
+    for (const auto& one : cases) {
+        TFrmLiens* frame = openLinks(one.number, one.kind);
+        ASSERT_NE(frame, nullptr) << one.what;
+        db::Query& links = one.kind == 2 ? *frame->QIndivGrp : *frame->QIndivSoc;
+        if (one.kind == 2)
+            frame->GridGrpDragDrop(drag({person(10)}));
+        else
+            frame->GridSocDragDrop(drag({person(10)}));
+        EXPECT_THROW(one.refused(frame), db::DatabaseError) << one.what;
+        EXPECT_FALSE(links.updatesPending()) << one.what;
+        EXPECT_FALSE(links.isEditing()) << one.what;
+        EXPECT_EQ(links.recordCount(), 1) << one.what;
+
+        const QString name = one.kind == 2 ? QStringLiteral("NOM_INDIV") : QStringLiteral("RAISON_INDIV");
+        card->QDetail->edit();
+        card->QDetail->fieldByName(name)->setValue(QStringLiteral("RENOMME"));
+        EXPECT_NO_THROW(card->btOk->click()) << one.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(committed(QStringLiteral("select count(*) from %1").arg(QLatin1String(one.table))),
+                  QStringLiteral("1"))
+            << one.what;
+        EXPECT_EQ(committed(QStringLiteral("select %1 from GEN_INDIV where NUM_INDIV = %2 and SEQ_INDIV = 0")
+                                .arg(name)
+                                .arg(one.number)),
+                  QStringLiteral("RENOMME"))
+            << one.what;
+    }
+}
