@@ -213,6 +213,38 @@ TEST_F(ContactAddressToolsTest, AMainBlockPastedIntoASecondaryAddressFillsTheAdd
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(ContactAddressToolsTest, PastedLinesLongerThanTheirColumnsAreCutAndTheAddressStillSaves)
+{
+    const QString street = QStringLiteral("12 boulevard du Maréchal de Lattre de Tassigny");
+    const QString firstName = QStringLiteral("Jean-Christophe-Marie");
+    run(QStringLiteral("update GEN_INDIV set RUE_INDIV = ?, PNOM_INDIV = ? where NUM_INDIV = 9001"),
+        {street, firstName});
+    card->open(9001);
+    click(QStringLiteral("btCopy"));
+    card->open(9002);
+    addSecondary(108002);
+    click(QStringLiteral("AdvGlowButton9"));
+    EXPECT_EQ(address("IDENTITE_DEST_ADR"),
+              (QStringLiteral("Monsieur ") + firstName + QStringLiteral(" Martin")).left(38));
+    EXPECT_EQ(address("NUM_ET_RUE_ADR"), street.left(38));
+    EXPECT_NO_THROW(tools->addresses->QAdresses->post());
+
+    // A block written by another program: its lines are what it wants them to be.
+    const QString tooLong(60, u'L');
+    setClipboard(QStringList({"#Tamro-ADRESSE", "X", "Bât B", "Résidence", tooLong, "BP 7", "3550012", "35360",
+                              "029922222233334444555", "", "", ""})
+                     .join(kCrLf)
+                 + kCrLf);
+    click(QStringLiteral("btPaste"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(card->value(QStringLiteral("RUE_INDIV")), tooLong.left(50));
+    EXPECT_EQ(card->value(QStringLiteral("COD_POS_INDIV")), QStringLiteral("35500"));
+    EXPECT_EQ(card->value(QStringLiteral("NUM_TEL_INDIV")), QStringLiteral("02992222223333444455"));
+    EXPECT_NO_THROW(card->ok());
+    EXPECT_EQ(committed(QStringLiteral("select RUE_INDIV from GEN_INDIV where NUM_INDIV = 9002")).toString(),
+              tooLong.left(50));
+}
+
 TEST_F(ContactAddressToolsTest, ABlockOfNineLinesWarnsAndKeepsTheFieldsAlreadySet)
 {
     card->open(9002);
