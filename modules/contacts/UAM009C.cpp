@@ -699,9 +699,19 @@ void TFAM009C::btEnregDetClick()
         arriveAt(tsMaintenance);
 }
 
+void TFAM009C::LockData(bool GrantCause)
+{
+    TFMainDetData::LockData(GrantCause);
+    if (auto* links = frameOn<TContactLinksFrame>(tsLiens))
+        links->lockLinks();
+}
+
 void TFAM009C::btHistoClick()
 {
-    btEnregDetClick();
+    // A read-only card has nothing of its own to save: the copy is made of
+    // what is stored.
+    if (QDetail->updateObject())
+        btEnregDetClick();
     db::Statement sequence(trHisto->database(), trHisto);
     sequence.prepare(QStringLiteral("execute procedure P_INC_NUM_SEQ"));
     sequence.execute();

@@ -100,6 +100,8 @@ public:
     void pgIndivChange();
     void pgPropChange();
     void saveBeforeReport() override { btEnregDetClick(); }
+    // Read-only (rights or a lock held elsewhere): the links page too.
+    void LockData(bool GrantCause) override;
 
     // The card this copy was opened from by its history list.
     QPointer<TFAM009C> mOpener;

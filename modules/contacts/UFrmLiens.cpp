@@ -311,6 +311,17 @@ void TFrmLiens::postAndApply()
     }
 }
 
+void TFrmLiens::lockLinks()
+{
+    m_locked = true;
+    for (db::Query* links : {QIndivSoc, QIndivGrp})
+        links->setReadOnly(true);
+    for (TBMDBGrid* grid : {GridSoc, GridGrp})
+        grid->SetReadOnly(true);
+    for (QPushButton* button : {btAddIndiv, btDelIndiv, btAddGrp, btDelGrp})
+        button->setEnabled(false);
+}
+
 db::Query& TFrmLiens::kindLinks() const
 {
     return m_kind == 2 ? *QIndivGrp : *QIndivSoc;
@@ -458,7 +469,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag))
+        if (!m_locked && fromSearchGrid(drag))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -466,7 +477,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop))
+        if (m_locked || !fromSearchGrid(drop))
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

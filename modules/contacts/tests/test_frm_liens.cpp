@@ -376,3 +376,47 @@ TEST_F(FrmLiensTest, ALinkTheDatabaseRefusesIsDroppedAndTheCardStillSaves)
             << one.what;
     }
 }
+
+TEST_F(FrmLiensTest, ACardOpenedReadOnlyTakesNoLinkAndHistoriserSavesNothingOfIt)
+{
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    const QString lock = QStringLiteral("AM009C%1").arg(Company);
+    exec(QStringLiteral("insert into LIA_INDIV_SOC (NUM_INDIV_LIA, NUM_SOC_LIA, TYP_LIA) values (11, ?, 101001)"),
+         {Company});
+    const struct {
+        const char* why;
+        std::function<void()> makeReadOnly;
+        std::function<void()> undo;
+    } cases[] = {
+        {"held by another workstation", [&] { ASSERT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty()); },
+         [&] { otherWorkstation.UnLock(lock, QString()); }},
+        {"no right to change contacts",
+         [&] {
+             environment.services.allowAll = false;
+             environment.services.rights = {QStringLiteral("FIC_INDIV/1")};
+         },
+         [&] { environment.services.allowAll = true; }},
+    };
+    for (const auto& one : cases) {
+        one.makeReadOnly();
+        TFrmLiens* frame = openLinks(Company, 1);
+        ASSERT_NE(frame, nullptr) << one.why;
+        ASSERT_FALSE(card->btEnregDet->isEnabled()) << one.why;
+        EXPECT_TRUE(frame->GridSoc->ReadOnly()) << one.why;
+        EXPECT_ANY_THROW(frame->GridSocDragDrop(drag({person(10)}))) << one.why;
+        card->pgIndiv->setCurrentWidget(card->tsHisto);
+        card->btHisto->click();
+        EXPECT_EQ(committed(QStringLiteral("select list(NUM_INDIV_LIA) from LIA_INDIV_SOC where SEQ_SOC_LIA = 0")),
+                  QStringLiteral("11"))
+            << one.why;
+
+        environment.messages.answers = {ui::MessageAnswer::Yes};
+        EXPECT_ANY_THROW(frame->btDelClick()) << one.why;
+        EXPECT_EQ(companyLinks(), QStringLiteral("11/0:101001")) << one.why;
+        card->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        one.undo();
+    }
+}
