@@ -308,6 +308,18 @@ TEST_F(ContactListsTest, AContactWhoseNameAndFirstNameFillTheirColumnsIsListedAn
     EXPECT_EQ(numbers(archives->QData), (QSet<int>{4, 5, 8}));
 }
 
+TEST_F(ContactListsTest, TheArchivesOfferNeitherCreateNorDeleteWhichWouldDoNothing)
+{
+    TFAM019A* archives = open<TFAM019A>("TFAM019A", "FAM019A");
+    ASSERT_NE(archives, nullptr);
+    for (QToolButton* button : {archives->btAdd, archives->btDel})
+        EXPECT_FALSE(archives->isToolVisible(button)) << button->text().toStdString();
+    archives->syncContextMenu();
+    for (const char* entry : {"popAdd", "popDel"})
+        EXPECT_FALSE(archives->menuAction(QLatin1String(entry))->isVisible()) << entry;
+    EXPECT_TRUE(archives->isToolVisible(archives->btDetail));
+}
+
 TEST_F(ContactListsTest, TheContactsListJoinsTheFollowUpTypeToo)
 {
     environment.services.modules.insert(QStringLiteral("ID_SUIVIS"));
