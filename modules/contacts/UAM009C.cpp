@@ -26,6 +26,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/text/text_error.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
@@ -500,6 +501,13 @@ void TFAM009C::showValidationButton()
 
 void TFAM009C::QDetailBeforePost()
 {
+    // The observations' box has no length of its own: the database's
+    // truncation error would name neither the box nor its limit.
+    const db::Field* comment = QDetail->fieldByName(QStringLiteral("COMMENT_INDIV"));
+    if (comment->size() > 0 && comment->asString().size() > comment->size())
+        throw text::TextError(QStringLiteral("Observations : %1 caractères saisis, %2 au plus")
+                                  .arg(comment->asString().size())
+                                  .arg(comment->size()));
     QDetail->fieldByName(QStringLiteral("CONS_MOD_INDIV"))->setValue(Session::current().userFullName);
     QDetail->fieldByName(QStringLiteral("COD_SIT_INDIV"))
         ->setValue(TContactCardRules::siteCode(Session::current().departmentCode));

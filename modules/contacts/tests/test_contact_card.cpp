@@ -26,6 +26,7 @@
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_memo.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -325,6 +326,42 @@ TEST_F(ContactCardTest, BeforePostSetsTheSiteCodeTheKindAndTheUser)
                     {number})
                   .toString(),
               QStringLiteral("2|0|0|A029"));
+}
+
+TEST_F(ContactCardTest, ObservationsLongerThanTheirColumnAreRefusedByNameAndKeptForCorrection)
+{
+    const struct {
+        int number;
+        int kind;
+        ui::DBMemo* TFAM009C::*memo;
+    } cases[] = {{1, 0, &TFAM009C::mmComment}, {2, 1, &TFAM009C::mmCommentSoc}, {3, 2, &TFAM009C::mmCommentGrp}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(one.number, one.kind);
+        ui::DBMemo* memo = card->*one.memo;
+        memo->setFocus();
+        memo->setPlainText(QString(300, u'x'));
+        memo->clearFocus();
+        try {
+            card->btEnregDet->click();
+            ADD_FAILURE() << one.kind << ": saved";
+        } catch (const std::exception& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("Observations")) && text.contains(QStringLiteral("255")))
+                << text.toStdString();
+        }
+        EXPECT_EQ(card->QDetail->fieldByName(QStringLiteral("COMMENT_INDIV"))->asString().size(), 300) << one.kind;
+
+        memo->setFocus();
+        memo->setPlainText(QString(255, u'y'));
+        memo->clearFocus();
+        EXPECT_NO_THROW(card->btEnregDet->click()) << one.kind;
+        EXPECT_EQ(value(QStringLiteral("select char_length(COMMENT_INDIV) from GEN_INDIV where NUM_INDIV = ? and "
+                                       "SEQ_INDIV = 0"),
+                        {one.number})
+                      .toInt(),
+                  255)
+            << one.kind;
+    }
 }
 
 TEST_F(ContactCardTest, OkSavesAndClosesTheCard)
