@@ -281,6 +281,10 @@ void TContactAddresses::enableBoxes(bool enabled)
 
 void TContactAddresses::openAddresses()
 {
+    // Reading the addresses again must not throw away the one being edited:
+    // it goes into the card's transaction like the others.
+    if (QAdresses->active() && QAdresses->isEditing())
+        QAdresses->post();
     QAdresses->close();
     if (!m_detail.active() || m_detail.isEmpty()) {
         showCategories();

@@ -763,3 +763,22 @@ TEST(ContactCardRules, SexOfTitlesAndSiteCode)
 }
 
 } // namespace
+
+TEST_F(ContactCardTest, ASecondaryAddressBeingEditedSurvivesLeavingItsPageAndComingBack)
+{
+    exec(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, NUM_ET_RUE_ADR) "
+                        "values (108001, 1, 0, '1 rue Haute')"));
+    TFAM009C* card = open(1, 0);
+    card->pgIndiv->setCurrentWidget(card->tsAdresses);
+    auto* street = card->findChild<ui::DBEdit*>(QStringLiteral("edNUM_ET_RUE_ADR"));
+    ASSERT_NE(street, nullptr);
+    setText(street, QStringLiteral("2 rue Basse"));
+    for (QWidget* page : {card->tsLiens, card->tsDetail, card->tsHisto}) {
+        card->pgIndiv->setCurrentWidget(page);
+        card->pgIndiv->setCurrentWidget(card->tsAdresses);
+        EXPECT_EQ(street->text(), QStringLiteral("2 rue Basse")) << page->objectName().toStdString();
+    }
+    card->btOk->click();
+    EXPECT_EQ(value(QStringLiteral("select NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE where NUM_INDIV_ADR = 1")).toString(),
+              QStringLiteral("2 rue Basse"));
+}
