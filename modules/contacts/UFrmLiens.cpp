@@ -294,6 +294,9 @@ void TFrmLiens::openMembers(int mKind)
         QRefFonction->close();
         QRefFonction->open();
     }
+    // Reading the members again must not throw away the row being edited.
+    if (links.active() && links.isEditing())
+        links.post();
     links.close();
     links.setParam(QStringLiteral("NUM_INDIV"), m_card.numIndiv());
     links.setParam(QStringLiteral("SEQ_INDIV"), m_card.seqIndiv());

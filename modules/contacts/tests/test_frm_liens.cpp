@@ -420,3 +420,19 @@ TEST_F(FrmLiensTest, ACardOpenedReadOnlyTakesNoLinkAndHistoriserSavesNothingOfIt
         one.undo();
     }
 }
+
+TEST_F(FrmLiensTest, AMemberBeingEditedSurvivesLeavingTheLinksPageAndComingBack)
+{
+    exec(QStringLiteral(
+             "insert into LIA_INDIV_GROUP (NUM_GRP_LIA, NUM_INDIV_LIA, OBS_FONCTION_LIA) values (?, 10, 'avant')"),
+         {Group});
+    TFrmLiens* frame = openLinks(Group, 2);
+    ASSERT_NE(frame, nullptr);
+    frame->QIndivGrp->edit();
+    frame->QIndivGrp->fieldByName(QStringLiteral("OBS_FONCTION_LIA"))->setValue(QStringLiteral("après"));
+    card->pgIndiv->setCurrentWidget(card->tsGroupe);
+    card->pgIndiv->setCurrentWidget(card->tsLiens);
+    EXPECT_EQ(frame->QIndivGrp->fieldByName(QStringLiteral("OBS_FONCTION_LIA"))->asString(), QStringLiteral("après"));
+    card->btOk->click();
+    EXPECT_EQ(committed(QStringLiteral("select OBS_FONCTION_LIA from LIA_INDIV_GROUP")), QStringLiteral("après"));
+}
