@@ -354,6 +354,9 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         QDetail->open();
         if (mMode == ruAppend && QDetail->state() != db::DataSetState::Insert)
             QDetail->append();
+        // The card writes every column: the table's default would never apply.
+        if (mMode == ruAppend && QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->isNull())
+            QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->setValue(QStringLiteral("M"));
         FFormParent = mParentForm;
         FKeyField = mKey.field;
         FKeyField2 = mKey.field2;

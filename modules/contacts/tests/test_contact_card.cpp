@@ -27,6 +27,7 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
+#include "platform/ui/db_radio_group.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -361,6 +362,28 @@ TEST_F(ContactCardTest, ObservationsLongerThanTheirColumnAreRefusedByNameAndKept
                       .toInt(),
                   255)
             << one.kind;
+    }
+}
+
+TEST_F(ContactCardTest, ANewIndividualIsAManUntilTheUserSaysOtherwise)
+{
+    const struct {
+        const char* chosen;
+        const char* stored;
+    } cases[] = {{"", "M"}, {"F", "F"}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(-1, 0);
+        EXPECT_EQ(card->rgSexe->value(), QStringLiteral("M")) << one.chosen;
+        setText(card->edNom, QStringLiteral("NOUVEAU"));
+        if (*one.chosen)
+            card->QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->setValue(QString::fromLatin1(one.chosen));
+        card->btEnregDet->click();
+        EXPECT_EQ(value(QStringLiteral("select SEXE_INDIV from GEN_INDIV where NUM_INDIV = ? and SEQ_INDIV = 0"),
+                        {card->numIndiv()})
+                      .toString(),
+                  QString::fromLatin1(one.stored))
+            << one.chosen;
+        card->closeWindow();
     }
 }
 
