@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -142,7 +143,8 @@ void TContactAddresses::buildPage()
     bindBox(QStringLiteral("CPLT_RUE_ADR"), QStringLiteral("Cplt loc. voie :"), {}, 5);
     bindBox(QStringLiteral("COD_POS_ADR"), QStringLiteral("CP et commune :"), QStringLiteral("Code postal"), 6);
     QWidget* postalCode = m_boxes.last();
-    postalCode->setMaximumWidth(postalCode->fontMetrics().horizontalAdvance(u'0') * 8);
+    if (auto* box = qobject_cast<QLineEdit*>(postalCode))
+        TContactCardWidgets::fitPostalCode(box);
 
     lkCommuneAdr = new TCommuneBox(m_panel);
     lkCommuneAdr->setObjectName(QStringLiteral("lkCommuneAdr"));

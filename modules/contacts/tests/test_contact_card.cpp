@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -384,6 +385,29 @@ TEST_F(ContactCardTest, ANewIndividualIsAManUntilTheUserSaysOtherwise)
                   QString::fromLatin1(one.stored))
             << one.chosen;
         card->closeWindow();
+    }
+}
+
+TEST_F(ContactCardTest, ThePostalCodeBoxesShowTheirWholeHint)
+{
+    const struct {
+        int number;
+        int kind;
+        QWidget* TFAM009C::*page;
+        const char* box;
+    } cases[] = {{1, 0, &TFAM009C::tsIndiv, "edCodPos"},
+                 {2, 1, &TFAM009C::tsSoc, "edCodPosSoc"},
+                 {1, 0, &TFAM009C::tsAdresses, "edCOD_POS_ADR"}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(one.number, one.kind);
+        card->resize(820, 640);
+        card->pgIndiv->setCurrentWidget(card->*one.page);
+        QCoreApplication::processEvents();
+        auto* box = (card->*one.page)->findChild<QLineEdit*>(QLatin1String(one.box));
+        ASSERT_NE(box, nullptr) << one.box;
+        ASSERT_FALSE(box->placeholderText().isEmpty()) << one.box;
+        // The frame and the line's own margins take a few pixels on each side.
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->placeholderText()) + 8) << one.box;
     }
 }
 
