@@ -26,6 +26,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/text/text_error.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
@@ -343,6 +344,7 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
     if (m_dataHidden)
         return;
     reopenInFull(QFormJur, nullptr);
+    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit;
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
@@ -352,16 +354,36 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         QDetail->open();
         if (mMode == ruAppend && QDetail->state() != db::DataSetState::Insert)
             QDetail->append();
+        // The card writes every column: the table's default would never apply.
+        if (mMode == ruAppend && QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->isNull())
+            QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->setValue(QStringLiteral("M"));
         FFormParent = mParentForm;
         FKeyField = mKey.field;
         FKeyField2 = mKey.field2;
         FKeyValue = mKey.value;
         FKeyValue2 = mKey.value2;
     }
+    if (firstSaved)
+        lockSavedContact();
     applyKindLayout();
     if ((FKeyField2 == kSeq || FKeyField2 == QStringLiteral("SEQ_EXP")) && FKeyValue2.toInt() > 0)
         showHistoryCopyOnce();
     emit recordLoaded();
+}
+
+void TFAM009C::lockSavedContact()
+{
+    // The window of a new contact keeps its "new" name, and with it a lock
+    // no other workstation opening the contact by its number asks for.
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    const int number = numIndiv();
+    if (!main || number < 0)
+        return;
+    const QString lock = QStringLiteral("AM009C") + QString::number(number);
+    if (main->Lock(lock, QString(), true).isEmpty())
+        m_savedContactLock = lock;
+    else
+        LockData(false);
 }
 
 void TFAM009C::showHistoryCopyOnce()
@@ -482,6 +504,13 @@ void TFAM009C::showValidationButton()
 
 void TFAM009C::QDetailBeforePost()
 {
+    // The observations' box has no length of its own: the database's
+    // truncation error would name neither the box nor its limit.
+    const db::Field* comment = QDetail->fieldByName(QStringLiteral("COMMENT_INDIV"));
+    if (comment->size() > 0 && comment->asString().size() > comment->size())
+        throw text::TextError(QStringLiteral("Observations : %1 caractères saisis, %2 au plus")
+                                  .arg(comment->asString().size())
+                                  .arg(comment->size()));
     QDetail->fieldByName(QStringLiteral("CONS_MOD_INDIV"))->setValue(Session::current().userFullName);
     QDetail->fieldByName(QStringLiteral("COD_SIT_INDIV"))
         ->setValue(TContactCardRules::siteCode(Session::current().departmentCode));
@@ -540,6 +569,10 @@ void TFAM009C::FormShow()
 void TFAM009C::FormClose()
 {
     TFMainDetData::FormClose();
+    if (!m_savedContactLock.isEmpty())
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->UnLock(m_savedContactLock, QString());
+    m_savedContactLock.clear();
     if (mOpener) {
         if (mOpener->trHisto->active())
             mOpener->trHisto->commit();
@@ -677,9 +710,19 @@ void TFAM009C::btEnregDetClick()
         arriveAt(tsMaintenance);
 }
 
+void TFAM009C::LockData(bool GrantCause)
+{
+    TFMainDetData::LockData(GrantCause);
+    if (auto* links = frameOn<TContactLinksFrame>(tsLiens))
+        links->lockLinks();
+}
+
 void TFAM009C::btHistoClick()
 {
-    btEnregDetClick();
+    // A read-only card has nothing of its own to save: the copy is made of
+    // what is stored.
+    if (QDetail->updateObject())
+        btEnregDetClick();
     db::Statement sequence(trHisto->database(), trHisto);
     sequence.prepare(QStringLiteral("execute procedure P_INC_NUM_SEQ"));
     sequence.execute();

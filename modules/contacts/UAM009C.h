@@ -100,6 +100,8 @@ public:
     void pgIndivChange();
     void pgPropChange();
     void saveBeforeReport() override { btEnregDetClick(); }
+    // Read-only (rights or a lock held elsewhere): the links page too.
+    void LockData(bool GrantCause) override;
 
     // The card this copy was opened from by its history list.
     QPointer<TFAM009C> mOpener;
@@ -238,6 +240,7 @@ private:
     void showActivityHint();
     void applyKindLayout();
     void showHistoryCopyOnce();
+    void lockSavedContact();
     void showValidationButton();
     void selectColour();
     void arriveAt(QWidget* page);
@@ -256,4 +259,5 @@ private:
     bool m_historyShown = false;
     bool m_dataHidden = false;
     bool m_laidOut = false;
+    QString m_savedContactLock;
 };

@@ -39,6 +39,8 @@ public:
     virtual void openMembers(int mKind) = 0;
     // Posts the member grids being edited and applies their pending changes.
     virtual void postAndApply() = 0;
+    // The card turned read-only: the links are shown, never changed.
+    virtual void lockLinks() {}
 };
 
 // The change log of "Maintenance".

@@ -2,6 +2,7 @@
 
 #include "modules/contacts/UAM009C.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
+#include "modules/contacts/UContactCardWidgets.h"
 
 #include "core/framework/UFormKit.h"
 #include "grid/BMDBGrid.h"
@@ -269,7 +270,7 @@ void TAM009CPageBuilder::buildAddressContact(QWidget* page, QFormLayout* into, c
                            QStringLiteral("Poste restante - BP - Lieu-dit"));
     parts.edCodPos =
         edit(parts.gbAdresse, named("edCodPos"), QStringLiteral("COD_POS_INDIV"), false, QStringLiteral("Code postal"));
-    parts.edCodPos->setMaximumWidth(parts.edCodPos->fontMetrics().horizontalAdvance(u'0') * 8);
+    TContactCardWidgets::fitPostalCode(parts.edCodPos);
     parts.edCommune = edit(parts.gbAdresse, named("edCommune"), QStringLiteral("NUM_INSEE_COMMUNE_INDIV"), false,
                            QStringLiteral("Commune"));
     // The commune lookup, the map, the postal text and the clipboard block

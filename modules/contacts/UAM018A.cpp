@@ -50,6 +50,10 @@ TFAM018A::TFAM018A(QWidget* parent) : TFMainLstData(parent)
         const int kind = QData->fieldByName(QStringLiteral("SOCIETE_ADR"))->asInteger();
         TContactListColumns::paintKindIcon(canvas, rect, kindImage(kind), (rect.height() - 16) / 2);
     };
+    // Contacts are created and deleted in the contacts list: here the base's
+    // buttons would do nothing.
+    setToolVisible(btAdd, false);
+    setToolVisible(btDel, false);
     // The base takes the chosen type first (its connection comes first).
     connect(cbActivite, &QComboBox::currentTextChanged, this, [this] { cbActiviteChangeEx(); });
     setView(QStringLiteral("V_GEN_ADRESSE"));

@@ -118,5 +118,9 @@ QString TAddressBlock::line(const QStringList& lines, int index)
 
 void TAddressBlock::setText(db::DataSet& record, const char* fieldName, const QString& text)
 {
-    record.fieldByName(QLatin1String(fieldName))->setAsString(text);
+    // A main address's street lines are longer than a secondary one's, and a
+    // block from another program may hold anything: each field keeps what
+    // its column holds, as its box would.
+    db::Field* field = record.fieldByName(QLatin1String(fieldName));
+    field->setAsString(field->size() > 0 ? text.left(field->size()) : text);
 }

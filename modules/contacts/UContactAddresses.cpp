@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -142,7 +143,8 @@ void TContactAddresses::buildPage()
     bindBox(QStringLiteral("CPLT_RUE_ADR"), QStringLiteral("Cplt loc. voie :"), {}, 5);
     bindBox(QStringLiteral("COD_POS_ADR"), QStringLiteral("CP et commune :"), QStringLiteral("Code postal"), 6);
     QWidget* postalCode = m_boxes.last();
-    postalCode->setMaximumWidth(postalCode->fontMetrics().horizontalAdvance(u'0') * 8);
+    if (auto* box = qobject_cast<QLineEdit*>(postalCode))
+        TContactCardWidgets::fitPostalCode(box);
 
     lkCommuneAdr = new TCommuneBox(m_panel);
     lkCommuneAdr->setObjectName(QStringLiteral("lkCommuneAdr"));
@@ -281,6 +283,10 @@ void TContactAddresses::enableBoxes(bool enabled)
 
 void TContactAddresses::openAddresses()
 {
+    // Reading the addresses again must not throw away the one being edited:
+    // it goes into the card's transaction like the others.
+    if (QAdresses->active() && QAdresses->isEditing())
+        QAdresses->post();
     QAdresses->close();
     if (!m_detail.active() || m_detail.isEmpty()) {
         showCategories();
@@ -368,20 +374,33 @@ void TContactAddresses::addAddress(int category, bool duplicateMain)
         openAddresses();
     QAdresses->append();
     QAdresses->fieldByName(QStringLiteral("NUM_CAT_ADR"))->setValue(category);
-    if (duplicateMain) {
-        const QStringList main = m_main.blockLines();
-        const QScopedValueRollback<bool> ruleOff(m_postalRuleOff, true);
-        QAdresses->fieldByName(QStringLiteral("IDENTITE_DEST_ADR"))->setValue(main.at(1).left(38));
-        for (int line = 2; line <= 7; ++line)
-            QAdresses->fieldByName(QLatin1String(kAddressColumns[line - 1]))
-                ->setValue(main.at(line).isEmpty() ? QVariant() : QVariant(main.at(line)));
+    try {
+        if (duplicateMain) {
+            const QStringList main = m_main.blockLines();
+            const QScopedValueRollback<bool> ruleOff(m_postalRuleOff, true);
+            for (int line = 1; line <= 7; ++line)
+                setFitted(kAddressColumns[line - 1], main.at(line));
+        }
+        QAdresses->post();
+    } catch (const std::exception&) {
+        // A row left half-added would make every later save of the card fail.
+        QAdresses->cancel();
+        throw;
     }
-    QAdresses->post();
     openAddresses();
     QAdresses->locate(QStringLiteral("NUM_CAT_ADR"), category);
     showCategories();
     if (duplicateMain)
         m_communes->listForPostalCode(fieldText("COD_POS_ADR"));
+}
+
+void TContactAddresses::setFitted(const char* column, const QString& text)
+{
+    // The main address's street lines are longer than a secondary address's:
+    // the copy keeps what its column holds.
+    db::Field* field = QAdresses->fieldByName(QLatin1String(column));
+    const QString fitted = field->size() > 0 ? text.left(field->size()) : text;
+    field->setValue(fitted.isEmpty() ? QVariant() : QVariant(fitted));
 }
 
 void TContactAddresses::delAdrClick()

@@ -69,6 +69,7 @@ private:
     void showCategories();
     void enableBoxes(bool enabled);
     QString fieldText(const char* name) const;
+    void setFitted(const char* column, const QString& text);
     bool hasAddress() const;
 
     QWidget* m_card;

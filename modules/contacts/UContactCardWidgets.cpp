@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -84,4 +85,13 @@ void TContactCardWidgets::registerComponent(QWidget* card, QObject* component)
 {
     if (auto* owner = dynamic_cast<ui::ComponentOwner*>(card))
         owner->components().add(component);
+}
+
+void TContactCardWidgets::fitPostalCode(QLineEdit* box)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    const int digits = metrics.horizontalAdvance(u'0') * 8;
+    const int hint = metrics.horizontalAdvance(box->placeholderText()) + 2 * metrics.averageCharWidth();
+    box->setMaximumWidth(qMax(digits, hint));
+    box->setMinimumWidth(qMax(digits, hint));
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class QLineEdit;
+
 class QAbstractButton;
 class QObject;
 class QWidget;
@@ -30,4 +32,7 @@ public:
     // Adds a widget at the end of root's layout (a layout is made when root has none).
     static void addToLayout(QWidget* root, QWidget* widget);
     static void registerComponent(QWidget* card, QObject* component);
+    // A postal code box: as narrow as its five digits allow, wide enough
+    // for its whole hint.
+    static void fitPostalCode(QLineEdit* box);
 };

@@ -73,6 +73,19 @@ bool fromSearchGrid(const QDropEvent* event)
     return source && source->objectName() == TPersonDrag::SourceName;
 }
 
+// Each change is applied as it is made, so the one pending is the one the
+// database refused: kept, it would be written again, and refused again, by
+// every later save of the card.
+void applyOrDrop(db::DataSet& rows)
+{
+    try {
+        rows.applyUpdates();
+    } catch (...) {
+        rows.cancelUpdates();
+        throw;
+    }
+}
+
 } // namespace
 
 TFrmLiens::TFrmLiens(TFAM009C& card) : QFrame(&card), m_card(card)
@@ -155,8 +168,8 @@ void TFrmLiens::buildData()
         links->addField(kName, db::FieldType::String, 81, db::FieldKind::Calculated);
         links->events.onCalcFields = [](db::DataSet& rows) { rows.fieldByName(kName)->setValue(fullName(rows)); };
         // Applied at once: the card's save makes them permanent, "Fermer" undoes them.
-        links->events.afterPost = [](db::DataSet& rows) { rows.applyUpdates(); };
-        links->events.afterDelete = [](db::DataSet& rows) { rows.applyUpdates(); };
+        links->events.afterPost = [](db::DataSet& rows) { applyOrDrop(rows); };
+        links->events.afterDelete = [](db::DataSet& rows) { applyOrDrop(rows); };
     }
     QIndivGrp->addField(kFunction, db::FieldType::String, 50, db::FieldKind::Lookup)
         ->setLookup(QRefFonction, QStringLiteral("NUM_FONCTION_LIA"), QStringLiteral("NUM_REF_SP"),
@@ -281,6 +294,9 @@ void TFrmLiens::openMembers(int mKind)
         QRefFonction->close();
         QRefFonction->open();
     }
+    // Reading the members again must not throw away the row being edited.
+    if (links.active() && links.isEditing())
+        links.post();
     links.close();
     links.setParam(QStringLiteral("NUM_INDIV"), m_card.numIndiv());
     links.setParam(QStringLiteral("SEQ_INDIV"), m_card.seqIndiv());
@@ -296,6 +312,17 @@ void TFrmLiens::postAndApply()
             links->post();
         links->applyUpdates();
     }
+}
+
+void TFrmLiens::lockLinks()
+{
+    m_locked = true;
+    for (db::Query* links : {QIndivSoc, QIndivGrp})
+        links->setReadOnly(true);
+    for (TBMDBGrid* grid : {GridSoc, GridGrp})
+        grid->SetReadOnly(true);
+    for (QPushButton* button : {btAddIndiv, btDelIndiv, btAddGrp, btDelGrp})
+        button->setEnabled(false);
 }
 
 db::Query& TFrmLiens::kindLinks() const
@@ -445,7 +472,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag))
+        if (!m_locked && fromSearchGrid(drag))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -453,7 +480,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop))
+        if (m_locked || !fromSearchGrid(drop))
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

@@ -36,6 +36,7 @@ public:
     void GetTreeIndiv(int mNumIndiv, int mSeqIndiv) override;
     void openMembers(int mKind) override;
     void postAndApply() override;
+    void lockLinks() override;
 
     // The drops of the side panel's selection, in selection order.
     void GridSocDragDrop(const TPersonDrag& drag);
@@ -88,4 +89,5 @@ private:
 
     TFAM009C& m_card;
     int m_kind = 0;
+    bool m_locked = false;
 };

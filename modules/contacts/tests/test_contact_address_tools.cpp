@@ -213,6 +213,38 @@ TEST_F(ContactAddressToolsTest, AMainBlockPastedIntoASecondaryAddressFillsTheAdd
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(ContactAddressToolsTest, PastedLinesLongerThanTheirColumnsAreCutAndTheAddressStillSaves)
+{
+    const QString street = QStringLiteral("12 boulevard du Maréchal de Lattre de Tassigny");
+    const QString firstName = QStringLiteral("Jean-Christophe-Marie");
+    run(QStringLiteral("update GEN_INDIV set RUE_INDIV = ?, PNOM_INDIV = ? where NUM_INDIV = 9001"),
+        {street, firstName});
+    card->open(9001);
+    click(QStringLiteral("btCopy"));
+    card->open(9002);
+    addSecondary(108002);
+    click(QStringLiteral("AdvGlowButton9"));
+    EXPECT_EQ(address("IDENTITE_DEST_ADR"),
+              (QStringLiteral("Monsieur ") + firstName + QStringLiteral(" Martin")).left(38));
+    EXPECT_EQ(address("NUM_ET_RUE_ADR"), street.left(38));
+    EXPECT_NO_THROW(tools->addresses->QAdresses->post());
+
+    // A block written by another program: its lines are what it wants them to be.
+    const QString tooLong(60, u'L');
+    setClipboard(QStringList({"#Tamro-ADRESSE", "X", "Bât B", "Résidence", tooLong, "BP 7", "3550012", "35360",
+                              "029922222233334444555", "", "", ""})
+                     .join(kCrLf)
+                 + kCrLf);
+    click(QStringLiteral("btPaste"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(card->value(QStringLiteral("RUE_INDIV")), tooLong.left(50));
+    EXPECT_EQ(card->value(QStringLiteral("COD_POS_INDIV")), QStringLiteral("35500"));
+    EXPECT_EQ(card->value(QStringLiteral("NUM_TEL_INDIV")), QStringLiteral("02992222223333444455"));
+    EXPECT_NO_THROW(card->ok());
+    EXPECT_EQ(committed(QStringLiteral("select RUE_INDIV from GEN_INDIV where NUM_INDIV = 9002")).toString(),
+              tooLong.left(50));
+}
+
 TEST_F(ContactAddressToolsTest, ABlockOfNineLinesWarnsAndKeepsTheFieldsAlreadySet)
 {
     card->open(9002);
@@ -585,3 +617,46 @@ TEST_F(ContactAddressToolsTest, ACardThatHasSomeOfTheAddressWidgetsKeepsThemAndG
 }
 
 } // namespace
+
+TEST_F(ContactAddressToolsTest, DuplicatingAMainAddressLongerThanASecondaryOneKeepsWhatItsColumnsHold)
+{
+    const QString street = QStringLiteral("12 boulevard du Maréchal de Lattre de Tassigny");
+    const QString place = QStringLiteral("Lieu-dit de la Grande Fontaine du Bas");
+    run(QStringLiteral("update GEN_INDIV set RUE_INDIV = ?, LIEU_DIT_INDIV = ? where NUM_INDIV = 9001"),
+        {street, place});
+    card->open(9001);
+    addSecondary(108001, true);
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+    EXPECT_EQ(address("NUM_ET_RUE_ADR"), street.left(38));
+    EXPECT_EQ(address("CPLT_RUE_ADR"), place);
+    EXPECT_EQ(address("NUM_INSEE_COMMUNE_ADR"), QStringLiteral("35238"));
+    card->ok();
+    EXPECT_EQ(
+        committed(QStringLiteral("select NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE where NUM_INDIV_ADR = 9001")).toString(),
+        street.left(38));
+}
+
+TEST_F(ContactAddressToolsTest, AnAddressRefusedByTheDatabaseIsNotLeftHalfAdded)
+{
+    card->open(9001);
+    tools->addresses->popAddAdrPopup();
+    // Another workstation gives the contact that category meanwhile.
+    run(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, NUM_ET_RUE_ADR) "
+                       "values (108002, 9001, 0, 'Chez l''autre')"));
+    QAction* taken = nullptr;
+    for (QAction* item : tools->addresses->mnuAddAdr->actions())
+        if (item->data().toInt() == 108002)
+            taken = item;
+    ASSERT_NE(taken, nullptr);
+    EXPECT_ANY_THROW(taken->trigger());
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+
+    addSecondary(108003);
+    EXPECT_FALSE(tools->addresses->QAdresses->isEditing());
+    card->ok();
+    EXPECT_EQ(committed(QStringLiteral("select list(NUM_CAT_ADR || ':' || coalesce(NUM_ET_RUE_ADR, '')) from "
+                                       "(select NUM_CAT_ADR, NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE "
+                                       "where NUM_INDIV_ADR = 9001 order by NUM_CAT_ADR)"))
+                  .toString(),
+              QStringLiteral("108002:Chez l'autre,108003:"));
+}

@@ -26,16 +26,21 @@
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_memo.h"
+#include "platform/ui/db_radio_group.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +330,87 @@ TEST_F(ContactCardTest, BeforePostSetsTheSiteCodeTheKindAndTheUser)
               QStringLiteral("2|0|0|A029"));
 }
 
+TEST_F(ContactCardTest, ObservationsLongerThanTheirColumnAreRefusedByNameAndKeptForCorrection)
+{
+    const struct {
+        int number;
+        int kind;
+        ui::DBMemo* TFAM009C::*memo;
+    } cases[] = {{1, 0, &TFAM009C::mmComment}, {2, 1, &TFAM009C::mmCommentSoc}, {3, 2, &TFAM009C::mmCommentGrp}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(one.number, one.kind);
+        ui::DBMemo* memo = card->*one.memo;
+        memo->setFocus();
+        memo->setPlainText(QString(300, u'x'));
+        memo->clearFocus();
+        try {
+            card->btEnregDet->click();
+            ADD_FAILURE() << one.kind << ": saved";
+        } catch (const std::exception& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(QStringLiteral("Observations")) && text.contains(QStringLiteral("255")))
+                << text.toStdString();
+        }
+        EXPECT_EQ(card->QDetail->fieldByName(QStringLiteral("COMMENT_INDIV"))->asString().size(), 300) << one.kind;
+
+        memo->setFocus();
+        memo->setPlainText(QString(255, u'y'));
+        memo->clearFocus();
+        EXPECT_NO_THROW(card->btEnregDet->click()) << one.kind;
+        EXPECT_EQ(value(QStringLiteral("select char_length(COMMENT_INDIV) from GEN_INDIV where NUM_INDIV = ? and "
+                                       "SEQ_INDIV = 0"),
+                        {one.number})
+                      .toInt(),
+                  255)
+            << one.kind;
+    }
+}
+
+TEST_F(ContactCardTest, ANewIndividualIsAManUntilTheUserSaysOtherwise)
+{
+    const struct {
+        const char* chosen;
+        const char* stored;
+    } cases[] = {{"", "M"}, {"F", "F"}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(-1, 0);
+        EXPECT_EQ(card->rgSexe->value(), QStringLiteral("M")) << one.chosen;
+        setText(card->edNom, QStringLiteral("NOUVEAU"));
+        if (*one.chosen)
+            card->QDetail->fieldByName(QStringLiteral("SEXE_INDIV"))->setValue(QString::fromLatin1(one.chosen));
+        card->btEnregDet->click();
+        EXPECT_EQ(value(QStringLiteral("select SEXE_INDIV from GEN_INDIV where NUM_INDIV = ? and SEQ_INDIV = 0"),
+                        {card->numIndiv()})
+                      .toString(),
+                  QString::fromLatin1(one.stored))
+            << one.chosen;
+        card->closeWindow();
+    }
+}
+
+TEST_F(ContactCardTest, ThePostalCodeBoxesShowTheirWholeHint)
+{
+    const struct {
+        int number;
+        int kind;
+        QWidget* TFAM009C::*page;
+        const char* box;
+    } cases[] = {{1, 0, &TFAM009C::tsIndiv, "edCodPos"},
+                 {2, 1, &TFAM009C::tsSoc, "edCodPosSoc"},
+                 {1, 0, &TFAM009C::tsAdresses, "edCOD_POS_ADR"}};
+    for (const auto& one : cases) {
+        TFAM009C* card = open(one.number, one.kind);
+        card->resize(820, 640);
+        card->pgIndiv->setCurrentWidget(card->*one.page);
+        QCoreApplication::processEvents();
+        auto* box = (card->*one.page)->findChild<QLineEdit*>(QLatin1String(one.box));
+        ASSERT_NE(box, nullptr) << one.box;
+        ASSERT_FALSE(box->placeholderText().isEmpty()) << one.box;
+        // The frame and the line's own margins take a few pixels on each side.
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->placeholderText()) + 8) << one.box;
+    }
+}
+
 TEST_F(ContactCardTest, OkSavesAndClosesTheCard)
 {
     TFAM009C* card = open(1, 0);
@@ -379,6 +465,33 @@ TEST_F(ContactCardTest, AContactLockedElsewhereOpensReadOnlyWithItsHolder)
     EXPECT_EQ(card->QDetail->updateObject(), nullptr);
     card->closeWindow();
     otherWorkstation.UnLock(QStringLiteral("AM009C1"), QString());
+}
+
+TEST_F(ContactCardTest, ANewContactOnceSavedIsLockedAgainstOtherWorkstationsUntilItsCardCloses)
+{
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    const struct {
+        const char* how;
+        std::function<void(TFAM009C*)> save;
+    } cases[] = {
+        {"Enregistrer", [](TFAM009C* card) { card->btEnregDet->click(); }},
+        {"page change", [](TFAM009C* card) { card->pgIndiv->setCurrentWidget(card->tsAdresses); }},
+    };
+    for (const auto& one : cases) {
+        TFAM009C* card = open(-1, 0);
+        setText(card->edNom, QStringLiteral("NOUVEAU"));
+        one.save(card);
+        ASSERT_EQ(card->FEditMode, ruEdit) << one.how;
+        const QString lock = QStringLiteral("AM009C") + QString::number(card->numIndiv());
+        EXPECT_FALSE(otherWorkstation.Lock(lock, QString(), false).isEmpty()) << one.how;
+        EXPECT_TRUE(card->btEnregDet->isEnabled()) << one.how;
+        card->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty()) << one.how;
+        otherWorkstation.UnLock(lock, QString());
+    }
 }
 
 TEST_F(ContactCardTest, RightsOnContactsMakeTheCardReadOnlyOrEmpty)
@@ -697,3 +810,22 @@ TEST(ContactCardRules, SexOfTitlesAndSiteCode)
 }
 
 } // namespace
+
+TEST_F(ContactCardTest, ASecondaryAddressBeingEditedSurvivesLeavingItsPageAndComingBack)
+{
+    exec(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, NUM_ET_RUE_ADR) "
+                        "values (108001, 1, 0, '1 rue Haute')"));
+    TFAM009C* card = open(1, 0);
+    card->pgIndiv->setCurrentWidget(card->tsAdresses);
+    auto* street = card->findChild<ui::DBEdit*>(QStringLiteral("edNUM_ET_RUE_ADR"));
+    ASSERT_NE(street, nullptr);
+    setText(street, QStringLiteral("2 rue Basse"));
+    for (QWidget* page : {card->tsLiens, card->tsDetail, card->tsHisto}) {
+        card->pgIndiv->setCurrentWidget(page);
+        card->pgIndiv->setCurrentWidget(card->tsAdresses);
+        EXPECT_EQ(street->text(), QStringLiteral("2 rue Basse")) << page->objectName().toStdString();
+    }
+    card->btOk->click();
+    EXPECT_EQ(value(QStringLiteral("select NUM_ET_RUE_ADR from GEN_INDIV_ADRESSE where NUM_INDIV_ADR = 1")).toString(),
+              QStringLiteral("2 rue Basse"));
+}

@@ -286,6 +286,40 @@ TEST_F(ContactListsTest, ArchivesByFollowUpTypeAndBackToAll)
     EXPECT_EQ(TFAM019A::kindImage(1), 7);
 }
 
+TEST_F(ContactListsTest, AContactWhoseNameAndFirstNameFillTheirColumnsIsListedAndKeepsTheListOpen)
+{
+    const QString name = QStringLiteral("DE LA TOUR D'AUVERGNE-LAURAGUAIS DU BOIS-GUILLAUME");
+    const QString firstName = QStringLiteral("Marie-Anne-Françoise-Josèphe-A");
+    ASSERT_EQ(name.size(), 50);
+    ASSERT_EQ(firstName.size(), 30);
+    addContact(6, 0, 0, name, 602001, 0, 0);
+    addContact(8, 0, 0, name, 602001, 1, 0);
+    exec(QStringLiteral("update GEN_INDIV set PNOM_INDIV = ? where NUM_INDIV in (6, 8)"), {firstName});
+    const QString shown = (name + u' ' + firstName).left(80);
+
+    TFAM009A* list = open<TFAM009A>("TFAM009A", "FAM009A");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(numbers(list->QData), (QSet<int>{1, 2, 3, 6}));
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_ADR"), 6));
+    EXPECT_EQ(list->QData->fieldByName(QStringLiteral("NOM_ADR"))->asString(), shown);
+
+    TFAM019A* archives = open<TFAM019A>("TFAM019A", "FAM019A");
+    ASSERT_NE(archives, nullptr);
+    EXPECT_EQ(numbers(archives->QData), (QSet<int>{4, 5, 8}));
+}
+
+TEST_F(ContactListsTest, TheArchivesOfferNeitherCreateNorDeleteWhichWouldDoNothing)
+{
+    TFAM019A* archives = open<TFAM019A>("TFAM019A", "FAM019A");
+    ASSERT_NE(archives, nullptr);
+    for (QToolButton* button : {archives->btAdd, archives->btDel})
+        EXPECT_FALSE(archives->isToolVisible(button)) << button->text().toStdString();
+    archives->syncContextMenu();
+    for (const char* entry : {"popAdd", "popDel"})
+        EXPECT_FALSE(archives->menuAction(QLatin1String(entry))->isVisible()) << entry;
+    EXPECT_TRUE(archives->isToolVisible(archives->btDetail));
+}
+
 TEST_F(ContactListsTest, TheContactsListJoinsTheFollowUpTypeToo)
 {
     environment.services.modules.insert(QStringLiteral("ID_SUIVIS"));

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* stream)
@@ -326,3 +328,111 @@ TEST_F(FrmLiensTest, TheLinksPageOfACompanyWithMembersAndItsTree)
 }
 
 } // namespace
+
+TEST_F(FrmLiensTest, ALinkTheDatabaseRefusesIsDroppedAndTheCardStillSaves)
+{
+    const struct {
+        const char* what;
+        int number;
+        int kind;
+        std::function<void(TFrmLiens*)> refused;
+        const char* table;
+    } cases[] = {
+        {"a group member dropped twice", Group, 2, [](TFrmLiens* frame) { frame->GridGrpDragDrop(drag({person(10)})); },
+         "LIA_INDIV_GROUP"},
+        {"a company member typed that does not exist", Company, 1,
+         [](TFrmLiens* frame) {
+             frame->QIndivSoc->append();
+             frame->QIndivSoc->fieldByName(QStringLiteral("NUM_INDIV_LIA"))->setValue(999);
+             frame->QIndivSoc->post();
+         },
+         "LIA_INDIV_SOC"},
+    };
+    for (const auto& one : cases) {
+        TFrmLiens* frame = openLinks(one.number, one.kind);
+        ASSERT_NE(frame, nullptr) << one.what;
+        db::Query& links = one.kind == 2 ? *frame->QIndivGrp : *frame->QIndivSoc;
+        if (one.kind == 2)
+            frame->GridGrpDragDrop(drag({person(10)}));
+        else
+            frame->GridSocDragDrop(drag({person(10)}));
+        EXPECT_THROW(one.refused(frame), db::DatabaseError) << one.what;
+        EXPECT_FALSE(links.updatesPending()) << one.what;
+        EXPECT_FALSE(links.isEditing()) << one.what;
+        EXPECT_EQ(links.recordCount(), 1) << one.what;
+
+        const QString name = one.kind == 2 ? QStringLiteral("NOM_INDIV") : QStringLiteral("RAISON_INDIV");
+        card->QDetail->edit();
+        card->QDetail->fieldByName(name)->setValue(QStringLiteral("RENOMME"));
+        EXPECT_NO_THROW(card->btOk->click()) << one.what;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(committed(QStringLiteral("select count(*) from %1").arg(QLatin1String(one.table))),
+                  QStringLiteral("1"))
+            << one.what;
+        EXPECT_EQ(committed(QStringLiteral("select %1 from GEN_INDIV where NUM_INDIV = %2 and SEQ_INDIV = 0")
+                                .arg(name)
+                                .arg(one.number)),
+                  QStringLiteral("RENOMME"))
+            << one.what;
+    }
+}
+
+TEST_F(FrmLiensTest, ACardOpenedReadOnlyTakesNoLinkAndHistoriserSavesNothingOfIt)
+{
+    std::unique_ptr<db::Database> other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+    const QString lock = QStringLiteral("AM009C%1").arg(Company);
+    exec(QStringLiteral("insert into LIA_INDIV_SOC (NUM_INDIV_LIA, NUM_SOC_LIA, TYP_LIA) values (11, ?, 101001)"),
+         {Company});
+    const struct {
+        const char* why;
+        std::function<void()> makeReadOnly;
+        std::function<void()> undo;
+    } cases[] = {
+        {"held by another workstation", [&] { ASSERT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty()); },
+         [&] { otherWorkstation.UnLock(lock, QString()); }},
+        {"no right to change contacts",
+         [&] {
+             environment.services.allowAll = false;
+             environment.services.rights = {QStringLiteral("FIC_INDIV/1")};
+         },
+         [&] { environment.services.allowAll = true; }},
+    };
+    for (const auto& one : cases) {
+        one.makeReadOnly();
+        TFrmLiens* frame = openLinks(Company, 1);
+        ASSERT_NE(frame, nullptr) << one.why;
+        ASSERT_FALSE(card->btEnregDet->isEnabled()) << one.why;
+        EXPECT_TRUE(frame->GridSoc->ReadOnly()) << one.why;
+        EXPECT_ANY_THROW(frame->GridSocDragDrop(drag({person(10)}))) << one.why;
+        card->pgIndiv->setCurrentWidget(card->tsHisto);
+        card->btHisto->click();
+        EXPECT_EQ(committed(QStringLiteral("select list(NUM_INDIV_LIA) from LIA_INDIV_SOC where SEQ_SOC_LIA = 0")),
+                  QStringLiteral("11"))
+            << one.why;
+
+        environment.messages.answers = {ui::MessageAnswer::Yes};
+        EXPECT_ANY_THROW(frame->btDelClick()) << one.why;
+        EXPECT_EQ(companyLinks(), QStringLiteral("11/0:101001")) << one.why;
+        card->closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        one.undo();
+    }
+}
+
+TEST_F(FrmLiensTest, AMemberBeingEditedSurvivesLeavingTheLinksPageAndComingBack)
+{
+    exec(QStringLiteral(
+             "insert into LIA_INDIV_GROUP (NUM_GRP_LIA, NUM_INDIV_LIA, OBS_FONCTION_LIA) values (?, 10, 'avant')"),
+         {Group});
+    TFrmLiens* frame = openLinks(Group, 2);
+    ASSERT_NE(frame, nullptr);
+    frame->QIndivGrp->edit();
+    frame->QIndivGrp->fieldByName(QStringLiteral("OBS_FONCTION_LIA"))->setValue(QStringLiteral("après"));
+    card->pgIndiv->setCurrentWidget(card->tsGroupe);
+    card->pgIndiv->setCurrentWidget(card->tsLiens);
+    EXPECT_EQ(frame->QIndivGrp->fieldByName(QStringLiteral("OBS_FONCTION_LIA"))->asString(), QStringLiteral("après"));
+    card->btOk->click();
+    EXPECT_EQ(committed(QStringLiteral("select OBS_FONCTION_LIA from LIA_INDIV_GROUP")), QStringLiteral("après"));
+}
