@@ -174,4 +174,23 @@ TEST_F(ContactsSchemaTest, TheActivityViewLinksLiveContactsToTheirFollowUpTypes)
     EXPECT_EQ(text(QStringLiteral("select count(*) from V_GEN_SUIV_ALL")), QStringLiteral("2"));
 }
 
+TEST_F(ContactsSchemaTest, FollowUpsOfNamesFillingTheirColumnsAreListedCut)
+{
+    const QString name = QStringLiteral("DE LA TOUR D'AUVERGNE-LAURAGUAIS DU BOIS-GUILLAUME");
+    const QString firstName = QStringLiteral("Marie-Anne-Françoise-Josèphe-A");
+    ASSERT_EQ(name.size() + 1 + firstName.size(), 81);
+    addContact(7, 0, 0, name, firstName, {}, 0);
+    execute(*database, QStringLiteral("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) values (9, ?, ?)"),
+            {name, firstName});
+    execute(*database,
+            QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) "
+                           "values (900001, 900, 'Bio')"));
+    execute(*database,
+            QStringLiteral("insert into GEN_SUIVI_INDIV (DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, NUM_INDIV_SUIV) "
+                           "values (current_date, 9, 900001, 7)"));
+    const QString shown = (name + u' ' + firstName).left(80);
+    EXPECT_EQ(text(QStringLiteral("select NOM_INDIV_SUIV from V_GEN_SUIV_EN_COURS")), shown);
+    EXPECT_EQ(text(QStringLiteral("select NOM_CONS_SUIV from V_GEN_SUIV_ALL")), shown);
+}
+
 } // namespace
