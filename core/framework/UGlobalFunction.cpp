@@ -484,6 +484,10 @@ void TGlobalFunction::UnLock(const QString& mIDLock, int mNumCons, const QString
         if (ending && ending->active())
             ending->rollback();
     }
+    // Without the connection (lost, or ended on the way out) there is nothing
+    // to delete: the row left behind died with its keeping attachment.
+    if (!DBBrelac->connected())
+        return;
     startLockTransaction();
     CommitOnExit commit(trVerrou);
     {
