@@ -201,6 +201,16 @@ TGlobalFunction::~TGlobalFunction()
 
 // ---------------------------------------------------------------- connection
 
+// A server that cannot be reached (a host that drops the packets, a server
+// process that never answers) would otherwise keep the splash frozen for the
+// engine's three minutes; the installation's call limit shortens the wait.
+int TGlobalFunction::connectTimeoutSeconds()
+{
+    constexpr int LongestWait = 15;
+    const int callLimit = Session::current().installation.serverCallTimeLimit;
+    return callLimit > 0 ? qMin(callLimit, LongestWait) : LongestWait;
+}
+
 bool TGlobalFunction::ConnectDataBase(const QString& username, const QString& password)
 {
     try {
@@ -209,7 +219,8 @@ bool TGlobalFunction::ConnectDataBase(const QString& username, const QString& pa
         // A lost attachment is gone either way; the new one is what counts.
     }
     DBBrelac->setParams({QStringLiteral("user_name=") + username, QStringLiteral("sql_role_name=USERRUO"),
-                         QStringLiteral("password=") + password, QStringLiteral("lc_ctype=ISO8859_1")});
+                         QStringLiteral("password=") + password, QStringLiteral("lc_ctype=ISO8859_1"),
+                         QStringLiteral("connect_timeout=") + QString::number(connectTimeoutSeconds())});
     try {
         DBBrelac->connect();
     } catch (const db::DatabaseError& error) {
@@ -473,6 +484,10 @@ void TGlobalFunction::UnLock(const QString& mIDLock, int mNumCons, const QString
         if (ending && ending->active())
             ending->rollback();
     }
+    // Without the connection (lost, or ended on the way out) there is nothing
+    // to delete: the row left behind died with its keeping attachment.
+    if (!DBBrelac->connected())
+        return;
     startLockTransaction();
     CommitOnExit commit(trVerrou);
     {

@@ -47,6 +47,8 @@ public:
     bool ConnectDataBase(const QString& username, const QString& password);
     // The server's message of the last refused ConnectDataBase (empty after a success).
     QString LastConnectError() const { return mLastConnectError; }
+    // Seconds a connection attempt waits for the server's answer.
+    static int connectTimeoutSeconds();
     QString GetServerName();
 
     // ---- parameters (APP_PARAM)

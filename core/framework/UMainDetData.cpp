@@ -398,12 +398,15 @@ void TFMainDetData::FormClose()
     if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
         main->UnLock(objectName(), QString());
     TFormServices* s = services();
-    if (FFormParent && s && s->GetParam(QStringLiteral("OPT_REFRESH_LISTE")) == QStringLiteral("OUI")) {
-        try {
+    if (!FFormParent || !s)
+        return;
+    try {
+        // Asked here too: after a lost connection the option cannot be read.
+        if (s->GetParam(QStringLiteral("OPT_REFRESH_LISTE")) == QStringLiteral("OUI")) {
             FFormParent->KeepRecord(recordKey());
             FFormParent->RefreshData();
-        } catch (...) {
-            // The record is saved; a list that cannot reload now will on its next refresh.
         }
+    } catch (...) {
+        // The record is saved; a list that cannot reload now will on its next refresh.
     }
 }

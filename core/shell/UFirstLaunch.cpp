@@ -4,6 +4,7 @@
 #include "core/framework/UGlobalFunction.h"
 
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/os/ini_file.h"
@@ -343,8 +344,14 @@ void TFFirstLaunch::btFinishClick()
     Session::current().databaseAlias = alias;
     mServerIni.writeString(QStringLiteral("SERVER"), QStringLiteral("AliasPerso%1").arg(mDatabaseNumber), alias);
     FComplete = true;
-    // The new user's server account.
-    mFunctions.AlterUsersFB(true, -1);
+    // The new user's server account. Everything above is committed: a
+    // refusal here must not keep the wizard open on a database whose second
+    // "Terminer" can only be refused; the login makes the missing account.
+    try {
+        mFunctions.AlterUsersFB(true, -1);
+    } catch (const db::DatabaseError& error) {
+        ui::messages().warning(AccountNotMadeText + error.message());
+    }
     done(QDialog::Accepted);
 }
 

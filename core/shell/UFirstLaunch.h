@@ -75,6 +75,11 @@ public:
     static inline const QString NamesMissingText = QStringLiteral("Veuillez saisir un nom et un prénom.");
     static inline const QString PasswordMissingText = QStringLiteral("Veuillez saisir un mot de passe.");
     static inline const QString PasswordMismatchText = QStringLiteral("Les deux mots de passe ne correspondent pas.");
+    // Followed by the server's reason; the next login makes the missing account.
+    static inline const QString AccountNotMadeText =
+        QStringLiteral("Votre entreprise et votre compte utilisateur sont enregistrés, mais le serveur de base de "
+                       "données n'a pas créé votre compte de connexion : il sera créé à la prochaine connexion.\r\n\r\n"
+                       "Raison : ");
     static inline const QString LeaveQuestionText =
         QStringLiteral("Etes-vous certain de vouloir quitter cette assistant ?");
 

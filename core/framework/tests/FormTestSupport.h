@@ -6,6 +6,7 @@
 #include "core/framework/UFormServices.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 #include "platform/ui/message_service.h"
 
 #include <QHash>
@@ -22,7 +23,13 @@ void ensureApplication();
 class ScriptedServices : public TFormServices {
 public:
     db::Database* database() override { return db; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
+    QString GetParam(const QString& IDParam) override
+    {
+        // As the data module answers once its connection is gone.
+        if (connectionLost)
+            throw db::DatabaseError(QStringLiteral("Error reading data from the connection."), 335544726);
+        return params.value(IDParam);
+    }
     void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
     bool AllowAccess(const QString& mFunction, int mNiveau) override
     {
@@ -42,6 +49,7 @@ public:
     QSet<QString> modules;
     QSet<QString> options;
     bool allowAll = false;
+    bool connectionLost = false;
     qint64 session = 4512;
 };
 

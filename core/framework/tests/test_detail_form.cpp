@@ -7,7 +7,9 @@
 #include "platform/db/database_error.h"
 #include "platform/ui/spell_highlighter.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTextDocument>
 #include <QPushButton>
 
@@ -148,6 +150,25 @@ TEST_F(DetailFormTest, ClosingRefreshesTheParentListOnlyWithOui)
         form->closeWindow();
         EXPECT_EQ(list->refreshes - before, c.refreshes) << c.option.toStdString();
     }
+}
+
+TEST_F(DetailFormTest, ClosingAfterTheConnectionIsLostStillClosesTheWindow)
+{
+    // The lost connection closes every window: the parent list's refresh
+    // cannot run then, and must not keep the window open with an error.
+    auto* list = qobject_cast<TFTestList*>(TFormFactory::instance().CreateLstData(
+        QStringLiteral("TFTestList"), QStringLiteral("FTEST"), QStringLiteral("AM:Liste"), 1, true, true, false));
+    environment->services.params.insert(QStringLiteral("OPT_REFRESH_LISTE"), QStringLiteral("OUI"));
+    QPointer<TFTestDetail> form = openRecord(QStringLiteral("TFTestDetail"), 1, list);
+    ASSERT_TRUE(form);
+    const int before = list->refreshes;
+    environment->services.connectionLost = true;
+    EXPECT_NO_THROW(form->closeWindow());
+    environment->services.connectionLost = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(list->refreshes, before);
+    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'AM009C1'")), 0);
 }
 
 TEST_F(DetailFormTest, HistoryCopyWarnsAndShowsItsDate)

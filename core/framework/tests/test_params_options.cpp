@@ -156,7 +156,8 @@ TEST_F(ParamsTest, ConnectDataBaseWithAnUnreachableDatabaseIsFalseAndDisconnecte
     EXPECT_FALSE(other.DBBrelac->connected());
     EXPECT_EQ(functions->DBBrelac->objectName(), QStringLiteral("DBBrelac"));
     EXPECT_EQ(functions->DBBrelac->params(),
-              (QStringList{"user_name=SYSDBA", "sql_role_name=USERRUO", "password=", "lc_ctype=ISO8859_1"}));
+              (QStringList{"user_name=SYSDBA", "sql_role_name=USERRUO", "password=", "lc_ctype=ISO8859_1",
+                           "connect_timeout=15"}));
 }
 
 class SettingsFormTest : public ParamsTest {

@@ -189,6 +189,17 @@ TEST_F(LocksTest, SecondUserGetsTheHolderUntilItIsReleased)
     EXPECT_EQ(first->Lock(QStringLiteral("AM009CN42"), 2, QString()), QStringLiteral("Yann LE BRETON"));
 }
 
+TEST_F(LocksTest, ReleasingOnALostConnectionLetsTheWindowCloseAndTheLockIsTakenOver)
+{
+    // A lost connection closes every record window, each releasing its lock
+    // on a connection that is gone: the close must go on without an error box
+    // per window, and the lock left behind dies with its attachment.
+    EXPECT_EQ(first->Lock(QStringLiteral("AM009CN42"), 2, QString()), QString());
+    first->DBBrelac->disconnect();
+    EXPECT_NO_THROW(first->UnLock(QStringLiteral("AM009CN42"), 2, QString()));
+    EXPECT_EQ(second->Lock(QStringLiteral("AM009CN42"), 3, QString()), QString());
+}
+
 TEST_F(LocksTest, HolderWithoutFirstNameGivesALeadingBlank)
 {
     execute(path, QStringLiteral("update GEN_CONSEILLER set PNOM_CONS = '' where NUM_CONS = 4"));

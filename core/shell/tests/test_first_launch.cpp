@@ -251,6 +251,31 @@ TEST_F(FirstLaunchTest, AnAbandonedWizardEndsTheApplicationWithoutMarkingTheWork
     EXPECT_FALSE(serverIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(databaseNumber), false));
 }
 
+TEST_F(FirstLaunchTest, ARefusedServerAccountStillCompletesTheWizardAndSaysWhy)
+{
+    // Everything is written in one transaction before the server accounts are
+    // made: a refusal there cannot leave the wizard open on a database whose
+    // second "Terminer" is refused for ever.
+    Session::current().installation.serverAdminPassword = QStringLiteral("not-the-administrator-password");
+    recorder.answers = {ui::MessageAnswer::No};
+    const auto outcome =
+        TFirstLaunchStep::run(*functions, *serverIni, databaseNumber, nullptr, [this](TFFirstLaunch& wizard) {
+            wizard.show();
+            fillToTheEnd(wizard);
+            EXPECT_NO_THROW(wizard.btFinishClick());
+            return wizard.result();
+        });
+    Session::current().installation.serverAdminPassword = server->settings().adminPassword;
+    ASSERT_EQ(outcome, TFirstLaunchStep::Outcome::Continue);
+    ASSERT_GE(recorder.shown.size(), 2);
+    const ui::MessageRecorder::Shown warning = recorder.shown.at(recorder.shown.size() - 2);
+    EXPECT_EQ(warning.kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(warning.text.startsWith(TFFirstLaunch::AccountNotMadeText)) << warning.text.toStdString();
+    EXPECT_GT(warning.text.size(), TFFirstLaunch::AccountNotMadeText.size());
+    EXPECT_EQ(adminValue(QStringLiteral("select count(*) from GEN_CONSEILLER")).toInt(), 1);
+    EXPECT_TRUE(serverIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(databaseNumber), false));
+}
+
 TEST_F(FirstLaunchTest, CompletionMakesTheSupervisorAndThenClosesTheWayBehindIt)
 {
     recorder.answers = {ui::MessageAnswer::No}; // the closing question: no automatic updates
