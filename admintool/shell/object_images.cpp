@@ -11,10 +11,12 @@ struct ImageSpec {
     QRgb colour;
 };
 
-// Index 0 stays blank: the windows count their images from 1.
+// Index 0 stays blank: the windows count their images from 1. 1 to 10 are
+// the explorer's object kinds, in their order: database, domain, table, view,
+// procedure, trigger, generator, exception, external function, role.
 const ImageSpec kImages[ObjectImages::kCount] = {
-    {u' ', 0x000000}, {u'D', 0x2e6db4}, {u'd', 0x6b8e23}, {u'T', 0x1f7a4d}, {u'X', 0xa33a3a}, {u'V', 0x7a5c1f},
-    {u'P', 0x6a3d9a}, {u'R', 0xb15928}, {u'-', 0x8b1a1a}, {u'+', 0x1a7a1a}, {u'U', 0x2b5f8a}, {u'i', 0x3b6ea5},
+    {u' ', 0x000000}, {u'D', 0x2e6db4}, {u'd', 0x6b8e23}, {u'T', 0x1f7a4d}, {u'V', 0x7a5c1f}, {u'P', 0x6a3d9a},
+    {u'R', 0xb15928}, {u'G', 0x8b1a1a}, {u'X', 0xa33a3a}, {u'U', 0x1a7a1a}, {u'r', 0x2b5f8a}, {u'i', 0x3b6ea5},
     {u'G', 0x4d7f17}, {u'E', 0xc0392b}, {u'*', 0x5d6d7e}, {u'F', 0x7d3c98}, {u'Q', 0x1e8449}, {u'f', 0x566573},
     {u'K', 0xb7950b}, {u'H', 0x2874a6}, {u'C', 0x117a65}, {u'k', 0x935116}, {u'u', 0x6c3483}, {u'c', 0x1b4f72},
     {u'=', 0x5b2c6f}, {u'|', 0x5b2c6f}, {u'#', 0x5b2c6f}, {u'S', 0x0e6655}, {u'L', 0x7b7d7d}, {u'B', 0x4a235a},
