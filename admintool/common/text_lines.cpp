@@ -4,21 +4,12 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace wyn {
 
 namespace {
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
-
-bool isAscii(const QByteArray& bytes)
-{
-    for (const char byte : bytes)
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -52,13 +43,7 @@ QString TextLines::decodeFile(const QByteArray& bytes)
 {
     if (bytes.startsWith(kUtf8Mark))
         return QString::fromUtf8(bytes.mid(kUtf8Mark.size()));
-    if (!isAscii(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
-    return text::CodePage::fromWindows1252(bytes);
+    return text::CodePage::fromUtf8OrWindows1252(bytes);
 }
 
 QByteArray TextLines::encodeFile(const QString& text)

@@ -3,20 +3,13 @@
 #include "admintool/common/wyn_error.h"
 #include "platform/text/code_page.h"
 
-#include <QStringDecoder>
+#include <QStringConverter>
 
 namespace wyn {
 
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-
-QString unmarkedLineText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? text::CodePage::fromWindows1252(bytes) : text;
-}
 
 // A cut inside a multi-byte UTF-8 letter would make the whole line read as
 // Windows-1252: the cut moves back to the letter's start.
@@ -81,7 +74,7 @@ bool CsvTextFile::readLine(QString& line, qint64 maxBytes)
         bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
-    line = m_utf8 ? QString::fromUtf8(bytes) : unmarkedLineText(bytes);
+    line = m_utf8 ? QString::fromUtf8(bytes) : text::CodePage::fromUtf8OrWindows1252(bytes);
     return true;
 }
 

@@ -41,8 +41,6 @@ const QString kSqlFilter = QStringLiteral("Fichier SQL (*.sql)|*.sql|Fichier Tex
 const QString kXmlFilter = QStringLiteral("Fichier XML (*.xml)|*.xml");
 constexpr int kSqlPanelHeight = 200;
 constexpr int kSqlPanelMinimumHeight = 100;
-// A domain file holds a few queries; a file far larger is not one, and is not read into memory.
-constexpr qint64 kDomainFileMegabytes = 64;
 
 struct GridColumn {
     const char* field;
@@ -525,11 +523,11 @@ void TFAM022D::btChargerClick()
         ui::messages().error(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString()));
         return;
     }
-    if (file.size() > kDomainFileMegabytes << 20) {
+    if (file.size() > analysis::AnalysisDomainFile::kMaximumFileMegabytes << 20) {
         ui::messages().error(
             QStringLiteral("Le fichier %1 dépasse %2 Mo : ce n'est pas un fichier de domaine d'analyse.")
                 .arg(path)
-                .arg(kDomainFileMegabytes));
+                .arg(analysis::AnalysisDomainFile::kMaximumFileMegabytes));
         return;
     }
     const QByteArray bytes = file.readAll();

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace os {
 
@@ -42,18 +41,6 @@ void addOnce(QStringList& names, QSet<QString>& seen, const QString& name)
     seen.insert(name.toCaseFolded());
     if (seen.size() != before)
         names << name;
-}
-
-// A line an older program added in the ANSI code page to a UTF-8 file is not
-// UTF-8: read as UTF-8 its accents would be lost, and so would they be in the
-// file at the next write.
-QString utf8OrWindows1252(const QByteArray& raw)
-{
-    // The mark is kept in the line so that the line is written back as it was.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = utf8.decode(raw);
-    return utf8.hasError() ? text::CodePage::fromWindows1252(raw) : text;
 }
 
 } // namespace
@@ -113,10 +100,14 @@ void IniFile::load() const
     QList<QByteArray> rawLines = content.split('\n');
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())
         rawLines.removeLast();
+    // A line an older program added in the ANSI code page to a UTF-8 file
+    // keeps its accents (here and at the next write); the mark of a joined
+    // file stays in its line, so that the line is written back as it was.
     for (QByteArray raw : rawLines) {
         if (raw.endsWith('\r'))
             raw.chop(1);
-        m_lines.push_back(parse(m_utf8 ? utf8OrWindows1252(raw) : text::CodePage::fromWindows1252(raw)));
+        m_lines.push_back(
+            parse(m_utf8 ? text::CodePage::fromUtf8OrWindows1252(raw) : text::CodePage::fromWindows1252(raw)));
     }
 }
 

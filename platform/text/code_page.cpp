@@ -2,6 +2,8 @@
 
 #include "platform/text/text_error.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace text {
@@ -47,6 +49,14 @@ QString pageName(CodePage::Page page)
 }
 
 } // namespace
+
+QString CodePage::fromUtf8OrWindows1252(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromWindows1252(bytes) : text;
+}
 
 QString CodePage::decode(const QByteArray& bytes, Page page)
 {

@@ -28,6 +28,10 @@ public:
         return encode(text, Page::Windows1252, policy);
     }
     static bool canEncode(const QString& text, Page page);
+    // Text that programs of both kinds wrote to one file: bytes that are valid
+    // UTF-8 read as UTF-8 (a byte order mark kept as U+FEFF), any others as
+    // Windows-1252.
+    static QString fromUtf8OrWindows1252(const QByteArray& bytes);
 
     // One byte or one UTF-16 unit at a time, for readers and writers that
     // escape what the page lacks. encodeCharacter gives -1 for such a character.

@@ -1,6 +1,7 @@
 #include "tools/muskat/UMuskat.h"
 
 #include "modules/analysis/domainfile/AnalysisDomainDatasets.h"
+#include "modules/analysis/domainfile/AnalysisDomainFile.h"
 #include "modules/analysis/domainfile/AnalysisDomainMerger.h"
 #include "platform/db/database_error.h"
 #include "platform/db/transaction.h"
@@ -27,15 +28,10 @@ QString childWithoutCase(const QDir& folder, const QString& name, QDir::Filters 
     return {};
 }
 
-// A domain file is a few hundred kilobytes: a far larger one is refused
-// before it is read into memory (the reader refuses a file nested deeper than
-// any domain file).
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
-
 analysis::AnalysisDomainMerger::Outcome mergeFile(analysis::AnalysisDomainMerger& merger, QFile& file)
 {
     using Outcome = analysis::AnalysisDomainMerger::Outcome;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (analysis::AnalysisDomainFile::kMaximumFileMegabytes << 20))
         return Outcome::Failed;
     const QByteArray bytes = file.readAll();
     return merger.merge(bytes);

@@ -16,6 +16,9 @@ class AnalysisDomainFile {
 public:
     static constexpr const char* kMarker = "DOM_ANALYSE_XML";
     static constexpr const char* kVersion = "4.2";
+    // A domain file holds a few queries, a few hundred kilobytes: a file far
+    // larger is not one, and its readers refuse it before reading it into memory.
+    static constexpr qint64 kMaximumFileMegabytes = 64;
 
     // site: the installation's two-character department code.
     static QByteArray write(const AnalysisDomainDocument& domain, const QString& site);
