@@ -20,7 +20,7 @@ app_dir=$(cd "$app_dir" && pwd)
 core_dir="$app_dir/System/Core"
 resources="$app_dir/Ressources-0"
 
-for program in "$build_dir/tools/launcher/Tamro" "$build_dir/core/shell/Tamro_Core" "$build_dir/db/tamro-db"; do
+for program in "$build_dir/tools/launcher/Tamro" "$build_dir/shell/Tamro_Core" "$build_dir/db/tamro-db"; do
   if [ ! -x "$program" ]; then
     echo "Programme manquant : $program" >&2
     exit 1
@@ -38,7 +38,7 @@ for module_resources in "$source_dir"/modules/*/resources; do
 done
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
-install -m 0755 "$build_dir/core/shell/Tamro_Core" "$core_dir/Tamro_Core"
+install -m 0755 "$build_dir/shell/Tamro_Core" "$core_dir/Tamro_Core"
 for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel; do
   if [ -x "$build_dir/tools/$utility" ]; then
     install -m 0755 "$build_dir/tools/$utility" "$core_dir/$(basename "$utility")"

@@ -12,7 +12,7 @@
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UModuleOpeners.h"
+#include "shell/UModuleOpeners.h"
 #include "db/testing/server_settings.h"
 #include "db/testing/server_test_database.h"
 #include "platform/db/query.h"

@@ -6,8 +6,8 @@
 // STRREPLACE. Target: our time within the statement's own plus 100 ms.
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
-#include "core/shell/UFormFactoryRuoServices.h"
-#include "core/shell/UTelephony.h"
+#include "shell/UFormFactoryRuoServices.h"
+#include "shell/UTelephony.h"
 #include "db/testing/embedded_test_database.h"
 #include "db/testing/server_settings.h"
 #include "db/testing/server_test_database.h"

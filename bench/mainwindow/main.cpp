@@ -9,7 +9,7 @@
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainMDI.h"
-#include "core/shell/UMainRUO.h"
+#include "shell/UMainRUO.h"
 #include "db/testing/server_test_database.h"
 #include "platform/ui/message_service.h"
 

@@ -1,6 +1,6 @@
 #include "tools/smoke/OpeningWatch.h"
 
-#include "core/shell/UExceptionHandler.h"
+#include "shell/UExceptionHandler.h"
 
 #include <QApplication>
 #include <QDialog>

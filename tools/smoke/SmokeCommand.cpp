@@ -3,8 +3,8 @@
 #include "tools/smoke/SmokeRunner.h"
 #include "tools/smoke/SmokeSession.h"
 
-#include "core/shell/UMainRUO.h"
-#include "core/shell/UModules.h"
+#include "shell/UMainRUO.h"
+#include "shell/UModules.h"
 #include "db/tool/admin_account.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 // be found once opened. With a folder, every window shown leaves its picture.
 
 #include "core/framework/UModuleForms.h"
-#include "core/shell/UFormClassList.h"
+#include "shell/UFormClassList.h"
 
 #include <QList>
 #include <QString>

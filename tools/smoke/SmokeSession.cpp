@@ -7,7 +7,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UModuleOpeners.h"
+#include "shell/UModuleOpeners.h"
 
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"

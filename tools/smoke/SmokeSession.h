@@ -5,7 +5,7 @@
 // form services and a main window with its MDI area, installed as the forms'
 // environment. Undone on destruction, the disconnection journalled.
 
-#include "core/shell/UShellFormServices.h"
+#include "shell/UShellFormServices.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "tools/smoke/SmokeCommand.h"
 
-#include "core/shell/URuoApplication.h"
+#include "shell/URuoApplication.h"
 
 #include <QTextStream>
 

@@ -16,7 +16,7 @@
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UFormTabs.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UModuleOpeners.h"
+#include "shell/UModuleOpeners.h"
 #include "db/testing/committed_statement.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/field.h"

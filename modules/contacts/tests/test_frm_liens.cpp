@@ -14,7 +14,7 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UModuleOpeners.h"
+#include "shell/UModuleOpeners.h"
 #include "db/testing/committed_statement.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/database_error.h"

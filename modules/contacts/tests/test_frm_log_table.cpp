@@ -11,7 +11,7 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UModuleOpeners.h"
+#include "shell/UModuleOpeners.h"
 #include "db/testing/committed_statement.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"

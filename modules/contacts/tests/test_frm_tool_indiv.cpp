@@ -7,7 +7,7 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UStandInMainWindow.h"
-#include "core/shell/UMainServices.h"
+#include "shell/UMainServices.h"
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"

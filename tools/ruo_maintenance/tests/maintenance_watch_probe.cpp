@@ -4,7 +4,7 @@
 // maintenance watch until it announces the maintenance (exit 0) or a minute
 // has gone by (exit 1).
 
-#include "core/shell/UMaintenanceWatch.h"
+#include "shell/UMaintenanceWatch.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/engine_root.h"

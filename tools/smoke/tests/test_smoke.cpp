@@ -9,8 +9,8 @@
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UMainLstData.h"
-#include "core/shell/UMainRUO.h"
-#include "core/shell/UModules.h"
+#include "shell/UMainRUO.h"
+#include "shell/UModules.h"
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/field.h"

@@ -1,0 +1,26 @@
+#include "shell/UModules.h"
+
+#include "shell/ShellModule.h"
+#include "shell/UFormClassList.h"
+#include "modules/admin/AdminModule.h"
+#include "modules/analysis/AnalysisModule.h"
+#include "modules/contacts/ContactsModule.h"
+#include "modules/dossiers/DossiersModule.h"
+#include "modules/web/WebModule.h"
+
+TModuleForms TModules::Forms()
+{
+    TModuleForms forms;
+    ShellModule::registerForms(forms);
+    AdminModule::registerForms(forms);
+    ContactsModule::registerForms(forms);
+    DossiersModule::registerForms(forms);
+    WebModule::registerForms(forms);
+    AnalysisModule::registerForms(forms);
+    return forms;
+}
+
+int TModules::RegisterForms(TClassRegistry& registry)
+{
+    return TFormClassList::RegisterFiches(registry, Forms().constructors());
+}
