@@ -445,6 +445,12 @@ TEST_F(ContactAddressToolsTest, TheInseeCheckAsATable)
     const qint64 number = 1850835000123LL;
     const QString key = QString::number(97 - number % 97);
     const qint64 divisible = 1850835000123LL - 1850835000123LL % 97;
+    // The key the remainder rule gives whatever the number's length.
+    const auto keyByTheRule = [](const QString& digits) {
+        const qint64 head = digits.left(9).toLongLong();
+        const qint64 b = (QString::number(head % 97) + digits.right(4)).toLongLong();
+        return QString::number(97 - b % 97);
+    };
     struct Case {
         QString number, key;
         R expected;
@@ -454,6 +460,10 @@ TEST_F(ContactAddressToolsTest, TheInseeCheckAsATable)
         {QString::number(divisible), QStringLiteral("97"), R::Correct},
         {QString::number(number), QString(), R::Unreadable},
         {QStringLiteral("2A50835000123"), key, R::Unreadable},
+        // Shorter and longer numbers whose key the rule would accept.
+        {QStringLiteral("1850835001"), keyByTheRule(QStringLiteral("1850835001")), R::Unreadable},
+        {QStringLiteral("185083500012"), keyByTheRule(QStringLiteral("185083500012")), R::Unreadable},
+        {QStringLiteral("18508350001234"), keyByTheRule(QStringLiteral("18508350001234")), R::Unreadable},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TContactChecks::checkInsee(c.number, c.key), c.expected)
