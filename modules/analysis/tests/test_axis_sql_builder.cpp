@@ -101,10 +101,10 @@ TEST(AxisSqlBuilder, ViewNamesAndLabels)
               QStringLiteral("Tableau Parcelles"));
 }
 
-TEST(AxisSqlBuilder, TheBaseSelectionHasItsSixtyFourCommaEndedLines)
+TEST(AxisSqlBuilder, TheBaseSelectionHasOneCommaEndedLinePerColumnOfTheAttributeViews)
 {
     const QStringList lines = analysis::FollowUpBaseSelection::kText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 65);
+    ASSERT_EQ(lines.size(), 64);
     EXPECT_EQ(lines.first(), QStringLiteral("select"));
     for (qsizetype i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].endsWith(u',')) << lines[i].toStdString();
