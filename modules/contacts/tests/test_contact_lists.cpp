@@ -122,8 +122,12 @@ protected:
     static QStringList tabs(QTabBar* bar)
     {
         QStringList captions;
-        for (int i = 0; i < bar->count(); ++i)
-            captions << bar->tabText(i) + (bar->tabIcon(i).isNull() ? QString() : QStringLiteral("*"));
+        for (int i = 0; i < bar->count(); ++i) {
+            // A star for a real picture: a drawn stand-in is a missing one.
+            const QIcon icon = bar->tabIcon(i);
+            const bool pictured = !icon.isNull() && !ui::MenuImages::instance().isStandIn(icon);
+            captions << bar->tabText(i) + (pictured ? QStringLiteral("*") : QString());
+        }
         return captions;
     }
 
