@@ -4,10 +4,16 @@
 
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
+#include "db/tool/admin_account.h"
+#include "db/tool/schema_installer.h"
+#include "db/tool/schema_scripts.h"
 
 #include "platform/db/database.h"
+#include "platform/db/database_error.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using testdb::EmbeddedTestDatabase;
 using testdb::execute;
@@ -49,6 +55,8 @@ TEST_F(DossierSchemaTest, AnItemPostedWithoutNumberOrderOrVisibilityGetsThem)
 
 TEST_F(DossierSchemaTest, AFollowUpGetsItsNumberAndTheServerKeepsItsStamps)
 {
+    // A follow-up names an existing contact version.
+    execute(*database, QStringLiteral("insert into GEN_INDIV (NUM_INDIV, NOM_INDIV) values (12, 'MARTIN')"));
     execute(*database,
             QStringLiteral("insert into GEN_SUIVI_INDIV (DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
                            "NUM_INDIV_SUIV, SEQ_INDIV_SUIV, DATE_CRE_SUIV) "
@@ -122,6 +130,46 @@ TEST(DossierViewFunctions, AgeInWholeYearsFromDaysBetweenAndDiv)
             EXPECT_TRUE(value.isNull()) << c.expression;
     }
     EXPECT_ANY_THROW(firstValue(*database, QStringLiteral("select div(1, 0) from RDB$DATABASE")));
+}
+
+} // namespace
+
+namespace {
+
+// A database installed before follow-ups named their contact by a key may
+// hold follow-ups of deleted contacts: the upgrade keeps them, under an
+// archived stand-in contact, and lays the key on.
+TEST(DossierSchemaUpgrade, FollowUpsOfContactsDeletedBeforeTheKeyKeepTheirRows)
+{
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy();
+    {
+        auto database = testdb::EmbeddedTestDatabase::connect(path);
+        execute(*database, QStringLiteral("alter table GEN_SUIVI_INDIV drop constraint FK_GEN_SUIVI_INDIV_INDIV"));
+        execute(
+            *database,
+            QStringLiteral("delete from APP_SCHEMA_SCRIPT where NOM_SCH = 'schema/206-dossier-contact-reference.sql'"));
+        execute(*database, QStringLiteral("insert into GEN_INDIV (NUM_INDIV, NOM_INDIV) values (12, 'MARTIN')"));
+        for (const auto& [number, contact, sequence] : {std::tuple{1, 12, 0}, std::tuple{2, 7, 0}, std::tuple{3, 7, 2}})
+            execute(*database,
+                    QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                                   "NUM_INDIV_SUIV, SEQ_INDIV_SUIV) values (?, current_date, 1, 900001, ?, ?)"),
+                    {number, contact, sequence});
+    }
+    AdminAccount account;
+    account.user = QStringLiteral("SYSDBA");
+    SchemaInstaller installer(SchemaScripts(SchemaScripts::findRootFolder()), account);
+    EXPECT_EQ(installer.upgrade(path), QStringList{QStringLiteral("schema/206-dossier-contact-reference.sql")});
+
+    auto database = testdb::EmbeddedTestDatabase::connect(path);
+    EXPECT_EQ(firstValue(*database, QStringLiteral("select count(*) from GEN_SUIVI_INDIV")).toInt(), 3);
+    EXPECT_EQ(firstValue(*database,
+                         QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV || '/' || NOM_INDIV || '/' || "
+                                        "ARCHIVE_INDIV, ' ') from (select * from GEN_INDIV where NUM_INDIV = 7 "
+                                        "order by SEQ_INDIV)"))
+                  .toString(),
+              QStringLiteral("7/0/Fiche supprimée/1 7/2/Fiche supprimée/1"));
+    EXPECT_THROW(execute(*database, QStringLiteral("delete from GEN_INDIV where NUM_INDIV = 7 and SEQ_INDIV = 0")),
+                 db::DatabaseError);
 }
 
 } // namespace

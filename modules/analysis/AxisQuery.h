@@ -1,8 +1,10 @@
 #pragma once
 // The one place an axis's SQL is prepared before it runs. Axis SQL is free
 // text that every user who opens the axis runs, and it also arrives in domain
-// files from other installations: it runs in a read-only transaction, and
-// only when the server describes it as a select.
+// files from other installations: it runs in a read-only transaction, only
+// when the server describes it as a plain select, and never when it draws a
+// sequence's value or sets a context variable (neither is undone with the
+// transaction).
 
 #include <QObject>
 #include <QString>
@@ -21,6 +23,10 @@ class AxisQuery : public QObject {
 public:
     static const QString kNotASelectMessage;
     static QStringList readOnlyParams();
+    // Whether sql is anything but a query (beginning with SELECT or WITH),
+    // or calls GEN_ID, NEXT VALUE FOR or RDB$SET_CONTEXT outside its
+    // literals and comments.
+    static bool refusedBeforePreparing(const QString& sql);
 
     explicit AxisQuery(db::Database* database, QObject* parent = nullptr);
 

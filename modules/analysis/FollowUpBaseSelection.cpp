@@ -64,7 +64,6 @@ const QString FollowUpBaseSelection::kText =
                    "uid_indiv_suiv \"Indiv : UID\",\r\n"
                    "code_compta_indiv_suiv \"Indiv : Code compta\",\r\n"
                    "full_nom_indiv_suiv \"Indiv : Nom Complet\",\r\n"
-                   "nb_exploit_indiv_suiv \"Indiv : Nb d exploitation\",\r\n"
                    "num_adm_suiv \"Suivi : N° Administratif\",\r\n"
                    "obs_suiv \"Suivi : Observation\",\r\n"
                    "num_motif_fin_suiv \"Suivi : N° Motif fin de suivi\",\r\n"

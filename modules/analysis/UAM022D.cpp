@@ -303,13 +303,15 @@ void TFAM022D::ShowSqlEditor()
 void TFAM022D::placeSqlPanel()
 {
     const QRect cell = dbgAxe->cellRect(dbgAxe->col(), dbgAxe->row());
-    const int width = cell.width() + 2;
+    // As wide as the SQL cell, and never narrower than its buttons' captions;
+    // a panel wider than the cell moves left to stay inside the grid.
+    const int width = qMax(cell.width() + 2, pnSQL->minimumSizeHint().width());
     pnSQL->setFixedWidth(width);
     pnSQL->setMaximumHeight(QWIDGETSIZE_MAX);
     pnSQL->resize(width, kSqlPanelHeight);
     const bool roomBelow = dbgAxe->height() - cell.bottom() >= kSqlPanelHeight;
     const int top = roomBelow ? cell.bottom() + 1 : qMax(0, cell.top() - kSqlPanelHeight);
-    pnSQL->move(cell.left(), top);
+    pnSQL->move(qMax(0, qMin(cell.left(), dbgAxe->width() - width)), top);
 }
 
 void TFAM022D::btValiderSqlClick()

@@ -103,11 +103,14 @@ void TFAM007B::buildGrid()
         added->Title()->SetCaption(QString::fromUtf8(column.title));
         added->SetWidth(dbgScripts->fontMetrics().horizontalAdvance(u'0') * column.characters + 4);
     }
-    // Every row carries the script picture, centred in the first column.
+    // Every row carries the script picture, centred in the first column. The
+    // cell keeps the column's own colour on the selected row too: the
+    // theme's dark strokes vanish into the selection's colour.
     dbgScripts->OnDrawColumnCell = [](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
                                       TCustomMDBGrid::DrawState) {
         if (column->FieldName() != QLatin1String("ICONE"))
             return;
+        canvas.fillRect(rect, column->Color());
         ui::MenuImages::instance().icon(ScriptImage).paint(&canvas, rect, Qt::AlignCenter);
     };
     dbgScripts->OnDblClick = [this](TCustomMDBGrid*) { btEditerClick(); };

@@ -15,7 +15,9 @@ int TContactCardRules::wholeMonths(const QDate& from, const QDate& to)
 
 QString TContactCardRules::ageText(const QDate& birth, const QDate& now)
 {
-    if (!birth.isValid() || !now.isValid())
+    // A birth date still to come is a typing error: no age rather than a
+    // negative one.
+    if (!birth.isValid() || !now.isValid() || birth > now)
         return QString();
     const int months = wholeMonths(birth, now);
     const int years = months / 12;

@@ -72,11 +72,15 @@ TContactChecks::InseeResult TContactChecks::checkInsee(const QString& number, co
     qint64 a = 0;
     qint64 b = 0;
     qint64 k = 0;
+    // The rule holds for the thirteen digits only: a shorter or longer
+    // number can still meet it by chance, and would then be called correct.
+    if (number.size() != 13)
+        return InseeResult::Unreadable;
     if (!readInteger(number.left(9), a))
         return InseeResult::Unreadable;
     // The remainder of the first nine digits written before the last four:
     // the whole number's remainder without 64-bit arithmetic.
-    if (!readInteger(QString::number(a % 97) + number.right(4), b) || number.size() < 4)
+    if (!readInteger(QString::number(a % 97) + number.right(4), b))
         return InseeResult::Unreadable;
     if (!readInteger(key, k))
         return InseeResult::Unreadable;

@@ -9,11 +9,13 @@
 #include "platform/text/french_date.h"
 #include "platform/text/text_error.h"
 
+#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,62 @@ QByteArray encodeLatin1(const QString& xml)
 // A type file is five levels deep; the limit keeps a file from elsewhere from exhausting the stack.
 constexpr int kMaxDepth = 64;
 
+QString tooManyAttributes()
+{
+    return QStringLiteral("un élément porte plus de %1 attributs").arg(File::kMaximumAttributes);
+}
+
+// The parser checks every attribute of a tag against the others before it
+// hands the tag over: a tag of a million attributes would hold it for
+// minutes. The tags are counted here first, in one pass over the bytes.
+// Returns the line of the first tag beyond the bound, 0 when there is none.
+qint64 lineOfCrowdedTag(const QByteArray& bytes)
+{
+    qint64 line = 1;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (c != '<')
+            continue;
+        // Comments and character data hold no attributes, whatever they contain.
+        for (const auto& [open, close] : {std::pair{"<!--", "-->"}, std::pair{"<![CDATA[", "]]>"}}) {
+            if (bytes.mid(i, qsizetype(qstrlen(open))) == open) {
+                const qsizetype end = bytes.indexOf(close, i);
+                const qsizetype stop = end < 0 ? size : end;
+                line += bytes.mid(i, stop - i).count('\n');
+                i = stop;
+                break;
+            }
+        }
+        if (i >= size || bytes[i] != '<')
+            continue;
+        const qint64 tagLine = line;
+        int attributes = 0;
+        char quote = 0;
+        for (++i; i < size; ++i) {
+            const char d = bytes[i];
+            if (d == '\n')
+                ++line;
+            if (quote) {
+                if (d == quote)
+                    quote = 0;
+            } else if (d == '"' || d == '\'') {
+                quote = d;
+            } else if (d == '=') {
+                if (++attributes > File::kMaximumAttributes)
+                    return tagLine;
+            } else if (d == '>') {
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
 File::Element readElement(QXmlStreamReader& reader, int depth)
 {
     File::Element element;
@@ -95,15 +153,30 @@ File::Element readElement(QXmlStreamReader& reader, int depth)
         return element;
     }
     element.name = reader.name().toString();
-    for (const QXmlStreamAttribute& attribute : reader.attributes())
+    if (reader.attributes().size() > File::kMaximumAttributes) {
+        reader.raiseError(tooManyAttributes());
+        return element;
+    }
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+        if (attribute.value().size() > File::kMaximumTextCharacters) {
+            reader.raiseError(
+                QStringLiteral("la valeur d'un attribut dépasse %1 caractères").arg(File::kMaximumTextCharacters));
+            return element;
+        }
         element.attributes << qMakePair(attribute.name().toString(), attribute.value().toString());
+    }
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement())
             element.children << readElement(reader, depth + 1);
-        else if (reader.isCharacters())
+        else if (reader.isCharacters()) {
+            if (element.text.size() + reader.text().size() > File::kMaximumTextCharacters) {
+                reader.raiseError(
+                    QStringLiteral("le texte d'un élément dépasse %1 caractères").arg(File::kMaximumTextCharacters));
+                break;
+            }
             element.text += reader.text();
-        else if (reader.isEndElement())
+        } else if (reader.isEndElement())
             break;
         else if (reader.tokenType() == QXmlStreamReader::DTD)
             reader.raiseError(QStringLiteral("déclaration de type de document refusée"));
@@ -283,8 +356,33 @@ QString TFollowUpTypeFile::proposedName(const QString& departmentCode, const QSt
     return QStringLiteral("Site A0") + departmentCode + QStringLiteral(" - Structure du suivi individu ") + label;
 }
 
+namespace {
+
+QString tooLarge()
+{
+    return QStringLiteral("Le fichier dépasse %1 Mo : ce n'est pas un fichier de configuration de suivi.")
+        .arg(TFollowUpTypeFile::kMaximumFileMegabytes);
+}
+
+} // namespace
+
+TFollowUpTypeFile::Element TFollowUpTypeFile::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw text::TextError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString()));
+    if (file.size() > kMaximumFileMegabytes << 20)
+        throw text::TextError(tooLarge());
+    return parse(file.readAll());
+}
+
 TFollowUpTypeFile::Element TFollowUpTypeFile::parse(const QByteArray& bytes)
 {
+    if (bytes.size() > kMaximumFileMegabytes << 20)
+        throw text::TextError(tooLarge());
+    if (const qint64 line = lineOfCrowdedTag(bytes))
+        throw text::TextError(
+            QStringLiteral("Fichier XML mal formé, ligne %1 : %2").arg(line).arg(tooManyAttributes()));
     QXmlStreamReader reader(bytes);
     Element root;
     bool found = false;

@@ -69,7 +69,18 @@ public:
     // "Site A0" + department code + " - Structure du suivi individu " + label.
     static QString proposedName(const QString& departmentCode, const QString& label);
 
-    // Raises text::TextError with the parser's line and message for a file that is not well-formed.
+    // A type file holds a few dozen items of a few short values each. A file
+    // from elsewhere far beyond that is refused before it is read whole: its
+    // size, the attributes of one element and the text of one element have
+    // the same bounds as the analysis domain file's.
+    static constexpr qint64 kMaximumFileMegabytes = 64;
+    static constexpr int kMaximumAttributes = 256;
+    static constexpr qsizetype kMaximumTextCharacters = qsizetype(1) << 20;
+
+    // Raises text::TextError with the parser's line and message for a file
+    // that is not well-formed or is beyond the bounds above.
     static Element parse(const QByteArray& bytes);
+    // The file at path, its size checked before it is read; raises text::TextError.
+    static Element readFile(const QString& path);
     static bool isFollowUpTypeFile(const Element& root);
 };

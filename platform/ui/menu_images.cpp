@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -72,6 +74,8 @@ const ThemedImage kThemedImages[] = {
     {52, "media-playback-start"}, // execute
     {53, "code-context"}, // SQL mode
     {54, "view-statistics"}, // query engine
+    {55, "edit-undo"}, // undo
+    {56, "edit-redo"}, // redo
     {57, "view-calendar-upcoming-events"}, // deadlines
     {60, "view-task"}, // tasks
     {63, "folder"}, // dossiers
@@ -96,6 +100,7 @@ const ThemedImage kThemedImages[] = {
     {90, "view-refresh"}, // reload the page
     {91, "go-next"}, // forward, next page
     {92, "go-previous"}, // back
+    {93, "applications-internet"}, // extranet
     {94, "emblem-favorite"}, // favourite
     {95, "view-pim-contacts"}, // contact records
     {96, "view-list-details"}, // details
@@ -109,12 +114,14 @@ const ThemedImage kThemedImages[] = {
     {110, "user-online"}, // online
     {111, "preferences-system"}, // options
     {115, "document-import"}, // import and export
+    {117, "network-workgroup"}, // the organisation's portal
     {118, "chronometer"}, // simple working times
     {119, "bookmarks"}, // favourites
     {120, "dialog-ok"}, // OK
     {121, "window-close"}, // cancel, close
     {122, "object-locked"}, // locked record
     {123, "system-run"}, // execute SQL
+    {124, "application-exit"}, // quit the application
     {126, "media-playback-start"}, // run
     {128, "folder-documents"}, // follow-up definitions
     {130, "plugins"}, // add-ons
@@ -130,6 +137,7 @@ const ThemedImage kThemedImages[] = {
     {146, "view-financial-list"}, // invoices and orders
     {147, "view-financial-account-investment"}, // inventory
     {148, "view-list-tree"}, // collapse all
+    {149, "meeting-attending"}, // partners
     {150, "package"}, // articles and services
     {155, "user"}, // name
     {156, "dialog-information"}, // no alert
@@ -145,6 +153,8 @@ const ThemedImage kThemedImages[] = {
     {174, "flag-red"}, // priority
     {175, "user"}, // adviser
     {176, "overflow-menu"}, // more
+    {177, "insert-text-frame"}, // report block
+    {179, "im-user"}, // clients
     {180, "office-chart-line"}, // forecast analysis
     {182, "view-calendar-timeline"}, // forecast
     {185, "flag-green"}, // forecast kind
@@ -248,10 +258,31 @@ QIcon MenuImages::icon(int index)
     QIcon made = path.isEmpty() ? QIcon() : QIcon(path);
     if (made.isNull() && QIcon::hasThemeIcon(themeIconName(index)))
         made = QIcon::fromTheme(themeIconName(index));
-    if (made.isNull())
+    if (made.isNull()) {
         made = standIn(index);
+        m_standIns.insert(index, made.cacheKey());
+    } else {
+        m_standIns.remove(index);
+    }
     m_cache.insert(index, made);
     return made;
+}
+
+bool MenuImages::isStandIn(const QIcon& icon) const
+{
+    if (icon.isNull())
+        return false;
+    for (const qint64 key : m_standIns)
+        if (key == icon.cacheKey())
+            return true;
+    return false;
+}
+
+QList<int> MenuImages::standInIndexes() const
+{
+    QList<int> indexes = m_standIns.keys();
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
 }
 
 void MenuImages::apply(QObject* root)

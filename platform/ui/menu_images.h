@@ -30,6 +30,11 @@ public:
     static QString themeIconName(int index);
     // Every index that has a freedesktop name, in increasing order.
     static QList<int> themedIndexes();
+    // Whether icon is a drawn stand-in: the index it was asked for had no
+    // picture, neither a file of the installation nor one of the icon theme.
+    bool isStandIn(const QIcon& icon) const;
+    // The indexes asked for so far that got a stand-in, in increasing order.
+    QList<int> standInIndexes() const;
     // Gives every button and action under root with an "imageIndex" property its icon.
     void apply(QObject* root);
 
@@ -49,6 +54,7 @@ private:
 
     QString m_folder;
     QHash<int, QIcon> m_cache;
+    QHash<int, qint64> m_standIns; // index -> the stand-in's cache key
 };
 
 } // namespace ui

@@ -101,10 +101,10 @@ TEST(AxisSqlBuilder, ViewNamesAndLabels)
               QStringLiteral("Tableau Parcelles"));
 }
 
-TEST(AxisSqlBuilder, TheBaseSelectionHasItsSixtyFourCommaEndedLines)
+TEST(AxisSqlBuilder, TheBaseSelectionHasOneCommaEndedLinePerColumnOfTheAttributeViews)
 {
     const QStringList lines = analysis::FollowUpBaseSelection::kText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 65);
+    ASSERT_EQ(lines.size(), 64);
     EXPECT_EQ(lines.first(), QStringLiteral("select"));
     for (qsizetype i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].endsWith(u',')) << lines[i].toStdString();
@@ -225,6 +225,50 @@ TEST_F(AxisQueryGuardTest, OtherStatementsAreRefusedBeforeTheyRun)
         }
     }
     EXPECT_EQ(rowsOfT(), 1);
+}
+
+TEST_F(AxisQueryGuardTest, SelectsThatMoveSequencesOrSetContextsAreRefusedBeforeTheyRun)
+{
+    const auto numbering = [this] {
+        return testdb::firstValue(*database, QStringLiteral("select gen_id(INC_NUM_INDIV, 0) from rdb$database"))
+            .toLongLong();
+    };
+    const qint64 before = numbering();
+    const QString refused[] = {
+        QStringLiteral("select gen_id(INC_NUM_INDIV, 2000000000) as X from rdb$database"),
+        QStringLiteral("select N, GEN_ID /* comment */ (INC_NUM_INDIV, 1) from T"),
+        QStringLiteral("select next value for INC_NUM_INDIV from rdb$database"),
+        QStringLiteral("select N from T where N < (select Next\r\nValue For INC_NUM_INDIV from rdb$database)"),
+        QStringLiteral("select rdb$set_context('USER_SESSION', 'X', '1') from rdb$database"),
+        QStringLiteral("select N from T for update"),
+        QStringLiteral("execute block returns (N integer) as begin N = gen_id(INC_NUM_INDIV, 5); suspend; end"),
+        QStringLiteral("execute block returns (N integer) as begin N = 1; suspend; end"),
+        QStringLiteral("set generator INC_NUM_INDIV to 5"),
+    };
+    for (const QString& sql : refused) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            rowsOf(sql);
+            ADD_FAILURE() << "ran";
+        } catch (const db::DatabaseError& error) {
+            EXPECT_EQ(error.message(), analysis::AxisQuery::kNotASelectMessage);
+        }
+    }
+    // The server refuses a locking select in the read-only transaction, before it runs.
+    EXPECT_THROW(rowsOf(QStringLiteral("select N from T with lock")), db::DatabaseError);
+    EXPECT_EQ(numbering(), before);
+    EXPECT_TRUE(
+        testdb::firstValue(*database, QStringLiteral("select rdb$get_context('USER_SESSION', 'X') from rdb$database"))
+            .isNull());
+    // Words in captions, texts and comments call nothing.
+    for (const QString& sql :
+         {QStringLiteral("select N \"gen_id(\" from T"), QStringLiteral("select 'next value for' \"X\" from T"),
+          QStringLiteral("select N /* rdb$set_context( */ from T -- gen_id(\r\n"),
+          QStringLiteral("select N \"Prochain\" from T where 'rdb$set_context(' <> ''"),
+          QStringLiteral("/* axe */ with R as (select N from T) select N from R")}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(rowsOf(sql), 1);
+    }
 }
 
 TEST_F(AxisQueryGuardTest, ASelectableProcedureThatWritesFailsInTheReadOnlyTransaction)

@@ -445,6 +445,12 @@ TEST_F(ContactAddressToolsTest, TheInseeCheckAsATable)
     const qint64 number = 1850835000123LL;
     const QString key = QString::number(97 - number % 97);
     const qint64 divisible = 1850835000123LL - 1850835000123LL % 97;
+    // The key the remainder rule gives whatever the number's length.
+    const auto keyByTheRule = [](const QString& digits) {
+        const qint64 head = digits.left(9).toLongLong();
+        const qint64 b = (QString::number(head % 97) + digits.right(4)).toLongLong();
+        return QString::number(97 - b % 97);
+    };
     struct Case {
         QString number, key;
         R expected;
@@ -454,6 +460,10 @@ TEST_F(ContactAddressToolsTest, TheInseeCheckAsATable)
         {QString::number(divisible), QStringLiteral("97"), R::Correct},
         {QString::number(number), QString(), R::Unreadable},
         {QStringLiteral("2A50835000123"), key, R::Unreadable},
+        // Shorter and longer numbers whose key the rule would accept.
+        {QStringLiteral("1850835001"), keyByTheRule(QStringLiteral("1850835001")), R::Unreadable},
+        {QStringLiteral("185083500012"), keyByTheRule(QStringLiteral("185083500012")), R::Unreadable},
+        {QStringLiteral("18508350001234"), keyByTheRule(QStringLiteral("18508350001234")), R::Unreadable},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TContactChecks::checkInsee(c.number, c.key), c.expected)
@@ -521,6 +531,52 @@ TEST_F(ContactAddressToolsTest, ValidatingThenClosingLeavesTheContactWaitingAndO
                                        "and A_VALID_INDIV = 0"))
                   .toInt(),
               2);
+}
+
+TEST_F(ContactAddressToolsTest, TheValidationLeavesTheHistoryCopiesTheirDatesAndLogsOnlyTheLiveRecord)
+{
+    for (const auto& [sequence, stamp] : {std::pair{41, "2021-06-01 10:00:00"}, std::pair{42, "2023-11-20 16:30:00"}})
+        run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, NOM_INDIV, A_VALID_INDIV, "
+                           "DAT_CRE_INDIV, DAT_MOD_INDIV) values (9001, ?, 'A035', 'Martin', 1, ?, ?)"),
+            {sequence, QString::fromLatin1(stamp), QString::fromLatin1(stamp)});
+    const auto historyDates = [this] {
+        return committed(QStringLiteral("select list(cast(DATE_MOD_INDIV as varchar(24)), '|') from "
+                                        "(select DATE_MOD_INDIV from V_GEN_INDIV_HISTO where NUM_INDIV = 9001 "
+                                        "order by SEQ_INDIV)"))
+            .toString();
+    };
+    const QString before = historyDates();
+    ASSERT_EQ(before, QStringLiteral("2021-06-01 10:00:00.0000|2023-11-20 16:30:00.0000"));
+    const int logged = committed(QStringLiteral("select count(*) from APP_LOG_TABLE")).toInt();
+
+    card->open(9001);
+    click(QStringLiteral("btValider"));
+    card->ok();
+
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from GEN_INDIV where NUM_INDIV = 9001 and A_VALID_INDIV = 0"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(historyDates(), before);
+    EXPECT_EQ(committed(QStringLiteral("select list(SEQ_INDIV_LOG) from APP_LOG_TABLE where ID_LOG > 0 "
+                                       "and FIELD_NAME_LOG = 'A_VALID_INDIV'"))
+                  .toString(),
+              QStringLiteral("0"));
+    EXPECT_GT(committed(QStringLiteral("select count(*) from APP_LOG_TABLE")).toInt(), logged);
+    // The copy opened shows its own date, not the validation's.
+    card->open(9001, 42);
+    EXPECT_EQ(card->QDetail->fieldByName(QStringLiteral("DAT_MOD_INDIV"))->value().toDateTime(),
+              QDateTime(QDate(2023, 11, 20), QTime(16, 30)));
+    card->close();
+
+    // A copy edited for itself is stamped, and its change logged.
+    run(QStringLiteral("update GEN_INDIV set NOM_INDIV = 'Martine' where NUM_INDIV = 9001 and SEQ_INDIV = 41"));
+    EXPECT_GT(committed(QStringLiteral("select DAT_MOD_INDIV from GEN_INDIV where NUM_INDIV = 9001 and SEQ_INDIV = 41"))
+                  .toDateTime(),
+              QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from APP_LOG_TABLE where SEQ_INDIV_LOG = 41 "
+                                       "and FIELD_NAME_LOG = 'NOM_INDIV'"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(ContactAddressToolsTest, ReattributionAsksForTheTargetConfirmsAndRunsOnTheCardsConnection)

@@ -756,6 +756,8 @@ TEST(ContactCardRules, AgeInYearsAndWholeMonths)
         {QDate(2000, 1, 31), QDate(2000, 2, 28), "0 ans, 0mois"},
         {QDate(2024, 6, 20), QDate(2024, 6, 20), "0 ans, 0mois"},
         {QDate(), QDate(2024, 6, 20), ""},
+        {QDate(2024, 6, 21), QDate(2024, 6, 20), ""},
+        {QDate(2025, 1, 15), QDate(2024, 6, 20), ""},
     };
     for (const AgeCase& c : cases)
         EXPECT_EQ(TContactCardRules::ageText(c.birth, c.now), QString::fromUtf8(c.text))

@@ -20,6 +20,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/menu_images.h"
+#include "shell/UDatabaseErrorMessage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,8 +122,12 @@ protected:
     static QStringList tabs(QTabBar* bar)
     {
         QStringList captions;
-        for (int i = 0; i < bar->count(); ++i)
-            captions << bar->tabText(i) + (bar->tabIcon(i).isNull() ? QString() : QStringLiteral("*"));
+        for (int i = 0; i < bar->count(); ++i) {
+            // A star for a real picture: a drawn stand-in is a missing one.
+            const QIcon icon = bar->tabIcon(i);
+            const bool pictured = !icon.isNull() && !ui::MenuImages::instance().isStandIn(icon);
+            captions << bar->tabText(i) + (pictured ? QStringLiteral("*") : QString());
+        }
         return captions;
     }
 
@@ -193,18 +198,72 @@ TEST_F(ContactListsTest, DeleteRemovesOnlyTheLiveRecordAndKeepsTheHistoryCopies)
 
 TEST_F(ContactListsTest, ADeleteRefusedByAReferenceReachesTheHandlerAndTheListIsNotRefreshed)
 {
-    exec(QStringLiteral("create table TEST_LINK (NUM_INDIV integer not null, SEQ_INDIV integer not null, "
-                        "constraint FK_TEST_LINK foreign key (NUM_INDIV, SEQ_INDIV) references GEN_INDIV)"));
-    exec(QStringLiteral("insert into TEST_LINK values (3, 0)"));
+    // Every record of the shipped schema that names a contact: the contact
+    // it names (and, for a link, the company or group at its other end)
+    // cannot be deleted while it is there.
+    struct Reference {
+        const char* what;
+        QString insert;
+        QString remove;
+        QList<int> held;
+    } references[] = {
+        {"dossier",
+         QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                        "NUM_INDIV_SUIV) values (900, current_date, 1, 900001, 3)"),
+         QStringLiteral("delete from GEN_SUIVI_INDIV"),
+         {3}},
+        {"company member",
+         QStringLiteral("insert into LIA_INDIV_SOC (NUM_INDIV_LIA, NUM_SOC_LIA, TYP_LIA) values (3, 5, 101001)"),
+         QStringLiteral("delete from LIA_INDIV_SOC"),
+         {3, 5}},
+        {"group member",
+         QStringLiteral("insert into LIA_INDIV_GROUP (NUM_GRP_LIA, NUM_INDIV_LIA) values (4, 3)"),
+         QStringLiteral("delete from LIA_INDIV_GROUP"),
+         {3, 4}},
+        {"favourite contact",
+         QStringLiteral("insert into GEN_CONS_INDIV_FAV (NUM_CONS_INDIV_FAV, NUM_INDIV_FAV) values (2, 3)"),
+         QStringLiteral("delete from GEN_CONS_INDIV_FAV"),
+         {3}},
+    };
+    exec(QStringLiteral("update GEN_INDIV set ARCHIVE_INDIV = 0 where NUM_INDIV in (4, 5)"));
     TFAM009A* list = open<TFAM009A>("TFAM009A", "FAM009A");
     ASSERT_NE(list, nullptr);
+    for (const Reference& reference : references) {
+        SCOPED_TRACE(reference.what);
+        exec(reference.insert);
+        for (const int contact : reference.held) {
+            SCOPED_TRACE(contact);
+            ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_ADR"), contact));
+            environment.messages.answers = {ui::MessageAnswer::Yes};
+            const int searches = list->searchCount();
+            try {
+                list->btDelClick();
+                ADD_FAILURE() << "the delete was not refused";
+            } catch (const db::DatabaseError& error) {
+                EXPECT_EQ(error.firebirdCode(), TDatabaseErrorMessage::ForeignKey);
+                EXPECT_TRUE(TDatabaseErrorMessage::textFor(error).startsWith(
+                    QStringLiteral("L'élément que vous essayez de supprimer ou d'insérer à des liens avec d'autres "
+                                   "enregistrements de la base de données.")));
+            }
+            EXPECT_FALSE(list->trDelete->active());
+            EXPECT_EQ(list->searchCount(), searches);
+            EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from GEN_INDIV where NUM_INDIV = %1 "
+                                                     "and SEQ_INDIV = 0")
+                                          .arg(contact)),
+                      1);
+        }
+        exec(reference.remove);
+    }
+
+    // Its secondary addresses go with the contact; once nothing else names
+    // it, it is deleted.
+    exec(QStringLiteral("insert into GEN_INDIV_ADRESSE (NUM_CAT_ADR, NUM_INDIV_ADR, SEQ_INDIV_ADR, NUM_ET_RUE_ADR) "
+                        "values (108001, 3, 0, '3 rue Haute')"));
     ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_ADR"), 3));
     environment.messages.answers = {ui::MessageAnswer::Yes};
-    const int searches = list->searchCount();
-    EXPECT_THROW(list->btDelClick(), db::DatabaseError);
-    EXPECT_FALSE(list->trDelete->active());
-    EXPECT_EQ(list->searchCount(), searches);
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from GEN_INDIV where NUM_INDIV = 3")), 1);
+    list->btDelClick();
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from GEN_INDIV where NUM_INDIV = 3")), 0);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from GEN_INDIV_ADRESSE where NUM_INDIV_ADR = 3")), 0);
 }
 
 TEST_F(ContactListsTest, TheValidationFilterListsOnlyTheContactsWaitingForIt)

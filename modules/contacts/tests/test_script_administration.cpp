@@ -22,6 +22,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/code_editor.h"
 #include "platform/ui/code_editor_files.h"
+#include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
@@ -145,6 +146,40 @@ TEST_F(ScriptAdministrationTest, ListShowsOneLevelPerNameWithItsLevelText)
     EXPECT_EQ(list.QScripts->recordCount(), 4); // both levels of MARGE
     list.btFermer->click();
     EXPECT_FALSE(list.trScripts->active());
+}
+
+TEST_F(ScriptAdministrationTest, EveryRowShowsTheScriptPictureInItsFirstColumn)
+{
+    TFAM007B list;
+    list.resize(700, 400);
+    list.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list.QScripts->active());
+    const int rows = list.QScripts->recordCount();
+    ASSERT_EQ(rows, 3);
+    const QImage picture = list.dbgScripts->viewport()->grab().toImage();
+    EXPECT_TRUE(
+        picture.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("scripts-list.png"))));
+    EXPECT_FALSE(ui::MenuImages::instance().isStandIn(ui::MenuImages::instance().icon(TFAM007B::ScriptImage)));
+    int pictureColumn = -1;
+    for (int col = 0; col < 3 && pictureColumn < 0; ++col)
+        if (list.dbgScripts->cellRect(col, 1).width() >= 16 && list.dbgScripts->cellRect(col, 1).width() < 40)
+            pictureColumn = col;
+    ASSERT_GE(pictureColumn, 0);
+    for (int row = 1; row <= rows; ++row) {
+        const QRect cell = list.dbgScripts->cellRect(pictureColumn, row).intersected(picture.rect());
+        ASSERT_FALSE(cell.isEmpty()) << row;
+        // Inside the cell's edges, pixels of another colour than the row's are the picture's.
+        const QColor background = picture.pixelColor(cell.left() + 2, cell.top() + 2);
+        int drawn = 0;
+        for (int y = cell.top() + 2; y <= cell.bottom() - 2; ++y)
+            for (int x = cell.left() + 2; x <= cell.right() - 2; ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (qAbs(pixel.value() - background.value()) > 40 || qAbs(pixel.hue() - background.hue()) > 40)
+                    ++drawn;
+            }
+        EXPECT_GT(drawn, 20) << "row " << row << " shows no picture";
+    }
 }
 
 TEST_F(ScriptAdministrationTest, EditOpensTheEditorOnTheRowAndReadsTheListAgainAfterwards)

@@ -11,6 +11,7 @@
 #include "platform/text/text_error.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,74 @@ TEST(FollowUpTypeFileReading, ElementsNestedBeyondAnyTypeFileAreRefusedWithoutEx
                 << qPrintable(error.message());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FollowUpTypeFileReading, FilesBeyondAnyTypeFileAreRefusedInFrenchWithoutBeingReadWhole)
+{
+    const auto tagWith = [](int attributes) {
+        QByteArray tag("<SUIVI");
+        for (int i = 0; i < attributes; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"1\"";
+        return tag + "/>";
+    };
+    const QByteArray text(File::kMaximumTextCharacters + 1, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* cause; // empty: the file is read
+    } cases[] = {
+        {"attributes up to the bound", "<Tamro>" + tagWith(File::kMaximumAttributes) + "</Tamro>", ""},
+        {"one attribute more", "<Tamro>\n" + tagWith(File::kMaximumAttributes + 1) + "</Tamro>",
+         "ligne 2 : un élément porte plus de 256 attributs"},
+        {"a million attributes", "<Tamro>" + tagWith(1000000) + "</Tamro>", "un élément porte plus de 256 attributs"},
+        {"equal signs inside values and comments are no attributes",
+         "<Tamro><!-- " + QByteArray("=").repeated(1000) + " --><SUIVI a=\"" + QByteArray("=").repeated(1000)
+             + "\"/></Tamro>",
+         ""},
+        {"text up to the bound", "<Tamro><NOM>" + text.left(File::kMaximumTextCharacters) + "</NOM></Tamro>", ""},
+        {"text beyond the bound", "<Tamro><NOM>" + text + "</NOM></Tamro>",
+         "le texte d'un élément dépasse 1048576 caractères"},
+        {"text in character data beyond the bound", "<Tamro><NOM><![CDATA[" + text + "]]></NOM></Tamro>",
+         "le texte d'un élément dépasse 1048576 caractères"},
+        {"an attribute value beyond the bound", "<Tamro><SUIVI a=\"" + text + "\"/></Tamro>",
+         "la valeur d'un attribut dépasse 1048576 caractères"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            File::parse(c.bytes);
+            EXPECT_EQ(qstrlen(c.cause), 0u);
+        } catch (const text::TextError& error) {
+            EXPECT_TRUE(qstrlen(c.cause) > 0 && error.message().startsWith(QStringLiteral("Fichier XML mal formé"))
+                        && error.message().endsWith(QString::fromUtf8(c.cause)))
+                << qPrintable(error.message());
+        }
+    }
+}
+
+TEST(FollowUpTypeFileReading, AFileLargerThanAnyTypeFileIsRefusedBeforeItIsRead)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("suivi.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Tamro><ID_XML>SUIVI_XML</ID_XML></Tamro>");
+    file.close();
+    EXPECT_TRUE(File::isFollowUpTypeFile(File::readFile(path)));
+    // 100 MB without writing them: the file is sparse.
+    ASSERT_TRUE(file.resize(qint64(100) << 20));
+    try {
+        File::readFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const text::TextError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Le fichier dépasse 64 Mo : ce n'est pas un fichier de configuration de suivi."));
+    }
+    EXPECT_THROW(File::readFile(folder.filePath(QStringLiteral("absent.xml"))), text::TextError);
 }
 
 } // namespace

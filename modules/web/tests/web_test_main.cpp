@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/menu_images.h"
+
 #include <QApplication>
 
 #include <unistd.h>
@@ -18,6 +20,8 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The menu images from the icon theme, as in the programs.
+    ui::MenuImages::instance().useFallbackTheme(ui::MenuImages::FallbackTheme);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

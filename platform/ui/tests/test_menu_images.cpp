@@ -71,6 +71,33 @@ TEST_F(MenuImagesThemeTest, ThemePicturesAreNotTheStandInSquares)
     EXPECT_NE(save.pixelColor(8, 8), standIn.pixelColor(8, 8));
 }
 
+TEST_F(MenuImagesThemeTest, AnIndexWithoutAPictureGetsAStandInThatIsToldApart)
+{
+    EXPECT_TRUE(images.isStandIn(images.icon(14))) << "no window uses image 14";
+    EXPECT_TRUE(images.standInIndexes().contains(14));
+    EXPECT_FALSE(images.isStandIn(images.icon(51)));
+    EXPECT_FALSE(images.isStandIn(QIcon()));
+    // A copy of the stand-in, as a tab or a button holds it, is one too.
+    const QIcon held = images.icon(14);
+    EXPECT_TRUE(images.isStandIn(held));
+}
+
+TEST_F(MenuImagesThemeTest, TheIndexesTheWindowsAskForHaveARealPicture)
+{
+    // Found in the windows' code: the status tabs of the contacts list (179
+    // clients, 149 partners, 3, 43, 145), the scripts list's rows (104), the
+    // ribbon's "Quitter" (124), the query form's undo and redo (55, 56), the
+    // web windows' locations and buttons (83, 90 to 93, 117, 136, 137, 141),
+    // the report menus (9, 36, 41, 45, 68, 177) and the framework's buttons.
+    const int used[] = {3,   4,   7,   9,   12,  15,  17,  19,  26,  30,  34,  35,  36,  39,  41, 43,  45,
+                        51,  54,  55,  56,  63,  65,  66,  68,  75,  77,  83,  90,  91,  92,  93, 104, 117,
+                        120, 121, 124, 136, 137, 141, 145, 149, 158, 159, 166, 167, 176, 177, 179};
+    for (const int index : used) {
+        EXPECT_FALSE(ui::MenuImages::themeIconName(index).isEmpty()) << index;
+        EXPECT_FALSE(images.isStandIn(images.icon(index))) << index << " is drawn as a stand-in";
+    }
+}
+
 TEST_F(MenuImagesThemeTest, SheetOfEveryPictureIsWrittenBesideTheProgram)
 {
     const QList<int> indexes = ui::MenuImages::themedIndexes();
