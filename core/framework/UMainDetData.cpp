@@ -217,12 +217,8 @@ void TFMainDetData::PostAllDataset(ui::ComponentList* mComponent)
 {
     listOr(mComponent, components()).walk([](QObject* component) {
         auto* query = qobject_cast<db::Query*>(component);
-        if (!query || !query->active())
-            return;
-        if (query->isEditing())
-            query->post();
-        if (query->cachedUpdates() && query->updatesPending())
-            query->applyUpdates();
+        if (query)
+            query->storeChanges();
     });
 }
 
