@@ -166,6 +166,7 @@ void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLs
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
+        checkOldValuesOnReadCommitted();
         QDetail->close();
         bindKey(mKey);
         QDetail->open();
