@@ -141,6 +141,16 @@ TEST_F(RefusedChangesTest, ARefusedChangeIsDroppedTheNextOneStoredAndOkNeverHide
          [](QWidget* window) { static_cast<TFAM012C*>(window)->btOkClick(); },
          QStringLiteral("select count(*) from LIA_CONS_PLAN where NUM_CONS1_PLAN = 1 and NUM_CONS2_PLAN = 2"),
          QStringLiteral("select count(*) from LIA_CONS_PLAN where NUM_CONS1_PLAN = 999")},
+        {"the user record's alert forwarding, whose deletions wait for the save",
+         [] { return openRecord<TFAM012C>("TFAM012C", 2, "NUM_CONS"); },
+         [](QWidget* window) { return static_cast<TFAM012C*>(window)->QEch; },
+         [](db::Query& rows, bool stored) {
+             rows.append();
+             rows.fieldByName(QStringLiteral("NUM_CONS1_ECH"))->setValue(stored ? 1 : 999);
+         },
+         [](QWidget* window) { static_cast<TFAM012C*>(window)->btOkClick(); },
+         QStringLiteral("select count(*) from LIA_CONS_ECH where NUM_CONS1_ECH = 1 and NUM_CONS2_ECH = 2"),
+         QStringLiteral("select count(*) from LIA_CONS_ECH where NUM_CONS1_ECH = 999")},
         {"the group's rights",
          [this] {
              auto* group = openRecord<TFAM012F>("TFAM012F", 2, "NUM_GRP");
