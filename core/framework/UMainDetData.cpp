@@ -166,6 +166,7 @@ void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLs
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
+        checkOldValuesOnReadCommitted();
         QDetail->close();
         bindKey(mKey);
         QDetail->open();
@@ -217,12 +218,8 @@ void TFMainDetData::PostAllDataset(ui::ComponentList* mComponent)
 {
     listOr(mComponent, components()).walk([](QObject* component) {
         auto* query = qobject_cast<db::Query*>(component);
-        if (!query || !query->active())
-            return;
-        if (query->isEditing())
-            query->post();
-        if (query->cachedUpdates() && query->updatesPending())
-            query->applyUpdates();
+        if (query)
+            query->storeChanges();
     });
 }
 

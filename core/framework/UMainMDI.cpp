@@ -2,6 +2,9 @@
 
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormTabs.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/menu_images.h"
 
 #include <QCloseEvent>
@@ -70,6 +73,16 @@ void TFMainMDI::SetParam(const QString& mName, const QString& mCaption, int mImg
         sub->setWindowIcon(windowIcon());
     }
     TFormTabs::instance().CreateTabForm(this, windowTitle(), mImgIndex);
+    checkOldValuesOnReadCommitted();
+}
+
+void TFMainMDI::checkOldValuesOnReadCommitted()
+{
+    components().walk([](QObject* component) {
+        auto* query = qobject_cast<db::Query*>(component);
+        if (query && query->updateObject() && query->transaction() && query->transaction()->readsCommitted())
+            query->updateObject()->setCheckOldValues(true);
+    });
 }
 
 QMdiSubWindow* TFMainMDI::subWindow() const

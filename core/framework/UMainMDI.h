@@ -29,6 +29,14 @@ public:
     bool closeWindow();
     void btFermerClick() { closeWindow(); }
 
+    // Every dataset of the window (frames included) that writes through an
+    // update object on a read-committed transaction compares the values it
+    // read: such a transaction sees what others commit while the window is
+    // open, so an update that wrote back every column would silently undo
+    // another user's change. SetParam and the record windows' SetData run it,
+    // once the window and its frames have built their datasets.
+    void checkOldValuesOnReadCommitted();
+
     // "AM009-A:Individus" gives "Individus ".
     static QString captionOf(const QString& mCaption);
 

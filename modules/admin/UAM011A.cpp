@@ -643,7 +643,7 @@ void TFAM011A::buildExpenseData()
     // The reference is written by insert and update only: a type that ends gets an end date.
     QFrais->events.beforeDelete = [](db::DataSet&) { throw db::Abort(); };
     // Each row is written at once, within trPlan, which the save commits.
-    QFrais->events.afterPost = [](db::DataSet& rows) { rows.applyUpdates(); };
+    QFrais->setApplyEachPost(true);
     DSFrais = kit.dataSource(QStringLiteral("DSFrais"), QFrais);
 }
 

@@ -279,7 +279,7 @@ void TFAM012C::buildLinkData()
         query->events.beforePost = [this, owner](db::DataSet& rows) {
             rows.fieldByName(owner)->setValue(userNumber());
         };
-        query->events.afterPost = [](db::DataSet& rows) { rows.applyUpdates(); };
+        query->setApplyEachPost(true);
         return query;
     };
     QConsPlan = kit.query(QStringLiteral("QConsPlan"), trDetail);
@@ -289,7 +289,7 @@ void TFAM012C::buildLinkData()
                                   QStringLiteral("order by NOM_CONS, PNOM_CONS")});
     QPlan = linkQuery(QStringLiteral("QPlan"), QStringLiteral("LIA_CONS_PLAN"), QStringLiteral("NUM_CONS1_PLAN"),
                       QStringLiteral("NUM_CONS2_PLAN"), QConsPlan, UpdPlan);
-    QPlan->events.afterDelete = [](db::DataSet& rows) { rows.applyUpdates(); };
+    QPlan->setApplyEachChange(true);
     // The alert forwarding's deletions wait for the save.
     QEch = linkQuery(QStringLiteral("QEch"), QStringLiteral("LIA_CONS_ECH"), QStringLiteral("NUM_CONS1_ECH"),
                      QStringLiteral("NUM_CONS2_ECH"), QConsEch, UpdEch);
@@ -310,7 +310,7 @@ void TFAM012C::buildLinkData()
     QFrais->events.afterOpen = [](db::DataSet& rows) {
         rows.fieldByName(QStringLiteral("DEFAULT_PFC"))->setDisplayFormat(QStringLiteral("0.000"));
     };
-    QFrais->events.afterPost = [](db::DataSet& rows) { rows.applyUpdates(); };
+    QFrais->setApplyEachPost(true);
 
     QIndivFav = kit.query(QStringLiteral("QIndivFav"), trDetail);
     QIndivFav->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_INDIV_FAV"),

@@ -137,8 +137,8 @@ void TFAM012F::buildData()
         members.fieldByName(QStringLiteral("NUM_GRP_LIA"))->setValue(groupNumber());
     };
     // The user just added leaves the available list; the selection stays near where it was.
-    QAffect->events.afterPost = [this](db::DataSet& members) {
-        members.applyUpdates();
+    QAffect->setApplyEachChange(true);
+    QAffect->events.afterPost = [this](db::DataSet&) {
         QVariant next;
         if (QDispo->active() && !QDispo->isEmpty()) {
             QDispo->next();
@@ -146,8 +146,7 @@ void TFAM012F::buildData()
         }
         reopenAvailable(next);
     };
-    QAffect->events.afterDelete = [this](db::DataSet& members) {
-        members.applyUpdates();
+    QAffect->events.afterDelete = [this](db::DataSet&) {
         const QVariant current = QDispo->active() && !QDispo->isEmpty()
             ? QDispo->fieldByName(QStringLiteral("NUM_CONS"))->value()
             : QVariant();
@@ -190,7 +189,7 @@ void TFAM012F::buildData()
         if (mSupervisors)
             throw db::Abort();
     };
-    QDroits->events.afterPost = [](db::DataSet& rights) { rights.applyUpdates(); };
+    QDroits->setApplyEachPost(true);
     DSDroits = kit.dataSource(QStringLiteral("DSDroits"), QDroits);
 
     QWebFav = kit.query(QStringLiteral("QWebFav"), trDetail);
@@ -215,8 +214,7 @@ void TFAM012F::buildData()
     QFav->events.beforePost = [this](db::DataSet& links) {
         links.fieldByName(QStringLiteral("NUM_GRP"))->setValue(groupNumber());
     };
-    QFav->events.afterPost = [](db::DataSet& links) { links.applyUpdates(); };
-    QFav->events.afterDelete = [](db::DataSet& links) { links.applyUpdates(); };
+    QFav->setApplyEachChange(true);
     DSFav = kit.dataSource(QStringLiteral("DSFav"), QFav);
 }
 

@@ -73,19 +73,6 @@ bool fromSearchGrid(const QDropEvent* event)
     return source && source->objectName() == TPersonDrag::SourceName;
 }
 
-// Each change is applied as it is made, so the one pending is the one the
-// database refused: kept, it would be written again, and refused again, by
-// every later save of the card.
-void applyOrDrop(db::DataSet& rows)
-{
-    try {
-        rows.applyUpdates();
-    } catch (...) {
-        rows.cancelUpdates();
-        throw;
-    }
-}
-
 } // namespace
 
 TFrmLiens::TFrmLiens(TFAM009C& card) : QFrame(&card), m_card(card)
@@ -168,8 +155,7 @@ void TFrmLiens::buildData()
         links->addField(kName, db::FieldType::String, 81, db::FieldKind::Calculated);
         links->events.onCalcFields = [](db::DataSet& rows) { rows.fieldByName(kName)->setValue(fullName(rows)); };
         // Applied at once: the card's save makes them permanent, "Fermer" undoes them.
-        links->events.afterPost = [](db::DataSet& rows) { applyOrDrop(rows); };
-        links->events.afterDelete = [](db::DataSet& rows) { applyOrDrop(rows); };
+        links->setApplyEachChange(true);
     }
     QIndivGrp->addField(kFunction, db::FieldType::String, 50, db::FieldKind::Lookup)
         ->setLookup(QRefFonction, QStringLiteral("NUM_FONCTION_LIA"), QStringLiteral("NUM_REF_SP"),

@@ -5,6 +5,7 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UMainData.h"
 #include "modules/web/UCircularProgress.h"
+#include "modules/web/UWebFavoriteName.h"
 #include "modules/web/UWebPage.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -41,13 +42,6 @@ constexpr int kFavoriteAddressCharacters = 500;
 qsizetype characterCount(const QString& text)
 {
     return text.toUcs4().size();
-}
-
-// Whole characters only: a surrogate pair is never split.
-QString leftCharacters(const QString& text, int characters)
-{
-    const QList<uint> units = text.toUcs4();
-    return units.size() <= characters ? text : QString::fromUcs4(units.constData(), characters);
 }
 
 } // namespace
@@ -286,8 +280,9 @@ void TFAM015A::btAjoutFavorisClick()
                                    .arg(kFavoriteAddressCharacters));
         return;
     }
-    // Page titles are often longer than a favourite's name may be.
-    const QString title = leftCharacters(WebBrowser1->title(), kFavoriteNameCharacters);
+    // Page titles are often longer than a favourite's name may be, and hold
+    // characters its column cannot.
+    const QString title = TWebFavoriteName::proposed(WebBrowser1->title(), kFavoriteNameCharacters);
     const std::optional<QString> name =
         ui::messages().input(QStringLiteral("Ajouter un favoris"), QStringLiteral("Nom du favoris :"), title);
     if (!name)

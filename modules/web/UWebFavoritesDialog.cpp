@@ -85,8 +85,7 @@ void TWebFavoritesDialog::buildData()
     };
     // Written at once, so that the groups of a new favourite can be given and
     // the web window sees it as soon as the dialog commits.
-    QFavoris->events.afterPost = [](db::DataSet& favorites) { favorites.applyUpdates(); };
-    QFavoris->events.afterDelete = [](db::DataSet& favorites) { favorites.applyUpdates(); };
+    QFavoris->setApplyEachChange(true);
     DSFavoris = kit.dataSource(QStringLiteral("DSFavoris"), QFavoris);
 }
 
@@ -117,8 +116,7 @@ void TWebFavoritesDialog::openFavorites()
 
 void TWebFavoritesDialog::btOkClick()
 {
-    if (QFavoris->isEditing())
-        QFavoris->post();
+    QFavoris->storeChanges();
     if (trFavoris->active())
         trFavoris->commit();
     accept();

@@ -511,6 +511,8 @@ void DataSet::post()
         row.status = UpdateStatus::Unmodified;
     }
     endEdit();
+    if (m_cachedUpdates && m_applyEachPost)
+        applyPosted();
     run(events.afterPost);
 }
 
@@ -585,6 +587,8 @@ void DataSet::remove()
     m_bof = m_eof = m_rows.empty();
     m_readIndex = m_current;
     notify(DataEvent::DataSetChanged);
+    if (m_cachedUpdates && m_applyEachDelete)
+        applyOrDrop();
     run(events.afterDelete);
     run(events.afterScroll);
 }
@@ -1165,6 +1169,49 @@ void DataSet::applyUpdates()
     m_readIndex = m_current;
     m_bof = m_eof = m_rows.empty();
     notify(DataEvent::DataSetChanged);
+}
+
+void DataSet::applyOrDrop()
+{
+    if (!updatesPending())
+        return;
+    try {
+        applyUpdates();
+    } catch (...) {
+        if (active())
+            cancelUpdates();
+        throw;
+    }
+}
+
+void DataSet::applyPosted()
+{
+    if (m_applyEachDelete) {
+        applyOrDrop();
+        return;
+    }
+    try {
+        applyUpdates();
+    } catch (...) {
+        // The posted row is the current one; the deletions wait for their apply.
+        if (active())
+            revertRecord();
+        throw;
+    }
+}
+
+void DataSet::storeChanges()
+{
+    if (!active())
+        return;
+    if (isEditing())
+        post();
+    if (!m_cachedUpdates || !updatesPending())
+        return;
+    if (m_applyEachPost && m_applyEachDelete)
+        applyOrDrop();
+    else
+        applyUpdates();
 }
 
 void DataSet::cancelUpdates()

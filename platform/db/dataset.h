@@ -152,6 +152,24 @@ public:
     bool updatesPending() const;
     void applyUpdates();
     void cancelUpdates();
+    // With cached updates, every post and delete is applied at once (before
+    // afterPost and afterDelete run): the grids whose window undoes them all
+    // by rolling its transaction back. A change the server refuses is dropped
+    // and its error raised, so that it is neither sent again, and refused
+    // again, by every later post, nor left for an "Ok" to leave unstored.
+    void setApplyEachChange(bool apply) { m_applyEachPost = m_applyEachDelete = apply; }
+    bool applyEachChange() const { return m_applyEachPost && m_applyEachDelete; }
+    // Posts only, deletions waiting for an applyUpdates: a refused post then
+    // drops the posted row's change alone and leaves the deletions pending.
+    void setApplyEachPost(bool apply) { m_applyEachPost = apply; }
+    bool applyEachPost() const { return m_applyEachPost; }
+    // Applies the pending updates; when the server refuses them, drops them
+    // all and raises the refusal.
+    void applyOrDrop();
+    // What a window's "Ok" runs before it commits: posts an edit in progress
+    // and applies what is pending (dropping it when each change is applied at
+    // once); raises when anything was not stored, so the window stays open.
+    void storeChanges();
     // Undoes the cached change of the current row: an inserted row disappears,
     // a deleted one (shown with setShowDeleted) comes back.
     void revertRecord();
@@ -276,6 +294,7 @@ private:
     void clearRows();
     void showDeletedRows();
     void hideDeletedRows();
+    void applyPosted();
 
     DataSetState m_state = DataSetState::Inactive;
     std::vector<Field*> m_fields;
@@ -290,6 +309,8 @@ private:
     bool m_modified = false;
     bool m_allFetched = true;
     bool m_cachedUpdates = false;
+    bool m_applyEachPost = false;
+    bool m_applyEachDelete = false;
     bool m_showDeleted = false;
     int m_tag = 0;
     int m_disableCount = 0;

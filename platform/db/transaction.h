@@ -32,6 +32,8 @@ public:
 
     void setParams(const QStringList& params); // checked when the transaction starts
     QStringList params() const { return m_params; }
+    // Started with "read_committed": it sees what others commit while it runs.
+    bool readsCommitted() const { return m_params.contains(QStringLiteral("read_committed"), Qt::CaseInsensitive); }
 
     void setDefaultAction(EndAction action) { m_defaultAction = action; }
     EndAction defaultAction() const { return m_defaultAction; }

@@ -78,6 +78,7 @@ std::optional<QString> MessageRecorder::input(const QString& title, const QStrin
                                               bool masked)
 {
     prompts.append(prompt);
+    initialValues.append(initialValue);
     if (inputAnswers.isEmpty())
         return std::nullopt;
     return inputAnswers.takeFirst();

@@ -68,6 +68,7 @@ public:
 
     QList<Shown> shown;
     QStringList prompts;
+    QStringList initialValues; // what each input box proposed
     QList<MessageAnswer> answers; // taken from the front
     QList<std::optional<QString>> inputAnswers; // taken from the front
 

@@ -108,12 +108,7 @@ void AnalysisDomainDatasets::sendAtOnce(db::Query* query)
 {
     query->setCachedUpdates(true);
     query->setFetchOnDemand(false);
-    const db::DataSet::Handler apply = [](db::DataSet& dataSet) {
-        if (dataSet.updatesPending())
-            dataSet.applyUpdates();
-    };
-    query->events.afterPost = apply;
-    query->events.afterDelete = apply;
+    query->setApplyEachChange(true);
 }
 
 void AnalysisDomainDatasets::open()
@@ -127,8 +122,7 @@ void AnalysisDomainDatasets::open()
 void AnalysisDomainDatasets::postPendingEdits()
 {
     for (db::Query* query : {m_cubes, m_axes, m_domains})
-        if (query->active() && query->isEditing())
-            query->post();
+        query->storeChanges();
 }
 
 } // namespace analysis

@@ -31,7 +31,8 @@ public:
     db::DataSource* cubeSource() const { return m_cubeSource; }
     db::Transaction* transaction() const { return m_transaction; }
 
-    // Posts an edit in progress of every dataset, details first.
+    // Posts an edit in progress of every dataset, details first, and writes
+    // what is still pending: raises when anything was not stored.
     void postPendingEdits();
 
 private:

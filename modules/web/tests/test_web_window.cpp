@@ -192,6 +192,23 @@ TEST_F(WebWindowTest, AddedFavouriteIsStoredAsTypedForTheUser)
     EXPECT_GT(value(QStringLiteral("select NUM_FAV from REF_WEB_FAV")).toInt(), 0);
 }
 
+TEST_F(WebWindowTest, TheProposedNameHoldsOnlyCharactersItsColumnStores)
+{
+    https.setPage("/titled",
+                  "<html><head><meta charset=\"utf-8\"><title>L\u2019\u0153uvre d\u2019\u0152dipe "
+                  "\u2013 5 \u20ac</title></head><body>page</body></html>");
+    TFAM015A* window = openAndWait(false, https.address(QStringLiteral("/titled")));
+    ASSERT_TRUE(window);
+    window->btAjoutFavoris->click(); // cancelled: only the proposal is looked at
+    const QString proposed = environment->messages.initialValues.value(0);
+    EXPECT_EQ(proposed, QStringLiteral("L'oeuvre d'OEdipe - 5 EUR"));
+    environment->messages.inputAnswers = {proposed};
+    environment->messages.shown.clear();
+    window->btAjoutFavoris->click();
+    EXPECT_TRUE(environment->messages.shown.isEmpty()) << environment->messages.lastText().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select NOM_FAV from REF_WEB_FAV")).toString(), proposed);
+}
+
 TEST_F(WebWindowTest, AFavouriteBeyondItsColumnsIsRefusedInFrenchAndNothingIsStored)
 {
     const struct {

@@ -159,6 +159,43 @@ TEST_F(MuskatTest, ABrokenFileIsReportedItsEarlierRowsKeptAndTheNextFileImported
     EXPECT_EQ(runner.attached.size(), 1);
 }
 
+// A domain the server refuses is dropped with its file: kept, it would be
+// sent again, and refused again, with every later file of the database.
+TEST_F(MuskatTest, ADomainTheServerRefusesLeavesTheNextFilesToBeStored)
+{
+    const struct {
+        const char* name;
+        QString refusedLabel;
+    } cases[] = {
+        {"a label longer than its column", QString(60, u'x')},
+        {"a character the column's set cannot hold", QStringLiteral("Œuvres sociales")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString database0 = testdb::EmbeddedTestDatabase::freshCopy();
+        setDatabase(0, database0);
+        for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("DOM_*.xml")}))
+            QFile::remove(QDir(folder.path()).filePath(name));
+        writeDomainFile(QStringLiteral("DOM_1.xml"), domainFile(c.refusedLabel, {axis(QStringLiteral("A"))}));
+        writeDomainFile(QStringLiteral("DOM_2.xml"), domainFile(QStringLiteral("Ventes"), {axis(QStringLiteral("B"))}));
+        writeDomainFile(QStringLiteral("DOM_3.xml"), domainFile(QStringLiteral("Achats"), {}));
+        const int before = int(sink.messages().size());
+        run();
+        EXPECT_EQ(sink.messages().mid(before), QStringList{QStringLiteral("error: Erreur de chargement du domaine")});
+        EXPECT_EQ(committed(database0, QStringLiteral("select count(*) from STAT_CUBE_DOM")), 2);
+        EXPECT_EQ(labelled(database0, QStringLiteral("STAT_CUBE_DOM"), QStringLiteral("LIBELLE_DOM"),
+                           QStringLiteral("Ventes")),
+                  1);
+        EXPECT_EQ(
+            labelled(database0, QStringLiteral("STAT_CUBE_AXE"), QStringLiteral("LIBELLE_AXE"), QStringLiteral("B")),
+            1);
+        EXPECT_EQ(labelled(database0, QStringLiteral("STAT_CUBE_DOM"), QStringLiteral("LIBELLE_DOM"),
+                           QStringLiteral("Achats")),
+                  1);
+        EXPECT_EQ(committed(database0, QStringLiteral("select count(*) from STAT_CUBE_AXE")), 1);
+    }
+}
+
 // A file from elsewhere nested hundreds of thousands of levels deep (a few
 // megabytes) is refused like any unreadable file, and the next one imported.
 TEST_F(MuskatTest, ADeeplyNestedFileIsRefusedWithoutHarm)
