@@ -82,18 +82,36 @@ QString datePartKeySuffix(DatePart part)
     }
 }
 
+// Reloads when the bound dataset opens again. The link also changes state when
+// it is attached or detached (binding, loading a store, destroying the cube):
+// those are no reopening, and a reload then would read the whole dataset for
+// nothing, or into a cube being destroyed.
 class CubeData::ReopenLink : public db::DataLink {
 public:
     explicit ReopenLink(CubeData& cube) : m_cube(cube) {}
+    void attach(db::DataSource* source)
+    {
+        m_attaching = true;
+        try {
+            setDataSource(source);
+        } catch (...) {
+            m_attaching = false;
+            throw;
+        }
+        m_attaching = false;
+    }
     void activeChanged() override
     {
+        if (m_attaching || !active() || !m_cube.m_options.reloadOnReopen)
+            return;
         db::DataSet* dataSet = m_cube.m_source.dataSet();
-        if (dataSet && dataSet->active() && m_cube.m_options.reloadOnReopen)
+        if (dataSet && dataSet->active())
             m_cube.load(*dataSet);
     }
 
 private:
     CubeData& m_cube;
+    bool m_attaching = false;
 };
 
 CubeData::CubeData(QObject* parent) : QObject(parent) {}
@@ -101,16 +119,16 @@ CubeData::CubeData(QObject* parent) : QObject(parent) {}
 CubeData::~CubeData()
 {
     if (m_link)
-        m_link->setDataSource(nullptr);
+        m_link->attach(nullptr);
 }
 
 void CubeData::bind(db::DataSet* dataSet)
 {
     if (!m_link)
         m_link = std::make_unique<ReopenLink>(*this);
-    m_link->setDataSource(nullptr);
+    m_link->attach(nullptr);
     m_source.setDataSet(dataSet);
-    m_link->setDataSource(&m_source);
+    m_link->attach(&m_source);
     if (dataSet && dataSet->active())
         load(*dataSet);
 }
@@ -134,7 +152,7 @@ CubeStore CubeData::store() const
 void CubeData::load(CubeStore store)
 {
     if (m_link)
-        m_link->setDataSource(nullptr);
+        m_link->attach(nullptr);
     m_source.setDataSet(nullptr);
     m_fields = std::move(store.fields);
     m_columns = std::move(store.columns);

@@ -133,7 +133,9 @@ TEST_F(CubeDataTest, ABoundCubeReloadsWhenTheDatasetOpensAgain)
 {
     cube.bind(&table);
     int reloads = 0;
-    QObject::connect(&cube, &CubeData::reloaded, [&] { ++reloads; });
+    // The cube outlives the test body: the receiver ends the connection before the counter goes.
+    QObject receiver;
+    QObject::connect(&cube, &CubeData::reloaded, &receiver, [&] { ++reloads; });
     table.close();
     table.open();
     add("Caen", QDate(2024, 5, 5), QDateTime(), "1.00", true);
