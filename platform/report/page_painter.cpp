@@ -36,9 +36,13 @@ Qt::Alignment alignmentOf(const PreparedItem& item)
     return alignment;
 }
 
+// clNone and the colours the reader did not know arrive invalid: they draw no
+// line at all, as the reader's warning tells the user.
 QPen framePen(const PreparedItem& item)
 {
-    QPen pen(item.frame.color.isValid() ? item.frame.color : QColor(Qt::black));
+    if (!item.frame.color.isValid())
+        return QPen(Qt::NoPen);
+    QPen pen(item.frame.color);
     pen.setWidthF(item.frame.width);
     return pen;
 }
@@ -85,8 +89,10 @@ void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double 
         paintFrame(painter, item);
         break;
     case PreparedItem::Kind::Line:
-        painter.setPen(framePen(item));
-        painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        if (item.frame.color.isValid()) {
+            painter.setPen(framePen(item));
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        }
         break;
     case PreparedItem::Kind::Shape: paintShape(painter, item); break;
     case PreparedItem::Kind::Picture:
@@ -221,7 +227,7 @@ void PagePainter::paintCheckBox(QPainter& painter, const PreparedItem& item)
 
 void PagePainter::paintFrame(QPainter& painter, const PreparedItem& item)
 {
-    if (item.frame.sides == 0)
+    if (item.frame.sides == 0 || !item.frame.color.isValid())
         return;
     painter.setPen(framePen(item));
     const QRectF& r = item.rect;

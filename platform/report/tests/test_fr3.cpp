@@ -3,12 +3,17 @@
 #include "platform/report/fr3_reader.h"
 #include "platform/report/fr3_writer.h"
 #include "platform/report/fr3_names.h"
+#include "platform/report/page_painter.h"
+#include "platform/report/report.h"
+#include "platform/report/rtf_exporter.h"
 #include "platform/report/report_error.h"
 #include "platform/report/template_color.h"
 #include "platform/report/tests/report_test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -306,6 +311,51 @@ TEST(Fr3, UnknownColourIsDrawnAsNoneAndWarnedOnce)
     // A second read starts with no warning behind it.
     reader.readBytes(Fr3Writer().write(loaded));
     EXPECT_TRUE(reader.warnings().isEmpty());
+}
+
+// A frame of clNone or of a colour the reader did not know draws no line, as
+// its warning says; a named colour draws its line.
+TEST(Fr3, FramesWithoutAColourDrawNoLine)
+{
+    struct Case {
+        const char* color;
+        bool drawn;
+    };
+    const Case cases[] = {{"clBlack", true}, {"clRed", true}, {"clNone", false}, {"clBleuCiel", false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.color);
+        const QByteArray text = QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport>
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="100" LeftMargin="0" TopMargin="0">
+    <TfrxReportTitle Name="ReportTitle1" Top="0" Height="100">
+      <TfrxMemoView Name="Cadre" Left="10" Top="10" Width="60" Height="40" Frame.Typ="15" Frame.Width="2"
+                    Frame.Color="%1" Text=""/>
+      <TfrxLineView Name="Trait" Left="10" Top="70" Width="60" Height="0" Frame.Color="%1"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)")
+                                    .arg(QString::fromLatin1(test.color))
+                                    .toUtf8();
+        Report report;
+        report.setTemplate(Fr3Reader().readBytes(text));
+        report.prepare();
+        ASSERT_EQ(report.preparedReport().pageCount(), 1);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PagePainter::paint(painter, report.preparedReport().pages().front(), 1.0);
+        }
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inked > 100, test.drawn) << inked << " pixels drawn";
+        if (!test.drawn)
+            EXPECT_EQ(inked, 0);
+        const QByteArray rtf = RtfExporter().toRtf(report.preparedReport());
+        EXPECT_EQ(rtf.contains("\\brdrs"), test.drawn);
+    }
 }
 
 // A template cut anywhere before its end (a copy stopped halfway) is refused:
