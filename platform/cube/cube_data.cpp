@@ -367,6 +367,49 @@ QString CubeData::formatNumber(const CubeField& field, double value) const
     }
 }
 
+QString CubeData::formatUnits(const CubeField& field, qint64 units) const
+{
+    if (field.format == DisplayFormat::Integer && field.scale == 0)
+        return QString::number(units);
+    if (field.format != DisplayFormat::Number && field.format != DisplayFormat::Currency
+        && field.format != DisplayFormat::Integer)
+        return formatNumber(field, double(units)); // not a number format: as formatNumber does
+    // Two decimals (none for an integer format), rounded half away from zero.
+    const int decimals = field.format == DisplayFormat::Integer ? 0 : 2;
+    unsigned __int128 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    int scale = field.scale;
+    for (; scale < decimals; ++scale)
+        magnitude *= 10;
+    if (scale > decimals) {
+        unsigned __int128 divisor = 1;
+        for (; scale > decimals; --scale)
+            divisor *= 10;
+        magnitude = (magnitude + divisor / 2) / divisor;
+    }
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() <= decimals)
+        digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+    const qsizetype integerLength = digits.size() - decimals;
+    QString text;
+    text.reserve(digits.size() + digits.size() / 3 + 4);
+    if (units < 0 && digits.count(QLatin1Char('0')) != digits.size())
+        text += QLatin1Char('-');
+    for (qsizetype index = 0; index < integerLength; ++index) {
+        if (index > 0 && (integerLength - index) % 3 == 0)
+            text += QLatin1Char(' ');
+        text += digits[index];
+    }
+    if (decimals > 0)
+        text += m_decimalSeparator + digits.mid(integerLength);
+    if (field.format == DisplayFormat::Currency)
+        text += QStringLiteral(" €");
+    return text;
+}
+
 QString CubeData::formatValue(const CubeField& field, const QVariant& value) const
 {
     if (value.isNull())
