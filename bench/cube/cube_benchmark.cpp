@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <ctime>
 
 namespace {
@@ -79,15 +81,34 @@ int CubeBenchmark::run()
         fromDataSet.load(query);
         const qint64 columnStoreMs = timer.elapsed();
 
-        // Binding reads the same rows once, as load does, and follows the dataset afterwards.
+        // Binding reads the same rows once, as load does, and follows the
+        // dataset afterwards; the best of four rounds of each.
         int bindLoads = 0;
-        qint64 bindMs = 0;
-        {
+        qint64 bestLoadMs = columnStoreMs;
+        qint64 bindMs = std::numeric_limits<qint64>::max();
+        const auto timeLoad = [&] {
+            cube::CubeData loaded;
+            timer.restart();
+            loaded.load(query);
+            bestLoadMs = std::min(bestLoadMs, timer.elapsed());
+        };
+        const auto timeBind = [&] {
             cube::CubeData bound;
-            QObject::connect(&bound, &cube::CubeData::reloaded, [&bindLoads] { ++bindLoads; });
+            int loads = 0;
+            QObject::connect(&bound, &cube::CubeData::reloaded, &bound, [&loads] { ++loads; });
             timer.restart();
             bound.bind(&query);
-            bindMs = timer.elapsed();
+            bindMs = std::min(bindMs, timer.elapsed());
+            bindLoads = std::max(bindLoads, loads);
+        };
+        for (int round = 0; round < 4; ++round) { // in turn first, so that neither gains from coming second
+            if (round % 2 == 0) {
+                timeLoad();
+                timeBind();
+            } else {
+                timeBind();
+                timeLoad();
+            }
         }
         query.close();
 
@@ -122,10 +143,12 @@ int CubeBenchmark::run()
                   .arg(columnStoreMs)
                   .arg(fetchMs + columnStoreMs)
                   .arg(double(fetchMs + columnStoreMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
-        print(QStringLiteral("cube bound to the dataset:    %1 ms, %2 load(s), ratio to load %3 (target 1.1 or less)")
+        print(QStringLiteral("cube bound to the dataset:    %1 ms, %2 load(s), load alone %3 ms, ratio %4 (target 1.1 "
+                             "or less, best of four)")
                   .arg(bindMs)
                   .arg(bindLoads)
-                  .arg(double(bindMs) / double(qMax<qint64>(1, columnStoreMs)), 0, 'f', 2));
+                  .arg(bestLoadMs)
+                  .arg(double(bindMs) / double(qMax<qint64>(1, bestLoadMs)), 0, 'f', 2));
         print(QStringLiteral("cube from a statement:        %1 ms, ratio to the fetch %2 (target 1.5 or less)")
                   .arg(statementMs)
                   .arg(double(statementMs) / double(qMax<qint64>(1, fetchMs)), 0, 'f', 2));
