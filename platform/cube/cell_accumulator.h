@@ -2,6 +2,9 @@
 // What a cell gathers of one measure: the count of non-null values and their
 // sum, minimum and maximum, exact in units for integer and NUMERIC fields.
 // Accumulators merge, so that a total is the merge of the cells under it.
+// Units add up in 128 bits: two BIGINT values near the top of their range
+// already pass what 64 bits hold, and a wrapped sum would show as a plausible
+// wrong number; the slice says so when a sum cannot be shown.
 
 #include <QtGlobal>
 
@@ -12,7 +15,7 @@ namespace cube {
 
 struct CellAccumulator {
     qint64 count = 0;
-    qint64 units = 0;
+    __int128 units = 0;
     double sum = 0;
     double minimum = std::numeric_limits<double>::max();
     double maximum = std::numeric_limits<double>::lowest();

@@ -82,18 +82,36 @@ QString datePartKeySuffix(DatePart part)
     }
 }
 
+// Reloads when the bound dataset opens again. The link also changes state when
+// it is attached or detached (binding, loading a store, destroying the cube):
+// those are no reopening, and a reload then would read the whole dataset for
+// nothing, or into a cube being destroyed.
 class CubeData::ReopenLink : public db::DataLink {
 public:
     explicit ReopenLink(CubeData& cube) : m_cube(cube) {}
+    void attach(db::DataSource* source)
+    {
+        m_attaching = true;
+        try {
+            setDataSource(source);
+        } catch (...) {
+            m_attaching = false;
+            throw;
+        }
+        m_attaching = false;
+    }
     void activeChanged() override
     {
+        if (m_attaching || !active() || !m_cube.m_options.reloadOnReopen)
+            return;
         db::DataSet* dataSet = m_cube.m_source.dataSet();
-        if (dataSet && dataSet->active() && m_cube.m_options.reloadOnReopen)
+        if (dataSet && dataSet->active())
             m_cube.load(*dataSet);
     }
 
 private:
     CubeData& m_cube;
+    bool m_attaching = false;
 };
 
 CubeData::CubeData(QObject* parent) : QObject(parent) {}
@@ -101,16 +119,16 @@ CubeData::CubeData(QObject* parent) : QObject(parent) {}
 CubeData::~CubeData()
 {
     if (m_link)
-        m_link->setDataSource(nullptr);
+        m_link->attach(nullptr);
 }
 
 void CubeData::bind(db::DataSet* dataSet)
 {
     if (!m_link)
         m_link = std::make_unique<ReopenLink>(*this);
-    m_link->setDataSource(nullptr);
+    m_link->attach(nullptr);
     m_source.setDataSet(dataSet);
-    m_link->setDataSource(&m_source);
+    m_link->attach(&m_source);
     if (dataSet && dataSet->active())
         load(*dataSet);
 }
@@ -134,7 +152,7 @@ CubeStore CubeData::store() const
 void CubeData::load(CubeStore store)
 {
     if (m_link)
-        m_link->setDataSource(nullptr);
+        m_link->attach(nullptr);
     m_source.setDataSet(nullptr);
     m_fields = std::move(store.fields);
     m_columns = std::move(store.columns);
@@ -347,6 +365,49 @@ QString CubeData::formatNumber(const CubeField& field, double value) const
     case DisplayFormat::Integer: return QString::number(qint64(value));
     default: return format.formatNumber(value, 2);
     }
+}
+
+QString CubeData::formatUnits(const CubeField& field, qint64 units) const
+{
+    if (field.format == DisplayFormat::Integer && field.scale == 0)
+        return QString::number(units);
+    if (field.format != DisplayFormat::Number && field.format != DisplayFormat::Currency
+        && field.format != DisplayFormat::Integer)
+        return formatNumber(field, double(units)); // not a number format: as formatNumber does
+    // Two decimals (none for an integer format), rounded half away from zero.
+    const int decimals = field.format == DisplayFormat::Integer ? 0 : 2;
+    unsigned __int128 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    int scale = field.scale;
+    for (; scale < decimals; ++scale)
+        magnitude *= 10;
+    if (scale > decimals) {
+        unsigned __int128 divisor = 1;
+        for (; scale > decimals; --scale)
+            divisor *= 10;
+        magnitude = (magnitude + divisor / 2) / divisor;
+    }
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (digits.size() <= decimals)
+        digits.prepend(QString(decimals + 1 - digits.size(), QLatin1Char('0')));
+    const qsizetype integerLength = digits.size() - decimals;
+    QString text;
+    text.reserve(digits.size() + digits.size() / 3 + 4);
+    if (units < 0 && digits.count(QLatin1Char('0')) != digits.size())
+        text += QLatin1Char('-');
+    for (qsizetype index = 0; index < integerLength; ++index) {
+        if (index > 0 && (integerLength - index) % 3 == 0)
+            text += QLatin1Char(' ');
+        text += digits[index];
+    }
+    if (decimals > 0)
+        text += m_decimalSeparator + digits.mid(integerLength);
+    if (field.format == DisplayFormat::Currency)
+        text += QStringLiteral(" €");
+    return text;
 }
 
 QString CubeData::formatValue(const CubeField& field, const QVariant& value) const

@@ -88,6 +88,9 @@ public:
     QString displayText(int field, int row) const { return memberText(field, code(field, row)); }
     QString formatValue(const CubeField& field, const QVariant& value) const;
     QString formatNumber(const CubeField& field, double value) const;
+    // The same text from a value held exactly, as units of the field's scale:
+    // no rounding through a double, and far cheaper for the many cells of a slice.
+    QString formatUnits(const CubeField& field, qint64 units) const;
 
     // Bytes held by the store beyond the dataset's own rows.
     qint64 memoryBytes() const;

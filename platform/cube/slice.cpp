@@ -1,10 +1,13 @@
 #include "platform/cube/slice.h"
 
 #include "platform/cube/cube_data.h"
+#include "platform/cube/key_dictionary.h"
+#include "platform/cube/layout_error.h"
 #include "platform/db/decimal.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace cube {
@@ -248,7 +251,11 @@ Slice::AxisLines Slice::buildLines(const AxisState& axis, const std::vector<int>
 
 SliceCell Slice::cellOf(const CellAccumulator& accumulator, const Measure& measure) const
 {
-    const int field = m_data.fieldIndex(measure.field);
+    return cellOf(accumulator, measure, m_data.fieldIndex(measure.field));
+}
+
+SliceCell Slice::cellOf(const CellAccumulator& accumulator, const Measure& measure, int field) const
+{
     if (field < 0 || accumulator.count == 0)
         return {};
     const CubeField& description = m_data.field(field);
@@ -262,18 +269,49 @@ SliceCell Slice::cellOf(const CellAccumulator& accumulator, const Measure& measu
             return QVariant::fromValue(db::Decimal(units, description.scale));
         return units;
     };
+    const auto unitsAsDouble = [&](__int128 units) {
+        double value = double(units);
+        for (int place = 0; place < description.scale; ++place)
+            value /= 10;
+        return value;
+    };
     QVariant value;
+    std::optional<qint64> exactUnits;
     switch (measure.aggregate) {
-    case Aggregate::Sum: value = isFloat ? QVariant(accumulator.sum) : exact(accumulator.units); break;
-    case Aggregate::Min: value = isFloat ? QVariant(accumulator.minimum) : exact(accumulator.minimumUnits); break;
-    case Aggregate::Max: value = isFloat ? QVariant(accumulator.maximum) : exact(accumulator.maximumUnits); break;
-    case Aggregate::Average: {
-        double total = isFloat ? accumulator.sum : exact(accumulator.units).toDouble();
-        value = total / double(accumulator.count);
+    case Aggregate::Sum:
+        if (isFloat) {
+            value = accumulator.sum;
+        } else {
+            if (accumulator.units > std::numeric_limits<qint64>::max()
+                || accumulator.units < std::numeric_limits<qint64>::min())
+                throw LayoutError(
+                    "La somme de « " + description.caption.toStdString()
+                    + " » dépasse le plus grand nombre qu'une cellule peut montrer ("
+                    + QString::number(std::numeric_limits<qint64>::max()).toStdString()
+                    + " unités) : choisissez la moyenne, le minimum ou le maximum, ou filtrez les lignes.");
+            exactUnits = qint64(accumulator.units);
+        }
         break;
-    }
+    case Aggregate::Min:
+        if (isFloat)
+            value = accumulator.minimum;
+        else
+            exactUnits = accumulator.minimumUnits;
+        break;
+    case Aggregate::Max:
+        if (isFloat)
+            value = accumulator.maximum;
+        else
+            exactUnits = accumulator.maximumUnits;
+        break;
+    case Aggregate::Average:
+        // The mean of the exact sum: the division, not the sum, leaves the integers.
+        value = (isFloat ? accumulator.sum : unitsAsDouble(accumulator.units)) / double(accumulator.count);
+        break;
     default: break;
     }
+    if (exactUnits)
+        return {exact(*exactUnits), m_data.formatUnits(description, *exactUnits)};
     CubeField shown = description;
     if (measure.aggregate == Aggregate::Average && shown.format == DisplayFormat::Integer)
         shown.format = DisplayFormat::Number;
@@ -287,10 +325,77 @@ double Slice::sortValue(const CellAccumulator& accumulator, const Measure& measu
     return value.isNull() ? std::numeric_limits<double>::lowest() : value.toDouble();
 }
 
+Slice::Settings Slice::settings() const
+{
+    Settings result;
+    result.axes[0] = m_axes[0];
+    result.axes[1] = m_axes[1];
+    result.measures = m_measures;
+    result.filters = m_filters;
+    return result;
+}
+
+void Slice::applySettings(const Settings& settings)
+{
+    m_axes[0] = settings.axes[0];
+    m_axes[1] = settings.axes[1];
+    m_measures = settings.measures;
+    m_filters = settings.filters;
+}
+
 void Slice::recompute()
 {
     if (m_updating > 0)
         return;
+    try {
+        compute();
+    } catch (...) {
+        // The data may have changed under the last layout too (a reload): a
+        // layout that no longer fits gives way to an empty one.
+        applySettings(m_computed);
+        try {
+            compute();
+        } catch (...) {
+            m_axes[0].keys.clear();
+            m_axes[1].keys.clear();
+            m_measures.clear();
+            compute();
+        }
+        throw;
+    }
+}
+
+namespace {
+
+// For each leaf position of an axis, the lines whose run of leaves holds it,
+// in line order: the leaf's own line, its subtotals and the total.
+struct LinesOfLeaf {
+    std::vector<quint32> offsets; // per leaf, [offsets[leaf], offsets[leaf + 1]) in lines
+    std::vector<quint32> lines;
+
+    LinesOfLeaf(const std::vector<std::pair<int, int>>& leafRanges, int leafCount)
+    {
+        offsets.assign(size_t(leafCount) + 1, 0);
+        for (const auto& [first, end] : leafRanges)
+            for (int leaf = first; leaf < end; ++leaf)
+                ++offsets[size_t(leaf) + 1];
+        for (size_t leaf = 0; leaf < size_t(leafCount); ++leaf)
+            offsets[leaf + 1] += offsets[leaf];
+        lines.resize(offsets.back());
+        std::vector<quint32> next(offsets.begin(), offsets.end() - 1);
+        for (size_t line = 0; line < leafRanges.size(); ++line)
+            for (int leaf = leafRanges[line].first; leaf < leafRanges[line].second; ++leaf)
+                lines[next[size_t(leaf)]++] = quint32(line);
+    }
+};
+
+} // namespace
+
+// Only the cells some row reaches are gathered: the rows go to their pair of
+// leaves, each pair of leaves to the pairs of lines that cover it, so that the
+// work and the memory follow the rows and the cells kept, never rows x columns.
+void Slice::compute()
+{
     const std::vector<int> rows = includedRows();
     const std::vector<int> rowFields = axisFields(m_axes[0]);
     const std::vector<int> columnFields = axisFields(m_axes[1]);
@@ -298,52 +403,96 @@ void Slice::recompute()
     const AxisTree columnTree(m_data, columnFields, rows);
     AxisLines rowLines = buildLines(m_axes[0], rowFields, rowTree, rows);
     AxisLines columnLines = buildLines(m_axes[1], columnFields, columnTree, rows);
+    const size_t measureCount = m_measures.size();
+    const quint64 rowCount = rowLines.lines.size();
+    const quint64 columnCount = columnLines.lines.size();
+    const quint64 shown = rowCount * columnCount * std::max<quint64>(1, measureCount);
+    if (shown > maximumCells)
+        throw LayoutError(QStringLiteral("Cette disposition montrerait %1 lignes sur %2 colonnes, soit %L3 cellules : "
+                                         "le tableau en montre au plus %L4. La disposition précédente est gardée.")
+                              .arg(rowCount)
+                              .arg(columnCount)
+                              .arg(shown)
+                              .arg(maximumCells)
+                              .toStdString());
     std::vector<MeasureReader> readers;
+    std::vector<int> measureFields;
     SliceResult result;
     for (const Measure& measure : m_measures) {
         const int field = m_data.fieldIndex(measure.field);
         readers.emplace_back(m_data, field, measure.aggregate);
+        measureFields.push_back(field);
         result.measureCaptions << (field >= 0 ? m_data.field(field).caption : measure.field);
     }
-    const size_t measureCount = m_measures.size();
-    const size_t rowCount = rowLines.lines.size();
-    const size_t columnCount = columnLines.lines.size();
-    // Every included row goes to the one pair of leaves it belongs to...
-    const size_t stride = size_t(columnLines.leafCount) * measureCount;
-    std::vector<CellAccumulator> leaves(size_t(rowLines.leafCount) * stride);
+    const quint64 columnLeafCount = quint64(std::max(1, columnLines.leafCount));
+    // The rows gathered by pair of leaves, each pair numbered as first met, its rows in their order.
+    KeyDictionary leafIds;
+    std::vector<quint64> leafKeys;
+    std::vector<CellAccumulator> leafCells;
     for (size_t position = 0; position < rows.size(); ++position) {
-        const size_t rowLeaf = size_t(rowLines.leafPosition[size_t(rowTree.leafOfRow(position))]);
-        const size_t columnLeaf = size_t(columnLines.leafPosition[size_t(columnTree.leafOfRow(position))]);
-        CellAccumulator* cell = &leaves[rowLeaf * stride + columnLeaf * measureCount];
+        const quint64 rowLeaf = quint64(rowLines.leafPosition[size_t(rowTree.leafOfRow(position))]);
+        const quint64 columnLeaf = quint64(columnLines.leafPosition[size_t(columnTree.leafOfRow(position))]);
+        const quint64 key = rowLeaf * columnLeafCount + columnLeaf;
+        const size_t leaf = leafIds.idOf(key);
+        if (leaf == leafKeys.size()) {
+            leafKeys.push_back(key);
+            leafCells.resize(leafCells.size() + measureCount);
+        }
+        CellAccumulator* cell = leafCells.data() + leaf * measureCount;
         for (size_t measure = 0; measure < measureCount; ++measure)
             readers[measure].add(cell[measure], rows[position]);
     }
-    // ...then each row line merges its run of row leaves, and each cell its run of column leaves.
-    std::vector<CellAccumulator> byRowLine(rowCount * stride);
-    for (size_t line = 0; line < rowCount; ++line) {
-        const auto [first, end] = rowLines.leafRanges[line];
-        for (int leaf = first; leaf < end; ++leaf) {
-            for (size_t slot = 0; slot < stride; ++slot)
-                byRowLine[line * stride + slot].merge(leaves[size_t(leaf) * stride + slot]);
+    // Each pair of leaves goes to every pair of lines covering it, bucketed
+    // by row line, so that only the column lines of one row line are sorted.
+    const LinesOfLeaf rowCover(rowLines.leafRanges, rowLines.leafCount);
+    const LinesOfLeaf columnCover(columnLines.leafRanges, columnLines.leafCount);
+    const auto coverOf = [](const LinesOfLeaf& cover, size_t leaf) {
+        return std::pair{cover.offsets[leaf], cover.offsets[leaf + 1]};
+    };
+    std::vector<size_t> bucketStart(size_t(rowCount) + 1, 0);
+    for (const quint64 key : leafKeys) {
+        const auto [rowFirst, rowEnd] = coverOf(rowCover, size_t(key / columnLeafCount));
+        const auto [columnFirst, columnEnd] = coverOf(columnCover, size_t(key % columnLeafCount));
+        for (quint32 r = rowFirst; r < rowEnd; ++r)
+            bucketStart[rowCover.lines[r] + 1] += columnEnd - columnFirst;
+    }
+    for (size_t line = 0; line < size_t(rowCount); ++line)
+        bucketStart[line + 1] += bucketStart[line];
+    // Per entry: the column line, then the pair of leaves.
+    std::vector<std::pair<quint32, quint32>> contributions(bucketStart.back());
+    {
+        std::vector<size_t> next(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t leaf = 0; leaf < leafKeys.size(); ++leaf) {
+            const auto [rowFirst, rowEnd] = coverOf(rowCover, size_t(leafKeys[leaf] / columnLeafCount));
+            const auto [columnFirst, columnEnd] = coverOf(columnCover, size_t(leafKeys[leaf] % columnLeafCount));
+            for (quint32 r = rowFirst; r < rowEnd; ++r)
+                for (quint32 c = columnFirst; c < columnEnd; ++c)
+                    contributions[next[rowCover.lines[r]]++] = {columnCover.lines[c], quint32(leaf)};
         }
     }
-    result.cells.reserve(rowCount * columnCount * measureCount);
+    leafKeys = {};
     std::vector<CellAccumulator> cell(measureCount);
-    for (size_t line = 0; line < rowCount; ++line) {
-        for (size_t column = 0; column < columnCount; ++column) {
+    for (size_t line = 0; line < size_t(rowCount) && measureCount > 0; ++line) {
+        const auto first = contributions.begin() + qsizetype(bucketStart[line]);
+        const auto end = contributions.begin() + qsizetype(bucketStart[line + 1]);
+        std::sort(first, end);
+        for (auto at = first; at != end;) {
+            const quint32 column = at->first;
             std::fill(cell.begin(), cell.end(), CellAccumulator());
-            const auto [first, end] = columnLines.leafRanges[column];
-            for (int leaf = first; leaf < end; ++leaf) {
+            for (; at != end && at->first == column; ++at) {
+                const CellAccumulator* leaf = leafCells.data() + size_t(at->second) * measureCount;
                 for (size_t measure = 0; measure < measureCount; ++measure)
-                    cell[measure].merge(byRowLine[line * stride + size_t(leaf) * measureCount + measure]);
+                    cell[measure].merge(leaf[measure]);
             }
+            result.cellKeys.push_back(quint64(line) * columnCount + column);
             for (size_t measure = 0; measure < measureCount; ++measure)
-                result.cells.push_back(cellOf(cell[measure], m_measures[measure]));
+                result.cells.push_back(cellOf(cell[measure], m_measures[measure], measureFields[measure]));
         }
     }
     result.rows = std::move(rowLines.lines);
     result.columns = std::move(columnLines.lines);
     m_result = std::move(result);
+    m_computed = settings();
     emit changed();
 }
 

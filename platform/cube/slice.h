@@ -64,7 +64,12 @@ public:
 
     // Applies several changes with one recomputation.
     void beginUpdate() { ++m_updating; }
+    // Raises LayoutError, the slice keeping the layout it had before the
+    // changes, when the layout would show more cells than maximumCells.
     void endUpdate();
+
+    // Row lines times column lines times measures a layout may show.
+    static constexpr quint64 maximumCells = 20'000'000;
 
 signals:
     void changed();
@@ -85,8 +90,20 @@ private:
         int leafCount = 0;
     };
 
+    // What a user sets; kept from the last layout computed, to go back to.
+    struct Settings {
+        AxisState axes[2];
+        std::vector<Measure> measures;
+        QHash<QString, QVariantList> filters;
+    };
+
     static size_t index(Axis axis) { return axis == Axis::Rows ? 0 : 1; }
+    // Recomputes; a layout refused (too many cells) or failing puts the
+    // settings of the last layout back and raises.
     void recompute();
+    void compute();
+    Settings settings() const;
+    void applySettings(const Settings& settings);
     std::vector<int> axisFields(const AxisState& axis) const;
     std::vector<int> includedRows() const;
     AxisLines buildLines(const AxisState& axis, const std::vector<int>& fields, const AxisTree& tree,
@@ -94,6 +111,7 @@ private:
     std::vector<CellAccumulator> nodeTotals(const AxisTree& tree, const std::vector<int>& rows, int measure) const;
     bool rowMatches(int row, const std::vector<int>& fields, const HeaderLine& line) const;
     SliceCell cellOf(const CellAccumulator& accumulator, const Measure& measure) const;
+    SliceCell cellOf(const CellAccumulator& accumulator, const Measure& measure, int field) const;
     double sortValue(const CellAccumulator& accumulator, const Measure& measure) const;
 
     CubeData& m_data;
@@ -101,6 +119,7 @@ private:
     std::vector<Measure> m_measures;
     QHash<QString, QVariantList> m_filters;
     SliceResult m_result;
+    Settings m_computed;
     int m_updating = 0;
 };
 

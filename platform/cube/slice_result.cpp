@@ -1,6 +1,18 @@
 #include "platform/cube/slice_result.h"
 
+#include <algorithm>
+
 namespace cube {
+
+const SliceCell& SliceResult::cell(int row, int column, int measure) const
+{
+    static const SliceCell empty;
+    const quint64 key = quint64(row) * quint64(columns.size()) + quint64(column);
+    const auto found = std::lower_bound(cellKeys.begin(), cellKeys.end(), key);
+    if (found == cellKeys.end() || *found != key)
+        return empty;
+    return cells[size_t(found - cellKeys.begin()) * size_t(measureCount()) + size_t(measure)];
+}
 
 int SliceResult::span(const std::vector<HeaderLine>& lines, int line, int level)
 {

@@ -30,13 +30,16 @@ struct SliceResult {
     std::vector<HeaderLine> rows;
     std::vector<HeaderLine> columns;
     QStringList measureCaptions;
-    std::vector<SliceCell> cells; // row by row, then column, then measure
+    // Only the cells some source row reaches are kept: a key field on each
+    // axis would otherwise make millions of empty ones. cellKeys holds, in
+    // ascending order, row line * column count + column line of each kept
+    // cell; cells their measures side by side, in the same order.
+    std::vector<quint64> cellKeys;
+    std::vector<SliceCell> cells;
 
     int measureCount() const { return int(measureCaptions.size()); }
-    const SliceCell& cell(int row, int column, int measure) const
-    {
-        return cells[(size_t(row) * columns.size() + size_t(column)) * size_t(measureCount()) + size_t(measure)];
-    }
+    // An empty cell (null value, no text) where no row falls.
+    const SliceCell& cell(int row, int column, int measure) const;
     // Leaf lines under the line's member at the level, the line itself included
     // (what a header cell spans).
     static int span(const std::vector<HeaderLine>& lines, int line, int level);

@@ -13,14 +13,44 @@ namespace net {
 
 namespace {
 
-// Non-ASCII header text as an RFC 2047 encoded word.
+// Non-ASCII header text as RFC 2047 encoded words: each at most 75 characters
+// long and holding whole characters (45 bytes of UTF-8 make 60 of base64,
+// with the 12 of the word's frame 72), one word a line, folded.
 QByteArray headerText(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     bool ascii = true;
     for (char c : utf8)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return ascii ? utf8 : "=?UTF-8?B?" + utf8.toBase64() + "?=";
+    if (ascii)
+        return utf8;
+    constexpr qsizetype bytesPerWord = 45;
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype index = 0; index < text.size();) {
+        const qsizetype length =
+            text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate() ? 2 : 1;
+        const QByteArray character = text.mid(index, length).toUtf8();
+        index += length;
+        if (chunk.size() + character.size() > bytesPerWord) {
+            words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+            chunk.clear();
+        }
+        chunk += character;
+    }
+    if (!chunk.isEmpty())
+        words << "=?UTF-8?B?" + chunk.toBase64() + "?=";
+    return words.join("\r\n ");
+}
+
+// RFC 5322 wants the zone as a number ("+0100"), not as a name.
+QByteArray mailDate(const QDateTime& date)
+{
+    const int minutes = date.offsetFromUtc() / 60;
+    const int magnitude = qAbs(minutes);
+    return QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
+        + (minutes < 0 ? '-' : '+') + QByteArray::number(magnitude / 60).rightJustified(2, '0')
+        + QByteArray::number(magnitude % 60).rightJustified(2, '0');
 }
 
 QByteArray base64Lines(const QByteArray& data)
@@ -106,7 +136,7 @@ QByteArray SmtpClient::compose(const MailMessage& message, const QDateTime& date
         to << angle(address);
     mail += "To: " + to.join(", ") + "\r\n";
     mail += "Subject: " + headerText(message.subject) + "\r\n";
-    mail += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss t")).toLatin1() + "\r\n";
+    mail += "Date: " + mailDate(date) + "\r\n";
     mail += "MIME-Version: 1.0\r\n";
     mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     mail += "--" + boundary + "\r\n";

@@ -147,4 +147,53 @@ std::optional<QVariant> BuiltinFunctions::constant(const QString& upperName)
     return std::nullopt;
 }
 
+const std::vector<BuiltinFunctions::Description>& BuiltinFunctions::descriptions()
+{
+    const QString texts = QStringLiteral("Texte");
+    const QString numbers = QStringLiteral("Mathématiques");
+    const QString dates = QStringLiteral("Dates et heures");
+    const QString conversions = QStringLiteral("Conversion");
+    const QString formats = QStringLiteral("Mise en forme");
+    const QString aggregates = QStringLiteral("Agrégats");
+    static const std::vector<Description> all{
+        {"UpperCase", "function UpperCase(s: String): String", texts, "Le texte en majuscules"},
+        {"LowerCase", "function LowerCase(s: String): String", texts, "Le texte en minuscules"},
+        {"Trim", "function Trim(s: String): String", texts, "Le texte sans les blancs du début et de la fin"},
+        {"Length", "function Length(s: String): Integer", texts, "Le nombre de caractères du texte"},
+        {"Copy", "function Copy(s: String; Debut, Nombre: Integer): String", texts,
+         "Les caractères du texte à partir du rang Debut (le premier est 1)"},
+        {"Pos", "function Pos(Cherche, s: String): Integer", texts,
+         "Le rang où Cherche apparaît dans le texte, 0 s'il n'y est pas"},
+        {"Round", "function Round(x: Extended): Integer", numbers,
+         "L'entier le plus proche (0,5 arrondi vers le haut)"},
+        {"Trunc", "function Trunc(x: Extended): Integer", numbers, "La partie entière, sans arrondi"},
+        {"Int", "function Int(x: Extended): Extended", numbers, "La partie entière, en nombre décimal"},
+        {"Frac", "function Frac(x: Extended): Extended", numbers, "La partie décimale"},
+        {"Abs", "function Abs(x: Extended): Extended", numbers, "La valeur absolue"},
+        {"Date", "function Date: TDateTime", dates, "La date du jour", true},
+        {"Time", "function Time: TDateTime", dates, "L'heure qu'il est", true},
+        {"Now", "function Now: TDateTime", dates, "La date et l'heure", true},
+        {"YearOf", "function YearOf(d: TDateTime): Integer", dates, "L'année de la date"},
+        {"MonthOf", "function MonthOf(d: TDateTime): Integer", dates, "Le mois de la date (1 à 12)"},
+        {"DayOf", "function DayOf(d: TDateTime): Integer", dates, "Le jour du mois de la date"},
+        {"IntToStr", "function IntToStr(i: Integer): String", conversions, "L'entier écrit en texte"},
+        {"FloatToStr", "function FloatToStr(x: Extended): String", conversions, "Le nombre écrit en texte"},
+        {"StrToInt", "function StrToInt(s: String): Integer", conversions, "L'entier que le texte écrit"},
+        {"StrToFloat", "function StrToFloat(s: String): Extended", conversions, "Le nombre que le texte écrit"},
+        {"DateToStr", "function DateToStr(d: TDateTime): String", conversions, "La date écrite jj/mm/aaaa"},
+        {"TimeToStr", "function TimeToStr(d: TDateTime): String", conversions, "L'heure écrite hh:mm:ss"},
+        {"FormatFloat", "function FormatFloat(Format: String; x: Extended): String", formats,
+         "Le nombre écrit selon le format (\"# ##0.00\")"},
+        {"FormatDateTime", "function FormatDateTime(Format: String; d: TDateTime): String", formats,
+         "La date écrite selon le format (\"dd/mm/yyyy hh:nn\")"},
+        {"Sum", "function Sum(Expression; Bande): Extended", aggregates,
+         "La somme de l'expression sur les lignes de la bande de données"},
+        {"Count", "function Count(Bande): Integer", aggregates, "Le nombre de lignes de la bande de données"},
+        {"Avg", "function Avg(Expression; Bande): Extended", aggregates, "La moyenne de l'expression sur la bande"},
+        {"Min", "function Min(Expression; Bande): Extended", aggregates, "La plus petite valeur de l'expression"},
+        {"Max", "function Max(Expression; Bande): Extended", aggregates, "La plus grande valeur de l'expression"},
+    };
+    return all;
+}
+
 } // namespace report

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace report {
 
@@ -17,6 +18,17 @@ public:
     static std::optional<QVariant> call(const QString& upperName, const QVariantList& arguments);
     // Names that also read as variables without parentheses (DATE, TIME, NOW).
     static std::optional<QVariant> constant(const QString& upperName);
+
+    // What the designer lists of them, by category: every function above and
+    // the aggregates the expression reader knows, as a template writes them.
+    struct Description {
+        QString name; // "UpperCase"
+        QString declaration;
+        QString category;
+        QString description;
+        bool constant = false; // written without parentheses
+    };
+    static const std::vector<Description>& descriptions();
 };
 
 } // namespace report

@@ -72,6 +72,9 @@ QString xmlErrorText(const QXmlStreamReader& xml)
 // as they are and written back.
 const QSet<QString> kReportAttributes{"Version", "EngineOptions.DoublePass", "DoublePass", "ScriptText.Text"};
 const QSet<QString> kDataPageAttributes{"Name"};
+const QSet<QString> kVariableAttributes{"Name", "Value"};
+const QSet<QString> kStyleAttributes{"Name",       "Font.Name", "Font.Size",   "Font.Height", "Font.Style",
+                                     "Font.Color", "Frame.Typ", "Frame.Width", "Frame.Color", "Color"};
 const QSet<QString> kQueryAttributes{"Name", "UserName", "SQL.Text", "Enabled"};
 const QSet<QString> kPageAttributes{"Name",      "PaperWidth",  "PaperHeight",  "Orientation",      "LeftMargin",
                                     "TopMargin", "RightMargin", "BottomMargin", "LargeDesignHeight"};
@@ -308,6 +311,8 @@ ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& s
 void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
 {
     result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass") || booleanAttribute(xml, "DoublePass");
+    if (hasAttribute(xml, "Version"))
+        result.version = attribute(xml, "Version");
     result.script = linesOf(attribute(xml, "ScriptText.Text"));
     result.opaque.attributes = unreadAttributes(xml, kReportAttributes);
     // The writer puts the report's variables, styles and queries first: an
@@ -342,7 +347,8 @@ void Fr3Reader::readVariables(QXmlStreamReader& xml, ReportTemplate& result)
         if (name.startsWith(' '))
             category = name.mid(1);
         else if (!name.isEmpty())
-            result.variables.push_back({name, attribute(xml, "Value"), category});
+            result.variables.push_back(
+                {name, attribute(xml, "Value"), category, {unreadAttributes(xml, kVariableAttributes), {}}});
         xml.skipCurrentElement();
     }
 }
@@ -356,6 +362,7 @@ void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
         style.font = readFont(xml);
         style.frame = readFrame(xml);
         style.fill = readColor(attribute(xml, "Color"));
+        style.opaque.attributes = unreadAttributes(xml, kStyleAttributes);
         result.styles.push_back(style);
         xml.skipCurrentElement();
     }
@@ -363,6 +370,8 @@ void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
 
 void Fr3Reader::readDataPage(QXmlStreamReader& xml, ReportTemplate& result)
 {
+    if (hasAttribute(xml, "Name"))
+        result.dataPageName = attribute(xml, "Name");
     result.dataPageOpaque.attributes = unreadAttributes(xml, kDataPageAttributes);
     int known = 0;
     while (xml.readNextStartElement()) {

@@ -110,7 +110,7 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("TfrxReport"));
-    text(xml, "Version", QStringLiteral("4.0"));
+    text(xml, "Version", reportTemplate.version.isEmpty() ? QStringLiteral("4.0") : reportTemplate.version);
     boolean(xml, "EngineOptions.DoublePass", reportTemplate.doublePass);
     text(xml, "ScriptText.Text", joinLines(reportTemplate.script));
     writeOpaqueAttributes(xml, reportTemplate.opaque);
@@ -128,6 +128,7 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
             xml.writeStartElement(QStringLiteral("item"));
             text(xml, "Name", variable.name);
             text(xml, "Value", variable.expression);
+            writeOpaqueAttributes(xml, variable.opaque);
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -141,13 +142,14 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
             writeFont(xml, style.font);
             writeFrame(xml, style.frame);
             text(xml, "Color", Fr3Names::color(style.fill));
+            writeOpaqueAttributes(xml, style.opaque);
             xml.writeEndElement();
         }
         xml.writeEndElement();
     }
     if (!reportTemplate.queries.empty() || !reportTemplate.dataPageOpaque.isEmpty()) {
         xml.writeStartElement(QStringLiteral("TfrxDataPage"));
-        text(xml, "Name", QStringLiteral("Data"));
+        text(xml, "Name", reportTemplate.dataPageName.isEmpty() ? QStringLiteral("Data") : reportTemplate.dataPageName);
         writeOpaqueAttributes(xml, reportTemplate.dataPageOpaque);
         for (size_t index = 0; index < reportTemplate.queries.size(); ++index) {
             writeOpaqueElements(xml, reportTemplate.dataPageOpaque, int(index));
@@ -255,7 +257,7 @@ void Fr3Writer::writeBand(QXmlStreamWriter& xml, const ReportBand& band) const
     number(xml, "Height", band.height);
     if (!band.dataSetName.isEmpty())
         text(xml, "DataSetName", band.dataSetName);
-    if (band.rowCount != 0)
+    if (band.rowCount != 0 || band.isData()) // data bands carry their count, even none
         text(xml, "RowCount", QString::number(band.rowCount));
     if (!band.condition.isEmpty())
         text(xml, "Condition", band.condition);

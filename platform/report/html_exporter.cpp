@@ -30,6 +30,8 @@ QString itemHtml(const PreparedItem& item)
 {
     QString style = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
                         .arg(px(item.rect.left()), px(item.rect.top()), px(item.rect.width()), px(item.rect.height()));
+    if (item.kind == PreparedItem::Kind::Line && !item.frame.color.isValid())
+        return {}; // a line without a colour draws nothing
     if (item.kind == PreparedItem::Kind::Line)
         return QStringLiteral("<div style=\"%1border-top:1px solid %2;height:0\"></div>")
             .arg(style, item.frame.color.name());

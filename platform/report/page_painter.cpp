@@ -14,6 +14,7 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -36,14 +37,43 @@ Qt::Alignment alignmentOf(const PreparedItem& item)
     return alignment;
 }
 
+// clNone and the colours the reader did not know arrive invalid: they draw no
+// line at all, as the reader's warning tells the user.
 QPen framePen(const PreparedItem& item)
 {
-    QPen pen(item.frame.color.isValid() ? item.frame.color : QColor(Qt::black));
+    if (!item.frame.color.isValid())
+        return QPen(Qt::NoPen);
+    QPen pen(item.frame.color);
     pen.setWidthF(item.frame.width);
     return pen;
 }
 
 } // namespace
+
+// The font of the texts painted last: a page holds hundreds of texts in a few
+// fonts, and making the font, its metrics and the painter's font anew for each
+// one was most of the cost of a dense page.
+struct PagePainter::TextState {
+    bool known = false;
+    ReportFont font; // its colour aside
+    QFont qtFont;
+    std::optional<QFontMetricsF> metrics;
+
+    void use(QPainter& painter, const ReportFont& wanted, double deviceDpi)
+    {
+        ReportFont key = wanted;
+        key.color = QColor();
+        if (!known || !(key == font)) {
+            font = key;
+            qtFont = TextMeasure::qtFont(wanted, deviceDpi);
+            painter.setFont(qtFont);
+            metrics.emplace(painter.font(), painter.device());
+            known = true;
+        } else if (painter.font() != qtFont) { // another item's drawing set its own
+            painter.setFont(qtFont);
+        }
+    }
+};
 
 void PagePainter::paint(QPainter& painter, const PreparedPage& page, double scale)
 {
@@ -52,8 +82,9 @@ void PagePainter::paint(QPainter& painter, const PreparedPage& page, double scal
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    TextState state;
     for (const PreparedItem& item : page.items)
-        paintItem(painter, item, deviceDpi);
+        paintItem(painter, item, deviceDpi, state);
     painter.restore();
 }
 
@@ -71,11 +102,17 @@ void PagePainter::highlight(QPainter& painter, const QRectF& rect, double scale)
 
 void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi)
 {
+    TextState state;
+    paintItem(painter, item, deviceDpi, state);
+}
+
+void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi, TextState& state)
+{
     switch (item.kind) {
     case PreparedItem::Kind::Text:
         if (item.fill.isValid())
             painter.fillRect(item.rect, item.fill);
-        paintText(painter, item, deviceDpi);
+        paintText(painter, item, deviceDpi, state);
         paintFrame(painter, item);
         break;
     case PreparedItem::Kind::RichText:
@@ -85,8 +122,10 @@ void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double 
         paintFrame(painter, item);
         break;
     case PreparedItem::Kind::Line:
-        painter.setPen(framePen(item));
-        painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        if (item.frame.color.isValid()) {
+            painter.setPen(framePen(item));
+            painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        }
         break;
     case PreparedItem::Kind::Shape: paintShape(painter, item); break;
     case PreparedItem::Kind::Picture:
@@ -97,11 +136,11 @@ void PagePainter::paintItem(QPainter& painter, const PreparedItem& item, double 
     }
 }
 
-void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double deviceDpi)
+void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double deviceDpi, TextState& state)
 {
     if (item.text.isEmpty())
         return;
-    painter.setFont(TextMeasure::qtFont(item.font, deviceDpi));
+    state.use(painter, item.font, deviceDpi);
     painter.setPen(item.font.color.isValid() ? item.font.color : QColor(Qt::black));
     QTextOption option(alignmentOf(item));
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
@@ -110,7 +149,7 @@ void PagePainter::paintText(QPainter& painter, const PreparedItem& item, double 
             item.rect.adjusted(TextMeasure::gapX, TextMeasure::gapY, -TextMeasure::gapX, -TextMeasure::gapY);
         // A clip costs a graphics state in a PDF: only a text that overflows its object gets one.
         const int flags = int(alignmentOf(item)) | (item.wordWrap ? Qt::TextWordWrap : 0);
-        const QRectF needed = QFontMetricsF(painter.font(), painter.device()).boundingRect(inner, flags, item.text);
+        const QRectF needed = state.metrics->boundingRect(inner, flags, item.text);
         if (item.rect.adjusted(-1, -1, 1, 1).contains(needed)) {
             painter.drawText(inner, item.text, option);
             return;
@@ -221,7 +260,7 @@ void PagePainter::paintCheckBox(QPainter& painter, const PreparedItem& item)
 
 void PagePainter::paintFrame(QPainter& painter, const PreparedItem& item)
 {
-    if (item.frame.sides == 0)
+    if (item.frame.sides == 0 || !item.frame.color.isValid())
         return;
     painter.setPen(framePen(item));
     const QRectF& r = item.rect;

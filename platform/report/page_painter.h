@@ -20,7 +20,9 @@ public:
     static void paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi);
 
 private:
-    static void paintText(QPainter& painter, const PreparedItem& item, double deviceDpi);
+    struct TextState;
+    static void paintItem(QPainter& painter, const PreparedItem& item, double deviceDpi, TextState& state);
+    static void paintText(QPainter& painter, const PreparedItem& item, double deviceDpi, TextState& state);
     static void paintRichText(QPainter& painter, const PreparedItem& item);
     static void paintShape(QPainter& painter, const PreparedItem& item);
     static void paintPicture(QPainter& painter, const PreparedItem& item);

@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "platform/report/builtin_functions.h"
 #include "platform/report/display_format.h"
+#include "platform/report/expression_parser.h"
 #include "platform/report/expression_value.h"
 #include "platform/report/report_datasets.h"
 #include "platform/report/report_error.h"
@@ -20,6 +21,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace report {
 
@@ -125,6 +127,7 @@ QString ReportRun::barcodeSource(const ReportObject& object)
 
 void ReportRun::compile()
 {
+    checkChildChains();
     for (const ReportPage& page : m_template.pages) {
         for (const ReportObject& object : page.objects)
             compileObject(object);
@@ -250,6 +253,28 @@ const ReportBand* ReportRun::findBand(const QString& name) const
             if (band.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &band;
     return nullptr;
+}
+
+void ReportRun::checkChildChains() const
+{
+    for (const ReportPage& page : m_template.pages) {
+        for (const ReportBand& first : page.bands) {
+            // A band naming itself is not followed (printBand skips it); any longer circle is refused.
+            QStringList chain{first.name};
+            std::unordered_set<const ReportBand*> seen{&first};
+            const ReportBand* band = &first;
+            while (!band->childName.isEmpty()) {
+                const ReportBand* child = findBand(band->childName);
+                if (!child || child == band)
+                    break;
+                chain << child->name;
+                if (!seen.insert(child).second)
+                    throw ReportError(QStringLiteral("Les bandes filles forment une boucle : %1")
+                                          .arg(chain.mid(chain.indexOf(child->name)).join(QStringLiteral(" → "))));
+                band = child;
+            }
+        }
+    }
 }
 
 // The data band an aggregate without a band name runs over.
@@ -878,25 +903,41 @@ std::optional<QVariant> ReportRun::variableValue(const QString& name)
     if (m_variables)
         if (auto value = m_variables(name))
             return value;
-    for (const ReportVariable& variable : m_template.variables) {
-        if (variable.name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        // Evaluated where it is used: a variable over a field follows the rows.
-        if (m_variablesEvaluating.value(upper))
-            throw ReportError(QStringLiteral("La variable %1 se définit par elle-même").arg(name));
-        if (variable.expression.trimmed().isEmpty())
-            return QVariant(QString());
-        m_variablesEvaluating[upper] = true;
-        try {
-            const QVariant value = variableExpression(upper, variable.expression).evaluate(*this);
-            m_variablesEvaluating.remove(upper);
-            return value;
-        } catch (...) {
-            m_variablesEvaluating.remove(upper);
-            throw;
+    if (!m_variableIndexBuilt) {
+        for (const ReportVariable& variable : m_template.variables) {
+            const QString key = variable.name.toUpper();
+            if (!m_variableByName.contains(key))
+                m_variableByName.insert(key, &variable);
         }
+        m_variableIndexBuilt = true;
     }
-    return std::nullopt;
+    const ReportVariable* variable = m_variableByName.value(upper);
+    if (!variable)
+        return std::nullopt;
+    // Evaluated where it is used: a variable over a field follows the rows.
+    if (m_variablesEvaluating.value(upper))
+        throw ReportError(QStringLiteral("La variable %1 se définit par elle-même").arg(name));
+    if (variable->expression.trimmed().isEmpty())
+        return QVariant(QString());
+    // Each variable named inside another one nests an evaluation: the same
+    // bound as for the nesting of one expression keeps the stack safe.
+    if (m_variableDepth >= ExpressionParser::maximumNesting)
+        throw ReportError(
+            QStringLiteral("La variable %1 s'appuie sur une chaîne de variables trop profonde (plus de %2)")
+                .arg(name)
+                .arg(ExpressionParser::maximumNesting));
+    m_variablesEvaluating[upper] = true;
+    ++m_variableDepth;
+    try {
+        const QVariant value = variableExpression(upper, variable->expression).evaluate(*this);
+        --m_variableDepth;
+        m_variablesEvaluating.remove(upper);
+        return value;
+    } catch (...) {
+        --m_variableDepth;
+        m_variablesEvaluating.remove(upper);
+        throw;
+    }
 }
 
 const Expression& ReportRun::variableExpression(const QString& upperName, const QString& text)

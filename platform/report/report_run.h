@@ -109,6 +109,8 @@ private:
     void registerAggregates(const ReportPage& page);
     const ReportBand* dataBandFor(const ReportBand& band, const ReportPage& page) const;
     const ReportBand* findBand(const QString& name) const;
+    // Child bands naming each other round in a circle would print forever.
+    void checkChildChains() const;
 
     void runPage(const ReportPage& page);
     void runLevel(DataLevel& level, bool alreadyOpened = false);
@@ -191,6 +193,10 @@ private:
     QHash<QString, CachedField> m_fieldCache;
     std::map<QString, Expression> m_variableExpressions; // by upper-case name, parsed on first use
     QHash<QString, bool> m_variablesEvaluating;
+    // The template's variables by upper-case name (the first of a name wins), made on first use.
+    QHash<QString, const ReportVariable*> m_variableByName;
+    bool m_variableIndexBuilt = false;
+    int m_variableDepth = 0; // variables being evaluated, one inside another
 
     std::vector<std::unique_ptr<DataLevel>> m_levels;
     std::vector<DataLevel*> m_topLevels;

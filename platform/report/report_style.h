@@ -5,6 +5,7 @@
 
 #include "platform/report/report_font.h"
 #include "platform/report/report_frame.h"
+#include "platform/report/opaque_xml.h"
 
 #include <QColor>
 #include <QString>
@@ -16,6 +17,7 @@ struct ReportStyle {
     ReportFont font;
     ReportFrame frame;
     QColor fill;
+    OpaqueParts opaque = {}; // ApplyFill, Font.Charset and the like: written back as read
 
     bool operator==(const ReportStyle&) const = default;
 };

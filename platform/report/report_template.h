@@ -24,6 +24,10 @@ struct ReportTemplate {
     std::vector<ReportPage> pages;
     OpaqueParts opaque; // of the report element
     OpaqueParts dataPageOpaque; // of the data page, beside the queries
+    // Written back as read: a save must not pass the file off as another version
+    // of the format, nor rename the data page scripts may name.
+    QString version = QStringLiteral("4.0");
+    QString dataPageName = QStringLiteral("Data");
 
     bool operator==(const ReportTemplate&) const = default;
 };

@@ -154,10 +154,10 @@ QByteArray RtfExporter::framePosition(const QRectF& rect)
 
 QByteArray RtfExporter::borders(const ReportFrame& frame, int sides, Tables& tables)
 {
-    if (sides == 0)
+    if (sides == 0 || !frame.color.isValid()) // no colour, no line
         return {};
     const QByteArray line = "\\brdrs\\brdrw" + number(std::clamp(twips(frame.width), 1, 75)) + "\\brdrcf"
-        + number(tables.color(frame.color.isValid() ? frame.color : QColor(Qt::black)));
+        + number(tables.color(frame.color));
     QByteArray result;
     const std::pair<int, const char*> keywords[] = {{ReportFrame::Top, "\\brdrt"},
                                                     {ReportFrame::Left, "\\brdrl"},

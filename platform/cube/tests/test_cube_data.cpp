@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace cube;
 
 namespace {
@@ -133,7 +135,9 @@ TEST_F(CubeDataTest, ABoundCubeReloadsWhenTheDatasetOpensAgain)
 {
     cube.bind(&table);
     int reloads = 0;
-    QObject::connect(&cube, &CubeData::reloaded, [&] { ++reloads; });
+    // The cube outlives the test body: the receiver ends the connection before the counter goes.
+    QObject receiver;
+    QObject::connect(&cube, &CubeData::reloaded, &receiver, [&] { ++reloads; });
     table.close();
     table.open();
     add("Caen", QDate(2024, 5, 5), QDateTime(), "1.00", true);
@@ -175,6 +179,54 @@ TEST(CubeDataCodes, EveryRowKeepsItsMemberWhateverTheCodeWidth)
         }
         EXPECT_EQ(cube.codeOf(number, distinct - 1), distinct - 1);
         EXPECT_EQ(cube.codeOf(number, distinct), -1);
+    }
+}
+
+// Exact values of a slice's cells are written from their units: the same text
+// as through a double wherever a double holds the value, and exact beyond.
+TEST(CubeDataFormats, UnitsGiveTheTextOfTheNumberExactly)
+{
+    CubeData cube;
+    cube.setDecimalSeparator(QLatin1Char(','));
+    const auto field = [](DisplayFormat format, int scale) {
+        CubeField result;
+        result.kind = scale > 0 ? ValueKind::Decimal : ValueKind::Integer;
+        result.format = format;
+        result.scale = scale;
+        return result;
+    };
+    const struct {
+        DisplayFormat format;
+        int scale;
+        qint64 units;
+        const char* expected;
+    } cases[] = {
+        {DisplayFormat::Number, 2, 123450, "1 234,50"},
+        {DisplayFormat::Number, 2, -5, "-0,05"},
+        {DisplayFormat::Number, 2, 0, "0,00"},
+        {DisplayFormat::Number, 4, 12345, "1,23"},
+        {DisplayFormat::Number, 4, 12350, "1,24"},
+        {DisplayFormat::Number, 4, -12350, "-1,24"},
+        {DisplayFormat::Number, 4, -49, "0,00"},
+        {DisplayFormat::Number, 0, 1234567, "1 234 567,00"},
+        {DisplayFormat::Currency, 2, 99999, "999,99 €"},
+        {DisplayFormat::Integer, 0, -1234567, "-1234567"},
+        {DisplayFormat::Number, 2, std::numeric_limits<qint64>::max(), "92 233 720 368 547 758,07"},
+        {DisplayFormat::Number, 0, std::numeric_limits<qint64>::min(), "-9 223 372 036 854 775 808,00"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.expected);
+        EXPECT_EQ(cube.formatUnits(field(test.format, test.scale), test.units), QString::fromUtf8(test.expected));
+    }
+    for (int scale : {0, 2, 3}) {
+        for (qint64 units :
+             {qint64(1), qint64(-7), qint64(999), qint64(1000), qint64(-123456789), qint64(9007199254)}) {
+            double value = double(units);
+            for (int place = 0; place < scale; ++place)
+                value /= 10;
+            const CubeField number = field(DisplayFormat::Number, scale);
+            EXPECT_EQ(cube.formatUnits(number, units), cube.formatNumber(number, value)) << units << " / " << scale;
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace cube;
 
 namespace {
@@ -91,6 +94,63 @@ TEST_F(ReopenReloadTest, ReopeningWithAnotherConditionGivesTheNewCellsAndKeepsTh
     EXPECT_EQ(groupLines(slice), (QStringList{"0", "1+", "2", "4", "5"})); // 3 filtered out now that it is there
     EXPECT_EQ(slice.result().cells.back().value.toLongLong(), countUpTo(40, 3));
     EXPECT_EQ(slice.filters().value("GROUPE"), (QVariantList{3}));
+}
+
+// Each step of a bound cube's life and the loads it must cause: one when the
+// rows are needed, none when the link is only attached or detached.
+TEST_F(ReopenReloadTest, ABoundCubeLoadsOnlyWhenTheRowsChange)
+{
+    db::Query other;
+    other.setDatabase(database.get());
+    other.setTransaction(transaction.get());
+    other.setSql(QString::fromLatin1(relationsSql));
+    other.setParam("LAST_ID", 5);
+    other.open();
+    openUpTo(20);
+
+    auto cube = std::make_unique<CubeData>();
+    int reloads = 0;
+    QObject receiver;
+    QObject::connect(cube.get(), &CubeData::reloaded, &receiver, [&] { ++reloads; });
+    CubeStore small;
+    {
+        CubeData source;
+        source.load(other);
+        small = source.store();
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        int loads;
+        std::function<int(int before)> rows; // the cube's rows after the step
+        bool bound;
+    };
+    const auto rowsOf = [](db::Query& dataSet) { return [&dataSet](int) { return dataSet.recordCount(); }; };
+    const auto unchanged = [](int before) { return before; };
+    const std::vector<Step> steps = {
+        {"bind an open dataset", [&] { cube->bind(&query); }, 1, rowsOf(query), true},
+        {"bind another one", [&] { cube->bind(&other); }, 1, rowsOf(other), true},
+        {"bind the first again", [&] { cube->bind(&query); }, 1, rowsOf(query), true},
+        {"close the dataset", [&] { query.close(); }, 0, unchanged, true},
+        {"open it again", [&] { openUpTo(40); }, 1, rowsOf(query), true},
+        {"load a store", [&] { cube->load(small); }, 1, [&](int) { return small.rowCount; }, false},
+        {"reopen the dataset it no longer follows", [&] { openUpTo(20); }, 0, unchanged, false},
+        {"bind again", [&] { cube->bind(&query); }, 1, rowsOf(query), true},
+    };
+    ASSERT_NE(small.rowCount, query.recordCount());
+    for (const Step& step : steps) {
+        reloads = 0;
+        const int before = cube->rowCount();
+        step.action();
+        EXPECT_EQ(reloads, step.loads) << step.what;
+        EXPECT_EQ(cube->rowCount(), step.rows(before)) << step.what;
+        EXPECT_EQ(cube->hasDataSet(), step.bound) << step.what;
+    }
+    // Destroying a bound cube detaches its link without reading the rows again.
+    reloads = 0;
+    cube.reset();
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(query.recordCount(), countUpTo(20, -1));
 }
 
 } // namespace

@@ -4,7 +4,15 @@
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
 
+#include "platform/cube/layout_error.h"
+
+#include <QObject>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
 
 using namespace cube;
 
@@ -201,6 +209,190 @@ TEST(SliceSums, ASumOfNumericValuesStaysExact)
     const QVariant sum = slice.result().cell(0, 0, 0).value;
     EXPECT_EQ(sum.value<db::Decimal>(), db::Decimal::fromString("10000.00"));
     EXPECT_EQ(sum.value<db::Decimal>().units(), 1000000);
+}
+
+// Every kept cell against the rows behind it, for layouts with subtotals,
+// collapsed members and both axes: a cell no row reaches is not kept and
+// reads empty, every other one counts exactly its rows.
+TEST_F(SliceTest, OnlyTheCellsRowsReachAreKeptAndEachCountsItsRows)
+{
+    struct Layout {
+        QStringList rows;
+        QStringList columns;
+        QList<QVariantList> collapsed;
+    };
+    const Layout layouts[] = {
+        {{"REGION", "VILLE"}, {"ANNEE"}, {}},        {{"VILLE"}, {"REGION", "ANNEE"}, {}},
+        {{"REGION", "VILLE"}, {"ANNEE"}, {{"Sud"}}}, {{}, {"VILLE", "ANNEE"}, {}},
+        {{"ANNEE", "REGION", "VILLE"}, {}, {}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE((layout.rows.join(',') + " / " + layout.columns.join(',')).toStdString());
+        slice.beginUpdate();
+        slice.setFields(Axis::Rows, layout.rows);
+        slice.setFields(Axis::Columns, layout.columns);
+        slice.setCollapsedMembers(Axis::Rows, layout.collapsed);
+        slice.setMeasures({{"REGION", Aggregate::Count}, {"QTE", Aggregate::Sum}});
+        slice.endUpdate();
+        const SliceResult& result = slice.result();
+        size_t reached = 0;
+        for (size_t r = 0; r < result.rows.size(); ++r) {
+            for (size_t c = 0; c < result.columns.size(); ++c) {
+                const std::vector<int> rows = slice.drillThrough(int(r), int(c));
+                qint64 quantity = 0;
+                bool anyQuantity = false;
+                for (int row : rows) {
+                    if (!cube.isNull(cube.fieldIndex("QTE"), row)) {
+                        quantity += cube.units(cube.fieldIndex("QTE"), row);
+                        anyQuantity = true;
+                    }
+                }
+                const SliceCell& count = result.cell(int(r), int(c), 0);
+                const SliceCell& sum = result.cell(int(r), int(c), 1);
+                reached += rows.empty() ? 0 : 1;
+                if (rows.empty()) {
+                    EXPECT_TRUE(count.value.isNull() && count.text.isEmpty()) << r << "," << c;
+                    EXPECT_TRUE(sum.value.isNull());
+                } else {
+                    EXPECT_EQ(count.value.toLongLong(), qint64(rows.size())) << r << "," << c;
+                    EXPECT_EQ(sum.value.isNull(), !anyQuantity);
+                    if (anyQuantity) {
+                        EXPECT_EQ(sum.value.toLongLong(), quantity);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(result.cellKeys.size(), reached);
+        EXPECT_EQ(result.cells.size(), reached * 2);
+        EXPECT_TRUE(std::is_sorted(result.cellKeys.begin(), result.cellKeys.end()));
+    }
+}
+
+// A key field on each axis: the cells kept follow the rows, not rows x
+// columns; past the limit of cells shown the layout is refused in French
+// and the one before stays, inside an update or not.
+TEST(SliceLimits, AKeyOnEachAxisKeepsTheReachedCellsAndTooManyCellsAreRefused)
+{
+    db::MemTable table;
+    table.addField("A", db::FieldType::Integer);
+    table.addField("B", db::FieldType::Integer);
+    table.addField("N", db::FieldType::Integer);
+    table.open();
+    const int keys = 4600; // 4601 lines each way, totals included: past the limit
+    for (int row = 0; row < keys; ++row) {
+        table.append();
+        table.fieldByName("A")->setValue(row);
+        table.fieldByName("B")->setValue((row * 7) % keys);
+        table.fieldByName("N")->setValue(1);
+        table.post();
+    }
+    CubeData cube;
+    cube.load(table);
+    Slice slice(cube);
+    slice.setMeasures({{"N", Aggregate::Sum}});
+    slice.setFields(Axis::Rows, {"A"});
+    ASSERT_EQ(slice.result().rows.size(), size_t(keys + 1));
+    const SliceResult before = slice.result();
+    int changes = 0;
+    QObject receiver;
+    QObject::connect(&slice, &Slice::changed, &receiver, [&] { ++changes; });
+
+    const std::function<void()> refused[] = {
+        [&] { slice.setFields(Axis::Columns, {"B"}); },
+        [&] {
+            slice.beginUpdate();
+            slice.setFields(Axis::Rows, {"B"});
+            slice.setFields(Axis::Columns, {"A"});
+            slice.setMeasures({{"N", Aggregate::Count}});
+            slice.endUpdate();
+        },
+    };
+    for (const auto& change : refused) {
+        try {
+            change();
+            ADD_FAILURE() << "a layout of 21 million cells was accepted";
+        } catch (const LayoutError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.contains(QStringLiteral("La disposition précédente est gardée"))) << error.what();
+            EXPECT_TRUE(message.contains(QStringLiteral("4601"))) << error.what();
+        }
+        EXPECT_EQ(slice.fields(Axis::Rows), QStringList{"A"});
+        EXPECT_TRUE(slice.fields(Axis::Columns).isEmpty());
+        EXPECT_EQ(slice.measures(), (std::vector<Measure>{{"N", Aggregate::Sum}}));
+        EXPECT_EQ(slice.result().cellKeys, before.cellKeys);
+        EXPECT_EQ(slice.result().rows.size(), before.rows.size());
+    }
+
+    // Within the limit, 3,001 x 3,001 cells shown keep only the few reached.
+    slice.beginUpdate();
+    slice.setFilter("A", [&] {
+        QVariantList out;
+        for (int key = 3000; key < keys; ++key)
+            out << key;
+        return out;
+    }());
+    slice.setFields(Axis::Columns, {"B"});
+    slice.endUpdate();
+    const SliceResult& result = slice.result();
+    ASSERT_EQ(result.rows.size(), 3001u);
+    ASSERT_EQ(result.columns.size(), 3001u);
+    // One cell per row, its row's and its column's totals, and the grand total.
+    EXPECT_EQ(result.cellKeys.size(), 3000u * 3 + 1);
+    EXPECT_EQ(result.cell(3000, 3000, 0).value.toLongLong(), 3000);
+    EXPECT_EQ(result.cell(10, int(result.columns.size()) - 1, 0).value.toLongLong(), 1);
+    EXPECT_TRUE(result.cell(10, 11, 0).value.isNull());
+}
+
+// Integer sums are exact past 64 bits on their way; a sum that cannot be
+// shown is refused by name, and the average of large values stays right.
+TEST(SliceSums, LargeIntegersSumExactlyOrAreRefusedByName)
+{
+    const qint64 big = 6'000'000'000'000'000'000;
+    struct Case {
+        const char* what;
+        std::vector<qint64> values;
+        Aggregate aggregate;
+        std::optional<qint64> expected; // none: refused
+    };
+    const Case cases[] = {
+        {"a sum past 64 bits", {big, big}, Aggregate::Sum, std::nullopt},
+        {"a sum passing 64 bits on its way", {big, big, -big}, Aggregate::Sum, big},
+        {"the lowest sum that holds",
+         {std::numeric_limits<qint64>::min() + 1, -1},
+         Aggregate::Sum,
+         std::numeric_limits<qint64>::min()},
+        {"the average of two large values", {big, big}, Aggregate::Average, big},
+        {"the maximum", {big, -big, big - 1}, Aggregate::Max, big},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        db::MemTable table;
+        table.addField("NB", db::FieldType::BigInt)->setDisplayLabel("Nombre");
+        table.open();
+        for (qint64 value : test.values) {
+            table.append();
+            table.fieldByName("NB")->setValue(value);
+            table.post();
+        }
+        CubeData cube;
+        cube.load(table);
+        Slice slice(cube);
+        slice.setMeasures({{"NB", Aggregate::Count}});
+        try {
+            slice.setMeasures({{"NB", test.aggregate}});
+            ASSERT_TRUE(test.expected.has_value()) << "accepted";
+            const QVariant value = slice.result().cell(0, 0, 0).value;
+            if (test.aggregate == Aggregate::Average)
+                EXPECT_DOUBLE_EQ(value.toDouble(), double(*test.expected));
+            else
+                EXPECT_EQ(value.toLongLong(), *test.expected);
+        } catch (const LayoutError& error) {
+            ASSERT_FALSE(test.expected.has_value()) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("« Nombre »"))) << error.what();
+            EXPECT_EQ(slice.measures(), (std::vector<Measure>{{"NB", Aggregate::Count}}));
+            EXPECT_EQ(slice.result().cell(0, 0, 0).value.toLongLong(), qint64(test.values.size()));
+        }
+    }
 }
 
 } // namespace

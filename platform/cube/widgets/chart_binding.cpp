@@ -11,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
+#include <QLocale>
 #include <QPainter>
 #include <QPercentBarSeries>
 #include <QStackedBarSeries>
@@ -18,6 +19,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cube {
 
@@ -56,6 +58,39 @@ std::pair<double, double> valueRange(const ChartData& data, BarLayout layout)
         high = std::max(high, above);
     }
     return {low, high > low ? high * 1.1 : low + 1};
+}
+
+// The numbers of the axis and of the marks as the grid writes them: the
+// cube's decimal separator, no thousands separator in the chart's narrow room.
+QLocale chartLocale(QChar decimalSeparator)
+{
+    QLocale locale = decimalSeparator == QLatin1Char(',') ? QLocale(QLocale::French, QLocale::France) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// The marks write their values with significant digits only: enough of them
+// for the integer part of the largest value and the decimals of the format.
+int markPrecision(const ChartData& data)
+{
+    int decimals = 6;
+    switch (data.format) {
+    case DisplayFormat::Integer: decimals = 0; break;
+    case DisplayFormat::Number:
+    case DisplayFormat::Currency: decimals = 2; break;
+    default: return 6;
+    }
+    double largest = 0;
+    for (const std::vector<double>& series : data.values)
+        for (double value : series)
+            largest = std::max(largest, std::fabs(value));
+    const int integerDigits = largest < 1 ? 1 : int(std::floor(std::log10(largest))) + 1;
+    return std::clamp(integerDigits + decimals, 1, 17);
+}
+
+QString markFormat(DisplayFormat format)
+{
+    return format == DisplayFormat::Currency ? QStringLiteral("@value €") : QStringLiteral("@value");
 }
 
 QAbstractBarSeries* barSeries(const QChart& chart)
@@ -107,7 +142,8 @@ void ChartBinding::setLegendVisible(bool visible)
 void ChartBinding::refresh()
 {
     ChartData data = ChartData::of(m_slice);
-    const bool sameShape = data.sameShape(m_data) && data.format == m_data.format;
+    const bool sameShape =
+        data.sameShape(m_data) && data.format == m_data.format && data.decimalSeparator == m_data.decimalSeparator;
     m_data = std::move(data);
     if (sameShape)
         updateValues();
@@ -152,6 +188,9 @@ QString ChartBinding::valueLabelFormat() const
 // chart and for the charts made to paint.
 void ChartBinding::fill(QChart& chart, const ChartData& data, const ChartSettings& settings)
 {
+    // Before the axes: their labels are written as they are added.
+    chart.setLocalizeNumbers(true);
+    chart.setLocale(chartLocale(data.decimalSeparator));
     chart.removeAllSeries();
     for (QAbstractAxis* axis : chart.axes()) {
         chart.removeAxis(axis);
@@ -184,10 +223,9 @@ void ChartBinding::fill(QChart& chart, const ChartData& data, const ChartSetting
     series->attachAxis(values);
     const auto [low, high] = valueRange(data, settings.bars);
     values->setRange(low, high);
-    chart.setLocalizeNumbers(true);
-    chart.setLocale(QLocale(QLocale::French, QLocale::France));
     series->setLabelsVisible(settings.marks);
-    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsFormat(markFormat(data.format));
+    series->setLabelsPrecision(markPrecision(data));
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart.legend()->setVisible(settings.legend);
     chart.legend()->setAlignment(Qt::AlignBottom);
@@ -225,6 +263,7 @@ void ChartBinding::updateValues()
         for (size_t category = 0; category < values.size(); ++category)
             sets[index]->replace(qsizetype(category), values[category]);
     }
+    series->setLabelsPrecision(markPrecision(m_data));
     // The value axis follows the new values.
     const auto [low, high] = valueRange(m_data, m_settings.bars);
     for (QAbstractAxis* axis : m_chart->axes(Qt::Vertical)) {

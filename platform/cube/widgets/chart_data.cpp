@@ -54,6 +54,7 @@ ChartData ChartData::of(const Slice& slice)
     const SliceResult& result = reduced.result();
     ChartData chart;
     chart.format = formatOf(slice);
+    chart.decimalSeparator = slice.data().decimalSeparator();
     for (const HeaderLine& line : result.rows)
         chart.categories << lineText(line);
     const bool columnsEmpty = slice.fields(Axis::Columns).isEmpty();

@@ -7,6 +7,7 @@
 
 #include "platform/cube/cube_field.h"
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ struct ChartData {
     QStringList seriesNames;
     std::vector<std::vector<double>> values; // per series, per category
     DisplayFormat format = DisplayFormat::Plain; // of the values
+    QChar decimalSeparator = QLatin1Char('.'); // the cube's, as the grid shows numbers
 
     static ChartData of(const Slice& slice);
     // Same categories and series: the chart only changes its values.

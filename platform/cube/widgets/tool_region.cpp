@@ -152,12 +152,20 @@ void ToolRegion::moveField(const FieldDrag& field, FieldZoneKind to, int index)
         QStringList& list = *lists[zoneIndex(to)];
         list.insert(std::clamp(index, 0, int(list.size())), field.key);
     }
+    const GridOptions previous = m_grid.options();
     slice.beginUpdate();
     slice.setFields(Axis::Rows, rows);
     slice.setFields(Axis::Columns, columns);
     slice.setMeasures(measures);
     m_grid.setOptions(options);
-    slice.endUpdate();
+    try {
+        slice.endUpdate();
+    } catch (...) {
+        // A layout refused (too many cells) leaves the slice as it was: the zones follow it.
+        m_grid.setOptions(previous);
+        refresh();
+        throw;
+    }
     refresh();
     emit m_grid.sliceChangedByUser();
 }

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimeZone>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -124,6 +127,106 @@ TEST_F(SmtpClientTest, ALineBreakInAnAddressOrTheSubjectIsRefusedBeforeSending)
         EXPECT_THROW(net::SmtpClient(settings()).send(mail), net::NetError) << field;
     }
     EXPECT_EQ(messagesKept(), before);
+}
+
+// The header lines of a composed message, unfolded back into one line each.
+QMap<QByteArray, QByteArray> headersOf(const QByteArray& mail, QList<QByteArray>* physicalLines = nullptr)
+{
+    const QByteArray head = mail.left(mail.indexOf("\r\n\r\n"));
+    QMap<QByteArray, QByteArray> headers;
+    QByteArray last;
+    for (const QByteArray& line : head.split('\n')) {
+        const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        if (physicalLines)
+            *physicalLines << bare;
+        if (bare.startsWith(' ') && !last.isEmpty()) {
+            headers[last] += bare; // folded: the line goes on
+            continue;
+        }
+        const qsizetype colon = bare.indexOf(':');
+        last = bare.left(colon);
+        headers[last] = bare.mid(colon + 2);
+    }
+    return headers;
+}
+
+// What a reader of the encoded words gets back (the blanks between words go).
+QString decodedWords(const QByteArray& value)
+{
+    QByteArray bytes;
+    for (const QByteArray& word : value.split(' ')) {
+        if (!word.startsWith("=?UTF-8?B?") || !word.endsWith("?="))
+            return QString::fromUtf8(value);
+        bytes += QByteArray::fromBase64(word.mid(10, word.size() - 12));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+TEST(SmtpClient, TheDateCarriesANumericZone)
+{
+    const QDate winter(2026, 1, 15);
+    const QDate summer(2026, 7, 14);
+    const struct {
+        QDateTime date;
+        const char* expected;
+    } cases[] = {
+        {QDateTime(winter, QTime(9, 5, 7), QTimeZone("Europe/Paris")), "Thu, 15 Jan 2026 09:05:07 +0100"},
+        {QDateTime(summer, QTime(18, 0), QTimeZone("Europe/Paris")), "Tue, 14 Jul 2026 18:00:00 +0200"},
+        {QDateTime(winter, QTime(23, 59, 59), QTimeZone(0)), "Thu, 15 Jan 2026 23:59:59 +0000"},
+        {QDateTime(summer, QTime(6, 30), QTimeZone(-(3 * 3600 + 30 * 60))), "Tue, 14 Jul 2026 06:30:00 -0330"},
+        {QDateTime(summer, QTime(6, 30), QTimeZone(5 * 3600 + 45 * 60)), "Tue, 14 Jul 2026 06:30:00 +0545"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.expected);
+        EXPECT_EQ(headersOf(net::SmtpClient::compose(sampleMessage(), test.date)).value("Date"),
+                  QByteArray(test.expected));
+    }
+}
+
+TEST(SmtpClient, LongSubjectsAreFoldedIntoShortEncodedWords)
+{
+    const QString french =
+        QStringLiteral("Relevé des prestations de conseil en agronomie réalisées pour l'exploitation "
+                       "du Gaec des Épis d'Or — décembre, février et mars : à régler avant l'été");
+    const QString emoji =
+        QStringLiteral("Récolte ") + QString(12, QChar(0x00E9)) + QString::fromUtf8("🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾🌾");
+    const struct {
+        QString subject;
+        int minimumWords;
+    } cases[] = {
+        {QStringLiteral("Relevé"), 1},
+        {french, 4},
+        {emoji, 2},
+        {QStringLiteral("Plain ASCII subject of a fair length, kept as it stands without any encoding at all"), 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.subject.toStdString());
+        net::MailMessage message = sampleMessage();
+        message.subject = test.subject;
+        QList<QByteArray> lines;
+        const QByteArray subject =
+            headersOf(net::SmtpClient::compose(message, QDateTime::currentDateTime()), &lines).value("Subject");
+        EXPECT_EQ(decodedWords(subject), test.subject);
+        const QList<QByteArray> words = subject.split(' ');
+        if (test.minimumWords == 0) {
+            EXPECT_EQ(subject, test.subject.toUtf8());
+            continue;
+        }
+        EXPECT_GE(words.size(), test.minimumWords);
+        for (const QByteArray& word : words) {
+            EXPECT_LE(word.size(), 75) << word.toStdString();
+            // Every word holds whole characters.
+            const QByteArray bytes = QByteArray::fromBase64(word.mid(10, word.size() - 12));
+            EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes);
+            EXPECT_FALSE(QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter));
+        }
+        for (const QByteArray& line : lines)
+            EXPECT_LE(line.size(), 998);
+        const qsizetype subjectLines = std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+            return line.startsWith("Subject:") || line.startsWith(" =?");
+        });
+        EXPECT_EQ(subjectLines, words.size());
+    }
 }
 
 TEST(SmtpClient, CancelStopsASendTheServerDoesNotAnswer)

@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/designer/design_document.h"
 #include "platform/report/text_measure.h"
+#include "platform/report/builtin_functions.h"
 #include "platform/report/user_functions.h"
 
 #include <QMimeData>
@@ -169,17 +170,25 @@ void DataTree::rebuild()
         item->setData(0, expressionRole, value);
     }
     QTreeWidgetItem* functions = category(tr("Fonctions"));
+    // The application's functions, then the engine's own, each under its category.
+    std::map<QString, QTreeWidgetItem*> functionCategories;
+    const auto addFunction = [&](const QString& categoryName, const QString& declaration, const QString& description,
+                                 const QString& expression) {
+        auto& heading = functionCategories[categoryName];
+        if (!heading)
+            heading = new QTreeWidgetItem(functions, {categoryName});
+        auto* item = new QTreeWidgetItem(heading, {declaration});
+        item->setToolTip(0, description);
+        item->setData(0, expressionRole, expression);
+    };
     if (m_functions) {
-        std::map<QString, QTreeWidgetItem*> functionCategories;
-        for (const UserFunctions::Entry& entry : m_functions->entries()) {
-            auto& heading = functionCategories[entry.category];
-            if (!heading)
-                heading = new QTreeWidgetItem(functions, {entry.category});
-            auto* item = new QTreeWidgetItem(heading, {entry.declaration});
-            item->setToolTip(0, entry.description);
-            item->setData(0, expressionRole, QStringLiteral("[%1()]").arg(entry.name));
-        }
+        for (const UserFunctions::Entry& entry : m_functions->entries())
+            addFunction(entry.category, entry.declaration, entry.description, QStringLiteral("[%1()]").arg(entry.name));
     }
+    for (const BuiltinFunctions::Description& builtin : BuiltinFunctions::descriptions())
+        addFunction(builtin.category, builtin.declaration, builtin.description,
+                    builtin.constant ? QStringLiteral("[%1]").arg(builtin.name)
+                                     : QStringLiteral("[%1()]").arg(builtin.name));
     expandToDepth(0);
 }
 

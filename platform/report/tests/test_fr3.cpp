@@ -3,17 +3,28 @@
 #include "platform/report/fr3_reader.h"
 #include "platform/report/fr3_writer.h"
 #include "platform/report/fr3_names.h"
+#include "platform/report/page_painter.h"
+#include "platform/report/report.h"
+#include "platform/report/rtf_exporter.h"
 #include "platform/report/report_error.h"
 #include "platform/report/template_color.h"
 #include "platform/report/tests/report_test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QXmlStreamReader>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <cmath>
+#include <limits>
 
 namespace report {
 namespace {
@@ -306,6 +317,226 @@ TEST(Fr3, UnknownColourIsDrawnAsNoneAndWarnedOnce)
     // A second read starts with no warning behind it.
     reader.readBytes(Fr3Writer().write(loaded));
     EXPECT_TRUE(reader.warnings().isEmpty());
+}
+
+// A frame of clNone or of a colour the reader did not know draws no line, as
+// its warning says; a named colour draws its line.
+TEST(Fr3, FramesWithoutAColourDrawNoLine)
+{
+    struct Case {
+        const char* color;
+        bool drawn;
+    };
+    const Case cases[] = {{"clBlack", true}, {"clRed", true}, {"clNone", false}, {"clBleuCiel", false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.color);
+        const QByteArray text = QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport>
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="100" LeftMargin="0" TopMargin="0">
+    <TfrxReportTitle Name="ReportTitle1" Top="0" Height="100">
+      <TfrxMemoView Name="Cadre" Left="10" Top="10" Width="60" Height="40" Frame.Typ="15" Frame.Width="2"
+                    Frame.Color="%1" Text=""/>
+      <TfrxLineView Name="Trait" Left="10" Top="70" Width="60" Height="0" Frame.Color="%1"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)")
+                                    .arg(QString::fromLatin1(test.color))
+                                    .toUtf8();
+        Report report;
+        report.setTemplate(Fr3Reader().readBytes(text));
+        report.prepare();
+        ASSERT_EQ(report.preparedReport().pageCount(), 1);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PagePainter::paint(painter, report.preparedReport().pages().front(), 1.0);
+        }
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_EQ(inked > 100, test.drawn) << inked << " pixels drawn";
+        if (!test.drawn)
+            EXPECT_EQ(inked, 0);
+        const QByteArray rtf = RtfExporter().toRtf(report.preparedReport());
+        EXPECT_EQ(rtf.contains("\\brdrs"), test.drawn);
+    }
+}
+
+// An element of a template file as the parser gives it, for comparing files
+// attribute for attribute whatever their layout.
+struct XmlElement {
+    QString name;
+    QList<std::pair<QString, QString>> attributes;
+    std::vector<XmlElement> children;
+
+    QString attribute(const QString& key, bool* found = nullptr) const
+    {
+        for (const auto& [name, value] : attributes)
+            if (name == key) {
+                if (found)
+                    *found = true;
+                return value;
+            }
+        if (found)
+            *found = false;
+        return {};
+    }
+    QString label() const { return name + QLatin1Char('[') + attribute(QStringLiteral("Name")) + QLatin1Char(']'); }
+};
+
+XmlElement parseXml(const QByteArray& bytes)
+{
+    QXmlStreamReader xml(bytes);
+    std::vector<XmlElement> stack(1);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            XmlElement element;
+            element.name = xml.name().toString();
+            for (const QXmlStreamAttribute& attribute : xml.attributes())
+                element.attributes.append({attribute.qualifiedName().toString(), attribute.value().toString()});
+            stack.push_back(element);
+        } else if (xml.isEndElement()) {
+            XmlElement done = std::move(stack.back());
+            stack.pop_back();
+            stack.back().children.push_back(std::move(done));
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return stack.front().children.empty() ? XmlElement() : stack.front().children.front();
+}
+
+// The same value written another way: a number with a comma or another
+// number of decimals, a flag in another case, a colour by name or number,
+// lines ending in CR LF or LF.
+bool sameValue(const QString& name, const QString& read, const QString& written)
+{
+    if (read == written)
+        return true;
+    QString readLines = read;
+    QString writtenLines = written;
+    readLines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    writtenLines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (readLines == writtenLines)
+        return true;
+    // A list ending in a line break is the same list.
+    if (name.endsWith(QLatin1String(".Text")) && (readLines + '\n' == writtenLines || readLines == writtenLines + '\n'))
+        return true;
+    if (read.compare(written, Qt::CaseInsensitive) == 0 && (read.toLower() == "true" || read.toLower() == "false"))
+        return true;
+    if (name.endsWith(QLatin1String("Color"))) {
+        const auto a = TemplateColor::read(read);
+        const auto b = TemplateColor::read(written);
+        return a && b && *a == *b;
+    }
+    const double a = Fr3Names::number(read, std::numeric_limits<double>::quiet_NaN());
+    const double b = Fr3Names::number(written, std::numeric_limits<double>::quiet_NaN());
+    return !std::isnan(a) && !std::isnan(b) && std::abs(a - b) < 1e-6;
+}
+
+// Every element and attribute of the read file is in the written one with the
+// same value (children in any order); the writer may add attributes at the values the reader assumed
+// when they were absent. A font given by its height comes back by its size.
+void expectKeptWhole(const XmlElement& read, const XmlElement& written, const QString& path, QStringList& losses)
+{
+    const QString where = path + QLatin1Char('/') + read.label();
+    for (const auto& [name, value] : read.attributes) {
+        bool found = false;
+        const QString kept = written.attribute(name, &found);
+        if (!found && name == QLatin1String("Font.Height")) {
+            const double size = Fr3Names::number(written.attribute(QStringLiteral("Font.Size")), -1);
+            if (std::abs(size - std::abs(Fr3Names::number(value, 0)) * 72.0 / 96.0) < 1e-6)
+                continue;
+        }
+        if (!found)
+            losses << where + QStringLiteral(" lost ") + name + QStringLiteral("=\"") + value + QLatin1Char('"');
+        else if (!sameValue(name, value, kept))
+            losses << where + QStringLiteral(" changed ") + name + QStringLiteral(" from \"") + value
+                    + QStringLiteral("\" to \"") + kept + QLatin1Char('"');
+    }
+    // Each child found among the written ones of its element and name; the
+    // writer has an order of its own for the parts of the report.
+    std::vector<bool> used(written.children.size(), false);
+    for (const XmlElement& child : read.children) {
+        size_t at = 0;
+        while (at < written.children.size() && (used[at] || written.children[at].label() != child.label()))
+            ++at;
+        if (at == written.children.size()) {
+            losses << where + QStringLiteral(" lost its child ") + child.label();
+            continue;
+        }
+        used[at] = true;
+        expectKeptWhole(child, written.children[at], where, losses);
+    }
+}
+
+QStringList templateFilesOfTheProject()
+{
+    QDir root(dataPath(QString()));
+    root.cdUp(); // tests
+    root.cdUp(); // report
+    root.cdUp(); // platform
+    root.cdUp(); // the sources
+    QStringList files;
+    QDirIterator it(root.path(), {QStringLiteral("*.fr3")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = root.relativeFilePath(file);
+        if (!relative.startsWith(QLatin1String("build")) && !relative.startsWith(QLatin1Char('.')))
+            files << file;
+    }
+    files.sort();
+    return files;
+}
+
+TEST(Fr3, EveryTemplateOfTheProjectSavesBackWhole)
+{
+    const QStringList files = templateFilesOfTheProject();
+    ASSERT_GE(files.size(), 7) << files.join('\n').toStdString();
+    QStringList unreadable;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QFile input(file);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const QByteArray original = input.readAll();
+        ReportTemplate loaded;
+        try {
+            loaded = Fr3Reader().readBytes(original, file);
+        } catch (const ReportError&) {
+            unreadable << QFileInfo(file).fileName();
+            continue;
+        }
+        const QByteArray written = Fr3Writer().write(loaded);
+        QStringList losses;
+        expectKeptWhole(parseXml(original), parseXml(written), QString(), losses);
+        EXPECT_TRUE(losses.isEmpty()) << losses.join('\n').toStdString();
+        // Written once more, the file stays as it is.
+        EXPECT_EQ(Fr3Writer().write(Fr3Reader().readBytes(written)), written);
+    }
+    EXPECT_EQ(unreadable, QStringList{"malformed.fr3"});
+}
+
+TEST(Fr3, ASavedChangeIsTheOnlyDifference)
+{
+    QFile input(dataPath(QStringLiteral("installed_template.fr3")));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray original = input.readAll();
+    ReportTemplate changed = Fr3Reader().readBytes(original);
+    EXPECT_EQ(changed.version, QStringLiteral("4.7.9"));
+    EXPECT_EQ(changed.dataPageName, QStringLiteral("MaPageDeDonnees"));
+    ASSERT_EQ(changed.variables.size(), 2u);
+    changed.pages.at(0).bands.at(1).objects.at(0).left = 40;
+    changed.variables[1].expression = QStringLiteral("'Autre titre'");
+    QStringList losses;
+    expectKeptWhole(parseXml(original), parseXml(Fr3Writer().write(changed)), QString(), losses);
+    EXPECT_EQ(losses,
+              (QStringList{"/TfrxReport[]/Variables[]/item[V_TITRE] changed Value from \"'Relevé des interventions'\" "
+                           "to \"'Autre titre'\"",
+                           "/TfrxReport[]/TfrxReportPage[Page1]/TfrxMasterData[MasterData1]/TfrxMemoView[Libelle] "
+                           "changed Left from \"0\" to \"40\""}))
+        << losses.join('\n').toStdString();
 }
 
 // A template cut anywhere before its end (a copy stopped halfway) is refused:

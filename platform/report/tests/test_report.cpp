@@ -760,6 +760,64 @@ TEST(ReportExpressions, ADeepMemoExpressionIsTheTemplatesErrorWithItsPlace)
     }
 }
 
+// Templates that name themselves round in circles or too deep: each is the
+// template's error, never a crash, and a chain within the bound still prints.
+TEST(ReportRecursion, CyclesAndDeepChainsAreTemplateErrors)
+{
+    const auto childCycle = [] {
+        ReportTemplate result = ArticleRows::articleTemplate(QStringLiteral("[QArt.\"LIB\"]"));
+        ReportPage& page = result.pages[0];
+        page.bands[0].childName = QStringLiteral("C1");
+        for (const auto& [name, child] : {std::pair{"C1", "C2"}, std::pair{"C2", "C1"}}) {
+            ReportBand band = test::band(BandKind::Child, QString::fromLatin1(name), 100, 20);
+            band.childName = QString::fromLatin1(child);
+            band.objects.push_back(memo(QString::fromLatin1(name) + "Memo", 0, 0, 200, 20, QString::fromLatin1(name)));
+            page.bands.push_back(band);
+        }
+        return result;
+    };
+    // V0 = <V1> + 1, ..., the last one 1: V0 is worth the length of the chain.
+    const auto variableChain = [](int length) {
+        ReportTemplate result = ArticleRows::articleTemplate(QStringLiteral("Chaîne [V0] ok"));
+        for (int index = 0; index < length; ++index) {
+            const QString expression =
+                index + 1 < length ? QStringLiteral("<V%1> + 1").arg(index + 1) : QStringLiteral("1");
+            result.variables.push_back({QStringLiteral("V%1").arg(index), expression});
+        }
+        return result;
+    };
+    struct Case {
+        const char* what;
+        ReportTemplate reportTemplate;
+        QStringList errorParts; // empty: prints
+        QString printed;
+    };
+    const Case cases[] = {
+        {"child bands in a circle", childCycle(), {"boucle", "C1 → C2 → C1"}, {}},
+        {"variable chain past the bound", variableChain(12000), {"La variable V200", "trop profonde"}, {}},
+        {"variable chain within the bound", variableChain(150), {}, QStringLiteral("Chaîne 150 ok")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ArticleRows rows;
+        Report report;
+        report.setTemplate(test.reportTemplate);
+        rows.publishTo(report);
+        try {
+            report.prepare();
+            EXPECT_TRUE(test.errorParts.isEmpty()) << "no error";
+            if (!test.printed.isEmpty()) {
+                const QString text = pdfText(report.preparedReport());
+                EXPECT_EQ(text.count(test.printed), 3) << text.toStdString();
+            }
+        } catch (const ReportError& error) {
+            ASSERT_FALSE(test.errorParts.isEmpty()) << error.message().toStdString();
+            for (const QString& part : test.errorParts)
+                EXPECT_TRUE(error.message().contains(part)) << error.message().toStdString();
+        }
+    }
+}
+
 TEST(ReportScript, ScriptsNameEveryColourOfTheFormat)
 {
     ReportTemplate reportTemplate = ArticleRows::articleTemplate(QStringLiteral("[QArt.\"LIB\"]"));

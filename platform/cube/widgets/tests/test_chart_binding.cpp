@@ -15,7 +15,10 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QRegularExpression>
 #include <QLegend>
 #include <QPainter>
 #include <QStackedBarSeries>
@@ -221,6 +224,62 @@ TEST_F(ChartBindingTest, PaintsAtTheRectangleSizeWithoutAWidgetAndShowsItsMarks)
     window.show();
     const QImage screenshot = window.grab().toImage();
     EXPECT_TRUE(screenshot.save(QDir(out).filePath("cube-chart.png")));
+}
+
+// The texts the chart draws, axis labels and marks, in no order.
+QStringList drawnTexts(const QChart& chart)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        if (const auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+// The axis and the marks write numbers as the grid does: the cube's decimal
+// separator, the measure's decimals, the currency sign.
+TEST_F(ChartBindingTest, AxisAndMarksTakeTheMeasureFormatAndTheDecimalSeparator)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new QChartView(binding.chart(), &window);
+    layout->addWidget(view);
+    window.resize(700, 450);
+    window.show();
+    binding.setMarksVisible(true);
+    const struct {
+        char separator;
+        Aggregate aggregate;
+        QStringList axisLabels; // some of them
+        QStringList marks;
+        QString wrongSeparator;
+    } cases[] = {
+        {'.', Aggregate::Sum, {"0.00"}, {"15.5", "10"}, ","},
+        {',', Aggregate::Sum, {"0,00"}, {"15,5", "10"}, "."},
+        {',', Aggregate::Count, {"0"}, {"2", "1"}, ","},
+        {'.', Aggregate::Average, {"0.00"}, {"7.75", "5"}, ","},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(1, test.separator) + " " + std::to_string(int(test.aggregate)));
+        cube.setDecimalSeparator(QLatin1Char(test.separator));
+        cube.load(table);
+        slice.setMeasures({{"MONTANT", test.aggregate}});
+        // The axes replaced go with the deferred deletions an event loop runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        const QStringList texts = drawnTexts(*binding.chart());
+        for (const QString& label : test.axisLabels)
+            EXPECT_TRUE(texts.contains(label)) << texts.join(" | ").toStdString();
+        for (const QString& mark : test.marks)
+            EXPECT_TRUE(texts.contains(mark)) << texts.join(" | ").toStdString();
+        for (const QString& text : texts) {
+            bool number = false;
+            QString(text).remove(test.wrongSeparator).toDouble(&number);
+            if (number || text.contains(QRegularExpression(QStringLiteral("^[-0-9.,]+$"))))
+                EXPECT_FALSE(text.contains(test.wrongSeparator)) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

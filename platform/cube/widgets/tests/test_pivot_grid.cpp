@@ -478,4 +478,49 @@ TEST(PivotGridScrolling, AWideAndTallSliceScrollsToItsLastCellWithTheHeadersFroz
     EXPECT_EQ(rowHeaders.value(0), "0");
 }
 
+// Dragging a key field to the columns beside another on the rows would show
+// more cells than a grid may: the drop is refused with the French message, and
+// the slice and the zones stay as they were.
+TEST(PivotGridLimits, ALayoutOfTooManyCellsIsRefusedAndTheZonesStayAsTheyWere)
+{
+    db::MemTable table;
+    table.addField("A", db::FieldType::Integer);
+    table.addField("B", db::FieldType::Integer);
+    table.open();
+    for (int row = 0; row < 4600; ++row) {
+        table.append();
+        table.fieldByName("A")->setValue(row);
+        table.fieldByName("B")->setValue((row * 7) % 4600);
+        table.post();
+    }
+    CubeData cube;
+    cube.load(table);
+    Slice slice(cube);
+    slice.beginUpdate();
+    slice.setFields(Axis::Rows, {"A"});
+    slice.setMeasures({{"A", Aggregate::Count}});
+    slice.endUpdate();
+    PivotGrid grid(slice);
+    grid.resize(600, 400);
+    grid.show();
+    FieldZone* columns = grid.toolRegion()->zone(FieldZoneKind::Columns);
+    QMimeData* mime = FieldDrag{"B", FieldZoneKind::List, -1}.toMimeData();
+    QDragEnterEvent enter({2, 2}, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(columns, &enter);
+    QDropEvent dropEvent({2, 2}, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+    try {
+        QApplication::sendEvent(columns, &dropEvent);
+        ADD_FAILURE() << "the layout was accepted";
+    } catch (const LayoutError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("La disposition précédente est gardée")))
+            << error.what();
+    }
+    delete mime;
+    EXPECT_TRUE(slice.fields(Axis::Columns).isEmpty());
+    EXPECT_EQ(slice.fields(Axis::Rows), QStringList{"A"});
+    EXPECT_TRUE(columns->buttons().empty());
+    EXPECT_EQ(grid.toolRegion()->zone(FieldZoneKind::Rows)->buttons().size(), 1u);
+    EXPECT_EQ(slice.result().rows.size(), 4601u);
+}
+
 } // namespace

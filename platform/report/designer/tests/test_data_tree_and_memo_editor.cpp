@@ -6,6 +6,8 @@
 #include "platform/report/designer/memo_editor.h"
 #include "platform/report/designer/tests/designer_test_support.h"
 #include "platform/report/tests/report_test_support.h"
+#include "platform/report/builtin_functions.h"
+#include "platform/report/report_error.h"
 #include "platform/report/user_functions.h"
 
 #include <QApplication>
@@ -77,6 +79,45 @@ TEST_F(DataTreeTest, QueriesShowTheirFieldsOrTheirError)
     designer.document().changeObjects({QStringLiteral("Nom")},
                                       [](ReportObject& memo) { memo.dataSetName = QStringLiteral("QSuivi"); }, {});
     designer.document().setSelection({QStringLiteral("Nom")});
+}
+
+// The engine's own functions stand under "Fonctions" beside the
+// application's, each in its category, and insert as a template writes them.
+TEST_F(DataTreeTest, TheEnginesFunctionsAreListedByCategory)
+{
+    const struct {
+        const char* expression;
+        const char* category;
+    } cases[] = {
+        {"[UpperCase()]", "Texte"},           {"[Copy()]", "Texte"},
+        {"[Round()]", "Mathématiques"},       {"[Date]", "Dates et heures"},
+        {"[YearOf()]", "Dates et heures"},    {"[StrToInt()]", "Conversion"},
+        {"[FormatFloat()]", "Mise en forme"}, {"[Sum()]", "Agrégats"},
+        {"[EnLettre()]", "Supplément"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.expression);
+        QTreeWidgetItem* item = tree().itemWithExpression(QString::fromUtf8(test.expression));
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->parent(), nullptr);
+        EXPECT_EQ(item->parent()->text(0), QString::fromUtf8(test.category));
+        ASSERT_NE(item->parent()->parent(), nullptr);
+        EXPECT_EQ(item->parent()->parent()->text(0), QStringLiteral("Fonctions"));
+        EXPECT_FALSE(item->toolTip(0).isEmpty());
+    }
+    // Every function listed is one the engine calls.
+    for (const BuiltinFunctions::Description& builtin : BuiltinFunctions::descriptions()) {
+        if (builtin.category == QStringLiteral("Agrégats"))
+            continue;
+        bool known = true;
+        try {
+            known = BuiltinFunctions::call(builtin.name.toUpper(), {}).has_value();
+        } catch (const ReportError&) {
+            // a known function called without its arguments
+        }
+        EXPECT_TRUE(known) << builtin.name.toStdString();
+        EXPECT_TRUE(builtin.declaration.contains(builtin.name)) << builtin.declaration.toStdString();
+    }
 }
 
 TEST_F(DataTreeTest, AFieldDroppedOnADataBandMakesAMemoAtItsWidth)
