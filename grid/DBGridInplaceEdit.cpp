@@ -237,10 +237,11 @@ void TDBGridInplaceEdit::FillPickList()
     m_pickList->setPalette(palette());
     const QStringList items = column ? column->PickList() : QStringList();
     m_pickList->addItems(items);
+    const int itemHeight = TPopupListbox::itemHeight(font());
     for (int i = 0; i < m_pickList->count(); ++i)
-        m_pickList->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight));
+        m_pickList->item(i)->setSizeHint(QSize(0, itemHeight));
     const int rows = column ? column->DropDownRows() : 7;
-    const int height = TPickListSearch::listHeight(TPopupListbox::kItemHeight, int(items.size()), rows);
+    const int height = TPickListSearch::listHeight(itemHeight, int(items.size()), rows);
     int listWidth = width();
     const QFontMetrics metrics(font());
     for (const QString& item : items)
@@ -293,9 +294,10 @@ void TDBGridInplaceEdit::FillDataList()
     }
     lookup->enableControls();
     const int rows = column->DropDownRows();
-    const int height = TPickListSearch::listHeight(TPopupListbox::kItemHeight + 4, m_dataList->count(), rows);
+    const int itemHeight = TPopupListbox::itemHeight(font()) + 4;
+    const int height = TPickListSearch::listHeight(itemHeight, m_dataList->count(), rows);
     for (int i = 0; i < m_dataList->count(); ++i)
-        m_dataList->item(i)->setSizeHint(QSize(0, TPopupListbox::kItemHeight + 4));
+        m_dataList->item(i)->setSizeHint(QSize(0, itemHeight));
     int listWidth = width();
     if (column->DropDownWidth() == -1) {
         const QFontMetrics metrics(font());
@@ -332,6 +334,9 @@ void TDBGridInplaceEdit::DropDown()
         FillPickList();
     else
         FillDataList();
+    // Nothing to choose from: no empty white box beside the editor.
+    if (m_activeList->count() == 0)
+        return;
     PlaceList();
     m_activeList->Search().clear();
     m_activeList->show();

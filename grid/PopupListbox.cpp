@@ -2,6 +2,7 @@
 
 #include "grid/DBGridInplaceEdit.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -16,6 +17,11 @@ TPopupListbox::TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock 
     setFrameShape(QFrame::Box);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int TPopupListbox::itemHeight(const QFont& font)
+{
+    return qMax(kItemHeight, QFontMetrics(font).height() + 1);
 }
 
 void TPopupListbox::HandleKey(QKeyEvent* event)

@@ -16,6 +16,9 @@ public:
     explicit TPopupListbox(TDBGridInplaceEdit* editor, TPickListSearch::Clock clock = {});
 
     static constexpr int kItemHeight = 11;
+    // The height of one item in font: never less than kItemHeight, and the whole
+    // line with its descenders (underscores, "g", "p") in a larger font.
+    static int itemHeight(const QFont& font);
 
     // Keys the editor passes on while the list is dropped down.
     void HandleKey(QKeyEvent* event);

@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QScrollBar>
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -203,7 +204,8 @@ TEST_F(GridTest, PickListEditorShowsAtMostTheDropDownRows)
     struct Case {
         int items;
         int expectedHeight;
-    } cases[] = {{3, 3 * TPopupListbox::kItemHeight + 4}, {20, 7 * TPopupListbox::kItemHeight + 4}};
+    } cases[] = {{3, 3 * TPopupListbox::itemHeight(grid.font()) + 4},
+                 {20, 7 * TPopupListbox::itemHeight(grid.font()) + 4}};
     for (const Case& c : cases) {
         QStringList items;
         for (int i = 0; i < c.items; ++i)
@@ -217,6 +219,9 @@ TEST_F(GridTest, PickListEditorShowsAtMostTheDropDownRows)
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(editor->ListVisible());
         EXPECT_EQ(editor->ActiveList()->height(), c.expectedHeight);
+        // Each item holds its whole line, descenders included.
+        EXPECT_GE(editor->ActiveList()->visualItemRect(editor->ActiveList()->item(0)).height(),
+                  QFontMetrics(editor->ActiveList()->font()).height());
         editor->CloseUp(false);
         grid.hideEditor();
     }
