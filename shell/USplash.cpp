@@ -251,7 +251,7 @@ void TFSplash::startPath()
     }
 
     TSessionJournal journal(GlobalFunction->DBBrelac);
-    session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName);
+    session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName, session.loginToken);
 
     if (!GlobalFunction->ConnectDataBase(session.serverAccount, session.userPassword)) {
         const QString text = TDatabaseErrorMessage::startupFailureText(UserAccountRefusedText, session.databasePath,
@@ -291,7 +291,7 @@ void TFSplash::closingPath()
 {
     const Session& session = Session::current();
     TSessionJournal journal(GlobalFunction->DBBrelac);
-    journal.writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber);
+    journal.writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber, session.loginToken);
     AfficheInfos(QStringLiteral("Déconnexion en cours, patientez svp..."));
     GlobalFunction->DBBrelac->disconnect();
     mOutcome = Outcome::Disconnected;
