@@ -105,9 +105,15 @@ bool TDirectoryLogin::findDirectoryUser(const QString& slv, const QString& userN
     const InstallationSettings& installation = Session::current().installation;
     db::Database directory;
     directory.setDatabaseName(slv);
-    directory.setParams({QStringLiteral("user_name=") + installation.serverAdminUser,
-                         QStringLiteral("password=") + installation.serverAdminPassword,
-                         QStringLiteral("lc_ctype=ISO8859_1")});
+    // The administrator's password is readable by the administrators' group
+    // only: elsewhere the directory database is read as the pre-login
+    // account, which it lets read its settings and its users' identities.
+    const bool asAdministrator = installation.hasServerAdminAccount();
+    directory.setParams(
+        {QStringLiteral("user_name=") + (asAdministrator ? installation.serverAdminUser : installation.preLoginUser),
+         QStringLiteral("password=")
+             + (asAdministrator ? installation.serverAdminPassword : installation.preLoginPassword),
+         QStringLiteral("lc_ctype=ISO8859_1")});
     directory.connect();
     bool found = false;
     {

@@ -254,8 +254,9 @@ void TFSplash::startPath()
     session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName, session.loginToken);
 
     if (!GlobalFunction->ConnectDataBase(session.serverAccount, session.userPassword)) {
-        const QString text = TDatabaseErrorMessage::startupFailureText(UserAccountRefusedText, session.databasePath,
-                                                                       GlobalFunction->LastConnectError());
+        const QString text = TDatabaseErrorMessage::startupFailureText(
+            userAccountRefusedText(session.installation.hasServerAdminAccount()), session.databasePath,
+            GlobalFunction->LastConnectError());
         TDatabaseErrorMessage::writeToStandardError(text);
         ui::messages().error(text);
         endApplication();
@@ -269,6 +270,12 @@ void TFSplash::startPath()
     AfficheInfos(QStringLiteral("Fermeture..."));
     mOutcome = Outcome::LoggedIn;
     CloseNow();
+}
+
+QString TFSplash::userAccountRefusedText(bool administratorKnown)
+{
+    return administratorKnown ? UserAccountRefusedText
+                              : UserAccountRefusedText + QStringLiteral("\r\n\r\n") + AskAdministratorText;
 }
 
 void TFSplash::writeProgramVersion()

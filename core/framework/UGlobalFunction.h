@@ -97,8 +97,17 @@ public:
     // Converts the passwords stored by earlier versions (ENCODED_CONS not 2).
     void ReencodeUsersPass();
 
-    // ---- server accounts (administrator of Tamro_Install.ini)
+    // ---- server accounts (administrator of Tamro_Admin.ini)
+    // Keeps the server's accounts in step with the users table. It needs the
+    // server administrator's password, which only the administrators' group
+    // may read: without it the login's synchronisation (UserModified < 0) is
+    // skipped, and the users form's (the user saved) asks the administrator
+    // to type it; typed wrong or cancelled, nothing is synchronised.
     void AlterUsersFB(bool ForceModify, int UserModified);
+    // Asks for the administrator's password; false when none was typed.
+    bool askServerAdministratorPassword();
+    static inline const QString AdministratorPasswordTitle = QStringLiteral("Administrateur du serveur");
+    static QString administratorPasswordPrompt(const QString& user);
     void GetRegisteredUsers(QList<TUtilisateur>& list);
     void CreateUser(const QString& mUserName, const QString& mFirstName, const QString& mLastName,
                     const QString& mPassWord);

@@ -38,7 +38,8 @@ void SchemaCommand::usage()
              "        tamro-db upgrade CHEMIN                 applique les scripts manquants\n"
              "        tamro-db demo CHEMIN                    charge les données de démonstration\n"
              "        tamro-db version CHEMIN                 affiche la version du schéma\n"
-             "Le compte administrateur est lu dans ISC_USER et ISC_PASSWORD.\n";
+             "Le compte administrateur est lu dans ISC_USER et ISC_PASSWORD, sinon dans Tamro_Admin.ini à côté\n"
+             "de TAMRO_INSTALL_INI.\n";
     m_err.flush();
 }
 
