@@ -3,7 +3,7 @@
 # application folder: the Launcher "Tamro", System/Core/Tamro_Core with its
 # Tamro_Server.ini, Tamro_Install.ini and the administrators' Tamro_Admin.ini
 # (mode 0640, here the demo user's own), the utilities beside it
-# (RUO_Maintenance, Fenwa, Galvo, Dornel) with the ini files they
+# (RUO_Maintenance, Fenwa, Galvo, Dornel, Muskat) with the ini files they
 # read, the embedded engine's configuration beside the programs (several
 # programs share the database file), the resources folder Ressources-0 and
 # the embedded demonstration database, created once.
@@ -40,7 +40,7 @@ done
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/shell/Tamro_Core" "$core_dir/Tamro_Core"
-for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel; do
+for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel muskat/Muskat; do
   if [ -x "$build_dir/tools/$utility" ]; then
     install -m 0755 "$build_dir/tools/$utility" "$core_dir/$(basename "$utility")"
   fi
@@ -88,8 +88,8 @@ fi
 
 # The utilities' own ini files: Fenwa reads RUO_Server.ini beside itself
 # (Pathperso0), RUO_Maintenance the one under Appli/System/Core below its
-# folder (PathPerso), each with Tamro_Install.ini and Tamro_Admin.ini in
-# the same folder.
+# folder (PathPerso) and Muskat the Tamro_Server.ini there (PathPerso0...),
+# each with Tamro_Install.ini and Tamro_Admin.ini in the same folder.
 maintenance_dir="$core_dir/Appli/System/Core"
 mkdir -p "$maintenance_dir"
 ln -sfn ../../../Tamro_Install.ini "$maintenance_dir/Tamro_Install.ini"
@@ -100,5 +100,10 @@ for utility_ini in "$core_dir/RUO_Server.ini" "$maintenance_dir/RUO_Server.ini";
       | iconv -f UTF-8 -t WINDOWS-1252 > "$utility_ini"
   fi
 done
+
+muskat_ini="$maintenance_dir/Tamro_Server.ini"
+if [ ! -f "$muskat_ini" ]; then
+  printf '[SERVER]\r\nPathPerso0=%s\r\n' "$database" | iconv -f UTF-8 -t WINDOWS-1252 > "$muskat_ini"
+fi
 
 echo "$app_dir"
