@@ -615,10 +615,18 @@ QStringList TGlobalFunction::administratorParams(bool withCharacterSet)
 
 std::unique_ptr<db::Database> TGlobalFunction::connectAsAdministrator(bool withCharacterSet) const
 {
+    InstallationSettings& installation = Session::current().installation;
+    const bool typedNow = !administratorAvailable() && askServerAdministratorPassword();
     auto admin = std::make_unique<db::Database>();
     admin->setDatabaseName(DBBrelac->databaseName());
     admin->setParams(administratorParams(withCharacterSet));
-    admin->connect();
+    try {
+        admin->connect();
+    } catch (const db::DatabaseError&) {
+        if (typedNow)
+            installation.serverAdminPassword.clear();
+        throw;
+    }
     return admin;
 }
 
@@ -736,6 +744,12 @@ QString TGlobalFunction::administratorPasswordPrompt(const QString& user)
         .arg(user);
 }
 
+bool TGlobalFunction::administratorAvailable() const
+{
+    return Session::current().installation.hasServerAdminAccount()
+        || db::Services::hostPart(DBBrelac->databaseName()).isEmpty();
+}
+
 bool TGlobalFunction::askServerAdministratorPassword()
 {
     InstallationSettings& installation = Session::current().installation;
@@ -757,7 +771,7 @@ void TGlobalFunction::AlterUsersFB(bool ForceModify, int UserModified)
     };
     InstallationSettings& installation = Session::current().installation;
     bool typedNow = false;
-    if (!installation.hasServerAdminAccount()) {
+    if (!administratorAvailable()) {
         typedNow = UserModified >= 0 && askServerAdministratorPassword();
         if (!typedNow) {
             qInfo("Comptes du serveur non synchronisés : le mot de passe de l'administrateur du serveur n'est pas "

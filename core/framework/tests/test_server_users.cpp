@@ -176,6 +176,24 @@ TEST_F(ServerUsersTest, WithoutTheAdministratorsPasswordTheLoginSkipsAndTheUsers
     }
 }
 
+TEST_F(ServerUsersTest, AStructureChangeAsksForTheAdministratorsPasswordWhereItCannotBeRead)
+{
+    InstallationSettings& installation = Session::current().installation;
+    const QString secret = installation.serverAdminPassword;
+    ui::MessageRecorder recorder;
+    installation.serverAdminPassword.clear();
+    recorder.inputAnswers = {QStringLiteral("wrong")};
+    EXPECT_THROW(functions->connectAsAdministrator(false), db::DatabaseError);
+    EXPECT_TRUE(installation.serverAdminPassword.isEmpty());
+    recorder.inputAnswers = {secret};
+    EXPECT_NO_THROW(functions->connectAsAdministrator(false)->disconnect());
+    EXPECT_EQ(recorder.prompts.size(), 2);
+    // Known for the rest of the session: not asked again.
+    EXPECT_NO_THROW(functions->connectAsAdministrator(false)->disconnect());
+    EXPECT_EQ(recorder.prompts.size(), 2);
+    installation.serverAdminPassword = secret;
+}
+
 TEST_F(ServerUsersTest, DropPassKeepsProtectedAccountsAndOtherDatabasesAccounts)
 {
     nameUsers(QStringLiteral("mosu"));
