@@ -276,6 +276,27 @@ TEST_F(FirstLaunchTest, ARefusedServerAccountStillCompletesTheWizardAndSaysWhy)
     EXPECT_TRUE(serverIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(databaseNumber), false));
 }
 
+TEST_F(FirstLaunchTest, WithoutTheAdministratorsFileTheWizardAsksForHisPasswordToMakeTheAccount)
+{
+    Session::current().installation.serverAdminPassword.clear();
+    recorder.inputAnswers = {server->settings().adminPassword};
+    recorder.answers = {ui::MessageAnswer::No};
+    const auto outcome =
+        TFirstLaunchStep::run(*functions, *serverIni, databaseNumber, nullptr, [this](TFFirstLaunch& wizard) {
+            wizard.show();
+            fillToTheEnd(wizard);
+            EXPECT_NO_THROW(wizard.btFinishClick());
+            return wizard.result();
+        });
+    ASSERT_EQ(outcome, TFirstLaunchStep::Outcome::Continue);
+    ASSERT_EQ(recorder.prompts.size(), 1);
+    EXPECT_EQ(recorder.prompts.first(),
+              TGlobalFunction::administratorPasswordPrompt(Session::current().installation.serverAdminUser));
+    const int user = adminValue(QStringLiteral("select NUM_CONS from GEN_CONSEILLER")).toInt();
+    EXPECT_NO_THROW(
+        server->connect(Session::accountPrefix(databaseNumber) + QString::number(user), QStringLiteral("s3cret"), {}));
+}
+
 TEST_F(FirstLaunchTest, CompletionMakesTheSupervisorAndThenClosesTheWayBehindIt)
 {
     recorder.answers = {ui::MessageAnswer::No}; // the closing question: no automatic updates
