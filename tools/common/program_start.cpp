@@ -47,12 +47,11 @@ QString ProgramStart::noDisplayText(const QString& program)
 std::optional<int> ProgramStart::check(int argc, char* argv[], const QString& usage, const QString& description)
 {
     const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
-    for (int index = 1; index < argc; ++index) {
-        if (isHelp(QString::fromLocal8Bit(argv[index]))) {
-            const QString line = usage.isEmpty() ? program : program + QLatin1Char(' ') + usage;
-            print(stdout, QStringLiteral("Usage : %1\n%2\n").arg(line, description));
-            return 0;
-        }
+    // The first argument only: a later one may be a password handed on ("LOGIN user -h").
+    if (argc > 1 && isHelp(QString::fromLocal8Bit(argv[1]))) {
+        const QString line = usage.isEmpty() ? program : program + QLatin1Char(' ') + usage;
+        print(stdout, QStringLiteral("Usage : %1\n%2\n").arg(line, description));
+        return 0;
     }
     if (!displayAvailable()) {
         print(stderr, noDisplayText(program));

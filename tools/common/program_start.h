@@ -1,6 +1,6 @@
 #pragma once
 // What every utility checks before it makes its window: "--help" (or "-h",
-// "/?") prints the program's usage line on standard output and ends with
+// "/?") as the first argument prints the program's usage line on standard output and ends with
 // code 0; without a display it says so on standard error and ends with
 // NoDisplayCode, where Qt would abort the program.
 

@@ -86,6 +86,12 @@ TEST(ProgramStart, WithoutADisplayEveryUtilitySaysSoAndEndsWithItsOwnCode)
         EXPECT_EQ(outcome.code, ProgramStart::NoDisplayCode);
         EXPECT_EQ(outcome.err, ProgramStart::noDisplayText(QString::fromLatin1(program.name)));
     }
+    // A later "-h" is an argument handed on (here a password), not a question.
+    const Outcome handedOn =
+        run(TAMRO_LAUNCHER_PROGRAM, {QStringLiteral("LOGIN"), QStringLiteral("cmartin"), QStringLiteral("-h")},
+            withoutDisplay());
+    EXPECT_EQ(handedOn.code, ProgramStart::NoDisplayCode);
+    EXPECT_TRUE(handedOn.out.isEmpty());
     // RUO_Maintenance's command words need no display and go on to their work.
     const Outcome command = run(RUO_MAINTENANCE_PROGRAM, {QStringLiteral("ACTIF")}, withoutDisplay());
     EXPECT_EQ(command.status, QProcess::NormalExit);
