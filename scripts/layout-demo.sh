@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Lays out a demonstration installation from a build folder and prints the
 # application folder: the Launcher "Tamro", System/Core/Tamro_Core with its
-# Tamro_Server.ini and Tamro_Install.ini, the utilities beside it
-# (RUO_Maintenance, Fenwa, Galvo, Dornel) with the RUO_Server.ini files they
+# Tamro_Server.ini, Tamro_Install.ini and the administrators' Tamro_Admin.ini
+# (mode 0640, here the demo user's own), the utilities beside it
+# (RUO_Maintenance, Fenwa, Galvo, Dornel, Muskat) with the ini files they
 # read, the embedded engine's configuration beside the programs (several
 # programs share the database file), the resources folder Ressources-0 and
 # the embedded demonstration database, created once.
@@ -39,7 +40,7 @@ done
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/shell/Tamro_Core" "$core_dir/Tamro_Core"
-for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel; do
+for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Dornel muskat/Muskat; do
   if [ -x "$build_dir/tools/$utility" ]; then
     install -m 0755 "$build_dir/tools/$utility" "$core_dir/$(basename "$utility")"
   fi
@@ -63,12 +64,19 @@ fi
 database="$app_dir/Data/TAMRO_DEMO.FDB"
 if [ ! -f "$database" ]; then
   # tamro-db writes the installation settings (pre-login password, pass
-  # phrases) where the main application reads them: beside Tamro_Server.ini.
+  # phrases) where the main application reads them, beside Tamro_Server.ini,
+  # and the server administrator's account in Tamro_Admin.ini beside them.
   TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" create "$database" >&2
   TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" demo "$database" >&2
 else
   # A demo database made by an earlier build gets the schema scripts added since.
   TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" upgrade "$database" >&2
+  # A layout made before the administrator's account had a file of its own:
+  # the demo step (which loads nothing twice) writes it and takes the
+  # password out of Tamro_Install.ini.
+  if [ ! -f "$core_dir/Tamro_Admin.ini" ]; then
+    TAMRO_INSTALL_INI="$core_dir/Tamro_Install.ini" "$build_dir/db/tamro-db" demo "$database" >&2
+  fi
 fi
 
 server_ini="$core_dir/Tamro_Server.ini"
@@ -80,15 +88,22 @@ fi
 
 # The utilities' own ini files: Fenwa reads RUO_Server.ini beside itself
 # (Pathperso0), RUO_Maintenance the one under Appli/System/Core below its
-# folder (PathPerso), each with Tamro_Install.ini in the same folder.
+# folder (PathPerso) and Muskat the Tamro_Server.ini there (PathPerso0...),
+# each with Tamro_Install.ini and Tamro_Admin.ini in the same folder.
 maintenance_dir="$core_dir/Appli/System/Core"
 mkdir -p "$maintenance_dir"
 ln -sfn ../../../Tamro_Install.ini "$maintenance_dir/Tamro_Install.ini"
+ln -sfn ../../../Tamro_Admin.ini "$maintenance_dir/Tamro_Admin.ini"
 for utility_ini in "$core_dir/RUO_Server.ini" "$maintenance_dir/RUO_Server.ini"; do
   if [ ! -f "$utility_ini" ]; then
     printf '[SERVER]\r\nPathPerso=%s\r\nPathperso0=%s\r\n' "$database" "$database" \
       | iconv -f UTF-8 -t WINDOWS-1252 > "$utility_ini"
   fi
 done
+
+muskat_ini="$maintenance_dir/Tamro_Server.ini"
+if [ ! -f "$muskat_ini" ]; then
+  printf '[SERVER]\r\nPathPerso0=%s\r\n' "$database" | iconv -f UTF-8 -t WINDOWS-1252 > "$muskat_ini"
+fi
 
 echo "$app_dir"

@@ -8,7 +8,8 @@ root=$(pwd)
 bash scripts/install-deps.sh
 build_dir=${TAMRO_BUILD_DIR:-$root/build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+# TAMRO_JOBS limits the build's parallel jobs, as for scripts/test.sh.
+cmake --build "$build_dir" --parallel "${TAMRO_JOBS:-$(nproc)}"
 
 # The demo installation (Launcher, Tamro_Core, ini files, resources folder and
 # the embedded demo database, created once), then the Launcher starts the

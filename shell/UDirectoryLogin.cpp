@@ -34,6 +34,15 @@ TDirectoryLogin::TDirectoryLogin(TDirectoryBind& directory, Progress progress)
       mProgress(std::move(progress))
 {}
 
+QString TDirectoryLogin::refusalText(const db::DatabaseError& error)
+{
+    if (error.message().contains(QLatin1String("E_APP_DIRECTORY_TAKEN")))
+        return TakenRowText;
+    if (error.message().contains(QLatin1String("E_APP_DIRECTORY_PRIVILEGED")))
+        return PrivilegedUserText;
+    return {};
+}
+
 QString TDirectoryLogin::unreachableText(const QString& userName)
 {
     return QStringLiteral("La base de l'annuaire est injoignable, l'utilisateur ") + userName
@@ -64,13 +73,26 @@ bool TDirectoryLogin::check(const QString& userName, const QString& password)
             mProgress(QStringLiteral("Mot de passe incorrect"));
             return false;
         }
-        const int numCons = mirrorUser(user, password);
+        int numCons = 0;
+        try {
+            numCons = mirrorUser(user, password);
+        } catch (const db::DatabaseError& error) {
+            // The users table refuses what the directory's word alone may not do.
+            const QString refusal = refusalText(error);
+            if (refusal.isEmpty())
+                throw;
+            mProgress(refusal);
+            return false;
+        }
         try {
             GlobalFunction->AlterUsersFB(true, -1);
         } catch (const db::DatabaseError& error) {
             qWarning("Comptes du serveur non synchronisés : %s", error.what());
         }
-        loadSessionValues(numCons, password);
+        if (!loadSessionValues(numCons, password)) {
+            mProgress(QStringLiteral("Mot de passe incorrect"));
+            return false;
+        }
         return true;
     } catch (const db::DatabaseError&) {
         mProgress(unreachableText(userName));
@@ -83,9 +105,15 @@ bool TDirectoryLogin::findDirectoryUser(const QString& slv, const QString& userN
     const InstallationSettings& installation = Session::current().installation;
     db::Database directory;
     directory.setDatabaseName(slv);
-    directory.setParams({QStringLiteral("user_name=") + installation.serverAdminUser,
-                         QStringLiteral("password=") + installation.serverAdminPassword,
-                         QStringLiteral("lc_ctype=ISO8859_1")});
+    // The administrator's password is readable by the administrators' group
+    // only: elsewhere the directory database is read as the pre-login
+    // account, which it lets read its settings and its users' identities.
+    const bool asAdministrator = installation.hasServerAdminAccount();
+    directory.setParams(
+        {QStringLiteral("user_name=") + (asAdministrator ? installation.serverAdminUser : installation.preLoginUser),
+         QStringLiteral("password=")
+             + (asAdministrator ? installation.serverAdminPassword : installation.preLoginPassword),
+         QStringLiteral("lc_ctype=ISO8859_1")});
     directory.connect();
     bool found = false;
     {
@@ -143,9 +171,11 @@ int TDirectoryLogin::mirrorUser(const DirectoryUser& user, const QString& passwo
     return numCons;
 }
 
-void TDirectoryLogin::loadSessionValues(int numCons, const QString& password)
+bool TDirectoryLogin::loadSessionValues(int numCons, const QString& password)
 {
     TFAM012A::UserRow row;
-    TFAM012A::checkStoredPassword(numCons, QString::fromLatin1(GlobalFunction->EncodedPass(password)), row);
+    if (!TFAM012A::checkStoredPassword(numCons, QString::fromLatin1(GlobalFunction->EncodedPass(password)), row))
+        return false;
     TFAM012A::SetSessionValues(row);
+    return true;
 }

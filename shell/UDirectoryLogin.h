@@ -11,6 +11,10 @@
 
 class TDirectoryBind;
 
+namespace db {
+class DatabaseError;
+}
+
 class TDirectoryLogin {
 public:
     using Progress = std::function<void(const QString& line)>;
@@ -21,6 +25,14 @@ public:
     bool check(const QString& userName, const QString& password);
 
     static QString unreachableText(const QString& userName);
+    // The server's refusals of the mirrored row (the texts of its exceptions).
+    static inline const QString TakenRowText =
+        QStringLiteral("Cet utilisateur de l'annuaire ne peut pas être relié à une fiche existante : demandez à "
+                       "l'administrateur de le relier dans la fiche de l'utilisateur");
+    static inline const QString PrivilegedUserText =
+        QStringLiteral("Le mot de passe d'un utilisateur qui a des droits d'administration n'est jamais changé par "
+                       "l'annuaire : connectez-vous avec le mot de passe de l'application ou demandez à "
+                       "l'administrateur");
 
 private:
     struct DirectoryUser {
@@ -34,7 +46,8 @@ private:
     };
     bool findDirectoryUser(const QString& slv, const QString& userName, DirectoryUser& user);
     int mirrorUser(const DirectoryUser& user, const QString& password);
-    void loadSessionValues(int numCons, const QString& password);
+    bool loadSessionValues(int numCons, const QString& password);
+    static QString refusalText(const db::DatabaseError& error);
 
     TDirectoryBind& mDirectory;
     Progress mProgress;

@@ -347,8 +347,10 @@ void TFFirstLaunch::btFinishClick()
     // The new user's server account. Everything above is committed: a
     // refusal here must not keep the wizard open on a database whose second
     // "Terminer" can only be refused; the login makes the missing account.
+    // The new user named: where this workstation cannot read the server
+    // administrator's password, the one who installs is asked for it.
     try {
-        mFunctions.AlterUsersFB(true, -1);
+        mFunctions.AlterUsersFB(true, mNewUser);
     } catch (const db::DatabaseError& error) {
         ui::messages().warning(AccountNotMadeText + error.message());
     }

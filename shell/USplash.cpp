@@ -251,11 +251,12 @@ void TFSplash::startPath()
     }
 
     TSessionJournal journal(GlobalFunction->DBBrelac);
-    session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName);
+    session.sessionNumber = journal.writeConnection(session.userNumber, session.userFullName, session.loginToken);
 
     if (!GlobalFunction->ConnectDataBase(session.serverAccount, session.userPassword)) {
-        const QString text = TDatabaseErrorMessage::startupFailureText(UserAccountRefusedText, session.databasePath,
-                                                                       GlobalFunction->LastConnectError());
+        const QString text = TDatabaseErrorMessage::startupFailureText(
+            userAccountRefusedText(session.installation.hasServerAdminAccount()), session.databasePath,
+            GlobalFunction->LastConnectError());
         TDatabaseErrorMessage::writeToStandardError(text);
         ui::messages().error(text);
         endApplication();
@@ -269,6 +270,12 @@ void TFSplash::startPath()
     AfficheInfos(QStringLiteral("Fermeture..."));
     mOutcome = Outcome::LoggedIn;
     CloseNow();
+}
+
+QString TFSplash::userAccountRefusedText(bool administratorKnown)
+{
+    return administratorKnown ? UserAccountRefusedText
+                              : UserAccountRefusedText + QStringLiteral("\r\n\r\n") + AskAdministratorText;
 }
 
 void TFSplash::writeProgramVersion()
@@ -291,7 +298,7 @@ void TFSplash::closingPath()
 {
     const Session& session = Session::current();
     TSessionJournal journal(GlobalFunction->DBBrelac);
-    journal.writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber);
+    journal.writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber, session.loginToken);
     AfficheInfos(QStringLiteral("Déconnexion en cours, patientez svp..."));
     GlobalFunction->DBBrelac->disconnect();
     mOutcome = Outcome::Disconnected;

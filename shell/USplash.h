@@ -69,6 +69,14 @@ public:
     static inline const QString DirectoryRefusedText = QStringLiteral("Utilisateur ou mot de passe incorrect !");
     static inline const QString UserAccountRefusedText = QStringLiteral(
         "Impossible de se connecter à la base de données avec cet utilisateur\r\nutilisateur ou mot de passe refusé");
+    // Where the server administrator's password cannot be read, the user's
+    // server account is not made or updated at the login: only the
+    // administrator can.
+    static inline const QString AskAdministratorText = QStringLiteral(
+        "Votre compte sur le serveur de bases de données n'existe pas ou n'est pas à jour, et ce poste ne peut pas "
+        "le créer : demandez à l'administrateur d'enregistrer votre fiche utilisateur.");
+    // The refusal of the user's own account, with the way out when the accounts could not be kept in step here.
+    static QString userAccountRefusedText(bool administratorKnown);
 
 protected:
     void FormShow() override;

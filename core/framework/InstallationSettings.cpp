@@ -30,7 +30,6 @@ const Entry entries[] = {
     {"PRELOGIN", "User", &InstallationSettings::preLoginUser},
     {"PRELOGIN", "Password", &InstallationSettings::preLoginPassword},
     {"SERVER_ADMIN", "User", &InstallationSettings::serverAdminUser},
-    {"SERVER_ADMIN", "Password", &InstallationSettings::serverAdminPassword},
     {"PASSPHRASES", "Passwords", &InstallationSettings::passwordPassPhrase},
     {"PASSPHRASES", "Files", &InstallationSettings::filePassPhrase},
     {"PASSPHRASES", "LegacyKey", &InstallationSettings::legacyPasswordKey},
@@ -61,6 +60,10 @@ const Switch switches[] = {
     {"BACKUP", "FtpTls", &InstallationSettings::backupFtpTls},
 };
 
+const char* const adminSection = "SERVER_ADMIN";
+const char* const adminUserKey = "User";
+const char* const adminPasswordKey = "Password";
+
 const char* const callTimeLimitSection = "CONNECTION";
 const char* const callTimeLimitKey = "CallTimeLimit";
 
@@ -69,6 +72,11 @@ const char* const callTimeLimitKey = "CallTimeLimit";
 QString InstallationSettings::pathBeside(const QString& serverIniPath)
 {
     return QFileInfo(serverIniPath).absoluteDir().filePath(FileName);
+}
+
+QString InstallationSettings::adminPathBeside(const QString& settingsPath)
+{
+    return QFileInfo(settingsPath).absoluteDir().filePath(AdminFileName);
 }
 
 InstallationSettings InstallationSettings::load(const QString& path)
@@ -87,7 +95,48 @@ InstallationSettings InstallationSettings::load(const QString& path)
         std::max(0,
                  file.readInteger(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey),
                                   settings.serverCallTimeLimit));
+    if (!file.readString(QLatin1String(adminSection), QLatin1String(adminPasswordKey)).isEmpty())
+        qWarning("%s holds the server administrator's password, which every user can read: it is not used; "
+                 "move it to %s, readable by the administrators' group only",
+                 qPrintable(FileName), qPrintable(AdminFileName));
+    const QFileInfo admin(adminPathBeside(path));
+    if (admin.exists() && admin.isReadable()) {
+        const IniFile adminFile(admin.filePath());
+        settings.serverAdminUser =
+            adminFile.readString(QLatin1String(adminSection), QLatin1String(adminUserKey), settings.serverAdminUser);
+        settings.serverAdminPassword =
+            adminFile.readString(QLatin1String(adminSection), QLatin1String(adminPasswordKey));
+        settings.serverAdminRead = true;
+    }
     return settings;
+}
+
+void InstallationSettings::writeAdminFile(const QString& path, const QString& user, const QString& password)
+{
+    if (user.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\n')) || user.contains(QLatin1Char('\r'))
+        || password.contains(QLatin1Char('\r')))
+        throw OsError(QStringLiteral("Valeur sur plusieurs lignes refusée pour le compte administrateur"));
+    const QString content =
+        QStringLiteral("; The database server's administrator. Readable by the installation's administrators' group "
+                       "only (mode 0640).\n\n[%1]\n%2=%3\n%4=%5\n")
+            .arg(QLatin1String(adminSection), QLatin1String(adminUserKey), user, QLatin1String(adminPasswordKey),
+                 password);
+    QByteArray bytes;
+    try {
+        bytes = text::CodePage::toWindows1252(content);
+    } catch (const text::TextError& error) {
+        throw OsError(QStringLiteral("Compte administrateur impossible à écrire : %1").arg(error.message()));
+    }
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    // Private while it is written, then readable by the group the installation gives it.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    if (!file.commit())
+        throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    QFile::setPermissions(path, mode);
 }
 
 void InstallationSettings::writeFile(const QString& path, const InstallationSettings& settings)
@@ -130,6 +179,8 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
     if (!file.commit())
         throw OsError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (settings.hasServerAdminAccount())
+        writeAdminFile(adminPathBeside(path), settings.serverAdminUser, settings.serverAdminPassword);
 }
 
 QStringList InstallationSettings::trustedHosts() const

@@ -1,11 +1,14 @@
 #pragma once
 // The settings of one installation that the program must not hold itself: the
-// pre-login and administrator accounts' passwords, the pass phrases stored
-// passwords and files are enciphered with, the online-backup server, the web
-// addresses and the support address. Read from Tamro_Install.ini; the file is
-// written with mode 0600. No value of it is ever logged or shown. The small
-// programs and tamro-db read it too, so it builds as a library of its own
-// (core_installation) that needs only platform/os.
+// pre-login account's password, the pass phrases stored passwords and files
+// are enciphered with, the online-backup server, the web addresses and the
+// support address, read from Tamro_Install.ini, which every user's program
+// reads; and the server administrator's account, read from Tamro_Admin.ini
+// beside it, which only the installation's administrators' group may read
+// (mode 0640): where it cannot be read the password stays empty and what
+// needs it is skipped or asks for it. No value is ever logged or shown. The
+// small programs and tamro-db read them too, so this builds as a library of
+// its own (core_installation) that needs only platform/os.
 
 #include <QString>
 #include <QStringList>
@@ -13,18 +16,35 @@
 class InstallationSettings {
 public:
     static inline const QString FileName = QStringLiteral("Tamro_Install.ini");
+    static inline const QString AdminFileName = QStringLiteral("Tamro_Admin.ini");
 
     // The file beside the server ini file (Tamro_Server.ini).
     static QString pathBeside(const QString& serverIniPath);
-    // Raises os::OsError when the file does not exist.
+    // The administrator's file beside the installation file.
+    static QString adminPathBeside(const QString& settingsPath);
+    // Raises os::OsError when the file does not exist. The administrator's
+    // account comes from the file beside it when this user may read it; a
+    // password still left in the installation file is not taken.
     static InstallationSettings load(const QString& path);
-    // Writes a complete file (replacing any existing one) readable by its owner only.
+    // Writes a complete file (replacing any existing one) readable by its
+    // owner only, without the administrator's password; when the settings
+    // know his account, the administrator's file beside it too.
     static void writeFile(const QString& path, const InstallationSettings& settings);
+    // Writes the administrator's file, mode 0640: the installation gives it
+    // the group of its administrators.
+    static void writeAdminFile(const QString& path, const QString& user, const QString& password);
+
+    // Whether this program knows the administrator's account: his file was
+    // read (on the embedded engine his password may be empty), or his
+    // password was typed.
+    bool hasServerAdminAccount() const { return serverAdminRead || !serverAdminPassword.isEmpty(); }
 
     QString preLoginUser = QStringLiteral("USERPUBLIC");
     QString preLoginPassword;
     QString serverAdminUser = QStringLiteral("SYSDBA");
+    // Empty where this user may not read the administrator's file.
     QString serverAdminPassword;
+    bool serverAdminRead = false;
     QString passwordPassPhrase;
     QString filePassPhrase;
     QString legacyPasswordKey;

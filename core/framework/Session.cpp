@@ -47,6 +47,7 @@ void Session::clearUser()
     internetPassword.clear();
     proxyHost.clear();
     sessionNumber = 0;
+    loginToken.clear();
 }
 
 QString Session::extranetDigest(const QString& text)

@@ -36,6 +36,9 @@ public:
     QString internetPassword;
     QString proxyHost; // parameter ETH_PROXY_HOST
     qint64 sessionNumber = 0; // ID_SES of the journal's connection row
+    // The one-time token of the checked login, which the journal's connection
+    // and disconnection rows of this session need.
+    QString loginToken;
 
     // Sets the application folder and the resources folder that follows from it and N.
     void setApplicationFolder(const QString& folder);

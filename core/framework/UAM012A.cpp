@@ -42,7 +42,7 @@ const char* const UsersSql = "select NUM_CONS, NOM_CONS, PNOM_CONS from V_APP_LO
 // a matching pair gets the user's session values.
 const char* const PasswordCheckSql =
     "select O_MATCH, O_NOM_CONS, O_PNOM_CONS, O_NICKNAME_CONS, O_USER_EXTRANET_CONS, O_PASS_EXTRANET_CONS, "
-    "O_USER_INTERNET_CONS, O_PASS_INTERNET_CONS from P_APP_LOGIN_CHECK(:NUM_CONS, :PASS)";
+    "O_USER_INTERNET_CONS, O_PASS_INTERNET_CONS, O_TOKEN from P_APP_LOGIN_CHECK(:NUM_CONS, :PASS)";
 
 // The automatic login's outside pair, compared likewise.
 const char* const OutsideLoginSql = "select O_NUM_CONS, O_PASS_CONS from P_APP_LOGIN_OUTSIDE(:USER_RODUV, :PASS_RODUV)";
@@ -388,6 +388,7 @@ bool TFAM012A::checkStoredPassword(int numCons, const QString& storedPassword, U
             checked.PASS_EXTRANET_CONS = text(check, 5);
             checked.USER_INTERNET_CONS = text(check, 6);
             checked.PASS_INTERNET_CONS = text(check, 7);
+            checked.LOGIN_TOKEN = text(check, 8);
         }
     }
     transaction.commit();
@@ -410,6 +411,7 @@ void TFAM012A::SetSessionValues(const UserRow& user)
     session.internetPassword =
         user.PASS_INTERNET_CONS.isEmpty() ? QString() : GlobalFunction->DecodedPassText(user.PASS_INTERNET_CONS);
     session.proxyHost = GlobalFunction->GetParam(QStringLiteral("ETH_PROXY_HOST"));
+    session.loginToken = user.LOGIN_TOKEN;
 }
 
 void TFAM012A::cbBaseCloseUp()

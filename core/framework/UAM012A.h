@@ -87,6 +87,8 @@ public:
         QString PASS_INTERNET_CONS;
         QString USER_RODUV_CONS;
         QString PASS_RODUV_CONS;
+        // Given by a matching password check, for the session's journal rows.
+        QString LOGIN_TOKEN;
         QString CALC_FULL_NOM_CONS() const { return NOM_CONS + QLatin1Char(' ') + PNOM_CONS; }
     };
     const QList<UserRow>& users() const { return mUsers; }

@@ -615,10 +615,18 @@ QStringList TGlobalFunction::administratorParams(bool withCharacterSet)
 
 std::unique_ptr<db::Database> TGlobalFunction::connectAsAdministrator(bool withCharacterSet) const
 {
+    InstallationSettings& installation = Session::current().installation;
+    const bool typedNow = !administratorAvailable() && askServerAdministratorPassword();
     auto admin = std::make_unique<db::Database>();
     admin->setDatabaseName(DBBrelac->databaseName());
     admin->setParams(administratorParams(withCharacterSet));
-    admin->connect();
+    try {
+        admin->connect();
+    } catch (const db::DatabaseError&) {
+        if (typedNow)
+            installation.serverAdminPassword.clear();
+        throw;
+    }
     return admin;
 }
 
@@ -729,7 +737,31 @@ void TGlobalFunction::DeleteUser(const QString& mUserName)
     services.detach();
 }
 
-void TGlobalFunction::AlterUsersFB(bool ForceModify, int /*UserModified*/)
+QString TGlobalFunction::administratorPasswordPrompt(const QString& user)
+{
+    return QStringLiteral("Les comptes du serveur de bases de données suivent les utilisateurs : mot de passe de "
+                          "l'administrateur du serveur (%1) ?")
+        .arg(user);
+}
+
+bool TGlobalFunction::administratorAvailable() const
+{
+    return Session::current().installation.hasServerAdminAccount()
+        || db::Services::hostPart(DBBrelac->databaseName()).isEmpty();
+}
+
+bool TGlobalFunction::askServerAdministratorPassword()
+{
+    InstallationSettings& installation = Session::current().installation;
+    const std::optional<QString> typed = ui::messages().input(
+        AdministratorPasswordTitle, administratorPasswordPrompt(installation.serverAdminUser), QString(), true);
+    if (!typed || typed->isEmpty())
+        return false;
+    installation.serverAdminPassword = *typed;
+    return true;
+}
+
+void TGlobalFunction::AlterUsersFB(bool ForceModify, int UserModified)
 {
     struct UserRow {
         QString nickname;
@@ -737,8 +769,25 @@ void TGlobalFunction::AlterUsersFB(bool ForceModify, int /*UserModified*/)
         QString firstName;
         QString storedPassword;
     };
+    InstallationSettings& installation = Session::current().installation;
+    bool typedNow = false;
+    if (!administratorAvailable()) {
+        typedNow = UserModified >= 0 && askServerAdministratorPassword();
+        if (!typedNow) {
+            qInfo("Comptes du serveur non synchronisés : le mot de passe de l'administrateur du serveur n'est pas "
+                  "lisible par ce compte");
+            return;
+        }
+    }
     QList<TUtilisateur> registered;
-    GetRegisteredUsers(registered);
+    try {
+        GetRegisteredUsers(registered);
+    } catch (const db::DatabaseError&) {
+        // A password typed wrong is not kept for the next time.
+        if (typedNow)
+            installation.serverAdminPassword.clear();
+        throw;
+    }
 
     // The users' passwords are read as the administrator who makes their
     // accounts: the pre-login account, under which this runs at login, may

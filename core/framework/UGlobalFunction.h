@@ -97,8 +97,21 @@ public:
     // Converts the passwords stored by earlier versions (ENCODED_CONS not 2).
     void ReencodeUsersPass();
 
-    // ---- server accounts (administrator of Tamro_Install.ini)
+    // ---- server accounts (administrator of Tamro_Admin.ini)
+    // Keeps the server's accounts in step with the users table. It needs the
+    // server administrator's password, which only the administrators' group
+    // may read: without it the login's synchronisation (UserModified < 0) is
+    // skipped, and the users form's (the user saved) asks the administrator
+    // to type it; typed wrong or cancelled, nothing is synchronised.
     void AlterUsersFB(bool ForceModify, int UserModified);
+    // Asks for the administrator's password; false when none was typed.
+    static bool askServerAdministratorPassword();
+    // Whether the administrator's account can be used without asking: his
+    // file was read, his password typed, or the database is a local file
+    // (the embedded engine checks no password).
+    bool administratorAvailable() const;
+    static inline const QString AdministratorPasswordTitle = QStringLiteral("Administrateur du serveur");
+    static QString administratorPasswordPrompt(const QString& user);
     void GetRegisteredUsers(QList<TUtilisateur>& list);
     void CreateUser(const QString& mUserName, const QString& mFirstName, const QString& mLastName,
                     const QString& mPassWord);
@@ -107,7 +120,9 @@ public:
     void DeleteUser(const QString& mUserName);
     // A new attachment to the application's database under the installation's
     // administrator account (with the application's character set when asked):
-    // for the account synchronisation and the structure changes.
+    // for the account synchronisation and the structure changes. Where this
+    // workstation cannot read his password, the administrator is asked for
+    // it; one refused by the server is not kept.
     std::unique_ptr<db::Database> connectAsAdministrator(bool withCharacterSet) const;
     // The parameter lines of that attachment, for a connection made elsewhere (a worker's).
     static QStringList administratorParams(bool withCharacterSet);

@@ -11,7 +11,7 @@ namespace {
 // run although it may not write the journal itself.
 const char* const InsertRowSql =
     "select O_ID_SES from P_APP_SESSION_ROW(:ID_LOG_SES, :NUM_CONS_SES, :NOM_CONS_SES, :TYPE_SES, :LIBELLE_SES, "
-    ":FIN_SES)";
+    ":FIN_SES, :TOKEN)";
 
 // QAlReadyLog: the open sessions of a user.
 const char* const OpenSessionsSql = "select DEB.ID_SES from APP_SESSION DEB "
@@ -27,7 +27,7 @@ const char* const KillFlagSql = "select O_KILLED from P_APP_SESSION_KILLED(:ID_S
 } // namespace
 
 qint64 TSessionJournal::insertRow(const QString& type, int userNumber, const QString& fullName, const QString& label,
-                                  const QVariant& endOf)
+                                  const QVariant& endOf, const QString& loginToken)
 {
     db::Transaction transaction(mDatabase);
     transaction.start();
@@ -41,6 +41,7 @@ qint64 TSessionJournal::insertRow(const QString& type, int userNumber, const QSt
         insert.setParam(QStringLiteral("TYPE_SES"), type);
         insert.setParam(QStringLiteral("LIBELLE_SES"), label);
         insert.setParam(QStringLiteral("FIN_SES"), endOf);
+        insert.setParam(QStringLiteral("TOKEN"), loginToken.isEmpty() ? QVariant() : QVariant(loginToken));
         insert.execute();
         if (insert.fetch())
             id = insert.value(0).toLongLong();
@@ -49,20 +50,21 @@ qint64 TSessionJournal::insertRow(const QString& type, int userNumber, const QSt
     return id;
 }
 
-qint64 TSessionJournal::writeConnection(int userNumber, const QString& fullName)
+qint64 TSessionJournal::writeConnection(int userNumber, const QString& fullName, const QString& loginToken)
 {
-    return insertRow(QStringLiteral("O"), userNumber, fullName, ConnectionLabel, QVariant());
+    return insertRow(QStringLiteral("O"), userNumber, fullName, ConnectionLabel, QVariant(), loginToken);
 }
 
-qint64 TSessionJournal::writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber)
+qint64 TSessionJournal::writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber,
+                                           const QString& loginToken)
 {
     return insertRow(QStringLiteral("F"), userNumber, fullName, DisconnectionLabel,
-                     sessionNumber ? QVariant(sessionNumber) : QVariant());
+                     sessionNumber ? QVariant(sessionNumber) : QVariant(), loginToken);
 }
 
 qint64 TSessionJournal::writeFailedPassword(int userNumber, const QString& fullName)
 {
-    return insertRow(QStringLiteral("E"), userNumber, fullName, FailedPasswordLabel, QVariant());
+    return insertRow(QStringLiteral("E"), userNumber, fullName, FailedPasswordLabel, QVariant(), QString());
 }
 
 QList<qint64> TSessionJournal::openSessions(int userNumber)

@@ -22,9 +22,12 @@ public:
     static inline const QString FailedPasswordLabel = QStringLiteral("Echec mot de passe");
     static inline const QString ForcedDisconnectionLabel = QStringLiteral("Deconnexion forcée");
 
-    // Each returns the new row's ID_SES.
-    qint64 writeConnection(int userNumber, const QString& fullName);
-    qint64 writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber);
+    // Each returns the new row's ID_SES. The connection row needs the token
+    // that the user's password check has just returned (Session::loginToken),
+    // the disconnection row the same token and the connection's number: the
+    // server refuses them otherwise, so nobody writes another user's rows.
+    qint64 writeConnection(int userNumber, const QString& fullName, const QString& loginToken);
+    qint64 writeDisconnection(int userNumber, const QString& fullName, qint64 sessionNumber, const QString& loginToken);
     qint64 writeFailedPassword(int userNumber, const QString& fullName);
 
     // ID_SES of the 'O' rows of the user that no 'F' row closes (a logged-in
@@ -41,7 +44,7 @@ public:
 
 private:
     qint64 insertRow(const QString& type, int userNumber, const QString& fullName, const QString& label,
-                     const QVariant& endOf);
+                     const QVariant& endOf, const QString& loginToken);
 
     db::Database* mDatabase;
 };

@@ -166,11 +166,12 @@ TEST_F(ServerRecordLocks, PreLoginAccountSeesOnlyWhatTheLoginReads)
     EXPECT_EQ(version.value(0).toString(), QStringLiteral("420"));
     version.close();
 
-    // The connection row is written before the user's own account takes over,
-    // through the journal's procedure; the users are read without their passwords.
+    // The login's rows are written before the user's own account takes over,
+    // through the journal's procedure (a refused password needs no checked
+    // login); the users are read without their passwords.
     db::Statement journal(database.get(), &transaction);
     journal.prepare(QStringLiteral(
-        "select O_ID_SES from P_APP_SESSION_ROW('Tamro', 2, 'Claire MARTIN', 'O', 'Connexion Tamro', null)"));
+        "select O_ID_SES from P_APP_SESSION_ROW('Tamro', 2, 'Claire MARTIN', 'E', 'Echec mot de passe', null, null)"));
     EXPECT_NO_THROW(journal.execute());
     EXPECT_TRUE(journal.fetch());
     journal.close();

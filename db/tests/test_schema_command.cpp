@@ -91,6 +91,16 @@ TEST(SchemaCommand, CreateDemoAndVersionSucceed)
     EXPECT_TRUE(version.out.contains(QStringLiteral("Scripts à appliquer : aucun"))) << version.out.toStdString();
 }
 
+TEST(SchemaCommand, HelpPrintsTheUsageOnTheOutputAndSucceeds)
+{
+    for (const char* help : {"--help", "-h"}) {
+        const CommandRun run = runCommand({QString::fromLatin1(help)});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage : tamro-db create"))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
 TEST(SchemaCommand, FailuresAnswerOneWithAFrenchMessage)
 {
     const QString folder = testdb::TestDatabaseTemplate::folder();

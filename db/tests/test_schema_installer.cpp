@@ -113,6 +113,56 @@ TEST(SchemaInstaller, UpgradeRefusesADatabaseInUseAndGoesOnOnceItIsFree)
     EXPECT_TRUE(tool.upgrade(path).isEmpty());
 }
 
+// A database set up before the first launch was recorded gets the record
+// when it already has users: its first launch may never run again.
+TEST(SchemaInstaller, AnUpgradedDatabaseInUseRecordsItsFirstLaunchAsDone)
+{
+    const QString shipped = QDir(SchemaScripts::findRootFolder()).filePath(QStringLiteral("schema"));
+    const QString flagScript = QStringLiteral("059-prelogin-limits.sql");
+    const struct {
+        const char* what;
+        const char* before; // run before the upgrade
+        int flags;
+    } cases[] = {
+        {"a database with an adviser who has no password",
+         "insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) values (2, 'MARTIN', 'Claire')", 1},
+        {"a database without users", nullptr, 0},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QTemporaryDir scripts;
+        QDir(scripts.path()).mkpath(QStringLiteral("schema"));
+        for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            if (name < flagScript)
+                ASSERT_TRUE(
+                    QFile::copy(QDir(shipped).filePath(name), scripts.filePath(QStringLiteral("schema/") + name)));
+        AdminAccount account;
+        account.user = QStringLiteral("SYSDBA");
+        SchemaInstaller tool(SchemaScripts(scripts.path()), account);
+        const QString path = QDir(testdb::TestDatabaseTemplate::folder()).filePath(QStringLiteral("before-flag.fdb"));
+        QFile::remove(path);
+        tool.create(path);
+        if (testCase.before) {
+            auto database = EmbeddedTestDatabase::connect(path);
+            db::Transaction transaction(database.get());
+            db::Statement statement(database.get(), &transaction);
+            statement.prepare(QString::fromLatin1(testCase.before));
+            statement.execute();
+            statement.close();
+            transaction.commit();
+        }
+        ASSERT_TRUE(
+            QFile::copy(QDir(shipped).filePath(flagScript), scripts.filePath(QStringLiteral("schema/") + flagScript)));
+        EXPECT_TRUE(tool.upgrade(path).contains(QStringLiteral("schema/") + flagScript));
+        auto database = EmbeddedTestDatabase::connect(path);
+        EXPECT_EQ(scalar(*database, QStringLiteral("select count(*) from APP_FIRST_LAUNCH")).toInt(), testCase.flags);
+        EXPECT_EQ(scalar(*database, QStringLiteral("select O_OPEN from P_APP_FIRST_LAUNCH_OPEN")).toInt(),
+                  testCase.flags ? 0 : 1);
+        database.reset();
+        QFile::remove(path);
+    }
+}
+
 // What the rest of the application reads before anything else.
 TEST(ApplicationSchema, HoldsTheRowsTheStartUpReads)
 {

@@ -1,5 +1,8 @@
 #include "db/tool/admin_account.h"
 
+#include "core/framework/InstallationSettings.h"
+
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 AdminAccount AdminAccount::fromEnvironment()
@@ -8,6 +11,20 @@ AdminAccount AdminAccount::fromEnvironment()
     AdminAccount account;
     account.user = environment.value(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     account.password = environment.value(QStringLiteral("ISC_PASSWORD"));
+    if (environment.contains(QStringLiteral("ISC_PASSWORD")))
+        return account;
+    // Else the installation's administrators' file, when this account may read it.
+    const QString installation = environment.value(QStringLiteral("TAMRO_INSTALL_INI"));
+    if (installation.isEmpty() || !QFileInfo(installation).exists())
+        return account;
+    const QFileInfo admin(InstallationSettings::adminPathBeside(installation));
+    if (!admin.isReadable())
+        return account;
+    const InstallationSettings settings = InstallationSettings::load(installation);
+    if (settings.hasServerAdminAccount()) {
+        account.user = environment.value(QStringLiteral("ISC_USER"), settings.serverAdminUser);
+        account.password = settings.serverAdminPassword;
+    }
     return account;
 }
 

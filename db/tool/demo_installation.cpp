@@ -7,6 +7,7 @@
 #include "platform/db/services.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/os/ini_file.h"
 #include "platform/os/os_error.h"
 #include "platform/text/code_page.h"
 
@@ -44,12 +45,23 @@ InstallationSettings DemoInstallation::prepare(const QString& settingsPath, cons
                                                const AdminAccount& account)
 {
     try {
-        if (QFile::exists(settingsPath))
+        // The administrator's account goes to its own file, which the demo's
+        // user may read: an installation made by an earlier version gets it
+        // from tamro-db's account, and its installation file loses the
+        // password it held.
+        const bool exists = QFile::exists(settingsPath);
+        if (exists && QFile::exists(InstallationSettings::adminPathBeside(settingsPath)))
             return InstallationSettings::load(settingsPath);
-        InstallationSettings settings = InstallationSettings::load(templatePath);
-        settings.preLoginPassword = randomPassword();
+        InstallationSettings settings = InstallationSettings::load(exists ? settingsPath : templatePath);
+        if (!exists)
+            settings.preLoginPassword = randomPassword();
         settings.serverAdminUser = account.user;
         settings.serverAdminPassword = account.password;
+        // Without a password of tamro-db's own, the one the earlier file held moves.
+        if (exists && account.password.isEmpty())
+            settings.serverAdminPassword =
+                os::IniFile(settingsPath).readString(QStringLiteral("SERVER_ADMIN"), QStringLiteral("Password"));
+        settings.serverAdminRead = true;
         InstallationSettings::writeFile(settingsPath, settings);
         return settings;
     } catch (const os::OsError& error) {

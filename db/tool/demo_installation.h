@@ -1,9 +1,10 @@
 #pragma once
 // What the demonstration needs besides its rows: the installation settings
 // file Tamro_Install.ini (made from the shipped template when the
-// installation has none, with a pre-login password of its own and the
-// administrator account of tamro-db) and the users' passwords, enciphered
-// with the installation's pass phrase as the login compares them.
+// installation has none, with a pre-login password of its own), the
+// administrator's file Tamro_Admin.ini beside it (tamro-db's account) and the
+// users' passwords, enciphered with the installation's pass phrase as the
+// login compares them.
 
 #include "db/tool/admin_account.h"
 

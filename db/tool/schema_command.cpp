@@ -34,18 +34,30 @@ SchemaCommand::SchemaCommand(SchemaScripts scripts, QTextStream& out, QTextStrea
 
 void SchemaCommand::usage()
 {
-    m_err << "Usage : tamro-db create CHEMIN|SERVEUR:CHEMIN   crée la base et applique le schéma\n"
-             "        tamro-db upgrade CHEMIN                 applique les scripts manquants\n"
-             "        tamro-db demo CHEMIN                    charge les données de démonstration\n"
-             "        tamro-db version CHEMIN                 affiche la version du schéma\n"
-             "Le compte administrateur est lu dans ISC_USER et ISC_PASSWORD.\n";
-    m_err.flush();
+    usage(m_err);
+}
+
+void SchemaCommand::usage(QTextStream& stream)
+{
+    stream << "Usage : tamro-db create CHEMIN|SERVEUR:CHEMIN   crée la base et applique le schéma\n"
+              "        tamro-db upgrade CHEMIN                 applique les scripts manquants\n"
+              "        tamro-db demo CHEMIN                    charge les données de démonstration\n"
+              "        tamro-db version CHEMIN                 affiche la version du schéma\n"
+              "Le compte administrateur est lu dans ISC_USER et ISC_PASSWORD, sinon dans Tamro_Admin.ini à côté\n"
+              "de TAMRO_INSTALL_INI.\n";
+    stream.flush();
 }
 
 int SchemaCommand::run(const QStringList& arguments)
 {
     static const QStringList commands = {QStringLiteral("create"), QStringLiteral("upgrade"), QStringLiteral("demo"),
                                          QStringLiteral("version")};
+    // Asked for, the usage is the answer: on the output, and no failure.
+    if (arguments.size() == 1
+        && (arguments.at(0) == QLatin1String("--help") || arguments.at(0) == QLatin1String("-h"))) {
+        usage(m_out);
+        return 0;
+    }
     if (arguments.size() != 2 || !commands.contains(arguments.at(0)) || arguments.at(1).isEmpty()) {
         if (!arguments.isEmpty() && !commands.contains(arguments.at(0)))
             m_err << "Erreur : commande inconnue « " << arguments.at(0) << " »\n";

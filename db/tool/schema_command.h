@@ -23,6 +23,7 @@ public:
 
 private:
     void usage();
+    void usage(QTextStream& stream);
     int execute(const QString& command, const QString& path);
     void runInstallerStep(SchemaInstaller& installer, const std::function<void()>& step);
     // The installation settings file and the demonstration users' passwords.

@@ -24,6 +24,9 @@ ShellEnvironment::ShellEnvironment()
     session.installation.passwordPassPhrase = QStringLiteral("shell-test-phrase");
     session.installation.filePassPhrase = QStringLiteral("SHELLFILES");
     session.installation.legacyPasswordKey = QStringLiteral("shelllegacy");
+    // As on the demo installation: the administrators' file is readable, and
+    // the embedded engine checks no password.
+    session.installation.serverAdminRead = true;
     databasePath = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
 
     serverIni = std::make_unique<os::IniFile>(folder.filePath(QStringLiteral("Tamro_Server.ini")));

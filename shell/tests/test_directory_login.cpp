@@ -153,12 +153,39 @@ TEST_F(DirectoryLoginTest, EmptyPasswordIsRefusedWithoutAskingTheDirectory)
     EXPECT_EQ(env.value("select PASS_CONS from GEN_CONSEILLER where NUM_CONS = 1").toString(), before);
 }
 
-TEST_F(DirectoryLoginTest, SupervisorKeepsHisNamesAndGetsTheDirectoryUid)
+TEST_F(DirectoryLoginTest, SupervisorLogsInOnlyWithHisOwnPasswordAndKeepsHisRow)
 {
+    Session::current().clearUser();
+    // The directory's word never gives him a password: with another one he is told why.
+    const QString before = env.value("select PASS_CONS from GEN_CONSEILLER where NUM_CONS = 1").toString();
+    EXPECT_FALSE(check("superv", "directory-secret"));
+    EXPECT_EQ(progress.last(), TDirectoryLogin::PrivilegedUserText);
+    EXPECT_EQ(env.value("select PASS_CONS from GEN_CONSEILLER where NUM_CONS = 1").toString(), before);
+    EXPECT_EQ(Session::current().userNumber, 0);
+
+    // With the application's password the directory's, he logs in and his row stays as it was.
+    env.execute("update GEN_CONSEILLER set PASS_CONS = ? where NUM_CONS = 1",
+                {QString::fromLatin1(env.functions->EncodedPass(QStringLiteral("directory-secret")))});
     ASSERT_TRUE(check("superv", "directory-secret")) << progress.join('\n').toStdString();
     EXPECT_EQ(env.value("select NOM_CONS || '|' || PNOM_CONS || '|' || UID_CONS from GEN_CONSEILLER where NUM_CONS = 1")
                   .toString(),
-              "SUPERVISEUR|Tamro|superv");
+              "SUPERVISEUR|Tamro|SUPERV");
+    EXPECT_EQ(Session::current().userNumber, 1);
+    EXPECT_FALSE(Session::current().loginToken.isEmpty());
+}
+
+TEST_F(DirectoryLoginTest, ARowWithAPasswordOfItsOwnIsNotTakenOverByItsNames)
+{
+    // Claire of the directory (cmartin) is refused the group; a namesake in it is not the demo's Claire.
+    directoryExecute("update GEN_CONSEILLER set GROUPS_CONS = 'Tamro' where NUM_CONS = 12");
+    env.execute("update GEN_CONSEILLER set PASS_CONS = ?, ENCODED_CONS = 2 where NUM_CONS = 2",
+                {QString::fromLatin1(env.functions->EncodedPass(QStringLiteral("own")))});
+    EXPECT_FALSE(check("cmartin", "directory-secret"));
+    EXPECT_EQ(progress.last(), TDirectoryLogin::TakenRowText);
+    EXPECT_EQ(
+        env.functions->DecodedPassText(env.value("select PASS_CONS from GEN_CONSEILLER where NUM_CONS = 2").toString()),
+        "own");
+    EXPECT_TRUE(env.value("select UID_CONS from GEN_CONSEILLER where NUM_CONS = 2").isNull());
 }
 
 TEST_F(DirectoryLoginTest, WindowsDomainBindsWithTheAccountName)

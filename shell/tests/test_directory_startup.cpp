@@ -99,14 +99,19 @@ protected:
 
 TEST_F(DirectoryStartupTest, RefusedPasswordAsksAgainThenLogsInAndKeepsTheUserName)
 {
+    // An adviser's record the administrator linked to the directory identity
+    // in the users form (a row with a password of its own is never taken
+    // over by its names).
+    env.execute("update GEN_CONSEILLER set UID_CONS = 'CMARTIN' where NUM_CONS = 3");
     window.setArguments({"Tamro_Core", "APPLIPATH=" + env.folder.path() + "/"});
     attempts = {"faux", "annuaire"};
     ASSERT_TRUE(window.FormShow()) << env.recorder.lastText().toStdString();
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(modes, (QList<bool>{true, true}));
     EXPECT_EQ(env.recorder.lastText(), "Utilisateur ou mot de passe incorrect !");
-    EXPECT_EQ(Session::current().userNumber, 2); // the existing MARTIN Claire, found by her names
-    EXPECT_EQ(env.value("select UID_CONS from GEN_CONSEILLER where NUM_CONS = 2").toString(), "cmartin");
+    EXPECT_EQ(Session::current().userNumber, 3);
+    EXPECT_EQ(env.value("select UID_CONS || '|' || NOM_CONS from GEN_CONSEILLER where NUM_CONS = 3").toString(),
+              "cmartin|MARTIN");
     QFile saved(TFAM012A::ldapUserFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "cmartin\n");

@@ -276,6 +276,27 @@ TEST_F(FirstLaunchTest, ARefusedServerAccountStillCompletesTheWizardAndSaysWhy)
     EXPECT_TRUE(serverIni->readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(databaseNumber), false));
 }
 
+TEST_F(FirstLaunchTest, WithoutTheAdministratorsFileTheWizardAsksForHisPasswordToMakeTheAccount)
+{
+    Session::current().installation.serverAdminPassword.clear();
+    recorder.inputAnswers = {server->settings().adminPassword};
+    recorder.answers = {ui::MessageAnswer::No};
+    const auto outcome =
+        TFirstLaunchStep::run(*functions, *serverIni, databaseNumber, nullptr, [this](TFFirstLaunch& wizard) {
+            wizard.show();
+            fillToTheEnd(wizard);
+            EXPECT_NO_THROW(wizard.btFinishClick());
+            return wizard.result();
+        });
+    ASSERT_EQ(outcome, TFirstLaunchStep::Outcome::Continue);
+    ASSERT_EQ(recorder.prompts.size(), 1);
+    EXPECT_EQ(recorder.prompts.first(),
+              TGlobalFunction::administratorPasswordPrompt(Session::current().installation.serverAdminUser));
+    const int user = adminValue(QStringLiteral("select NUM_CONS from GEN_CONSEILLER")).toInt();
+    EXPECT_NO_THROW(
+        server->connect(Session::accountPrefix(databaseNumber) + QString::number(user), QStringLiteral("s3cret"), {}));
+}
+
 TEST_F(FirstLaunchTest, CompletionMakesTheSupervisorAndThenClosesTheWayBehindIt)
 {
     recorder.answers = {ui::MessageAnswer::No}; // the closing question: no automatic updates
@@ -363,6 +384,42 @@ TEST_F(FirstLaunchTest, CompletionMakesTheSupervisorAndThenClosesTheWayBehindIt)
               TFirstLaunchStep::Outcome::Continue);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(otherIni.readBool(QStringLiteral("SERVER"), QStringLiteral("AL%1").arg(databaseNumber), false));
+}
+
+TEST_F(FirstLaunchTest, TheFirstLaunchHappensOncePerDatabaseWhateverTheUsersLeftBehind)
+{
+    const QString firstLaunch = QStringLiteral(
+        "select O_NUM_CONS from P_APP_FIRST_LAUNCH(?, null, null, null, null, null, null, null, null, ?, ?, ?, null, "
+        "null, ?)");
+    const QString open = QStringLiteral("select O_OPEN from P_APP_FIRST_LAUNCH_OPEN");
+    const struct {
+        const char* what;
+        const char* before; // run as the administrator before the call
+        bool accepted;
+    } cases[] = {
+        {"on the new database", nullptr, true},
+        {"a second time", nullptr, false},
+        {"after the users' passwords are cleared", "update GEN_CONSEILLER set PASS_CONS = null", false},
+        {"after every user is deleted", "delete from GEN_CONSEILLER", false},
+    };
+    int call = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        if (testCase.before)
+            testdb::execute(*admin, QLatin1String(testCase.before));
+        EXPECT_EQ(testdb::firstValue(*functions->DBBrelac, open).toInt(), testCase.accepted ? 1 : 0);
+        const QString surname = QStringLiteral("SUPERVISEUR%1").arg(++call);
+        const long error = publicError(firstLaunch,
+                                       {QStringLiteral("Organisation"), surname, QStringLiteral("Marc"),
+                                        QStringLiteral("stored"), databaseNumber});
+        EXPECT_EQ(error == 0, testCase.accepted) << error;
+        EXPECT_EQ(
+            adminValue(QStringLiteral("select count(*) from GEN_CONSEILLER where NOM_CONS = ?"), {surname}).toInt(),
+            testCase.accepted ? 1 : 0);
+        EXPECT_EQ(testdb::firstValue(*functions->DBBrelac, open).toInt(), 0);
+    }
+    EXPECT_EQ(adminValue(QStringLiteral("select count(*) from APP_FIRST_LAUNCH")).toInt(), 1);
+    EXPECT_EQ(adminValue(QStringLiteral("select count(*) from LIA_CONS_GRP where NUM_GRP_LIA = 1")).toInt(), 0);
 }
 
 } // namespace

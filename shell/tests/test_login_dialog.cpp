@@ -150,11 +150,19 @@ TEST_F(LoginDialogTest, RememberedUserIsSelectedWithHisPassword)
 TEST_F(LoginDialogTest, SuccessfulLoginTakesOverTheUsersOpenSessions)
 {
     TSessionJournal journal(env.functions->DBBrelac);
-    const qint64 first = journal.writeConnection(2, "Claire MARTIN");
-    const qint64 second = journal.writeConnection(2, "Claire MARTIN");
-    const qint64 closed = journal.writeConnection(2, "Claire MARTIN");
-    journal.writeDisconnection(2, "Claire MARTIN", closed);
-    const qint64 other = journal.writeConnection(3, "Yann LE BRETON");
+    // Each connection row needs the token of a checked login, as each program's start-up has.
+    const auto token = [this](int user) {
+        return env
+            .value("select O_TOKEN from P_APP_LOGIN_CHECK(?, ?)",
+                   {user, QString::fromLatin1(env.functions->EncodedPass(ShellEnvironment::DemoPassword))})
+            .toString();
+    };
+    const qint64 first = journal.writeConnection(2, "Claire MARTIN", token(2));
+    const qint64 second = journal.writeConnection(2, "Claire MARTIN", token(2));
+    const QString closedToken = token(2);
+    const qint64 closed = journal.writeConnection(2, "Claire MARTIN", closedToken);
+    journal.writeDisconnection(2, "Claire MARTIN", closed, closedToken);
+    const qint64 other = journal.writeConnection(3, "Yann LE BRETON", token(3));
 
     auto dialog = makeDialog();
     showAndSettle(*dialog);

@@ -1,3 +1,4 @@
+#include "tools/common/program_start.h"
 #include "tools/dornel/UMain.h"
 
 #include <QApplication>
@@ -5,6 +6,10 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto code = ProgramStart::check(
+            argc, argv, QString(),
+            QStringLiteral("Assistant qui prépare le support d'installation d'un poste client, sur le bureau.")))
+        return *code;
     QApplication application(argc, argv);
     TMain wizard(TMediumBuilder(QCoreApplication::applicationDirPath(), TServerIdentity::OfThisMachine()),
                  QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));

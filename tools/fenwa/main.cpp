@@ -1,3 +1,4 @@
+#include "tools/common/program_start.h"
 #include "tools/common/run_on_show_dialog.h"
 #include "tools/common/utility_settings.h"
 #include "tools/fenwa/UFenwa.h"
@@ -10,6 +11,11 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto code = ProgramStart::check(
+            argc, argv, QString(),
+            QStringLiteral("Supprime du serveur de bases de données les comptes TAM_ des utilisateurs, en tant "
+                           "qu'administrateur de Tamro_Admin.ini (code 0 : fait, 1 : échec, 3 : pas d'affichage).")))
+        return *code;
     QApplication application(argc, argv);
     const QString folder = QCoreApplication::applicationDirPath();
     // Database 0 may be the installation's local file, shared with the application.

@@ -1,3 +1,4 @@
+#include "tools/common/program_start.h"
 #include "tools/launcher/ULaunch.h"
 #include "tools/launcher/system_core_process_control.h"
 
@@ -5,6 +6,11 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto code = ProgramStart::check(
+            argc, argv, QStringLiteral("[/restart] [ARGUMENTS…]"),
+            QStringLiteral("Démarre l'application Tamro_Core de ce dossier et lui passe ses arguments (par exemple "
+                           "LOGIN utilisateur motdepasse) ; /restart attend d'abord la fin de celle qui tourne.")))
+        return *code;
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tamro"));
     SystemCoreProcessControl processes;

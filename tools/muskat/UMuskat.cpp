@@ -71,7 +71,9 @@ void TMuskatImporter::Run()
 {
     const QString iniPath = FindServerIni(mProgramFolder);
     if (iniPath.isEmpty()) {
-        mSink.error(kIniNotFoundMessage);
+        // The file's place, so whoever installs the program sees where it must be.
+        mSink.error(kIniNotFoundMessage + QStringLiteral(" : ")
+                    + QDir(mProgramFolder).filePath(QStringLiteral("Appli/System/Core/Tamro_Server.ini")));
         return;
     }
     const QStringList files = DomainFiles(mProgramFolder);

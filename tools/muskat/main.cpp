@@ -1,3 +1,4 @@
+#include "tools/common/program_start.h"
 #include "tools/muskat/MuskatDatabaseRunner.h"
 #include "tools/muskat/UMainMuskat.h"
 #include "tools/muskat/UMuskat.h"
@@ -8,6 +9,11 @@
 
 int main(int argc, char* argv[])
 {
+    if (const auto code = ProgramStart::check(
+            argc, argv, QString(),
+            QStringLiteral("Importe les domaines d'analyse DOM_*.xml de son dossier dans chaque base de "
+                           "Appli/System/Core/Tamro_Server.ini.")))
+        return *code;
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(TFMainMuskat::kApplicationTitle);
     const QString folder = QCoreApplication::applicationDirPath();

@@ -1,3 +1,4 @@
+#include "tools/common/program_start.h"
 #include "tools/ruo_maintenance/UMainMaintenance.h"
 #include "tools/ruo_maintenance/maintenance_command.h"
 
@@ -16,6 +17,12 @@ int main(int argc, char* argv[])
         db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
         return TMaintenanceCommand(QCoreApplication::applicationDirPath()).Run(QString::fromLocal8Bit(argv[1]));
     }
+    if (const auto code = ProgramStart::check(
+            argc, argv, QStringLiteral("[ACTIF|INACTIF]"),
+            QStringLiteral("Sans argument, ouvre la fenêtre de maintenance de la base de Appli/System/Core/"
+                           "RUO_Server.ini ; ACTIF ou INACTIF met la base en maintenance ou l'en sort, sans fenêtre "
+                           "(code 0 : fait, 1 : échec).")))
+        return *code;
     QApplication application(argc, argv);
     db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("RUO Maintenance"));

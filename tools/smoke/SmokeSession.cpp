@@ -16,8 +16,11 @@
 
 namespace {
 
-const char* const FirstUserSql = "select first 1 NUM_CONS, PNOM_CONS, NOM_CONS, NICKNAME_CONS from GEN_CONSEILLER "
-                                 "where VISU_LOGGIN_CONS = 1 order by NUM_CONS";
+const char* const FirstUserSql = "select first 1 NUM_CONS, PNOM_CONS, NOM_CONS, NICKNAME_CONS, PASS_CONS "
+                                 "from GEN_CONSEILLER where VISU_LOGGIN_CONS = 1 order by NUM_CONS";
+
+// The user's own password check, which gives the token his journal rows need.
+const char* const LoginTokenSql = "select O_TOKEN from P_APP_LOGIN_CHECK(:NUM_CONS, :PASS)";
 
 // Lists open their records through the main window's openers, as in Tamro_Core.
 class SmokeMainWindow : public TStandInMainWindow {
@@ -50,8 +53,13 @@ SmokeSession::SmokeSession(const QString& database, const QString& user, const Q
     if (mConnected) {
         takeFirstUser();
         Session& session = Session::current();
-        session.sessionNumber =
-            TSessionJournal(mFunctions->DBBrelac).writeConnection(session.userNumber, session.userFullName);
+        try {
+            session.sessionNumber = TSessionJournal(mFunctions->DBBrelac)
+                                        .writeConnection(session.userNumber, session.userFullName, session.loginToken);
+        } catch (const db::DatabaseError& error) {
+            // A user without a password has no checked login, hence no journal row: the windows open all the same.
+            qWarning("Ligne de connexion non écrite : %s", error.what());
+        }
     }
     mMainWindow->setObjectName(QStringLiteral("FMainRUO"));
     mMainWindow->setLockDatabase(mConnected ? mFunctions->DBBrelac : nullptr, Session::current().userNumber);
@@ -70,10 +78,11 @@ SmokeSession::~SmokeSession()
     }
     mMainWindow.reset();
     Session& session = Session::current();
-    if (mConnected) {
+    if (mConnected && session.sessionNumber) {
         try {
             TSessionJournal(mFunctions->DBBrelac)
-                .writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber);
+                .writeDisconnection(session.userNumber, session.userFullName, session.sessionNumber,
+                                    session.loginToken);
         } catch (const db::DatabaseError&) {
             // The windows have been checked; a journal row that cannot be written changes nothing to that.
         }
@@ -86,6 +95,7 @@ SmokeSession::~SmokeSession()
 
 void SmokeSession::takeFirstUser()
 {
+    QString storedPassword;
     db::Database* database = mFunctions->DBBrelac;
     db::Transaction transaction(database);
     transaction.start();
@@ -100,7 +110,17 @@ void SmokeSession::takeFirstUser()
             session.userLastName = text(users, 2);
             session.serverAccount = text(users, 3);
             mFunctions->setConsOptUser(session.userNumber);
+            storedPassword = users.isNull(4) ? QString() : users.value(4).toString();
         }
+    }
+    if (!storedPassword.isEmpty()) {
+        db::Statement check(database, &transaction);
+        check.prepare(QLatin1String(LoginTokenSql));
+        check.setParam(QStringLiteral("NUM_CONS"), Session::current().userNumber);
+        check.setParam(QStringLiteral("PASS"), storedPassword);
+        check.execute();
+        if (check.fetch() && !check.isNull(0))
+            Session::current().loginToken = check.value(0).toString();
     }
     transaction.commit();
 }

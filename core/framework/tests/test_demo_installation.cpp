@@ -46,6 +46,83 @@ TEST(DemoInstallationTest, SettingsFileIsPrivateAndKeptOnceWritten)
     EXPECT_EQ(again.serverAdminPassword, QStringLiteral("admin-pw"));
 }
 
+TEST(DemoInstallationTest, TheAdministratorsAccountGoesToItsOwnFileEvenForAnEarlierInstallation)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tamro_Install.ini"));
+    const QString adminPath = folder.filePath(QStringLiteral("Tamro_Admin.ini"));
+    const auto text = [](const QString& file) {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    // An installation of an earlier version: its file every user reads holds the password.
+    QFile::copy(templatePath(), path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray earlier = text(path);
+    earlier.replace("[SERVER_ADMIN]\r\n", "[SERVER_ADMIN]\r\nPassword=admin-pw\r\n");
+    earlier.replace("[SERVER_ADMIN]\n", "[SERVER_ADMIN]\nPassword=admin-pw\n");
+    {
+        QFile write(path);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        write.write(earlier);
+    }
+    ASSERT_TRUE(text(path).contains("admin-pw"));
+
+    // tamro-db run without a password of its own: the earlier file's moves.
+    for (const char* run : {"earlier installation", "again"}) {
+        SCOPED_TRACE(run);
+        const InstallationSettings settings =
+            DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("SYSDBA"), QString()});
+        EXPECT_EQ(settings.serverAdminPassword, QStringLiteral("admin-pw"));
+        EXPECT_TRUE(settings.hasServerAdminAccount());
+        EXPECT_FALSE(text(path).contains("admin-pw"));
+        EXPECT_TRUE(text(adminPath).contains("Password=admin-pw"));
+        EXPECT_EQ(QFile::permissions(adminPath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
+}
+
+TEST(DemoInstallationTest, TamroDbTakesTheAdministratorFromTheEnvironmentElseFromHisFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Tamro_Install.ini"));
+    DemoInstallation::prepare(path, templatePath(), AdminAccount{QStringLiteral("ADMIN"), QStringLiteral("from-file")});
+    const QByteArray saved[] = {qgetenv("ISC_USER"), qgetenv("ISC_PASSWORD"), qgetenv("TAMRO_INSTALL_INI")};
+    const struct {
+        const char* what;
+        const char* password; // ISC_PASSWORD, unset when null
+        bool installation; // TAMRO_INSTALL_INI names the file
+        const char* user;
+        const char* expected;
+    } cases[] = {
+        {"the environment's", "from-environment", true, "SYSDBA", "from-environment"},
+        {"the administrators' file", nullptr, true, "ADMIN", "from-file"},
+        {"neither", nullptr, false, "SYSDBA", ""},
+    };
+    qunsetenv("ISC_USER");
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        if (testCase.password)
+            qputenv("ISC_PASSWORD", testCase.password);
+        else
+            qunsetenv("ISC_PASSWORD");
+        if (testCase.installation)
+            qputenv("TAMRO_INSTALL_INI", path.toLocal8Bit());
+        else
+            qunsetenv("TAMRO_INSTALL_INI");
+        const AdminAccount account = AdminAccount::fromEnvironment();
+        EXPECT_EQ(account.user, QString::fromLatin1(testCase.user));
+        EXPECT_EQ(account.password, QString::fromLatin1(testCase.expected));
+    }
+    const char* const names[] = {"ISC_USER", "ISC_PASSWORD", "TAMRO_INSTALL_INI"};
+    for (int index = 0; index < 3; ++index) {
+        if (saved[index].isNull())
+            qunsetenv(names[index]);
+        else
+            qputenv(names[index], saved[index]);
+    }
+}
+
 TEST(DemoInstallationTest, DemoUsersLogInWithTheHintPassword)
 {
     QTemporaryDir folder;

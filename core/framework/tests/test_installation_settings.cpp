@@ -57,6 +57,67 @@ TEST(InstallationSettings, WrittenPrivateAndReadBack)
     EXPECT_EQ(InstallationSettings::pathBeside(folder.filePath("Tamro_Server.ini")), path);
 }
 
+TEST(InstallationSettings, TheAdministratorsPasswordIsReadOnlyFromItsOwnFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(InstallationSettings::FileName);
+    const QString adminPath = InstallationSettings::adminPathBeside(path);
+    EXPECT_EQ(adminPath, folder.filePath(QStringLiteral("Tamro_Admin.ini")));
+    InstallationSettings settings = InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
+    settings.preLoginPassword = QStringLiteral("pre-login secret");
+    settings.serverAdminUser = QStringLiteral("ADMINISTRATEUR");
+    settings.serverAdminPassword = QStringLiteral("the-admin-secret");
+    InstallationSettings::writeFile(path, settings);
+
+    // The file every user reads holds no trace of it; the administrators' file does, for its group.
+    QFile installation(path);
+    ASSERT_TRUE(installation.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(installation.readAll().contains("the-admin-secret"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(adminPath).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    const struct {
+        const char* what;
+        QFileDevice::Permissions adminMode; // empty: no administrators' file
+        const char* leftInTheInstallationFile;
+        const char* password;
+        const char* user;
+    } cases[] = {
+        {"readable administrators' file", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+         nullptr, "the-admin-secret", "ADMINISTRATEUR"},
+        {"no administrators' file", {}, nullptr, "", "SYSDBA"},
+        {"an old installation file that still holds it", {}, "old-secret", "", "SYSDBA"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        settings.serverAdminPassword.clear();
+        settings.serverAdminUser = QStringLiteral("SYSDBA");
+        InstallationSettings::writeFile(path, settings);
+        if (testCase.adminMode)
+            InstallationSettings::writeAdminFile(adminPath, QStringLiteral("ADMINISTRATEUR"),
+                                                 QStringLiteral("the-admin-secret"));
+        else
+            QFile::remove(adminPath);
+        if (testCase.leftInTheInstallationFile) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            QByteArray text = old.readAll();
+            old.close();
+            text.replace("[SERVER_ADMIN]\n",
+                         QByteArray("[SERVER_ADMIN]\nPassword=") + testCase.leftInTheInstallationFile + "\n");
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write(text);
+            old.close();
+        }
+        const InstallationSettings back = InstallationSettings::load(path);
+        EXPECT_EQ(back.serverAdminPassword, QString::fromLatin1(testCase.password));
+        EXPECT_EQ(back.hasServerAdminAccount(), *testCase.password != 0);
+        EXPECT_EQ(back.serverAdminUser, QString::fromLatin1(testCase.user));
+        EXPECT_EQ(back.preLoginPassword, settings.preLoginPassword);
+    }
+}
+
 TEST(InstallationSettings, TrustedHostsAreTheExtranetsAndTheListedOnes)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "platform/db/services.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/message_service.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,65 @@ TEST_F(ServerUsersTest, UsersGetAccountsWithTheApplicationRoleAndTheirPassword)
     EXPECT_THROW(server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("mosu")),
                  db::DatabaseError);
     server->connect(prefix(databaseNumber) + QStringLiteral("2"), QStringLiteral("nouveau"))->disconnect();
+}
+
+TEST_F(ServerUsersTest, WithoutTheAdministratorsPasswordTheLoginSkipsAndTheUsersFormAsks)
+{
+    nameUsers(QStringLiteral("mosu"));
+    InstallationSettings& installation = Session::current().installation;
+    const QString secret = installation.serverAdminPassword;
+    const QString account = prefix(databaseNumber) + QStringLiteral("3");
+    ui::MessageRecorder recorder;
+    const struct {
+        const char* what;
+        int userModified; // -1: the login's synchronisation
+        std::optional<QString> typed; // the administrator's answer, when asked
+        bool asked;
+        bool throws;
+        bool accountMade;
+    } cases[] = {
+        {"the login", -1, std::nullopt, false, false, false},
+        {"the users form, the question cancelled", 3, std::nullopt, true, false, false},
+        {"the users form, a wrong password typed", 3, QStringLiteral("wrong"), true, true, false},
+        {"the users form, the password typed", 3, secret, true, false, true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        installation.serverAdminPassword.clear();
+        installation.serverAdminRead = false;
+        recorder.prompts.clear();
+        recorder.inputAnswers = {testCase.typed};
+        if (testCase.throws)
+            EXPECT_THROW(functions->AlterUsersFB(true, testCase.userModified), db::DatabaseError);
+        else
+            EXPECT_NO_THROW(functions->AlterUsersFB(true, testCase.userModified));
+        EXPECT_EQ(recorder.prompts.size(), testCase.asked ? 1 : 0);
+        if (testCase.asked && !recorder.prompts.isEmpty())
+            EXPECT_EQ(recorder.prompts.first(),
+                      TGlobalFunction::administratorPasswordPrompt(installation.serverAdminUser));
+        // A wrong password is not kept; a right one is, for the rest of the session.
+        EXPECT_EQ(installation.serverAdminPassword, testCase.accountMade ? secret : QString());
+        installation.serverAdminPassword = secret;
+        EXPECT_EQ(accountNames().contains(account, Qt::CaseInsensitive), testCase.accountMade);
+    }
+}
+
+TEST_F(ServerUsersTest, AStructureChangeAsksForTheAdministratorsPasswordWhereItCannotBeRead)
+{
+    InstallationSettings& installation = Session::current().installation;
+    const QString secret = installation.serverAdminPassword;
+    ui::MessageRecorder recorder;
+    installation.serverAdminPassword.clear();
+    recorder.inputAnswers = {QStringLiteral("wrong")};
+    EXPECT_THROW(functions->connectAsAdministrator(false), db::DatabaseError);
+    EXPECT_TRUE(installation.serverAdminPassword.isEmpty());
+    recorder.inputAnswers = {secret};
+    EXPECT_NO_THROW(functions->connectAsAdministrator(false)->disconnect());
+    EXPECT_EQ(recorder.prompts.size(), 2);
+    // Known for the rest of the session: not asked again.
+    EXPECT_NO_THROW(functions->connectAsAdministrator(false)->disconnect());
+    EXPECT_EQ(recorder.prompts.size(), 2);
+    installation.serverAdminPassword = secret;
 }
 
 TEST_F(ServerUsersTest, DropPassKeepsProtectedAccountsAndOtherDatabasesAccounts)

@@ -74,6 +74,9 @@ TEST(Galvo, ProgramReportsThroughItsExitCode)
 
     qputenv("FIREBIRD", makeServerRoot(folder).toLocal8Bit());
     EXPECT_EQ(runProgram(program, {}).exitCode, 1);
+    // The file every user reads does not give the administrator's password: without his own file, refused.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("Tamro_Admin.ini"))));
+    EXPECT_EQ(runProgram(program, {}).exitCode, 2);
     writeInstallationFile(folder.path(), *server, QStringLiteral("wrong"));
     EXPECT_EQ(runProgram(program, {}).exitCode, 2);
     qputenv("FIREBIRD", folder.filePath(QStringLiteral("elsewhere")).toLocal8Bit());

@@ -240,7 +240,9 @@ TEST_F(MuskatTest, AMissingIniFileTouchesNothing)
     QDir(QDir(folder.path()).filePath(QStringLiteral("Appli"))).removeRecursively();
     writeDomainFile(QStringLiteral("DOM_1.xml"), domainFile(QStringLiteral("Un"), {}));
     run();
-    EXPECT_EQ(sink.messages(), QStringList{QStringLiteral("error: Fichier ini non trouvé")});
+    EXPECT_EQ(sink.messages(),
+              QStringList{QStringLiteral("error: Fichier ini non trouvé : ")
+                          + QDir(folder.path()).filePath(QStringLiteral("Appli/System/Core/Tamro_Server.ini"))});
     EXPECT_TRUE(runner.attached.isEmpty());
 }
 

@@ -1,0 +1,300 @@
+/* What the pre-login account's procedures must hold on their own, since
+   whatever the client claims (that the directory accepted a user, that a
+   login succeeded) cannot be checked by the server:
+   - the first launch happens once per database: APP_FIRST_LAUNCH records
+     that it is done, in the transaction that does it, and every later call
+     is refused whatever the users' passwords;
+   - the directory login never writes the password of the supervisor or of
+     a user with administration rights, never takes over by his names a row
+     that has another directory identity or a password of its own, and adds
+     only ordinary users (no group, no rights);
+   - a connection row of the journal needs the one-time token that a
+     successful password check returned, and the disconnection row of that
+     session the same token: nobody writes another user's connections. */
+
+SET SQL DIALECT 3;
+
+/* One row at most: the key refuses a second first launch even from a
+   concurrent transaction. */
+CREATE TABLE APP_FIRST_LAUNCH (
+  ID_FIRST_LAUNCH       SMALLINT NOT NULL,
+  DATE_FIRST_LAUNCH     TIMESTAMP,
+  NUM_CONS_FIRST_LAUNCH INTEGER,
+  CONSTRAINT PK_APP_FIRST_LAUNCH PRIMARY KEY (ID_FIRST_LAUNCH),
+  CONSTRAINT CK_APP_FIRST_LAUNCH CHECK (ID_FIRST_LAUNCH = 1)
+);
+
+/* A database already in use was set up before this table existed. */
+INSERT INTO APP_FIRST_LAUNCH (ID_FIRST_LAUNCH, DATE_FIRST_LAUNCH, NUM_CONS_FIRST_LAUNCH)
+SELECT 1, CURRENT_TIMESTAMP, NULL FROM RDB$DATABASE
+WHERE EXISTS (SELECT 1 FROM GEN_CONSEILLER WHERE NUM_CONS <> 1);
+
+/* The tokens of checked logins: written by the password check, taken by the
+   connection row (ID_SES_TOKEN then names the session) and dropped by its
+   disconnection row. */
+CREATE TABLE APP_LOGIN_TOKEN (
+  TOKEN_LOG    VARCHAR(36) NOT NULL,
+  NUM_CONS_LOG INTEGER NOT NULL,
+  DATE_LOG     TIMESTAMP NOT NULL,
+  ID_SES_LOG   BIGINT,
+  CONSTRAINT PK_APP_LOGIN_TOKEN PRIMARY KEY (TOKEN_LOG)
+);
+
+CREATE INDEX IX_APP_LOGIN_TOKEN_DATE ON APP_LOGIN_TOKEN (DATE_LOG);
+
+COMMIT;
+
+CREATE EXCEPTION E_APP_SESSION_TOKEN 'Ligne du journal des connexions refusée : aucune connexion vérifiée ne la demande';
+CREATE EXCEPTION E_APP_DIRECTORY_TAKEN 'Cet utilisateur de l''annuaire ne peut pas être relié à une fiche existante : demandez à l''administrateur de le relier dans la fiche de l''utilisateur';
+CREATE EXCEPTION E_APP_DIRECTORY_PRIVILEGED 'Le mot de passe d''un utilisateur qui a des droits d''administration n''est jamais changé par l''annuaire : connectez-vous avec le mot de passe de l''application ou demandez à l''administrateur';
+
+SET TERM ^ ;
+
+/* Whether the wizard may still run: never after it ran, nor on a database
+   that already has users other than the supervisor, whatever their
+   passwords. */
+ALTER PROCEDURE P_APP_FIRST_LAUNCH_OPEN
+RETURNS (
+  O_OPEN SMALLINT)
+AS
+BEGIN
+  O_OPEN = IIF(EXISTS (SELECT 1 FROM APP_FIRST_LAUNCH)
+               OR EXISTS (SELECT 1 FROM GEN_CONSEILLER WHERE NUM_CONS <> 1), 0, 1);
+  SUSPEND;
+END^
+
+ALTER PROCEDURE P_APP_FIRST_LAUNCH (
+  P_NOM_ENT           VARCHAR(50),
+  P_ADRESSE_ENT       VARCHAR(50),
+  P_CPLT_ADRESS_ENT   VARCHAR(50),
+  P_CODE_POSTAL_ENT   VARCHAR(50),
+  P_COMMUNE_ENT       VARCHAR(50),
+  P_MAIL_COURRIER_ENT VARCHAR(320),
+  P_WEB_COURRIER_ENT  VARCHAR(50),
+  P_TEL_COURRIER_ENT  VARCHAR(30),
+  P_FAX_COURRIER_ENT  VARCHAR(30),
+  P_NOM_CONS          VARCHAR(50),
+  P_PNOM_CONS         VARCHAR(30),
+  P_PASS_CONS         VARCHAR(30),
+  P_MAIL_CONS         VARCHAR(320),
+  P_NUM_TEL_CONS      VARCHAR(30),
+  P_DATABASE_NUMBER   INTEGER)
+RETURNS (
+  O_NUM_CONS INTEGER)
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM APP_FIRST_LAUNCH) OR EXISTS (SELECT 1 FROM GEN_CONSEILLER WHERE NUM_CONS <> 1)) THEN
+    EXCEPTION E_APP_FIRST_LAUNCH_DONE;
+  IF (TRIM(COALESCE(P_NOM_ENT, '')) = '' OR TRIM(COALESCE(P_NOM_CONS, '')) = ''
+      OR TRIM(COALESCE(P_PNOM_CONS, '')) = '' OR COALESCE(P_PASS_CONS, '') = ''
+      OR P_DATABASE_NUMBER IS NULL OR P_DATABASE_NUMBER < 0) THEN
+    EXCEPTION E_APP_FIRST_LAUNCH_INPUT;
+
+  /* First of all: a second wizard started at the same time waits on this
+     row and then fails on its key. */
+  INSERT INTO APP_FIRST_LAUNCH (ID_FIRST_LAUNCH, DATE_FIRST_LAUNCH) VALUES (1, CURRENT_TIMESTAMP);
+
+  IF (EXISTS (SELECT 1 FROM APP_ENTREPRISE)) THEN
+    UPDATE APP_ENTREPRISE SET NOM_ENT = :P_NOM_ENT, ADRESSE_ENT = :P_ADRESSE_ENT,
+      CPLT_ADRESS_ENT = :P_CPLT_ADRESS_ENT, CODE_POSTAL_ENT = :P_CODE_POSTAL_ENT, COMMUNE_ENT = :P_COMMUNE_ENT,
+      MAIL_COURRIER_ENT = :P_MAIL_COURRIER_ENT, WEB_COURRIER_ENT = :P_WEB_COURRIER_ENT,
+      TEL_COURRIER_ENT = :P_TEL_COURRIER_ENT, FAX_COURRIER_ENT = :P_FAX_COURRIER_ENT
+    ORDER BY NOM_ENT, IDENT_INSTALL_ENT
+    ROWS 1;
+  ELSE
+    INSERT INTO APP_ENTREPRISE (NOM_ENT, IDENT_INSTALL_ENT, ADRESSE_ENT, CPLT_ADRESS_ENT, CODE_POSTAL_ENT,
+      COMMUNE_ENT, MAIL_COURRIER_ENT, WEB_COURRIER_ENT, TEL_COURRIER_ENT, FAX_COURRIER_ENT)
+    VALUES (:P_NOM_ENT, '', :P_ADRESSE_ENT, :P_CPLT_ADRESS_ENT, :P_CODE_POSTAL_ENT, :P_COMMUNE_ENT,
+      :P_MAIL_COURRIER_ENT, :P_WEB_COURRIER_ENT, :P_TEL_COURRIER_ENT, :P_FAX_COURRIER_ENT);
+
+  /* Number 1 is the supervisor's, whom the login list never shows: on a
+     new database the generator would give it to this user. */
+  O_NUM_CONS = NEXT VALUE FOR INC_NUM_CONS;
+  WHILE (O_NUM_CONS <= 1 OR EXISTS (SELECT 1 FROM GEN_CONSEILLER WHERE NUM_CONS = :O_NUM_CONS)) DO
+    O_NUM_CONS = NEXT VALUE FOR INC_NUM_CONS;
+  INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, MAIL_CONS, NUM_TEL_CONS, VISU_PLAN_CONS,
+    VISU_LOGGIN_CONS, OPT_PLANNING_VUE_CONS, HEURE_DAY_CONS, HEURE_WEEK_CONS, HEURE_MONTH_CONS, HEURE_YEAR_CONS,
+    PASS_CONS, NICKNAME_CONS, OPT_STYLE_CONS, ENCODED_CONS)
+  VALUES (:O_NUM_CONS, :P_NOM_CONS, :P_PNOM_CONS, :P_MAIL_CONS, :P_NUM_TEL_CONS, 1, 1, 1, 8, 35, 151, 1820,
+    :P_PASS_CONS, 'TAM_' || :P_DATABASE_NUMBER || '_' || :O_NUM_CONS, 14, 2);
+
+  UPDATE OR INSERT INTO LIA_CONS_GRP (NUM_CONS_LIA, NUM_GRP_LIA) VALUES (:O_NUM_CONS, 1)
+  MATCHING (NUM_CONS_LIA, NUM_GRP_LIA);
+  UPDATE APP_FIRST_LAUNCH SET NUM_CONS_FIRST_LAUNCH = :O_NUM_CONS WHERE ID_FIRST_LAUNCH = 1;
+  SUSPEND;
+END^
+
+/* The password check, which also hands a matching login the one-time token
+   its connection row needs. A token never taken, or whose session was
+   closed (by a takeover when the program did not end cleanly), is dropped
+   after a day. */
+ALTER PROCEDURE P_APP_LOGIN_CHECK (
+  P_NUM_CONS INTEGER,
+  P_PASS     VARCHAR(200))
+RETURNS (
+  O_MATCH              SMALLINT,
+  O_NOM_CONS           VARCHAR(50),
+  O_PNOM_CONS          VARCHAR(30),
+  O_NICKNAME_CONS      VARCHAR(31),
+  O_USER_EXTRANET_CONS VARCHAR(50),
+  O_PASS_EXTRANET_CONS VARCHAR(50),
+  O_USER_INTERNET_CONS VARCHAR(50),
+  O_PASS_INTERNET_CONS VARCHAR(50),
+  O_TOKEN              VARCHAR(36))
+AS
+BEGIN
+  O_MATCH = 0;
+  SELECT 1, NOM_CONS, PNOM_CONS, NICKNAME_CONS, USER_EXTRANET_CONS, PASS_EXTRANET_CONS,
+         USER_INTERNET_CONS, PASS_INTERNET_CONS
+  FROM GEN_CONSEILLER
+  WHERE NUM_CONS = :P_NUM_CONS AND PASS_CONS IS NOT NULL AND PASS_CONS = :P_PASS
+  INTO :O_MATCH, :O_NOM_CONS, :O_PNOM_CONS, :O_NICKNAME_CONS, :O_USER_EXTRANET_CONS, :O_PASS_EXTRANET_CONS,
+       :O_USER_INTERNET_CONS, :O_PASS_INTERNET_CONS;
+  IF (O_MATCH = 1) THEN
+  BEGIN
+    DELETE FROM APP_LOGIN_TOKEN T WHERE T.DATE_LOG < DATEADD(-1 DAY TO CURRENT_TIMESTAMP)
+      AND (T.ID_SES_LOG IS NULL OR EXISTS (SELECT 1 FROM APP_SESSION S
+                                           WHERE S.FIN_SES = T.ID_SES_LOG AND S.TYPE_SES = 'F'));
+    O_TOKEN = UUID_TO_CHAR(GEN_UUID());
+    INSERT INTO APP_LOGIN_TOKEN (TOKEN_LOG, NUM_CONS_LOG, DATE_LOG) VALUES (:O_TOKEN, :P_NUM_CONS, CURRENT_TIMESTAMP);
+  END
+  SUSPEND;
+END^
+
+/* A journal row of the login and of the session's end. A refused password
+   ('E') is written as it comes, there being no checked login behind it; a
+   connection ('O') takes the token of a password check of that same user
+   made in the last hour and not yet taken; a disconnection ('F') closes the
+   session that token opened, and drops the token. */
+ALTER PROCEDURE P_APP_SESSION_ROW (
+  P_ID_LOG_SES   VARCHAR(40),
+  P_NUM_CONS_SES INTEGER,
+  P_NOM_CONS_SES VARCHAR(50),
+  P_TYPE_SES     CHAR(1),
+  P_LIBELLE_SES  VARCHAR(50),
+  P_FIN_SES      BIGINT,
+  P_TOKEN        VARCHAR(36))
+RETURNS (
+  O_ID_SES BIGINT)
+AS
+BEGIN
+  IF (P_TYPE_SES IS NULL OR P_TYPE_SES NOT IN ('O', 'F', 'E')) THEN
+    EXCEPTION E_APP_SESSION_TYPE;
+  IF (P_TYPE_SES = 'O') THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM APP_LOGIN_TOKEN
+                    WHERE TOKEN_LOG = :P_TOKEN AND NUM_CONS_LOG = :P_NUM_CONS_SES AND ID_SES_LOG IS NULL
+                      AND DATE_LOG >= DATEADD(-1 HOUR TO CURRENT_TIMESTAMP))) THEN
+      EXCEPTION E_APP_SESSION_TOKEN;
+    INSERT INTO APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES, FIN_SES)
+    VALUES (:P_ID_LOG_SES, :P_NUM_CONS_SES, :P_NOM_CONS_SES, 'O', :P_LIBELLE_SES, NULL)
+    RETURNING ID_SES INTO :O_ID_SES;
+    UPDATE APP_LOGIN_TOKEN SET ID_SES_LOG = :O_ID_SES WHERE TOKEN_LOG = :P_TOKEN;
+  END
+  ELSE IF (P_TYPE_SES = 'F') THEN
+  BEGIN
+    IF (P_FIN_SES IS NULL OR NOT EXISTS (SELECT 1 FROM APP_LOGIN_TOKEN
+                                         WHERE TOKEN_LOG = :P_TOKEN AND NUM_CONS_LOG = :P_NUM_CONS_SES
+                                           AND ID_SES_LOG = :P_FIN_SES)) THEN
+      EXCEPTION E_APP_SESSION_TOKEN;
+    INSERT INTO APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES, FIN_SES)
+    VALUES (:P_ID_LOG_SES, :P_NUM_CONS_SES, :P_NOM_CONS_SES, 'F', :P_LIBELLE_SES, :P_FIN_SES)
+    RETURNING ID_SES INTO :O_ID_SES;
+    DELETE FROM APP_LOGIN_TOKEN WHERE TOKEN_LOG = :P_TOKEN;
+  END
+  ELSE
+    INSERT INTO APP_SESSION (ID_LOG_SES, NUM_CONS_SES, NOM_CONS_SES, TYPE_SES, LIBELLE_SES, FIN_SES)
+    VALUES (:P_ID_LOG_SES, :P_NUM_CONS_SES, :P_NOM_CONS_SES, 'E', :P_LIBELLE_SES, :P_FIN_SES)
+    RETURNING ID_SES INTO :O_ID_SES;
+  SUSPEND;
+END^
+
+/* The directory login's own user, after the directory accepted him (which
+   the server cannot check: the client says so). Found by his directory
+   identity; else by his names, but only a row with no directory identity
+   and no password of its own; else added as an ordinary user, in no group.
+   The supervisor (user 1) and a user whose groups give administration
+   rights never get their password from here: such a user logs in through
+   the directory only with the application's own password, and an
+   administrator links his directory identity in the users form. */
+ALTER PROCEDURE P_APP_DIRECTORY_USER (
+  P_UID_CONS  VARCHAR(50),
+  P_NOM_CONS  VARCHAR(50),
+  P_PNOM_CONS VARCHAR(30),
+  P_PASS      VARCHAR(30))
+RETURNS (
+  O_NUM_CONS INTEGER)
+AS
+DECLARE PRIVILEGED SMALLINT;
+BEGIN
+  IF (COALESCE((SELECT VALUE_PARAM FROM APP_PARAM WHERE ID_PARAM = 'USE_LDAP'), '') <> 'OUI') THEN
+    EXCEPTION E_APP_NO_DIRECTORY;
+  IF (COALESCE(P_UID_CONS, '') = '' OR COALESCE(P_PASS, '') = '') THEN
+    EXCEPTION E_APP_NO_DIRECTORY;
+
+  SELECT FIRST 1 NUM_CONS FROM GEN_CONSEILLER WHERE UPPER(UID_CONS) = UPPER(:P_UID_CONS) ORDER BY NUM_CONS
+  INTO :O_NUM_CONS;
+  IF (O_NUM_CONS IS NULL) THEN
+  BEGIN
+    SELECT FIRST 1 C.NUM_CONS FROM GEN_CONSEILLER C
+    WHERE UPPER(C.NOM_CONS) = UPPER(:P_NOM_CONS) AND UPPER(C.PNOM_CONS) = UPPER(:P_PNOM_CONS)
+      AND COALESCE(C.UID_CONS, '') = '' AND C.PASS_CONS IS NULL
+    ORDER BY C.NUM_CONS
+    INTO :O_NUM_CONS;
+    IF (O_NUM_CONS IS NULL AND EXISTS (SELECT 1 FROM GEN_CONSEILLER
+                                       WHERE UPPER(NOM_CONS) = UPPER(:P_NOM_CONS)
+                                         AND UPPER(PNOM_CONS) = UPPER(:P_PNOM_CONS))) THEN
+      EXCEPTION E_APP_DIRECTORY_TAKEN;
+  END
+
+  IF (O_NUM_CONS IS NULL) THEN
+  BEGIN
+    O_NUM_CONS = NEXT VALUE FOR INC_NUM_CONS;
+    WHILE (O_NUM_CONS <= 1 OR EXISTS (SELECT 1 FROM GEN_CONSEILLER WHERE NUM_CONS = :O_NUM_CONS)) DO
+      O_NUM_CONS = NEXT VALUE FOR INC_NUM_CONS;
+    INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, VISU_LOGGIN_CONS, UID_CONS)
+    VALUES (:O_NUM_CONS, :P_NOM_CONS, :P_PNOM_CONS, 1, :P_UID_CONS);
+  END
+
+  PRIVILEGED = IIF(O_NUM_CONS = 1 OR EXISTS (
+    SELECT 1 FROM LIA_CONS_GRP L
+    WHERE L.NUM_CONS_LIA = :O_NUM_CONS
+      AND (L.NUM_GRP_LIA = 1 OR EXISTS (
+        SELECT 1 FROM GEN_CONS_GRP_DROITS D
+        WHERE D.NUM_GROUP_DR = L.NUM_GRP_LIA AND D.ID_GROUP_DR STARTING WITH 'ADMIN'
+          AND (D.VOIR_GROUP_DR = 1 OR D.MODIF_GROUP_DR = 1 OR D.SUPP_GROUP_DR = 1)))), 1, 0);
+  IF (PRIVILEGED = 1) THEN
+  BEGIN
+    /* His own password logs him in; another is never written. */
+    IF (NOT EXISTS (SELECT 1 FROM GEN_CONSEILLER
+                    WHERE NUM_CONS = :O_NUM_CONS AND PASS_CONS IS NOT NULL AND PASS_CONS = :P_PASS)) THEN
+      EXCEPTION E_APP_DIRECTORY_PRIVILEGED;
+    SUSPEND;
+    EXIT;
+  END
+
+  UPDATE GEN_CONSEILLER SET NOM_CONS = :P_NOM_CONS, PNOM_CONS = :P_PNOM_CONS, VISU_LOGGIN_CONS = 1,
+    UID_CONS = :P_UID_CONS, VISU_PLAN_CONS = 1, OPT_PLANNING_VUE_CONS = 1,
+    HEURE_DAY_CONS = COALESCE(HEURE_DAY_CONS, 8), HEURE_WEEK_CONS = COALESCE(HEURE_WEEK_CONS, 35),
+    HEURE_MONTH_CONS = COALESCE(HEURE_MONTH_CONS, 140), HEURE_YEAR_CONS = COALESCE(HEURE_YEAR_CONS, 7280),
+    ENCODED_CONS = 2, PASS_CONS = :P_PASS
+  WHERE NUM_CONS = :O_NUM_CONS;
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+GRANT SELECT ON APP_FIRST_LAUNCH TO PROCEDURE P_APP_FIRST_LAUNCH_OPEN;
+GRANT SELECT, INSERT, UPDATE ON APP_FIRST_LAUNCH TO PROCEDURE P_APP_FIRST_LAUNCH;
+GRANT SELECT, INSERT, DELETE ON APP_LOGIN_TOKEN TO PROCEDURE P_APP_LOGIN_CHECK;
+GRANT SELECT ON APP_SESSION TO PROCEDURE P_APP_LOGIN_CHECK;
+GRANT SELECT, UPDATE, DELETE ON APP_LOGIN_TOKEN TO PROCEDURE P_APP_SESSION_ROW;
+GRANT USAGE ON EXCEPTION E_APP_SESSION_TOKEN TO PROCEDURE P_APP_SESSION_ROW;
+GRANT SELECT ON LIA_CONS_GRP TO PROCEDURE P_APP_DIRECTORY_USER;
+GRANT SELECT ON GEN_CONS_GRP_DROITS TO PROCEDURE P_APP_DIRECTORY_USER;
+GRANT USAGE ON EXCEPTION E_APP_DIRECTORY_TAKEN TO PROCEDURE P_APP_DIRECTORY_USER;
+GRANT USAGE ON EXCEPTION E_APP_DIRECTORY_PRIVILEGED TO PROCEDURE P_APP_DIRECTORY_USER;
+
+COMMIT;
