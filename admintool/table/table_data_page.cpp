@@ -1,5 +1,6 @@
 #include "admintool/table/table_data_page.h"
 
+#include "admintool/common/database_error_text.h"
 #include "admintool/common/dataset_helpers.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_format.h"
@@ -504,6 +505,11 @@ void TTableDataPage::opened(const TDataOpening& opening)
 void TTableDataPage::openFailed(const QString& message)
 {
     unsetCursor();
+    // The page is idle again whatever failed: no "Working..." is left standing.
+    if (m_data->active())
+        showFetchCount();
+    else
+        status(0, QString());
     if (!m_opening) {
         // Any other task's failure: the count, Empty table.
         status(1, message);
@@ -511,7 +517,8 @@ void TTableDataPage::openFailed(const QString& message)
         return;
     }
     m_opening = false;
-    if (m_restoreOnFailure) {
+    // Only a filter the user typed can be wrong; another failure is told as it is.
+    if (m_restoreOnFailure && m_filtered && !m_filter.isEmpty() && m_session->isOpen()) {
         ErrorDlg(lc("lc_BadFilter"));
         m_filtered = false;
         m_filter.clear();
@@ -519,6 +526,10 @@ void TTableDataPage::openFailed(const QString& message)
         m_statement = m_savedStatement;
         startOpening(m_statement, false);
         return;
+    }
+    if (m_restoreOnFailure) {
+        m_statement = m_savedStatement;
+        ErrorDlg(message);
     }
     status(1, message);
     SetControls();
@@ -648,7 +659,17 @@ bool TTableDataPage::blobActionAllowed() const
 void TTableDataPage::applyAndCommit()
 {
     m_data->applyUpdates();
-    m_session->commit(true);
+    try {
+        m_session->commit(true);
+    } catch (const db::DatabaseError& error) {
+        // What became of the edits is the server's secret now: kept, they
+        // would be offered for writing a second time.
+        if (error.kind() == db::DatabaseError::Kind::CommitInterrupted) {
+            m_data->cancelUpdates();
+            setModified(false);
+        }
+        throw;
+    }
     setModified(false);
 }
 
@@ -703,8 +724,9 @@ bool TTableDataPage::CheckTransaction(const QString& caption)
         try {
             applyAndCommit();
         } catch (const db::DatabaseError& error) {
-            ErrorDlg(error.message());
-            return false;
+            ErrorDlg(databaseErrorText(error));
+            // An interrupted commit leaves nothing to settle: the window may close.
+            return error.kind() == db::DatabaseError::Kind::CommitInterrupted;
         }
         return true;
     }
@@ -765,6 +787,20 @@ void TTableDataPage::sortByColumn(int column)
 void TTableDataPage::stop()
 {
     m_session->cancel();
+}
+
+void TTableDataPage::connectionLost()
+{
+    // Nothing can be written any more: the edits go without a question.
+    if (m_data->active()) {
+        m_data->cancelUpdates();
+        setModified(false);
+        m_data->close();
+    }
+    m_opening = false;
+    m_session->abandon();
+    unsetCursor();
+    SetControls();
 }
 
 void TTableDataPage::closeData()

@@ -1,0 +1,160 @@
+// The server of WYN's connection is lost, killed or stopped (SIGSTOP), while
+// a table window holds a cell edit and an SQL editor a pending statement:
+// the first failed call tells it once, and WYN is disconnected as Disconnect
+// leaves it, without questions the dead transactions could not answer. Each
+// case runs on a loopback server of its own, never the shared one.
+
+#include "admintool/common/message_table.h"
+#include "admintool/editors/editor_windows.h"
+#include "admintool/editors/query_session.h"
+#include "admintool/editors/wnd_wyn_query.h"
+#include "admintool/metadata/dm_wyn_main.h"
+#include "admintool/shell/header_panel.h"
+#include "admintool/shell/wnd_wyn_main.h"
+#include "admintool/shell/wyn_application.h"
+#include "admintool/shell/wyn_stores.h"
+#include "admintool/table/table_data_page.h"
+#include "admintool/table/table_data_set.h"
+#include "admintool/table/table_windows.h"
+#include "admintool/table/tests/table_fixture.h"
+#include "admintool/table/wnd_wyn_table.h"
+#include "platform/db/call_watchdog.h"
+#include "platform/db/field.h"
+#include "platform/db/tests/dedicated_server.h"
+#include "platform/db/tests/test_support.h"
+#include "platform/ui/code_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wyn;
+
+TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
+{
+    TAMRO_REQUIRE_SERVER(environmentServer);
+    (void)environmentServer; // these cases kill and stop servers of their own
+    const int previousLimit = db::CallWatchdog::defaultLimitSeconds();
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "frozen");
+        db::test::DedicatedServer server;
+        db::test::ServerDatabase file(server.settings(), QStringLiteral("lost.fdb"));
+        file.execute({"create table CUSTOMER (ID integer not null primary key, NAME varchar(20))",
+                      "insert into CUSTOMER values (1, 'first')"});
+
+        test::TableMessageRecorder boxes;
+        QTemporaryDir folder;
+        TWynStores::Environment environment;
+        environment.programFolder = folder.filePath(QStringLiteral("program"));
+        environment.applicationDataFolder = folder.filePath(QStringLiteral("config"));
+        environment.companyName = QStringLiteral("Quenz");
+        environment.productName = QStringLiteral("Wynhaus");
+        QDir().mkpath(environment.programFolder);
+        TWynStores stores(environment);
+        // The installation's limit, low: a frozen server is found out within seconds.
+        stores.Settings.ServerCallTimeLimit = 2;
+        db::CallWatchdog::setDefaultLimitSeconds(2);
+        Tdm_wyn_Main module;
+        TIBConnection connection;
+        connection.Alias = QStringLiteral("lost");
+        connection.Filename = file.name();
+        connection.Username = server.settings().adminUser;
+        connection.Password = server.settings().adminPassword;
+        connection.Charset = QStringLiteral("ISO8859_1");
+        module.ActiveConnection = connection;
+        module.ConnectDatabase();
+        {
+            Twnd_wyn_Main window(stores, &module);
+            window.resize(900, 700);
+            window.show();
+            EditorWindows::install(window);
+            TableWindows::install(window);
+            window.ShowObjectExplorer();
+            ASSERT_NE(window.objectExplorer(), nullptr);
+
+            auto* editor = static_cast<Twnd_wyn_Query*>(window.NewSQLEditor());
+            editor->editor()->setText(QStringLiteral("insert into CUSTOMER values (77, 'x');"));
+            {
+                QSignalSpy ended(editor, &Twnd_wyn_Query::runEnded);
+                editor->cmExecute();
+                ASSERT_TRUE(!editor->Executing() || ended.wait(30000));
+            }
+            QTest::qWait(50);
+            ASSERT_TRUE(editor->session().transactionActive());
+
+            QString object = QStringLiteral("CUSTOMER");
+            window.ShowObjectProps(otTable, object, QString());
+            Twnd_wyn_Table* table = nullptr;
+            for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+                if (auto* found = qobject_cast<Twnd_wyn_Table*>(sub->widget()))
+                    table = found;
+            ASSERT_NE(table, nullptr);
+            {
+                QSignalSpy opened(table->dataPage(), &TTableDataPage::dataOpened);
+                table->pages()->setCurrentIndex(Twnd_wyn_Table::pgData);
+                ASSERT_TRUE(!opened.isEmpty() || opened.wait(10000));
+            }
+            TTableData& data = table->dataPage()->data();
+            data.first();
+            data.edit();
+            data.fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("edited"));
+            data.post();
+            boxes.messages.clear();
+            boxes.answer = true;
+
+            // The explorer's Refresh is the call that finds the server gone.
+            window.mdiArea()->setActiveSubWindow(window.subWindowOf(editor));
+            if (killed)
+                server.kill();
+            else
+                server.freeze(40);
+            QElapsedTimer clock;
+            clock.start();
+            // Windows > Refresh, its failure handled as the application handles it.
+            try {
+                window.action(QStringLiteral("acRefresh"))->trigger();
+            } catch (const std::exception& error) {
+                WynApplication::handleException(error);
+            }
+            QTest::qWait(100);
+            const qint64 elapsed = clock.elapsed();
+            if (!killed) {
+                EXPECT_TRUE(server.frozen()) << "the server was thawed before WYN let go";
+                server.thaw();
+            }
+            EXPECT_LT(elapsed, 20000);
+
+            ASSERT_EQ(boxes.messages.size(), 1) << boxes.messages.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.messages.first().startsWith(lc("lc_ConnectionLost")))
+                << boxes.messages.first().toStdString();
+            EXPECT_FALSE(module.IBDB->connected());
+            EXPECT_FALSE(window.isConnected());
+            EXPECT_TRUE(window.action(QStringLiteral("acConnect"))->isEnabled());
+            EXPECT_FALSE(window.action(QStringLiteral("acDisconnect"))->isEnabled());
+            EXPECT_EQ(window.objectExplorer(), nullptr);
+            EXPECT_TRUE(window.objectExplorerPanel()->isHidden());
+            EXPECT_TRUE(module.ActiveConnection.Alias.isEmpty());
+            // The table window closed; the editor stays, its attachment let go.
+            QList<QWidget*> left;
+            for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+                left << sub->widget();
+            EXPECT_EQ(left, QList<QWidget*>{editor});
+            EXPECT_FALSE(editor->session().isOpen());
+            EXPECT_FALSE(editor->session().transactionActive());
+
+            // A later action fails no more: Refresh has nothing to refresh.
+            EXPECT_FALSE(window.action(QStringLiteral("acRefresh"))->isEnabled());
+            boxes.answer = false;
+            EXPECT_TRUE(window.close());
+        }
+    }
+    db::CallWatchdog::setDefaultLimitSeconds(previousLimit);
+}
