@@ -26,6 +26,11 @@ void WynApplication::setConnectionLossHandler(ConnectionLossHandler handler)
     lossHandler() = std::move(handler);
 }
 
+bool WynApplication::reportConnectionLoss(const QString& reason)
+{
+    return lossHandler() && lossHandler()(reason, true);
+}
+
 void WynApplication::handleException(const std::exception& error)
 {
     if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error); database && database->connectionLost()

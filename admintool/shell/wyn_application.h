@@ -25,6 +25,9 @@ public:
     // it. tell is false when the error's own message was shown already.
     using ConnectionLossHandler = std::function<bool(const QString& reason, bool tell)>;
     static void setConnectionLossHandler(ConnectionLossHandler handler);
+    // For a window that met the lost connection in a call of its own (a
+    // timer's poll): the handler, when there is one, tells it and disconnects.
+    static bool reportConnectionLoss(const QString& reason);
 };
 
 } // namespace wyn

@@ -1,6 +1,7 @@
 // The server of WYN's connection is lost, killed or stopped (SIGSTOP), while
 // a table window holds a cell edit and an SQL editor a pending statement:
-// the first failed call tells it once, and WYN is disconnected as Disconnect
+// the first failed call (Refresh, or the performance monitor's poll) tells it
+// once, and WYN is disconnected as Disconnect
 // leaves it, without questions the dead transactions could not answer. Each
 // case runs on a loopback server of its own, never the shared one.
 
@@ -11,9 +12,11 @@
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/shell/header_panel.h"
 #include "admintool/shell/wnd_wyn_main.h"
+#include "admintool/shell/wnd_wyn_perfmon.h"
 #include "admintool/shell/wyn_application.h"
 #include "admintool/shell/wyn_stores.h"
 #include "admintool/table/table_data_page.h"
+#include "admintool/table/table_data_session.h"
 #include "admintool/table/table_data_set.h"
 #include "admintool/table/table_windows.h"
 #include "admintool/table/tests/table_fixture.h"
@@ -107,6 +110,8 @@ TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
             data.edit();
             data.fieldByName(QStringLiteral("NAME"))->setValue(QStringLiteral("edited"));
             data.post();
+            // The monitor polls the attachment every second.
+            ASSERT_NE(ShowPerfMon(window, module), nullptr);
             boxes.messages.clear();
             boxes.answer = true;
 
@@ -157,4 +162,70 @@ TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
         }
     }
     db::CallWatchdog::setDefaultLimitSeconds(previousLimit);
+}
+
+// A count that the user started runs under no limit, so a stopped server
+// would hold it for ever: Stop's cancel gets no answer, and the page closes
+// its connection from this side within seconds; the next Refresh, once the
+// server answers again, attaches again.
+TEST(LostServer, StopOnAFrozenServerGivesTheDataPageBack)
+{
+    TAMRO_REQUIRE_SERVER(environmentServer);
+    (void)environmentServer;
+    db::test::DedicatedServer server;
+    db::test::ServerDatabase file(server.settings(), QStringLiteral("stop.fdb"));
+    file.execute({"create table CUSTOMER (ID integer not null primary key, NAME varchar(20))",
+                  "insert into CUSTOMER values (1, 'first')"});
+    test::TableMessageRecorder boxes;
+    QTemporaryDir folder;
+    Tdm_wyn_Main module;
+    TIBConnection connection;
+    connection.Alias = QStringLiteral("stop");
+    connection.Filename = file.name();
+    connection.Username = server.settings().adminUser;
+    connection.Password = server.settings().adminPassword;
+    connection.Charset = QStringLiteral("ISO8859_1");
+    module.ActiveConnection = connection;
+    module.ConnectDatabase();
+    TSettings settings;
+    Twnd_wyn_Table::Services services;
+    services.dataModule = &module;
+    services.settings = &settings;
+    services.layoutFile = QDir(folder.path()).filePath(QStringLiteral("WYN.lay"));
+    {
+        Twnd_wyn_Table window(services);
+        window.setWindowTitle(QStringLiteral("CUSTOMER"));
+        window.ObjectName = QStringLiteral("CUSTOMER");
+        window.ObjectType = otTable;
+        window.Refresh();
+        TTableDataPage& page = *window.dataPage();
+        {
+            QSignalSpy opened(&page, &TTableDataPage::dataOpened);
+            window.pages()->setCurrentIndex(Twnd_wyn_Table::pgData);
+            ASSERT_TRUE(!opened.isEmpty() || opened.wait(10000));
+        }
+        server.freeze(40);
+        page.recordCount();
+        QTest::qWait(300);
+        ASSERT_TRUE(page.session().busy());
+        QElapsedTimer clock;
+        clock.start();
+        page.stop();
+        for (int wait = 0; wait < 200 && page.session().busy(); ++wait)
+            QTest::qWait(100);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_TRUE(server.frozen()) << "the count ended only when the server was thawed";
+        server.thaw();
+        EXPECT_FALSE(page.session().busy());
+        EXPECT_LT(elapsed, 15000);
+        EXPECT_FALSE(page.session().isOpen());
+        EXPECT_FALSE(page.action("acStop")->isEnabled());
+
+        boxes.messages.clear();
+        QSignalSpy opened(&page, &TTableDataPage::dataOpened);
+        page.action("acRefreshData")->trigger();
+        ASSERT_TRUE(!opened.isEmpty() || opened.wait(20000));
+        EXPECT_TRUE(opened.last().at(0).toBool()) << boxes.messages.join(u'|').toStdString();
+    }
+    module.DisconnectDatabase();
 }
