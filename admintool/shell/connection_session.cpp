@@ -256,9 +256,15 @@ bool ConnectionSession::connectionLost(const QString& reason, bool tell)
         auto* bound = dynamic_cast<IConnectionBound*>(frame->widget());
         if (!bound)
             continue;
-        bound->connectionLost();
-        if (frame && bound->disconnecting() == IConnectionBound::Close && frame)
-            frame->close();
+        // Nothing a window meets on a dead attachment may stop the cleanup.
+        try {
+            bound->connectionLost();
+            if (frame && bound->disconnecting() == IConnectionBound::Close && frame)
+                frame->close();
+        } catch (const std::exception&) {
+            if (frame)
+                frame->close();
+        }
     }
     if (auto* explorer = qobject_cast<Tfrm_wyn_ObjectExplorer*>(m_window.objectExplorer()))
         explorer->disconnecting();

@@ -1,6 +1,7 @@
 // The SQL editor on a loopback server of the test's own that stops answering
 // (SIGSTOP): Stop gives the window back within a few seconds by closing the
-// connection from this side, and the user is told.
+// connection from this side, and the user is told; a commit that the call
+// limit cuts off is told as of unknown outcome.
 
 #include "admintool/common/message_table.h"
 #include "admintool/editors/editor_windows.h"
@@ -9,6 +10,7 @@
 #include "admintool/editors/wnd_wyn_query.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
+#include "platform/db/call_watchdog.h"
 #include "platform/db/statement.h"
 #include "platform/db/tests/dedicated_server.h"
 #include "platform/db/tests/test_support.h"
@@ -123,5 +125,70 @@ TEST(QueryFrozenServer, StopOnAFrozenServerAbortsTheAttachmentAndGivesTheWindowB
     count.close();
     transaction.commit();
     checker.disconnect();
+    window.close();
+}
+
+// The server may apply a commit whose answer never came: the editor says the
+// changes may or may not have been written, never that they were lost.
+TEST(QueryFrozenServer, ACommitCutOffByTheCallLimitIsToldAsOfUnknownOutcome)
+{
+    TAMRO_REQUIRE_SERVER(environmentServer);
+    (void)environmentServer;
+    db::test::DedicatedServer server;
+    db::test::ServerDatabase file(server.settings(), QStringLiteral("commit.fdb"));
+    file.execute({"create table T (A integer)"});
+    const int previousLimit = db::CallWatchdog::defaultLimitSeconds();
+
+    test::MessageRecorder boxes;
+    QTemporaryDir folder;
+    TWynStores::Environment environment;
+    environment.programFolder = folder.filePath(QStringLiteral("program"));
+    environment.applicationDataFolder = folder.filePath(QStringLiteral("config"));
+    environment.companyName = QStringLiteral("Quenz");
+    environment.productName = QStringLiteral("Wynhaus");
+    QDir().mkpath(environment.programFolder);
+    TWynStores stores(environment);
+    db::CallWatchdog::setDefaultLimitSeconds(2);
+    Twnd_wyn_Main window(stores, nullptr);
+    window.setConnectedProbe([] { return true; });
+    EditorWindows::install(window);
+    const QString databaseName = file.name();
+    const QStringList params = server.settings().adminParams();
+    window.setSqlEditorClass({&Twnd_wyn_Query::staticMetaObject, [&] {
+                                  Twnd_wyn_Query::Services services;
+                                  services.stores = &stores;
+                                  services.programFolder = environment.programFolder;
+                                  services.mainWindow = &window;
+                                  services.connected = [] { return true; };
+                                  services.connection = [&](QString& name, QStringList& lines) {
+                                      name = databaseName;
+                                      lines = params;
+                                      return true;
+                                  };
+                                  return new Twnd_wyn_Query(services);
+                              }});
+    auto* editor = static_cast<Twnd_wyn_Query*>(window.NewSQLEditor());
+    editor->editor()->setText(QStringLiteral("insert into T values (1);"));
+    {
+        QSignalSpy ended(editor, &Twnd_wyn_Query::runEnded);
+        editor->cmExecute();
+        ASSERT_TRUE(!editor->Executing() || ended.wait(30000));
+    }
+    QTest::qWait(50);
+    ASSERT_TRUE(editor->session().transactionActive());
+
+    server.freeze(40);
+    boxes.shown.clear();
+    editor->cmTransaction(0);
+    for (int wait = 0; wait < 200 && boxes.shown.isEmpty(); ++wait)
+        QTest::qWait(100);
+    EXPECT_TRUE(server.frozen()) << "the commit ended only when the server was thawed";
+    server.thaw();
+    EXPECT_EQ(boxes.messages(),
+              QStringList{QStringLiteral("The connection was lost during the commit: the changes "
+                                         "may or may not have been written; check the data after "
+                                         "reconnecting.")});
+    db::CallWatchdog::setDefaultLimitSeconds(previousLimit);
+    editor->connectionLost();
     window.close();
 }
