@@ -81,9 +81,12 @@ void TQuerySession::open(const QString& databaseName, const QStringList& params)
     if (m_worker)
         return;
     m_worker = std::make_unique<db::ConnectionWorker>();
+    // What a worker reports once the session let it go (its last tasks on a
+    // dead attachment) is nobody's failure.
+    const db::ConnectionWorker* worker = m_worker.get();
     connect(m_worker.get(), &db::ConnectionWorker::finished, this,
-            [this](quint64, bool succeeded, const QString& error) {
-                if (!succeeded)
+            [this, worker](quint64, bool succeeded, const QString& error) {
+                if (!succeeded && m_worker.get() == worker)
                     emit taskFailed(error);
             });
     m_worker->connect(databaseName, params);

@@ -5,6 +5,7 @@
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
+#include "admintool/shell/wyn_application.h"
 #include "admintool/common/system_info.h"
 #include "admintool/extract/ib_utils.h"
 #include "admintool/sql/settings.h"
@@ -224,6 +225,12 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
         emit countShown();
     });
     connect(m_session, &TTableDataSession::emptied, this, [this] { openData(); });
+    // The server is gone: the tool's lost-connection path, when there is one,
+    // tells it once and disconnects (this window closes with the others).
+    connect(m_session, &TTableDataSession::connectionLost, this, [this](const QString& message) {
+        if (!WynApplication::reportConnectionLoss(message))
+            openFailed(message);
+    });
     connect(m_session, &TTableDataSession::busyChanged, this, [this](bool busy) {
         if (!busy && !m_opening)
             unsetCursor();

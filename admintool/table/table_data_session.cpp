@@ -144,8 +144,10 @@ TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent), m_stopD
     connect(m_stopDeadline, &QTimer::timeout, this, [this] {
         // The server answered no cancel (stopped, not killed): the
         // connection is closed from this side and the call returns.
-        if (m_worker && busy())
+        if (m_worker && busy()) {
+            m_abortedByStop = true;
             m_worker->abort();
+        }
     });
 }
 
@@ -174,9 +176,12 @@ void TTableDataSession::open(const QString& databaseName, const QStringList& par
     if (m_worker)
         return;
     m_worker = std::make_unique<db::ConnectionWorker>();
+    // What a worker reports once the session let it go (its last tasks on a
+    // dead attachment) is nobody's failure.
+    const db::ConnectionWorker* worker = m_worker.get();
     connect(m_worker.get(), &db::ConnectionWorker::finished, this,
-            [this](quint64, bool succeeded, const QString& error) {
-                if (!succeeded && m_core == nullptr)
+            [this, worker](quint64, bool succeeded, const QString& error) {
+                if (!succeeded && m_core == nullptr && m_worker.get() == worker)
                     emit failed(error);
             });
     m_worker->connect(databaseName, params);
@@ -209,8 +214,12 @@ void TTableDataSession::close()
     m_worker->stop();
     m_worker.reset();
     m_transactionActive.store(false);
-    m_posted.store(0);
+    const bool wasBusy = m_posted.exchange(0) > 0;
     m_stopDeadline->stop();
+    m_abortedByStop = false;
+    ++m_generation;
+    if (wasBusy)
+        emit busyChanged(false);
 }
 
 void TTableDataSession::abandon()
@@ -236,7 +245,8 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
         return;
     if (m_posted.fetch_add(1) == 0)
         emit busyChanged(true);
-    m_worker->post([this, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
+    const quint64 generation = m_generation;
+    m_worker->post([this, generation, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
         QString failure;
         bool lost = false;
         Completion completion;
@@ -258,7 +268,11 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
             publishState(*m_core);
         QMetaObject::invokeMethod(
             this,
-            [this, failure, lost, onFailure, completion] {
+            [this, generation, failure, lost, onFailure, completion] {
+                // A task of a session closed since (the page let its
+                // attachment go) tells nobody of its end.
+                if (generation != m_generation)
+                    return;
                 // The page is no longer busy before it hears the outcome:
                 // what the outcome enables must not read it as still busy.
                 if (m_posted.fetch_sub(1) == 1) {
@@ -266,9 +280,15 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
                     emit busyChanged(false);
                 }
                 // The next task attaches again rather than failing on the dead attachment.
-                if (lost)
+                const bool serverLost = lost && !m_abortedByStop;
+                if (lost) {
+                    m_abortedByStop = false;
                     close();
-                if (!failure.isEmpty())
+                }
+                // What closed its own connection after a Stop lost no server.
+                if (serverLost && !failure.isEmpty())
+                    emit connectionLost(failure);
+                else if (!failure.isEmpty())
                     onFailure(failure);
                 else if (completion)
                     completion();

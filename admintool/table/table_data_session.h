@@ -88,6 +88,9 @@ signals:
     void counted(const QVariant& value);
     void emptied();
     void failed(const QString& message);
+    // In place of failed() when a posted task met a lost connection (not one
+    // Stop closed): the session is closed already.
+    void connectionLost(const QString& message);
     void busyChanged(bool busy);
 
 private:
@@ -103,6 +106,9 @@ private:
     std::atomic_int m_posted{0};
     std::atomic_bool m_transactionActive{false};
     QTimer* m_stopDeadline;
+    bool m_abortedByStop = false;
+    // Raised by every close: what a posted task of an earlier attachment reports is dropped.
+    quint64 m_generation = 0;
 };
 
 } // namespace wyn

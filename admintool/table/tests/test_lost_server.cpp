@@ -46,8 +46,15 @@ TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
     TAMRO_REQUIRE_SERVER(environmentServer);
     (void)environmentServer; // these cases kill and stop servers of their own
     const int previousLimit = db::CallWatchdog::defaultLimitSeconds();
-    for (const bool killed : {true, false}) {
+    const struct {
+        bool killed;
+        // Windows > Refresh, or the data page's own Refresh.
+        bool pageRefresh;
+    } cases[] = {{true, false}, {false, false}, {true, true}};
+    for (const auto& testCase : cases) {
+        const bool killed = testCase.killed;
         SCOPED_TRACE(killed ? "killed" : "frozen");
+        SCOPED_TRACE(testCase.pageRefresh ? "page refresh" : "windows refresh");
         db::test::DedicatedServer server;
         db::test::ServerDatabase file(server.settings(), QStringLiteral("lost.fdb"));
         file.execute({"create table CUSTOMER (ID integer not null primary key, NAME varchar(20))",
@@ -117,6 +124,10 @@ TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
 
             // The explorer's Refresh is the call that finds the server gone.
             window.mdiArea()->setActiveSubWindow(window.subWindowOf(editor));
+            // The page's Refresh would ask about the edit: it is dropped
+            // first, and the Refresh's open then fails on the dead server.
+            if (testCase.pageRefresh)
+                table->dataPage()->rollback();
             if (killed)
                 server.kill();
             else
@@ -124,10 +135,16 @@ TEST(LostServer, OneMessageThenDisconnectedWithoutQuestions)
             QElapsedTimer clock;
             clock.start();
             // Windows > Refresh, its failure handled as the application handles it.
-            try {
-                window.action(QStringLiteral("acRefresh"))->trigger();
-            } catch (const std::exception& error) {
-                WynApplication::handleException(error);
+            if (testCase.pageRefresh) {
+                table->dataPage()->action("acRefreshData")->trigger();
+                for (int wait = 0; wait < 200 && boxes.messages.isEmpty(); ++wait)
+                    QTest::qWait(50);
+            } else {
+                try {
+                    window.action(QStringLiteral("acRefresh"))->trigger();
+                } catch (const std::exception& error) {
+                    WynApplication::handleException(error);
+                }
             }
             QTest::qWait(100);
             const qint64 elapsed = clock.elapsed();
