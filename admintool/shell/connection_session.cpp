@@ -220,7 +220,7 @@ bool ConnectionSession::releaseOtherAttachments()
     const QList<QMdiSubWindow*> children = m_window.mdiArea()->subWindowList();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QPointer<QMdiSubWindow> frame = *it;
-        auto* bound = dynamic_cast<IConnectionBound*>(frame->widget());
+        auto* bound = frame ? dynamic_cast<IConnectionBound*>(frame->widget()) : nullptr;
         if (!bound)
             continue;
         const IConnectionBound::Answer answer = bound->disconnecting();
@@ -253,13 +253,13 @@ bool ConnectionSession::connectionLost(const QString& reason, bool tell)
     const QList<QMdiSubWindow*> children = m_window.mdiArea()->subWindowList();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QPointer<QMdiSubWindow> frame = *it;
-        auto* bound = dynamic_cast<IConnectionBound*>(frame->widget());
+        auto* bound = frame ? dynamic_cast<IConnectionBound*>(frame->widget()) : nullptr;
         if (!bound)
             continue;
         // Nothing a window meets on a dead attachment may stop the cleanup.
         try {
             bound->connectionLost();
-            if (frame && bound->disconnecting() == IConnectionBound::Close && frame)
+            if (bound->disconnecting() == IConnectionBound::Close && frame)
                 frame->close();
         } catch (const std::exception&) {
             if (frame)
