@@ -73,6 +73,8 @@ TQuerySession::TQuerySession(QObject* parent)
 
 TQuerySession::~TQuerySession()
 {
+    // The window may be going too: it hears nothing of this last close.
+    blockSignals(true);
     close();
 }
 
@@ -86,8 +88,18 @@ void TQuerySession::open(const QString& databaseName, const QStringList& params)
     const db::ConnectionWorker* worker = m_worker.get();
     connect(m_worker.get(), &db::ConnectionWorker::finished, this,
             [this, worker](quint64, bool succeeded, const QString& error) {
-                if (!succeeded && m_worker.get() == worker)
-                    emit taskFailed(error);
+                if (succeeded || m_worker.get() != worker)
+                    return;
+                emit taskFailed(error);
+                // A commit or rollback that met a lost connection: the next run attaches again.
+                if (m_attachmentLost.exchange(false))
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, worker] {
+                            if (m_worker.get() == worker && !m_executing.load())
+                                close();
+                        },
+                        Qt::QueuedConnection);
             });
     m_worker->connect(databaseName, params);
     m_worker->post([this](db::Database& database) {
@@ -117,6 +129,8 @@ void TQuerySession::post(std::function<void(Core&)> work)
         try {
             work(*m_core);
         } catch (const db::DatabaseError& error) {
+            if (error.connectionLost())
+                m_attachmentLost.store(true);
             publishState(*m_core);
             // The worker reports the message alone: WYN's text goes with it.
             throw db::DatabaseError(databaseErrorText(error), error.firebirdCode(), error.sqlCode());
@@ -271,8 +285,11 @@ void TQuerySession::close()
     });
     m_worker->stop();
     m_worker.reset();
-    m_transactionActive.store(false);
+    const bool wasActive = m_transactionActive.exchange(false);
     m_executing.store(false);
+    // The window's Commit and Rollback follow at once.
+    if (wasActive)
+        emit transactionChanged(false);
 }
 
 void TQuerySession::abandon()

@@ -106,6 +106,8 @@ private:
     QTimer* m_stopRepeater;
     QTimer* m_stopDeadline;
     bool m_abortedByStop = false;
+    // Set on the worker's thread when a posted task met a lost connection.
+    std::atomic_bool m_attachmentLost{false};
     THistorySink* m_workerSink = nullptr;
     QString m_server;
     QString m_fileName;

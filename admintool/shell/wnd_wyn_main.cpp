@@ -274,7 +274,8 @@ void Twnd_wyn_Main::fillRecentMenu()
 
 Twnd_wyn_Main::~Twnd_wyn_Main()
 {
-    if (m_session)
+    // The handler is the latest window's, as the instance is.
+    if (m_session && g_instance == this)
         WynApplication::setConnectionLossHandler({});
     // The children go after this body: their last activations must not reach the window's actions.
     m_idleTimer->stop();

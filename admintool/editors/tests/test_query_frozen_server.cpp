@@ -189,6 +189,11 @@ TEST(QueryFrozenServer, ACommitCutOffByTheCallLimitIsToldAsOfUnknownOutcome)
                                          "may or may not have been written; check the data after "
                                          "reconnecting.")});
     db::CallWatchdog::setDefaultLimitSeconds(previousLimit);
-    editor->connectionLost();
+    // The dead attachment is let go: the next run attaches again, without a question on closing.
+    QTest::qWait(100);
+    EXPECT_FALSE(editor->session().isOpen());
+    EXPECT_FALSE(editor->action("cmCommit")->isEnabled());
+    boxes.shown.clear();
     window.close();
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
