@@ -62,6 +62,12 @@ QString TDatabaseErrorMessage::textFor(const db::DatabaseError& error)
                    "que vos données sont correctements saisies\r\n\r\nInformation détaillée sur l'erreur:\r\n"
                    "Erreur N° : ")
             + code + QStringLiteral("\r\nMessage : ") + error.message();
+    // The commit may have been written: "may be lost" would send the user to
+    // enter again what the server perhaps kept.
+    if (error.kind() == db::DatabaseError::Kind::CommitInterrupted)
+        return QStringLiteral("La connexion a été perdue pendant l'enregistrement : les modifications ont peut-être "
+                              "été enregistrées, ou non ; vérifiez les données après la reconnexion."
+                              "\r\n\r\nl'application va se terminer \r\n");
     if (isLostConnection(error.firebirdCode()))
         return QStringLiteral("La connexion a été perdue, \r\nles informations non enregistrées pourront être perdues."
                               "\r\n\r\nl'application va se terminer \r\n");

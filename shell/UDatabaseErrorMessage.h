@@ -2,7 +2,8 @@
 // The French text a database error is shown with: the duplicate key, the
 // foreign-key violation and the lost connection have fixed messages, every
 // other error shows its code and the server's message. A lost connection
-// covers every code Firebird 3 gives for a dead attachment, not only 335544721.
+// covers every code Firebird 3 gives for a dead attachment, not only 335544721;
+// one that cut off a commit says the changes may or may not have been written.
 
 #include <QString>
 

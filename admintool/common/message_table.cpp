@@ -304,6 +304,11 @@ constexpr DefaultRow kPlatformRows[] = {
     {"lc_RowNotApplied", "Row not found or not unique: the change was not applied."},
     {"lc_RowChangedElsewhere", "The row was changed by another user since it was read: the change was not applied."},
     {"lc_DataEditsLost", "The connection to the database was lost: the changes not yet committed were not written."},
+    {"lc_CommitInterrupted",
+     "The connection was lost during the commit: the changes may or may not have been "
+     "written; check the data after reconnecting."},
+    {"lc_ConnectionLost", "The connection to the database was lost. WYN is disconnected; connect again to go on."},
+    {"lc_StopAborted", "The server did not answer the Stop: the connection was closed."},
     {"lc_Checks", "Checks"},
     {"lc_OtherObjects", "Other objects"},
 };

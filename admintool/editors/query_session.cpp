@@ -1,5 +1,6 @@
 #include "admintool/editors/query_session.h"
 
+#include "admintool/common/database_error_text.h"
 #include "admintool/sql/history_sink.h"
 #include "admintool/sql/query_connection.h"
 #include "admintool/sql/result_buffer.h"
@@ -48,8 +49,21 @@ private:
     THistorySink* m_workerSink;
 };
 
-TQuerySession::TQuerySession(QObject* parent) : QObject(parent), m_stopRepeater(new QTimer(this))
+TQuerySession::TQuerySession(QObject* parent)
+    : QObject(parent),
+      m_stopRepeater(new QTimer(this)),
+      m_stopDeadline(new QTimer(this))
 {
+    m_stopDeadline->setSingleShot(true);
+    m_stopDeadline->setInterval(kStopAnswerMilliseconds);
+    connect(m_stopDeadline, &QTimer::timeout, this, [this] {
+        if (!m_executing.load() || !m_worker)
+            return;
+        // The cancel went unanswered: the connection is closed from this
+        // side, so that the run returns and the window is the user's again.
+        m_abortedByStop = true;
+        m_worker->abort();
+    });
     m_stopRepeater->setInterval(100);
     connect(m_stopRepeater, &QTimer::timeout, this, [this] {
         if (TQueryRunner* runner = m_runner.load())
@@ -59,6 +73,8 @@ TQuerySession::TQuerySession(QObject* parent) : QObject(parent), m_stopRepeater(
 
 TQuerySession::~TQuerySession()
 {
+    // The window may be going too: it hears nothing of this last close.
+    blockSignals(true);
     close();
 }
 
@@ -67,10 +83,23 @@ void TQuerySession::open(const QString& databaseName, const QStringList& params)
     if (m_worker)
         return;
     m_worker = std::make_unique<db::ConnectionWorker>();
+    // What a worker reports once the session let it go (its last tasks on a
+    // dead attachment) is nobody's failure.
+    const db::ConnectionWorker* worker = m_worker.get();
     connect(m_worker.get(), &db::ConnectionWorker::finished, this,
-            [this](quint64, bool succeeded, const QString& error) {
-                if (!succeeded)
-                    emit taskFailed(error);
+            [this, worker](quint64, bool succeeded, const QString& error) {
+                if (succeeded || m_worker.get() != worker)
+                    return;
+                emit taskFailed(error);
+                // A commit or rollback that met a lost connection: the next run attaches again.
+                if (m_attachmentLost.exchange(false))
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, worker] {
+                            if (m_worker.get() == worker && !m_executing.load())
+                                close();
+                        },
+                        Qt::QueuedConnection);
             });
     m_worker->connect(databaseName, params);
     m_worker->post([this](db::Database& database) {
@@ -99,6 +128,12 @@ void TQuerySession::post(std::function<void(Core&)> work)
             throw db::DatabaseError(QStringLiteral("The SQL editor is not connected"));
         try {
             work(*m_core);
+        } catch (const db::DatabaseError& error) {
+            if (error.connectionLost())
+                m_attachmentLost.store(true);
+            publishState(*m_core);
+            // The worker reports the message alone: WYN's text goes with it.
+            throw db::DatabaseError(databaseErrorText(error), error.firebirdCode(), error.sqlCode());
         } catch (...) {
             publishState(*m_core);
             throw;
@@ -147,9 +182,14 @@ void TQuerySession::run(const QString& text, bool asScript, const TSettings& set
 void TQuerySession::finishRun(int statements, int errors, bool stopped)
 {
     m_stopRepeater->stop();
+    m_stopDeadline->stop();
     m_executing.store(false);
     emit executingChanged(false);
     emit runFinished(statements, errors, stopped);
+    if (m_abortedByStop) {
+        m_abortedByStop = false;
+        emit attachmentAborted();
+    }
 }
 
 void TQuerySession::stop()
@@ -158,8 +198,11 @@ void TQuerySession::stop()
         runner->Stop();
     else if (m_worker)
         m_worker->cancel();
-    if (m_executing.load())
+    if (m_executing.load()) {
         m_stopRepeater->start();
+        if (!m_stopDeadline->isActive())
+            m_stopDeadline->start();
+    }
 }
 
 void TQuerySession::commit(const TSettings& settings)
@@ -196,7 +239,7 @@ bool TQuerySession::checkTransaction(const std::function<bool()>& confirmCommit,
                     m_core->runner.Rollback();
             }
         } catch (const db::DatabaseError& error) {
-            failure = error.message();
+            failure = databaseErrorText(error);
         }
         if (m_core)
             publishState(*m_core);
@@ -234,14 +277,27 @@ void TQuerySession::close()
         stop();
     m_runner.store(nullptr);
     m_stopRepeater->stop();
+    m_stopDeadline->stop();
+    m_abortedByStop = false;
     m_worker->post([this](db::Database&) {
         delete m_core;
         m_core = nullptr;
     });
     m_worker->stop();
     m_worker.reset();
-    m_transactionActive.store(false);
+    const bool wasActive = m_transactionActive.exchange(false);
     m_executing.store(false);
+    // The window's Commit and Rollback follow at once.
+    if (wasActive)
+        emit transactionChanged(false);
+}
+
+void TQuerySession::abandon()
+{
+    if (!m_worker)
+        return;
+    m_worker->abort();
+    close();
 }
 
 QString TQuerySession::server() const

@@ -41,8 +41,12 @@ public:
     // Queues a run with a copy of settings; runFinished follows.
     void run(const QString& text, bool asScript, const TSettings& settings);
     bool executing() const { return m_executing.load(); }
-    // From the GUI thread while a run is in progress: the statement is cancelled at once.
+    // From the GUI thread while a run is in progress: the statement is cancelled
+    // at once. A server that leaves the cancel unanswered past
+    // kStopAnswerMilliseconds (one stopped, not killed) has the attachment
+    // aborted from this side: the run ends, and attachmentAborted follows its end.
     void stop();
+    static constexpr int kStopAnswerMilliseconds = 3000;
 
     // With the settings of the moment, which decide whether the buffer gets a line.
     void commit(const TSettings& settings);
@@ -57,6 +61,9 @@ public:
     bool checkTransaction(const std::function<bool()>& confirmCommit, const TSettings& settings = {});
     // Settles nothing: ends the core and the attachment (the caller checked the transaction).
     void close();
+    // The server is lost: the attachment is closed from this side first, so
+    // that nothing waits for the server (a run ends, the transaction is let go).
+    void abandon();
 
     // Also told of every recorded statement, on the worker's thread, before
     // the window hears of it (set before open; it must outlive the session).
@@ -75,6 +82,8 @@ signals:
     void historyEntry(const QString& statement, qint64 elapsedMilliseconds, qint64 rows);
     void unexpectedScriptError(const QString& message);
     void taskFailed(const QString& message);
+    // After the run that Stop ended by aborting the attachment: nothing more runs on it.
+    void attachmentAborted();
 
 private:
     class Core;
@@ -95,6 +104,10 @@ private:
     // A Stop may come before the runner has begun its run, which would forget
     // it: it is sent again until the run has ended.
     QTimer* m_stopRepeater;
+    QTimer* m_stopDeadline;
+    bool m_abortedByStop = false;
+    // Set on the worker's thread when a posted task met a lost connection.
+    std::atomic_bool m_attachmentLost{false};
     THistorySink* m_workerSink = nullptr;
     QString m_server;
     QString m_fileName;

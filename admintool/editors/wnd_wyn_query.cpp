@@ -391,6 +391,12 @@ void Twnd_wyn_Query::connectSession()
     connect(m_session.get(), &TQuerySession::unexpectedScriptError, this,
             [](const QString& message) { ErrorDlg(message); });
     connect(m_session.get(), &TQuerySession::taskFailed, this, [](const QString& message) { ErrorDlg(message); });
+    // The attachment Stop had to abort is dead: the next run attaches again.
+    connect(m_session.get(), &TQuerySession::attachmentAborted, this, [this] {
+        m_session->close();
+        SetControls();
+        ErrorDlg(lc("lc_StopAborted"));
+    });
 }
 
 QAction* Twnd_wyn_Query::action(const char* name) const
@@ -544,9 +550,18 @@ void Twnd_wyn_Query::Disconnect()
 
 IConnectionBound::Answer Twnd_wyn_Query::disconnecting()
 {
-    if (CheckTransaction())
-        Disconnect();
+    // A run holds the attachment, and a transaction that could not be
+    // settled keeps the work the user may still commit: the Disconnect stops.
+    if (Executing() || !CheckTransaction())
+        return Refuse;
+    Disconnect();
     return Stay;
+}
+
+void Twnd_wyn_Query::connectionLost()
+{
+    m_session->abandon();
+    SetControls();
 }
 
 void Twnd_wyn_Query::cmExport()

@@ -69,6 +69,7 @@ public:
     void addStatement(const QString& text) override;
     // IConnectionBound: settles the transaction and lets the attachment go.
     Answer disconnecting() override;
+    void connectionLost() override;
 
     bool Executing() const;
     // Asks "Commit transaction in SQL Editor #n?" when the transaction is

@@ -39,14 +39,20 @@ public:
 };
 
 // A window bound to the open connection. On Disconnect, table, domain and
-// procedure windows and the performance monitor answer Close; an SQL editor
-// settles its transaction and closes its own attachment, the event watcher
-// stops watching, and both answer Stay.
+// procedure windows and the performance monitor answer Close (and close
+// through their own close, which may refuse); an SQL editor settles its
+// transaction and closes its own attachment, the event watcher stops
+// watching, and both answer Stay. An editor that cannot settle (running, a
+// commit that failed) answers Refuse, and the Disconnect stops there.
+// When the server is lost, connectionLost() comes first: the window lets its
+// attachment go without a server call and asks nothing, since a dead
+// transaction cannot answer.
 class IConnectionBound {
 public:
-    enum Answer { Stay, Close };
+    enum Answer { Stay, Close, Refuse };
     virtual ~IConnectionBound() = default;
     virtual Answer disconnecting() = 0;
+    virtual void connectionLost() {}
 };
 
 // The SQL editor window, as the main window numbers and opens it.

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace wyn {
 
@@ -103,7 +105,9 @@ void ConnectionSession::FastConnect(const QString& fileName)
 void ConnectionSession::open(Kind kind, TdlgDBConnect::Outcome outcome)
 {
     const WaitCursor wait;
-    Disconnect();
+    // A window whose edits could not be settled keeps the present connection.
+    if (!Disconnect())
+        return;
     bool success = false;
     try {
         if (kind == Kind::Stored && outcome == TdlgDBConnect::mrYes)
@@ -202,23 +206,80 @@ void ConnectionSession::GetServerProps()
     }
 }
 
-void ConnectionSession::Disconnect()
+bool ConnectionSession::Disconnect()
 {
-    releaseOtherAttachments();
+    if (!releaseOtherAttachments())
+        return false;
     m_dataModule.DisconnectDatabase();
     m_window.showDisconnected();
+    return true;
 }
 
-void ConnectionSession::releaseOtherAttachments()
+bool ConnectionSession::releaseOtherAttachments()
 {
     const QList<QMdiSubWindow*> children = m_window.mdiArea()->subWindowList();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        auto* bound = dynamic_cast<IConnectionBound*>((*it)->widget());
-        if (bound && bound->disconnecting() == IConnectionBound::Close)
-            (*it)->close();
+        QPointer<QMdiSubWindow> frame = *it;
+        auto* bound = frame ? dynamic_cast<IConnectionBound*>(frame->widget()) : nullptr;
+        if (!bound)
+            continue;
+        const IConnectionBound::Answer answer = bound->disconnecting();
+        // A window that keeps its edits keeps the connection they need.
+        if (answer == IConnectionBound::Refuse)
+            return false;
+        if (answer == IConnectionBound::Close && frame && !frame->close())
+            return false;
     }
     if (auto* explorer = qobject_cast<Tfrm_wyn_ObjectExplorer*>(m_window.objectExplorer()))
         explorer->disconnecting();
+    return true;
+}
+
+bool ConnectionSession::connectionLost(const QString& reason, bool tell)
+{
+    if (m_losing)
+        return true;
+    if (!m_dataModule.IBDB->connected())
+        return false;
+    m_losing = true;
+    const auto done = qScopeGuard([this] { m_losing = false; });
+    // Closed from this side first: what still calls the server (the
+    // performance monitor's poll, a frozen server's next call) fails at once.
+    m_dataModule.IBDB->abortAttachment();
+    m_dataModule.DisconnectDatabase();
+    // Without a name the windows' connection checks answer "not connected" at
+    // once instead of attaching again to a server that may hang the attempt.
+    m_dataModule.IBDB->setDatabaseName(QString());
+    const QList<QMdiSubWindow*> children = m_window.mdiArea()->subWindowList();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QPointer<QMdiSubWindow> frame = *it;
+        auto* bound = frame ? dynamic_cast<IConnectionBound*>(frame->widget()) : nullptr;
+        if (!bound)
+            continue;
+        // Nothing a window meets on a dead attachment may stop the cleanup.
+        try {
+            bound->connectionLost();
+            if (bound->disconnecting() == IConnectionBound::Close && frame)
+                frame->close();
+        } catch (const std::exception&) {
+            if (frame)
+                frame->close();
+        }
+    }
+    if (auto* explorer = qobject_cast<Tfrm_wyn_ObjectExplorer*>(m_window.objectExplorer()))
+        explorer->disconnecting();
+    m_window.dropObjectExplorer();
+    m_dataModule.DisconnectDatabase();
+    m_window.showDisconnected();
+    m_dataModule.ActiveConnection.Alias.clear();
+    m_window.connectionTreeChanged();
+    if (!tell)
+        return true;
+    QString text = lc("lc_ConnectionLost");
+    if (!reason.trimmed().isEmpty())
+        text += QStringLiteral("\n\n") + reason.trimmed();
+    ErrorDlg(text);
+    return true;
 }
 
 } // namespace wyn

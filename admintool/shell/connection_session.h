@@ -29,11 +29,19 @@ public:
     void Connect(const QString& alias);
     // A local file with the fast-connect settings.
     void FastConnect(const QString& fileName);
-    // Closes the windows bound to the connection, then the connection.
-    void Disconnect();
+    // Closes the windows bound to the connection, then the connection; false,
+    // and still connected, when a window refused (its edits could not be settled).
+    bool Disconnect();
     // What Disconnect does to the tool's other attachments, the connection left open:
-    // editors settle their transactions, bound windows close, the explorer drops its worker.
-    void releaseOtherAttachments();
+    // editors settle their transactions, bound windows close, the explorer drops its
+    // worker. Stops at the first window that refuses and returns false.
+    bool releaseOtherAttachments();
+    // The server is lost (killed, or stopped past the call limit): every
+    // attachment is let go without a server call and without a question, the
+    // windows bound to it close, the explorer empties, and the tool is
+    // disconnected; then the one message says so. True when there was a
+    // connection to lose; a loss reported again meanwhile is not told twice.
+    bool connectionLost(const QString& reason, bool tell = true);
     void GetServerProps();
 
     // The editor Connect shows for an empty alias; tests give their own.
@@ -56,6 +64,7 @@ private:
     Tdm_wyn_Main& m_dataModule;
     TWynStores& m_stores;
     Editor m_editor;
+    bool m_losing = false;
 };
 
 } // namespace wyn

@@ -12,6 +12,7 @@
 #include "admintool/shell/object_images.h"
 #include "admintool/shell/wnd_wyn_main.h"
 #include "admintool/shell/wyn_stores.h"
+#include "platform/db/call_time_limit.h"
 #include "platform/db/connection_worker.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -406,6 +407,8 @@ void Tfrm_wyn_ObjectExplorer::startRecordCount(ExplorerNode* node)
     auto count = std::make_shared<std::atomic<qint64>>(0);
     m_countedNode = node;
     m_countTask = m_worker->post([sql, count](db::Database& attachment) {
+        // The user asked for the count: it may take long, the watchdog leaves it be.
+        const db::CallTimeLimit noLimit(&attachment, 0);
         db::Transaction transaction(&attachment);
         db::Statement statement(&attachment, &transaction);
         statement.prepare(sql);
@@ -430,6 +433,10 @@ void Tfrm_wyn_ObjectExplorer::recordCountFinished(quint64 task, bool succeeded, 
 
 void Tfrm_wyn_ObjectExplorer::disconnecting()
 {
+    // A count still running is dropped: its attachment is closed from this
+    // side, since a server that stopped answering would hold the worker's end.
+    if (m_worker && recordCountRunning())
+        m_worker->abort();
     cancelRecordCount();
     m_worker.reset();
 }

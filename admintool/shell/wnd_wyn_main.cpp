@@ -21,6 +21,7 @@
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/update_check.h"
+#include "admintool/shell/wyn_application.h"
 #include "admintool/shell/wyn_stores.h"
 #include "platform/db/client_version.h"
 #include "platform/db/database_error.h"
@@ -177,10 +178,13 @@ void Twnd_wyn_Main::createConnectionHandlers()
     onFastConnect = [this](const QString& file) { m_session->FastConnect(file); };
     setActionHandler(QStringLiteral("acConnect"), [this] { m_session->Connect(QString()); });
     setActionHandler(QStringLiteral("acDisconnect"), [this] {
-        m_session->Disconnect();
+        if (!m_session->Disconnect())
+            return;
         m_dataModule->ActiveConnection.Alias.clear();
         connectionTreeChanged();
     });
+    WynApplication::setConnectionLossHandler(
+        [this](const QString& reason, bool tell) { return m_session->connectionLost(reason, tell); });
     setActionHandler(QStringLiteral("acCMConnect"), [this] {
         if (m_connectionTree->currentItem())
             connectTo(m_connectionTree->focusedAlias());
@@ -270,6 +274,9 @@ void Twnd_wyn_Main::fillRecentMenu()
 
 Twnd_wyn_Main::~Twnd_wyn_Main()
 {
+    // The handler is the latest window's, as the instance is.
+    if (m_session && g_instance == this)
+        WynApplication::setConnectionLossHandler({});
     // The children go after this body: their last activations must not reach the window's actions.
     m_idleTimer->stop();
     m_mdiArea->disconnect(this);
@@ -838,9 +845,32 @@ void Twnd_wyn_Main::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this, arguments] { firstShow(arguments); });
 }
 
+bool Twnd_wyn_Main::closeChildren()
+{
+    const QList<QMdiSubWindow*> children = m_mdiArea->subWindowList();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        // Each child's own close: an editor asks about its transaction, a
+        // table window about its cached edits, and each keeps its placement.
+        QPointer<QMdiSubWindow> frame = *it;
+        if (frame && !frame->close())
+            return false;
+    }
+    return true;
+}
+
+void Twnd_wyn_Main::dropObjectExplorer()
+{
+    if (!m_explorer)
+        return;
+    // Perhaps in the middle of one of its own handlers: it goes once that returns.
+    m_explorer->hide();
+    m_explorer->deleteLater();
+    m_explorer = nullptr;
+}
+
 void Twnd_wyn_Main::closeEvent(QCloseEvent* event)
 {
-    if (SQLActiveCount > 0) {
+    if (SQLActiveCount > 0 || !closeChildren()) {
         event->ignore();
         return;
     }

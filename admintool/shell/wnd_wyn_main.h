@@ -125,6 +125,11 @@ public:
 
     // Status panels and caption of a tool with no connection.
     void showDisconnected();
+    // Every MDI child closed through its own close, from the last one; false
+    // at the first that refuses (it and those before it stay open).
+    bool closeChildren();
+    // The explorer frame goes (a lost connection); the next connection makes a new one.
+    void dropObjectExplorer();
     void LanguageChanged();
     void ShowPreferencesDialog();
     // After the first show: a database file named on the command line, then the update check.

@@ -8,6 +8,7 @@
 #include "admintool/shell/mdi_header_band.h"
 #include "admintool/shell/window_placement.h"
 #include "admintool/shell/wnd_wyn_main.h"
+#include "admintool/shell/wyn_application.h"
 #include "admintool/shell/wyn_stores.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -157,8 +158,13 @@ void Twnd_wyn_PerfMon::tick()
     try {
         m_snapshot.sample(m_sample());
         display();
-    } catch (const db::DatabaseError&) {
-        // A lost connection leads to Disconnect, which closes the window; until then the next tick tries again.
+    } catch (const db::DatabaseError& error) {
+        // A lost connection is told once and leads to Disconnect, which closes
+        // the window; another failure: the next tick tries again.
+        if (error.connectionLost()) {
+            m_timer->stop();
+            WynApplication::reportConnectionLoss(error.message());
+        }
     } catch (const WynError&) {}
 }
 

@@ -1,5 +1,6 @@
 #include "admintool/sql/query_runner.h"
 
+#include "admintool/common/database_error_text.h"
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
 #include "admintool/sql/history_sink.h"
@@ -329,7 +330,7 @@ bool TQueryRunner::ExecuteStatement(const QString& S)
         query.close();
         return true;
     } catch (const db::DatabaseError& failure) {
-        reportFailure(failure.message(), S);
+        reportFailure(databaseErrorText(failure), S);
     } catch (const std::exception& failure) {
         reportFailure(QString::fromUtf8(failure.what()), S);
     }

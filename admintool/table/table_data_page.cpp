@@ -1,9 +1,11 @@
 #include "admintool/table/table_data_page.h"
 
+#include "admintool/common/database_error_text.h"
 #include "admintool/common/dataset_helpers.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
+#include "admintool/shell/wyn_application.h"
 #include "admintool/common/system_info.h"
 #include "admintool/extract/ib_utils.h"
 #include "admintool/sql/settings.h"
@@ -223,6 +225,12 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
         emit countShown();
     });
     connect(m_session, &TTableDataSession::emptied, this, [this] { openData(); });
+    // The server is gone: the tool's lost-connection path, when there is one,
+    // tells it once and disconnects (this window closes with the others).
+    connect(m_session, &TTableDataSession::connectionLost, this, [this](const QString& message) {
+        if (!WynApplication::reportConnectionLoss(message))
+            openFailed(message);
+    });
     connect(m_session, &TTableDataSession::busyChanged, this, [this](bool busy) {
         if (!busy && !m_opening)
             unsetCursor();
@@ -504,6 +512,11 @@ void TTableDataPage::opened(const TDataOpening& opening)
 void TTableDataPage::openFailed(const QString& message)
 {
     unsetCursor();
+    // The page is idle again whatever failed: no "Working..." is left standing.
+    if (m_data->active())
+        showFetchCount();
+    else
+        status(0, QString());
     if (!m_opening) {
         // Any other task's failure: the count, Empty table.
         status(1, message);
@@ -511,7 +524,8 @@ void TTableDataPage::openFailed(const QString& message)
         return;
     }
     m_opening = false;
-    if (m_restoreOnFailure) {
+    // Only a filter the user typed can be wrong; another failure is told as it is.
+    if (m_restoreOnFailure && m_filtered && !m_filter.isEmpty() && m_session->isOpen()) {
         ErrorDlg(lc("lc_BadFilter"));
         m_filtered = false;
         m_filter.clear();
@@ -519,6 +533,10 @@ void TTableDataPage::openFailed(const QString& message)
         m_statement = m_savedStatement;
         startOpening(m_statement, false);
         return;
+    }
+    if (m_restoreOnFailure) {
+        m_statement = m_savedStatement;
+        ErrorDlg(message);
     }
     status(1, message);
     SetControls();
@@ -648,7 +666,17 @@ bool TTableDataPage::blobActionAllowed() const
 void TTableDataPage::applyAndCommit()
 {
     m_data->applyUpdates();
-    m_session->commit(true);
+    try {
+        m_session->commit(true);
+    } catch (const db::DatabaseError& error) {
+        // What became of the edits is the server's secret now: kept, they
+        // would be offered for writing a second time.
+        if (error.kind() == db::DatabaseError::Kind::CommitInterrupted) {
+            m_data->cancelUpdates();
+            setModified(false);
+        }
+        throw;
+    }
     setModified(false);
 }
 
@@ -703,8 +731,9 @@ bool TTableDataPage::CheckTransaction(const QString& caption)
         try {
             applyAndCommit();
         } catch (const db::DatabaseError& error) {
-            ErrorDlg(error.message());
-            return false;
+            ErrorDlg(databaseErrorText(error));
+            // An interrupted commit leaves nothing to settle: the window may close.
+            return error.kind() == db::DatabaseError::Kind::CommitInterrupted;
         }
         return true;
     }
@@ -765,6 +794,20 @@ void TTableDataPage::sortByColumn(int column)
 void TTableDataPage::stop()
 {
     m_session->cancel();
+}
+
+void TTableDataPage::connectionLost()
+{
+    // Nothing can be written any more: the edits go without a question.
+    if (m_data->active()) {
+        m_data->cancelUpdates();
+        setModified(false);
+        m_data->close();
+    }
+    m_opening = false;
+    m_session->abandon();
+    unsetCursor();
+    SetControls();
 }
 
 void TTableDataPage::closeData()

@@ -86,6 +86,8 @@ public:
     void stop();
     // Closes the data and lets the attachment go, committing what it read.
     void closeData();
+    // The server is lost: the edits go and the attachment is let go, without a question.
+    void connectionLost();
     void writeLayout();
 
     bool Modified() const { return m_modified; }

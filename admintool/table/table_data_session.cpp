@@ -3,6 +3,7 @@
 #include "admintool/common/message_table.h"
 #include "admintool/table/edit_statement.h"
 #include "platform/db/blob.h"
+#include "platform/db/call_time_limit.h"
 #include "platform/db/connection_worker.h"
 #include "platform/db/database_error.h"
 #include "platform/db/statement.h"
@@ -10,6 +11,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 
 #include <ibase.h>
 
@@ -134,9 +136,19 @@ public:
     QSet<QString> writtenKeys;
 };
 
-TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent)
+TTableDataSession::TTableDataSession(QObject* parent) : QObject(parent), m_stopDeadline(new QTimer(this))
 {
     qRegisterMetaType<wyn::TDataOpening>();
+    m_stopDeadline->setSingleShot(true);
+    m_stopDeadline->setInterval(kStopAnswerMilliseconds);
+    connect(m_stopDeadline, &QTimer::timeout, this, [this] {
+        // The server answered no cancel (stopped, not killed): the
+        // connection is closed from this side and the call returns.
+        if (m_worker && busy()) {
+            m_abortedByStop = true;
+            m_worker->abort();
+        }
+    });
 }
 
 TTableDataSession::~TTableDataSession()
@@ -164,9 +176,12 @@ void TTableDataSession::open(const QString& databaseName, const QStringList& par
     if (m_worker)
         return;
     m_worker = std::make_unique<db::ConnectionWorker>();
+    // What a worker reports once the session let it go (its last tasks on a
+    // dead attachment) is nobody's failure.
+    const db::ConnectionWorker* worker = m_worker.get();
     connect(m_worker.get(), &db::ConnectionWorker::finished, this,
-            [this](quint64, bool succeeded, const QString& error) {
-                if (!succeeded && m_core == nullptr)
+            [this, worker](quint64, bool succeeded, const QString& error) {
+                if (!succeeded && m_core == nullptr && m_worker.get() == worker)
                     emit failed(error);
             });
     m_worker->connect(databaseName, params);
@@ -199,7 +214,24 @@ void TTableDataSession::close()
     m_worker->stop();
     m_worker.reset();
     m_transactionActive.store(false);
-    m_posted.store(0);
+    const bool wasBusy = m_posted.exchange(0) > 0;
+    m_stopDeadline->stop();
+    m_abortedByStop = false;
+    ++m_generation;
+    if (wasBusy)
+        emit busyChanged(false);
+}
+
+void TTableDataSession::abandon()
+{
+    if (!m_worker)
+        return;
+    m_worker->abort();
+    m_worker->post([this](db::Database&) {
+        if (m_core)
+            m_core->transData.abandon();
+    });
+    close();
 }
 
 void TTableDataSession::publishState(Core& core)
@@ -213,8 +245,10 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
         return;
     if (m_posted.fetch_add(1) == 0)
         emit busyChanged(true);
-    m_worker->post([this, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
+    const quint64 generation = m_generation;
+    m_worker->post([this, generation, work = std::move(work), onFailure = std::move(onFailure)](db::Database&) {
         QString failure;
+        bool lost = false;
         Completion completion;
         try {
             if (!m_core)
@@ -223,6 +257,10 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
             publishState(*m_core);
         } catch (const db::DatabaseError& error) {
             failure = error.message();
+            lost = error.connectionLost();
+            // Nothing more can be done on a dead attachment, the rollback neither.
+            if (lost && m_core)
+                m_core->transData.abandon();
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
@@ -230,12 +268,27 @@ void TTableDataSession::post(std::function<Completion(Core&)> work, std::functio
             publishState(*m_core);
         QMetaObject::invokeMethod(
             this,
-            [this, failure, onFailure, completion] {
+            [this, generation, failure, lost, onFailure, completion] {
+                // A task of a session closed since (the page let its
+                // attachment go) tells nobody of its end.
+                if (generation != m_generation)
+                    return;
                 // The page is no longer busy before it hears the outcome:
                 // what the outcome enables must not read it as still busy.
-                if (m_posted.fetch_sub(1) == 1)
+                if (m_posted.fetch_sub(1) == 1) {
+                    m_stopDeadline->stop();
                     emit busyChanged(false);
-                if (!failure.isEmpty())
+                }
+                // The next task attaches again rather than failing on the dead attachment.
+                const bool serverLost = lost && !m_abortedByStop;
+                if (lost) {
+                    m_abortedByStop = false;
+                    close();
+                }
+                // What closed its own connection after a Stop lost no server.
+                if (serverLost && !failure.isEmpty())
+                    emit connectionLost(failure);
+                else if (!failure.isEmpty())
                     onFailure(failure);
                 else if (completion)
                     completion();
@@ -275,6 +328,9 @@ void TTableDataSession::openStatement(const QString& sql, int blockRows)
 {
     post(
         [this, sql, blockRows](Core& core) {
+            // The user asked for it and can stop it: a sorted or filtered
+            // open may take long, and the watchdog leaves it be.
+            const db::CallTimeLimit noLimit(core.select.database(), 0);
             if (core.select.isOpen())
                 core.select.close();
             core.writtenKeys.clear();
@@ -303,6 +359,7 @@ void TTableDataSession::countRows(const QString& sql)
 {
     post(
         [this, sql](Core& core) {
+            const db::CallTimeLimit noLimit(core.select.database(), 0);
             core.transData.ensureStarted();
             db::Statement statement(core.select.database(), &core.transData);
             statement.prepare(sql);
@@ -318,6 +375,7 @@ void TTableDataSession::executeAlone(const QString& sql)
 {
     post(
         [this, sql](Core& core) {
+            const db::CallTimeLimit noLimit(core.select.database(), 0);
             db::Transaction own(core.select.database());
             own.start();
             db::Statement statement(core.select.database(), &own);
@@ -419,8 +477,11 @@ bool TTableDataSession::closeIfLost()
 
 void TTableDataSession::cancel()
 {
-    if (m_worker)
-        m_worker->cancel();
+    if (!m_worker)
+        return;
+    m_worker->cancel();
+    if (busy() && !m_stopDeadline->isActive())
+        m_stopDeadline->start();
 }
 
 } // namespace wyn

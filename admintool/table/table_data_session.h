@@ -7,8 +7,10 @@
 // run raw statements only and hand plain values back.
 //
 // The opening, the count and Empty table are posted and answer by signal, so
-// the window stays responsive and Stop (cancel) can end them; a block, a BLOB
-// and an apply are short and waited for.
+// the window stays responsive and Stop (cancel) can end them; the user
+// started them and may stop them, so they run under no call time limit. A
+// block, a BLOB and an apply are short and waited for. A task that fails on a
+// lost connection closes the session: the next one attaches again.
 
 #include "admintool/table/table_data_types.h"
 #include "platform/db/blob_id.h"
@@ -25,6 +27,8 @@ class ConnectionWorker;
 class Database;
 } // namespace db
 
+class QTimer;
+
 namespace wyn {
 
 class TTableDataSession : public QObject {
@@ -39,6 +43,9 @@ public:
     bool isOpen() const { return m_worker != nullptr; }
     // Ends transData (commit) and the attachment; waits.
     void close();
+    // The server is lost: the attachment is closed from this side first and
+    // transData let go, so that nothing waits for the server.
+    void abandon();
 
     // Posted: prepares and runs the select and reads the first block; opened() or failed().
     void openStatement(const QString& sql, int blockRows);
@@ -63,8 +70,11 @@ public:
     // closes and true comes back; the next open attaches again.
     bool closeIfLost();
     bool busy() const { return m_posted.load() > 0; }
-    // From the GUI thread: stops the running statement.
+    // From the GUI thread: stops the running statement. A server that leaves
+    // the cancel unanswered past kStopAnswerMilliseconds has the attachment
+    // aborted from this side; the task then fails and the session closes.
     void cancel();
+    static constexpr int kStopAnswerMilliseconds = 3000;
 
     // The message of an apply refused because a row was not found or not unique.
     static QString rowNotAppliedText();
@@ -78,6 +88,9 @@ signals:
     void counted(const QVariant& value);
     void emptied();
     void failed(const QString& message);
+    // In place of failed() when a posted task met a lost connection (not one
+    // Stop closed): the session is closed already.
+    void connectionLost(const QString& message);
     void busyChanged(bool busy);
 
 private:
@@ -92,6 +105,10 @@ private:
     Core* m_core = nullptr;
     std::atomic_int m_posted{0};
     std::atomic_bool m_transactionActive{false};
+    QTimer* m_stopDeadline;
+    bool m_abortedByStop = false;
+    // Raised by every close: what a posted task of an earlier attachment reports is dropped.
+    quint64 m_generation = 0;
 };
 
 } // namespace wyn

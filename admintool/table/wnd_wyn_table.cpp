@@ -631,6 +631,11 @@ IConnectionBound::Answer Twnd_wyn_Table::disconnecting()
     return Close;
 }
 
+void Twnd_wyn_Table::connectionLost()
+{
+    m_data->connectionLost();
+}
+
 void Twnd_wyn_Table::closeEvent(QCloseEvent* event)
 {
     // A failed apply keeps the window, and its edits, open.

@@ -98,6 +98,7 @@ public:
     void SetControls() override;
     // IConnectionBound: the window closes with the connection.
     Answer disconnecting() override;
+    void connectionLost() override;
     // Settles the Data page's transaction; false when the edits could not be written.
     bool CheckTransaction();
 

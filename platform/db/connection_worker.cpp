@@ -75,6 +75,12 @@ void ConnectionWorker::cancel()
     }
 }
 
+void ConnectionWorker::abort()
+{
+    if (m_context)
+        m_context->database->abortAttachment();
+}
+
 void ConnectionWorker::stop()
 {
     if (!m_thread.isRunning())

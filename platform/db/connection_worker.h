@@ -33,6 +33,10 @@ public:
     quint64 post(Task task);
     // Safe from any thread; nothing happens when no statement runs.
     void cancel();
+    // Safe from any thread: closes the attachment from this side, for a
+    // server that answers no cancel; the running task and every later one
+    // fail with the lost-connection error.
+    void abort();
     // Runs what is queued, detaches and ends the thread.
     void stop();
     // False once stopped: posted tasks no longer run.

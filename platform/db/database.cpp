@@ -453,6 +453,17 @@ void Database::cancelOperation()
         status.raise("cancel operation");
 }
 
+void Database::abortAttachment()
+{
+    Firebird::IAttachment* attachment = m_attachment;
+    if (!attachment)
+        return;
+    Trace::log(Trace::Error, QStringLiteral("the attachment is aborted from this side"));
+    FbStatus status;
+    attachment->cancelOperation(status.get(), fb_cancel_abort);
+    // An attachment already gone has nothing left to abort.
+}
+
 void Database::addClient(DatabaseClient* client)
 {
     if (client && std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())

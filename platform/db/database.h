@@ -56,6 +56,11 @@ public:
     // Asks the server to stop the attachment's running request (raises
     // isc_cancelled in the thread that runs it). Safe from any thread.
     void cancelOperation();
+    // Closes the attachment from this side, as the watchdog does: the call
+    // running on it returns with the lost-connection error, and every later
+    // call fails at once. For a server that does not answer a cancel. Safe
+    // from any thread; the attachment is released by disconnect().
+    void abortAttachment();
 
     // Seconds a call on a server attachment may run before the attachment is
     // aborted (0: no limit); the watchdog's default until set.

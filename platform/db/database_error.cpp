@@ -4,7 +4,6 @@
 
 #include <QStringDecoder>
 #include <QStringList>
-#include <QStringList>
 
 namespace db {
 
@@ -54,6 +53,28 @@ DatabaseError DatabaseError::fromStatusVector(const intptr_t* statusVector, cons
         lines << decodeServerText(buffer);
     const int sqlCode = int(isc_sqlcode(statusVector));
     return DatabaseError(lines.join(QLatin1Char('\n')), firstGdsCode(statusVector), sqlCode);
+}
+
+DatabaseError DatabaseError::commitInterrupted(const DatabaseError& cause)
+{
+    DatabaseError error(CommitInterruptedText + QLatin1Char('\n') + cause.message(), cause.m_firebirdCode,
+                        cause.m_sqlCode);
+    error.m_kind = Kind::CommitInterrupted;
+    return error;
+}
+
+bool DatabaseError::isLostConnectionCode(long firebirdCode)
+{
+    switch (firebirdCode) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown: return true;
+    default: return false;
+    }
 }
 
 } // namespace db

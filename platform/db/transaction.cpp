@@ -126,6 +126,26 @@ void Transaction::start()
     Trace::log(Trace::Misc, QStringLiteral("start transaction [%1]").arg(m_params.join(QStringLiteral(", "))));
 }
 
+bool Transaction::connectionAbortedBefore() const
+{
+    const CallWatch* watch = m_database ? m_database->callWatch() : nullptr;
+    return watch && watch->aborted();
+}
+
+void Transaction::checkCommit(FbStatus& status, const char* context, bool lostBefore)
+{
+    try {
+        status.check(context);
+    } catch (const DatabaseError& error) {
+        // A connection lost while the commit was on its way may have carried
+        // it to the server or not: nobody here can tell which. One aborted
+        // before the commit began carried nothing, and the server rolled back.
+        if (!lostBefore && error.connectionLost())
+            throw DatabaseError::commitInterrupted(error);
+        throw;
+    }
+}
+
 void Transaction::commit()
 {
     end(true);
@@ -146,11 +166,12 @@ void Transaction::end(bool commit)
         // server refuses leaves the transaction active and every dataset with
         // its rows and edits: the user corrects and saves again. Only then do
         // the clients close and the transaction end.
+        const bool lostBefore = connectionAbortedBefore();
         {
             const CallScope call(m_database);
             m_transaction->commitRetaining(status.get());
         }
-        status.check("commit");
+        checkCommit(status, "commit", lostBefore);
     }
     notifyClients(commit);
     {
@@ -171,11 +192,12 @@ void Transaction::commitRetaining()
     if (!active())
         throw DatabaseError(QStringLiteral("La transaction n'est pas active"));
     FbStatus status;
+    const bool lostBefore = connectionAbortedBefore();
     {
         const CallScope call(m_database);
         m_transaction->commitRetaining(status.get());
     }
-    status.check("commit retaining");
+    checkCommit(status, "commit retaining", lostBefore);
     Trace::log(Trace::Misc, QStringLiteral("commit retaining"));
 }
 

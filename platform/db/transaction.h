@@ -19,6 +19,8 @@ class ITransaction;
 
 namespace db {
 
+class FbStatus;
+
 enum class EndAction { Rollback, Commit };
 
 class Transaction : public QObject {
@@ -78,6 +80,10 @@ private:
     void end(bool commit);
     void runSavepointCommand(const QString& command, const QString& name);
     void notifyClients(bool committed);
+    // True when the watchdog had aborted the attachment already.
+    bool connectionAbortedBefore() const;
+    // Raises the commit's failure; one cut off by a lost connection as of unknown outcome.
+    static void checkCommit(FbStatus& status, const char* context, bool lostBefore);
 
     QPointer<Database> m_database;
     QStringList m_params;

@@ -110,6 +110,22 @@ TEST_F(ExceptionHandlerTest, LostConnectionClosesTheApplicationAfterItsMessage)
     EXPECT_EQ(closes, 1);
 }
 
+// The commit may have reached the server: the user checks the data rather than
+// entering it again; the connection is lost all the same and the application ends.
+TEST_F(ExceptionHandlerTest, ACommitCutOffByTheLostConnectionIsOfUnknownOutcome)
+{
+    const db::DatabaseError cause(QStringLiteral("Error reading data from the connection."), 335544726);
+    raise(std::make_exception_ptr(db::DatabaseError::commitInterrupted(cause)));
+    ASSERT_EQ(recorder.shown.size(), 1);
+    EXPECT_EQ(recorder.shown[0].kind, ui::MessageKind::Warning);
+    EXPECT_TRUE(recorder.lastText().startsWith(
+        "La connexion a été perdue pendant l'enregistrement : les modifications ont peut-être été enregistrées, "
+        "ou non ; vérifiez les données après la reconnexion."))
+        << recorder.lastText().toStdString();
+    EXPECT_FALSE(recorder.lastText().contains("pourront être perdues"));
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(ExceptionHandlerTest, OtherDatabaseErrorIsAnErrorBoxWithItsCode)
 {
     raise(std::make_exception_ptr(db::DatabaseError(QStringLiteral("lock conflict"), 335544345)));

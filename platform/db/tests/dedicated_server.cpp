@@ -96,14 +96,14 @@ void DedicatedServer::freeze(int boundSeconds)
     stopGuard();
     {
         const std::lock_guard lock(m_mutex);
-        if (m_pid <= 0 || kill(pid_t(m_pid), SIGSTOP) != 0)
+        if (m_pid <= 0 || ::kill(pid_t(m_pid), SIGSTOP) != 0)
             throw std::runtime_error("the dedicated Firebird server could not be stopped");
         m_frozen = true;
     }
     m_guard = std::thread([this, boundSeconds] {
         std::unique_lock lock(m_mutex);
         if (!m_thawed.wait_for(lock, std::chrono::seconds(boundSeconds), [this] { return !m_frozen; })) {
-            kill(pid_t(m_pid), SIGCONT);
+            ::kill(pid_t(m_pid), SIGCONT);
             m_frozen = false;
         }
     });
@@ -114,10 +114,21 @@ void DedicatedServer::thaw()
     {
         const std::lock_guard lock(m_mutex);
         if (m_frozen)
-            kill(pid_t(m_pid), SIGCONT);
+            ::kill(pid_t(m_pid), SIGCONT);
         m_frozen = false;
     }
     m_thawed.notify_all();
+}
+
+void DedicatedServer::kill()
+{
+    stopGuard();
+    const std::lock_guard lock(m_mutex);
+    if (m_pid > 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+        for (int wait = 0; wait < 50 && ::kill(pid_t(m_pid), 0) == 0; ++wait)
+            usleep(100000);
+    }
 }
 
 bool DedicatedServer::frozen() const

@@ -31,6 +31,8 @@ public:
     void freeze(int boundSeconds);
     void thaw();
     bool frozen() const;
+    // Ends the server process at once (SIGKILL), as a crash would.
+    void kill();
 
 private:
     void stopGuard();

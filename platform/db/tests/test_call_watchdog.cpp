@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace db;
@@ -158,4 +159,56 @@ TEST(CallWatchdog, AStatementThatWaitsUnderARaisedLimitIsNotAborted)
     EXPECT_EQ(countRows(client, QStringLiteral("LONG_T")), 1);
     holding.reset();
     holder->disconnect();
+}
+
+// A commit that the watchdog cuts off may have reached the server: it is told
+// as of unknown outcome. A commit on an attachment aborted before it began
+// carried nothing, and stays an ordinary failure.
+TEST(CallWatchdog, ACommitCutOffByAFrozenServerIsOfUnknownOutcome)
+{
+    TAMRO_REQUIRE_SERVER(environmentServer);
+    (void)environmentServer; // this test stops a server: one of its own, never the shared one
+    test::DedicatedServer server;
+    test::ServerDatabase file(server.settings(), QStringLiteral("commit.fdb"));
+    file.execute({"create table COMMIT_T (ID integer not null primary key)"});
+
+    const struct {
+        bool abortBeforeCommit;
+        DatabaseError::Kind expected;
+    } cases[] = {
+        {false, DatabaseError::Kind::CommitInterrupted},
+        {true, DatabaseError::Kind::Failure},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.abortBeforeCommit);
+        Database client;
+        client.setDatabaseName(file.name());
+        client.setParams(server.settings().adminParams());
+        client.setCallTimeLimit(2);
+        client.connect();
+        Transaction transaction(&client);
+        Statement insert(&client, &transaction);
+        insert.prepare(QStringLiteral("insert into COMMIT_T values (?)"));
+        insertRow(insert, testCase.abortBeforeCommit ? 10 : 20);
+
+        server.freeze(60);
+        if (testCase.abortBeforeCommit)
+            EXPECT_THROW(insertRow(insert, 11), DatabaseError);
+        std::optional<DatabaseError> failure;
+        try {
+            transaction.commit();
+        } catch (const DatabaseError& error) {
+            failure = error;
+        }
+        const bool frozenThroughout = server.frozen();
+        server.thaw();
+        EXPECT_TRUE(frozenThroughout) << "the commit returned only when the server was thawed";
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), testCase.expected) << failure->message().toStdString();
+        EXPECT_TRUE(failure->connectionLost()) << failure->firebirdCode();
+        EXPECT_EQ(failure->message().startsWith(DatabaseError::CommitInterruptedText),
+                  testCase.expected == DatabaseError::Kind::CommitInterrupted);
+        transaction.abandon();
+        client.disconnect();
+    }
 }
