@@ -187,8 +187,9 @@ TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
             crypto::ZipArchive::extractAll(archive, target, limit);
             ADD_FAILURE() << tried.what << ": extracted";
         } catch (const crypto::CryptoError& error) {
-            if (!tried.declaredSize)
+            if (!tried.declaredSize) {
                 EXPECT_TRUE(error.message().contains(QStringLiteral("dépasse"))) << tried.what;
+            }
         }
         EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty()) << tried.what << ": no file, not even a part";
     }
