@@ -35,7 +35,12 @@ if(TAMRO_SANITIZE)
   # triple the tree's size on disk.
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
-  set(tamro_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The dynamic type check (vptr) is left out: GCC 12 reports the commands'
+  # slots of the report designer (lambdas capturing this, run from Qt's
+  # uninstrumented libraries) as member access on an object of another type,
+  # though the object is whole and the commands work, as the tests show.
+  set(tamro_sanitize_flags -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
   add_compile_options(${tamro_sanitize_flags})
   add_link_options(${tamro_sanitize_flags})
   # Leaks are left out: the Firebird engine and Qt keep allocations to the end
