@@ -3,11 +3,12 @@
 // (the seeds kept with the sources, the corpus scripts/fuzz.sh gathered) is
 // passed to the target, then mutations of them, the same ones on every run,
 // for TAMRO_FUZZ_REPLAY_SECONDS (10 by default). The sanitizers end the
-// program on the first fault; the input that caused it is kept in
-// "<program>-crash-input" in the working folder to be replayed alone
+// program on the first fault; the input it was running then stays in
+// "<program>-crash-input" in the working folder, to be replayed alone
 // (program FILE).
 
-#include <sanitizer/common_interface_defs.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,24 +29,36 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes* currentInput = nullptr;
-std::string crashFile;
+// Each input is written to the file before it runs: a sanitizer ends the
+// process without running any handler of ours, and what the file holds then
+// is the input that failed. A run that ends well removes it.
+class CrashInput {
+public:
+    explicit CrashInput(std::string path) : m_path(std::move(path))
+    {
+        m_file = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    void hold(const Bytes& input) const
+    {
+        if (m_file < 0)
+            return;
+        if (::pwrite(m_file, input.data(), input.size(), 0) != ssize_t(input.size())
+            || ::ftruncate(m_file, off_t(input.size())) != 0)
+            std::perror(m_path.c_str());
+    }
+    void discard() const
+    {
+        if (m_file >= 0) {
+            ::close(m_file);
+            ::unlink(m_path.c_str());
+        }
+    }
+    const std::string& path() const { return m_path; }
 
-void keepCrashInput()
-{
-    if (!currentInput)
-        return;
-    std::ofstream out(crashFile, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(currentInput->data()), std::streamsize(currentInput->size()));
-    std::fprintf(stderr, "fuzz replay: the failing input is kept in %s\n", crashFile.c_str());
-}
-
-void run(const Bytes& input)
-{
-    currentInput = &input;
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-    currentInput = nullptr;
-}
+private:
+    std::string m_path;
+    int m_file = -1;
+};
 
 Bytes readFile(const std::filesystem::path& path)
 {
@@ -99,8 +112,12 @@ int main(int argc, char** argv)
 {
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
-    crashFile = std::filesystem::path(argv[0]).filename().string() + "-crash-input";
-    __sanitizer_set_death_callback(keepCrashInput);
+    const CrashInput crash(std::filesystem::path(argv[0]).filename().string() + "-crash-input");
+    std::fprintf(stderr, "fuzz replay: an input that fails stays in %s\n", crash.path().c_str());
+    const auto run = [&crash](const Bytes& input) {
+        crash.hold(input);
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    };
 
     std::vector<Bytes> inputs{Bytes{}};
     for (int index = 1; index < argc; ++index) {
@@ -125,6 +142,7 @@ int main(int argc, char** argv)
         run(mutated(inputs[random() % inputs.size()], random));
         ++mutations;
     }
+    crash.discard();
     std::printf("fuzz replay: %zu inputs and %ld mutations passed\n", inputs.size(), mutations);
     return 0;
 }
