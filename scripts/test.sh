@@ -31,6 +31,10 @@ if [ -x scripts/fuzz.sh ]; then
   bash scripts/fuzz.sh "$build_dir"
 fi
 
+# The platform's tests and the fuzz targets' inputs (the corpus just gathered
+# too) once more, built with the address and undefined-behaviour sanitizers.
+bash scripts/test-sanitized.sh
+
 if [ "$format_status" -ne 0 ]; then
   echo "test.sh: some C++ files are not formatted (see check-format above)" >&2
   exit "$format_status"

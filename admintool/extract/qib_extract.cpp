@@ -117,26 +117,43 @@ void TQIBExtract::dispatch(TExtractObjectTypes objectType, const QString& name, 
     ProgramDdlWriter programs(context);
     ObjectDdlWriter objects(context);
     GrantDdlWriter grants(context);
+    // The descriptions of what the script holds come last, as in a whole
+    // database: a script of one object replays with its notes too.
+    DescriptionDdlWriter descriptions(context);
     const bool byTable = types.contains(etTable);
     switch (objectType) {
     case TExtractObjectTypes::eoDatabase: break;
-    case TExtractObjectTypes::eoDomain: tables.EmitDomains(name, byTable); break;
+    case TExtractObjectTypes::eoDomain:
+        tables.EmitDomains(name, byTable);
+        if (byTable && !name.isEmpty())
+            descriptions.CollectDomainsOfTable(name);
+        else
+            descriptions.CollectDomain(name);
+        break;
     case TExtractObjectTypes::eoTable:
         if (name.isEmpty()) {
             tables.EmitTables(QString());
+            descriptions.CollectRelation(QString(), false);
             break;
         }
-        if (types.contains(etDomain))
+        if (types.contains(etDomain)) {
             tables.EmitDomains(name, true);
+            descriptions.CollectDomainsOfTable(name);
+        }
         tables.EmitTables(name);
-        if (types.contains(etIndex))
+        descriptions.CollectRelation(name, false);
+        if (types.contains(etIndex)) {
             tables.EmitIndices(name, true);
+            descriptions.CollectIndex(name, true);
+        }
         if (types.contains(etForeign))
             tables.EmitForeignKeys(name, true);
         if (types.contains(etCheck))
             tables.EmitChecks(name, true);
-        if (types.contains(etTrigger))
+        if (types.contains(etTrigger)) {
             programs.EmitTriggers(name, true);
+            descriptions.CollectTrigger(name, true);
+        }
         if (types.contains(etGrant))
             grants.EmitObjectGrants(name, QStringLiteral(";"));
         if (types.contains(etData))
@@ -144,30 +161,54 @@ void TQIBExtract::dispatch(TExtractObjectTypes objectType, const QString& name, 
         break;
     case TExtractObjectTypes::eoView:
         programs.EmitViews(name);
-        if (types.contains(etTrigger))
+        descriptions.CollectRelation(name, true);
+        if (types.contains(etTrigger)) {
             programs.EmitTriggers(name, true);
+            descriptions.CollectTrigger(name, true);
+        }
         if (types.contains(etGrant))
             grants.EmitObjectGrants(name, QStringLiteral(";"));
         break;
     case TExtractObjectTypes::eoProcedure:
         programs.EmitProcedures(name, types.contains(etAlterProc));
+        descriptions.CollectProcedure(name);
         if (types.contains(etGrant))
             grants.EmitObjectGrants(name, QStringLiteral(";"));
         break;
     case TExtractObjectTypes::eoFunction:
         objects.EmitExternalFunctions(name);
         programs.EmitFunctions(name);
+        descriptions.CollectFunction(name);
         break;
-    case TExtractObjectTypes::eoGenerator: objects.EmitGenerators(name); break;
-    case TExtractObjectTypes::eoException: objects.EmitExceptions(name); break;
-    case TExtractObjectTypes::eoBLOBFilter: objects.EmitFilters(name); break;
-    case TExtractObjectTypes::eoRole: objects.EmitRoles(name); break;
-    case TExtractObjectTypes::eoTrigger: programs.EmitTriggers(name, byTable); break;
+    case TExtractObjectTypes::eoGenerator:
+        objects.EmitGenerators(name);
+        descriptions.CollectGenerator(name);
+        break;
+    case TExtractObjectTypes::eoException:
+        objects.EmitExceptions(name);
+        descriptions.CollectException(name);
+        break;
+    case TExtractObjectTypes::eoBLOBFilter:
+        objects.EmitFilters(name);
+        descriptions.CollectFilter(name);
+        break;
+    case TExtractObjectTypes::eoRole:
+        objects.EmitRoles(name);
+        descriptions.CollectRole(name);
+        break;
+    case TExtractObjectTypes::eoTrigger:
+        programs.EmitTriggers(name, byTable);
+        descriptions.CollectTrigger(name, byTable);
+        break;
     case TExtractObjectTypes::eoForeign: tables.EmitForeignKeys(name, byTable); break;
-    case TExtractObjectTypes::eoIndexes: tables.EmitIndices(name, byTable); break;
+    case TExtractObjectTypes::eoIndexes:
+        tables.EmitIndices(name, byTable);
+        descriptions.CollectIndex(name, byTable);
+        break;
     case TExtractObjectTypes::eoChecks: tables.EmitChecks(name, byTable); break;
     case TExtractObjectTypes::eoData: DataWriter(context).EmitData(name); break;
     }
+    descriptions.EmitCollected();
 }
 
 void TQIBExtract::ExtractWholeDatabase()

@@ -118,6 +118,20 @@ QString computedSourceText(const QString& source)
     return QStringLiteral("/* ") + source + QStringLiteral(" */");
 }
 
+// The computed source with the collation applied to the whole expression,
+// unless it already ends with that very COLLATE (a script written here and
+// replayed), so that extracting again gives the same text.
+QString collatedSource(const QString& source, const QString& collate)
+{
+    const QString name = collate.trimmed().mid(QStringLiteral("COLLATE").size()).trimmed();
+    const QRegularExpression endsCollated(
+        QStringLiteral("\\bCOLLATE\\s+\"?%1\"?\\s*\\)\\s*$").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    if (endsCollated.match(source).hasMatch())
+        return source;
+    return QLatin1Char('(') + source + collate + QLatin1Char(')');
+}
+
 } // namespace
 
 void TableDdlWriter::EmitTables(const QString& tableName)
@@ -297,6 +311,20 @@ QString TableDdlWriter::computedTypeText(const CatalogueRows& columns, int index
     return text;
 }
 
+// " COLLATE name" when a computed text column compares by another collation
+// than its character set's default, empty otherwise.
+QString TableDdlWriter::computedCollation(const CatalogueRows& columns, int index)
+{
+    const auto column = columns.row(index);
+    const qint64 fieldType = column.number("RDB$FIELD_TYPE");
+    const bool hasCharacterSet =
+        isCharacterType(fieldType) || (fieldType == TypeTexts::Blob && column.number("RDB$FIELD_SUB_TYPE") == 1);
+    const qint64 collation = column.number("DOMAIN_COLLATION_ID");
+    if (!hasCharacterSet || column.isNull("RDB$CHARACTER_SET_ID") || collation == 0)
+        return {};
+    return m_context.characterSets(int(column.number("RDB$CHARACTER_SET_ID")), int(collation), true);
+}
+
 QString TableDdlWriter::columnEntry(const CatalogueRows& columns, int index, bool& collationFlag)
 {
     const auto column = columns.row(index);
@@ -304,10 +332,16 @@ QString TableDdlWriter::columnEntry(const CatalogueRows& columns, int index, boo
     const QString columnName = column.text("RDB$FIELD_NAME");
     QString entry = QStringLiteral("  ") + m_context.ident(columnName) + QLatin1Char('\t');
     if (column.number("IS_COMPUTED") != 0) {
-        entry += computedTypeText(columns, index) + QStringLiteral(" COMPUTED BY ");
-        if (!column.isNull("RDB$COMPUTED_SOURCE"))
-            entry += computedSourceText(column.text("RDB$COMPUTED_SOURCE"));
-        return entry;
+        const QString source =
+            column.isNull("RDB$COMPUTED_SOURCE") ? QString() : computedSourceText(column.text("RDB$COMPUTED_SOURCE"));
+        const QString collate = computedCollation(columns, index);
+        // A declared type would reset the collation to the character set's
+        // default (the server takes no COLLATE beside it), so a column whose
+        // text compares by another collation is written without one: the
+        // expression, with that collation, gives the type again.
+        if (!collate.isEmpty() && source.startsWith(QLatin1Char('(')))
+            return entry + QStringLiteral("COMPUTED BY ") + collatedSource(source, collate);
+        return entry + computedTypeText(columns, index) + QStringLiteral(" COMPUTED BY ") + source;
     }
     const qint64 fieldType = column.number("RDB$FIELD_TYPE");
     const QString domainName = column.text("DOMAIN_NAME");

@@ -33,6 +33,7 @@ private:
     QString columnEntry(const CatalogueRows& columns, int index, bool& collationFlag);
     QString typeAndLengthText(const CatalogueRows& columns, int index);
     QString computedTypeText(const CatalogueRows& columns, int index);
+    QString computedCollation(const CatalogueRows& columns, int index);
     QString ownTypeText(const CatalogueRows& columns, int index, bool& collationFlag);
     QString notNullText(const QString& tableName, const QString& columnName);
     void loadNotNullConstraints(const QString& tableName);

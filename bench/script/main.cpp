@@ -1,7 +1,10 @@
 // Prints the script engine's throughput on two loops: integer work over an
 // array filled at run time, and string appends (reset every 1,000 appends,
 // then without reset to show that appending stays amortised constant time),
-// and a script reading a table through TIBQuery next to the same C++ loop.
+// the compilation of a case statement with 100,000 labels (target: under one
+// second, the repeated-label check must not grow with the square of the
+// labels), and a script reading a table through TIBQuery next to the same C++
+// loop.
 
 #include "bench/script/data_reading.h"
 #include "platform/script/engine.h"
@@ -81,6 +84,32 @@ Measure runScript(script::Unit& unit, const char* source)
     return {seconds, engine.lastStepCount(), unit.findVariable(QStringLiteral("Resultat"))->value.toInteger()};
 }
 
+// Seconds to compile a case of `count` labels, one a line, in a shuffled order
+// so that each label lands among the earlier ones rather than after them.
+double compileCaseLabels(script::Unit& unit, int count)
+{
+    QString source = QStringLiteral("var i: Integer;\nbegin\n  case i of\n");
+    source.reserve(count * 24);
+    for (int index = 0; index < count; ++index) {
+        const int label = int((qint64(index) * 7919) % count) * 3;
+        if (index % 10 == 9)
+            source += QStringLiteral("    %1..%2: i := %1;\n").arg(label).arg(label + 1);
+        else
+            source += QStringLiteral("    %1: i := %1;\n").arg(label);
+    }
+    source += QStringLiteral("  end\nend.");
+    script::Engine engine(&unit);
+    engine.setText(source);
+    QElapsedTimer timer;
+    timer.start();
+    if (!engine.compile()) {
+        std::fprintf(stderr, "compile error %s: %s\n", qPrintable(engine.errorPosition()),
+                     qPrintable(engine.errorMessage()));
+        std::exit(1);
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 // bench_script [database file of the data loop] [rows]
@@ -111,6 +140,13 @@ int main(int argc, char** argv)
     std::printf("append loop, no reset (3,000,000 characters at the end): 1,000,000 appends in %.3f s: %.1f million "
                 "appends/s\n",
                 growing.seconds, 1.0 / growing.seconds);
+
+    for (const int count : {5000, 20000, 100000}) {
+        const double seconds = compileCaseLabels(unit, count);
+        std::printf("case with %d labels compiled in %.3f s%s\n", count, seconds,
+                    count == 100000 ? (seconds < 1.0 ? " (target under 1 s: met)" : " (target under 1 s: MISSED)")
+                                    : "");
+    }
 
     const QString path = arguments.value(1, QDir::temp().filePath(QStringLiteral("tamro-bench-script/script.fdb")));
     return benchscript::measureDataReading(path, arguments.value(2, QStringLiteral("100000")).toInt()) ? 0 : 1;

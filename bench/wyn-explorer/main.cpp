@@ -3,7 +3,8 @@
 // the extraction benchmark builds: a first RefreshTree, a second one over the
 // existing groups, and the 15 group queries alone through platform/db, taking
 // turns round after round, with the ratios (target: each refresh at most 1.5
-// times the bare queries, in the best and in the worst round); then
+// times the bare queries, in the best and in the worst round, both printed,
+// with the median round); then
 // the expansion of a 10-column table with keys, indices and grants, without
 // its record count (target: under 20 ms). Given a database path, builds the
 // schema there when the file does not exist and reuses it otherwise.
@@ -183,6 +184,14 @@ int main(int argc, char** argv)
     double first = 1e9;
     double second = 1e9;
     std::vector<double> roundRatios;
+    // The round whose refresh took the most time against its own bare queries.
+    struct Round {
+        double bare = 0;
+        double first = 0;
+        double second = 0;
+        double worstRatio() const { return std::max(first, second) / bare; }
+    };
+    Round worst;
     wyn::TObjectExplorerModel model(dataModule);
     model.RefreshTree();
     for (int round = 0; round <= rounds; ++round) {
@@ -199,6 +208,9 @@ int main(int argc, char** argv)
         second = std::min(second, roundSecond);
         roundRatios.push_back(roundFirst / roundBare);
         roundRatios.push_back(roundSecond / roundBare);
+        const Round measured{roundBare, roundFirst, roundSecond};
+        if (worst.bare == 0 || measured.worstRatio() > worst.worstRatio())
+            worst = measured;
     }
     std::printf("bare group queries: %.3f s in one transaction, %.3f s in one transaction each\n", bare, bareEach);
     std::printf("first RefreshTree:  %.3f s (ratio to bare queries %.2f)\n", first, bare > 0 ? first / bare : 0.0);
@@ -208,6 +220,9 @@ int main(int argc, char** argv)
     // are typical.
     std::sort(roundRatios.begin(), roundRatios.end());
     std::printf("median round: ratio %.2f (target: at most 1.5)\n", roundRatios[roundRatios.size() / 2]);
+    std::printf("worst round: bare queries %.3f s, first RefreshTree %.3f s (ratio %.2f), second RefreshTree %.3f s "
+                "(ratio %.2f) (target: at most 1.5)\n",
+                worst.bare, worst.first, worst.first / worst.bare, worst.second, worst.second / worst.bare);
 
     wyn::ExplorerNode* table = tableNode(model, QStringLiteral("T1"));
     if (!table) {

@@ -180,21 +180,39 @@ struct ExtractionBudget {
     qint64 written = 0;
 };
 
-void copyEntryData(zip_t* archive, zip_uint64_t index, QFile& out, ExtractionBudget& budget)
+// The data is read no further than one byte past the size the entry declares:
+// an entry of a few bytes in the archive may unfold to gigabytes while
+// claiming a kilobyte, and the total limit alone would let it fill the disk.
+void copyEntryData(zip_t* archive, zip_uint64_t index, const QString& entryName, QFile& out, ExtractionBudget& budget)
 {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) < 0)
+        throw CryptoError(QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_strerror(archive))));
+    const bool sizeDeclared = (stat.valid & ZIP_STAT_SIZE) != 0;
+    const quint64 declaredSize = sizeDeclared ? stat.size : 0;
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
         throw CryptoError(QStringLiteral("Impossible de lire l'entrée de l'archive : %1")
                               .arg(QString::fromUtf8(zip_strerror(archive))));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
     std::vector<char> buffer(65536);
+    quint64 entryWritten = 0;
     for (;;) {
-        const zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
+        quint64 wanted = buffer.size();
+        if (sizeDeclared)
+            wanted = std::min<quint64>(wanted, declaredSize - entryWritten + 1);
+        const zip_int64_t count = zip_fread(file, buffer.data(), wanted);
         if (count < 0)
             throw CryptoError(
                 QStringLiteral("Archive endommagée : %1").arg(QString::fromUtf8(zip_file_strerror(file))));
         if (count == 0)
             break;
+        entryWritten += static_cast<quint64>(count);
+        if (sizeDeclared && entryWritten > declaredSize)
+            throw CryptoError(QStringLiteral("L'entrée %1 de l'archive %2 dépasse sa taille déclarée (%3 octets)")
+                                  .arg(entryName, budget.archivePath)
+                                  .arg(declaredSize));
         budget.written += count;
         if (budget.written > budget.maximumSize)
             throw CryptoError(tooLargeMessage(budget.archivePath, budget.maximumSize));
@@ -219,7 +237,8 @@ void makeFolderBelow(const QString& canonicalRoot, const QString& folder, const 
     QDir().mkpath(folder);
 }
 
-void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath, ExtractionBudget& budget)
+void extractEntry(zip_t* archive, zip_uint64_t index, const QString& entryName, const QString& targetPath,
+                  ExtractionBudget& budget)
 {
     // Remove first so that a link planted at the target is replaced, not followed.
     if (QFileInfo(targetPath).isSymLink() || QFileInfo::exists(targetPath))
@@ -228,7 +247,7 @@ void extractEntry(zip_t* archive, zip_uint64_t index, const QString& targetPath,
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw CryptoError(QStringLiteral("Impossible de créer le fichier %1 : %2").arg(targetPath, out.errorString()));
     try {
-        copyEntryData(archive, index, out, budget);
+        copyEntryData(archive, index, entryName, out, budget);
     } catch (...) {
         // A truncated file would pass for the document itself.
         out.remove();
@@ -293,7 +312,7 @@ QStringList ZipArchive::extractAll(const QString& archivePath, const QString& ta
             continue;
         }
         makeFolderBelow(canonicalRoot, QFileInfo(target).absolutePath(), name);
-        extractEntry(archive.handle, static_cast<zip_uint64_t>(index), target, budget);
+        extractEntry(archive.handle, static_cast<zip_uint64_t>(index), name, target, budget);
         written << target;
     }
     return written;

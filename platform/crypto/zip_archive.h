@@ -31,8 +31,9 @@ public:
     // Existing files are overwritten. Returns the written files' paths. Raises
     // CryptoError on an unreadable archive, an entry leaving the folder or
     // entries declaring more than maximumExtractedSize bytes in all, before any
-    // file is written; and when the data unfolds to more than declared, leaving
-    // no partly written file.
+    // file is written; and, naming the entry, when an entry's data unfolds past
+    // the size it declares: the entry is read no further than that, and its
+    // partly written file is removed.
     static QStringList extractAll(const QString& archivePath, const QString& targetFolder,
                                   qint64 maximumExtractedSize = defaultMaximumExtractedSize);
 

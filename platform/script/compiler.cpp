@@ -5,7 +5,9 @@
 #include "platform/script/scriptexception.h"
 #include "platform/script/setobject.h"
 
+#include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace script {
@@ -81,20 +83,110 @@ const TypeInfo* typeOfBound(const Value& bound)
     return fits32 ? TypeInfo::integer() : TypeInfo::int64();
 }
 
-// The values one case label stands for, a single one or a range.
-struct CaseLabelRange {
-    Value low;
-    Value high;
-
-    bool overlaps(const CaseLabelRange& other) const
+// One end of a case label, ordered the way the selector is compared against
+// it: numbers (integers, reals, dates and booleans) by value, exactly even
+// between an integer and a real, and texts by their characters; numbers come
+// before texts, and a number never equals a text.
+class CaseLabelBound {
+public:
+    // Nothing for a value no selector could equal by order (objects, NaN).
+    static std::optional<CaseLabelBound> of(const Value& value)
     {
-        try {
-            return operations::compare(BinaryOperator::LessEqual, low, other.high)
-                && operations::compare(BinaryOperator::LessEqual, other.low, high);
-        } catch (const ScriptException&) { // labels that do not compare cannot both match
-            return false;
+        CaseLabelBound bound;
+        switch (value.kind()) {
+        case ValueKind::Integer:
+        case ValueKind::Boolean:
+            bound.m_kind = Kind::Integer;
+            bound.m_integer = value.rawInteger();
+            break;
+        case ValueKind::Double:
+        case ValueKind::DateTime:
+            if (std::isnan(value.rawDouble()))
+                return std::nullopt;
+            bound.m_kind = Kind::Real;
+            bound.m_real = value.rawDouble();
+            break;
+        case ValueKind::String:
+            bound.m_kind = Kind::Text;
+            bound.m_text = value.rawString();
+            break;
+        default: return std::nullopt;
         }
+        return bound;
     }
+
+    bool operator<(const CaseLabelBound& other) const
+    {
+        const bool text = m_kind == Kind::Text;
+        if (text != (other.m_kind == Kind::Text))
+            return !text;
+        if (text)
+            return m_text < other.m_text;
+        if (m_kind == Kind::Integer && other.m_kind == Kind::Integer)
+            return m_integer < other.m_integer;
+        if (m_kind == Kind::Real && other.m_kind == Kind::Real)
+            return m_real < other.m_real;
+        if (m_kind == Kind::Integer)
+            return integerBelowReal(m_integer, other.m_real);
+        return realBelowInteger(m_real, other.m_integer);
+    }
+
+private:
+    enum class Kind : quint8 { Integer, Real, Text };
+
+    // A 64-bit integer and a double compared without rounding either.
+    static bool integerBelowReal(qint64 integer, double real)
+    {
+        constexpr double twoTo63 = 9223372036854775808.0;
+        if (real >= twoTo63)
+            return true;
+        if (real < -twoTo63)
+            return false;
+        const qint64 whole = qint64(real); // towards zero, exact in this range
+        if (integer != whole)
+            return integer < whole;
+        return real - double(whole) > 0;
+    }
+    static bool realBelowInteger(double real, qint64 integer)
+    {
+        return !integerBelowReal(integer, real) && !sameValue(integer, real);
+    }
+    static bool sameValue(qint64 integer, double real)
+    {
+        return real < 9223372036854775808.0 && real >= -9223372036854775808.0 && real == std::trunc(real)
+            && qint64(real) == integer;
+    }
+
+    Kind m_kind = Kind::Integer;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    QString m_text;
+};
+
+// The labels of one case statement seen so far, kept disjoint and ordered by
+// their low end, so that a new label is checked against its one possible
+// neighbour: a case with a hundred thousand labels must compile as fast as
+// it reads.
+class CaseLabelSet {
+public:
+    // False when some value of low..high is already under an earlier label.
+    bool add(const Value& low, const Value& high)
+    {
+        const std::optional<CaseLabelBound> lowBound = CaseLabelBound::of(low);
+        const std::optional<CaseLabelBound> highBound = CaseLabelBound::of(high);
+        if (!lowBound || !highBound || *highBound < *lowBound)
+            return true; // a label no value can reach takes none from the others
+        // The earlier labels are disjoint, so the one starting last at or
+        // before this label's high end is the only one that can reach into it.
+        auto next = m_ranges.upper_bound(*highBound);
+        if (next != m_ranges.begin() && !(std::prev(next)->second < *lowBound))
+            return false;
+        m_ranges.emplace_hint(next, *lowBound, *highBound);
+        return true;
+    }
+
+private:
+    std::map<CaseLabelBound, CaseLabelBound> m_ranges;
 };
 
 bool isBoundFunction(const QString& upperName)
@@ -1066,25 +1158,23 @@ StatementPointer Compiler::parseCase()
     placed(statement.get(), token);
     statement->selector = parseExpression();
     expect(TokenKind::Of);
-    std::vector<CaseLabelRange> seenLabels;
+    CaseLabelSet seenLabels;
     while (!at(TokenKind::End) && !at(TokenKind::Else)) {
         CaseStatement::Branch branch;
         do {
             CaseStatement::Label label;
             const Token labelToken = current();
             label.low = parseExpression();
-            CaseLabelRange range;
-            range.low = range.high = constantValue(*label.low, labelToken);
+            const Value low = constantValue(*label.low, labelToken);
+            Value high = low;
             if (accept(TokenKind::DotDot)) {
                 const Token highToken = current();
                 label.high = parseExpression();
-                range.high = constantValue(*label.high, highToken);
+                high = constantValue(*label.high, highToken);
             }
             // A value under two labels would only ever reach the first.
-            for (const CaseLabelRange& seen : seenLabels)
-                if (seen.overlaps(range))
-                    failAt(QStringLiteral("Étiquette de case en double"), labelToken);
-            seenLabels.push_back(std::move(range));
+            if (!seenLabels.add(low, high))
+                failAt(QStringLiteral("Étiquette de case en double"), labelToken);
             branch.labels.push_back(std::move(label));
         } while (accept(TokenKind::Comma));
         expect(TokenKind::Colon);

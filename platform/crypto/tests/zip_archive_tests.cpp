@@ -187,8 +187,9 @@ TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
             crypto::ZipArchive::extractAll(archive, target, limit);
             ADD_FAILURE() << tried.what << ": extracted";
         } catch (const crypto::CryptoError& error) {
-            if (!tried.declaredSize)
+            if (!tried.declaredSize) {
                 EXPECT_TRUE(error.message().contains(QStringLiteral("dépasse"))) << tried.what;
+            }
         }
         EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty()) << tried.what << ": no file, not even a part";
     }
@@ -197,6 +198,77 @@ TEST(ZipArchive, RefusesArchivesUnfoldingBeyondTheLimit)
     writeZeroArchive(folder.filePath("fits.zip"), {50000, 50000});
     EXPECT_EQ(crypto::ZipArchive::extractAll(folder.filePath("fits.zip"), folder.filePath("target"), limit).size(), 2)
         << "exactly at the limit";
+}
+
+// An archive of two entries, "avant.txt" holding its true size and
+// "donnees.bin" holding `heldSize` zeros while its headers declare
+// `declaredSize`, as a crafted archive could claim.
+void writeLyingEntryArchive(const QString& path, qint64 heldSize, quint32 declaredSize)
+{
+    const QByteArray zeros(heldSize, '\0');
+    static const char before[] = "avant";
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "avant.txt", zip_source_buffer(archive, before, 5, 0), 0);
+    zip_file_add(archive, "donnees.bin",
+                 zip_source_buffer(archive, zeros.constData(), static_cast<zip_uint64_t>(zeros.size()), 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    QByteArray bytes = readFile(path);
+    const QByteArray name("donnees.bin");
+    // The uncompressed size and the name stand at fixed offsets in each header.
+    auto overwriteSize = [&](const QByteArray& signature, int sizeOffset, int nameOffset) {
+        int patched = 0;
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            if (bytes.mid(at + nameOffset, name.size()) != name)
+                continue;
+            for (int byte = 0; byte < 4; ++byte)
+                bytes[at + sizeOffset + byte] = char((declaredSize >> (8 * byte)) & 0xFF);
+            ++patched;
+        }
+        ASSERT_EQ(patched, 1);
+    };
+    overwriteSize(QByteArray("PK\x03\x04", 4), 22, 30); // local header
+    overwriteSize(QByteArray("PK\x01\x02", 4), 24, 46); // central directory
+    writeFile(path, bytes);
+}
+
+// Under the default limit, far above these sizes: each entry is held to the
+// size it declares, whatever the total allows.
+TEST(ZipArchive, AnEntryUnfoldingPastItsDeclaredSizeIsRefusedByName)
+{
+    struct Case {
+        const char* what;
+        qint64 held;
+        quint32 declared;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a kilobyte declared, 16 MiB held", 16 * 1024 * 1024, 1024, true},
+        {"one byte more than declared", 1025, 1024, true},
+        {"nothing declared, a little held", 100, 0, true},
+        {"exactly what it declares", 1024, 1024, false},
+    };
+    for (const Case& tried : cases) {
+        QTemporaryDir folder;
+        const QString archive = folder.filePath("menteur.zip");
+        writeLyingEntryArchive(archive, tried.held, tried.declared);
+        const QString target = folder.filePath("target");
+        if (!tried.refused) {
+            EXPECT_EQ(crypto::ZipArchive::extractAll(archive, target).size(), 2) << tried.what;
+            EXPECT_EQ(QFileInfo(target + "/donnees.bin").size(), tried.held) << tried.what;
+            continue;
+        }
+        try {
+            crypto::ZipArchive::extractAll(archive, target);
+            ADD_FAILURE() << tried.what << ": extracted";
+        } catch (const crypto::CryptoError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("donnees.bin"))) << tried.what;
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8("taille déclarée"))) << tried.what;
+        }
+        EXPECT_FALSE(QFileInfo::exists(target + "/donnees.bin")) << tried.what << ": the partial file is removed";
+        EXPECT_EQ(readFile(target + "/avant.txt"), QByteArray("avant")) << tried.what << ": the entry before stays";
+    }
 }
 
 // An archive cut anywhere (a download or a copy stopped halfway) is refused

@@ -140,10 +140,24 @@ TEST_F(OrdinalTest, DuplicateCaseLabelsAreCompileErrorsAtTheRepeatedLabel)
         int column;
     };
     const Case cases[] = {
-        {"1: Print(1);\n    1: Print(2)", 6, 5},       {"1, 2: Print(1);\n    3, 2: Print(2)", 6, 8},
-        {"1..5: Print(1);\n    4: Print(2)", 6, 5},    {"4: Print(1);\n    1..5: Print(2)", 6, 5},
-        {"1..3: Print(1);\n    3..9: Print(2)", 6, 5}, {"1, 1: Print(1)", 5, 8},
-        {"Bleu: Print(1);\n    2: Print(2)", 6, 5},    {"High(Byte): Print(1);\n    255: Print(2)", 6, 5},
+        {"1: Print(1);\n    1: Print(2)", 6, 5},
+        {"1, 2: Print(1);\n    3, 2: Print(2)", 6, 8},
+        {"1..5: Print(1);\n    4: Print(2)", 6, 5},
+        {"4: Print(1);\n    1..5: Print(2)", 6, 5},
+        {"1..3: Print(1);\n    3..9: Print(2)", 6, 5},
+        {"1, 1: Print(1)", 5, 8},
+        {"Bleu: Print(1);\n    2: Print(2)", 6, 5},
+        {"High(Byte): Print(1);\n    255: Print(2)", 6, 5},
+        // Labels out of order: the earlier label overlapped may lie anywhere.
+        {"20..29: Print(1);\n    1..3: Print(2);\n    7: Print(3);\n    25..40: Print(4)", 8, 5},
+        {"20..29: Print(1);\n    1..3: Print(2);\n    7: Print(3);\n    4..6, 8..20: Print(4)", 8, 11},
+        {"30..39, 10..19: Print(1);\n    0..9: Print(2);\n    5..35: Print(3)", 7, 5},
+        // A real or a date equals the integer of the same value.
+        {"2.5: Print(1);\n    1..3: Print(2)", 6, 5},
+        {"1..3: Print(1);\n    3.0: Print(2)", 6, 5},
+        {"-9223372036854775807 - 1: Print(1);\n    Low(Int64): Print(2)", 6, 5},
+        {"'b'..'d': Print(1);\n    'c': Print(2)", 6, 5},
+        {"True: Print(1);\n    False..True: Print(2)", 6, 5},
     };
     for (const Case& testCase : cases) {
         m_engine.setText(
@@ -155,6 +169,49 @@ TEST_F(OrdinalTest, DuplicateCaseLabelsAreCompileErrorsAtTheRepeatedLabel)
         EXPECT_EQ(m_engine.errorPosition(), QStringLiteral("%1:%2").arg(testCase.line).arg(testCase.column))
             << testCase.labels;
     }
+}
+
+TEST_F(OrdinalTest, LabelsThatShareNoValueAreNoDuplicates)
+{
+    const char* const cases[] = {
+        "1..3: Print(1);\n    4..6: Print(2);\n    -3..0: Print(3)",
+        "2.5: Print(1);\n    2, 3: Print(2)",
+        "1..3: Print(1);\n    3.5..3.75: Print(2)",
+        // A range whose ends are reversed stands for no value at all.
+        "5..1: Print(1);\n    0..10: Print(2)",
+        "'a'..'b': Print(1);\n    'ba'..'c': Print(2);\n    'A': Print(3)",
+        "Rouge, Bleu: Print(1);\n    Vert: Print(2)",
+        "High(Int64): Print(1);\n    9223372036854775807.0 * 2: Print(2)",
+    };
+    for (const char* labels : cases) {
+        m_engine.setText(
+            QStringLiteral("type TCouleur = (Rouge, Vert, Bleu);\nvar i: Integer;\nbegin\n  case i of\n    "
+                           "%1\n  end\nend.")
+                .arg(QString::fromUtf8(labels)));
+        EXPECT_TRUE(m_engine.compile()) << labels << ": " << m_engine.errorMessage().toStdString();
+    }
+}
+
+// A generated case with one label a line: the check keeps finding the one
+// repeated label among many, wherever the one it repeats stands.
+TEST_F(OrdinalTest, ARepeatedLabelIsFoundAmongTwentyThousand)
+{
+    const int count = 20000;
+    for (const int repeated : {0, 7919, count - 1}) {
+        QString source = QStringLiteral("var i: Integer;\nbegin\n  case i of\n");
+        for (int label = 0; label < count; ++label)
+            source += QStringLiteral("    %1: Print(%1);\n").arg(label * 2);
+        source += QStringLiteral("    %1..%2: Print(0)\n  end\nend.").arg(repeated * 2 - 1).arg(repeated * 2);
+        m_engine.setText(source);
+        ASSERT_FALSE(m_engine.compile()) << repeated;
+        EXPECT_EQ(m_engine.errorMessage(), QString::fromUtf8("Étiquette de case en double"));
+        EXPECT_EQ(m_engine.errorPosition(), QStringLiteral("%1:5").arg(count + 4));
+    }
+    QString source = QStringLiteral("var i: Integer;\nbegin\n  i := 31337;\n  case i of\n");
+    for (int label = count - 1; label >= 0; --label)
+        source += QStringLiteral("    %1: Print(%1);\n").arg(label * 2 + 1);
+    source += QStringLiteral("  end\nend.");
+    EXPECT_EQ(run(source), QStringLiteral("31337"));
 }
 
 TEST_F(OrdinalTest, DistinctCaseLabelsStillCompileAndChoose)

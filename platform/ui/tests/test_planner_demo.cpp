@@ -7,23 +7,43 @@
 #include "platform/ui/planner_timeline.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
+// The folder is made when missing: a test program run outside the build
+// (or before anything else wrote there) would otherwise print to nowhere.
 QString artefactPath(const QString& name)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("TAMRO_BINARY_DIR"));
-    return QDir(folder.isEmpty() ? QDir::tempPath() : folder + QStringLiteral("/platform/ui")).filePath(name);
+    const QString binary = QString::fromLocal8Bit(qgetenv("TAMRO_BINARY_DIR"));
+    const QString folder = binary.isEmpty() ? QDir::tempPath() : binary + QStringLiteral("/platform/ui");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
 }
 
+bool pdftotextAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+// The text of a written PDF; a missing file or an unreadable one fails the
+// test with its own cause rather than passing for a missing tool.
 QString pdfText(const QString& path)
 {
+    if (!QFileInfo::exists(path)) {
+        ADD_FAILURE() << "no PDF was written at " << path.toStdString();
+        return {};
+    }
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext could not read " << path.toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
         return {};
+    }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -36,9 +56,9 @@ TEST(PlannerDemo, PrintsTheDayViewWithItsCaptionAndHeaders)
     const QString path = artefactPath(QStringLiteral("planner_day.pdf"));
     const int pages = window.printToPdf(path);
     EXPECT_GT(pages, 1); // 40 columns over a day do not fit one page
-    const QString text = pdfText(path);
-    if (text.isEmpty())
+    if (!pdftotextAvailable())
         GTEST_SKIP() << "pdftotext is not available";
+    const QString text = pdfText(path);
     const QString flat = QString(text).replace(QChar(0xFB01), QStringLiteral("fi")).simplified(); // the fi ligature
     EXPECT_TRUE(flat.contains(QStringLiteral("Veuillez fixer un rendez-vous pour DURAND Marie")))
         << flat.left(300).toStdString();
@@ -110,9 +130,9 @@ TEST(PlannerDemo, PrintsEveryViewWithItsCaptionDaysAndRows)
             EXPECT_EQ(pages, 1) << c.name;
         else
             EXPECT_GE(pages, 1) << c.name;
-        const QString text = pdfText(path);
-        if (text.isEmpty())
+        if (!pdftotextAvailable())
             GTEST_SKIP() << "pdftotext is not available";
+        const QString text = pdfText(path);
         EXPECT_EQ(text.count(QLatin1Char('\f')), pages) << c.name;
         const QString flat = flatText(text);
         for (const char* expected : c.texts)
