@@ -1,5 +1,7 @@
 #include "admintool/shell/wyn_application.h"
 
+#include "admintool/common/platform_error_text.h"
+
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/wyn_error.h"
 
@@ -9,9 +11,8 @@ WynApplication::WynApplication(int& argc, char** argv) : QApplication(argc, argv
 
 QString WynApplication::messageOf(const std::exception& error)
 {
-    if (const auto* own = dynamic_cast<const WynError*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
+    // The database layer's own refusals in WYN's English; the server's as it gave them.
+    return PlatformErrorText::of(error);
 }
 
 bool WynApplication::notify(QObject* receiver, QEvent* event)
