@@ -206,14 +206,19 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     m_columnMenu->setObjectName(QStringLiteral("pmColumns"));
     buildPopup();
 
+    // Two rows: a tool bar does not wrap its widgets, and on one row the
+    // filter, its toggle and the column menu fell off a window of 800 px.
     auto* toolBar = new QToolBar;
     toolBar->setObjectName(QStringLiteral("tbData"));
-    buildToolBar(toolBar);
+    auto* filterBar = new QToolBar;
+    filterBar->setObjectName(QStringLiteral("tbFilter"));
+    buildToolBar(toolBar, filterBar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
+    layout->addWidget(filterBar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_footer);
 
@@ -347,24 +352,26 @@ void TTableDataPage::buildActions()
         action(name)->setVisible(filled);
 }
 
-void TTableDataPage::buildToolBar(QToolBar* toolBar)
+void TTableDataPage::buildToolBar(QToolBar* toolBar, QToolBar* filterBar)
 {
     for (const char* name : {"acRecordView", "acRefreshData", "acCommit", "acRollback", "acBLOB", "acImport",
                              "acExport", "acCopyRow", "acPasteRow", "acEmptyTable"})
         toolBar->addAction(action(name));
     toolBar->addWidget(m_navigator);
-    toolBar->addWidget(new QLabel(QStringLiteral("Filter ")));
-    toolBar->addWidget(m_filterBox);
-    toolBar->addWidget(m_filterButton);
-    toolBar->addAction(action("acRecordCount"));
+    filterBar->addWidget(new QLabel(QStringLiteral("Filter ")));
+    // The filter takes the row's free width, down to its minimum.
+    m_filterBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    filterBar->addWidget(m_filterBox);
+    filterBar->addWidget(m_filterButton);
+    filterBar->addAction(action("acRecordCount"));
     auto* columns = new QToolButton;
     columns->setObjectName(QStringLiteral("btnColumns"));
     columns->setToolTip(QStringLiteral("Set column visibility"));
     columns->setText(QStringLiteral("Columns"));
     columns->setPopupMode(QToolButton::InstantPopup);
     columns->setMenu(m_columnMenu);
-    toolBar->addWidget(columns);
-    toolBar->addAction(action("acStop"));
+    filterBar->addWidget(columns);
+    filterBar->addAction(action("acStop"));
 }
 
 void TTableDataPage::buildPopup()
