@@ -1,6 +1,7 @@
 #include "admintool/transfer/transfer_windows.h"
 
 #include "admintool/common/event_log.h"
+#include "admintool/transfer/event_log_delegate.h"
 #include "admintool/transfer/event_log_view.h"
 #include "admintool/transfer/tests/transfer_fixture.h"
 #include "admintool/transfer/transfer_file_names.h"
@@ -257,6 +258,24 @@ TEST_F(WizardFixture, AFirstLineOfTooManyColumnsOrTooManyBytesIsRefusedOnTheFile
     wizard->findChild<QLineEdit*>(QStringLiteral("eFile"))->setText(fileName);
     click(*wizard, "btNext");
     EXPECT_EQ(wizard->currentPage(), Twnd_wyn_Import::AssignmentPage);
+}
+
+// The log's time column holds a whole time stamp of the longest forms, in
+// the font the log is painted with.
+TEST_F(WizardFixture, TheLogsTimeColumnHoldsAWholeTimeStamp)
+{
+    TEventLog log;
+    EventLogView view(log);
+    const QFontMetrics metrics(EventLogDelegate::timeFont(view.font()));
+    const QDateTime stamp(QDate(2026, 12, 27), QTime(20, 45, 58));
+    for (const QString& format :
+         {QStringLiteral("dd.MM.yyyy"), QStringLiteral("d MMM yyyy"), QStringLiteral("dd/MM/yyyy")}) {
+        LocaleFormat locale = LocaleFormat::system();
+        locale.shortDateFormat = format;
+        locale.longTimeFormat = QStringLiteral("HH:mm:ss");
+        const QString text = locale.formatDateTime(stamp);
+        EXPECT_LE(metrics.horizontalAdvance(text), EventLogDelegate::timeWidth()) << text.toStdString();
+    }
 }
 
 TEST_F(WizardFixture, ACsvImportThroughThePagesLogsARefusedRecordAndKeepsAScreenshot)
