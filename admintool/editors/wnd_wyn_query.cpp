@@ -189,7 +189,7 @@ void Twnd_wyn_Query::buildEditors()
     m_buffer->setMarginWidth(1, 18);
     for (const auto& [marker, image, fallback] : {std::tuple{kOkMarker, TResultBuffer::kOkImage, Qt::darkGreen},
                                                   std::tuple{kFailMarker, TResultBuffer::kFailImage, Qt::red}}) {
-        const QPixmap pixmap = ObjectImages::instance().pixmap(image);
+        const QPixmap pixmap = ObjectImages::instance().resultMark(image == TResultBuffer::kFailImage);
         if (!pixmap.isNull()) {
             m_buffer->markerDefine(pixmap, marker);
         } else {
@@ -818,7 +818,11 @@ void Twnd_wyn_Query::setStatus(const QString& status)
 void Twnd_wyn_Query::addMessageRow(const TResultMessage& message)
 {
     auto* row = new QTreeWidgetItem(m_list);
-    row->setIcon(0, ObjectImages::instance().icon(message.imageIndex));
+    // The messages carry the run's marks: a failure's or a success's picture.
+    const bool mark = message.imageIndex == TResultBuffer::kFailImage || message.imageIndex == TResultBuffer::kOkImage;
+    row->setIcon(0,
+                 mark ? QIcon(ObjectImages::instance().resultMark(message.imageIndex == TResultBuffer::kFailImage))
+                      : ObjectImages::instance().icon(message.imageIndex));
     row->setText(1, QString::number(message.number));
     row->setText(2, message.message);
     row->setText(3, message.statement);

@@ -62,7 +62,6 @@ int WynStart::run(int argc, char** argv, const Assembly& assemble)
     db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     SystemInfo::programVersion();
     QLocale::setDefault(QLocale::system());
-    QApplication::setApplicationDisplayName(QString::fromLatin1(Twnd_wyn_Main::kTitle));
     QApplication::setWindowIcon(ObjectImages::instance().icon(1));
 
     LanguageCatalogue& languages = LanguageCatalogue::instance();

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,31 +43,33 @@ struct ActionRow {
     const char* name;
     const char* caption;
     const char* hint;
+    // The freedesktop icon of the action; without one in the theme the tool
+    // bar shows the caption.
+    const char* icon = "";
 };
 
 constexpr ActionRow kActions[] = {
-    {"acCopyObjectName", "Copy object name", ""},
-    {"acCopyFieldName2", "Copy field name", ""},
-    {"acRecordView", "Record view...", ""},
-    {"acRefreshData", "Refresh", ""},
-    {"acCommit", "Commit", ""},
-    {"acRollback", "Rollback", ""},
-    {"acBLOB", "BLOB editor...", ""},
-    {"acNull", "Set to NULL", ""},
-    {"acImport", "Import data...", ""},
-    {"acExport", "Export data...", ""},
-    {"acCopyRow", "Copy row", ""},
-    {"acPasteRow", "Paste row", ""},
-    {"acEmptyTable", "Empty table", ""},
-    {"acCompress", "Compress BLOBs", "Compress BLOBs (ZLIB)"},
-    {"acDecompress", "Decompress BLOBs", "Decompress BLOBs (ZLIB)"},
-    {"acRecordCount", "Get record count", ""},
-    {"acFilter", "Filter", ""},
+    {"acCopyObjectName", "Copy object name", "", "edit-copy"},
+    {"acRecordView", "Record view...", "", "document-preview"},
+    {"acRefreshData", "Refresh", "", "view-refresh"},
+    {"acCommit", "Commit", "", "dialog-ok-apply"},
+    {"acRollback", "Rollback", "", "edit-undo"},
+    {"acBLOB", "BLOB editor...", "", "document-edit"},
+    {"acNull", "Set to NULL", "", "edit-clear"},
+    {"acImport", "Import data...", "", "document-import"},
+    {"acExport", "Export data...", "", "document-export"},
+    {"acCopyRow", "Copy row", "", "edit-copy"},
+    {"acPasteRow", "Paste row", "", "edit-paste"},
+    {"acEmptyTable", "Empty table", "", "edit-clear-all"},
+    {"acCompress", "Compress BLOBs", "Compress BLOBs (ZLIB)", "archive-insert"},
+    {"acDecompress", "Decompress BLOBs", "Decompress BLOBs (ZLIB)", "archive-extract"},
+    {"acRecordCount", "Get record count", "", "view-statistics"},
+    {"acFilter", "Filter", "", "view-filter"},
     {"acAutoWidth", "Auto Width", ""},
     {"acShowAllColumns", "Show all", ""},
     {"acHideAllColumns", "Hide all", ""},
     {"acToggleColVis", "Toggle visibility", ""},
-    {"acStop", "Stop", "Stop"},
+    {"acStop", "Stop", "Stop", "process-stop"},
 };
 
 const TSettings& defaultSettings()
@@ -210,8 +213,12 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     // filter, its toggle and the column menu fell off a window of 800 px.
     auto* toolBar = new QToolBar;
     toolBar->setObjectName(QStringLiteral("tbData"));
+    // Pictures with their captions as tips: ten captions do not fit 800 px.
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setIconSize({16, 16});
     auto* filterBar = new QToolBar;
     filterBar->setObjectName(QStringLiteral("tbFilter"));
+    filterBar->setIconSize({16, 16});
     buildToolBar(toolBar, filterBar);
 
     auto* layout = new QVBoxLayout(this);
@@ -264,6 +271,8 @@ void TTableDataPage::buildActions()
         item->setObjectName(QString::fromLatin1(row.name));
         if (*row.hint)
             item->setToolTip(QString::fromLatin1(row.hint));
+        if (*row.icon && QIcon::hasThemeIcon(QString::fromLatin1(row.icon)))
+            item->setIcon(QIcon::fromTheme(QString::fromLatin1(row.icon)));
     }
     action("acFilter")->setCheckable(true);
     action("acAutoWidth")->setCheckable(true);

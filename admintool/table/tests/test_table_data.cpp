@@ -2,6 +2,7 @@
 // fixture database per test, offscreen.
 
 #include "admintool/sql/settings.h"
+#include "admintool/shell/object_images.h"
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/status_panels_pro.h"
@@ -314,12 +315,18 @@ TEST_F(TableDataTest, WithoutPersistentLayoutAMoveLeavesTheFileAndTheStoredLayou
 // bar hides what does not fit behind its extension arrow.
 TEST_F(TableDataTest, EveryToolBarControlIsReachableAt800Pixels)
 {
+    ObjectImages::useIconTheme();
     auto window = open(QStringLiteral("T_EDIT"));
     window->resize(800, 600);
     window->show();
     ASSERT_TRUE(enterData(*window));
     QApplication::processEvents();
     TTableDataPage& page = *window->dataPage();
+    // Every action shown, as in WYN where the BLOB editor and the transfers are hooked.
+    for (QToolBar* bar : page.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            action->setVisible(true);
+    QApplication::processEvents();
     QList<QWidget*> controls;
     for (const char* name : {"cbFilter", "btnFilter", "btnColumns"})
         controls << page.findChild<QWidget*>(QString::fromLatin1(name));
