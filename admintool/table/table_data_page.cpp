@@ -527,6 +527,20 @@ void TTableDataPage::openFailed(const QString& message)
         return;
     }
     m_opening = false;
+    QString database;
+    QStringList params;
+    QString charset;
+    const QString charsetCause = m_services.connection && m_services.connection(database, params, charset)
+        ? TDataPageRules::characterSetCause(message, charset)
+        : QString();
+    if (!charsetCause.isEmpty()) {
+        // No filter is to blame: the rows cannot be read on this connection.
+        status(1, charsetCause);
+        ErrorDlg(charsetCause);
+        SetControls();
+        emit dataOpened(false);
+        return;
+    }
     if (m_restoreOnFailure) {
         ErrorDlg(lc("lc_BadFilter"));
         m_filtered = false;

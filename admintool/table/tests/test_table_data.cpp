@@ -487,6 +487,43 @@ TEST_F(TableDataTest, AUserAllowedToDeleteButNotToUpdateDeletesARow)
     clerk.DisconnectDatabase();
 }
 
+// A connection of character set ASCII (FastConnect's default) on accented
+// UTF8 data: the page says that the characters cannot be carried and names
+// the character set to choose, rather than "Wrong filter".
+TEST_F(TableDataTest, AccentedDataOnAnAsciiConnectionNamesTheCharacterSet)
+{
+    fixture->executeElsewhere({QStringLiteral("create table T_ACCENT (ID integer not null primary key, "
+                                              "NAME varchar(20) character set UTF8)"),
+                               QStringLiteral("insert into T_ACCENT values (1, 'Lo\u00efc')")});
+    Tdm_wyn_Main ascii;
+    TIBConnection connection = fixture->dataModule().ActiveConnection;
+    connection.Charset = QStringLiteral("ASCII");
+    ascii.ActiveConnection = connection;
+    ascii.ConnectDatabase();
+    TableMessageRecorder boxes;
+    {
+        Twnd_wyn_Table::Services services;
+        services.dataModule = &ascii;
+        services.settings = &settings;
+        services.layoutFile = layoutFile;
+        Twnd_wyn_Table window(services);
+        window.setWindowTitle(QStringLiteral("T_ACCENT"));
+        window.ObjectName = QStringLiteral("T_ACCENT");
+        window.ObjectType = otTable;
+        window.resize(1000, 600);
+        window.Refresh();
+        EXPECT_FALSE(enterData(window));
+        ASSERT_FALSE(boxes.messages.isEmpty());
+        EXPECT_FALSE(boxes.messages.contains(QStringLiteral("Wrong filter")))
+            << boxes.messages.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.messages.last().contains(QStringLiteral("ASCII"))) << boxes.messages.last().toStdString();
+        EXPECT_TRUE(boxes.messages.last().contains(QStringLiteral("UTF8"))) << boxes.messages.last().toStdString();
+        boxes.answer = false;
+        window.close();
+    }
+    ascii.DisconnectDatabase();
+}
+
 // A row the page wrote itself, changed again by the table's trigger, takes
 // a second edit: the trigger is not another user.
 TEST_F(TableDataTest, ARowThePageWroteTakesASecondEditAfterItsTriggerChangedIt)
