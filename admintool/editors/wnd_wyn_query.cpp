@@ -55,6 +55,8 @@ constexpr int kOkMarker = 0;
 constexpr int kFailMarker = 1;
 constexpr int kListLineRole = Qt::UserRole + 1;
 constexpr int kDrainMilliseconds = 20;
+// The listed lines written to the result buffer in one step.
+constexpr qsizetype kLinesPerStep = 200;
 
 struct CommandRow {
     const char* name;
@@ -731,8 +733,20 @@ void Twnd_wyn_Query::drainChunks()
     // faster than the editor can show it never holds up timers and clicks.
     QElapsedTimer budget;
     budget.start();
-    while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds)
+    while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds) {
+        TResultChunk& next = m_pendingChunks.first();
+        // A block of a thousand listed lines takes the editor longer than a
+        // turn's share: it is written a part at a time.
+        if (next.kind == TResultChunk::Kind::Lines && next.lines.size() > kLinesPerStep) {
+            TResultChunk part = next;
+            part.lines = next.lines.mid(0, kLinesPerStep);
+            next.lines.remove(0, kLinesPerStep);
+            next.firstLine += kLinesPerStep;
+            applyChunk(part);
+            continue;
+        }
         applyChunk(m_pendingChunks.takeFirst());
+    }
     if (!m_pendingChunks.isEmpty())
         return;
     m_drainTimer->stop();
