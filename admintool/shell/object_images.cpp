@@ -23,7 +23,7 @@ const ImageSpec kImages[ObjectImages::kCount] = {
     {u'K', 0xb7950b}, {u'H', 0x2874a6}, {u'C', 0x117a65}, {u'k', 0x935116}, {u'u', 0x6c3483}, {u'c', 0x1b4f72},
     {u'=', 0x5b2c6f}, {u'|', 0x5b2c6f}, {u'#', 0x5b2c6f}, {u'S', 0x0e6655}, {u'L', 0x7b7d7d}, {u'B', 0x4a235a},
     {u'N', 0x1a5276}, {u'?', 0x2e86c1}, {u'W', 0x873600}, {u'@', 0x1f618d}, {u'O', 0x196f3d}, {u'#', 0x154360},
-    {u'M', 0x922b21}, {u'I', 0x1d8348}, {u'e', 0xaf601a}, {u'p', 0x76448a}, {u'A', 0x212f3d}, {u'Y', 0x7e5109},
+    {u'M', 0x922b21}, {u'I', 0x1d8348}, {u'e', 0xaf601a}, {u'p', 0x76448a}, {u' ', 0x000000}, {u'Y', 0x7e5109},
     {u'c', 0x0b5345}, {u'v', 0x4d5656}, {u'g', 0x6e2c00}, {u'r', 0x512e5f}, {u'x', 0x78281f}, {u'l', 0x145a32},
     {u'j', 0x4a235a}, {u'y', 0x1b2631}, {u'z', 0x7d6608}, {u'~', 0x1a5276}, {u'n', 0x186a3b}, {u'b', 0x6c3483},
     {u'a', 0x1e8449}, {u'e', 0x2874a6}, {u'x', 0xa93226},
@@ -71,7 +71,7 @@ const char* const kThemeNames[ObjectImages::kCount] = {
     "network-server", // 37 server information
     "preferences-desktop-notification-bell", // 38 event watcher
     "utilities-system-monitor", // 39 performance monitor, code page
-    "checkbox", // 40 cleared
+    "", // 40 cleared: nothing shown
     "checkmark", // 41 set
     "computer", // 42 client version
     "network-server-database", // 43 server version
