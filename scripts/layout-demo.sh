@@ -3,7 +3,7 @@
 # application folder: the Launcher "Tamro", System/Core/Tamro_Core with its
 # Tamro_Server.ini, Tamro_Install.ini and the administrators' Tamro_Admin.ini
 # (mode 0640, here the demo user's own), the utilities beside it
-# (RUO_Maintenance, Fenwa, Galvo, Dornel, Muskat) with the ini files they
+# (RUO_Maintenance, Fenwa, Galvo, Dornel, Muskat, WYN) with the ini files they
 # read, the embedded engine's configuration beside the programs (several
 # programs share the database file), the resources folder Ressources-0 and
 # the embedded demonstration database, created once.
@@ -45,6 +45,11 @@ for utility in ruo_maintenance/RUO_Maintenance fenwa/Fenwa galvo/Galvo dornel/Do
     install -m 0755 "$build_dir/tools/$utility" "$core_dir/$(basename "$utility")"
   fi
 done
+# WYN beside them uses the installation's engine configuration below, so it
+# opens the demo database while the application runs.
+if [ -x "$build_dir/admintool/shell/WYN" ]; then
+  install -m 0755 "$build_dir/admintool/shell/WYN" "$core_dir/WYN"
+fi
 
 # The embedded engine takes its configuration from the programs' folder
 # (they point FIREBIRD there when it holds firebird.conf): the shared

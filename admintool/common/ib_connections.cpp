@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace wyn {
 
 namespace {
@@ -80,7 +82,11 @@ void TIBConnections::Load()
     const QString source = QFileInfo::exists(m_fileName) || m_legacyFileName.isEmpty() ? m_fileName : m_legacyFileName;
     IniFile ini;
     ini.load(source);
-    const int count = ini.readInteger(QString::fromLatin1(kSection), QStringLiteral("Count"), 0);
+    // Count is only what the file says: every connection has a key of its
+    // own, so the file holds no more connections than its section has keys.
+    const QString section = QString::fromLatin1(kSection);
+    const int count =
+        int(std::min<qsizetype>(ini.readInteger(section, QStringLiteral("Count"), 0), ini.keys(section).size()));
     for (int number = 1; number <= count; ++number)
         m_items.append(readConnection(ini, number));
     m_loadedCompletely = true;

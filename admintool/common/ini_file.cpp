@@ -84,6 +84,11 @@ void IniFile::save(const QString& fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw WynError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    // The tool's ini files hold its user's connections (passwords among them),
+    // settings and layouts: user-only from the moment they are created, set
+    // on the temporary file before anything is written to it.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw WynError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw WynError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));

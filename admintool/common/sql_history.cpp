@@ -22,7 +22,8 @@ void SqlHistory::load(const QString& dataPath, const QString& programFolder)
 
 bool SqlHistory::save(const QString& fileName) const
 {
-    return TextLines::writeFile(fileName, m_lines);
+    // The user's statements are the user's alone.
+    return TextLines::writeUserOnlyFile(fileName, m_lines);
 }
 
 QString SqlHistory::headerLine(const QDateTime& when, const QString& server, const QString& databaseFile,

@@ -55,6 +55,8 @@ constexpr int kOkMarker = 0;
 constexpr int kFailMarker = 1;
 constexpr int kListLineRole = Qt::UserRole + 1;
 constexpr int kDrainMilliseconds = 20;
+// The listed lines written to the result buffer in one step.
+constexpr qsizetype kLinesPerStep = 200;
 
 struct CommandRow {
     const char* name;
@@ -189,7 +191,7 @@ void Twnd_wyn_Query::buildEditors()
     m_buffer->setMarginWidth(1, 18);
     for (const auto& [marker, image, fallback] : {std::tuple{kOkMarker, TResultBuffer::kOkImage, Qt::darkGreen},
                                                   std::tuple{kFailMarker, TResultBuffer::kFailImage, Qt::red}}) {
-        const QPixmap pixmap = ObjectImages::instance().pixmap(image);
+        const QPixmap pixmap = ObjectImages::instance().resultMark(image == TResultBuffer::kFailImage);
         if (!pixmap.isNull()) {
             m_buffer->markerDefine(pixmap, marker);
         } else {
@@ -746,8 +748,20 @@ void Twnd_wyn_Query::drainChunks()
     // faster than the editor can show it never holds up timers and clicks.
     QElapsedTimer budget;
     budget.start();
-    while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds)
+    while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds) {
+        TResultChunk& next = m_pendingChunks.first();
+        // A block of a thousand listed lines takes the editor longer than a
+        // turn's share: it is written a part at a time.
+        if (next.kind == TResultChunk::Kind::Lines && next.lines.size() > kLinesPerStep) {
+            TResultChunk part = next;
+            part.lines = next.lines.mid(0, kLinesPerStep);
+            next.lines.remove(0, kLinesPerStep);
+            next.firstLine += kLinesPerStep;
+            applyChunk(part);
+            continue;
+        }
         applyChunk(m_pendingChunks.takeFirst());
+    }
     if (!m_pendingChunks.isEmpty())
         return;
     m_drainTimer->stop();
@@ -833,7 +847,11 @@ void Twnd_wyn_Query::setStatus(const QString& status)
 void Twnd_wyn_Query::addMessageRow(const TResultMessage& message)
 {
     auto* row = new QTreeWidgetItem(m_list);
-    row->setIcon(0, ObjectImages::instance().icon(message.imageIndex));
+    // The messages carry the run's marks: a failure's or a success's picture.
+    const bool mark = message.imageIndex == TResultBuffer::kFailImage || message.imageIndex == TResultBuffer::kOkImage;
+    row->setIcon(0,
+                 mark ? QIcon(ObjectImages::instance().resultMark(message.imageIndex == TResultBuffer::kFailImage))
+                      : ObjectImages::instance().icon(message.imageIndex));
     row->setText(1, QString::number(message.number));
     row->setText(2, message.message);
     row->setText(3, message.statement);

@@ -3,6 +3,7 @@
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
+#include "admintool/common/platform_error_text.h"
 #include "admintool/common/wyn_error.h"
 #include "admintool/shell/mdi_header_band.h"
 #include "admintool/shell/window_placement.h"
@@ -226,12 +227,11 @@ void Twnd_wyn_EventWatch::ClearLog()
 void Twnd_wyn_EventWatch::logError(const std::exception& error)
 {
     const quint32 level = FLog.RecordCount() > 0 ? FLog.GetEventLogRecord(FLog.RecordCount() - 1).Level : 0;
-    QString message = QString::fromLocal8Bit(error.what());
-    const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
-    if (database)
-        message = database->message();
-    else if (const auto* own = dynamic_cast<const WynError*>(&error))
-        message = own->message();
+    // The database layer's own refusals in English, with no server codes:
+    // an "Error Code 0" tells nothing.
+    const QString message = PlatformErrorText::of(error);
+    const auto* database =
+        PlatformErrorText::hasServerCodes(error) ? dynamic_cast<const db::DatabaseError*>(&error) : nullptr;
     const QStringList lines = message.split(u'\n');
     add(TEventLogType::eltError, lines.value(0), level);
     for (qsizetype index = 1; index < lines.size(); ++index)

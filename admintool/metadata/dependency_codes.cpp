@@ -18,4 +18,18 @@ std::optional<TObjectType> DependencyCodes::kindOf(int code)
     }
 }
 
+std::optional<int> DependencyCodes::granteeCodeOf(TObjectType kind)
+{
+    switch (kind) {
+    case otUser: return 8;
+    case otRole: return 13;
+    case otTable: return 0;
+    case otView: return 1;
+    case otTrigger: return 2;
+    case otProcedure: return 5;
+    case otFunction: return 15;
+    default: return std::nullopt;
+    }
+}
+
 } // namespace wyn

@@ -81,14 +81,14 @@ public:
     bool IsPsqlFunction(const QString& functionName) { return m_lookups.IsPsqlFunction(functionName); }
 
     void GetGrantList(const QString& objectName, QStringList& list) { m_privilegeLists.GetGrantList(objectName, list); }
-    void GetGrantListForUser(const QString& grantee, QStringList& list)
+    void GetGrantListForUser(const QString& grantee, TObjectType granteeKind, QStringList& list)
     {
-        m_privilegeLists.GetGrantListForUser(grantee, list);
+        m_privilegeLists.GetGrantListForUser(grantee, granteeKind, list);
     }
     void GetGrants(const QString& objectName, QStringList& list) { m_privilegeLists.GetGrants(objectName, list); }
-    void GetGrantsForUser(const QString& grantee, QStringList& list)
+    void GetGrantsForUser(const QString& grantee, TObjectType granteeKind, QStringList& list)
     {
-        m_privilegeLists.GetGrantsForUser(grantee, list);
+        m_privilegeLists.GetGrantsForUser(grantee, granteeKind, list);
     }
     void SetPrivsTo(bool set, TObjectType objectType, const QString& objectName, const QString& username,
                     const QString& privileges, TGranteeKind granteeKind = TGranteeKind::User)

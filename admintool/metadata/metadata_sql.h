@@ -37,8 +37,11 @@ inline constexpr char RoleDescription[] = "select RDB$DESCRIPTION from RDB$ROLES
 inline constexpr char GrantList[] =
     "SELECT RDB$PRIVILEGE,RDB$GRANT_OPTION,RDB$USER, RDB$USER_TYPE FROM RDB$USER_PRIVILEGES WHERE (RDB$RELATION_NAME = "
     "?) ORDER BY RDB$USER_TYPE, RDB$USER";
-inline constexpr char GrantListForUser[] = "SELECT RDB$PRIVILEGE,RDB$GRANT_OPTION,RDB$RELATION_NAME FROM "
-                                           "RDB$USER_PRIVILEGES WHERE (RDB$USER = ?) ORDER BY RDB$RELATION_NAME";
+// A grantee is its name and its kind (RDB$USER_TYPE): a user and a procedure
+// of one name hold different privileges.
+inline constexpr char GrantListForUser[] =
+    "SELECT RDB$PRIVILEGE,RDB$GRANT_OPTION,RDB$RELATION_NAME FROM "
+    "RDB$USER_PRIVILEGES WHERE (RDB$USER = ?) AND (RDB$USER_TYPE = ?) ORDER BY RDB$RELATION_NAME";
 // A grantee's privileges with the kind of each object, in one pass: the
 // relation's kind (0 table, 1 view; NULL when the object is no relation) and
 // whether it is a standalone procedure (object type 5).
@@ -46,7 +49,7 @@ inline constexpr char GrantsWithKindsForUser[] =
     "SELECT p.RDB$PRIVILEGE, p.RDB$GRANT_OPTION, p.RDB$RELATION_NAME, "
     "iif(r.RDB$RELATION_NAME is NULL, NULL, iif(r.RDB$VIEW_SOURCE is NULL, 0, 1)), "
     "iif(p.RDB$OBJECT_TYPE = 5, 1, 0) FROM RDB$USER_PRIVILEGES p LEFT JOIN RDB$RELATIONS r ON "
-    "p.RDB$OBJECT_TYPE = 0 AND r.RDB$RELATION_NAME = p.RDB$RELATION_NAME WHERE p.RDB$USER = ? "
+    "p.RDB$OBJECT_TYPE = 0 AND r.RDB$RELATION_NAME = p.RDB$RELATION_NAME WHERE p.RDB$USER = ? AND p.RDB$USER_TYPE = ? "
     "ORDER BY p.RDB$RELATION_NAME";
 inline constexpr char GrantStatement[] = "GRANT %s ON %s %s TO %s %s";
 inline constexpr char RevokeStatement[] = "REVOKE %s ON %s %s FROM %s";

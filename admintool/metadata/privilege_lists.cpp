@@ -1,5 +1,6 @@
 #include "admintool/metadata/privilege_lists.h"
 
+#include "admintool/metadata/dependency_codes.h"
 #include "admintool/metadata/metadata_sql.h"
 #include "admintool/metadata/object_lines.h"
 #include "admintool/metadata/system_query.h"
@@ -45,10 +46,13 @@ void PrivilegeLists::GetGrantList(const QString& objectName, QStringList& list)
     }
 }
 
-void PrivilegeLists::GetGrantListForUser(const QString& grantee, QStringList& list)
+void PrivilegeLists::GetGrantListForUser(const QString& grantee, TObjectType granteeKind, QStringList& list)
 {
     list.clear();
-    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantListForUser), {grantee});
+    const std::optional<int> code = DependencyCodes::granteeCodeOf(granteeKind);
+    if (!code)
+        return;
+    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantListForUser), {grantee, *code});
     for (size_t row = 0; row < rows.rows.size(); ++row) {
         const QString privilege = rows.text(row, 0);
         if (!isListedPrivilege(privilege))
@@ -85,20 +89,24 @@ void PrivilegeLists::GetGrants(const QString& objectName, QStringList& list)
     list = groupByName(list);
 }
 
-void PrivilegeLists::GetGrantsForUser(const QString& grantee, QStringList& list)
+void PrivilegeLists::GetGrantsForUser(const QString& grantee, TObjectType granteeKind, QStringList& list)
 {
-    // One query gives the privileges and the kind of each object; a name that
-    // is a relation is taken as one before it is taken as a procedure.
-    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantsWithKindsForUser), {grantee});
+    list.clear();
+    const std::optional<int> code = DependencyCodes::granteeCodeOf(granteeKind);
+    if (!code)
+        return;
+    // One query gives the privileges and the kind of each object; a table and
+    // a procedure of one name are two entries, each with its own letters.
+    const QueryRows rows = m_query.select(QString::fromLatin1(MetadataSql::GrantsWithKindsForUser), {grantee, *code});
     QStringList lines;
-    QHash<QString, QString> prefixes;
     QSet<QString> withGrantOption;
     for (size_t row = 0; row < rows.rows.size(); ++row) {
-        const QString object = rows.text(row, 2);
+        QString prefix;
         if (!rows.isNull(row, 3))
-            prefixes.insert(object, rows.number(row, 3) == 0 ? QStringLiteral("0*") : QStringLiteral("1*"));
-        else if (rows.number(row, 4) == 1 && !prefixes.contains(object))
-            prefixes.insert(object, QStringLiteral("5*"));
+            prefix = rows.number(row, 3) == 0 ? QStringLiteral("0*") : QStringLiteral("1*");
+        else if (rows.number(row, 4) == 1)
+            prefix = QStringLiteral("5*");
+        const QString object = prefix + rows.text(row, 2);
         const QString privilege = rows.text(row, 0);
         if (!isListedPrivilege(privilege))
             continue;
@@ -110,8 +118,6 @@ void PrivilegeLists::GetGrantsForUser(const QString& grantee, QStringList& list)
         }
     }
     list = groupByName(lines);
-    for (QString& line : list)
-        line.prepend(prefixes.value(ObjectLines::nameOf(line)));
 }
 
 } // namespace wyn

@@ -7,6 +7,8 @@
 // place in these lists, so rows of those letters are left out with their
 // grant option.
 
+#include "admintool/metadata/object_type.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,12 @@ public:
     explicit PrivilegeLists(SystemQuery& query);
 
     void GetGrantList(const QString& objectName, QStringList& list);
-    void GetGrantListForUser(const QString& grantee, QStringList& list);
+    // A grantee is named with its kind (user, role, view, procedure...): the
+    // privileges of another grantee of the same name are not its own.
+    void GetGrantListForUser(const QString& grantee, TObjectType granteeKind, QStringList& list);
     void GetGrants(const QString& objectName, QStringList& list);
     // Objects get "0*" (table), "1*" (view) or "5*" (procedure) in front.
-    void GetGrantsForUser(const QString& grantee, QStringList& list);
+    void GetGrantsForUser(const QString& grantee, TObjectType granteeKind, QStringList& list);
 
     static bool isListedPrivilege(const QString& letter);
     // One line per name in order of first appearance, letters concatenated.

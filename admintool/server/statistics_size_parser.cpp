@@ -42,7 +42,11 @@ void StatisticsSizeParser::addLine(const QString& line)
         return;
     }
     if (isTableHeader(line)) {
-        m_table = line.section(u' ', 0, 0).trimmed();
+        // "NAME (relation id)": a quoted name may hold blanks and brackets of
+        // its own, so the name is all before the last " (" of the line.
+        const QString header = line.trimmed();
+        const qsizetype bracket = header.lastIndexOf(QStringLiteral(" ("));
+        m_table = bracket > 0 && header.endsWith(u')') ? header.left(bracket) : header;
         m_records = 0;
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/db/sql_quoting.h"
 
+#include <QStringDecoder>
+
 namespace wyn {
 
 QString UserStatements::typedName(const QString& typed)
@@ -55,6 +57,24 @@ QString UserStatements::grantMembership(const QString& storedRoleName, const QSt
 QString UserStatements::revokeMembership(const QString& storedRoleName, const QString& storedUserName)
 {
     return QStringLiteral("REVOKE %1 FROM USER %2").arg(storedName(storedRoleName), storedName(storedUserName));
+}
+
+QString UserStatements::securityText(const QString& read, const QString& connectionCharset)
+{
+    const QString charset = connectionCharset.trimmed().toUpper();
+    if (!charset.isEmpty() && charset != u"NONE")
+        return read;
+    bool ascii = true;
+    for (const QChar letter : read) {
+        if (letter.unicode() > 0xFF)
+            return read;
+        ascii = ascii && letter.unicode() < 0x80;
+    }
+    if (ascii)
+        return read;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = utf8.decode(read.toLatin1());
+    return utf8.hasError() ? read : decoded;
 }
 
 } // namespace wyn

@@ -33,6 +33,13 @@ public:
     static QString grantMembership(const QString& storedRoleName, const QString& storedUserName);
     static QString revokeMembership(const QString& storedRoleName, const QString& storedUserName);
 
+    // A user's name or name part as read on a connection of that character
+    // set. The security database keeps them in UTF-8 (UNICODE_FSS); a
+    // connection of character set NONE receives those bytes untranslated and
+    // reads them as Latin-1, so they are read again as the UTF-8 they are
+    // (bytes that are no valid UTF-8 were written as Latin-1 and stay).
+    static QString securityText(const QString& read, const QString& connectionCharset);
+
 private:
     static QString userClauses(const TUserRec& user);
 };

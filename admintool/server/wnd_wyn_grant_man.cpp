@@ -6,6 +6,7 @@
 #include "admintool/common/message_table.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/grant_paste.h"
+#include "admintool/server/user_statements.h"
 
 #include <QAction>
 #include <QApplication>
@@ -345,7 +346,9 @@ void Twnd_wyn_GrantMan::fill()
     const QStringList tables = names(QString::fromLatin1(kTablesSql));
     const QStringList views = names(QString::fromLatin1(kViewsSql));
     const QStringList procedures = names(QString::fromLatin1(kProceduresSql));
-    const QStringList users = names(QString::fromLatin1(kUsersSql));
+    QStringList users = names(QString::fromLatin1(kUsersSql));
+    for (QString& user : users)
+        user = UserStatements::securityText(user, m_dataModule.ActiveConnection.Charset);
     addCategory(tvGrantees, otUser, users);
     addCategory(tvGrantees, otRole, names(QString::fromLatin1(kRolesSql)));
     addCategory(tvGrantees, otTable, tables);
@@ -422,7 +425,7 @@ void Twnd_wyn_GrantMan::loadPrivileges()
         return;
     WaitCursor wait;
     QStringList entries;
-    m_dataModule.GetGrantsForUser(grantee->text(0), entries);
+    m_dataModule.GetGrantsForUser(grantee->text(0), kindOf(grantee), entries);
     tvObjects->setUpdatesEnabled(false);
     for (const QString& entry : entries) {
         const qsizetype star = entry.indexOf(u'*');
@@ -512,7 +515,7 @@ void Twnd_wyn_GrantMan::reloadingAfter(const std::function<void()>& statements)
 void Twnd_wyn_GrantMan::copyPrivileges()
 {
     if (QTreeWidgetItem* grantee = focusedGrantee())
-        m_dataModule.GetGrantsForUser(grantee->text(0), m_copied);
+        m_dataModule.GetGrantsForUser(grantee->text(0), kindOf(grantee), m_copied);
 }
 
 bool Twnd_wyn_GrantMan::canPaste() const

@@ -1,5 +1,6 @@
 #include "admintool/server/wnd_wyn_user_man.h"
 
+#include "admintool/common/image_source.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/message_table.h"
 #include "admintool/extract/ib_utils.h"
@@ -25,8 +26,13 @@ const char* const kUsersSql =
     "SELECT SEC$USER_NAME, SEC$FIRST_NAME, SEC$MIDDLE_NAME, SEC$LAST_NAME FROM SEC$USERS ORDER BY SEC$USER_NAME";
 const char* const kRolesSql = "SELECT RDB$ROLE_NAME, RDB$OWNER_NAME %s FROM RDB$ROLES ORDER BY RDB$ROLE_NAME";
 // The landed privilege lists drop memberships: they have a query of their own.
-const char* const kMembershipSql =
-    "SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE (RDB$USER = ?) AND (RDB$PRIVILEGE = 'M')";
+// Only a user's memberships (grantee kind 8): a role granted to a procedure of
+// the same name is not the user's.
+const char* const kMembershipSql = "SELECT RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE (RDB$USER = ?) AND "
+                                   "(RDB$USER_TYPE = 8) AND (RDB$PRIVILEGE = 'M')";
+// The images of every row of the users and of the roles list.
+constexpr int kUserImage = 33;
+constexpr int kRoleImage = 10;
 
 class WaitCursor {
 public:
@@ -157,9 +163,14 @@ void Twnd_wyn_UserMan::RefreshUsers()
     const QueryRows rows = m_dataModule.systemQuery().select(QString::fromLatin1(kUsersSql));
     lvUsers->clear();
     lbMembers->clear();
+    const QIcon userImage = ImageSource::icon(kUserImage);
     for (size_t row = 0; row < rows.rows.size(); ++row) {
-        new QTreeWidgetItem(lvUsers, {rows.text(row, 0), rows.text(row, 1), rows.text(row, 2), rows.text(row, 3)});
-        lbMembers->addItem(rows.text(row, 0));
+        QStringList texts;
+        for (int column = 0; column < 4; ++column)
+            texts << UserStatements::securityText(rows.text(row, column), m_dataModule.ActiveConnection.Charset);
+        auto* item = new QTreeWidgetItem(lvUsers, texts);
+        item->setIcon(0, userImage);
+        lbMembers->addItem(texts.first());
     }
 }
 
@@ -171,8 +182,11 @@ void Twnd_wyn_UserMan::RefreshRoles()
     m_filling = true;
     lvRoles->clear();
     clbRoles->clear();
+    const QIcon roleImage = ImageSource::icon(kRoleImage);
     for (size_t row = 0; row < rows.rows.size(); ++row) {
-        new QTreeWidgetItem(lvRoles, {rows.text(row, 0), rows.text(row, 1), described ? rows.text(row, 2) : QString()});
+        auto* role = new QTreeWidgetItem(
+            lvRoles, {rows.text(row, 0), rows.text(row, 1), described ? rows.text(row, 2) : QString()});
+        role->setIcon(0, roleImage);
         auto* item = new QListWidgetItem(rows.text(row, 0), clbRoles);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -179,8 +179,10 @@ void ConnectionSession::showConnected()
 {
     const TIBConnection& active = m_dataModule.ActiveConnection;
     const QString caption = captionFor(active, m_dataModule.IBDBInfo().siteName);
+    // Only the window's title: a display name set as well is appended by the
+    // desktop to every title not ending with it, doubling the caption as soon
+    // as a maximised child adds its own.
     m_window.setWindowTitle(caption);
-    QApplication::setApplicationDisplayName(caption);
     TStatusPanelsPro& panels = m_window.statusBar()->Panels();
     panels.Items(0)->setText(active.Username);
     panels.Items(1)->setText(active.Charset);

@@ -71,6 +71,10 @@ void TdlgDBConnect::buildLayout()
     auto* top = new QHBoxLayout;
     m_alias = editableCombo("cbAlias", this);
     m_alias->setToolTip(QStringLiteral("Alias"));
+    auto* aliasLabel = new QLabel(QStringLiteral("Al&ias:"), this);
+    aliasLabel->setObjectName(QStringLiteral("lbAlias"));
+    aliasLabel->setBuddy(m_alias);
+    top->addWidget(aliasLabel);
     top->addWidget(m_alias, 1);
     m_update = new QPushButton(QStringLiteral("Update"), this);
     m_update->setObjectName(QStringLiteral("btnUpdate"));
@@ -172,6 +176,7 @@ void TdlgDBConnect::buildLayout()
     connect(m_update, &QPushButton::clicked, this, &TdlgDBConnect::updateClicked);
     connect(m_remove, &QPushButton::clicked, this, &TdlgDBConnect::removeClicked);
     connect(fileBrowse, &QToolButton::clicked, this, &TdlgDBConnect::browseFile);
+    connect(m_file, &QComboBox::editTextChanged, this, &TdlgDBConnect::fileTextChanged);
     connect(m_remote, &QRadioButton::toggled, this, &TdlgDBConnect::setRemote);
     setRemote(false);
 }
@@ -213,6 +218,8 @@ void TdlgDBConnect::showConnection(const TIBConnection& connection)
         const QSignalBlocker blocker(m_alias);
         m_alias->setCurrentIndex(m_store.IndexOf(connection.Alias));
         m_alias->setEditText(connection.Alias);
+        // A shown connection's alias is its own, not a proposal to follow the file.
+        m_proposedAlias.clear();
     }
     m_charset->setCurrentIndex(m_charset->findText(connection.Charset, Qt::MatchExactly));
     m_dialect->setCurrentIndex(m_dialect->findText(QString::number(connection.SQLDialect), Qt::MatchExactly));
@@ -271,6 +278,16 @@ void TdlgDBConnect::aliasTextChanged(const QString& text)
     showConnection(m_store.GetConnection(index));
     const QSignalBlocker blocker(m_alias);
     m_alias->setEditText(typed);
+}
+
+void TdlgDBConnect::fileTextChanged(const QString& text)
+{
+    const QString current = m_alias->currentText().trimmed();
+    if (!current.isEmpty() && current != m_proposedAlias)
+        return;
+    m_proposedAlias = QFileInfo(text.trimmed()).completeBaseName();
+    const QSignalBlocker blocker(m_alias);
+    m_alias->setEditText(m_proposedAlias);
 }
 
 void TdlgDBConnect::okClicked()

@@ -53,6 +53,9 @@ protected:
 private:
     void buildLayout();
     void aliasTextChanged(const QString& text);
+    // A new connection's alias follows the database file's name until the
+    // user types one of their own.
+    void fileTextChanged(const QString& text);
     void setRemote(bool remote);
     void browseFile();
     TIBConnection controlsAsRecord() const;
@@ -62,6 +65,7 @@ private:
     bool m_allowCreate;
     bool m_editAliases;
     QComboBox* m_alias = nullptr;
+    QString m_proposedAlias;
     QPushButton* m_update = nullptr;
     QPushButton* m_remove = nullptr;
     QComboBox* m_file = nullptr;

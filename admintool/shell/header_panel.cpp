@@ -2,8 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace wyn {
 
@@ -13,7 +16,7 @@ THeaderPanel::THeaderPanel(const QString& caption, QWidget* parent) : QFrame(par
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QFrame(this);
+    auto* bar = m_bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("header"));
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::Mid);
@@ -55,9 +58,37 @@ void THeaderPanel::addContent(QWidget* widget, int stretch)
 
 void THeaderPanel::setExpanded(bool expanded)
 {
+    if (expanded == m_expanded)
+        return;
+    auto* splitter = qobject_cast<QSplitter*>(parentWidget());
+    const int index = splitter ? splitter->indexOf(this) : -1;
+    QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
+    // The neighbour that takes or gives the width: the splitter's widest other part.
+    int neighbour = -1;
+    for (int part = 0; part < sizes.size(); ++part)
+        if (part != index && (neighbour < 0 || sizes.at(part) > sizes.at(neighbour)))
+            neighbour = part;
     m_expanded = expanded;
     m_body->setVisible(expanded);
     m_collapse->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
+    if (!expanded) {
+        m_expandedWidth = width();
+        const int narrow = m_bar->sizeHint().width();
+        setMaximumWidth(narrow);
+        if (index >= 0 && neighbour >= 0) {
+            sizes[neighbour] += sizes.at(index) - narrow;
+            sizes[index] = narrow;
+            splitter->setSizes(sizes);
+        }
+    } else {
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        if (index >= 0 && neighbour >= 0 && m_expandedWidth > sizes.at(index)) {
+            const int taken = std::min(m_expandedWidth - sizes.at(index), std::max(0, sizes.at(neighbour) - 100));
+            sizes[neighbour] -= taken;
+            sizes[index] += taken;
+            splitter->setSizes(sizes);
+        }
+    }
 }
 
 } // namespace wyn

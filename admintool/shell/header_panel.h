@@ -21,14 +21,19 @@ public:
     void addContent(QWidget* widget, int stretch = 0);
 
     bool isExpanded() const { return m_expanded; }
+    // Collapsed, the panel is as narrow as its caption bar and gives the rest
+    // of its width to its neighbour in the splitter; expanded again, it takes
+    // back the width it had.
     void setExpanded(bool expanded);
 
 private:
+    QFrame* m_bar;
     QLabel* m_caption;
     QToolButton* m_collapse;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     bool m_expanded = true;
+    int m_expandedWidth = 0;
 };
 
 } // namespace wyn

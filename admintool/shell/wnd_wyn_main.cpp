@@ -301,8 +301,10 @@ void Twnd_wyn_Main::createActions()
         action->setObjectName(name);
         if (*spec.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
-        if (spec.image >= 0)
-            action->setIcon(images.icon(spec.image));
+        if (spec.image >= 0) {
+            const QIcon themed = ObjectImages::actionIcon(name);
+            action->setIcon(themed.isNull() ? images.icon(spec.image) : themed);
+        }
         connect(action, &QAction::triggered, this, [this, name] { runAction(name); });
         m_actions.insert(name, action);
     }
@@ -501,6 +503,8 @@ void Twnd_wyn_Main::createStatusBar()
         m_stores.SaveSettings();
     });
     m_statusBar->Panels().Items(2)->setControl(m_autoDDL);
+    // The panel holds the whole caption with its box, whatever the font.
+    m_statusBar->Panels().Items(2)->setWidth(std::max(70, m_autoDDL->sizeHint().width() + 6));
     QString client;
     try {
         client = db::ClientVersion::current().displayText();
@@ -752,7 +756,6 @@ void Twnd_wyn_Main::idleUpdate()
 void Twnd_wyn_Main::showDisconnected()
 {
     setWindowTitle(QString::fromLatin1(kTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kTitle));
     m_oePanel->hide();
     m_statusBar->Panels().Items(0)->setText(lc("lc_NoConn"));
     for (int panel : {1, 4, 5})

@@ -1,6 +1,7 @@
 #include "admintool/shell/wyn_application.h"
 
 #include "admintool/common/database_error_text.h"
+#include "admintool/common/platform_error_text.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/common/wyn_error.h"
 #include "platform/db/database_error.h"
@@ -46,11 +47,12 @@ void WynApplication::handleException(const std::exception& error)
 
 QString WynApplication::messageOf(const std::exception& error)
 {
-    if (const auto* own = dynamic_cast<const WynError*>(&error))
-        return own->message();
-    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error))
+    // A commit of unknown outcome has its own text; the database layer's own refusals are
+    // told in WYN's English, the server's as it gave them.
+    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
+        database && database->kind() == db::DatabaseError::Kind::CommitInterrupted)
         return databaseErrorText(*database);
-    return QString::fromUtf8(error.what());
+    return PlatformErrorText::of(error);
 }
 
 bool WynApplication::notify(QObject* receiver, QEvent* event)

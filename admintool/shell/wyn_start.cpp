@@ -11,20 +11,57 @@
 #include "admintool/shell/wyn_stores.h"
 #include "platform/db/client_version.h"
 #include "platform/db/database_error.h"
+#include "platform/db/engine_root.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cstdio>
 #include <memory>
 
 namespace wyn {
 
+WynStart::Preflight WynStart::preflight(const QStringList& arguments, bool hasDisplay)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == u"--help" || argument == u"-h" || argument == u"-?" || argument == u"/?")
+            return {0, QString::fromLatin1(kUsage)};
+    }
+    if (!hasDisplay)
+        return {1, QString::fromLatin1(kNoDisplay)};
+    return {};
+}
+
+bool WynStart::displayAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
 int WynStart::run(int argc, char** argv, const Assembly& assemble)
 {
+    {
+        // Before the application object: without a display Qt would abort.
+        QStringList arguments;
+        for (int index = 0; index < argc; ++index)
+            arguments << QString::fromLocal8Bit(argv[index]);
+        const Preflight before = preflight(arguments, displayAvailable());
+        if (before.exitCode >= 0) {
+            std::fputs(before.output.toLocal8Bit().constData(), before.exitCode == 0 ? stdout : stderr);
+            return before.exitCode;
+        }
+    }
     WynApplication application(argc, argv);
+    // A copy laid out in an installation beside its firebird.conf runs the
+    // engine as the installation's programs do, so it opens their database
+    // while they run.
+    db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     SystemInfo::programVersion();
     QLocale::setDefault(QLocale::system());
-    QApplication::setApplicationDisplayName(QString::fromLatin1(Twnd_wyn_Main::kTitle));
     QApplication::setWindowIcon(ObjectImages::instance().icon(1));
 
     LanguageCatalogue& languages = LanguageCatalogue::instance();

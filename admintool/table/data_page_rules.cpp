@@ -109,4 +109,19 @@ QString TDataPageRules::cutToSize(const QString& text, int size)
     return size > 0 && text.size() > size ? text.left(size) : text;
 }
 
+QString TDataPageRules::characterSetCause(const QString& message, const QString& connectionCharset)
+{
+    // The server's text (transliteration) and the database layer's own (a
+    // character a character set cannot hold), in English or French.
+    const bool transliteration = message.contains(QStringLiteral("transliterate"), Qt::CaseInsensitive)
+        || message.contains(QStringLiteral("cannot be carried by the character set"))
+        || message.contains(QStringLiteral("ne peut pas être enregistré dans le jeu de caractères"));
+    if (!transliteration)
+        return {};
+    const QString charset = connectionCharset.trimmed().isEmpty() ? QStringLiteral("NONE") : connectionCharset;
+    return QStringLiteral("The data holds characters that the connection's character set %1 cannot carry. "
+                          "Connect with the database's character set (UTF8 for most databases) to see them.")
+        .arg(charset);
+}
+
 } // namespace wyn

@@ -10,6 +10,11 @@ namespace wyn {
 
 class TDataPageRules {
 public:
+    // The real cause of a failed opening that the connection's character set
+    // made (a text it cannot carry), with the character set to choose;
+    // empty for any other failure.
+    static QString characterSetCause(const QString& message, const QString& connectionCharset);
+
     // The filter's state after the user's step: an empty text turns it off,
     // the Filter action toggles it, a new text turns it on, the same text keeps it.
     static bool nextFiltered(const QString& trimmedText, bool byFilterAction, const QString& filterInForce,

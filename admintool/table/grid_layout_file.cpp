@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace wyn {
 
 void TGridLayoutFile::write(const QString& fileName, const QString& section, const Layout& layout)
@@ -29,7 +31,18 @@ TGridLayoutFile::Layout TGridLayoutFile::read(const QString& fileName, const QSt
     Layout layout;
     if (!ini.load(fileName) || !ini.hasSection(section))
         return layout;
-    const int count = ini.readInteger(section, QStringLiteral("ColumnCount"), 0);
+    // No more columns than the section names, whatever ColumnCount says.
+    const QStringList keys = ini.keys(section);
+    int named = 0;
+    for (const QString& key : keys) {
+        bool number = false;
+        const int index = key.startsWith(QStringLiteral("Column"), Qt::CaseInsensitive) && key.size() <= 15
+            ? key.mid(6).toInt(&number)
+            : -1;
+        if (number && index >= 0)
+            named = std::max(named, index + 1);
+    }
+    const int count = std::min({ini.readInteger(section, QStringLiteral("ColumnCount"), 0), named, int(keys.size())});
     for (int index = 0; index < count; ++index) {
         Column column;
         column.name = ini.readString(section, QStringLiteral("Column%1").arg(index));

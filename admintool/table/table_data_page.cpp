@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QIcon>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,31 +45,33 @@ struct ActionRow {
     const char* name;
     const char* caption;
     const char* hint;
+    // The freedesktop icon of the action; without one in the theme the tool
+    // bar shows the caption.
+    const char* icon = "";
 };
 
 constexpr ActionRow kActions[] = {
-    {"acCopyObjectName", "Copy object name", ""},
-    {"acCopyFieldName2", "Copy field name", ""},
-    {"acRecordView", "Record view...", ""},
-    {"acRefreshData", "Refresh", ""},
-    {"acCommit", "Commit", ""},
-    {"acRollback", "Rollback", ""},
-    {"acBLOB", "BLOB editor...", ""},
-    {"acNull", "Set to NULL", ""},
-    {"acImport", "Import data...", ""},
-    {"acExport", "Export data...", ""},
-    {"acCopyRow", "Copy row", ""},
-    {"acPasteRow", "Paste row", ""},
-    {"acEmptyTable", "Empty table", ""},
-    {"acCompress", "Compress BLOBs", "Compress BLOBs (ZLIB)"},
-    {"acDecompress", "Decompress BLOBs", "Decompress BLOBs (ZLIB)"},
-    {"acRecordCount", "Get record count", ""},
-    {"acFilter", "Filter", ""},
+    {"acCopyObjectName", "Copy object name", "", "edit-copy"},
+    {"acRecordView", "Record view...", "", "document-preview"},
+    {"acRefreshData", "Refresh", "", "view-refresh"},
+    {"acCommit", "Commit", "", "dialog-ok-apply"},
+    {"acRollback", "Rollback", "", "edit-undo"},
+    {"acBLOB", "BLOB editor...", "", "document-edit"},
+    {"acNull", "Set to NULL", "", "edit-clear"},
+    {"acImport", "Import data...", "", "document-import"},
+    {"acExport", "Export data...", "", "document-export"},
+    {"acCopyRow", "Copy row", "", "edit-copy"},
+    {"acPasteRow", "Paste row", "", "edit-paste"},
+    {"acEmptyTable", "Empty table", "", "edit-clear-all"},
+    {"acCompress", "Compress BLOBs", "Compress BLOBs (ZLIB)", "archive-insert"},
+    {"acDecompress", "Decompress BLOBs", "Decompress BLOBs (ZLIB)", "archive-extract"},
+    {"acRecordCount", "Get record count", "", "view-statistics"},
+    {"acFilter", "Filter", "", "view-filter"},
     {"acAutoWidth", "Auto Width", ""},
     {"acShowAllColumns", "Show all", ""},
     {"acHideAllColumns", "Hide all", ""},
     {"acToggleColVis", "Toggle visibility", ""},
-    {"acStop", "Stop", "Stop"},
+    {"acStop", "Stop", "Stop", "process-stop"},
 };
 
 const TSettings& defaultSettings()
@@ -208,14 +211,23 @@ TTableDataPage::TTableDataPage(Services services, QWidget* parent)
     m_columnMenu->setObjectName(QStringLiteral("pmColumns"));
     buildPopup();
 
+    // Two rows: a tool bar does not wrap its widgets, and on one row the
+    // filter, its toggle and the column menu fell off a window of 800 px.
     auto* toolBar = new QToolBar;
     toolBar->setObjectName(QStringLiteral("tbData"));
-    buildToolBar(toolBar);
+    // Pictures with their captions as tips: ten captions do not fit 800 px.
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolBar->setIconSize({16, 16});
+    auto* filterBar = new QToolBar;
+    filterBar->setObjectName(QStringLiteral("tbFilter"));
+    filterBar->setIconSize({16, 16});
+    buildToolBar(toolBar, filterBar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
+    layout->addWidget(filterBar);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_footer);
 
@@ -267,6 +279,8 @@ void TTableDataPage::buildActions()
         item->setObjectName(QString::fromLatin1(row.name));
         if (*row.hint)
             item->setToolTip(QString::fromLatin1(row.hint));
+        if (*row.icon && QIcon::hasThemeIcon(QString::fromLatin1(row.icon)))
+            item->setIcon(QIcon::fromTheme(QString::fromLatin1(row.icon)));
     }
     action("acFilter")->setCheckable(true);
     action("acAutoWidth")->setCheckable(true);
@@ -355,24 +369,26 @@ void TTableDataPage::buildActions()
         action(name)->setVisible(filled);
 }
 
-void TTableDataPage::buildToolBar(QToolBar* toolBar)
+void TTableDataPage::buildToolBar(QToolBar* toolBar, QToolBar* filterBar)
 {
     for (const char* name : {"acRecordView", "acRefreshData", "acCommit", "acRollback", "acBLOB", "acImport",
                              "acExport", "acCopyRow", "acPasteRow", "acEmptyTable"})
         toolBar->addAction(action(name));
     toolBar->addWidget(m_navigator);
-    toolBar->addWidget(new QLabel(QStringLiteral("Filter ")));
-    toolBar->addWidget(m_filterBox);
-    toolBar->addWidget(m_filterButton);
-    toolBar->addAction(action("acRecordCount"));
+    filterBar->addWidget(new QLabel(QStringLiteral("Filter ")));
+    // The filter takes the row's free width, down to its minimum.
+    m_filterBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    filterBar->addWidget(m_filterBox);
+    filterBar->addWidget(m_filterButton);
+    filterBar->addAction(action("acRecordCount"));
     auto* columns = new QToolButton;
     columns->setObjectName(QStringLiteral("btnColumns"));
     columns->setToolTip(QStringLiteral("Set column visibility"));
     columns->setText(QStringLiteral("Columns"));
     columns->setPopupMode(QToolButton::InstantPopup);
     columns->setMenu(m_columnMenu);
-    toolBar->addWidget(columns);
-    toolBar->addAction(action("acStop"));
+    filterBar->addWidget(columns);
+    filterBar->addAction(action("acStop"));
 }
 
 void TTableDataPage::buildPopup()
@@ -524,6 +540,20 @@ void TTableDataPage::openFailed(const QString& message)
         return;
     }
     m_opening = false;
+    QString database;
+    QStringList params;
+    QString charset;
+    const QString charsetCause = m_services.connection && m_services.connection(database, params, charset)
+        ? TDataPageRules::characterSetCause(message, charset)
+        : QString();
+    if (!charsetCause.isEmpty()) {
+        // No filter is to blame: the rows cannot be read on this connection.
+        status(1, charsetCause);
+        ErrorDlg(charsetCause);
+        SetControls();
+        emit dataOpened(false);
+        return;
+    }
     // Only a filter the user typed can be wrong; another failure is told as it is.
     if (m_restoreOnFailure && m_filtered && !m_filter.isEmpty() && m_session->isOpen()) {
         ErrorDlg(lc("lc_BadFilter"));

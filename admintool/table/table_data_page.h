@@ -116,7 +116,7 @@ signals:
 
 private:
     void buildActions();
-    void buildToolBar(QToolBar* toolBar);
+    void buildToolBar(QToolBar* toolBar, QToolBar* filterBar);
     void buildPopup();
     void ensureSession();
     void startOpening(const QString& sql, bool restoreOnFailure);

@@ -79,7 +79,10 @@ void checkUnchangedElsewhere(db::Database* database, db::Transaction& transactio
         || writtenKeys.contains(keyTextOf(refresh.parameterNames, change.oldValues)))
         return;
     db::Statement statement(database, &transaction);
-    statement.prepare(refresh.serverSql + QStringLiteral(" with lock"));
+    // The lock is an update of the row: a user allowed to delete but not to
+    // update would be refused it, so a delete's re-read takes none.
+    statement.prepare(change.kind == TRowChange::Kind::Delete ? refresh.serverSql
+                                                              : refresh.serverSql + QStringLiteral(" with lock"));
     for (int index = 0; index < refresh.parameterNames.size(); ++index)
         statement.setParam(index, change.oldValues.value(refresh.parameterNames.at(index)));
     statement.execute();

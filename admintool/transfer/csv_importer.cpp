@@ -2,6 +2,7 @@
 
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
+#include "admintool/common/platform_error_text.h"
 #include "admintool/common/wyn_error.h"
 #include "admintool/transfer/csv_line_splitter.h"
 #include "admintool/transfer/csv_text_file.h"
@@ -25,11 +26,7 @@ const QStringList kImportTransactionParams = {QStringLiteral("read_committed"), 
 
 QString messageOf(const std::exception& error)
 {
-    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error))
-        return database->message();
-    if (const auto* own = dynamic_cast<const WynError*>(&error))
-        return own->message();
-    return QString::fromLocal8Bit(error.what());
+    return PlatformErrorText::of(error);
 }
 
 } // namespace
@@ -106,9 +103,12 @@ CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const Line& 
     if (!editing && !appending)
         return RecordOutcome::Nothing;
     GeneratedStatement write(&m_database, &transaction);
-    write.prepare(editing ? m_table.FModifySQL : m_table.FInsertSQL);
+    // An appended row gives every column; an edited one only those the file
+    // assigns, so the statement is made once their list is known.
+    if (!editing)
+        write.prepare(m_table.FInsertSQL);
     QVariantList row = editing ? current : QVariantList(m_table.columns.size());
-    int columnsSet = 0;
+    QList<int> written;
     for (int target = 0; target < m_table.columns.size(); ++target) {
         const int valueIndex = sourceValueIndex(target);
         if (valueIndex < 0)
@@ -125,20 +125,31 @@ CsvImporter::RecordOutcome CsvImporter::importRecord(qint64 record, const Line& 
             if (valueIndex == line.unclosedValue)
                 warnValue(record, target,
                           QStringLiteral("the closing double quote is missing, the value runs to the end of the line"));
-            row[target] = ImportValueText::fromText(values.at(valueIndex), write.paramInfo(name), m_options.locale);
-            ++columnsSet;
+            const db::ColumnInfo& info = editing ? m_table.columns.at(target) : write.paramInfo(name);
+            row[target] = ImportValueText::fromText(values.at(valueIndex), info, m_options.locale);
+            written.append(target);
         } catch (const std::exception& error) {
             warnValue(record, target, messageOf(error));
         }
     }
-    if (columnsSet == 0)
+    if (written.isEmpty())
         return RecordOutcome::Nothing;
     try {
-        for (int target = 0; target < m_table.columns.size(); ++target) {
-            const QString& name = m_table.columns.at(target).name;
-            write.setParam(name, row.at(target));
-            if (editing && write.hasParam(QStringLiteral("OLD_") + name))
-                write.setParam(QStringLiteral("OLD_") + name, current.at(target));
+        if (editing) {
+            QStringList names;
+            for (const int target : std::as_const(written))
+                names.append(m_table.columns.at(target).name);
+            write.prepare(m_table.modifySql(names));
+            for (const int target : std::as_const(written))
+                write.setParam(m_table.columns.at(target).name, row.at(target));
+            for (int target = 0; target < m_table.columns.size(); ++target) {
+                const QString oldName = QStringLiteral("OLD_") + m_table.columns.at(target).name;
+                if (write.hasParam(oldName))
+                    write.setParam(oldName, current.at(target));
+            }
+        } else {
+            for (int target = 0; target < m_table.columns.size(); ++target)
+                write.setParam(m_table.columns.at(target).name, row.at(target));
         }
         write.statement().execute();
         transaction.commitRetaining();
@@ -167,12 +178,24 @@ CsvImporter::Counts CsvImporter::ImportCSV()
     try {
         CsvTextFile file(m_options.fileName);
         QString line;
+        bool tooLong = false;
         if (m_options.firstLineIsHeader)
-            file.readLine(line);
+            file.readBoundedLine(line, tooLong);
         transaction.start();
-        for (qint64 record = 0; file.readLine(line); ++record) {
+        for (qint64 record = 0; file.readBoundedLine(line, tooLong); ++record) {
             if (m_progress)
                 m_progress->checkCancelled();
+            if (tooLong) {
+                // A line of megabytes is no record of a table: it is named and left out.
+                const qint64 fileLine = record + 1 + (m_options.firstLineIsHeader ? 1 : 0);
+                m_log.Add(TEventLogType::eltError,
+                          QStringLiteral("Line %1 of the file is longer than %2 KB: it is not imported.")
+                              .arg(fileLine)
+                              .arg(CsvTextFile::kLineBytes / 1024),
+                          1);
+                counts.processed = record + 1;
+                continue;
+            }
             try {
                 Line split;
                 split.values = CsvLineSplitter::split(line, m_options.separator, &split.unclosedValue);

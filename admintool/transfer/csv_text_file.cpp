@@ -49,11 +49,16 @@ void CsvTextFile::rewind()
     skipByteOrderMark();
 }
 
-QByteArray CsvTextFile::readLineBytes(qint64 maxBytes)
+QByteArray CsvTextFile::readLineBytes(qint64 maxBytes, bool* cut)
 {
-    QByteArray bytes = m_file.readLine(maxBytes);
+    // Room for CR LF after maxBytes bytes of the line (readLine keeps one
+    // byte of its size for a terminating zero).
+    QByteArray bytes = m_file.readLine(maxBytes + 3);
     if (bytes.endsWith('\n') || m_file.atEnd())
         return bytes;
+    if (cut)
+        *cut = true;
+    bytes.truncate(maxBytes);
     dropCutUtf8Sequence(bytes);
     for (QByteArray rest = m_file.readLine(maxBytes); !rest.isEmpty() && !rest.endsWith('\n');)
         rest = m_file.readLine(maxBytes);
@@ -65,11 +70,17 @@ bool CsvTextFile::readLine(QString& line)
     return readLine(line, 0);
 }
 
-bool CsvTextFile::readLine(QString& line, qint64 maxBytes)
+bool CsvTextFile::readBoundedLine(QString& line, bool& tooLong)
+{
+    tooLong = false;
+    return readLine(line, kLineBytes, &tooLong);
+}
+
+bool CsvTextFile::readLine(QString& line, qint64 maxBytes, bool* cut)
 {
     if (m_file.atEnd())
         return false;
-    QByteArray bytes = maxBytes > 0 ? readLineBytes(maxBytes) : m_file.readLine();
+    QByteArray bytes = maxBytes > 0 ? readLineBytes(maxBytes, cut) : m_file.readLine();
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     if (bytes.endsWith('\r'))

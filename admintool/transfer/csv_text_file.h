@@ -19,6 +19,10 @@ public:
 
     // False at the end of the file.
     bool readLine(QString& line);
+    // The same for a line of at most kLineBytes bytes; a longer line sets
+    // tooLong, gives its first kLineBytes bytes and the next call reads the
+    // line after it.
+    bool readBoundedLine(QString& line, bool& tooLong);
     // Back to the first line.
     void rewind();
 
@@ -28,12 +32,16 @@ public:
     static QStringList firstLines(const QString& fileName, int count);
 
     static constexpr qint64 kPreviewLineBytes = 64 * 1024;
+    // The longest line the import reads, as long as the preview's.
+    static constexpr qint64 kLineBytes = kPreviewLineBytes;
+    // The most columns a file may have: more than a table can hold.
+    static constexpr int kMaxColumns = 4096;
 
 private:
     void skipByteOrderMark();
     // A line's bytes up to maxBytes; the rest of a longer line is skipped.
-    QByteArray readLineBytes(qint64 maxBytes);
-    bool readLine(QString& line, qint64 maxBytes);
+    QByteArray readLineBytes(qint64 maxBytes, bool* cut = nullptr);
+    bool readLine(QString& line, qint64 maxBytes, bool* cut = nullptr);
 
     QFile m_file;
     bool m_utf8 = false;

@@ -25,6 +25,18 @@ QSize EventLogDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
     return {EventLogView::kScrollWidth, EventLogView::kEntryHeight};
 }
 
+QFont EventLogDelegate::timeFont(const QFont& listFont)
+{
+    QFont font = listFont;
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1.5));
+    return font;
+}
+
+int EventLogDelegate::timeWidth()
+{
+    return EventLogView::kRuleOffset - kTimeLeft - 2;
+}
+
 void EventLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const TEventLogRecord record = m_view.log().GetEventLogRecord(index.row());
@@ -38,10 +50,9 @@ void EventLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(QRect(line.left(), line.top(), EventLogView::kRuleOffset, line.height()), timeBackground);
     painter->setPen(selected ? colours.selectedMarks : colours.time);
     // The time column is narrow: a smaller font, and an elided end rather than a cut one.
-    QFont timeFont = option.font;
-    timeFont.setPointSizeF(std::max(6.0, timeFont.pointSizeF() - 1.5));
+    const QFont timeFont = EventLogDelegate::timeFont(option.font);
     painter->setFont(timeFont);
-    const QRect timeRect(line.left() + kTimeLeft, line.top(), EventLogView::kRuleOffset - kTimeLeft - 2, line.height());
+    const QRect timeRect(line.left() + kTimeLeft, line.top(), timeWidth(), line.height());
     const QString time = LocaleFormat::system().formatDateTime(record.Timestamp);
     painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(timeFont).elidedText(time, Qt::ElideRight, timeRect.width()));

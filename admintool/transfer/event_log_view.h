@@ -21,9 +21,11 @@ public:
     using IconProvider = std::function<QIcon(TEventLogType type)>;
 
     static constexpr int kEntryHeight = 18;
-    static constexpr int kRuleOffset = 110;
-    static constexpr int kIconOffset = 115;
-    static constexpr int kTextOffset = 120;
+    // The time column holds a whole date and time ("27.12.2026 20:45:12",
+    // "27 Dec 2026 20:45:12") in the time font.
+    static constexpr int kRuleOffset = 150;
+    static constexpr int kIconOffset = 155;
+    static constexpr int kTextOffset = 160;
     static constexpr int kScrollWidth = 1000;
 
     EventLogView(const TEventLog& log, QWidget* parent = nullptr);

@@ -28,6 +28,23 @@ int ImportTable::columnIndex(const QString& name) const
     return -1;
 }
 
+QString ImportTable::modifySql(const QStringList& writtenColumns) const
+{
+    QStringList assignments;
+    for (const QString& name : writtenColumns) {
+        const QString quoted = IBUtils::QuoteIdentifier(name);
+        assignments.append(quoted + QStringLiteral("=:") + quoted);
+    }
+    // The row is the one the lookup found: by its keys, or by every column
+    // when the table has none, as the full modify statement finds it.
+    QStringList conditions;
+    for (const QString& key : keys.isEmpty() ? columnNames() : keys)
+        conditions.append(IBUtils::QuoteIdentifier(key) + QStringLiteral("=:")
+                          + IBUtils::QuoteIdentifier(QStringLiteral("OLD_") + key));
+    return QStringLiteral("update %1 set %2 where %3")
+        .arg(IBUtils::QuoteIdentifier(FTable), assignments.join(u','), conditions.join(QStringLiteral(" and ")));
+}
+
 bool ImportTable::isKey(const QString& name) const
 {
     return keys.contains(name, Qt::CaseInsensitive);

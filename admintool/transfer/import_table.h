@@ -24,6 +24,11 @@ struct ImportTable {
     QString FInsertSQL;
     QString FModifySQL;
 
+    // The update of a found row that writes only the given columns: a column
+    // the file does not fill keeps what another user may have written since
+    // the row was read.
+    QString modifySql(const QStringList& writtenColumns) const;
+
     QStringList columnNames() const;
     int columnIndex(const QString& name) const;
     bool isKey(const QString& name) const;

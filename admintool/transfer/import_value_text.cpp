@@ -25,10 +25,20 @@ constexpr int kSqlBoolean = 32764;
 
 WynError notReadable(const QString& text, const char* kind)
 {
-    return WynError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind)));
+    return WynError(QStringLiteral("%1 is not a valid %2").arg(ImportValueText::quoted(text), QLatin1String(kind)));
 }
 
 } // namespace
+
+QString ImportValueText::quoted(const QString& text)
+{
+    if (text.size() <= kQuotedChars)
+        return u'\'' + text + u'\'';
+    qsizetype cut = kQuotedChars;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return u'\'' + text.left(cut) + QStringLiteral("...' (%1 characters)").arg(text.size());
+}
 
 QVariant ImportValueText::fromText(const QString& text, const db::ColumnInfo& column, const LocaleFormat& locale)
 {

@@ -20,6 +20,11 @@ public:
     static QVariant fromText(const QString& text, const db::ColumnInfo& column,
                              const LocaleFormat& locale = LocaleFormat::system());
 
+    // A value as a message quotes it: cut after kQuotedChars characters with
+    // "..." (a value of megabytes would make the log unpaintable).
+    static QString quoted(const QString& text);
+    static constexpr int kQuotedChars = 200;
+
 private:
     static QVariant number(const QString& text, const db::ColumnInfo& column, const LocaleFormat& locale);
     static QVariant dateTime(const QString& text, int sqlType, const LocaleFormat& locale);

@@ -4,6 +4,7 @@
 #include "admintool/common/message_format.h"
 #include "admintool/common/message_table.h"
 #include "admintool/common/string_helpers.h"
+#include "admintool/common/wyn_error.h"
 #include "admintool/extract/ib_utils.h"
 #include "admintool/transfer/csv_importer.h"
 #include "admintool/transfer/csv_line_splitter.h"
@@ -305,9 +306,23 @@ void Twnd_wyn_Import::LoadCSVHeader(const QString& fileName)
 {
     CsvTextFile file(fileName);
     QString firstLine;
-    file.readLine(firstLine);
+    bool tooLong = false;
+    file.readBoundedLine(firstLine, tooLong);
+    // A first line of megabytes or of a million separators is no table's
+    // header: refused before a list item is made per column.
+    if (tooLong)
+        throw WynError(QStringLiteral("The first line of %1 is longer than %2 KB: it is no CSV file that can be "
+                                      "imported.")
+                           .arg(QFileInfo(fileName).fileName())
+                           .arg(CsvTextFile::kLineBytes / 1024));
     csvs = CsvLineSplitter::detectSeparator(firstLine, cbSep->currentText());
-    csvh = FieldAssignment::columnNames(CsvLineSplitter::split(firstLine, csvs), cbxHeader->isChecked());
+    const QStringList firstValues = CsvLineSplitter::split(firstLine, csvs);
+    if (firstValues.size() > CsvTextFile::kMaxColumns)
+        throw WynError(QStringLiteral("%1 has %2 columns: a CSV file to import may have at most %3.")
+                           .arg(QFileInfo(fileName).fileName())
+                           .arg(firstValues.size())
+                           .arg(CsvTextFile::kMaxColumns));
+    csvh = FieldAssignment::columnNames(firstValues, cbxHeader->isChecked());
     QStringList lines = Memo->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     if (cbxHeader->isChecked() && !lines.isEmpty())
         lines.removeFirst();

@@ -115,10 +115,14 @@ TEST_F(EventWatchFixture, NoTickedNameOrAnEmptyNameIsLoggedAsARegistrationError)
         watch->Start();
         EXPECT_FALSE(watch->registered());
         const QStringList lines = texts(*watch);
-        ASSERT_GE(lines.size(), 4);
+        ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines.first(), QStringLiteral("Registering Events..."));
         EXPECT_EQ(watch->log().GetEventLogRecord(1).EventType, TEventLogType::eltError);
-        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("SQL Code "))) << lines.join(u'\n').toStdString();
+        // The refusal is the database layer's own, in English, with no server codes of 0.
+        EXPECT_TRUE(lines.at(1).startsWith(withEmptyName ? QStringLiteral("Invalid event name:")
+                                                         : QStringLiteral("No event to wait for.")))
+            << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.filter(QStringLiteral(" Code ")).isEmpty()) << lines.join(u'\n').toStdString();
     }
 }
 

@@ -38,17 +38,22 @@ TEST_F(PrivilegesTest, UsageAndOtherLettersOfFirebird3AreLeftOut)
     QStringList list;
     dm().GetGrantList(QStringLiteral("G_SMALL"), list);
     EXPECT_FALSE(list.join(' ').contains(QStringLiteral("*U="))) << list.join(' ').toStdString();
-    dm().GetGrantListForUser(QStringLiteral("U"), list);
+    dm().GetGrantListForUser(QStringLiteral("U"), otUser, list);
     EXPECT_FALSE(list.join(' ').contains(QStringLiteral("G_SMALL"))) << list.join(' ').toStdString();
 }
 
 TEST_F(PrivilegesTest, GrantsForUserCarryTheObjectKind)
 {
     QStringList list;
-    dm().GetGrantsForUser(QStringLiteral("U"), list);
+    dm().GetGrantsForUser(QStringLiteral("U"), otUser, list);
     EXPECT_EQ(list, (QStringList{"5*ADD_ORDER=X", "0*CUSTOMER=SGI"}));
-    dm().GetGrantsForUser(QStringLiteral("ADD_ORDER"), list);
+    dm().GetGrantsForUser(QStringLiteral("ADD_ORDER"), otProcedure, list);
     EXPECT_EQ(list, QStringList{"0*ORDERS=SI"});
+    // The same names as grantees of another kind hold nothing.
+    dm().GetGrantsForUser(QStringLiteral("ADD_ORDER"), otUser, list);
+    EXPECT_TRUE(list.isEmpty()) << list.join(' ').toStdString();
+    dm().GetGrantsForUser(QStringLiteral("U"), otRole, list);
+    EXPECT_TRUE(list.isEmpty()) << list.join(' ').toStdString();
 }
 
 TEST_F(PrivilegesTest, StatementTextsByKindAndGrantee)

@@ -196,6 +196,37 @@ TEST_F(GrantManagerTest, ExecuteForAProcedureGranteeNamesTheProcedure)
     EXPECT_EQ(privilegesOf("P_ONE"), QStringList{"5:X:P_TWO"});
 }
 
+// A role and a procedure of one name are two grantees: each shows, revokes
+// and copies only the privileges granted to its own kind.
+TEST_F(GrantManagerTest, GranteesOfOneNameAndTwoKindsKeepTheirOwnPrivileges)
+{
+    fixture.execute(
+        {"create role P_ONE", "grant select on SMALL_T to procedure P_ONE", "grant delete on MEDIUM_T to role P_ONE"});
+    window.fill();
+    struct Case {
+        TObjectType kind;
+        int small;
+        int medium;
+    };
+    const Case cases[] = {{otRole, 0, GM::Delete}, {otProcedure, GM::Select, 0}};
+    for (const Case& c : cases) {
+        window.focusGrantee(window.granteeNode(c.kind, "P_ONE"));
+        EXPECT_EQ(GM::flagsOf(window.objectNode(otTable, "SMALL_T")), c.small) << int(c.kind);
+        EXPECT_EQ(GM::flagsOf(window.objectNode(otTable, "MEDIUM_T")), c.medium) << int(c.kind);
+    }
+    // The role's copy holds the role's privilege only.
+    window.focusGrantee(window.granteeNode(otRole, "P_ONE"));
+    window.acCopy->trigger();
+    window.focusGrantee(window.granteeNode(otRole, "AUDITORS"));
+    window.acPaste->trigger();
+    EXPECT_EQ(privilegesOf("AUDITORS"), QStringList{"13:D:MEDIUM_T"});
+    // A double click on the procedure's privilege revokes it from the procedure.
+    window.focusGrantee(window.granteeNode(otProcedure, "P_ONE"));
+    window.toggle(window.objectNode(otTable, "SMALL_T"), 1);
+    EXPECT_EQ(privilegesOf("P_ONE"), QStringList{"13:D:MEDIUM_T"});
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(' ').toStdString();
+}
+
 TEST_F(GrantManagerTest, ATableGranteeSendsNothing)
 {
     window.focusGrantee(window.granteeNode(otTable, "MEDIUM_T"));

@@ -127,9 +127,34 @@ TEST(StatisticsSizeParser, NumbersAreReadToTheCommaOrTheLineEnd)
         EXPECT_EQ(StatisticsSizeParser::numberAfter(item.line, item.marker), item.number) << item.line.toStdString();
 }
 
+// A quoted table name keeps its blanks and brackets: the name is all before
+// the relation id.
+TEST(StatisticsSizeParser, ATableNameWithBlanksAndBracketsIsWhole)
+{
+    struct Case {
+        QString header;
+        QString table;
+    };
+    const Case cases[] = {
+        {"lower case (131)", "lower case"},
+        {"A (B) (132)", "A (B)"},
+        {"T1 (128)", "T1"},
+        {"NO_ID", "NO_ID"},
+    };
+    for (const Case& c : cases) {
+        StatisticsSizeParser parser;
+        for (const QString& line :
+             {QString("Analyzing database pages ..."), c.header, QString("    Data pages: 2, average fill: 10%")})
+            parser.addLine(line);
+        ASSERT_EQ(parser.rows().size(), 1) << c.header.toStdString();
+        EXPECT_EQ(parser.rows().first().table, c.table);
+    }
+}
+
 TEST(StatisticsSizeParser, ALiveReportGivesTheFixturesTables)
 {
     test::ServerFixture fixture;
+    fixture.execute({"create table \"lower case\" (X integer)", "insert into \"lower case\" values (1)"});
     StatisticsSizeParser parser;
     fixture.context().useService(*fixture.context().config, fixture.dataModule().ActiveConnection,
                                  [&](db::Services& service) {
@@ -139,4 +164,6 @@ TEST(StatisticsSizeParser, ALiveReportGivesTheFixturesTables)
     EXPECT_EQ(rowOf(parser.rows(), "SMALL_T")->records, 3);
     EXPECT_EQ(rowOf(parser.rows(), "MEDIUM_T")->records, 500);
     EXPECT_EQ(rowOf(parser.rows(), "WIDE_T")->records, 200);
+    ASSERT_NE(rowOf(parser.rows(), "lower case"), nullptr);
+    EXPECT_EQ(rowOf(parser.rows(), "lower case")->records, 1);
 }

@@ -1,3 +1,4 @@
+#include "admintool/common/image_source.h"
 #include "admintool/common/message_boxes.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/tests/server_fixture.h"
@@ -7,6 +8,7 @@
 
 #include <QDateTime>
 #include <QListWidget>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -103,6 +105,50 @@ TEST(UserManager, UsersAreAddedChangedAndDeleted)
     EXPECT_EQ(boxes.shown, QStringList{"Delete selected user?"});
     for (const QString& message : boxes.shown)
         EXPECT_FALSE(message.contains(password));
+}
+
+// The security database keeps names in UTF-8: "Loïc" reads as "Loïc" on
+// every connection character set, NONE among them (no "LoÃ¯c").
+TEST(UserManager, NamesAreReadInTheSecurityDatabasesCharacterSet)
+{
+    AnsweringBoxes boxes;
+    test::ServerFixture fixture(false);
+    const QString user = runName("LOIC");
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QIcon userImage(pixmap);
+    ImageSource::setProvider([&](int index) { return index == 33 ? userImage : QIcon(); });
+    fixture.execute({"create user " + user + " password 'pw' firstname 'Lo\u00efc' lastname 'M\u00fcller'"});
+    for (const QString& charset : {QString("NONE"), QString(), QString("ISO8859_1"), QString("UTF8")}) {
+        Tdm_wyn_Main reader;
+        TIBConnection connection = fixture.dataModule().ActiveConnection;
+        connection.Charset = charset;
+        reader.ActiveConnection = connection;
+        reader.ConnectDatabase();
+        {
+            Twnd_wyn_UserMan window(reader);
+            window.open();
+            QTreeWidgetItem* row = rowOf(window.lvUsers, user);
+            ASSERT_NE(row, nullptr) << charset.toStdString();
+            EXPECT_EQ(row->text(1), QString("Lo\u00efc")) << charset.toStdString();
+            EXPECT_EQ(row->text(3), QString("M\u00fcller")) << charset.toStdString();
+            // Every user row carries the user image.
+            EXPECT_EQ(row->icon(0).cacheKey(), userImage.cacheKey());
+        }
+        reader.DisconnectDatabase();
+    }
+    EXPECT_EQ(UserStatements::securityText("Lo\u00efc", "NONE"), QString("Lo\u00efc"));
+    EXPECT_EQ(UserStatements::securityText(QString::fromLatin1("Lo\xc3\xaf"
+                                                               "c"),
+                                           "NONE"),
+              QString("Lo\u00efc"));
+    EXPECT_EQ(UserStatements::securityText(QString::fromLatin1("Lo\xc3\xaf"
+                                                               "c"),
+                                           "WIN1252"),
+              QString::fromLatin1("Lo\xc3\xaf"
+                                  "c"));
+    ImageSource::setProvider({});
+    fixture.execute({"drop user " + user});
 }
 
 TEST(UserManager, TypedRoleNamesAreQuotedAndRegularOnesUpperCased)

@@ -110,6 +110,32 @@ TEST_F(ConnectionEditorTest, OkWithABlankAliasWarnsAndStaysOpen)
     EXPECT_EQ(dialog.result(), TdlgDBConnect::mrOk);
 }
 
+// A new connection's alias is proposed from the database file's name, so OK
+// is not refused; a typed alias is the user's and stays.
+TEST_F(ConnectionEditorTest, TheFileNameIsProposedAsAliasUntilOneIsTyped)
+{
+    TdlgDBConnect dialog(*store, true, true);
+    dialog.show();
+    dialog.fileBox()->setEditText("/srv/demo/TAMRO_DEMO.FDB");
+    EXPECT_EQ(dialog.aliasBox()->currentText(), "TAMRO_DEMO");
+    dialog.fileBox()->setEditText("/srv/demo/other.fdb");
+    EXPECT_EQ(dialog.aliasBox()->currentText(), "other");
+    dialog.okClicked();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(dialog.result(), TdlgDBConnect::mrOk);
+    EXPECT_EQ(dialog.readConnection().Alias, "other");
+
+    TdlgDBConnect typed(*store, true, true);
+    typed.aliasBox()->setEditText("mine");
+    typed.fileBox()->setEditText("/srv/demo/TAMRO_DEMO.FDB");
+    EXPECT_EQ(typed.aliasBox()->currentText(), "mine");
+    // A stored connection keeps its alias when its file is changed.
+    TdlgDBConnect storedOne(*store, true, true);
+    storedOne.aliasBox()->setEditText("local");
+    storedOne.fileBox()->setEditText("/data/moved.fdb");
+    EXPECT_EQ(storedOne.aliasBox()->currentText(), "local");
+}
+
 TEST_F(ConnectionEditorTest, CreateRefusesAnExistingLocalFileOnly)
 {
     const QString existing = folder.filePath("exists.fdb");
@@ -213,5 +239,6 @@ TEST_F(ConnectionEditorTest, EveryLabelWithAShortcutLeadsToItsBox)
         return nullptr;
     };
     EXPECT_EQ(buddyOf("Database &file:"), dialog.fileBox());
+    EXPECT_EQ(buddyOf("Al&ias:"), dialog.aliasBox());
     EXPECT_EQ(buddyOf("&Server:"), dialog.serverBox());
 }

@@ -170,9 +170,14 @@ TEST_F(MainWindowTest, TheStatusBarShowsNoConnectionTheClientAndHostsAutoDdl)
     ASSERT_EQ(bar->Panels().Count(), 6);
     EXPECT_EQ(bar->Panels().Items(0)->Text(), "<no connection>");
     EXPECT_TRUE(bar->Panels().Items(3)->Text().startsWith("Firebird Client "));
-    EXPECT_EQ(bar->Panels().Items(2)->Width(), 70);
+    // At least 70 px, and wide enough for the whole "Auto DDL" with its box.
+    EXPECT_GE(bar->Panels().Items(2)->Width(), 70);
+    EXPECT_GE(bar->Panels().Items(2)->Width(), window->autoDDLBox()->sizeHint().width());
     EXPECT_EQ(bar->Panels().Items(2)->Control(), window->autoDDLBox());
     EXPECT_EQ(window->windowTitle(), "Quenz Wyn Query");
+    // No display name: the desktop would append it to every title, doubling
+    // the caption once a maximised child adds its own.
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
 
     window->autoDDLBox()->click();
     EXPECT_TRUE(temp.stores->Settings.AutoDDL);

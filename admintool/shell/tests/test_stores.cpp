@@ -76,6 +76,40 @@ TEST(WynStores, EveryFileLivesInTheProgramFolderOrTheApplicationDataFolder)
     }
 }
 
+// Each file of the data folder is created user-only, not made so at exit:
+// the stored connections (enciphered passwords), the settings and the history.
+TEST(WynStores, EveryFileIsUserOnlyFromItsCreation)
+{
+    TempStores temp;
+    TWynStores& stores = *temp.stores;
+    TIBConnection connection;
+    connection.Alias = "employee";
+    connection.Password = "secret";
+    stores.StoredConnections().Add(connection);
+    stores.StoredConnections().Save();
+    stores.SQLHistoryBuffer().save(stores.historyFileName());
+    IniFile settings;
+    settings.writeString("Settings", "ShowPlan", "1");
+    settings.save(stores.settingsFileName());
+    for (const QString& file :
+         {stores.StoredConnections().fileName(), stores.historyFileName(), stores.settingsFileName()}) {
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_EQ(QFile::permissions(file) & kGroupOrOther, 0) << file.toStdString();
+    }
+}
+
+// A Count of fifty million reads the connections the file holds, at once.
+TEST(WynStores, AHugeConnectionCountReadsOnlyWhatTheFileHolds)
+{
+    TempStores temp;
+    const QString file = temp.stores->StoredConnections().fileName();
+    temp.stores.reset();
+    writeFile(file, "[Connections]\r\nCount=50000000\r\nAlias1=employee\r\nFilename1=/data/e.fdb\r\n");
+    TWynStores stores(temp.environment);
+    EXPECT_LE(stores.StoredConnections().Count(), 3);
+    EXPECT_EQ(stores.StoredConnections().IndexOf("employee"), 0);
+}
+
 TEST(WynStores, AMissingSettingsFileGivesEveryDefault)
 {
     TempStores temp;

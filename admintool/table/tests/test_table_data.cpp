@@ -2,6 +2,7 @@
 // fixture database per test, offscreen.
 
 #include "admintool/sql/settings.h"
+#include "admintool/shell/object_images.h"
 #include "admintool/shell/status_bar_pro.h"
 #include "admintool/shell/status_panel_pro.h"
 #include "admintool/shell/status_panels_pro.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QApplication>
+#include <QToolBar>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -306,6 +311,64 @@ TEST_F(TableDataTest, WithoutPersistentLayoutAMoveLeavesTheFileAndTheStoredLayou
     EXPECT_EQ(TGridLayoutFile::read(layoutFile, window->FLS).columns.first().name, QStringLiteral("ID"));
 }
 
+// At 800 px every control of the data page's tool bars is on screen: a tool
+// bar hides what does not fit behind its extension arrow.
+TEST_F(TableDataTest, EveryToolBarControlIsReachableAt800Pixels)
+{
+    ObjectImages::useIconTheme();
+    auto window = open(QStringLiteral("T_EDIT"));
+    window->resize(800, 600);
+    window->show();
+    ASSERT_TRUE(enterData(*window));
+    QApplication::processEvents();
+    TTableDataPage& page = *window->dataPage();
+    // Every action shown, as in WYN where the BLOB editor and the transfers are hooked.
+    for (QToolBar* bar : page.findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            action->setVisible(true);
+    QApplication::processEvents();
+    QList<QWidget*> controls;
+    for (const char* name : {"cbFilter", "btnFilter", "btnColumns"})
+        controls << page.findChild<QWidget*>(QString::fromLatin1(name));
+    for (QToolBar* bar : page.findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            if (QWidget* widget = bar->widgetForAction(action))
+                controls << widget;
+        }
+    }
+    ASSERT_GT(controls.size(), 10);
+    for (QWidget* control : std::as_const(controls)) {
+        ASSERT_NE(control, nullptr);
+        const QString name = control->objectName();
+        EXPECT_TRUE(control->isVisible()) << name.toStdString();
+        const QRect onPage(control->mapTo(&page, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(page.rect().contains(onPage)) << name.toStdString();
+    }
+    window->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("wyn-table-data-800.png"));
+    EXPECT_TRUE(window->close());
+}
+
+// WYN.lay is the user's alone from its creation, and a ColumnCount of
+// millions reads no more columns than the section holds.
+TEST(GridLayoutFileTest, TheFileIsUserOnlyAndAHugeColumnCountReadsWhatTheSectionHolds)
+{
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("WYN.lay"));
+    TGridLayoutFile::write(fileName, QStringLiteral("DB/T"), {{{QStringLiteral("ID"), 60, true}}, 20});
+    EXPECT_EQ(QFile::permissions(fileName) & QFileDevice::Permissions(0x0077), 0);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[DB/T]\r\nColumnCount=50000000\r\nColumn0=ID\r\nWidth0=60\r\n");
+    file.close();
+    const TGridLayoutFile::Layout layout = TGridLayoutFile::read(fileName, QStringLiteral("DB/T"));
+    EXPECT_EQ(layout.columns.size(), 1);
+    ASSERT_FALSE(layout.columns.isEmpty());
+    EXPECT_EQ(layout.columns.first().name, QStringLiteral("ID"));
+    EXPECT_EQ(layout.columns.first().width, 60);
+}
+
 TEST_F(TableDataTest, DeletingOneOfTwoIdenticalRowsFailsAndLeavesBoth)
 {
     TableMessageRecorder boxes;
@@ -385,6 +448,80 @@ TEST_F(TableDataTest, AnEditOfARowAnotherSessionChangedOrDeletedIsRefused)
                   QString::fromLatin1(test.remaining));
         EXPECT_TRUE(window->close());
     }
+}
+
+// A user allowed to delete but not to update deletes: the re-read before the
+// delete takes no lock (a lock is an update), and still compares the row.
+TEST_F(TableDataTest, AUserAllowedToDeleteButNotToUpdateDeletesARow)
+{
+    fixture->executeElsewhere({QStringLiteral("grant select, delete on T_EDIT to CLERK")});
+    Tdm_wyn_Main clerk;
+    TIBConnection connection = fixture->dataModule().ActiveConnection;
+    connection.Username = QStringLiteral("CLERK");
+    clerk.ActiveConnection = connection;
+    clerk.ConnectDatabase();
+    TableMessageRecorder boxes;
+    boxes.answer = true;
+    {
+        Twnd_wyn_Table::Services services;
+        services.dataModule = &clerk;
+        services.settings = &settings;
+        services.layoutFile = layoutFile;
+        Twnd_wyn_Table window(services);
+        window.ObjectName = QStringLiteral("T_EDIT");
+        window.setWindowTitle(QStringLiteral("T_EDIT"));
+        window.ObjectType = otTable;
+        window.resize(1000, 600);
+        window.Refresh();
+        ASSERT_TRUE(enterData(window));
+        TTableData& data = window.dataPage()->data();
+        data.setRecNo(3);
+        ASSERT_EQ(data.fieldByName(QStringLiteral("ID"))->value().toInt(), 3);
+        data.remove();
+        boxes.answer = false;
+        window.dataPage()->commit();
+        EXPECT_FALSE(data.updatesPending());
+        EXPECT_EQ(fixture->valueElsewhere(QStringLiteral("select count(*) from T_EDIT where ID = 3")).toInt(), 0);
+        EXPECT_TRUE(window.close());
+    }
+    clerk.DisconnectDatabase();
+}
+
+// A connection of character set ASCII (FastConnect's default) on accented
+// UTF8 data: the page says that the characters cannot be carried and names
+// the character set to choose, rather than "Wrong filter".
+TEST_F(TableDataTest, AccentedDataOnAnAsciiConnectionNamesTheCharacterSet)
+{
+    fixture->executeElsewhere({QStringLiteral("create table T_ACCENT (ID integer not null primary key, "
+                                              "NAME varchar(20) character set UTF8)"),
+                               QStringLiteral("insert into T_ACCENT values (1, 'Lo\u00efc')")});
+    Tdm_wyn_Main ascii;
+    TIBConnection connection = fixture->dataModule().ActiveConnection;
+    connection.Charset = QStringLiteral("ASCII");
+    ascii.ActiveConnection = connection;
+    ascii.ConnectDatabase();
+    TableMessageRecorder boxes;
+    {
+        Twnd_wyn_Table::Services services;
+        services.dataModule = &ascii;
+        services.settings = &settings;
+        services.layoutFile = layoutFile;
+        Twnd_wyn_Table window(services);
+        window.setWindowTitle(QStringLiteral("T_ACCENT"));
+        window.ObjectName = QStringLiteral("T_ACCENT");
+        window.ObjectType = otTable;
+        window.resize(1000, 600);
+        window.Refresh();
+        EXPECT_FALSE(enterData(window));
+        ASSERT_FALSE(boxes.messages.isEmpty());
+        EXPECT_FALSE(boxes.messages.contains(QStringLiteral("Wrong filter")))
+            << boxes.messages.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.messages.last().contains(QStringLiteral("ASCII"))) << boxes.messages.last().toStdString();
+        EXPECT_TRUE(boxes.messages.last().contains(QStringLiteral("UTF8"))) << boxes.messages.last().toStdString();
+        boxes.answer = false;
+        window.close();
+    }
+    ascii.DisconnectDatabase();
 }
 
 // A row the page wrote itself, changed again by the table's trigger, takes

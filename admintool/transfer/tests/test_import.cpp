@@ -136,6 +136,25 @@ TEST_F(ImportFixture, UpdateOverwritesValuesButNeverTheKey)
     EXPECT_EQ(rows(), QStringLiteral("1:uno:- 2:-:2.50"));
 }
 
+// An edited row gets only the columns the file assigns: a clerk allowed to
+// update A alone updates A, and B keeps what was written meanwhile.
+TEST_F(ImportFixture, UpdateWritesOnlyTheColumnsTheFileAssigns)
+{
+    data.database.execute({QStringLiteral("grant select, update (A) on T to CLERK")});
+    std::unique_ptr<db::Database> clerk =
+        data.connect({QStringLiteral("user_name=CLERK"), QStringLiteral("lc_ctype=ISO8859_1")});
+    const ImportTable target = ImportTable::describe(*clerk, QStringLiteral("T"), QStringLiteral("ID"));
+    ImportOptions chosen = options(ImportOptions::Mode::Update, "ID;A\r\n2;two\r\n");
+    chosen.updateOnlyNullFields = false;
+    chosen.sources = FieldAssignment::assign(target.columnNames(), {"ID", "A"}, true);
+    CsvImporter importer(*clerk, target, chosen, log, nullptr);
+    // B changes between the row's lookup and its update.
+    data.database.execute({QStringLiteral("update T set B = 7 where ID = 2")});
+    EXPECT_EQ(importer.ImportCSV().updated, 1) << logTexts().join('\n').toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:two:7.00"));
+    EXPECT_EQ(target.modifySql({"A"}), QStringLiteral("update \"T\" set \"A\"=:\"A\" where \"ID\"=:\"OLD_ID\""));
+}
+
 TEST_F(ImportFixture, AFileMissingAKeyColumnEditsNoRowAndWarns)
 {
     data.database.execute({QStringLiteral("create table K (K1 integer not null, K2 integer not null, V varchar(5), "
@@ -284,6 +303,51 @@ TEST_F(ImportFixture, AValueThatCannotBeReadIsWarnedWithItsColumnAndFileLine)
                                  "of the line (column A, line 3 of the file)"),
                   QStringLiteral("Record 1 field 2: the line has only 2 values (column B, line 3 of the file)"),
               }));
+}
+
+// Hostile files: a value of megabytes is quoted cut in its warning, a line
+// longer than 64 KB is refused with its number and the lines after it go in.
+TEST_F(ImportFixture, ALineLongerThan64KbIsRefusedWithItsNumberAndValuesAreQuotedCut)
+{
+    const ImportTable target = table();
+    const QByteArray huge(3 * 1024 * 1024, '7');
+    const QByteArray longNumber = "x" + QByteArray(60 * 1024, '9');
+    ImportOptions chosen = options(ImportOptions::Mode::Append,
+                                   "ID;A;B\r\n50;a;1\r\n51;b;" + huge + "\r\n52;c;" + longNumber + "\r\n53;d;3\r\n");
+    const CsvImporter::Counts counts = import(target, chosen, {"ID", "A", "B"});
+    EXPECT_EQ(counts.processed, 4);
+    EXPECT_EQ(counts.appended, 3);
+    EXPECT_EQ(rows(), QStringLiteral("1:one:- 2:-:2.50 50:a:1.00 52:c:- 53:d:3.00"));
+    const QStringList texts = logTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Line 3 of the file is longer than 64 KB: it is not imported.")))
+        << texts.join('\n').left(2000).toStdString();
+    const QStringList warnings = texts.filter(QStringLiteral("is not a valid number"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_LT(warnings.first().size(), 400);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("...' (61441 characters) is not a valid number")))
+        << warnings.first().toStdString();
+    for (const QString& text : texts)
+        EXPECT_LT(text.size(), 1000);
+}
+
+TEST(CsvTextFileTest, ABoundedLineTellsACutAndALineOfExactly64KbIsWhole)
+{
+    QTemporaryDir folder;
+    const QString fileName = QDir(folder.path()).filePath(QStringLiteral("bounded.csv"));
+    const QByteArray exact(CsvTextFile::kLineBytes, 'e');
+    writeFile(fileName, exact + "\r\n" + exact + "ff\n" + "last");
+    CsvTextFile file(fileName);
+    QString line;
+    bool tooLong = true;
+    ASSERT_TRUE(file.readBoundedLine(line, tooLong));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(line.size(), CsvTextFile::kLineBytes);
+    ASSERT_TRUE(file.readBoundedLine(line, tooLong));
+    EXPECT_TRUE(tooLong);
+    ASSERT_TRUE(file.readBoundedLine(line, tooLong));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(line, QStringLiteral("last"));
+    EXPECT_FALSE(file.readBoundedLine(line, tooLong));
 }
 
 TEST_F(ImportFixture, TheRawRoundTripGivesBackEqualRows)

@@ -1,12 +1,15 @@
 #include "admintool/transfer/transfer_windows.h"
 
 #include "admintool/common/event_log.h"
+#include "admintool/transfer/event_log_delegate.h"
 #include "admintool/transfer/event_log_view.h"
 #include "admintool/transfer/tests/transfer_fixture.h"
 #include "admintool/transfer/transfer_file_names.h"
 #include "admintool/transfer/wnd_wyn_export.h"
 #include "admintool/transfer/wnd_wyn_import.h"
 #include "platform/ui/message_service.h"
+
+#include "admintool/common/wyn_error.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,61 @@ TEST_F(WizardFixture, AFileThatIsNotCsvAsksBeforeStartingAndATxtFileLogsOnlyTheE
     ASSERT_EQ(log.RecordCount(), 1);
     EXPECT_TRUE(log.GetEventLogRecord(0).Text.startsWith(QStringLiteral("Elapsed time: 00:00:")));
     EXPECT_EQ(wizard->logView()->count(), 1);
+}
+
+// A first line of a million separators, or of megabytes, is refused on the
+// file page with its reason in English; a file of many columns within the
+// bound goes on to the assignment page.
+TEST_F(WizardFixture, AFirstLineOfTooManyColumnsOrTooManyBytesIsRefusedOnTheFilePage)
+{
+    struct Case {
+        QByteArray firstLine;
+        QString message;
+    };
+    const Case cases[] = {
+        {QByteArray(1000000, ';'), "hostile.csv is longer than 64 KB"},
+        {QByteArray(5000, ';'), "hostile.csv has 5001 columns: a CSV file to import may have at most 4096."},
+        {QByteArray(70 * 1024, 'n'), "hostile.csv is longer than 64 KB"},
+    };
+    for (const Case& c : cases) {
+        TEventLog log;
+        auto wizard = importWizard(log);
+        const QString fileName = data.file(QStringLiteral("hostile.csv"));
+        writeFile(fileName, c.firstLine + "\r\n1;x\r\n");
+        wizard->findChild<QLineEdit*>(QStringLiteral("eFile"))->setText(fileName);
+        try {
+            click(*wizard, "btNext");
+            ADD_FAILURE() << "no refusal for " << c.message.toStdString();
+        } catch (const WynError& error) {
+            EXPECT_TRUE(error.message().contains(c.message)) << error.message().toStdString();
+        }
+        EXPECT_EQ(wizard->currentPage(), Twnd_wyn_Import::FilePage);
+    }
+    TEventLog log;
+    auto wizard = importWizard(log);
+    const QString fileName = data.file(QStringLiteral("wide.csv"));
+    writeFile(fileName, QByteArray(4095, ';') + "\r\n");
+    wizard->findChild<QLineEdit*>(QStringLiteral("eFile"))->setText(fileName);
+    click(*wizard, "btNext");
+    EXPECT_EQ(wizard->currentPage(), Twnd_wyn_Import::AssignmentPage);
+}
+
+// The log's time column holds a whole time stamp of the longest forms, in
+// the font the log is painted with.
+TEST_F(WizardFixture, TheLogsTimeColumnHoldsAWholeTimeStamp)
+{
+    TEventLog log;
+    EventLogView view(log);
+    const QFontMetrics metrics(EventLogDelegate::timeFont(view.font()));
+    const QDateTime stamp(QDate(2026, 12, 27), QTime(20, 45, 58));
+    for (const QString& format :
+         {QStringLiteral("dd.MM.yyyy"), QStringLiteral("d MMM yyyy"), QStringLiteral("dd/MM/yyyy")}) {
+        LocaleFormat locale = LocaleFormat::system();
+        locale.shortDateFormat = format;
+        locale.longTimeFormat = QStringLiteral("HH:mm:ss");
+        const QString text = locale.formatDateTime(stamp);
+        EXPECT_LE(metrics.horizontalAdvance(text), EventLogDelegate::timeWidth()) << text.toStdString();
+    }
 }
 
 TEST_F(WizardFixture, ACsvImportThroughThePagesLogsARefusedRecordAndKeepsAScreenshot)
