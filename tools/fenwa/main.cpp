@@ -3,6 +3,7 @@
 #include "tools/fenwa/UFenwa.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     const QString folder = QCoreApplication::applicationDirPath();
     // Database 0 may be the installation's local file, shared with the application.
     db::EngineRoot::useRootBeside(folder);

@@ -3,12 +3,14 @@
 #include "tools/muskat/UMuskat.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     QApplication::setApplicationDisplayName(TFMainMuskat::kApplicationTitle);
     const QString folder = QCoreApplication::applicationDirPath();
     db::EngineRoot::useRootBeside(folder);

@@ -2,6 +2,7 @@
 #include "tools/ruo_maintenance/maintenance_command.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
         return TMaintenanceCommand(QCoreApplication::applicationDirPath()).Run(QString::fromLocal8Bit(argv[1]));
     }
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("RUO Maintenance"));
     TFMainMaintenance window(QCoreApplication::applicationDirPath());
