@@ -2,6 +2,7 @@
 
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormTabs.h"
+#include "platform/ui/content_scroll_area.h"
 #include "platform/ui/menu_images.h"
 
 #include <QCloseEvent>
@@ -28,7 +29,11 @@ TFMainMDI::TFMainMDI(QWidget* parent) : TRUOForm(parent)
 
     panForm = own(new QWidget(this));
     panForm->setObjectName(QStringLiteral("panForm"));
-    layout->addWidget(panForm, 1);
+    // A window maximised in a workspace smaller than its content (a record card at
+    // 1366x768) scrolls instead of losing the bottom of its pages.
+    panScroll = own(new ui::ContentScrollArea(panForm, this));
+    panScroll->setObjectName(QStringLiteral("panScroll"));
+    layout->addWidget(panScroll, 1);
 
     PanBottom = own(new QWidget(this));
     PanBottom->setObjectName(QStringLiteral("PanBottom"));

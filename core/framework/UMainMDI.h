@@ -1,6 +1,7 @@
 #pragma once
 // The base of every window that lives as a tab inside the main window: a thin
-// top bevel, the content panel panForm and the bottom bar with "&Fermer".
+// top bevel, the content panel panForm (scrolling when it cannot be shown
+// whole) and the bottom bar with "&Fermer".
 // SetParam names the window (the name the factory finds it by), shows the
 // part of the caption after the colon and adds its tab. Closing frees it.
 
@@ -10,6 +11,9 @@ class QFrame;
 class QMdiSubWindow;
 class QPushButton;
 class QWidget;
+namespace ui {
+class ContentScrollArea;
+}
 
 class TFMainMDI : public TRUOForm {
     Q_OBJECT
@@ -37,6 +41,8 @@ public:
     QWidget* panButton;
     QPushButton* btFermer;
     QWidget* panForm;
+    // Holds panForm; scrolls when the window is smaller than its content.
+    ui::ContentScrollArea* panScroll;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
