@@ -77,6 +77,14 @@ void TFMainMDI::SetParam(const QString& mName, const QString& mCaption, int mImg
     TFormTabs::instance().CreateTabForm(this, windowTitle(), mImgIndex);
 }
 
+void TFMainMDI::Rename(const QString& mCaption)
+{
+    setWindowTitle(captionOf(mCaption));
+    if (QMdiSubWindow* sub = subWindow())
+        sub->setWindowTitle(windowTitle());
+    TFormTabs::instance().SetTabCaption(this, windowTitle());
+}
+
 QMdiSubWindow* TFMainMDI::subWindow() const
 {
     return qobject_cast<QMdiSubWindow*>(parentWidget());

@@ -24,6 +24,9 @@ public:
     void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
                   bool DoRefreshData) override;
 
+    // Shows the window under a new caption, in its title and its tab.
+    void Rename(const QString& mCaption);
+
     // Set by the factory when a request found this window already open.
     bool AlreadyOpen = false;
 

@@ -1,6 +1,6 @@
-// The contact card maximised in the workspace of a 1366x768 screen: every
-// control of every page can be scrolled into view, none is cut off below the
-// window's bottom bar.
+// The contact card as a new user meets it: maximised in the workspace of a
+// 1366x768 screen every control of every page can be scrolled into view, and
+// a new contact typed with its postal code is saved and named in its tab.
 
 #include "modules/contacts/UAM009C.h"
 
@@ -12,6 +12,7 @@
 #include "core/framework/UStandInMainWindow.h"
 #include "db/testing/committed_statement.h"
 #include "platform/ui/content_scroll_area.h"
+#include "platform/ui/db_edit.h"
 #include "shell/UModuleOpeners.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -42,9 +45,9 @@ public:
 // bar, the ribbon, the tab bar and the status bar.
 const QSize kWorkspace(1366, 520);
 
-class ContactCardScrollTest : public ::testing::Test {
+class ContactCardFirstUseTest : public ::testing::Test {
 protected:
-    ContactCardScrollTest()
+    ContactCardFirstUseTest()
     {
         TClassRegistry::instance().RegisterWidgetClass<TFAM009C>(QStringLiteral("TFAM009C"));
         environment.services.allowAll = true;
@@ -55,12 +58,13 @@ protected:
         main.adjustSize();
         TFormEnvironment::current().mainWindow = &main;
         Session::current().departmentCode = QStringLiteral("29");
+        testdb::execute(*database.connection, QStringLiteral("alter sequence INC_NUM_INDIV restart with 100"));
         testdb::execute(*database.connection,
                         QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, "
                                        "NOM_INDIV, RAISON_INDIV, SEXE_INDIV, ARCHIVE_INDIV, A_VALID_INDIV) "
                                        "values (1, 0, 'A029', 0, 'MARTIN', 'MARTIN', 'M', 0, 0)"));
     }
-    ~ContactCardScrollTest() override
+    ~ContactCardFirstUseTest() override
     {
         TFormFactory::instance().CloseAllMDIForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -111,12 +115,21 @@ protected:
         return names;
     }
 
+    static void type(ui::DBEdit* box, const QString& text)
+    {
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        box->insert(text);
+        box->clearFocus();
+    }
+
     formtest::FormTestDatabase database;
     formtest::FormEnvironment environment{database.connection.get()};
     CardOpeningWindow main;
 };
 
-TEST_F(ContactCardScrollTest, EveryControlOfEveryPageCanBeScrolledIntoViewAt1366x768)
+TEST_F(ContactCardFirstUseTest, EveryControlOfEveryPageCanBeScrolledIntoViewAt1366x768)
 {
     auto* card = qobject_cast<TFAM009C*>(main.CreateUAM009C(1, 0, nullptr, QStringLiteral("AM009-C:Contact"), 0));
     ASSERT_NE(card, nullptr);
@@ -134,6 +147,35 @@ TEST_F(ContactCardScrollTest, EveryControlOfEveryPageCanBeScrolledIntoViewAt1366
             EXPECT_EQ(unreachable(*card, pager->widget(index)), QStringList()) << pager->tabText(index).toStdString();
         }
     }
+}
+
+TEST_F(ContactCardFirstUseTest, ANewContactWithAPostalCodeIsSavedWithItsCommuneAndLeavesNouveau)
+{
+    testdb::execute(*database.connection, QStringLiteral("update APP_ENTREPRISE set CODE_POSTAL_ENT = '29200'"));
+    testdb::execute(*database.connection, QStringLiteral("delete from REF_COD_POSTAL"));
+    testdb::execute(*database.connection,
+                    QStringLiteral("update or insert into REF_COMMUNE (NUM_INSEE_COM, LIBELLE_COM) values "
+                                   "('29075', 'GUIPAVAS') matching (NUM_INSEE_COM)"));
+    testdb::execute(
+        *database.connection,
+        QStringLiteral("insert into REF_COD_POSTAL (NUM_INSEE_COM_CP, CODE_POSTAL_CP) values ('29075', 29490)"));
+    auto* card =
+        qobject_cast<TFAM009C*>(main.CreateUAM009C(-1, 0, nullptr, QStringLiteral("AM009-C:Nouveau contact"), 0));
+    ASSERT_NE(card, nullptr);
+    QCoreApplication::processEvents();
+    type(card->edNom, QStringLiteral("DUPONT"));
+    type(card->findChild<ui::DBEdit*>(QStringLiteral("edCodPos")), QStringLiteral("29490"));
+    card->btEnregDet->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(
+        testdb::firstValue(*database.connection,
+                           QStringLiteral("select NUM_INSEE_COMMUNE_INDIV from GEN_INDIV where NOM_INDIV = 'DUPONT'"))
+            .toString(),
+        QStringLiteral("29075"));
+    EXPECT_FALSE(card->windowTitle().contains(QStringLiteral("Nouveau"))) << card->windowTitle().toStdString();
+    EXPECT_TRUE(card->windowTitle().contains(QStringLiteral("DUPONT"))) << card->windowTitle().toStdString();
+    EXPECT_EQ(main.MDITabSet()->tabText(0).trimmed(), QStringLiteral("DUPONT"));
 }
 
 } // namespace
