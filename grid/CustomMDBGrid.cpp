@@ -812,6 +812,12 @@ bool TCustomMDBGrid::canEditShow() const
     if (m_layoutLock != 0 || !LinkIsActive())
         return false;
     TDBGColumn* column = CurrentColumn();
+    // A list that cannot take a change opens no editor, where what the user typed would be
+    // thrown away; an ellipsis button still opens, as its click is the column's own action.
+    const db::DataSet* data = m_dataLink->dataSet();
+    const bool gridReadOnly = m_readOnly || m_dataLink->readOnly() || !data || !data->canModify();
+    if (gridReadOnly && !(column && column->ButtonStyle() == cbsEllipsis))
+        return false;
     if (column && column->Checkbox()->Active())
         return false;
     return ui::CellGrid::canEditShow();

@@ -20,6 +20,8 @@ PACKAGES=(
   unixodbc-dev odbc-mdbtools
   python3 python3-pyftpdlib python3-aiosmtpd poppler-utils
   clang-format
+  # the toolkit's own French texts (file dialogs, standard buttons)
+  qt6-translations-l10n
 )
 
 missing=()

@@ -37,6 +37,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 for module_resources in "$source_dir"/modules/*/resources; do
   [ -d "$module_resources" ] && cp -R "$module_resources"/. "$resources"/
 done
+# The demonstration's own resources (report templates of the contact windows...).
+cp -R "$source_dir/db/demo/Ressources"/. "$resources"/
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/shell/Tamro_Core" "$core_dir/Tamro_Core"

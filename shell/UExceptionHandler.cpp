@@ -5,6 +5,7 @@
 
 #include "platform/db/database_error.h"
 #include "platform/ui/message_service.h"
+#include "platform/os/type_name.h"
 
 #include <QApplication>
 
@@ -70,7 +71,7 @@ void TExceptionHandler::handle(std::exception_ptr error)
         if (TDatabaseErrorMessage::isLostConnection(code) && closeOnErrorHandler)
             closeOnErrorHandler();
     } catch (const std::exception& other) {
-        showOther(QString::fromUtf8(other.what()), QString::fromLatin1(typeid(other).name()));
+        showOther(QString::fromUtf8(other.what()), os::readableTypeName(typeid(other)));
     } catch (...) {
         showOther(QStringLiteral("Erreur inconnue"), QStringLiteral("unknown"));
     }

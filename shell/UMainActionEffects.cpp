@@ -197,9 +197,16 @@ void TMainActionEffects::acIBOConsoleExecute()
 
 void TMainActionEffects::acAideExecute()
 {
-    const QUrl url(Session::current().installation.helpPage);
-    // Only a web page: the setting must not start any program.
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+    const QString address = Session::current().installation.helpPage;
+    if (address.trimmed().isEmpty()) {
+        ui::messages().information(NoHelpPageText);
         return;
+    }
+    const QUrl url(address);
+    // Only a web page: the setting must not start any program.
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        ui::messages().warning(HelpPageNotWebText.arg(address));
+        return;
+    }
     openUrl(url);
 }

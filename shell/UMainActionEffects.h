@@ -32,6 +32,12 @@ public:
     static inline const QString PreparedReportFilter =
         QStringLiteral("Fichier FastReport 3 (*.fp3);;Fichier FastReport 2 (*.frp)");
     static inline const QString NotAReportText = QStringLiteral("La fiche active n'est pas un état FastReport 3 !");
+    static inline const QString NoHelpPageText =
+        QStringLiteral("Aucune page d'aide en ligne n'est définie pour cette installation.\n\n"
+                       "L'administrateur la renseigne dans le fichier d'installation (adresse d'une page web).");
+    static inline const QString HelpPageNotWebText =
+        QStringLiteral("L'aide en ligne n'est pas ouverte : son adresse « %1 » n'est pas celle d'une page web "
+                       "(http ou https).");
     static inline const QString ConsoleMissingText = QStringLiteral("Console de base de données introuvable : ");
 
     // The database console: the installation's own, else the one beside the resources.

@@ -119,11 +119,36 @@ TMainMenus::TMainMenus(TFMainRUO& main, TMainRibbon& ribbon, TMainActions& actio
         LoadMenuContact(m_ribbon.menu(QStringLiteral("popContact")), true,
                         [this](QAction* item) { CreateContactClick(item); });
     });
+    // A menu that finds nothing to list says so, instead of opening as an empty strip.
+    auto sayWhenEmpty = [this](const char* name, const QString& notice) {
+        return [this, name, notice] { showEmptyNotice(m_ribbon.menu(QString::fromLatin1(name)), notice); };
+    };
     onShow("popSuiviV3", [this] { LoadMenuSuivi(); });
+    onShow("popSuiviV3", sayWhenEmpty("popSuiviV3", NoFollowUpTypeText));
     onShow("popAttribV3", [this] { LoadMenuAttrib(); });
+    onShow("popAttribV3", sayWhenEmpty("popAttribV3", NoFollowUpTypeText));
     onShow("popAnalyseurs", [this] { BuildMenuAnalyseur(nullptr); });
     onShow("popTableaux", [this] { LoadMenuTableaux(); });
+    onShow("popTableaux", sayWhenEmpty("popTableaux", NoDashboardText));
     onShow("popDocuments", [this] { LoadMenuDocuments(); });
+}
+
+void TMainMenus::showEmptyNotice(QMenu* menu, const QString& notice)
+{
+    if (!menu)
+        return;
+    for (QAction* item : menu->actions())
+        if (item->objectName() == QLatin1String(kEmptyNoticeName)) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator() && item->isVisible())
+            return;
+    QAction* item = menu->addAction(notice);
+    item->setObjectName(QLatin1String(kEmptyNoticeName));
+    item->setParent(menu);
+    item->setEnabled(false);
 }
 
 void TMainMenus::LoadMenuContact(QMenu* mMenu, bool ShowFiches, const ClickHandler& mOnCLick)

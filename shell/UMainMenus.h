@@ -42,6 +42,13 @@ public:
 
     static inline const QString ContactItemText = QStringLiteral("Nouvelle fiche de contact \"%1\" ...");
     static constexpr int kAnalyserFixedItems = 3;
+    // The disabled entry of a menu that has nothing to list.
+    static constexpr const char* kEmptyNoticeName = "acEmptyNotice";
+    static inline const QString NoFollowUpTypeText = QStringLiteral("Aucun type de suivi n'est encore défini");
+    static inline const QString NoDashboardText =
+        QStringLiteral("Aucun tableau de bord : le dossier « Tableaux de bord » est vide");
+    // Adds notice, disabled, to a menu left without any entry; removes it again otherwise.
+    static void showEmptyNotice(QMenu* menu, const QString& notice);
     static constexpr int kDocumentsFixedItems = 3;
 
     static const char* const ContactOriginsSql;

@@ -484,6 +484,11 @@ bool TFMainRUO::FormShow()
 {
     BalloonAlert = false;
     RegisterFiches();
+    // Without the home page's window the home button would do nothing at all.
+    const bool homePage = TClassRegistry::instance().IsRegistered(QStringLiteral("TFStart"));
+    MainPager->applicationButton()->setEnabled(homePage);
+    MainPager->applicationButton()->setToolTip(
+        homePage ? QStringLiteral("Accueil") : QStringLiteral("Accueil : la page d'accueil n'est pas installée"));
     // Left over from an update.
     QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/restart"));
     // The process's number formats (a point for decimals) are set by TMainBlock before this window exists.
@@ -708,7 +713,9 @@ void TFMainRUO::CLoseOnError()
 void TFMainRUO::TurnOnMaintenanceMode(bool NoWait)
 {
     if (NoWait) {
-        TSmartMessage::showMessage(TSmartMessage::MaintenanceNow, 7000);
+        // At start-up the application ends at once: a corner notice would vanish with it
+        // unseen, so the user is told in a box before it closes.
+        ui::messages().information(TSmartMessage::MaintenanceNowPlain);
         GlobalFunction->DBBrelac->disconnect();
         return; // the splash ends the application
     }

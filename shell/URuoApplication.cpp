@@ -2,6 +2,8 @@
 
 #include "core/framework/ProductIdentity.h"
 #include "shell/UExceptionHandler.h"
+#include "platform/os/french_translations.h"
+#include "platform/ui/dialog_title_fitter.h"
 #include "platform/ui/menu_images.h"
 
 #include <QIcon>
@@ -19,6 +21,8 @@ TRuoApplication::TRuoApplication(int& argc, char** argv) : QApplication(argc, ar
     ProductIdentity::applyToApplication();
     // Major, minor, release and build, as the About box shows them.
     setApplicationVersion(QStringLiteral("4.2.0.0"));
+    os::installFrenchTranslations(*this);
+    ui::DialogTitleFitter::install();
     ui::MenuImages::instance().useFallbackTheme(ui::MenuImages::FallbackTheme);
     setWindowIcon(QIcon::fromTheme(kApplicationIconName));
 }

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString& mailProgram()
@@ -78,13 +80,17 @@ QString withCrLf(QString text)
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
+// What a title bar takes beside its text: the window's icon and its buttons.
+constexpr int kTitleFrameAllowance = 160;
+
 } // namespace
 
 TFRuoExceptionDialog::TFRuoExceptionDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RuoExceptionDialog"));
     setWindowTitle(QStringLiteral("%1 - application error").arg(QApplication::applicationName()));
-    setMinimumWidth(200);
+    // Wide enough for the whole title in the window's frame, never "Tamro - appl...rror".
+    setMinimumWidth(std::max(200, fontMetrics().horizontalAdvance(windowTitle()) + kTitleFrameAllowance));
     TextLabel = new QPlainTextEdit(this);
     TextLabel->setObjectName(QStringLiteral("TextLabel"));
     TextLabel->setReadOnly(true);

@@ -102,6 +102,15 @@ void TFormTabs::CreateTabForm(QWidget* Sender, const QString& mCaption, int mImg
     m_tabImages.insert(quintptr(Sender), mImg);
 }
 
+void TFormTabs::SetTabCaption(QWidget* form, const QString& mCaption)
+{
+    const int index = TabIndex(form);
+    if (index < 0)
+        return;
+    tabBar()->setTabText(index, TabText(mCaption));
+    tabBar()->setTabToolTip(index, mCaption);
+}
+
 void TFormTabs::SetTabImage(QWidget* form, int mImg)
 {
     const int index = TabIndex(form);

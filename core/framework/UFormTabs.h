@@ -20,6 +20,8 @@ public:
     void CreateTabForm(QWidget* Sender, const QString& mCaption, int mImg);
     // The tab's image (the history copy changes it).
     void SetTabImage(QWidget* form, int mImg);
+    // Gives the tab of form a new caption (a new record saved under its name).
+    void SetTabCaption(QWidget* form, const QString& mCaption);
     int TabImage(const QWidget* form) const { return m_tabImages.value(quintptr(form), -1); }
     int TabIndex(const QWidget* form) const;
 

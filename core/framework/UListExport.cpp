@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -141,8 +142,8 @@ bool TFListExport::Export()
     if (chosen == TListExportFormat::Clipboard) {
         QGuiApplication::clipboard()->setText(copied);
         ui::messages().information(CopiedText);
-    } else if (rbView->isChecked()) {
-        opener()(QUrl::fromLocalFile(path));
+    } else if (rbView->isChecked() && !opener()(QUrl::fromLocalFile(path))) {
+        ui::messages().warning(NoViewerText.arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path)));
     }
     return true;
 }

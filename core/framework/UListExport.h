@@ -61,6 +61,9 @@ public:
 
     static inline const QString Caption = QStringLiteral("Export des données");
     static inline const QString CopiedText = QStringLiteral("Les données sont copiées dans le presse papier");
+    static inline const QString NoViewerText =
+        QStringLiteral("Aucun programme de ce poste n'ouvre les fichiers « .%1 » : la liste est exportée dans le "
+                       "fichier %2.");
     static inline const QString SaveTitle = QStringLiteral("Enregistrer le document");
     static inline const QString ProgressText = QStringLiteral("En cours...");
 

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/content_scroll_area.h"
 #include "platform/ui/menu_images.h"
 
 #include <QCloseEvent>
@@ -31,7 +32,11 @@ TFMainMDI::TFMainMDI(QWidget* parent) : TRUOForm(parent)
 
     panForm = own(new QWidget(this));
     panForm->setObjectName(QStringLiteral("panForm"));
-    layout->addWidget(panForm, 1);
+    // A window maximised in a workspace smaller than its content (a record card at
+    // 1366x768) scrolls instead of losing the bottom of its pages.
+    panScroll = own(new ui::ContentScrollArea(panForm, this));
+    panScroll->setObjectName(QStringLiteral("panScroll"));
+    layout->addWidget(panScroll, 1);
 
     PanBottom = own(new QWidget(this));
     PanBottom->setObjectName(QStringLiteral("PanBottom"));
@@ -83,6 +88,14 @@ void TFMainMDI::checkOldValuesOnReadCommitted()
         if (query && query->updateObject() && query->transaction() && query->transaction()->readsCommitted())
             query->updateObject()->setCheckOldValues(true);
     });
+}
+
+void TFMainMDI::Rename(const QString& mCaption)
+{
+    setWindowTitle(captionOf(mCaption));
+    if (QMdiSubWindow* sub = subWindow())
+        sub->setWindowTitle(windowTitle());
+    TFormTabs::instance().SetTabCaption(this, windowTitle());
 }
 
 QMdiSubWindow* TFMainMDI::subWindow() const

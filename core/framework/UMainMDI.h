@@ -1,6 +1,7 @@
 #pragma once
 // The base of every window that lives as a tab inside the main window: a thin
-// top bevel, the content panel panForm and the bottom bar with "&Fermer".
+// top bevel, the content panel panForm (scrolling when it cannot be shown
+// whole) and the bottom bar with "&Fermer".
 // SetParam names the window (the name the factory finds it by), shows the
 // part of the caption after the colon and adds its tab. Closing frees it.
 
@@ -10,6 +11,9 @@ class QFrame;
 class QMdiSubWindow;
 class QPushButton;
 class QWidget;
+namespace ui {
+class ContentScrollArea;
+}
 
 class TFMainMDI : public TRUOForm {
     Q_OBJECT
@@ -19,6 +23,9 @@ public:
 
     void SetParam(const QString& mName, const QString& mCaption, int mImgIndex, bool mApplyStyle,
                   bool DoRefreshData) override;
+
+    // Shows the window under a new caption, in its title and its tab.
+    void Rename(const QString& mCaption);
 
     // Set by the factory when a request found this window already open.
     bool AlreadyOpen = false;
@@ -45,6 +52,8 @@ public:
     QWidget* panButton;
     QPushButton* btFermer;
     QWidget* panForm;
+    // Holds panForm; scrolls when the window is smaller than its content.
+    ui::ContentScrollArea* panScroll;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -109,6 +109,7 @@ int SchemaCommand::execute(const QString& command, const QString& path)
               << "\n";
     } else if (command == QLatin1String("demo")) {
         QStringList run;
+        installer.setPreLoginUser(installationSettings(path).preLoginUser);
         runInstallerStep(installer, [&] { run = installer.loadDemo(path); });
         m_out << (run.isEmpty() ? QStringLiteral("Les données de démonstration sont déjà chargées.")
                                 : QStringLiteral("Données de démonstration chargées."))

@@ -2,6 +2,8 @@
 
 #include "db/tool/schema_error.h"
 
+#include "core/framework/UAttribTableGenerator.h"
+
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
 #include "platform/db/script_runner.h"
@@ -180,7 +182,10 @@ QStringList SchemaInstaller::loadDemo(const QString& path)
                                              "lancez d'abord « tamro-db upgrade »")
                                   .arg(path, name));
     }
-    return applyMissing(*database, SchemaScripts::Set::Demo);
+    db::Database& attached = *database;
+    return applyMissing(attached, SchemaScripts::Set::Demo, [&] {
+        TAttribTableGenerator::run(attached, {m_preLoginUser, QString()});
+    });
 }
 
 SchemaStatus SchemaInstaller::status(const QString& path)
@@ -200,7 +205,8 @@ SchemaStatus SchemaInstaller::status(const QString& path)
     return status;
 }
 
-QStringList SchemaInstaller::applyMissing(db::Database& database, SchemaScripts::Set set)
+QStringList SchemaInstaller::applyMissing(db::Database& database, SchemaScripts::Set set,
+                                          const std::function<void()>& afterEachScript)
 {
     QStringList run;
     try {
@@ -218,6 +224,8 @@ QStringList SchemaInstaller::applyMissing(db::Database& database, SchemaScripts:
             }
             applyScript(database, name);
             run << name;
+            if (afterEachScript)
+                afterEachScript();
         }
         if (m_progress && !missing.isEmpty())
             m_progress->setProgress(run.size(), missing.size());

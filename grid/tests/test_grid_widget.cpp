@@ -494,6 +494,20 @@ TEST_F(GridTest, ReadOnlyColumnsGetAReadOnlyEditorWithoutButton)
     EXPECT_EQ(grid.InplaceEditor()->buttonWidth(), 0);
 }
 
+TEST_F(GridTest, AReadOnlyListOpensNoEditorOnASecondClick)
+{
+    addColumn("NOM_ADR");
+    bind();
+    grid.SetReadOnly(true);
+    grid.setFocus();
+    const QPoint cell = grid.cellRect(1, 2).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    grid.showEditor();
+    EXPECT_FALSE(grid.InplaceEditor() && grid.InplaceEditor()->isVisible());
+    EXPECT_EQ(table.state(), db::DataSetState::Browse);
+}
+
 TEST_F(GridTest, HomeWithASingleColumnGoesToTheFirstRecord)
 {
     addColumn("NOM_ADR");

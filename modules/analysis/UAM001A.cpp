@@ -87,7 +87,7 @@ TFAM001A::TFAM001A(QWidget* parent) : TFMainMDI(parent), DesignReport(std::make_
         });
     m_settings = ProductIdentity::userSettingsStore();
     ReportDesigner->setSettingsStore(m_settings.get());
-    acExit = new QAction(QStringLiteral("Exit"), this);
+    acExit = new QAction(QStringLiteral("Quitter"), this);
     acExit->setObjectName(QStringLiteral("Exit"));
     connect(acExit, &QAction::triggered, this, [this] { closeWindow(); });
     buildMenu();

@@ -363,12 +363,23 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         FKeyValue = mKey.value;
         FKeyValue2 = mKey.value2;
     }
-    if (firstSaved)
+    if (firstSaved) {
         lockSavedContact();
+        Rename(savedName());
+    }
     applyKindLayout();
     if ((FKeyField2 == kSeq || FKeyField2 == QStringLiteral("SEQ_EXP")) && FKeyValue2.toInt() > 0)
         showHistoryCopyOnce();
     emit recordLoaded();
+}
+
+QString TFAM009C::savedName() const
+{
+    // The name the contact lists give it: a company by its corporate name, a person or a group by name and first name.
+    auto text = [this](const char* field) { return QDetail->fieldByName(QLatin1String(field))->asString(); };
+    if (QDetail->fieldByName(QStringLiteral("EST_SOC_INDIV"))->asInteger() == 1)
+        return text("RAISON_INDIV");
+    return (text("NOM_INDIV") + u' ' + text("PNOM_INDIV")).trimmed();
 }
 
 void TFAM009C::lockSavedContact()

@@ -241,6 +241,7 @@ private:
     void applyKindLayout();
     void showHistoryCopyOnce();
     void lockSavedContact();
+    QString savedName() const;
     void showValidationButton();
     void selectColour();
     void arriveAt(QWidget* page);

@@ -341,6 +341,14 @@ void TContactAddresses::fieldChanged(db::Field* field)
     // A paste sets the commune itself.
     if (m_pasting)
         return;
+    // The one commune of a whole postal code is the address's, not a suggestion left in grey.
+    if (QCommuneAdr->recordCount() == 1
+        && QCommuneAdr->fieldByName(QStringLiteral("CODE_POSTAL_CHAR"))->asString() == code) {
+        const QVariant insee = QCommuneAdr->fieldByName(QStringLiteral("NUM_INSEE"))->value();
+        if (fieldText("NUM_INSEE_COMMUNE_ADR") != insee.toString())
+            QAdresses->fieldByName(QStringLiteral("NUM_INSEE_COMMUNE_ADR"))->setValue(insee);
+        return;
+    }
     lkCommuneAdr->setFocus();
     lkCommuneAdr->showPopup();
 }

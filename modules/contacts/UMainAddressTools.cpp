@@ -153,6 +153,14 @@ void TMainAddressTools::postalCodeChanged()
     // A paste sets the commune itself next.
     if (m_pasting)
         return;
+    // The one commune of a whole postal code is the address's: left as a grey suggestion
+    // in the box, it looked chosen and the contact was saved without it.
+    if (QCommune->recordCount() == 1 && QCommune->fieldByName(QStringLiteral("CODE_POSTAL_CHAR"))->asString() == code) {
+        const QVariant insee = QCommune->fieldByName(QStringLiteral("NUM_INSEE"))->value();
+        if (fieldText("NUM_INSEE_COMMUNE_INDIV") != insee.toString())
+            m_detail.fieldByName(QStringLiteral("NUM_INSEE_COMMUNE_INDIV"))->setValue(insee);
+        return;
+    }
     if (ui::DBLookupComboBox* box = shownCommuneBox()) {
         box->setFocus();
         box->showPopup();

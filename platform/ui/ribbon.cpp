@@ -1,5 +1,7 @@
 #include "platform/ui/ribbon.h"
 
+#include "platform/ui/colour_contrast.h"
+
 #include "platform/ui/action_link.h"
 #include "platform/ui/ribbon_group.h"
 #include "platform/ui/ribbon_page.h"
@@ -245,6 +247,13 @@ QToolButton* Ribbon::addQuickAction(QAction* action)
     return button;
 }
 
+QColor Ribbon::selectedTabText(const StyleScheme& scheme)
+{
+    // A light selected tab on a dark strip (the dark looks) takes the page's dark text.
+    const ControlColours tabs = scheme.colours(ControlKind::RibbonTabs);
+    return readableTextOn(tabs.checked, tabs.text);
+}
+
 void Ribbon::setStyleScheme(const StyleScheme& scheme)
 {
     m_scheme = scheme;
@@ -260,10 +269,12 @@ void Ribbon::setStyleScheme(const StyleScheme& scheme)
                        "QLabel[ribbonPart=\"groupCaption\"] { color: %4; background: transparent; border: none; }\n"
                        "QTabBar#ribbonTabs::tab { color: %5; padding: 3px 12px; border: 1px solid transparent; }\n"
                        "QTabBar#ribbonTabs::tab:selected { background: %6; border-color: %7; "
-                       "border-bottom-color: %6; }\n"
-                       "QTabBar#ribbonTabs::tab:hover:!selected { background: %8; }\n")
+                       "border-bottom-color: %6; color: %9; }\n"
+                       "QTabBar#ribbonTabs::tab:hover:!selected { background: %8; color: %10; }\n")
             .arg(group.background.name(), group.backgroundEnd.name(), group.border.name(), group.text.name(),
-                 tabs.text.name(), tabs.checked.name(), tabs.border.name(), tabs.hot.name());
+                 readableTextOn(tabs.background, tabs.text).name(), tabs.checked.name(), tabs.border.name(),
+                 tabs.hot.name(), selectedTabText(scheme).name())
+            .arg(readableTextOn(tabs.hot, tabs.text).name());
     setStyleSheet(sheet);
 }
 

@@ -61,6 +61,8 @@ public:
     QToolButton* addQuickAction(QAction* action);
 
     void setStyleScheme(const StyleScheme& scheme);
+    // The caption colour of the selected tab under scheme, readable on its background.
+    static QColor selectedTabText(const StyleScheme& scheme);
     const StyleScheme& styleScheme() const { return m_scheme; }
 
 signals:

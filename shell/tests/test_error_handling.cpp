@@ -19,6 +19,12 @@
 
 #include <stdexcept>
 
+namespace probe {
+struct EClassNotFound : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+} // namespace probe
+
 namespace {
 
 void raise(std::exception_ptr error)
@@ -153,6 +159,18 @@ TEST_F(ExceptionHandlerTest, OtherErrorsOpenTheDialogAndASecondOneUsesThePlainBo
     ASSERT_EQ(recorder.shown.size(), 1);
     EXPECT_EQ(recorder.lastText(), "second");
     EXPECT_FALSE(TExceptionHandler::dialogShowing());
+}
+
+TEST_F(ExceptionHandlerTest, TheDialogNamesTheErrorsClassReadablyAndShowsItsWholeTitle)
+{
+    QString shownClass;
+    TExceptionHandler::setDialogShower(
+        [&](const QString&, const QString& exceptionClass) { shownClass = exceptionClass; });
+    raise(std::make_exception_ptr(probe::EClassNotFound("Classe introuvable")));
+    EXPECT_EQ(shownClass, QStringLiteral("probe::EClassNotFound"));
+
+    TFRuoExceptionDialog dialog;
+    EXPECT_GT(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
 }
 
 TEST_F(ExceptionHandlerTest, DialogAddsAFinalPeriodAndAppendsOneReportToTheLog)

@@ -524,6 +524,14 @@ TEST_F(MainActionsTest, HelpOpensOnlyAWebAddress)
     }
     Session::current().installation.helpPage.clear();
     EXPECT_EQ(opened, QList<QUrl>({QUrl("https://aide.example.org/tamro"), QUrl("http://aide.example.org")}));
+    // Every address not opened is told, the missing one as such.
+    QStringList told;
+    for (const auto& shown : env.recorder.shown)
+        told << shown.text;
+    EXPECT_EQ(told,
+              QStringList({TMainActionEffects::HelpPageNotWebText.arg("file:///bin/sh"),
+                           TMainActionEffects::HelpPageNotWebText.arg("/usr/bin/xterm"),
+                           TMainActionEffects::NoHelpPageText}));
 }
 
 TEST_F(MainActionsTest, SameContactTwiceGivesOneWindowAndOneLoad)

@@ -390,7 +390,8 @@ TEST_F(MainMenusTest, DashboardsAndDocumentationFromTheirFolders)
     QMenu* popDocuments = menu("popDocuments");
     open(popTableaux);
     open(popDocuments);
-    EXPECT_EQ(itemsOf(popTableaux), QString());
+    EXPECT_EQ(itemsOf(popTableaux), TMainMenus::NoDashboardText);
+    EXPECT_FALSE(popTableaux->actions().first()->isEnabled());
     EXPECT_EQ(itemsOf(popDocuments), QStringLiteral("A propos...|Aide en ligne du logiciel|-"));
 
     QDir().mkpath(resources + QStringLiteral("Tableaux de bord/Ventes"));

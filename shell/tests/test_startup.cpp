@@ -5,9 +5,12 @@
 #include "shell/UExceptionHandler.h"
 #include "shell/UMainRUO.h"
 #include "shell/UMaintenanceWatch.h"
+#include "shell/USmartMessage.h"
 #include "shell/USplash.h"
 #include "modules/admin/UAM012D.h"
 #include "modules/admin/UAbout.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,9 @@ TEST_F(StartupTest, MaintenanceFlagAtStartEndsTheApplication)
         env.execute("insert into APP_MAINTENANCE (MAINTENANCE) values (1)");
     EXPECT_FALSE(window->FormShow());
     EXPECT_EQ(splash->outcome(), TFSplash::Outcome::ApplicationEnds);
+    const bool told = std::any_of(env.recorder.shown.begin(), env.recorder.shown.end(),
+                                  [](const auto& shown) { return shown.text == TSmartMessage::MaintenanceNowPlain; });
+    EXPECT_TRUE(told) << "the user is told why the application ends";
     EXPECT_FALSE(env.functions->DBBrelac->connected());
     EXPECT_EQ(env.count("select count(*) from APP_SESSION"), 0);
 }

@@ -1,5 +1,6 @@
 #include "tools/common/program_start.h"
 #include "tools/dornel/UMain.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
             QStringLiteral("Assistant qui prépare le support d'installation d'un poste client, sur le bureau.")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     TMain wizard(TMediumBuilder(QCoreApplication::applicationDirPath(), TServerIdentity::OfThisMachine()),
                  QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     wizard.show();

@@ -4,6 +4,7 @@
 #include "tools/fenwa/UFenwa.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
                            "qu'administrateur de Tamro_Admin.ini (code 0 : fait, 1 : échec, 3 : pas d'affichage).")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     const QString folder = QCoreApplication::applicationDirPath();
     // Database 0 may be the installation's local file, shared with the application.
     db::EngineRoot::useRootBeside(folder);

@@ -2,6 +2,7 @@
 #include "tools/common/run_on_show_dialog.h"
 #include "tools/common/utility_settings.h"
 #include "tools/galvo/UGalvo.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
                            "installé et connexion acceptée, 2 : installé et connexion refusée, 3 : pas d'affichage.")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     const UtilitySettings settings(QCoreApplication::applicationDirPath());
     const TGalvoProbe probe(TGalvoProbe::SystemLocation(), settings.serverAddress(), settings.adminParams(false));
     TRunOnShowDialog window(

@@ -1,6 +1,7 @@
 #include "tools/common/program_start.h"
 #include "tools/launcher/ULaunch.h"
 #include "tools/launcher/system_core_process_control.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
                            "LOGIN utilisateur motdepasse) ; /restart attend d'abord la fin de celle qui tourne.")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     QApplication::setApplicationDisplayName(QStringLiteral("Tamro"));
     SystemCoreProcessControl processes;
     TFLaunch launch(processes, QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1));

@@ -4,6 +4,7 @@
 #include "tools/muskat/UMuskat.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
                            "Appli/System/Core/Tamro_Server.ini.")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     QApplication::setApplicationDisplayName(TFMainMuskat::kApplicationTitle);
     const QString folder = QCoreApplication::applicationDirPath();
     db::EngineRoot::useRootBeside(folder);

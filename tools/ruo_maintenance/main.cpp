@@ -3,6 +3,7 @@
 #include "tools/ruo_maintenance/maintenance_command.h"
 
 #include "platform/db/engine_root.h"
+#include "platform/os/french_translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
                            "(code 0 : fait, 1 : échec).")))
         return *code;
     QApplication application(argc, argv);
+    os::installFrenchTranslations(application);
     db::EngineRoot::useRootBeside(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("RUO Maintenance"));
     TFMainMaintenance window(QCoreApplication::applicationDirPath());

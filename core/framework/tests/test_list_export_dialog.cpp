@@ -167,6 +167,19 @@ TEST_F(ListExportDialogTest, ViewOnlyOpensAFileOfThePrivateFolder)
     EXPECT_FALSE(QFileInfo(TFListExport::viewFolder()).permissions() & others);
 }
 
+TEST_F(ListExportDialogTest, ViewOnlyWithoutAViewerSaysWhereTheFileIs)
+{
+    TFListExport::opener() = [](const QUrl&) { return false; };
+    TFListExport dialog(rows, QStringLiteral("Individus"));
+    dialog.setFormat(TListExportFormat::Excel);
+    dialog.rbView->setChecked(true);
+    dialog.btExporter->click();
+    const QString file = QDir(TFListExport::viewFolder()).filePath(QStringLiteral("Individus.xlsx"));
+    ASSERT_EQ(environment->messages.shown.size(), 1);
+    EXPECT_EQ(environment->messages.lastText(), TFListExport::NoViewerText.arg("xlsx", QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
 TEST_F(ListExportDialogTest, TheClipboardTakesTheRowsAndSaysSo)
 {
     TFListExport dialog(rows, QStringLiteral("Individus"));

@@ -89,6 +89,8 @@ TEST_F(RightsTest, ModulesAreReadAfreshAndUnknownOnesAreOff)
 
 TEST_F(RightsTest, FollowUpMenuListsVisibleTypesOfferedInLists)
 {
+    // The test's own types take the place of the demonstration's.
+    execute(path, QStringLiteral("delete from REF_SP where NUM_CAT_REF_SP = 900"));
     execute(path,
             QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, ORDER_REF_SP, VUE_REF_SP) "
                            "values (900001, 900, 'Installation', 2, 1)"));

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using ui::MessageAnswer;
@@ -165,6 +167,16 @@ TEST_F(ReportDesignerWindowTest, CaptionAndNameFollowTheFileAndTheMenuIsTheDesig
     EXPECT_EQ(blank->menuItem(QStringLiteral("Aide"), QStringLiteral("About FastReport..."))->text(),
               QStringLiteral("A propos du concepteur d'états..."));
     EXPECT_FALSE(blank->menuItem(QStringLiteral("Fichier"), QStringLiteral("Save"))->icon().isNull());
+    // The menus and docks speak French; the commands keep their names.
+    for (const auto& [menu, item, caption] :
+         {std::tuple{"Fichier", "New Report", "Nouvel état"},
+          std::tuple{"Fichier", "Save as...", "Enregistrer sous..."}, std::tuple{"Fichier", "Exit", "Quitter"},
+          std::tuple{"Edition", "Select All", "Tout sélectionner"}, std::tuple{"Voir", "Toolbars", "Barres d'outils"},
+          std::tuple{"Aide", "Help Contents...", "Sommaire de l'aide..."}})
+        EXPECT_EQ(blank->menuItem(QString::fromUtf8(menu), QString::fromUtf8(item))->text(),
+                  QString::fromUtf8(caption));
+    for (const char* dock : {"Object Inspector", "Data Tree", "Report Tree"})
+        EXPECT_NE(blank->ReportDesigner->dock(QString::fromUtf8(dock))->windowTitle(), QString::fromUtf8(dock)) << dock;
 
     // A path gives its file name only; two files, two windows with two numbers.
     const QString first = writeTemplate(QStringLiteral("Contacts.fr3"),

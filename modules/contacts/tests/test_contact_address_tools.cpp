@@ -24,6 +24,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -331,7 +332,9 @@ TEST_F(ContactAddressToolsTest, TypingAPostalCodeListsItsCommunesAndAChosenCommu
     card->QDetail->edit();
     card->QDetail->fieldByName(QStringLiteral("COD_POS_INDIV"))->setValue(QStringLiteral("29490"));
     EXPECT_EQ(communes(*tools->mainAddress->QCommune), QStringList({"GUIPAVAS"}));
-    tools->mainAddress->communeBoxes().first()->hidePopup();
+    // The one commune of a whole code is taken, not left as a suggestion.
+    EXPECT_EQ(card->value(QStringLiteral("NUM_INSEE_COMMUNE_INDIV")), QStringLiteral("29075"));
+    EXPECT_FALSE(tools->mainAddress->communeBoxes().first()->view()->isVisible());
 
     card->QDetail->fieldByName(QStringLiteral("COD_POS_INDIV"))->setValue(QStringLiteral("355"));
     EXPECT_EQ(communes(*tools->mainAddress->QCommune), QStringList({"CESSON-SEVIGNE", "VITRE"}));

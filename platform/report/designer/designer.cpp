@@ -26,6 +26,7 @@
 #include "platform/report/report_script.h"
 #include "platform/report/thread_prepare_job.h"
 #include "platform/report/user_functions.h"
+#include "platform/report/designer/designer_captions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -248,7 +249,7 @@ void Designer::buildPalette()
 
 QDockWidget* Designer::addDock(const QString& name, QWidget* content, Qt::DockWidgetArea area)
 {
-    auto* dock = new QDockWidget(name, m_window);
+    auto* dock = new QDockWidget(designerCaption(name), m_window);
     dock->setObjectName(name);
     dock->setWidget(content);
     m_window->addDockWidget(area, dock);

@@ -2,6 +2,7 @@
 
 #include "platform/report/designer/design_clipboard.h"
 #include "platform/report/designer/designer.h"
+#include "platform/report/designer/designer_captions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +47,7 @@ QStringList DesignerActions::reportSettingsCommands()
 // designer's and not the whole window's.
 QAction* DesignerActions::add(const QString& name, const QString& shortcut)
 {
-    auto* action = new QAction(name, &m_designer);
+    auto* action = new QAction(designerCaption(name), &m_designer);
     action->setObjectName(name);
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
@@ -110,7 +111,7 @@ void DesignerActions::buildEditCommands()
     add(QStringLiteral("Send to Back"), {}, &Designer::sendToBack);
     for (const QString& name : {QStringLiteral("Data..."), QStringLiteral("Variables..."), QStringLiteral("Styles...")})
         add(name);
-    add(QStringLiteral("Report Options..."))->setText(QStringLiteral("Options..."));
+    add(QStringLiteral("Report Options..."));
 }
 
 void DesignerActions::buildViewCommands()
@@ -128,8 +129,7 @@ void DesignerActions::buildViewCommands()
     add(QStringLiteral("Options..."), {}, &Designer::showOptions);
     // No help ships with the designer yet.
     add(QStringLiteral("Help Contents..."))->setEnabled(false);
-    add(QStringLiteral("About FastReport..."), {}, &Designer::about)
-        ->setText(QStringLiteral("A propos du concepteur d'états..."));
+    add(QStringLiteral("About FastReport..."), {}, &Designer::about);
 }
 
 QAction* DesignerActions::action(const QString& name) const

@@ -4,6 +4,8 @@
 // and looks that are each complete and distinct.
 
 #include "platform/ui/app_style.h"
+#include "platform/ui/colour_contrast.h"
+#include "platform/ui/ribbon.h"
 #include "platform/ui/custom_look.h"
 #include "platform/ui/form_styler.h"
 #include "platform/ui/style_looks.h"
@@ -136,6 +138,25 @@ TEST_F(AppStyleTest, EveryLookIsCompleteAndItsOwn)
     }
     EXPECT_EQ(names.size(), 14);
     EXPECT_EQ(panels.size(), 14);
+}
+
+} // namespace
+
+namespace {
+
+// Every look's ribbon tab captions read on their background: the selected
+// tab, the strip and the tab under the mouse ("2007 Obsidian" once drew white
+// on light grey).
+TEST(RibbonLooks, EveryLooksTabCaptionsAreReadable)
+{
+    for (int index = int(ui::Look::WindowsXP); index <= int(ui::Look::Office2010Silver); ++index) {
+        const ui::StyleScheme scheme = ui::StyleLooks::scheme(ui::Look(index));
+        const ui::ControlColours tabs = scheme.colours(ui::ControlKind::RibbonTabs);
+        EXPECT_GE(ui::contrastRatio(tabs.checked, ui::Ribbon::selectedTabText(scheme)), 3.0)
+            << scheme.name().toStdString();
+        EXPECT_GE(ui::contrastRatio(tabs.hot, ui::readableTextOn(tabs.hot, tabs.text)), 3.0)
+            << scheme.name().toStdString();
+    }
 }
 
 } // namespace
