@@ -146,9 +146,13 @@ void TReportDispatch::ClickTree(QAction* Sender)
 
 void TReportDispatch::ClickTreePDF(QAction* Sender)
 {
+    // The entry's own file: the documentation menu lists a folder below "Aide/"
+    // (Aide/Tamro), where the entry's folder part alone would miss it.
+    const QString listed = TReportMenu::hintOf(Sender);
     const TReportMenu::EntryPath entry = TReportMenu::entryPath(Sender);
-    const QString path =
-        resourcesFolder() + QStringLiteral("Aide/") + entry.folderPart + entry.name + QStringLiteral(".pdf");
+    const QString path = QFileInfo::exists(listed)
+        ? listed
+        : resourcesFolder() + QStringLiteral("Aide/") + entry.folderPart + entry.name + QStringLiteral(".pdf");
     if (openDocument)
         openDocument(path);
     else if (TClassRegistry::instance().IsRegistered(kDocumentsWindow))

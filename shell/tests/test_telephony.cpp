@@ -120,12 +120,10 @@ protected:
     TelephonyTest()
     {
         mainData = std::make_unique<TMainData>(env.functions.get());
-        // The contacts table as the search reads it, where the schema does not hold it yet.
-        if (env.count("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'GEN_INDIV'") == 0)
-            env.execute("create table GEN_INDIV (NUM_INDIV integer not null, SEQ_INDIV integer not null, "
-                        "NUM_TEL_INDIV varchar(20), NUM_PORT_INDIV varchar(20), EST_SOC_INDIV integer, "
-                        "NOM_INDIV varchar(40), PNOM_INDIV varchar(40), primary key (NUM_INDIV, SEQ_INDIV))");
-        env.execute("delete from GEN_INDIV");
+        // The search runs over the test's own contacts only: what names the demonstration's goes first.
+        for (const char* table :
+             {"GEN_SUIVI_INDIV", "LIA_INDIV_SOC", "LIA_INDIV_GROUP", "GEN_CONS_INDIV_FAV", "GEN_INDIV"})
+            env.execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         // As the main window installs it: scripts reach the search as RUO.OpenIncommingCall.
         TFormFactoryRuoServices::instance().setIncomingCallHandler(
             [this](const QString& number) { return telephony.OpenIncommingCall(number); });

@@ -529,6 +529,12 @@ TEST_F(ReportDispatchTest, HelpDocumentsOpenFromTheHelpFolder)
     QMenu menu;
     click(&menu, QStringLiteral("Aide"), QStringLiteral("/-Manuel.pdf"));
     EXPECT_EQ(openedDocuments, QStringList{res + QStringLiteral("Aide/Guides/-Manuel.pdf")});
+    // The documentation menu lists Aide/Tamro: its entries open the file listed.
+    openedDocuments.clear();
+    writeFile(QStringLiteral("Aide/Tamro/Guide.pdf"), QByteArray("%PDF-1.4"));
+    QMenu documentation;
+    click(&documentation, QStringLiteral("Aide/Tamro"), QStringLiteral("/Guide.pdf"));
+    EXPECT_EQ(openedDocuments, QStringList{res + QStringLiteral("Aide/Tamro/Guide.pdf")});
 }
 
 TEST_F(ReportDispatchTest, OldTemplatesAndMissingTemplatesAreToldAndShowNothing)

@@ -97,10 +97,13 @@ void waitFor(job::Job& job)
         job.waitForFinished();
 }
 
+constexpr int kLongRun = 50000;
+
 TEST(ThreadPrepareTest, LongPreparationLeavesTheEventLoopRunningAndACancelStopsItWithinAPage)
 {
     db::MemTable rows;
-    fill(rows, 2000);
+    // Long enough that the cancel, sent from the event loop, always arrives before the end.
+    fill(rows, kLongRun);
     Report report;
     report.setTemplate(rowsTemplate(1));
     report.publishDataSet(QStringLiteral("Lignes"), &rows);
@@ -131,7 +134,7 @@ TEST(ThreadPrepareTest, LongPreparationLeavesTheEventLoopRunningAndACancelStopsI
     const int kept = report.preparedReport().pageCount();
     EXPECT_GE(kept, finishedAtCancel);
     EXPECT_LE(kept, finishedAtCancel + 1);
-    EXPECT_LT(kept, 2000);
+    EXPECT_LT(kept, kLongRun);
     EXPECT_EQ(firstText(report.preparedReport().pages().at(kept - 1)), QStringLiteral("Ligne %1").arg(kept));
     EXPECT_EQ(report.reportPageCounts(), std::vector<int>{kept});
 }
