@@ -403,6 +403,11 @@ void TFAM011A::openCategory(int category)
 {
     mCategory = category;
     IBRef->close();
+    // The list is read afresh each time, applied changes or not: what another
+    // administrator committed meanwhile shows (changes left unapplied are lost
+    // with the reload, as the question said).
+    if (trRef->active())
+        trRef->rollback();
     trRef->ensureStarted();
     IBRef->setParam(QStringLiteral("pNUM_CAT_REF_SP"), category);
     IBRef->open();
@@ -428,6 +433,12 @@ void TFAM011A::IBRefBeforePost()
     if (!category->isNull())
         return;
     category->setValue(mCategory);
+    // Rows another administrator committed since the list was read count too.
+    if (GlobalData)
+        mMaxNumRef = std::max(mMaxNumRef,
+                              GlobalData->GetSQLIntResult(QStringLiteral("select max(NUM_REF_SP) from REF_SP "
+                                                                         "where NUM_CAT_REF_SP = :CAT"),
+                                                          {{QStringLiteral("CAT"), mCategory}}));
     // The first row of an empty category opens its own thousand (233000 for category 233).
     mMaxNumRef = mMaxNumRef == 0 ? mCategory * 1000 : mMaxNumRef + 1;
     IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->setValue(mMaxNumRef);
