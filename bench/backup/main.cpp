@@ -11,6 +11,7 @@
 // Targets: the copy within 1.2 times the two command-line steps; the main
 // thread never busy more than 50 ms.
 
+#include "bench/common/quick_mode.h"
 #include "core/framework/UBackupFtp.h"
 #include "core/framework/UOnlineBackupJob.h"
 
@@ -251,13 +252,12 @@ qint64 longestStallDuringARun(const Server& server, const QString& databasePath,
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int databaseMegabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 1024;
-    const int documentMegabytes = argc > 2 ? std::max(0, atoi(argv[2])) : 300;
+    const int databaseMegabytes = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(1024, 1);
+    const int documentMegabytes = argc > 2 ? std::max(0, atoi(argv[2])) : bench::sized(300, 1);
     Server server{qEnvironmentVariable("TAMRO_FB_SERVER"), qEnvironmentVariable("TAMRO_FB_DATA_DIR"),
                   qEnvironmentVariable("TAMRO_FB_ADMIN_USER"), qEnvironmentVariable("TAMRO_FB_ADMIN_PASSWORD")};
     if (server.server.isEmpty() || server.dataFolder.isEmpty()) {
-        std::fprintf(stderr, "no loopback server: start scripts/firebird-server.sh and source its env file\n");
-        return 1;
+        return bench::skipped("no loopback server: start scripts/firebird-server.sh and source its env file");
     }
     QTemporaryDir folder;
     const QString databasePath = server.dataFolder + QStringLiteral("/bench_backup.fdb");
