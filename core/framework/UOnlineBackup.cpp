@@ -125,6 +125,12 @@ void TOnlineBackup::status(const QString& text)
     m_progress.setText(text);
 }
 
+void TOnlineBackup::stopIfAsked() const
+{
+    if (stopRequested())
+        throw job::Cancelled();
+}
+
 bool TOnlineBackup::stopRequested() const
 {
     return m_settings.closing->load() || m_progress.cancelRequested();
@@ -153,11 +159,11 @@ void TOnlineBackup::BackupData()
         status(NoBackupFileText);
         return;
     }
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     const QString archivePath = work.filePath(TBackupRules::archiveName(m_settings.installationId));
     zipArchive(archivePath, copyPath);
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     status(EncipheringText);
     const QString cipheredPath = archivePath + QStringLiteral(".crypt");
@@ -167,7 +173,7 @@ void TOnlineBackup::BackupData()
         return;
     }
     QFile::remove(archivePath);
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     status(SendingText);
     bool sent = false;
@@ -202,7 +208,7 @@ bool TOnlineBackup::copyDatabase(const QString& databasePath, const QString& cop
         m_failureCause = error.message();
         return false;
     }
-    m_progress.checkCancelled();
+    stopIfAsked();
     db::Services local;
     local.setServer(QString());
     local.setParams({QStringLiteral("user_name=") + paramValue(m_settings.adminParams, QStringLiteral("user_name"))});
@@ -249,7 +255,16 @@ void TOnlineBackup::zipArchive(const QString& archivePath, const QString& copyPa
     options.onItemFailure = [this](const QString& path, const QString& error) {
         status(zipFailureText(QFileInfo(path).fileName(), error));
     };
-    crypto::ZipArchive::create(archivePath, paths, options);
+    // The application's closing stops the archive where it is.
+    options.shouldCancel = [this] { return stopRequested(); };
+    try {
+        crypto::ZipArchive::create(archivePath, paths, options);
+    } catch (const crypto::CryptoError&) {
+        QFile::remove(archivePath);
+        if (stopRequested())
+            throw job::Cancelled();
+        throw;
+    }
     // The copy is in the archive now; the disk need not hold both.
     QFile::remove(copyPath);
 }

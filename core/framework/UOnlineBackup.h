@@ -108,6 +108,8 @@ private:
     void zipArchive(const QString& archivePath, const QString& copyPath);
     bool encipher(const QString& archivePath, const QString& cipheredPath);
     bool stopRequested() const;
+    // Between two steps: a cancel request or the application's closing ends the run.
+    void stopIfAsked() const;
     db::Database& attachment();
     QString readParam(const QString& id);
     void writeParam(const QString& id, const QString& value);
