@@ -117,8 +117,12 @@ TEST_F(GroupsTest, ThePermissionsGridOffersNoRowsToAddOrDelete)
     TFAM012F* group = openGroup(3);
     ASSERT_NE(group, nullptr);
     group->show();
+    group->pgGroup->setCurrentWidget(group->tsPermissions);
     QCoreApplication::processEvents();
     EXPECT_EQ(group->GridDroits->findChild<QLabel*>(QStringLiteral("gridHint")), nullptr);
+    // The page, beside the test program for a reviewer to look at.
+    EXPECT_TRUE(group->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("group-permissions.png"))));
 }
 
 TEST_F(GroupsTest, DuplicatingCopiesOnlyTheRightsBothGroupsHave)
