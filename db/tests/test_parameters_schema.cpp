@@ -97,7 +97,9 @@ TEST(ParametersSchema, AnUpgradeAddsTheMissingKeysAndKeepsTheValuesAlreadySet)
         auto database = EmbeddedTestDatabase::connect(path);
         execute(*database,
                 QStringLiteral("delete from APP_SCHEMA_SCRIPT where NOM_SCH in "
-                               "('schema/061-parameters.sql', 'schema/117-contact-parameters.sql')"));
+                               "('schema/061-parameters-and-reference-numbers.sql', 'schema/117-contact-parameters.sql')"));
+        execute(*database, QStringLiteral("drop procedure P_REF_SP_NEW_NUM"));
+        execute(*database, QStringLiteral("drop table REF_SP_NUMERO"));
         execute(*database, QStringLiteral("delete from APP_PARAM"));
         execute(*database,
                 QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM, COMMENT_PARAM) values "
@@ -116,7 +118,7 @@ TEST(ParametersSchema, AnUpgradeAddsTheMissingKeysAndKeepsTheValuesAlreadySet)
     SchemaInstaller tool(SchemaScripts(SchemaScripts::findRootFolder()), account);
     EXPECT_EQ(tool.upgrade(path),
               QStringList(
-                  {QStringLiteral("schema/061-parameters.sql"), QStringLiteral("schema/117-contact-parameters.sql")}));
+                  {QStringLiteral("schema/061-parameters-and-reference-numbers.sql"), QStringLiteral("schema/117-contact-parameters.sql")}));
 
     auto database = EmbeddedTestDatabase::connect(path);
     QSet<QString> expected = documentedKeys();

@@ -10,6 +10,8 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/statement.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
@@ -307,6 +309,27 @@ TEST_F(ReferenceListTest, RowsAnotherAdministratorAddedShowAfterSavingAndAreNumb
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 233003 AND LIBELLE_REF_SP = 'Ici'")), 1);
     window->IBRef->fetchAll();
     EXPECT_EQ(window->IBRef->recordCount(), 4) << "the other administrator's rows show";
+
+    // A number another administrator was handed, his row not yet saved, is not handed again.
+    {
+        auto other = database.connect();
+        db::Transaction transaction(other.get());
+        transaction.setParams(
+            {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        transaction.start();
+        db::Statement reserve(other.get(), &transaction);
+        reserve.prepare(QLatin1String(TFAM011A::NewNumberSql));
+        reserve.setParam(QStringLiteral("P_NUM_CAT"), 233);
+        reserve.setParam(QStringLiteral("P_LOADED"), 0);
+        reserve.execute();
+        ASSERT_TRUE(reserve.fetch());
+        EXPECT_EQ(reserve.value(0).toInt(), 233005);
+        reserve.close();
+        transaction.commit();
+    }
+    addRow(*window, QStringLiteral("Ensuite"));
+    EXPECT_EQ(window->IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger(), 233006);
+    window->IBRef->cancelUpdates();
 
     // Without changes to apply the list is read again all the same.
     insertRef(233005, 233, 0);

@@ -5,7 +5,9 @@
    can change it. A key that is already there keeps its value (an upgraded
    database keeps the settings its administrators made and the backup its
    sequence number); only a missing value, label or comment is filled.
-   db/schema/PARAMETERS.md lists every delivered key. */
+   db/schema/PARAMETERS.md lists every delivered key.
+   Below them, the numbering of new reference rows (REF_SP), which several
+   administrators may add to one category at the same time. */
 
 SET SQL DIALECT 3;
 
@@ -110,6 +112,53 @@ BEGIN
     'Jours entre la date d''émission et la première relance (0 : pas de relance).');
 END^
 
+/* The last number handed out in each category of reference rows, so that two
+   administrators adding rows to one category at the same time never get the
+   same number. */
+CREATE TABLE REF_SP_NUMERO (
+  NUM_CAT     INTEGER NOT NULL,
+  DERNIER_NUM INTEGER NOT NULL,
+  CONSTRAINT PK_REF_SP_NUMERO PRIMARY KEY (NUM_CAT)
+)^
+
+/* The next number of a category: after the last one handed out, the highest
+   committed row and the highest the caller's list holds (P_LOADED); the
+   category's thousand for its first row (233000 for category 233). The
+   reservation is committed at once, whatever the caller does next: a number
+   is handed out once. Called in a read-committed transaction that waits, so
+   that a second caller waits for the first one's reservation and reads it. */
+CREATE PROCEDURE P_REF_SP_NEW_NUM (
+  P_NUM_CAT INTEGER,
+  P_LOADED  INTEGER)
+RETURNS (
+  O_NUM_REF_SP INTEGER)
+AS
+DECLARE LAST_NUM INTEGER;
+BEGIN
+  IN AUTONOMOUS TRANSACTION DO
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM REF_SP_NUMERO WHERE NUM_CAT = :P_NUM_CAT)) THEN
+    BEGIN
+      INSERT INTO REF_SP_NUMERO (NUM_CAT, DERNIER_NUM) VALUES (:P_NUM_CAT, 0);
+      WHEN SQLCODE -803 DO
+        LAST_NUM = NULL; /* made by another caller meanwhile */
+    END
+    /* The row is taken first: a second caller waits here. */
+    UPDATE REF_SP_NUMERO SET DERNIER_NUM = DERNIER_NUM WHERE NUM_CAT = :P_NUM_CAT;
+    SELECT DERNIER_NUM FROM REF_SP_NUMERO WHERE NUM_CAT = :P_NUM_CAT INTO :LAST_NUM;
+    LAST_NUM = MAXVALUE(COALESCE(LAST_NUM, 0),
+                        COALESCE((SELECT MAX(NUM_REF_SP) FROM REF_SP WHERE NUM_CAT_REF_SP = :P_NUM_CAT), 0),
+                        COALESCE(P_LOADED, 0));
+    O_NUM_REF_SP = IIF(LAST_NUM = 0, P_NUM_CAT * 1000, LAST_NUM + 1);
+    UPDATE REF_SP_NUMERO SET DERNIER_NUM = :O_NUM_REF_SP WHERE NUM_CAT = :P_NUM_CAT;
+  END
+  SUSPEND;
+END^
+
 SET TERM ; ^
+
+GRANT SELECT, INSERT, UPDATE ON REF_SP_NUMERO TO PROCEDURE P_REF_SP_NEW_NUM;
+GRANT SELECT ON REF_SP TO PROCEDURE P_REF_SP_NEW_NUM;
+GRANT EXECUTE ON PROCEDURE P_REF_SP_NEW_NUM TO ROLE USERRUO;
 
 COMMIT;
