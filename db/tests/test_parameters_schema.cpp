@@ -95,9 +95,10 @@ TEST(ParametersSchema, AnUpgradeAddsTheMissingKeysAndKeepsTheValuesAlreadySet)
         // An installation from before the parameters were delivered, that
         // already made backups and chose a few settings.
         auto database = EmbeddedTestDatabase::connect(path);
-        execute(*database,
-                QStringLiteral("delete from APP_SCHEMA_SCRIPT where NOM_SCH in "
-                               "('schema/061-parameters-and-reference-numbers.sql', 'schema/117-contact-parameters.sql')"));
+        execute(
+            *database,
+            QStringLiteral("delete from APP_SCHEMA_SCRIPT where NOM_SCH in "
+                           "('schema/061-parameters-and-reference-numbers.sql', 'schema/117-contact-parameters.sql')"));
         execute(*database, QStringLiteral("drop procedure P_REF_SP_NEW_NUM"));
         execute(*database, QStringLiteral("drop table REF_SP_NUMERO"));
         execute(*database, QStringLiteral("delete from APP_PARAM"));
@@ -117,8 +118,8 @@ TEST(ParametersSchema, AnUpgradeAddsTheMissingKeysAndKeepsTheValuesAlreadySet)
     account.user = QStringLiteral("SYSDBA");
     SchemaInstaller tool(SchemaScripts(SchemaScripts::findRootFolder()), account);
     EXPECT_EQ(tool.upgrade(path),
-              QStringList(
-                  {QStringLiteral("schema/061-parameters-and-reference-numbers.sql"), QStringLiteral("schema/117-contact-parameters.sql")}));
+              QStringList({QStringLiteral("schema/061-parameters-and-reference-numbers.sql"),
+                           QStringLiteral("schema/117-contact-parameters.sql")}));
 
     auto database = EmbeddedTestDatabase::connect(path);
     QSet<QString> expected = documentedKeys();
