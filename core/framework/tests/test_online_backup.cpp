@@ -752,10 +752,14 @@ void chownTree(const QString& path, uid_t user, gid_t group)
                       : void(::chown(QFile::encodeName(entry.absoluteFilePath()).constData(), user, group));
 }
 
+// Copies a folder but its lock folder, whose files the running engines hold
+// and change (the child has a lock folder of its own).
 void copyTree(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
     for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir() && entry.fileName() == QLatin1String("lock"))
+            continue;
         const QString target = QDir(to).filePath(entry.fileName());
         if (entry.isDir())
             copyTree(entry.absoluteFilePath(), target);
