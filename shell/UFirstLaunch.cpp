@@ -111,6 +111,14 @@ TFFirstLaunch::TFFirstLaunch(TGlobalFunction& functions, os::IniFile& serverIni,
     });
 }
 
+QString TFFirstLaunch::passwordLengthText()
+{
+    return QStringLiteral("%1 caractères au plus : le mot de passe est enregistré chiffré, et le chiffré doit tenir "
+                          "dans les %2 caractères de la fiche de l'utilisateur.")
+        .arg(TGlobalFunction::longestClearPassword(StoredPasswordWidth))
+        .arg(StoredPasswordWidth);
+}
+
 QLineEdit* TFFirstLaunch::lineEdit(const QString& name, int maxLength)
 {
     auto* edit = own(new QLineEdit(this));
@@ -183,10 +191,15 @@ QWidget* TFFirstLaunch::buildSupervisorPage()
     page->setObjectName(QStringLiteral("tsSuperviseur"));
     edNom = lineEdit(QStringLiteral("edNom"), 50);
     edPnom = lineEdit(QStringLiteral("edPnom"), 30);
-    edPass1 = lineEdit(QStringLiteral("edPass1"), 30);
+    // The password is stored enciphered in PASS_CONS (30 characters), as the
+    // user record stores it: the boxes take what fits there once enciphered.
+    const int longest = TGlobalFunction::longestClearPassword(StoredPasswordWidth);
+    edPass1 = lineEdit(QStringLiteral("edPass1"), longest);
     edPass1->setEchoMode(QLineEdit::Password);
-    edPass2 = lineEdit(QStringLiteral("edPass2"), 30);
+    edPass2 = lineEdit(QStringLiteral("edPass2"), longest);
     edPass2->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* box : {edPass1, edPass2})
+        box->setToolTip(passwordLengthText());
     edMAIL_CONS = lineEdit(QStringLiteral("edMAIL_CONS"), 320);
     edNUM_TEL_CONS = lineEdit(QStringLiteral("edNUM_TEL_CONS"), 30);
 

@@ -75,6 +75,10 @@ public:
     static inline const QString NamesMissingText = QStringLiteral("Veuillez saisir un nom et un prénom.");
     static inline const QString PasswordMissingText = QStringLiteral("Veuillez saisir un mot de passe.");
     static inline const QString PasswordMismatchText = QStringLiteral("Les deux mots de passe ne correspondent pas.");
+    // The width of the stored, enciphered password (PASS_CONS, P_PASS_CONS).
+    static constexpr int StoredPasswordWidth = 30;
+    // The boxes' hint: how long a password may be, and why.
+    static QString passwordLengthText();
     // Followed by the server's reason; the next login makes the missing account.
     static inline const QString AccountNotMadeText =
         QStringLiteral("Votre entreprise et votre compte utilisateur sont enregistrés, mais le serveur de base de "

@@ -68,6 +68,7 @@ void TMainBackup::BackupNow()
 void TMainBackup::startJob()
 {
     m_statusShown = false;
+    m_failure.clear();
     TOnlineBackup::Settings backup = settings();
     // The run checks again the name that was checked here.
     backup.computerName = computerName();
@@ -79,6 +80,7 @@ void TMainBackup::startJob()
                      [this](job::Job::Status status, const QString& error) {
                          if (status == job::Job::Status::Failed)
                              showStatus(error);
+                         backupFinished(status, error);
                      });
     m_main.watchJob(m_job.get());
     m_job->start();
@@ -91,6 +93,7 @@ bool TMainBackup::running() const
 
 void TMainBackup::applicationClosing()
 {
+    m_closing = true;
     if (m_job)
         m_job->applicationClosing();
 }
@@ -114,8 +117,30 @@ void TMainBackup::showStatus(const QString& text)
     }
 }
 
+// The user is told once, with the cause; the button stays with the cause as
+// its hint until the next backup, and a click on it tells the failure again.
+void TMainBackup::backupFinished(job::Job::Status status, const QString& error)
+{
+    // A run the closing stopped is no failure to tell.
+    if (status == job::Job::Status::Cancelled || m_closing)
+        return;
+    const QString failure = status == job::Job::Status::Failed ? FailedText + error : m_job->failureText();
+    if (failure.isEmpty())
+        return;
+    m_failure = failure;
+    if (QToolButton* button = statusButton()) {
+        button->setToolTip(failure);
+        button->show();
+    }
+    ui::messages().warning(failure);
+}
+
 void TMainBackup::btSaveEnCoursClick()
 {
+    if (!m_failure.isEmpty()) {
+        ui::messages().warning(m_failure);
+        return;
+    }
     if (QToolButton* button = statusButton())
         button->hide();
 }

@@ -7,6 +7,8 @@
 
 #include "core/framework/UOnlineBackup.h"
 
+#include "platform/job/job.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -51,11 +53,16 @@ public:
         "barre de notification.");
     static inline const QString AlreadyRunningText =
         QStringLiteral("Une sauvegarde est déjà en cours.\r\n\r\nimpossible d'effectuer l'action demandée.");
+    // Before the error of a run that stopped on an unexpected failure.
+    static inline const QString FailedText = QStringLiteral("La sauvegarde en ligne a échoué : ");
+    // The last run's failure as the user was told it; empty while running or after a success.
+    QString failure() const { return m_failure; }
     static inline const QString CompressingText = QStringLiteral("Compression en cours...");
     static inline const QString DecompressingText = QStringLiteral("Decompression en cours...");
 
 private:
     void startJob();
+    void backupFinished(job::Job::Status status, const QString& error);
     void showStatus(const QString& text);
     void zipProgress(const QString& text, int current, int total);
     QToolButton* statusButton() const;
@@ -64,4 +71,6 @@ private:
     TFMainRUO& m_main;
     std::unique_ptr<TOnlineBackupJob> m_job;
     bool m_statusShown = false;
+    QString m_failure;
+    bool m_closing = false;
 };

@@ -2,6 +2,7 @@
 // 100 follow-up types of 30 items: 21 columns of the type table and 3 table
 // items with 2 columns each. Prints the first, creating run and the median of
 // the idle runs, which read the definitions and the catalogue and execute nothing.
+#include "bench/common/quick_mode.h"
 #include "core/framework/UAttribTableGenerator.h"
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-constexpr int kTypes = 100;
+const int kTypes = bench::sized(100, 3);
 constexpr int kTableItemsPerType = 3;
 constexpr int kColumnsPerType = 21;
 constexpr int kColumnsPerTableItem = 2;
-constexpr int kIdleRuns = 5;
+const int kIdleRuns = bench::sized(5, 1);
 
 const char* const kKinds[] = {"Texte", "Entier", "Flottant", "Date", "Oui/Non", "Conseiller", "Individu"};
 
@@ -97,5 +98,5 @@ int main(int argc, char** argv)
                 kTypes * kTableItemsPerType);
     std::printf("first run: %lld statements in %.0f ms\n", qint64(first.executed.size()), firstMs);
     std::printf("idle run: median %.1f ms of %d (target under 1000 ms)\n", idle[idle.size() / 2], kIdleRuns);
-    return idle[idle.size() / 2] < 1000.0 ? 0 : 2;
+    return idle[idle.size() / 2] < 1000.0 ? 0 : bench::missedTarget(2);
 }

@@ -11,6 +11,7 @@
 // Targets: the copy within 1.2 times the two command-line steps; the main
 // thread never busy more than 50 ms.
 
+#include "bench/common/quick_mode.h"
 #include "core/framework/UBackupFtp.h"
 #include "core/framework/UOnlineBackupJob.h"
 
@@ -152,14 +153,20 @@ double copyAsTheBackupDoes(const Server& server, const QString& databasePath, co
             output.write(chunk);
             ++chunks;
         });
-        std::printf("  stream: %.1f s, %lld chunks of %lld bytes on average\n", timer.elapsed() / 1000.0,
-                    static_cast<long long>(chunks),
+        // The services manager hands the stream over in answers of its own
+        // size, whatever the buffer asked: its rate is the copy's floor.
+        const double streamSeconds = std::max(0.001, timer.elapsed() / 1000.0);
+        std::printf("  stream: %.1f s, %.1f MB/s, %lld chunks of %lld bytes on average\n", streamSeconds,
+                    double(output.size()) / 1048576.0 / streamSeconds, static_cast<long long>(chunks),
                     static_cast<long long>(output.size() / std::max<qint64>(1, chunks)));
     }
+    QElapsedTimer restoreTimer;
+    restoreTimer.start();
     db::Services local;
     local.setParams({QStringLiteral("user_name=SYSDBA")});
     local.attach();
     local.restore(folder + QStringLiteral("/stream.fbk"), folder + QStringLiteral("/stream.fdb"), true);
+    std::printf("  embedded restore: %.1f s\n", restoreTimer.elapsed() / 1000.0);
     const double seconds = timer.elapsed() / 1000.0;
     QFile::remove(folder + QStringLiteral("/stream.fbk"));
     QFile::remove(folder + QStringLiteral("/stream.fdb"));
@@ -223,6 +230,7 @@ qint64 longestStallDuringARun(const Server& server, const QString& databasePath,
     settings.serverName = settings.computerName = QStringLiteral("BENCH");
     settings.resourcesFolder = resources + QLatin1Char('/');
     settings.installationId = QStringLiteral("BENCH");
+    settings.backupHost = QStringLiteral("bench.invalid"); // the folder below stands for it
     settings.filePassPhrase = "BENCHFILES";
     settings.temporaryFolder = folder;
     const QString ftpRoot = folder + QStringLiteral("/ftp");
@@ -243,7 +251,8 @@ qint64 longestStallDuringARun(const Server& server, const QString& databasePath,
     job.exec();
     tick.stop();
     std::printf("whole run: %.1f s, %s\n", timer.elapsed() / 1000.0, qPrintable(job.text()));
-    return longest;
+    // A run that did not go through measured nothing: the benchmark is broken.
+    return job.outcome() == TOnlineBackup::Outcome::Saved ? longest : -1;
 }
 
 } // namespace
@@ -251,13 +260,12 @@ qint64 longestStallDuringARun(const Server& server, const QString& databasePath,
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int databaseMegabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 1024;
-    const int documentMegabytes = argc > 2 ? std::max(0, atoi(argv[2])) : 300;
+    const int databaseMegabytes = argc > 1 ? std::max(1, atoi(argv[1])) : bench::sized(1024, 1);
+    const int documentMegabytes = argc > 2 ? std::max(0, atoi(argv[2])) : bench::sized(300, 1);
     Server server{qEnvironmentVariable("TAMRO_FB_SERVER"), qEnvironmentVariable("TAMRO_FB_DATA_DIR"),
                   qEnvironmentVariable("TAMRO_FB_ADMIN_USER"), qEnvironmentVariable("TAMRO_FB_ADMIN_PASSWORD")};
     if (server.server.isEmpty() || server.dataFolder.isEmpty()) {
-        std::fprintf(stderr, "no loopback server: start scripts/firebird-server.sh and source its env file\n");
-        return 1;
+        return bench::skipped("no loopback server: start scripts/firebird-server.sh and source its env file");
     }
     QTemporaryDir folder;
     const QString databasePath = server.dataFolder + QStringLiteral("/bench_backup.fdb");
@@ -279,11 +287,15 @@ int main(int argc, char** argv)
     std::printf("gbak -b through the services manager + gbak -c: %.1f s\n", commandLine);
     if (commandLine > 0)
         std::printf("ratio %.2f (target at most 1.20)\n", ours / commandLine);
-    std::printf("fbsvcmgr action_backup bkp_file stdout alone: %.1f s\n",
-                streamThroughFbsvcmgr(server, databasePath, folder.path()));
+    const double fbsvcmgr = streamThroughFbsvcmgr(server, databasePath, folder.path());
+    std::printf("fbsvcmgr action_backup bkp_file stdout alone: %.1f s, %.1f MB/s (the service's own stream: the "
+                "copy cannot be faster than this plus a restore)\n",
+                fbsvcmgr, fbsvcmgr > 0 ? databaseMegabytes / fbsvcmgr : 0.0);
     const qint64 stall =
         longestStallDuringARun(server, databasePath, folder.filePath(QStringLiteral("resources")), folder.path());
-    std::printf("longest main-thread stall: %lld ms (target at most 50)\n", static_cast<long long>(stall));
     database.dropDatabase();
+    if (stall < 0)
+        return 1;
+    std::printf("longest main-thread stall: %lld ms (target at most 50)\n", static_cast<long long>(stall));
     return 0;
 }

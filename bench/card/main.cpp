@@ -5,6 +5,7 @@
 // Target: a median under 150 ms, since users open cards all day. Also
 // printed: the first arrival at the details page, which reads the communes.
 // Needs the TAMRO_FB_ variables of the test server (scripts/firebird-server.sh).
+#include "bench/common/quick_mode.h"
 #include "modules/contacts/UAM009C.h"
 
 #include "core/framework/UClassRegistry.h"
@@ -108,11 +109,10 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (!testdb::ServerSettings::fromEnvironment()) {
-        std::printf("No test server: start one with scripts/firebird-server.sh and source its env file.\n");
-        return 1;
+        return bench::skipped("no test server: start one with scripts/firebird-server.sh and source its env file");
     }
-    const int cards = argc > 1 ? std::max(10, atoi(argv[1])) : 200;
-    const int communes = argc > 2 ? std::max(1, atoi(argv[2])) : 35000;
+    const int cards = argc > 1 ? std::max(10, atoi(argv[1])) : bench::sized(200, 10);
+    const int communes = argc > 2 ? std::max(1, atoi(argv[2])) : bench::sized(35000, 100);
 
     testdb::ServerTestDatabase server(testdb::DemoData::With);
     std::unique_ptr<db::Database> database = server.connectAdmin();
@@ -156,5 +156,5 @@ int main(int argc, char* argv[])
                 cards, middle, percentile(times, 0.9), percentile(times, 1.0));
     TFormEnvironment::current().mainWindow = nullptr;
     TFormEnvironment::current().services = nullptr;
-    return middle < 150 ? 0 : 2;
+    return middle < 150 ? 0 : bench::missedTarget(2);
 }

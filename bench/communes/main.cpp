@@ -5,6 +5,7 @@
 // departments, and unknown codes that fall back on their first three
 // characters. Prints the median time of a rebuild. Target: under 20 ms.
 
+#include "bench/common/quick_mode.h"
 #include "modules/contacts/UCommuneLookup.h"
 
 #include "db/testing/committed_statement.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr int kCommunes = 36000;
-constexpr int kDepartments = 96;
-constexpr int kPerDepartment = kCommunes / kDepartments; // 375
+const int kDepartments = bench::sized(96, 2);
+constexpr int kPerDepartment = 375;
+const int kCommunes = kDepartments * kPerDepartment; // 36,000 at full size
 
 double milliseconds(const QElapsedTimer& timer)
 {
@@ -43,12 +44,13 @@ double median(std::vector<double> values)
 // twelfth commune a second code.
 void fill(db::Database& database)
 {
-    testdb::execute(database, QStringLiteral(R"(execute block as
+    testdb::execute(database,
+                    QStringLiteral(R"(execute block as
 declare d integer = 1;
 declare i integer;
 declare insee varchar(5);
 begin
-  while (d <= 96) do
+  while (d <= %1) do
   begin
     i = 0;
     while (i < 375) do
@@ -63,7 +65,8 @@ begin
     end
     d = d + 1;
   end
-end)"));
+end)")
+                        .arg(kDepartments));
     testdb::execute(database, QStringLiteral("update APP_ENTREPRISE set CODE_POSTAL_ENT = '35000'"));
     testdb::execute(database, QStringLiteral("set statistics index IX_REF_COD_POSTAL_CP"));
 }
@@ -91,7 +94,7 @@ int main(int argc, char* argv[])
                                QStringLiteral("13999"), QStringLiteral("56030"), QStringLiteral("22905")};
     lookup.listForPostalCode(codes.first()); // the first run prepares the engine's caches
     std::vector<double> times;
-    const int rounds = 10;
+    const int rounds = bench::sized(10, 1);
     for (int round = 0; round < rounds; ++round) {
         for (const QString& code : codes) {
             QElapsedTimer timer;

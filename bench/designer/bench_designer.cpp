@@ -5,6 +5,7 @@
 // in under 16 ms (median).
 // Run offscreen: QT_QPA_PLATFORM=offscreen bench_designer
 
+#include "bench/common/quick_mode.h"
 #include "platform/report/designer/design_band_item.h"
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/designer/design_view.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kPages = 10;
+const int kPages = bench::sized(10, 1);
 constexpr int kObjectsPerBand = 100;
 
 report::ReportTemplate generatedTemplate()

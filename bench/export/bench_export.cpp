@@ -4,6 +4,7 @@
 // libxlsxwriter loop in the same run. Targets: the xlsx export takes no more
 // than 1/0.7 of the raw loop's time, the CSV export under 1 s.
 
+#include "bench/common/quick_mode.h"
 #include "core/framework/UListExportTable.h"
 #include "core/framework/UListExportWriters.h"
 #include "core/framework/UListExportXlsx.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::sized(100000, 1000);
 constexpr int kColumns = 20;
 
 db::FieldType typeOf(int column)

@@ -4,6 +4,7 @@
 // first page under 50 ms after the open, a page painted in under 8 ms
 // (median), under 300 bytes per fetched row, the jump at most 1.1 times the
 // query's own fetch.
+#include "bench/common/quick_mode.h"
 #include "grid/BMDBGrid.h"
 #include "grid/GridDataLink.h"
 #include "grid/tests/GridTestDatabase.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kJumpRounds = 5;
+const int kJumpRounds = bench::sized(5, 1);
 constexpr int kBlockRows = 4096;
 
 double milliseconds(const QElapsedTimer& timer)
@@ -44,7 +45,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
+    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : bench::sized(1000000, 5000);
     const int scrolledRows = std::min(50000, rowCount);
 
     std::printf("Filling %d rows...\n", rowCount);

@@ -4,6 +4,7 @@
 // it, in the same run, the server's own time to prepare, run and read the
 // search statement with the same number, and the same statement written with
 // STRREPLACE. Target: our time within the statement's own plus 100 ms.
+#include "bench/common/quick_mode.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
 #include "shell/UFormFactoryRuoServices.h"
@@ -92,7 +93,8 @@ void fill(db::Database& database, int rows)
              "ELSE BEGIN "
              "T = SUBSTRING(D FROM 1 FOR 2) || ' ' || SUBSTRING(D FROM 3 FOR 2) || ' ' || SUBSTRING(D FROM 5 FOR 2) "
              "|| ' ' || SUBSTRING(D FROM 7 FOR 2) || ' ' || SUBSTRING(D FROM 9 FOR 2); P = NULL; END "
-             "INSERT INTO GEN_INDIV VALUES (:I, 0, :T, :P, MOD(:I, 2), 'NOM' || :I, 'Prénom' || :I); "
+             "INSERT INTO GEN_INDIV (NUM_INDIV, SEQ_INDIV, NUM_TEL_INDIV, NUM_PORT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
+             "PNOM_INDIV) VALUES (:I, 0, :T, :P, MOD(:I, 2), 'NOM' || :I, 'Prénom' || :I); "
              "I = I + 1; END END")
              .arg(rows));
 }
@@ -122,8 +124,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
-    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : 15;
+    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : bench::sized(200000, 1000);
+    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : bench::sized(15, 3);
     ui::MessageRecorder messages;
 
     TGlobalFunction functions;

@@ -3,6 +3,7 @@
 // Listing stays proportional to the file: doubling the sections about
 // doubles the time.
 
+#include "bench/common/quick_mode.h"
 #include "platform/os/ini_file.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,7 @@ int main()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.ini"));
-    for (int sections = 16000; sections <= 256000; sections *= 2) {
+    for (int sections = 16000; sections <= bench::sized(256000, 16000); sections *= 2) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return 1;

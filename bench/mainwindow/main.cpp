@@ -3,6 +3,7 @@
 // and a demo user's rights for the filtering. The windows are plain MDI
 // windows, so that the figure is the main window's and its tab set's alone.
 
+#include "bench/common/quick_mode.h"
 #include "core/framework/Session.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kWindows = 40;
-constexpr int kRounds = 5;
+const int kWindows = bench::sized(40, 3);
+const int kRounds = bench::sized(5, 1);
 constexpr int kUser = 3;
 
 double milliseconds(const QElapsedTimer& timer)
@@ -40,8 +41,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const auto settings = testdb::ServerSettings::fromEnvironment();
     if (!settings) {
-        std::fprintf(stderr, "no loopback server: start scripts/firebird-server.sh and source its env\n");
-        return 1;
+        return bench::skipped("no loopback server: start scripts/firebird-server.sh and source its env");
     }
     // No box may wait for a user: the start-up that showing the window begins
     // stops at once without a launcher's arguments, and its box is answered.

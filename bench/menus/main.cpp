@@ -3,6 +3,7 @@
 // when the schema has none yet), the data modules attached to it as the
 // server administrator, every domain visible to everyone.
 
+#include "bench/common/quick_mode.h"
 #include "core/framework/Session.h"
 #include "core/framework/UGlobalData.h"
 #include "core/framework/UGlobalFunction.h"
@@ -24,10 +25,10 @@
 
 namespace {
 
-constexpr int kDomains = 20;
+const int kDomains = bench::sized(20, 2);
 constexpr int kAxesPerDomain = 10;
 constexpr int kSchemasPerAxis = 10;
-constexpr int kRounds = 50;
+const int kRounds = bench::sized(50, 2);
 
 void run(db::Database* database, const QString& sql, const QVariantList& params = {})
 {
@@ -95,8 +96,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const auto settings = testdb::ServerSettings::fromEnvironment();
     if (!settings) {
-        std::fprintf(stderr, "no loopback server: start scripts/firebird-server.sh and source its env\n");
-        return 1;
+        return bench::skipped("no loopback server: start scripts/firebird-server.sh and source its env");
     }
     ui::MessageRecorder boxes;
     testdb::ServerTestDatabase database(testdb::DemoData::With);

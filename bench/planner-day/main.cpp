@@ -2,6 +2,7 @@
 // limit) and 1,500 items, a third of them overlapping others. Targets: the
 // rebuild after activating the source under 50 ms, a repaint while scrolling
 // from morning to evening under 16 ms (median).
+#include "bench/common/quick_mode.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
 #include "platform/ui/planner_dataset_source.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int kResources = 12;
 constexpr int kDays = 5;
-constexpr int kItems = 1500;
+const int kItems = bench::sized(1500, 30);
 
 double milliseconds(const QElapsedTimer& timer)
 {

@@ -2,6 +2,7 @@
 // hour a slot), and the month view with 10 items a day. Targets for both: the
 // rebuild after activating the source under 50 ms, a repaint while scrolling
 // under 16 ms (median).
+#include "bench/common/quick_mode.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
 #include "platform/ui/planner_dataset_source.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kResources = 100;
-constexpr int kTimelineItems = 5000;
+const int kTimelineItems = bench::sized(5000, 50);
 
 double milliseconds(const QElapsedTimer& timer)
 {

@@ -4,6 +4,7 @@
 // Targets on the reference machine: those of bench/report, above 100
 // pages/s preparing and 50 exporting.
 
+#include "bench/common/quick_mode.h"
 #include "platform/db/memtable.h"
 #include "platform/report/pdf_exporter.h"
 #include "platform/report/report.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int pageCount = 200;
+const int pageCount = bench::sized(200, 2);
 constexpr int crossRows = 50;
 constexpr int crossColumns = 20;
 constexpr int barcodesPerPage = 40;

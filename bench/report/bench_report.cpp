@@ -7,6 +7,7 @@
 // Targets on the reference machine: above 100 pages/s preparing, 50 exporting;
 // the job at least 0.9 times the calling thread's rate, its first page within 200 ms.
 
+#include "bench/common/quick_mode.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -109,7 +110,7 @@ report::ReportTemplate masterDetail()
     return result;
 }
 
-constexpr int kRounds = 5;
+const int kRounds = bench::sized(5, 1);
 
 struct JobTiming {
     int pages = 0;

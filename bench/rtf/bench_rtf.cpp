@@ -2,6 +2,7 @@
 // (about 2 MB of RTF) and prints the speed of each direction in MB/s.
 // The reader should stay above 20 MB/s.
 
+#include "bench/common/quick_mode.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kParagraphs = 10000;
-constexpr int kRepetitions = 5;
+const int kParagraphs = bench::sized(10000, 100);
+const int kRepetitions = bench::sized(5, 1);
 
 void appendParagraph(QTextCursor& cursor, int index)
 {

@@ -6,6 +6,7 @@
 // labels), and a script reading a table through TIBQuery next to the same C++
 // loop.
 
+#include "bench/common/quick_mode.h"
 #include "bench/script/data_reading.h"
 #include "platform/script/engine.h"
 #include "platform/script/unit.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -71,7 +73,11 @@ Measure runScript(script::Unit& unit, const char* source)
 {
     script::Engine engine(&unit);
     engine.setStepLimit(1'000'000'000);
-    engine.setText(QString::fromUtf8(source));
+    QString text = QString::fromUtf8(source);
+    if (bench::quickMode())
+        text.replace(QStringLiteral("to 9999999 do"), QStringLiteral("to 9999 do"))
+            .replace(QStringLiteral("to 1000000 do"), QStringLiteral("to 1000 do"));
+    engine.setText(text);
     if (!engine.compile()) {
         std::fprintf(stderr, "compile error %s: %s\n", qPrintable(engine.errorPosition()),
                      qPrintable(engine.errorMessage()));
@@ -141,13 +147,18 @@ int main(int argc, char** argv)
                 "appends/s\n",
                 growing.seconds, 1.0 / growing.seconds);
 
-    for (const int count : {5000, 20000, 100000}) {
+    const std::vector<int> labelCounts =
+        bench::quickMode() ? std::vector<int>{500} : std::vector<int>{5000, 20000, 100000};
+    for (const int count : labelCounts) {
         const double seconds = compileCaseLabels(unit, count);
         std::printf("case with %d labels compiled in %.3f s%s\n", count, seconds,
                     count == 100000 ? (seconds < 1.0 ? " (target under 1 s: met)" : " (target under 1 s: MISSED)")
                                     : "");
     }
 
-    const QString path = arguments.value(1, QDir::temp().filePath(QStringLiteral("tamro-bench-script/script.fdb")));
-    return benchscript::measureDataReading(path, arguments.value(2, QStringLiteral("100000")).toInt()) ? 0 : 1;
+    const QString path = arguments.value(
+        1, QDir(bench::dataFolder(QStringLiteral("tamro-bench-script"))).filePath(QStringLiteral("script.fdb")));
+    return benchscript::measureDataReading(path, arguments.value(2, bench::sized<QString>("100000", "1000")).toInt())
+        ? 0
+        : 1;
 }

@@ -2,6 +2,7 @@
 // out to the first page painted in the grid, against the server's own time to
 // prepare, run and fetch the first page of the very same statement in the same
 // run. Target: our part (the difference) under 100 ms median.
+#include "bench/common/quick_mode.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
@@ -103,8 +104,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
-    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : 15;
+    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : bench::sized(200000, 1000);
+    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : bench::sized(15, 3);
 
     std::printf("Filling %d rows...\n", rowCount);
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 // (the three-column "%...%" search reads the whole view, so the statement is
 // the floor), memory bounded by the rows fetched, not by the rows matching.
 // Needs the TAMRO_FB_ variables of the test server (scripts/firebird-server.sh).
+#include "bench/common/quick_mode.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
 #include "core/framework/UFormEnvironment.h"
@@ -123,11 +124,10 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (!testdb::ServerSettings::fromEnvironment()) {
-        std::printf("No test server: start one with scripts/firebird-server.sh and source its env file.\n");
-        return 1;
+        return bench::skipped("no test server: start one with scripts/firebird-server.sh and source its env file");
     }
-    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
-    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : 15;
+    const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : bench::sized(200000, 1000);
+    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : bench::sized(15, 3);
 
     std::printf("Filling %d contacts on the loopback server...\n", rowCount);
     std::fflush(stdout);

@@ -4,6 +4,7 @@
 // and closes itself; the figure is that moment less the start of the Launcher
 // (the fixed waits of the Launcher, the splash and the login are set to 0).
 
+#include "bench/common/quick_mode.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Runs = 7;
+const int Runs = bench::sized(7, 1);
 
 qint64 startedAt(const QString& report)
 {

@@ -2,6 +2,7 @@
 //
 // The table is made again on every run, since the run compresses it in place.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/blob/column_compression.h"
 #include "bench/common/bench_database.h"
 #include "platform/db/database.h"
@@ -112,8 +113,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QString path = arguments.value(1, QDir::temp().filePath("tamro-bench-wyn-compress/compress.fdb"));
-    const int rows = arguments.value(2, QStringLiteral("5000")).toInt();
+    const QString path =
+        arguments.value(1, QDir(bench::dataFolder("tamro-bench-wyn-compress")).filePath("compress.fdb"));
+    const int rows = arguments.value(2, bench::sized<QString>("5000", "50")).toInt();
 
     db::Database database;
     // A count no table holds: the database is made again, since the last run compressed it.

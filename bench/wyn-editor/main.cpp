@@ -1,3 +1,4 @@
+#include "bench/common/quick_mode.h"
 #include "bench/wyn-editor/editor_benchmark.h"
 
 #include <QApplication>
@@ -45,8 +46,8 @@ int main(int argc, char** argv)
 {
     TimedApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QString folder = arguments.value(1, QDir::temp().filePath(QStringLiteral("tamro-bench-wyn-editor")));
-    const int rows = arguments.value(2, QStringLiteral("200000")).toInt();
+    const QString folder = arguments.value(1, bench::dataFolder(QStringLiteral("tamro-bench-wyn-editor")));
+    const int rows = arguments.value(2, bench::sized<QString>("200000", "2000")).toInt();
     const int result = EditorBenchmark(folder, rows).run();
     std::printf("Longest single event on the GUI thread: %lld ms (%s)\n", qlonglong(application.longest),
                 application.longestEvent.toLocal8Bit().constData());

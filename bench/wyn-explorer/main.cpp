@@ -9,6 +9,7 @@
 // its record count (target: under 20 ms). Given a database path, builds the
 // schema there when the file does not exist and reuses it otherwise.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/metadata/metadata_globals.h"
 #include "admintool/metadata/metadata_sql.h"
@@ -178,7 +179,7 @@ int main(int argc, char** argv)
     // turns within each round, so that a busy moment slows all of them alike,
     // and each figure is the best of its rounds. A first round warms the page
     // cache and is not counted.
-    constexpr int rounds = 7;
+    const int rounds = bench::sized(7, 1);
     double bare = 1e9;
     double bareEach = 1e9;
     double first = 1e9;

@@ -1,3 +1,4 @@
+#include "bench/common/quick_mode.h"
 #include "bench/wyn-export/export_benchmark.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
-    const QString path = arguments.value(1, QDir::temp().filePath("tamro-bench-wyn-export/export.fdb"));
-    const int rows = arguments.value(2, "1000000").toInt();
+    const QString path = arguments.value(1, QDir(bench::dataFolder("tamro-bench-wyn-export")).filePath("export.fdb"));
+    const int rows = arguments.value(2, bench::sized<QString>("1000000", "5000")).toInt();
     return ExportBenchmark(path, rows).run();
 }

@@ -6,6 +6,7 @@
 // query). Given a database path, builds the schema there when the file does
 // not exist and reuses it otherwise. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/server/wnd_wyn_grant_man.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
 
     // The machine is shared: the two measures take turns in every round, and
     // the best and the worst round are both shown. A first round warms up.
-    constexpr int rounds = 7;
+    const int rounds = bench::sized(7, 1);
     double bestBare = 1e9, bestWindow = 1e9, worstRatio = 0, bestRatio = 1e9;
     int rows = 0;
     for (int round = 0; round <= rounds; ++round) {

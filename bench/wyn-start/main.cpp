@@ -4,6 +4,7 @@
 // Once with an empty data folder, once with 200 stored connections and a
 // 5 MB history file.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/common/ib_connections.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int Runs = 7;
+const int Runs = bench::sized(7, 1);
 constexpr qint64 HistoryBytes = 5 * 1024 * 1024;
 
 QString dataFolder(const QString& configHome)

@@ -7,6 +7,7 @@
 // bytes). Given a database path, builds the table there when the file does
 // not exist and reuses it otherwise. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/table/table_data_page.h"
 #include "admintool/table/table_data_set.h"
@@ -32,8 +33,8 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
-constexpr int kTargetRow = 50000;
+const int kRows = bench::sized(1000000, 5000);
+const int kTargetRow = bench::sized(50000, 500);
 const QStringList kParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=ISO8859_1")};
 
 void run(db::Database& database, const QString& sql)

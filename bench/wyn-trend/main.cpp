@@ -2,6 +2,7 @@
 // as the performance monitor does once a second for five of them, and prints
 // the time of one repaint. Values are in bytes, past 32 bits.
 
+#include "bench/common/quick_mode.h"
 #include "admintool/server/quorix_trend.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    constexpr int kRounds = 500;
+    const int kRounds = bench::sized(500, 5);
     const struct {
         wyn::TTrendStyle style;
         const char* name;

@@ -3,6 +3,8 @@
 // rights, module switches and the connection's session number. The running
 // application forwards them to the data modules; tests give their own values.
 
+#include "core/framework/UParamValue.h"
+
 #include <QString>
 
 namespace db {
@@ -15,6 +17,12 @@ public:
 
     virtual db::Database* database() = 0;
     virtual QString GetParam(const QString& IDParam) = 0;
+    // The parameter as a whole number; Default when it is absent, empty or
+    // not a whole number (a warning in the log, never an error).
+    int GetParamInt(const QString& IDParam, int Default)
+    {
+        return TParamValue::wholeNumber(IDParam, GetParam(IDParam), Default);
+    }
     // Inserts the parameter when it is missing.
     virtual void SetParam(const QString& IDParam, const QString& ValueParam) = 0;
     // Levels 1 see, 2 modify, 3 delete; for the current user.

@@ -91,6 +91,11 @@ QString TGlobalData::GetParam(const QString& IDParam)
     return functions()->GetParam(IDParam);
 }
 
+int TGlobalData::GetParamInt(const QString& IDParam, int Default)
+{
+    return functions()->GetParamInt(IDParam, Default);
+}
+
 void TGlobalData::SetParam(const QString& IDParam, const QString& ValueParam, const QString& ObsParam)
 {
     functions()->SetParam(IDParam, ValueParam, ObsParam);

@@ -29,6 +29,7 @@ public:
     ~TGlobalData() override;
 
     QString GetParam(const QString& IDParam);
+    int GetParamInt(const QString& IDParam, int Default);
     void SetParam(const QString& IDParam, const QString& ValueParam, const QString& ObsParam = {});
     bool GetOption(const QString& mFieldName);
     void SetOption(const QString& mFieldName, bool mValue);

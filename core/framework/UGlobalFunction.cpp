@@ -1,5 +1,7 @@
 #include "core/framework/UGlobalFunction.h"
 
+#include "core/framework/UParamValue.h"
+
 #include "core/framework/ServerAccountName.h"
 #include "core/framework/Session.h"
 
@@ -259,6 +261,11 @@ QString TGlobalFunction::GetParam(const QString& IDParam)
     return value;
 }
 
+int TGlobalFunction::GetParamInt(const QString& IDParam, int Default)
+{
+    return TParamValue::wholeNumber(IDParam, GetParam(IDParam), Default);
+}
+
 void TGlobalFunction::SetParam(const QString& IDParam, const QString& ValueParam, const QString& ObsParam)
 {
     db::Transaction transaction(DBBrelac);
@@ -506,6 +513,15 @@ void TGlobalFunction::UnLock(const QString& mIDLock, int mNumCons, const QString
 QByteArray TGlobalFunction::EncodedPass(const QByteArray& mPassClear)
 {
     return crypto::PasswordCipher(passwordPassPhrase()).encode(mPassClear);
+}
+
+int TGlobalFunction::longestClearPassword(int storedWidth)
+{
+    const crypto::PasswordCipher measure(QByteArrayLiteral("length"));
+    int longest = 0;
+    while (longest < storedWidth && measure.encode(QByteArray(longest + 1, 'x')).size() <= storedWidth)
+        ++longest;
+    return longest;
 }
 
 QByteArray TGlobalFunction::EncodedPass(const QString& mPassClear)

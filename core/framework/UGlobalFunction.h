@@ -53,6 +53,9 @@ public:
 
     // ---- parameters (APP_PARAM)
     QString GetParam(const QString& IDParam);
+    // The parameter as a whole number; Default when it is absent, empty or
+    // not a whole number (a warning in the log, never an error).
+    int GetParamInt(const QString& IDParam, int Default);
     // An empty ObsParam leaves the label as it is.
     void SetParam(const QString& IDParam, const QString& ValueParam, const QString& ObsParam = {});
 
@@ -90,6 +93,10 @@ public:
     // The text in the workstation's code page (Windows-1252) first.
     QByteArray EncodedPass(const QString& mPassClear);
     QByteArray DecodedPass(const QString& mPassCoded);
+    // The longest clear password whose enciphered form fits a column of
+    // storedWidth characters: the cipher's length follows the clear length
+    // alone, whatever the pass phrase (21 for the 30 characters of PASS_CONS).
+    static int longestClearPassword(int storedWidth);
     // DecodedPass read back as text of the workstation's code page.
     QString DecodedPassText(const QString& mPassCoded);
     bool CryptFile(const QString& mSourceFileName);

@@ -316,10 +316,9 @@ void TFMainLstData::FormShow()
         edSearch->setFocus();
     if (TFormServices* s = services()) {
         optFrappe = s->GetParam(QStringLiteral("OPT_RECH_FRAPPE")) == QStringLiteral("OUI");
-        bool whole = false;
-        const int delay = s->GetParam(QStringLiteral("OPT_TIME_FRAPPE")).trimmed().toInt(&whole);
         // A missing or malformed delay keeps the form's own.
-        tmSearch->setInterval(whole && delay >= 0 ? delay : kDefaultSearchDelay);
+        const int delay = s->GetParamInt(QStringLiteral("OPT_TIME_FRAPPE"), kDefaultSearchDelay);
+        tmSearch->setInterval(delay >= 0 ? delay : kDefaultSearchDelay);
         menuAction(QStringLiteral("acColorUnique"))->setChecked(s->GetOption(QStringLiteral("OPT_LST_COLOR_CONS")));
         menuAction(QStringLiteral("paramSearch"))->setEnabled(s->AllowAccess(QStringLiteral("ADMIN"), 2));
     }

@@ -5,6 +5,7 @@
 #include "core/framework/UMainLstSearch.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/query.h"
+#include "platform/db/sql_lexer.h"
 #include "platform/db/statement.h"
 #include "platform/db/statement_kind.h"
 #include "platform/db/transaction.h"
@@ -48,6 +49,10 @@ TFMainQueryData::TFMainQueryData(QWidget* parent) : TFMainLstData(parent)
     placeParts();
     gridData->OnTitleBtnClick = [this](TCustomMDBGrid*, int, TDBGColumn*) { gridDataTitleBtnClick(QString()); };
     gridData->OnGetBtnParams = nullptr;
+    // The user's statement reads: whatever it calls, nothing of it is ever
+    // written, and the list's refresh has nothing to commit.
+    trData->setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                       QStringLiteral("nowait")});
     SQLFiles = std::make_unique<ui::CodeEditorFiles>(QStringLiteral("Fichier requête SQL (*.sql)|*.sql"),
                                                      QStringLiteral("sql"), this);
 }
@@ -240,9 +245,55 @@ QString TFMainQueryData::refusalMessage(int statementKind)
     }
 }
 
+QString TFMainQueryData::textRefusal(const QString& sql) const
+{
+    const QStringList leading = db::SqlLexer::leadingWords(sql, 2);
+    if (leading.value(0) == u"EXECUTE" && leading.value(1) == u"BLOCK")
+        return ExecuteBlockText;
+    QStringList procedures;
+    {
+        db::Transaction catalogue(QData->database());
+        catalogue.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+        catalogue.start();
+        db::Statement names(QData->database(), &catalogue);
+        names.prepare(QStringLiteral("select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES"));
+        names.execute();
+        while (names.fetch())
+            procedures << names.value(0).toString();
+        names.close();
+        catalogue.commit();
+    }
+    for (const db::SqlToken& token : db::SqlLexer::tokenize(sql)) {
+        QString name;
+        if (token.kind == db::SqlTokenKind::Word)
+            name = sql.mid(token.offset, token.length).toUpper();
+        else if (token.kind == db::SqlTokenKind::QuotedName)
+            name = sql.mid(token.offset + 1, token.length - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        else
+            continue;
+        if (procedures.contains(name) && !allowedProcedures.contains(name))
+            return ProcedureText.arg(name);
+    }
+    return {};
+}
+
+void TFMainQueryData::RefreshData()
+{
+    if (!QData->sqlText().trimmed().isEmpty() && !readsRows()) {
+        if (trData->active())
+            trData->commit();
+        return;
+    }
+    TFMainLstData::RefreshData();
+}
+
 bool TFMainQueryData::readsRows()
 {
     QData->close();
+    if (const QString refused = textRefusal(QData->sqlText()); !refused.isEmpty()) {
+        ui::messages().warning(refused);
+        return false;
+    }
     db::Statement probe(QData->database(), QData->transaction());
     probe.prepare(QData->sqlText());
     const QString refusal = refusalMessage(int(probe.kind()));

@@ -56,6 +56,20 @@ public:
     // Why "Executer" refuses a statement of that kind; empty for one that reads rows.
     static QString refusalMessage(int statementKind);
 
+    // Why "Executer" refuses the statement's text whatever its kind: an
+    // EXECUTE BLOCK (which prepares as a select but may write), or a
+    // procedure that is not among allowedProcedures; empty otherwise.
+    QString textRefusal(const QString& sql) const;
+    static inline const QString ExecuteBlockText =
+        QStringLiteral("Seule une requête de sélection (SELECT) peut être exécutée ici ; un bloc d'instructions "
+                       "(EXECUTE BLOCK) ne l'est pas.");
+    // %1: the procedure's name.
+    static inline const QString ProcedureText =
+        QStringLiteral("La procédure %1 ne fait pas partie des procédures permises dans une requête.");
+    // The selectable procedures a statement may read, upper case: those the
+    // window offers the user to pick (none in the base window).
+    QStringList allowedProcedures;
+
     // The editor's text has changed since the owner last reset this.
     bool Modify = false;
 
@@ -79,6 +93,9 @@ public:
     QToolButton* btRefreshParam;
     QToolButton* btExecute;
     std::unique_ptr<ui::CodeEditorFiles> SQLFiles;
+
+    // The list's refresh runs the user's statement again: only one that reads rows.
+    void RefreshData() override;
 
 protected:
     void FormShow() override;

@@ -97,9 +97,38 @@ QString TOnlineBackup::zipFailureText(const QString& fileName, const QString& er
     return QStringLiteral("Erreur de compression sur le fichier : ") + fileName + QStringLiteral(", Error ") + error;
 }
 
+QString TOnlineBackup::failureText() const
+{
+    switch (m_outcome) {
+    case Outcome::NotOnServer:
+    case Outcome::NoDatabase: return withCause(NoBackupFileText, m_failureCause);
+    case Outcome::EncipheringFailed: return withCause(EncipheringFailedText, m_failureCause);
+    case Outcome::UploadFailed: return withCause(SendingFailedText, m_failureCause);
+    case Outcome::NotRun:
+    case Outcome::Saved: break;
+    }
+    return {};
+}
+
+QString TOnlineBackup::withCause(const QString& text, const QString& cause)
+{
+    if (cause.isEmpty())
+        return text;
+    QString sentence = text;
+    if (sentence.endsWith(QLatin1Char('.')))
+        sentence.chop(1);
+    return sentence + QStringLiteral(" : ") + cause;
+}
+
 void TOnlineBackup::status(const QString& text)
 {
     m_progress.setText(text);
+}
+
+void TOnlineBackup::stopIfAsked() const
+{
+    if (stopRequested())
+        throw job::Cancelled();
 }
 
 bool TOnlineBackup::stopRequested() const
@@ -114,6 +143,7 @@ void TOnlineBackup::BackupData()
     // Nothing is asked of the server on another machine than its own.
     if (!TBackupRules::sameMachine(m_settings.computerName, m_settings.serverName)) {
         m_outcome = Outcome::NotOnServer;
+        m_failureCause = QStringLiteral("ce poste n'est pas le serveur de la base de données");
         status(NoBackupFileText);
         return;
     }
@@ -129,11 +159,11 @@ void TOnlineBackup::BackupData()
         status(NoBackupFileText);
         return;
     }
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     const QString archivePath = work.filePath(TBackupRules::archiveName(m_settings.installationId));
     zipArchive(archivePath, copyPath);
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     status(EncipheringText);
     const QString cipheredPath = archivePath + QStringLiteral(".crypt");
@@ -143,15 +173,16 @@ void TOnlineBackup::BackupData()
         return;
     }
     QFile::remove(archivePath);
-    m_progress.checkCancelled();
+    stopIfAsked();
 
     status(SendingText);
     bool sent = false;
     try {
         sent = UploadFtpBackup(cipheredPath, m_settings.backupHost, BaseFolder, m_settings.backupUser,
                                m_settings.backupPassword);
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& error) {
         sent = false; // BACKUP_SEQUENCE could not be read or written
+        m_failureCause = error.message();
     }
     if (!sent) {
         m_outcome = Outcome::UploadFailed;
@@ -172,11 +203,12 @@ bool TOnlineBackup::copyDatabase(const QString& databasePath, const QString& cop
     const QString backupFile = copyPath + QStringLiteral(".fbk");
     try {
         streamServerBackup(databasePath, backupFile);
-    } catch (const db::DatabaseError&) {
+    } catch (const db::DatabaseError& error) {
         QFile::remove(backupFile);
+        m_failureCause = error.message();
         return false;
     }
-    m_progress.checkCancelled();
+    stopIfAsked();
     db::Services local;
     local.setServer(QString());
     local.setParams({QStringLiteral("user_name=") + paramValue(m_settings.adminParams, QStringLiteral("user_name"))});
@@ -223,20 +255,36 @@ void TOnlineBackup::zipArchive(const QString& archivePath, const QString& copyPa
     options.onItemFailure = [this](const QString& path, const QString& error) {
         status(zipFailureText(QFileInfo(path).fileName(), error));
     };
-    crypto::ZipArchive::create(archivePath, paths, options);
+    // The application's closing stops the archive where it is.
+    options.shouldCancel = [this] { return stopRequested(); };
+    try {
+        crypto::ZipArchive::create(archivePath, paths, options);
+    } catch (const crypto::CryptoError&) {
+        QFile::remove(archivePath);
+        if (stopRequested())
+            throw job::Cancelled();
+        throw;
+    }
     // The copy is in the archive now; the disk need not hold both.
     QFile::remove(copyPath);
 }
 
 bool TOnlineBackup::encipher(const QString& archivePath, const QString& cipheredPath)
 {
-    if (m_settings.filePassPhrase.isEmpty())
-        return false;
-    try {
-        return crypto::FileCipher(m_settings.filePassPhrase).encryptFile(archivePath, cipheredPath);
-    } catch (const crypto::CryptoError&) {
+    if (m_settings.filePassPhrase.isEmpty()) {
+        m_failureCause = NoPassPhraseText;
         return false;
     }
+    try {
+        if (crypto::FileCipher(m_settings.filePassPhrase).encryptFile(archivePath, cipheredPath))
+            return true;
+        m_failureCause = QStringLiteral("l'archive à chiffrer est introuvable ou vide");
+    } catch (const crypto::CryptoError& error) {
+        // A full disk, most often: the system's words say so.
+        m_failureCause = error.message();
+    }
+    QFile::remove(cipheredPath);
+    return false;
 }
 
 bool TOnlineBackup::UploadFtpBackup(const QString& mFileName, const QString& mHost, const QString& mBasePath,
@@ -245,9 +293,15 @@ bool TOnlineBackup::UploadFtpBackup(const QString& mFileName, const QString& mHo
     m_fileSize = QFileInfo(mFileName).size();
     m_lastPercent = -1;
     bool numeric = false;
-    const int sequence = readParam(kSequenceParam).trimmed().toInt(&numeric);
-    if (!numeric)
+    if (mHost.trimmed().isEmpty()) {
+        m_failureCause = NoBackupServerText;
         return false;
+    }
+    const int sequence = readParam(kSequenceParam).trimmed().toInt(&numeric);
+    if (!numeric) {
+        m_failureCause = NoSequenceText;
+        return false;
+    }
 
     net::TransferOptions options = m_settings.transferOptions;
     options.onProgress = [this](qint64 done, qint64) { return ftpBackupWork(done); };
@@ -277,7 +331,10 @@ bool TOnlineBackup::UploadFtpBackup(const QString& mFileName, const QString& mHo
             // An old backup left on the server costs space, not this backup.
         }
         ftp->upload(mFileName, folder + QLatin1Char('/') + fileName + QLatin1Char('.') + QString::number(sequence));
-    } catch (const net::NetError&) {
+    } catch (const net::NetError& error) {
+        m_failureCause = error.kind() == net::NetError::Kind::Cancelled
+            ? QStringLiteral("l'envoi a été interrompu")
+            : QStringLiteral("%1 (serveur %2)").arg(error.message(), mHost);
         return false;
     }
     writeParam(kSequenceParam, QString::number(sequence + 1));

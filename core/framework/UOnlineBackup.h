@@ -64,13 +64,20 @@ public:
     void BackupData();
     // Sends the enciphered archive as "<name>.<BACKUP_SEQUENCE>" into
     // mBasePath/<installation identifier>, after deleting the backups older
-    // than the three before it; false when the connection or the upload fails.
+    // than the three before it; false when the connection or the upload fails
+    // (failureCause says why).
     bool UploadFtpBackup(const QString& mFileName, const QString& mHost, const QString& mBasePath, const QString& mUser,
                          const QString& mPassword);
     // The transfer's progress: the percentage as status; false stops the transfer.
     bool ftpBackupWork(qint64 bytesSent);
 
     Outcome outcome() const { return m_outcome; }
+    // Why a run that was not Saved failed, in French for the user (the
+    // server's or the system's own words where they give them); empty otherwise.
+    QString failureCause() const { return m_failureCause; }
+    // The failure's status text followed by its cause, for the message that
+    // tells the user; empty when the run was not a failure.
+    QString failureText() const;
 
     static inline const QString CompressingText = QStringLiteral("Compression des données...");
     static inline const QString EncipheringText = QStringLiteral("Cryptage des données...");
@@ -79,6 +86,14 @@ public:
     static inline const QString NoBackupFileText = QStringLiteral("Echec de la sauvegarde, fichier backup inexistant");
     static inline const QString EncipheringFailedText = QStringLiteral("Le cryptage des données à échoué.");
     static inline const QString SendingFailedText = QStringLiteral("Echec de l'envoi de la sauvegarde");
+    static inline const QString NoBackupServerText =
+        QStringLiteral("aucun serveur de sauvegarde en ligne n'est défini pour cette installation");
+    static inline const QString NoPassPhraseText =
+        QStringLiteral("la phrase de chiffrement des fichiers n'est pas définie pour cette installation");
+    static inline const QString NoSequenceText =
+        QStringLiteral("le numéro de la prochaine sauvegarde (BACKUP_SEQUENCE) n'est pas un nombre entier");
+    // A failure's status: its text, then its cause.
+    static QString withCause(const QString& text, const QString& cause);
     static inline const QString BaseFolder = QStringLiteral("Tamro");
     // The folders of the resources folder the archive holds, with their sub-folders.
     static const QStringList ArchivedFolders;
@@ -93,6 +108,8 @@ private:
     void zipArchive(const QString& archivePath, const QString& copyPath);
     bool encipher(const QString& archivePath, const QString& cipheredPath);
     bool stopRequested() const;
+    // Between two steps: a cancel request or the application's closing ends the run.
+    void stopIfAsked() const;
     db::Database& attachment();
     QString readParam(const QString& id);
     void writeParam(const QString& id, const QString& value);
@@ -101,6 +118,7 @@ private:
     job::Progress& m_progress;
     std::unique_ptr<db::Database> m_attachment;
     Outcome m_outcome = Outcome::NotRun;
+    QString m_failureCause;
     qint64 m_fileSize = 0;
     int m_lastPercent = -1;
 };

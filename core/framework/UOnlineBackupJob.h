@@ -9,6 +9,9 @@
 
 #include "platform/job/thread_job.h"
 
+#include <QMutex>
+#include <QString>
+
 #include <atomic>
 #include <memory>
 
@@ -21,12 +24,18 @@ public:
     // upload fails; any other step ends the run when it is done.
     void applicationClosing();
     // Once finished.
-    TOnlineBackup::Outcome outcome() const { return m_outcome->load(); }
+    TOnlineBackup::Outcome outcome() const;
+    // Once finished: the failure's text and cause (TOnlineBackup::failureText), empty after a success.
+    QString failureText() const;
 
 private:
-    TOnlineBackupJob(TOnlineBackup::Settings settings, std::shared_ptr<std::atomic<TOnlineBackup::Outcome>> outcome,
-                     QObject* parent);
+    struct Result {
+        mutable QMutex mutex;
+        TOnlineBackup::Outcome outcome = TOnlineBackup::Outcome::NotRun;
+        QString failureText;
+    };
+    TOnlineBackupJob(TOnlineBackup::Settings settings, std::shared_ptr<Result> result, QObject* parent);
 
     std::shared_ptr<std::atomic_bool> m_closing;
-    std::shared_ptr<std::atomic<TOnlineBackup::Outcome>> m_outcome;
+    std::shared_ptr<Result> m_result;
 };

@@ -147,6 +147,9 @@ void TRUOForm::AssoStylerSubComp(ui::ComponentList& components)
         auto* grid = qobject_cast<TBMDBGrid*>(component);
         if (!grid || grid->Options().contains(dgFooters) || grid->findChild<QLabel*>(QStringLiteral("gridHint")))
             return;
+        // A grid whose rows are fixed (it refuses inserts and deletes) offers neither.
+        if (grid->property(TRUOForm::RowsFixedProperty).toBool())
+            return;
         auto* query = qobject_cast<db::Query*>(grid->DataSet());
         if (query && query->updateObject())
             addGridHint(grid);

@@ -74,6 +74,8 @@ public:
 
     // The text of the hint label put on editable grids.
     static QString gridHintText();
+    // A grid with this property true gets no hint: its rows are fixed.
+    static constexpr const char* RowsFixedProperty = "rowsFixed";
 
     QWidget* reportWidget() const override { return const_cast<TRUOForm*>(this); }
     TMainWindowInterface::EtatPath reportSettings() const override;

@@ -200,6 +200,12 @@ void TFAM003A::RefreshBackupList()
     lvSauvegardes->clear();
     QTreeWidgetItem* group = addGroup();
     const InstallationSettings& installation = Session::current().installation;
+    // Without a server there is nothing to ask: the user is told so, not that
+    // a server of no name was not found.
+    if (installation.backupHost.trimmed().isEmpty()) {
+        ui::messages().information(NoServerText);
+        return;
+    }
     const QString folder = TOnlineBackup::BaseFolder + QLatin1Char('/') + installation.backupInstallationId;
     std::vector<net::FtpClient::Entry> entries;
     // The listing runs on a thread of its own while the dialog keeps painting;

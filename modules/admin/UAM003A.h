@@ -36,6 +36,10 @@ public:
     static inline const QString NoBackupYetText = QStringLiteral("Dernière sauvegarde : non effectuée");
     static inline const QString LastBackupText = QStringLiteral("Dernière sauvegarde : ");
     static inline const QString GroupText = QStringLiteral("Sauvegardes...");
+    static inline const QString NoServerText =
+        QStringLiteral("Aucun serveur de sauvegarde en ligne n'est défini pour cette installation : les sauvegardes "
+                       "ne peuvent pas être consultées.\r\n\r\nL'adresse du serveur se règle dans le fichier "
+                       "Tamro_Install.ini de l'installation (section BACKUP, clé Host).");
     static const QString TermsOfUse;
 
     QLabel* lbEntete;

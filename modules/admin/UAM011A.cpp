@@ -14,6 +14,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/job/local_job.h"
@@ -403,6 +404,11 @@ void TFAM011A::openCategory(int category)
 {
     mCategory = category;
     IBRef->close();
+    // The list is read afresh each time, applied changes or not: what another
+    // administrator committed meanwhile shows (changes left unapplied are lost
+    // with the reload, as the question said).
+    if (trRef->active())
+        trRef->rollback();
     trRef->ensureStarted();
     IBRef->setParam(QStringLiteral("pNUM_CAT_REF_SP"), category);
     IBRef->open();
@@ -428,9 +434,33 @@ void TFAM011A::IBRefBeforePost()
     if (!category->isNull())
         return;
     category->setValue(mCategory);
-    // The first row of an empty category opens its own thousand (233000 for category 233).
-    mMaxNumRef = mMaxNumRef == 0 ? mCategory * 1000 : mMaxNumRef + 1;
+    mMaxNumRef = newReferenceNumber(mCategory, mMaxNumRef);
     IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->setValue(mMaxNumRef);
+}
+
+int TFAM011A::newReferenceNumber(int category, int highestLoaded)
+{
+    // The number comes from the database's counter of the category, after
+    // what this list holds and what others committed or were handed: two
+    // administrators adding rows at once never share one. The first row of
+    // an empty category opens its own thousand (233000 for category 233).
+    db::Database* database = TFormKit::runDatabase();
+    db::Transaction reserve(database);
+    reserve.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+    reserve.start();
+    int number = 0;
+    {
+        db::Statement next(database, &reserve);
+        next.prepare(QLatin1String(NewNumberSql));
+        next.setParam(QStringLiteral("P_NUM_CAT"), category);
+        next.setParam(QStringLiteral("P_LOADED"), highestLoaded);
+        next.execute();
+        if (next.fetch())
+            number = next.value(0).toInt();
+        next.close();
+    }
+    reserve.commit();
+    return number;
 }
 
 void TFAM011A::IBRefBeforeEdit()

@@ -69,6 +69,9 @@ public:
     void IBRefAfterOpen();
     void IBRefBeforePost();
     void IBRefBeforeEdit();
+    // The number of a new row of the category, reserved in the database.
+    static int newReferenceNumber(int category, int highestLoaded);
+    static constexpr const char* NewNumberSql = "select O_NUM_REF_SP from P_REF_SP_NEW_NUM(:P_NUM_CAT, :P_LOADED)";
     void IBRefBeforeDelete();
     // Reopens the window's data as after "&Enregistrer": the opening, then the planning page's.
     void reopen();

@@ -30,8 +30,6 @@ const std::pair<const char*, const char*> Columns[] = {
     {"PNOM_CONS", "Prénom"},           {"ONLINE_CONS", "Connecté"},
     {"DATE_ONLINE_CONS", "Date état"}, {"LIB_ANTENNE_CONS", "Site de rattachement"}};
 
-const char* const PasswordColumns[] = {"PASS_CONS", "PASS_RODUV_CONS", "PASS_EXTRANET_CONS", "PASS_INTERNET_CONS"};
-
 bool mayDelete()
 {
     TFormServices* services = TFormKit::services();
@@ -59,12 +57,19 @@ TFAM012B::TFAM012B(QWidget* parent) : TFMainLstData(parent)
         if (db::Field* state = users.findField(QStringLiteral("ONLINE_CONS")))
             state->setDisplayWidth(std::max(state->displayWidth(), int(title.size()) + 2));
     });
-    // The stored passwords come with the row but are nobody's to see: the
-    // list's exports write every visible field.
+    // The list's exports write every visible field under its label: only the
+    // list's own columns are visible, under their titles. The rest of the row
+    // (the five stored passwords among it) is nobody's to export.
     TFormKit::addHandler(QData->events.afterOpen, [](db::DataSet& users) {
-        for (const char* column : PasswordColumns)
-            if (db::Field* password = users.findField(QLatin1String(column)))
-                password->setVisible(false);
+        for (db::Field* field : users.fields()) {
+            bool listed = false;
+            for (const auto& [name, title] : Columns)
+                if (field->fieldName() == QLatin1String(name)) {
+                    listed = true;
+                    field->setDisplayLabel(QString::fromUtf8(title));
+                }
+            field->setVisible(listed);
+        }
     });
     gridData->SetFrozenCols(1);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,

@@ -206,6 +206,8 @@ TFAM012C::TFAM012C(QWidget* parent) : TFMainDetData(parent)
     });
     disconnect(btEnregDet, nullptr, this, nullptr);
     connect(btEnregDet, &QPushButton::clicked, this, [this] { btEnregClick(); });
+    // "Ok" saves and closes; the server account follows at the next synchronisation.
+    btOk->show();
     (new QVBoxLayout(panForm))->addWidget(pgCons);
     resize(760, 560);
 }
@@ -408,7 +410,16 @@ void TFAM012C::buildAgentPage()
     });
     connect(btPhotoClear, &QPushButton::clicked, this, [this] { btPhotoClearClick(); });
     identityForm->addRow(imgPhoto);
-    identityForm->addRow(btPhotoOpen, btPhotoClear);
+    // Two small buttons under the photo, not a clear button the window's width.
+    auto* photoButtons = new QWidget(identity);
+    auto* photoRow = new QHBoxLayout(photoButtons);
+    photoRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : {btPhotoOpen, btPhotoClear}) {
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        photoRow->addWidget(button);
+    }
+    photoRow->addStretch();
+    identityForm->addRow(photoButtons);
     btCreateFromIndiv = kit.button(identity, QStringLiteral("btCreateFromIndiv"),
                                    QStringLiteral("Créer à partir d'un individu"), TFormKit::kNoImage);
     btCreateFromIndiv->hide();
@@ -687,13 +698,7 @@ QLineEdit* TFAM012C::passwordBox(const QString& column) const
 
 int TFAM012C::longestPassword(const QString& column)
 {
-    // The cipher's length follows the clear length alone, whatever the pass phrase.
-    const crypto::PasswordCipher measure(QByteArrayLiteral("length"));
-    const int width = PasswordWidths.value(column);
-    int longest = 0;
-    while (longest < width && measure.encode(QByteArray(longest + 1, 'x')).size() <= width)
-        ++longest;
-    return longest;
+    return TGlobalFunction::longestClearPassword(PasswordWidths.value(column));
 }
 
 int TFAM012C::userNumber() const

@@ -298,6 +298,8 @@ void TFAM012F::buildPermissionsPage()
                            {"MODIF_GROUP_DR", "Modifier"},
                            {"SUPP_GROUP_DR", "Supprimer"},
                            {"LIBELLE_DR", "Description"}});
+    // One row per permission of the application: the grid adds and removes none.
+    GridDroits->setProperty(TRUOForm::RowsFixedProperty, true);
     TDBGGridColumns& columns = GridDroits->Columns();
     // The fitting shares the width in these proportions: the description takes the most.
     const int widths[] = {110, 50, 50, 60, 70, 260};

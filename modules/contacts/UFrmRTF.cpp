@@ -1,5 +1,7 @@
 #include "modules/contacts/UFrmRTF.h"
 
+#include "core/framework/UParamValue.h"
+
 #include "core/framework/UGlobalFunction.h"
 #include "modules/contacts/RulerGeometry.h"
 #include "platform/db/database.h"
@@ -35,6 +37,8 @@ namespace {
 
 constexpr double PointsPerPixel = 0.75;
 constexpr int RulerPageWidth = 718;
+// The size the schema delivers in FONT_SIZE.
+constexpr int kDefaultFontSize = 10;
 
 QString rulerCaption()
 {
@@ -441,11 +445,8 @@ void TFrmRTF::DefineFont()
     const ui::DBRichEdit::ProgramChange settingUp(*RTFEdit);
     const QString name = ReadParam(QStringLiteral("FONT_NAME"));
     const QString sizeText = ReadParam(QStringLiteral("FONT_SIZE"));
-    bool number = false;
-    const int size = sizeText.trimmed().toInt(&number);
-    if (!number)
-        throw std::invalid_argument(
-            QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(sizeText).toStdString());
+    // An unset size is the delivered one, never an error when a letter opens.
+    const int size = TParamValue::wholeNumber(QStringLiteral("FONT_SIZE"), sizeText, kDefaultFontSize);
     cbFont->setCurrentFont(QFont(name));
     cbSize->setCurrentText(QString::number(size));
     QFont font(name);

@@ -15,7 +15,6 @@
 #include "platform/db/query.h"
 #include "platform/db/sql_quoting.h"
 #include "platform/db/transaction.h"
-#include "platform/text/text_error.h"
 #include "platform/ui/component_list.h"
 #include "platform/ui/menu_images.h"
 
@@ -55,15 +54,6 @@ QColor colourOfCode(const QVariant& code)
 {
     const uint value = code.toUInt();
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-int wholeNumber(const QString& text)
-{
-    bool whole = false;
-    const int value = text.trimmed().toInt(&whole);
-    if (!whole)
-        throw text::TextError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
-    return value;
 }
 
 // Each of the three texts compared under the French collation with the same
@@ -185,7 +175,8 @@ void TFrmToolIndiv::Load()
     ApplyAppStyle();
     TFormServices* services = TFormKit::services();
     if (services) {
-        tmSearch->setInterval(wholeNumber(services->GetParam(QStringLiteral("OPT_TIME_FRAPPE"))));
+        // An unset delay is the frame's own, never an error box on every showing.
+        tmSearch->setInterval(services->GetParamInt(QStringLiteral("OPT_TIME_FRAPPE"), kDefaultDelay));
         optRechFrappe = services->GetParam(QStringLiteral("OPT_RECH_FRAPPE")) == QStringLiteral("OUI");
     }
     ui::ComponentList::setTag(this, 1);

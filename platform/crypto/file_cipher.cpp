@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <vector>
 
@@ -30,11 +32,30 @@ qint64 readFully(QFile& file, char* buffer, qint64 size)
     return total;
 }
 
+// Why a write failed, in the words a user understands: the disk that is
+// full is the usual cause, and the file's own error string often says
+// nothing of it ("Unknown error").
+QString writeFailure(int error, const QString& fileString)
+{
+    switch (error) {
+    case ENOSPC: return QStringLiteral("le disque est plein");
+    case EDQUOT: return QStringLiteral("le quota de l'utilisateur sur le disque est atteint");
+    case EFBIG: return QStringLiteral("le fichier dépasse la taille permise");
+    case 0: return fileString;
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
 void writeAll(QFile& target, const std::vector<char>& buffer, qint64 count)
 {
-    if (count > 0 && target.write(buffer.data(), count) != count)
-        throw CryptoError(
-            QStringLiteral("Erreur d'écriture du fichier %1 : %2").arg(target.fileName(), target.errorString()));
+    if (count <= 0)
+        return;
+    errno = 0;
+    if (target.write(buffer.data(), count) != count) {
+        const int error = errno;
+        throw CryptoError(QStringLiteral("Erreur d'écriture du fichier %1 : %2")
+                              .arg(target.fileName(), writeFailure(error, target.errorString())));
+    }
 }
 
 // Three buffers: while one chunk is ciphered the next one is being read and

@@ -135,6 +135,11 @@ void progressThunk(zip_t*, double fraction, void* state)
     (*static_cast<const std::function<void(double)>*>(state))(fraction);
 }
 
+int cancelThunk(zip_t*, void* state)
+{
+    return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0;
+}
+
 // Normalises an entry name and checks it stays below the target folder.
 QString safeTargetPath(const QString& targetRoot, const QString& entryName)
 {
@@ -270,6 +275,9 @@ void ZipArchive::create(const QString& archivePath, const QStringList& paths, co
     if (options.onProgress)
         zip_register_progress_callback_with_state(archive, 0.01, progressThunk, nullptr,
                                                   const_cast<std::function<void(double)>*>(&options.onProgress));
+    if (options.shouldCancel)
+        zip_register_cancel_callback_with_state(archive, cancelThunk, nullptr,
+                                                const_cast<std::function<bool()>*>(&options.shouldCancel));
     if (zip_close(archive) < 0) {
         const QString error = QString::fromUtf8(zip_strerror(archive));
         zip_discard(archive);

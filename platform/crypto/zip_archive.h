@@ -18,6 +18,9 @@ public:
         std::function<void(const QString& path, const QString& error)> onItemFailure;
         // Called with the fraction done while the archive is written.
         std::function<void(double fraction)> onProgress;
+        // Asked while the archive is written: true stops it, and create then
+        // raises CryptoError with no archive left behind.
+        std::function<bool()> shouldCancel;
     };
 
     // Replaces any existing archive. Raises CryptoError on failure.

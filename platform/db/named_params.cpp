@@ -17,10 +17,20 @@ bool definesPsql(const QString& sql)
     return first == u"EXECUTE" && words.value(1) == u"BLOCK";
 }
 
-// :"Name" stays as written: names are matched upper-cased, which a quoted name is not.
-bool isPlainNamedParameter(QStringView source)
+// The name of a :NAME or :"Name" parameter; empty for anything else. A quoted
+// name may hold blanks and doubled quotes; every name is matched without
+// regard to case, the quoted ones too, so that setParam("Ma var") binds :"Ma var".
+QString parameterName(QStringView source)
 {
-    return source.size() > 1 && source.front() == u':' && source.at(1) != u'"';
+    if (source.size() < 2 || source.front() != u':')
+        return {};
+    if (source.at(1) != u'"')
+        return source.mid(1).toString().toUpper();
+    if (source.size() < 4 || source.back() != u'"')
+        return {};
+    QString name = source.mid(2, source.size() - 3).toString();
+    name.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name.toUpper();
 }
 
 } // namespace
@@ -35,10 +45,12 @@ NamedParams NamedParams::parse(const QString& sql)
         const QStringView source = lexer.source(token);
         if (token.kind == SqlTokenKind::Parameter && source == u"?") {
             result.positionNames.emplace_back();
-        } else if (token.kind == SqlTokenKind::Parameter && namesAllowed && isPlainNamedParameter(source)) {
-            result.positionNames.push_back(source.mid(1).toString().toUpper());
-            result.serverSql += u'?';
-            continue;
+        } else if (token.kind == SqlTokenKind::Parameter && namesAllowed) {
+            if (const QString name = parameterName(source); !name.isEmpty()) {
+                result.positionNames.push_back(name);
+                result.serverSql += u'?';
+                continue;
+            }
         }
         result.serverSql += source;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Turns SQL with :NAME parameters into the positional "?" form the server takes,
+// Turns SQL with :NAME and :"Name" parameters into the positional "?" form the server takes,
 // remembering which name fills each position. String literals (q'{...}' ones
 // too), quoted identifiers and comments are copied untouched, so '08:30' and
 // /* a:b */ stay.

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,6 +74,11 @@ QToolButton* RibbonGroup::addMenuButton(const QString& name, const QString& capt
         button->setText(caption);
         button->setIcon(icon);
         button->setPopupMode(QToolButton::InstantPopup);
+        // The style draws the menu's arrow in the bottom right corner, over
+        // the text of a caption as wide as the button: room for it on both
+        // sides keeps the centred text clear of it.
+        const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(Ribbon::plainText(caption)) + 2 * arrow + 8);
     }
     if (!name.isEmpty())
         button->setObjectName(name);

@@ -297,6 +297,35 @@ TEST_F(FirstLaunchTest, WithoutTheAdministratorsFileTheWizardAsksForHisPasswordT
         server->connect(Session::accountPrefix(databaseNumber) + QString::number(user), QStringLiteral("s3cret"), {}));
 }
 
+// The boxes take what the stored form of the password holds once enciphered,
+// as the user record's do: typing more stops at 21 and "Terminer" goes through.
+TEST_F(FirstLaunchTest, ThePasswordBoxesTakeWhatTheStoredFormHoldsAndSayWhy)
+{
+    EXPECT_EQ(TGlobalFunction::longestClearPassword(TFFirstLaunch::StoredPasswordWidth), 21);
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"); // 30 characters
+    const QString kept = typed.left(21);
+    recorder.answers = {ui::MessageAnswer::No};
+    const auto outcome =
+        TFirstLaunchStep::run(*functions, *serverIni, databaseNumber, nullptr, [&](TFFirstLaunch& wizard) {
+            wizard.show();
+            fillToTheEnd(wizard);
+            for (QLineEdit* box : {wizard.edPass1, wizard.edPass2}) {
+                EXPECT_EQ(box->maxLength(), 21);
+                EXPECT_EQ(box->toolTip(), TFFirstLaunch::passwordLengthText());
+                box->selectAll();
+                box->del();
+                type(box, typed);
+                EXPECT_EQ(box->text(), kept);
+            }
+            wizard.btFinish->click();
+            return wizard.result();
+        });
+    ASSERT_EQ(outcome, TFirstLaunchStep::Outcome::Continue) << recorder.lastText().toStdString();
+    EXPECT_TRUE(TFFirstLaunch::passwordLengthText().startsWith(QStringLiteral("21 caractères au plus")));
+    EXPECT_EQ(adminValue(QStringLiteral("select PASS_CONS from GEN_CONSEILLER")).toString(),
+              QString::fromLatin1(functions->EncodedPass(kept)));
+}
+
 TEST_F(FirstLaunchTest, CompletionMakesTheSupervisorAndThenClosesTheWayBehindIt)
 {
     recorder.answers = {ui::MessageAnswer::No}; // the closing question: no automatic updates

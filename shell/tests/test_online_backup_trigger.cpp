@@ -42,6 +42,7 @@ protected:
         backup.settings = [this] {
             TOnlineBackup::Settings settings = TOnlineBackup::Settings::ofSession();
             settings.installationId = QStringLiteral("INST42");
+            settings.backupHost = QStringLiteral("sauvegarde.org");
             settings.temporaryFolder = temporary.path();
             settings.openFtp = ftp.factory();
             return settings;
@@ -168,6 +169,65 @@ TEST_F(OnlineBackupTriggerTest, ABackupRunsWhileTheUserWorksAndShowsItsStatus)
     EXPECT_EQ(ftp.fileNames("Tamro/INST42"), QStringList{"Tamro_Backup_INST42.zip.crypt.4"});
     EXPECT_EQ(param("BACKUP_SEQUENCE"), "5");
     EXPECT_EQ(param("BACKUP_DATE"), QDate::currentDate().toString("dd/MM/yyyy"));
+    statusButton()->click();
+    EXPECT_FALSE(statusButton()->isVisibleTo(window.get()));
+}
+
+// A failed backup is told once, in a message with its cause; its button
+// stays, with the cause as hint, until the next backup.
+TEST_F(OnlineBackupTriggerTest, AFailedBackupIsToldOnceWithItsCauseAndItsButtonStays)
+{
+    struct Case {
+        const char* what;
+        bool refuse;
+        const char* backupHost; // null: the installation's
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the service refuses the connection", true, nullptr, QStringLiteral("Echec de l'envoi de la sauvegarde : ")},
+        {"no backup server set", false, "",
+         QStringLiteral("Echec de l'envoi de la sauvegarde : ") + TOnlineBackup::NoBackupServerText},
+    };
+    const auto settingsOfTheTest = window->backup().settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ftp.refuseConnections = c.refuse;
+        window->backup().settings = [&] {
+            TOnlineBackup::Settings settings = settingsOfTheTest();
+            if (c.backupHost)
+                settings.backupHost = QString::fromLatin1(c.backupHost);
+            return settings;
+        };
+        env.recorder.shown.clear();
+        window->BackupNow();
+        TOnlineBackupJob* job = window->backup().job();
+        ASSERT_NE(job, nullptr);
+        job->waitForFinished();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(job->outcome(), TOnlineBackup::Outcome::UploadFailed);
+        ASSERT_EQ(env.recorder.shown.size(), 2) << shownTexts().join(u'|').toStdString();
+        const ui::MessageRecorder::Shown& told = env.recorder.shown.last();
+        EXPECT_EQ(told.kind, ui::MessageKind::Warning);
+        EXPECT_TRUE(told.text.startsWith(c.expected)) << told.text.toStdString();
+        EXPECT_GT(told.text.size(), QStringLiteral("Echec de l'envoi de la sauvegarde : ").size());
+        if (c.refuse)
+            EXPECT_TRUE(told.text.contains("sauvegarde.org")) << told.text.toStdString();
+        EXPECT_EQ(statusButton()->text(), "Echec de l'envoi de la sauvegarde");
+        EXPECT_EQ(statusButton()->toolTip(), told.text);
+        statusButton()->click();
+        EXPECT_TRUE(statusButton()->isVisibleTo(window.get())) << "the failure stays in sight";
+        EXPECT_EQ(env.recorder.shown.size(), 3) << "a click tells it again";
+    }
+    // The next backup that goes through takes the failure away.
+    ftp.refuseConnections = false;
+    window->backup().settings = settingsOfTheTest;
+    env.recorder.shown.clear();
+    window->BackupNow();
+    window->backup().job()->waitForFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->backup().job()->outcome(), TOnlineBackup::Outcome::Saved);
+    EXPECT_EQ(shownTexts(), QStringList{TMainBackup::StartedText});
+    EXPECT_TRUE(window->backup().failure().isEmpty());
     statusButton()->click();
     EXPECT_FALSE(statusButton()->isVisibleTo(window.get()));
 }

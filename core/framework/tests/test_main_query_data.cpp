@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/db/database_error.h"
+
 #include <gtest/gtest.h>
 
 // A statistical query window as the analysis modules make one: the editor's
@@ -148,6 +150,54 @@ TEST_F(QueryListTest, OnlyAStatementThatReadsRowsIsExecuted)
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT where NOM_CT = 'x' or NUM_CT = 99")),
               0);
     EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from TEST_CONTACT")), 4);
+}
+
+// A block or a selectable procedure prepares as a select but may write: a
+// block is refused, a procedure unless the window allows it, and what runs
+// runs in a read-only transaction, so that nothing is written whatever it calls.
+TEST_F(QueryListTest, BlocksAndProceduresThatMayWriteAreRefusedAndNothingIsEverWritten)
+{
+    database->exec(QStringLiteral("delete from APP_VERROU"));
+    database->exec(QStringLiteral("insert into APP_VERROU (NUM_CONS_VER, ID_VER, SUB_ID_VER, DATE_VER) "
+                                  "values (1, 'GARDE', '', current_timestamp)"));
+    TFTestQueryList* form = openQuery();
+    struct Case {
+        QString sql;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QStringLiteral("execute block returns (x integer) as begin delete from APP_VERROU; x = 1; suspend; end"),
+         TFMainQueryData::ExecuteBlockText},
+        {QStringLiteral("  /* note */ EXECUTE\n BLOCK returns (x integer) as begin x = 1; suspend; end"),
+         TFMainQueryData::ExecuteBlockText},
+        {QStringLiteral("select * from P_APP_GET_VERROU(1, '', 'PRISE')"),
+         TFMainQueryData::ProcedureText.arg(QStringLiteral("P_APP_GET_VERROU"))},
+        {QStringLiteral("select O_NOM_CONS from \"P_APP_GET_VERROU\"(1, '', 'PRISE')"),
+         TFMainQueryData::ProcedureText.arg(QStringLiteral("P_APP_GET_VERROU"))},
+    };
+    for (const Case& c : cases) {
+        environment->messages.shown.clear();
+        form->EditorSQL->setText(c.sql);
+        form->btExecuteClick();
+        ASSERT_EQ(environment->messages.shown.size(), 1) << c.sql.toStdString();
+        EXPECT_EQ(environment->messages.lastText(), c.refusal) << c.sql.toStdString();
+        EXPECT_FALSE(form->QData->active());
+        form->RefreshData();
+    }
+    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'GARDE'")), 1);
+
+    // Allowed, the procedure runs, but its write is the server's to refuse.
+    form->allowedProcedures = {QStringLiteral("P_APP_GET_VERROU")};
+    form->EditorSQL->setText(cases[2].sql);
+    EXPECT_THROW(form->btExecuteClick(), db::DatabaseError);
+    EXPECT_EQ(database->scalar(QStringLiteral("select count(*) from APP_VERROU where ID_VER = 'PRISE'")), 0);
+
+    // A column or a literal named like a procedure is no call.
+    environment->messages.shown.clear();
+    form->EditorSQL->setText(QStringLiteral("select 'P_APP_GET_VERROU' as NOTE from RDB$DATABASE"));
+    form->btExecuteClick();
+    EXPECT_TRUE(environment->messages.shown.isEmpty());
+    EXPECT_TRUE(form->QData->active());
 }
 
 TEST_F(QueryListTest, TheSqlPanelHiddenAtCloseStartsHiddenNextTime)

@@ -20,11 +20,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QTimer>
 
 #include <pwd.h>
+#include <sys/resource.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -363,6 +366,24 @@ TEST_F(OnlineBackupTest, TheInstallationsFolderIsMadeOnItsFirstBackup)
     EXPECT_EQ(paramOf(*database, "BACKUP_SEQUENCE"), "2");
 }
 
+// The delivered database holds the backup's parameters: nothing is written by
+// hand before the first run.
+TEST_F(OnlineBackupTest, ADatabaseAsCreatedIsSentAsItsFirstBackup)
+{
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy();
+    auto database = testdb::EmbeddedTestDatabase::connect(path);
+    EXPECT_EQ(paramOf(*database, "BACKUP_SEQUENCE"), "1");
+    EXPECT_EQ(paramOf(*database, "BACKUP_DATE"), "");
+    RecordedProgress progress;
+    TOnlineBackup backup(settingsFor(path, testdb::EmbeddedTestDatabase::params()), progress);
+    backup.BackupData();
+    EXPECT_EQ(backup.outcome(), TOnlineBackup::Outcome::Saved) << progress.texts.join(u'\n').toStdString();
+    EXPECT_EQ(progress.texts.value(progress.texts.size() - 1), "Sauvegarde terminée");
+    EXPECT_EQ(ftp.fileNames(kRemoteFolder), QStringList{kArchive + ".1"});
+    EXPECT_EQ(paramOf(*database, "BACKUP_SEQUENCE"), "2");
+    EXPECT_EQ(paramOf(*database, "BACKUP_DATE"), QDate::currentDate().toString("dd/MM/yyyy"));
+}
+
 TEST_F(OnlineBackupTest, AnotherComputerAsksNothingOfTheServer)
 {
     RecordedProgress progress;
@@ -433,6 +454,10 @@ TEST_F(OnlineBackupTest, FailedSendingsLeaveTheParametersAndNoFileBehind)
         EXPECT_EQ(backup.outcome(), TOnlineBackup::Outcome::UploadFailed);
         ASSERT_FALSE(progress.texts.isEmpty());
         EXPECT_EQ(progress.texts.last(), "Echec de l'envoi de la sauvegarde");
+        EXPECT_TRUE(backup.failureText().startsWith("Echec de l'envoi de la sauvegarde : "));
+        EXPECT_FALSE(backup.failureCause().isEmpty());
+        if (!c.sequence || c.connections == 0)
+            EXPECT_EQ(backup.failureCause(), TOnlineBackup::NoSequenceText);
         EXPECT_EQ(ftp.connections, c.connections);
         EXPECT_EQ(paramOf(*database, "BACKUP_SEQUENCE"), c.sequence ? c.sequence : "<absent>");
         EXPECT_EQ(paramOf(*database, "BACKUP_DATE"), "01/01/2020");
@@ -452,6 +477,64 @@ TEST_F(OnlineBackupTest, WithoutThePassPhraseNothingIsSent)
     EXPECT_EQ(
         progress.texts,
         QStringList({"Compression des données...", "Cryptage des données...", "Le cryptage des données à échoué."}));
+    EXPECT_EQ(backup.failureText(), "Le cryptage des données à échoué : " + TOnlineBackup::NoPassPhraseText);
+    EXPECT_EQ(ftp.connections, 0);
+    EXPECT_TRUE(temporaryFolderIsEmpty());
+}
+
+// A disk that fills while the archive is enciphered: the process may write
+// no file larger than the plain archive from the moment the encipherment
+// starts, so the enciphered copy cannot be finished, as on a full disk.
+class FileSizeLimitedProgress : public RecordedProgress {
+public:
+    explicit FileSizeLimitedProgress(QString folder) : m_folder(std::move(folder)) {}
+    ~FileSizeLimitedProgress() { lift(); }
+    void setText(const QString& text) override
+    {
+        RecordedProgress::setText(text);
+        if (text == TOnlineBackup::EncipheringText)
+            limitToTheArchive();
+        else
+            lift();
+    }
+
+private:
+    void limitToTheArchive()
+    {
+        qint64 archive = 0;
+        QDirIterator files(m_folder, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            archive = std::max(archive, QFileInfo(files.next()).size());
+        ASSERT_GT(archive, 0);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = rlim_t(archive / 2);
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    void lift()
+    {
+        if (m_limited)
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        m_limited = false;
+    }
+    QString m_folder;
+    rlimit m_saved{};
+    bool m_limited = false;
+};
+
+TEST_F(OnlineBackupTest, AFullDiskWhileEncipheringSaysWhy)
+{
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy();
+    FileSizeLimitedProgress progress(temporary.path());
+    TOnlineBackup backup(settingsFor(path, testdb::EmbeddedTestDatabase::params()), progress);
+    backup.BackupData();
+    EXPECT_EQ(backup.outcome(), TOnlineBackup::Outcome::EncipheringFailed);
+    EXPECT_EQ(progress.texts.last(), TOnlineBackup::EncipheringFailedText) << "the status is the short one";
+    EXPECT_TRUE(backup.failureText().startsWith("Le cryptage des données à échoué : Erreur d'écriture du fichier "))
+        << backup.failureText().toStdString();
+    EXPECT_TRUE(backup.failureText().endsWith(" : le fichier dépasse la taille permise"))
+        << backup.failureText().toStdString();
     EXPECT_EQ(ftp.connections, 0);
     EXPECT_TRUE(temporaryFolderIsEmpty());
 }
@@ -669,6 +752,47 @@ void chownTree(const QString& path, uid_t user, gid_t group)
                       : void(::chown(QFile::encodeName(entry.absoluteFilePath()).constData(), user, group));
 }
 
+// Copies a folder but its lock folder, whose files the running engines hold
+// and change (the child has a lock folder of its own).
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.isDir() && entry.fileName() == QLatin1String("lock"))
+            continue;
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir())
+            copyTree(entry.absoluteFilePath(), target);
+        else
+            ASSERT_TRUE(QFile::copy(entry.absoluteFilePath(), target)) << target.toStdString();
+    }
+}
+
+// What the ordinary account runs, copied into its own folder: the clone and
+// its build may sit in a folder only their owner can enter (a home folder, a
+// folder of mktemp -d). The program, and the tests' Firebird root that its
+// embedded engine reads, with the security database's path made the copy's.
+QString copyForTheChild(const QString& folder, QProcessEnvironment& environment)
+{
+    const QString program =
+        QDir(folder).filePath(QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QDir().mkpath(QFileInfo(program).path());
+    EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString root = qEnvironmentVariable("FIREBIRD");
+    if (!root.isEmpty() && QFileInfo::exists(QDir(root).filePath(QStringLiteral("firebird.conf")))) {
+        const QString copy = QDir(folder).filePath(QStringLiteral("firebird"));
+        copyTree(root, copy);
+        QString configuration =
+            QString::fromUtf8(testfiles::readFile(QDir(copy).filePath(QStringLiteral("firebird.conf"))));
+        configuration.replace(QDir(root).filePath(QStringLiteral("security3.fdb")),
+                              QDir(copy).filePath(QStringLiteral("security3.fdb")));
+        testfiles::writeFile(QDir(copy).filePath(QStringLiteral("firebird.conf")), configuration.toUtf8());
+        environment.insert(QStringLiteral("FIREBIRD"), copy);
+    }
+    return program;
+}
+
 // This program again, as an ordinary account (not the administrator, in no
 // group of the server's), runs the job on a server database that only the
 // server's account can read: the copy is the server's to make.
@@ -692,10 +816,11 @@ TEST_F(OnlineBackupTest, AnOrdinaryAccountBacksUpADatabaseOnlyTheServerCanRead)
     QDir(shared.path()).mkpath("tmp");
     QDir(shared.path()).mkpath("resources/Etats");
     testfiles::writeFile(shared.filePath("resources/Etats/Liste.fr3"), "<report/>");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString program = copyForTheChild(shared.path(), environment);
     chownTree(shared.path(), nobody->pw_uid, nobody->pw_gid);
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kChildFolder, shared.path());
     environment.insert(kChildDatabase, server.connectionString());
     environment.insert("FIREBIRD_LOCK", shared.filePath("lock"));
@@ -704,7 +829,7 @@ TEST_F(OnlineBackupTest, AnOrdinaryAccountBacksUpADatabaseOnlyTheServerCanRead)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start("setpriv",
                 {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                 "--clear-groups", QCoreApplication::applicationFilePath(), "--gtest_also_run_disabled_tests",
+                 "--clear-groups", program, "--gtest_also_run_disabled_tests",
                  "--gtest_filter=OnlineBackupChild.DISABLED_RunsTheJob"});
     ASSERT_TRUE(child.waitForFinished(240000));
     const QString output = QString::fromUtf8(child.readAll());
@@ -741,6 +866,7 @@ TEST(OnlineBackupChild, DISABLED_RunsTheJob)
     settings.serverName = settings.computerName = QStringLiteral("POSTE-SERVEUR");
     settings.resourcesFolder = folder + "/resources/";
     settings.installationId = kId;
+    settings.backupHost = QStringLiteral("sauvegarde.exemple.fr");
     settings.filePassPhrase = kPassPhrase;
     settings.temporaryFolder = folder + "/tmp";
     settings.openFtp = ftp.factory();

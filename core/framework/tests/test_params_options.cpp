@@ -71,6 +71,30 @@ TEST_F(ParamsTest, GetParamUpperCasesOnlyTheExactLowerCaseYesNoWords)
     EXPECT_EQ(data->GetParam(QStringLiteral("TEST_NULL")), QString());
 }
 
+// A parameter read as a number takes its reader's default when it is absent,
+// empty or not a whole number: no conversion error reaches the user.
+TEST_F(ParamsTest, GetParamIntTakesTheDefaultForAnAbsentEmptyOrMalformedValue)
+{
+    struct Case {
+        const char* stored; // null: no row; "<null>": a row without value
+        int expected;
+    };
+    const Case cases[] = {{nullptr, 600}, {"<null>", 600}, {"", 600},      {"   ", 600}, {"abc", 600},
+                          {"12.5", 600},  {"250", 250},    {" 250 ", 250}, {"-3", -3},   {"0", 0}};
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString key = QStringLiteral("TEST_INT_%1").arg(index++);
+        if (c.stored && QByteArray(c.stored) == "<null>")
+            execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM) values (?)"), {key});
+        else if (c.stored)
+            execute(path, QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM) values (?, ?)"),
+                    {key, QString::fromUtf8(c.stored)});
+        EXPECT_EQ(data->GetParamInt(key, 600), c.expected) << (c.stored ? c.stored : "<no row>");
+        EXPECT_EQ(functions->GetParamInt(key, 600), c.expected) << (c.stored ? c.stored : "<no row>");
+    }
+    EXPECT_EQ(data->GetParamInt(QStringLiteral("OPT_TIME_FRAPPE"), 1), 600) << "the delivered value";
+}
+
 TEST_F(ParamsTest, KeysAndValuesAreBoundNotSpliced)
 {
     const QString hostileKey = QStringLiteral("X' or '1'='1");
@@ -165,6 +189,8 @@ protected:
     void SetUp() override
     {
         ParamsTest::SetUp();
+        // The form's keys as this test wants them, in place of the delivered ones.
+        execute(path, QStringLiteral("delete from APP_PARAM"));
         execute(path,
                 QStringLiteral("insert into APP_PARAM (ID_PARAM, VALUE_PARAM, COMMENT_PARAM) values "
                                "('FTP_HOST', 'ftp.example.invalid', 'Serveur FTP')"));

@@ -171,6 +171,22 @@ TEST_F(BackupSettingsTest, AServerThatCannotBeReachedIsTheApplicationsError)
     EXPECT_EQ(window->lvSauvegardes->topLevelItem(0)->childCount(), 0);
 }
 
+TEST_F(BackupSettingsTest, WithoutABackupServerTheConsultationSaysNoneIsSet)
+{
+    for (const QString& host : {QString(), QStringLiteral("  ")}) {
+        Session::current().installation.backupHost = host;
+        environment.messages.shown.clear();
+        auto window = shownWindow();
+        window->pgSauvegarde->setCurrentWidget(window->tsConsultation);
+        ASSERT_EQ(environment.messages.shown.size(), 1);
+        EXPECT_EQ(environment.messages.shown.first().text, TFAM003A::NoServerText);
+        EXPECT_EQ(environment.messages.shown.first().kind, ui::MessageKind::Information);
+        EXPECT_EQ(ftp.connections, 0);
+        ASSERT_EQ(window->lvSauvegardes->topLevelItemCount(), 1);
+        EXPECT_EQ(window->lvSauvegardes->topLevelItem(0)->childCount(), 0);
+    }
+}
+
 TEST_F(BackupSettingsTest, AListingWithoutAnswerStopsOnItsWindowsCancelWithoutAnError)
 {
     ftp.addFolder("Tamro");

@@ -110,6 +110,21 @@ TEST_F(GroupsTest, ClickingATitleSwitchesTheWholeColumnFromItsFirstRow)
     EXPECT_EQ(flags(3, "MODIF_GROUP_DR", 0), rights()) << "only the clicked column";
 }
 
+// The permissions are one row per right of the application: the grid says
+// nothing of adding or deleting rows, which it refuses.
+TEST_F(GroupsTest, ThePermissionsGridOffersNoRowsToAddOrDelete)
+{
+    TFAM012F* group = openGroup(3);
+    ASSERT_NE(group, nullptr);
+    group->show();
+    group->pgGroup->setCurrentWidget(group->tsPermissions);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group->GridDroits->findChild<QLabel*>(QStringLiteral("gridHint")), nullptr);
+    // The page, beside the test program for a reviewer to look at.
+    EXPECT_TRUE(group->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("group-permissions.png"))));
+}
+
 TEST_F(GroupsTest, DuplicatingCopiesOnlyTheRightsBothGroupsHave)
 {
     database.exec(

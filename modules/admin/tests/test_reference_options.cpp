@@ -10,9 +10,12 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/db/statement.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTreeWidget>
@@ -140,6 +143,83 @@ TEST_F(ReferenceOptionsTest, CancellingLeavesTheModuleSwitchesAsTheyWere)
     EXPECT_EQ(environment.main->hideMenusCalls, 0);
 }
 
+// The window on the parameters exactly as the schema delivers them: every
+// option and planning control is there, with the delivered value, and a
+// change is saved.
+class DeliveredOptionsTest : public ::testing::Test {
+protected:
+    DeliveredOptionsTest() { formtest::ensureApplication(); }
+
+    formtest::FormTestDatabase database;
+    formtest::FormEnvironment environment{database.connection.get()};
+    std::unique_ptr<TGlobalFunction> functions = frameworktest::connectedFunctions(database.path);
+    TGlobalData data{functions.get()};
+};
+
+TEST_F(DeliveredOptionsTest, EveryOptionIsShownWithItsDeliveredValueAndSaved)
+{
+    struct Case {
+        const char* key;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"FONT_NAME", "Arial"},
+        {"FONT_SIZE", "10"},
+        {"ETH_PROXY_HOST", ""},
+        {"ETH_ALERT_MAIL", "NON"},
+        {"ETH_SMTP_HOST", ""},
+        {"ETH_SMTP_PORT", "25"},
+        {"ETH_SMTP_USER", ""},
+        {"ETH_SMTP_PASS", ""},
+        {"ENV_CITRIX", "NON"},
+        {"OPT_ENREG_REG", "NON"},
+        {"OPT_RECH_FRAPPE", "NON"},
+        {"OPT_TIME_FRAPPE", "600"},
+        {"OPT_REFRESH_LISTE", "NON"},
+        {"VALIDATION_INDIV", "NON"},
+        {"FTP_ACTIF", "NON"},
+        {"FTP_HOST", ""},
+        {"FTP_BASE", ""},
+        {"FTP_USER", ""},
+        {"FTP_PASS", ""},
+        {"OPT_MAJ_AUTO", "NON"},
+        {"PLAN_AM_DEBUT", "08:30"},
+        {"PLAN_AM_FIN", "12:00"},
+        {"PLAN_PM_DEBUT", "13:30"},
+        {"PLAN_PM_FIN", "17:30"},
+        {"PLAN_DATE_LOCK", "01/01/2000"},
+        {"BLOQUE_FRAIS", "NON"},
+        {"PLAN_ACT_DEFAULT", "920001"},
+        {"PLAN_LABEL_PRGI", "PRG I"},
+        {"PLAN_LABEL_PRGII", "PRG II"},
+    };
+    auto window = std::make_unique<TFAM011A>();
+    window->show();
+    window->pgRef->setCurrentWidget(window->tsOptions);
+    for (QToolButton* panel : window->optionPanels())
+        panel->setChecked(true);
+    for (const Case& c : cases) {
+        QWidget* control = window->optionControl(QLatin1String(c.key));
+        ASSERT_NE(control, nullptr) << c.key;
+        EXPECT_FALSE(control->isHidden()) << c.key << " is delivered, so it is shown";
+        QString shown;
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            shown = combo->currentText();
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            shown = edit->text();
+        else if (auto* date = qobject_cast<QDateEdit*>(control))
+            shown = date->date().toString(QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(shown, QLatin1String(c.shown)) << c.key;
+        EXPECT_FALSE(control->toolTip().isEmpty()) << c.key << " has its comment as hint";
+    }
+    qobject_cast<QLineEdit*>(window->optionControl(QStringLiteral("FTP_HOST")))->setText(QStringLiteral("ftp.org"));
+    qobject_cast<QComboBox*>(window->optionControl(QStringLiteral("OPT_RECH_FRAPPE")))->setCurrentIndex(0);
+    window->btOK->click();
+    EXPECT_EQ(data.GetParam(QStringLiteral("FTP_HOST")), QStringLiteral("ftp.org"));
+    EXPECT_EQ(data.GetParam(QStringLiteral("OPT_RECH_FRAPPE")), QStringLiteral("OUI"));
+    EXPECT_EQ(data.GetParam(QStringLiteral("PLAN_DATE_LOCK")), QStringLiteral("01.01.2000"));
+}
+
 TEST_F(ReferenceOptionsTest, LiftingTheExceptionsClearsEveryUsersLockDate)
 {
     database.exec(QStringLiteral("UPDATE GEN_CONSEILLER SET DATE_PLAN_LOCK_CONS = '2026-03-05'"));
@@ -202,6 +282,60 @@ TEST_F(ReferenceListTest, ANewRowFollowsTheHighestNumberLoadedEvenAfterADeletion
     addRow(*window, QStringLiteral("Nouveau"));
     window->btOK->click();
     EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 101008 AND LIBELLE_REF_SP = 'Nouveau'")), 1);
+}
+
+// Another administrator adds rows while the list is open: a new row here
+// takes the number after theirs, and "Enregistrer les modifications" shows
+// them beside it.
+TEST_F(ReferenceListTest, RowsAnotherAdministratorAddedShowAfterSavingAndAreNumberedAfter)
+{
+    database.exec(QStringLiteral("DELETE FROM REF_SP WHERE NUM_CAT_REF_SP = 233"));
+    insertRef(233001, 233, 0);
+    auto window = shownWindow();
+    window->pgRef->setCurrentWidget(window->tsRef);
+    const QList<QTreeWidgetItem*> found = window->TreeRef->findItems(QStringLiteral("Types de mouvements de stock"),
+                                                                     Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    window->TreeRef->setCurrentItem(found.first());
+    window->TreeRefClick();
+    ASSERT_EQ(window->IBRef->recordCount(), 1);
+
+    insertRef(233002, 233, 0); // the other administrator's, committed
+    addRow(*window, QStringLiteral("Ici"));
+    EXPECT_EQ(window->IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger(), 233003);
+    insertRef(233004, 233, 0);
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->btEnreg->click();
+    EXPECT_EQ(refCount(QStringLiteral("NUM_REF_SP = 233003 AND LIBELLE_REF_SP = 'Ici'")), 1);
+    window->IBRef->fetchAll();
+    EXPECT_EQ(window->IBRef->recordCount(), 4) << "the other administrator's rows show";
+
+    // A number another administrator was handed, his row not yet saved, is not handed again.
+    {
+        auto other = database.connect();
+        db::Transaction transaction(other.get());
+        transaction.setParams(
+            {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("wait")});
+        transaction.start();
+        db::Statement reserve(other.get(), &transaction);
+        reserve.prepare(QLatin1String(TFAM011A::NewNumberSql));
+        reserve.setParam(QStringLiteral("P_NUM_CAT"), 233);
+        reserve.setParam(QStringLiteral("P_LOADED"), 0);
+        reserve.execute();
+        ASSERT_TRUE(reserve.fetch());
+        EXPECT_EQ(reserve.value(0).toInt(), 233005);
+        reserve.close();
+        transaction.commit();
+    }
+    addRow(*window, QStringLiteral("Ensuite"));
+    EXPECT_EQ(window->IBRef->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger(), 233006);
+    window->IBRef->cancelUpdates();
+
+    // Without changes to apply the list is read again all the same.
+    insertRef(233005, 233, 0);
+    window->btEnreg->click();
+    window->IBRef->fetchAll();
+    EXPECT_EQ(window->IBRef->recordCount(), 5);
 }
 
 TEST_F(ReferenceListTest, ALockedRowKeepsItsLabelAndStaysWhileAnUnlockedOneIsDeleted)

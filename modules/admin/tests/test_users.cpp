@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -169,6 +170,38 @@ TEST_F(UsersTest, ARecordAnotherUserHoldsOffersNoButtonThatWrites)
     otherWorkstation.UnLock(QStringLiteral("AM012C2"), QString());
 }
 
+TEST_F(UsersTest, ThePhotoButtonsStaySmallUnderThePhoto)
+{
+    TFAM012C* user = openUser(2);
+    ASSERT_NE(user, nullptr);
+    user->resize(1200, 800);
+    user->show();
+    QCoreApplication::processEvents();
+    for (QPushButton* button : {user->btPhotoOpen, user->btPhotoClear}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_LT(button->width(), 60) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(user->btPhotoClear->text(), QStringLiteral("X"));
+}
+
+TEST_F(UsersTest, OkIsShownBesideEnregistrerAndSavesAndCloses)
+{
+    TFAM012C* user = openUser(2);
+    ASSERT_NE(user, nullptr);
+    user->show();
+    EXPECT_TRUE(user->btOk->isVisible());
+    EXPECT_EQ(user->btOk->text(), QStringLiteral("&Ok"));
+    EXPECT_TRUE(user->btEnregDet->isVisible());
+    user->QDetail->edit();
+    user->QDetail->fieldByName(QStringLiteral("FONCTION_CONS"))->setValue(QStringLiteral("Technicien"));
+    QPointer<TFAM012C> window(user);
+    user->btOk->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(text(QStringLiteral("SELECT FONCTION_CONS FROM GEN_CONSEILLER WHERE NUM_CONS = 2")),
+              QStringLiteral("Technicien"));
+    EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the record closes";
+}
+
 TEST_F(UsersTest, ANewUserWithoutAccountIsNamedAfterTheDatabaseAndHisNumber)
 {
     Session::current().databaseNumber = 3;
@@ -297,9 +330,36 @@ TEST_F(UsersTest, TheListsExportLeavesTheStoredPasswordsOut)
     QStringList titles;
     for (const TListExportColumn& column : table.columns)
         titles << column.title;
-    ASSERT_TRUE(titles.contains(QStringLiteral("NOM_CONS"))) << titles.join(u',').toStdString();
+    ASSERT_TRUE(titles.contains(QStringLiteral("Nom"))) << titles.join(u',').toStdString();
     for (const QString& password : TFAM012C::PasswordColumns)
         EXPECT_FALSE(titles.contains(password)) << password.toStdString();
+    for (const auto& row : table.rows)
+        for (const TListExportCell& cell : row)
+            EXPECT_NE(cell.text, stored);
+    environment.main->hide();
+}
+
+// The export writes what the list shows, under the list's titles: never a
+// password, whatever column of the row holds one.
+TEST_F(UsersTest, TheListsExportWritesItsVisibleColumnsUnderTheirTitles)
+{
+    const QString stored = QString::fromLatin1(GlobalFunction->EncodedPass(QStringLiteral("mosu")));
+    frameworktest::execute(
+        database.path, QStringLiteral("UPDATE GEN_CONSEILLER SET SYNCML_MDP_CONS = ? WHERE NUM_CONS = 2"), {stored});
+    TFAM012B* list = openList();
+    ASSERT_NE(list, nullptr);
+    const TListExportTable table = TListExportTable::read(*list->QData, list->windowTitle(), nullptr);
+    QStringList titles;
+    for (const TListExportColumn& column : table.columns)
+        titles << column.title;
+    QStringList shown;
+    for (int i = 0; i < list->gridData->Columns().Count(); ++i)
+        shown << list->gridData->Columns()[i]->Title()->Caption();
+    EXPECT_EQ(titles, shown);
+    EXPECT_EQ(
+        titles,
+        QStringList({QStringLiteral("N°RUO Cons."), QStringLiteral("Nom"), QStringLiteral("Prénom"),
+                     QStringLiteral("Connecté"), QStringLiteral("Date état"), QStringLiteral("Site de rattachement")}));
     for (const auto& row : table.rows)
         for (const TListExportCell& cell : row)
             EXPECT_NE(cell.text, stored);

@@ -183,17 +183,27 @@ TEST_F(FrmToolIndivTest, WithSearchAsYouTypeOnEveryKeyRestartsTheDelay)
     EXPECT_TRUE(frame->tmSearch->isActive());
 }
 
-TEST_F(FrmToolIndivTest, AMalformedDelayStopsTheLoadingAfterTheFirstListAndTheNextShowingLoads)
+// The delay is no reason to stop the panel: an absent, empty or malformed
+// one is the frame's own 600 ms, and the list loads all the same.
+TEST_F(FrmToolIndivTest, AnAbsentEmptyOrMalformedDelayTakesTheFramesOwnAndTheListLoads)
 {
-    services.params[QStringLiteral("OPT_TIME_FRAPPE")] = QStringLiteral("abc");
-    EXPECT_THROW(frame->Load(), text::TextError);
-    EXPECT_EQ(numbersShown().size(), 5);
-    EXPECT_EQ(ui::ComponentList::tagOf(frame.get()), 0);
-    services.params[QStringLiteral("OPT_TIME_FRAPPE")] = QStringLiteral("400");
-    frame->Load();
-    EXPECT_EQ(frame->tmSearch->interval(), 400);
-    EXPECT_TRUE(frame->optRechFrappe);
-    EXPECT_EQ(ui::ComponentList::tagOf(frame.get()), 1);
+    struct Case {
+        const char* stored; // null: no such parameter
+        int interval;
+    };
+    const Case cases[] = {{nullptr, 600}, {"", 600}, {"  ", 600}, {"abc", 600}, {"12.5", 600}, {" 400 ", 400}};
+    for (const Case& c : cases) {
+        if (c.stored)
+            services.params[QStringLiteral("OPT_TIME_FRAPPE")] = QLatin1String(c.stored);
+        else
+            services.params.remove(QStringLiteral("OPT_TIME_FRAPPE"));
+        ui::ComponentList::setTag(frame.get(), 0);
+        EXPECT_NO_THROW(frame->Load()) << (c.stored ? c.stored : "<absent>");
+        EXPECT_EQ(frame->tmSearch->interval(), c.interval) << (c.stored ? c.stored : "<absent>");
+        EXPECT_EQ(numbersShown().size(), 5);
+        EXPECT_TRUE(frame->optRechFrappe);
+        EXPECT_EQ(ui::ComponentList::tagOf(frame.get()), 1);
+    }
 }
 
 TEST_F(FrmToolIndivTest, ARowCommittedByAnotherAttachmentAppearsAfterTheRefresh)

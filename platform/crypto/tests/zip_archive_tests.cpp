@@ -51,6 +51,31 @@ TEST(ZipArchive, FilesUnderTheirNamesFoldersRecursively)
     EXPECT_EQ(readFile(target + "/Etats/sub/b.fr3"), QByteArray("report b"));
 }
 
+// A cancel asked while the archive is written stops it: no archive is left.
+TEST(ZipArchive, ACancelStopsTheWritingAndLeavesNoArchive)
+{
+    QTemporaryDir folder;
+    for (int index = 0; index < 8; ++index)
+        writeFile(folder.filePath(QStringLiteral("src/file-%1.txt").arg(index)),
+                  QByteArray(1 << 20, char('a' + index)));
+    const QString archive = folder.filePath("out.zip");
+    int asked = 0;
+    double lastFraction = 0;
+    crypto::ZipArchive::Options options;
+    options.onProgress = [&](double fraction) { lastFraction = fraction; };
+    options.shouldCancel = [&] { return ++asked > 2; };
+    EXPECT_THROW(crypto::ZipArchive::create(archive, {folder.filePath("src")}, options), crypto::CryptoError);
+    EXPECT_GT(asked, 2);
+    EXPECT_LT(lastFraction, 1.0);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(QDir(folder.path()).entryList({"out.zip*"}, QDir::Files | QDir::Hidden), QStringList())
+        << "nor a half-written one";
+
+    options.shouldCancel = [] { return false; };
+    crypto::ZipArchive::create(archive, {folder.filePath("src")}, options);
+    EXPECT_EQ(crypto::ZipArchive::entryNames(archive).size(), 9);
+}
+
 TEST(ZipArchive, UnreadableFileReportedAndLeftOut)
 {
     QTemporaryDir folder;

@@ -69,6 +69,12 @@ TEST(NamedParams, NamesBecomePositionsOutsideLiteralsAndComments)
          "execute block (X integer = ?) as begin :X = 1; end",
          {""}},
         {"select 'unterminated :A", "select 'unterminated :A", {}},
+        {"select * from T where A = :\"Ma var\" and B = :\"x\"\"y\" and C = :c",
+         "select * from T where A = ? and B = ? and C = ?",
+         {"MA VAR", "X\"Y", "C"}},
+        {"execute block as declare \"v\" integer; begin :\"v\" = 1; end",
+         "execute block as declare \"v\" integer; begin :\"v\" = 1; end",
+         {}},
     };
     for (const Case& item : cases) {
         const NamedParams parsed = NamedParams::parse(item.sql);
@@ -98,6 +104,23 @@ TEST(Statement, NamedParametersBesideLiteralsContainingColons)
     EXPECT_EQ(select->value(1).toString(), QStringLiteral("rendez-vous à 10:15"));
     EXPECT_FALSE(select->fetch());
     EXPECT_THROW(select->setParam("NOPE", 1), DatabaseError);
+}
+
+// A parameter written with a quoted name is bound by that name.
+TEST(Statement, AQuotedParameterNameIsBoundByItsName)
+{
+    Fixture f;
+    f.temp.execute({"create table QUOTED_T (ID integer, NOTE varchar(40))"});
+    auto insert = f.statement("insert into QUOTED_T (ID, NOTE) values (:\"Numéro\", :\"La note\")");
+    EXPECT_EQ(insert->paramNames(), (QStringList{"NUMÉRO", "LA NOTE"}));
+    insert->setParam("Numéro", 3);
+    insert->setParam("La note", "écrite");
+    insert->execute();
+    auto select = f.statement("select NOTE from QUOTED_T where ID = :\"Numéro\"");
+    select->setParam("numéro", 3);
+    select->execute();
+    ASSERT_TRUE(select->fetch());
+    EXPECT_EQ(select->value(0).toString(), QStringLiteral("écrite"));
 }
 
 // A colon and a quote inside q'{...}' are text: :ID is the one parameter.

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,28 @@ TEST_F(MainWindowWidgetsTest, EveryControlOfAnActionFollowsIt)
     action.setVisible(true);
     EXPECT_FALSE(large->isHidden());
     EXPECT_FALSE(own.isHidden());
+}
+
+// A menu button's arrow sits in its bottom right corner: the caption, centred
+// under the icon, keeps clear of it, however wide the caption.
+TEST_F(MainWindowWidgetsTest, AMenuButtonsArrowLeavesItsCaptionClear)
+{
+    QWidget form;
+    ui::Ribbon ribbon(&form);
+    ui::RibbonGroup* group = ribbon.addPage(QStringLiteral("pg"), QStringLiteral("Page"), {})
+                                 ->addGroup(QStringLiteral("tb"), QStringLiteral("Tiers"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Nouvelle fiche"));
+    form.show();
+    for (const QString& caption :
+         {QStringLiteral("Fiches contact"), QStringLiteral("Données "), QStringLiteral("Plus...")}) {
+        QToolButton* button = group->addMenuButton(QString(), caption, {}, &menu);
+        QCoreApplication::processEvents();
+        const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+        const int text = button->fontMetrics().horizontalAdvance(caption);
+        // The text's right edge once centred, against where the arrow begins.
+        EXPECT_LE((button->width() + text) / 2, button->width() - arrow) << caption.toStdString();
+    }
 }
 
 TEST_F(MainWindowWidgetsTest, PageTabsHideApartFromTheirGroups)
