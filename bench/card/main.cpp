@@ -116,7 +116,9 @@ int main(int argc, char* argv[])
 
     testdb::ServerTestDatabase server(testdb::DemoData::With);
     std::unique_ptr<db::Database> database = server.connectAdmin();
-    exec(*database, QStringLiteral("DELETE FROM GEN_INDIV"));
+    // The benchmark's own contacts in place of the demonstration's: what names them goes first.
+    for (const char* table : {"GEN_SUIVI_INDIV", "LIA_INDIV_SOC", "LIA_INDIV_GROUP", "GEN_CONS_INDIV_FAV", "GEN_INDIV"})
+        exec(*database, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     fill(*database, cards, communes);
 
     BenchServices services(database.get());

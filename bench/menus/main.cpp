@@ -44,30 +44,10 @@ void run(db::Database* database, const QString& sql, const QVariantList& params 
     transaction.commit();
 }
 
-bool tableExists(db::Database* database)
-{
-    db::Transaction transaction(database);
-    transaction.start();
-    db::Statement statement(database, &transaction);
-    statement.prepare(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'STAT_CUBE_DOM'"));
-    statement.execute();
-    return statement.fetch() && statement.value(0).toInt() > 0;
-}
-
 void fill(db::Database* database)
 {
-    if (!tableExists(database)) {
-        run(database,
-            QStringLiteral("create table STAT_CUBE_DOM (NUM_DOM integer not null primary key, LIBELLE_DOM "
-                           "varchar(50) not null, ORDER_DOM integer, DROIT_DOM varchar(15))"));
-        run(database,
-            QStringLiteral("create table STAT_CUBE_AXE (NUM_AXE integer not null primary key, LIBELLE_AXE "
-                           "varchar(50), ORDER_AXE integer, NUM_DOM_AXE integer, SQL_AXE blob sub_type text)"));
-        run(database,
-            QStringLiteral("create table STAT_CUBE_DEF (NUM_CUBE_DEF integer not null primary key, "
-                           "NUM_CUBE_AXE_DEF integer, LIB_CUBE_DEF varchar(50), SCHEMA_CUBE_DEF blob sub_type "
-                           "text)"));
-    }
+    // The benchmark's own domains in place of the demonstration's (their axes and layouts go with them).
+    run(database, QStringLiteral("delete from STAT_CUBE_DOM"));
     int axisNumber = 0;
     int schemaNumber = 0;
     for (int d = 1; d <= kDomains; ++d) {
