@@ -6,6 +6,7 @@
 // the user's edits kept to be made again after a reload.
 
 #include "modules/contacts/UAM009C.h"
+#include "CardOpeningWindow.h"
 
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
@@ -28,16 +29,6 @@
 #include <memory>
 
 namespace {
-
-class CardOpeningWindow : public TStandInMainWindow {
-public:
-    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
-                             int mSEQ_INDIV) override
-    {
-        return openers.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
-    }
-    TModuleOpeners openers{*this};
-};
 
 // What the other workstation commits, and what this one then changes.
 struct OverlapCase {

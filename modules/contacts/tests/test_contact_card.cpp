@@ -5,6 +5,7 @@
 // web buttons hand on.
 
 #include "modules/contacts/UAM009C.h"
+#include "CardOpeningWindow.h"
 #include "modules/contacts/UAM009CFrames.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
@@ -45,17 +46,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A main window whose contact opener is the application's.
-class CardOpeningWindow : public TStandInMainWindow {
-public:
-    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
-                             int mSEQ_INDIV) override
-    {
-        return openers.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
-    }
-    TModuleOpeners openers{*this};
-};
 
 class ContactCardTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // a new contact typed with its postal code is saved and named in its tab.
 
 #include "modules/contacts/UAM009C.h"
+#include "CardOpeningWindow.h"
 
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
@@ -30,16 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class CardOpeningWindow : public TStandInMainWindow {
-public:
-    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
-                             int mSEQ_INDIV) override
-    {
-        return openers.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
-    }
-    TModuleOpeners openers{*this};
-};
 
 // The main window's workspace on a 1366x768 screen: the screen less the title
 // bar, the ribbon, the tab bar and the status bar.

@@ -4,6 +4,7 @@
 // "Fermer" make of the links.
 
 #include "modules/contacts/UAM009C.h"
+#include "CardOpeningWindow.h"
 #include "modules/contacts/UFrmLiaIndiv.h"
 #include "modules/contacts/UFrmLiens.h"
 #include "modules/contacts/UPersonDrag.h"
@@ -39,18 +40,6 @@ inline void PrintTo(const QString& text, std::ostream* stream)
 }
 
 namespace {
-
-class CardOpeningWindow : public TStandInMainWindow {
-public:
-    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
-                             int mSEQ_INDIV) override
-    {
-        opened << QStringLiteral("%1/%2/%3 %4").arg(mNumIndiv).arg(mTypIndiv).arg(mSEQ_INDIV).arg(mCaption);
-        return openers.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
-    }
-    TModuleOpeners openers{*this};
-    QStringList opened;
-};
 
 constexpr int Company = 2;
 constexpr int Group = 3;

@@ -3,6 +3,7 @@
 // page showing a change saved through the card.
 
 #include "modules/contacts/UAM009C.h"
+#include "CardOpeningWindow.h"
 #include "modules/contacts/UfrmLogTable.h"
 
 #include "FormTestSupport.h"
@@ -28,16 +29,6 @@ inline void PrintTo(const QString& text, std::ostream* stream)
 }
 
 namespace {
-
-class CardOpeningWindow : public TStandInMainWindow {
-public:
-    TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
-                             int mSEQ_INDIV) override
-    {
-        return openers.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
-    }
-    TModuleOpeners openers{*this};
-};
 
 class FrmLogTableTest : public ::testing::Test {
 protected:
