@@ -6,6 +6,7 @@
 #include "modules/contacts/UfrmFiles.h"
 
 #include "FormTestSupport.h"
+#include "core/framework/InstallationSettings.h"
 #include "core/framework/Session.h"
 #include "core/framework/UGlobalFunction.h"
 #include "db/testing/committed_statement.h"
@@ -387,6 +388,26 @@ TEST_F(FrmFilesTest, AnObservationOverItsLimitIsRefusedAndKept)
     EXPECT_EQ(current("OBS_DOC"), text);
     frame->QDoc->fieldByName(QStringLiteral("OBS_DOC"))->setValue(QString(500, u'o'));
     frame->QDoc->post();
+}
+
+TEST_F(FrmFilesTest, TheStoresFtpSpeaksPlainUnlessTheInstallationAsksForTls)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(InstallationSettings::FileName);
+    for (bool tls : {true, false}) {
+        InstallationSettings settings;
+        settings.documentsFtpTls = tls;
+        settings.backupFtpTls = !tls;
+        InstallationSettings::writeFile(path, settings);
+        const InstallationSettings back = InstallationSettings::load(path);
+        EXPECT_EQ(back.documentsFtpTls, tls);
+        EXPECT_EQ(back.backupFtpTls, !tls);
+        Session::current().installation.documentsFtpTls = back.documentsFtpTls;
+        EXPECT_EQ(functions->transferOptions().ftpTls, tls);
+    }
+    EXPECT_FALSE(InstallationSettings::load(
+                     QStringLiteral(TAMRO_SOURCE_DIR_FOR_TESTS "/core/framework/data/Tamro_Install.template.ini"))
+                     .documentsFtpTls);
 }
 
 // ---------------------------------------------------------------- FTP mode
