@@ -151,4 +151,29 @@ TEST_F(RequestSchemaTest, ADeletedRequestTakesItsHistoryAndQuestionsWithIt)
                  db::DatabaseError);
 }
 
+TEST_F(RequestSchemaTest, TheDemonstrationHasOpenAndClosedRequestsWithTwoAdvisersComments)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"the four lists", "select list(distinct NUM_CAT_REF_SP) from REF_SP where NUM_CAT_REF_SP between 950 and 953",
+         "950,951,952,953"},
+        {"closed, with its date",
+         "select count(*) from GEN_APPEL_TEL where NUM_ETAPE_TEL = 953003 "
+         "and DATE_CLOS_TEL is not null",
+         "1"},
+        {"open", "select count(*) from GEN_APPEL_TEL where NUM_ETAPE_TEL <> 953003", "3"},
+        {"comment authors",
+         "select list(distinct NUM_CONS_AVC) from GEN_APPEL_TEL_AVANCEMENT where ALLOW_MODIF_AVC = 1", "2,3"},
+        {"every history row has its author", "select count(*) from GEN_APPEL_TEL_AVANCEMENT where NUM_CONS_AVC is null",
+         "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(QLatin1String(c.sql)), QLatin1String(c.expected)) << c.what;
+    // New requests are numbered after the demonstration's.
+    EXPECT_GT(create(953001, 2), 4);
+}
+
 } // namespace
