@@ -14,8 +14,10 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/job/thread_job.h"
 #include "platform/text/text_error.h"
 #include "platform/ui/document_preview.h"
+#include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
@@ -320,11 +322,30 @@ void TfrmFiles::ownerFolderForDownload() const
     QDir().mkpath(mFilePath);
 }
 
+bool TfrmFiles::runStoreJob(const QString& text, const std::function<void()>& work)
+{
+    job::ThreadJob storing([work](job::Progress&) { work(); });
+    storing.setText(text);
+    auto* dialog = ui::JobProgressDialog::follow(&storing, text, this);
+    dialog->setObjectName(QStringLiteral("storeProgress"));
+    if (onJobStarted)
+        onJobStarted(storing);
+    if (!storing.exec()) {
+        if (storing.status() == job::Job::Status::Cancelled)
+            return false;
+        storing.rethrowError();
+    }
+    return !storing.cancelRequested();
+}
+
 void TfrmFiles::extractCurrent(const QString& folder)
 {
     const qint64 number = QDoc->fieldByName(QStringLiteral("NUM_DOC"))->asLargeInt();
+    TGlobalFunction* functions = GlobalFunction;
+    const QString store = mFilePath;
+    const auto extract = [functions, folder, store, number] { functions->ExtractFile(folder, store, number); };
     if (!ftpMode()) {
-        GlobalFunction->ExtractFile(folder, mFilePath, number);
+        runStoreJob(ExtractingText, extract);
         return;
     }
     ownerFolderForDownload();
@@ -332,7 +353,7 @@ void TfrmFiles::extractCurrent(const QString& folder)
     GlobalFunction->DownloadFtpFile(local, param(QStringLiteral("FTP_HOST")), param(QStringLiteral("FTP_BASE")),
                                     param(QStringLiteral("FTP_USER")), param(QStringLiteral("FTP_PASS")));
     try {
-        GlobalFunction->ExtractFile(folder, mFilePath, number);
+        runStoreJob(ExtractingText, extract);
     } catch (...) {
         QFile::remove(local);
         throw;
@@ -411,11 +432,24 @@ void TfrmFiles::addOne(const QString& fileName)
             QDoc->remove();
     };
     QString stored;
+    TGlobalFunction* functions = GlobalFunction;
+    const QString store = mFilePath;
+    bool packed = false;
     try {
-        stored = GlobalFunction->LoadFile(fileName, mFilePath, number);
+        packed = runStoreJob(PackingText.arg(info.fileName()), [functions, fileName, store, number, &stored] {
+            stored = functions->LoadFile(fileName, store, number);
+        });
     } catch (...) {
         dropInFtpMode();
         throw;
+    }
+    if (!packed) {
+        // Cancelled: the document goes as if it had never been added.
+        QFile::remove(mFilePath + TGlobalFunction::FileFormat(number));
+        QFile::remove(storedPath(number));
+        if (QDoc->locate(QStringLiteral("NUM_DOC"), number))
+            QDoc->remove();
+        return;
     }
     if (!stored.endsWith(QLatin1String(".crypt"))) {
         dropInFtpMode();

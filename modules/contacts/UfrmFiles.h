@@ -29,6 +29,10 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 
+namespace job {
+class Job;
+}
+
 namespace ui {
 class DocumentPreview;
 }
@@ -62,6 +66,9 @@ public:
     std::function<QStringList()> chooseFiles;
     std::function<QString()> chooseFolder;
 
+    // Told of each job packing or extracting a document, as it starts (tests cancel it there).
+    std::function<void(job::Job&)> onJobStarted;
+
     // The private folder the preview extracted into; empty when the preview is off.
     QString previewFolder() const;
 
@@ -94,6 +101,9 @@ public:
     // %1: LIBELLE_DOC
     static inline const QString DeleteText = QStringLiteral("Supprimer le document \"%1\" ?");
     static inline const QString MissingText = QStringLiteral("Le fichier \"%1\" est manquant !");
+    // %1: the added file's name
+    static inline const QString PackingText = QStringLiteral("Compression et chiffrement de \"%1\"...");
+    static inline const QString ExtractingText = QStringLiteral("Extraction du document...");
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -106,6 +116,9 @@ private:
     bool checkPath() const;
     QString param(const QString& name) const;
     void showTransfer(Transfer transfer);
+    // Runs the work as a job on a thread of its own, followed by a progress
+    // window; false when it was cancelled, its failure raised.
+    bool runStoreJob(const QString& text, const std::function<void()>& work);
     bool storedFileMissing() const;
     // Extracts the current row's document into the folder (a download first in FTP mode).
     void extractCurrent(const QString& folder);

@@ -17,6 +17,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/job/job.h"
 #include "platform/net/tests/loopback_server.h"
 #include "platform/text/text_error.h"
 #include "platform/ui/document_preview.h"
@@ -371,6 +372,25 @@ TEST_F(FrmFilesTest, AnEncipheringFailureIsReportedAndTheNextOpeningConvertsTheP
     EXPECT_EQ(filesIn(store), QStringList{TfrmFiles::storedName(currentNumber())});
 }
 
+TEST_F(FrmFilesTest, PackingRunsAsAJobAndACancelledAddLeavesNothing)
+{
+    bind();
+    QStringList texts;
+    frame->onJobStarted = [&texts](job::Job& started) { texts << started.text(); };
+    add({source(QStringLiteral("a.txt"), "texte")});
+    EXPECT_EQ(texts, QStringList{TfrmFiles::PackingText.arg(QStringLiteral("a.txt"))});
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_TRUE(frame->imgServer->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->imgUpload->isVisibleTo(frame.get()));
+
+    frame->onJobStarted = [](job::Job& started) { started.requestCancel(); };
+    add({source(QStringLiteral("b.txt"), "annulé")});
+    EXPECT_EQ(rowsInDatabase(), 1);
+    EXPECT_EQ(frame->QDoc->recordCount(), 1);
+    EXPECT_EQ(filesIn(store).size(), 1);
+    EXPECT_TRUE(select(QStringLiteral("a.txt")));
+}
+
 TEST_F(FrmFilesTest, AnObservationOverItsLimitIsRefusedAndKept)
 {
     bind();
@@ -483,6 +503,17 @@ TEST_F(FrmFilesFtpTest, AddUploadsDeleteRemovesTheRemoteFileOnly)
     EXPECT_FALSE(QFile::exists(remote(first)));
     EXPECT_EQ(filesIn(store), QStringList{QStringLiteral("F0000099.bz2")});
     EXPECT_EQ(rowsInDatabase(), 1);
+}
+
+TEST_F(FrmFilesFtpTest, ACancelledAddUploadsNothing)
+{
+    bind();
+    const QStringList remoteBefore = filesIn(remoteRoot->path() + QStringLiteral("/docs/1"));
+    frame->onJobStarted = [](job::Job& started) { started.requestCancel(); };
+    add({source(QStringLiteral("c.txt"), "annulé")});
+    EXPECT_EQ(rowsInDatabase(), 0);
+    EXPECT_TRUE(filesIn(store).isEmpty());
+    EXPECT_EQ(filesIn(remoteRoot->path() + QStringLiteral("/docs/1")), remoteBefore);
 }
 
 TEST_F(FrmFilesFtpTest, AnEncipheringFailureUploadsNothingAndLeavesNoRow)
