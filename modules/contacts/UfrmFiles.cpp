@@ -256,6 +256,11 @@ void TfrmFiles::InitDocPanel(const QString& mFolder, const QString& mOwnerField,
 void TfrmFiles::InitDocPanel(const QString& path, const QString& fieldName, const QString& fieldValue,
                              db::Transaction& transaction)
 {
+    // The owner column goes into the statement: only the store's own three are taken.
+    static const QStringList owners = {QStringLiteral("NUM_INDIV_DOC"), QStringLiteral("NUM_APPEL_DOC"),
+                                       QStringLiteral("NUM_SUIVI_DOC")};
+    if (!owners.contains(fieldName, Qt::CaseInsensitive))
+        throw text::TextError(QStringLiteral("Colonne propriétaire de documents inconnue : %1").arg(fieldName));
     mFilePath = path;
     mFieldName = fieldName;
     mFieldValue = fieldValue;
@@ -266,7 +271,7 @@ void TfrmFiles::InitDocPanel(const QString& path, const QString& fieldName, cons
     QDoc->close();
     QDoc->setDatabase(transaction.database());
     QDoc->setTransaction(&transaction);
-    // The owner column is one of the store's own names; the value is bound.
+    // The value is bound.
     QDoc->setSql(QStringList{QStringLiteral("select * from GEN_SUIVI_DOC"),
                              QStringLiteral("where ") + mFieldName + QStringLiteral("=:PVALUE"),
                              QStringLiteral("order by DATE_DOC DESC")});

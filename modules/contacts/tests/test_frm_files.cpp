@@ -186,6 +186,8 @@ TEST_F(FrmFilesTest, AnEmptyValueLeavesTheListClosed)
     EXPECT_EQ(frame->mFilePath, store);
     bind();
     EXPECT_TRUE(frame->QDoc->active());
+    // Only the store's owner columns go into its statement.
+    EXPECT_THROW(frame->InitDocPanel(store, QStringLiteral("1=1 or NUM_DOC"), Contact, *transaction), text::TextError);
 }
 
 TEST_F(FrmFilesTest, ThreeFilesAddedAtOnceGiveThreeRowsNumbersAndStoredFiles)
