@@ -398,6 +398,11 @@ int TFMainRUO::GetIconIndex(const QString& Extension, unsigned Attribus, QString
     return mMainServices.GetIconIndex(Extension, Attribus, TypeFichier);
 }
 
+QIcon TFMainRUO::systemIcon(int index)
+{
+    return mMainServices.icon(index);
+}
+
 void TFMainRUO::setSplash(TFSplash* splash)
 {
     mSplash = splash;

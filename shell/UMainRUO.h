@@ -145,7 +145,8 @@ public:
     void LoadQuickMenu() {}
 
     // Shared services (TMainServices).
-    int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier);
+    int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) override;
+    QIcon systemIcon(int index) override;
     QIcon systemIcon(int index) const { return mMainServices.icon(index); }
     void PostAllQuery(QObject* mForm) { TMainServices::PostAllQuery(mForm); }
     bool DragAcceptIndiv(const QDropEvent* event) const { return TMainServices::DragAcceptIndiv(event); }

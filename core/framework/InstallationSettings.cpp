@@ -58,6 +58,7 @@ struct Switch {
 // Written "0" or "1" at the end of their section.
 const Switch switches[] = {
     {"BACKUP", "FtpTls", &InstallationSettings::backupFtpTls},
+    {"DOCUMENTS", "FtpTls", &InstallationSettings::documentsFtpTls},
 };
 
 const char* const adminSection = "SERVER_ADMIN";
@@ -144,10 +145,12 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
     QString content =
         QStringLiteral("; Settings of this installation. Secrets: keep this file readable by its owner only.\n");
     QString section;
+    QStringList written;
     const auto endSection = [&] {
         for (const Switch& entry : switches)
             if (section == QLatin1String(entry.section))
                 content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key)).arg(settings.*entry.field ? 1 : 0);
+        written << section;
     };
     for (const Entry& entry : entries) {
         const QString value = settings.*entry.field;
@@ -161,6 +164,14 @@ void InstallationSettings::writeFile(const QString& path, const InstallationSett
         content += QStringLiteral("%1=%2\n").arg(QLatin1String(entry.key), value);
     }
     endSection();
+    // Sections that hold switches only.
+    for (const Switch& entry : switches) {
+        if (written.contains(QLatin1String(entry.section)))
+            continue;
+        section = QLatin1String(entry.section);
+        content += QStringLiteral("\n[%1]\n").arg(section);
+        endSection();
+    }
     content += QStringLiteral("\n[%1]\n%2=%3\n")
                    .arg(QLatin1String(callTimeLimitSection), QLatin1String(callTimeLimitKey))
                    .arg(settings.serverCallTimeLimit);

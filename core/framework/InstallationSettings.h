@@ -54,6 +54,9 @@ public:
     QString backupInstallationId;
     // Explicit TLS on the backup service's FTP connection, its certificate checked (off: plain FTP).
     bool backupFtpTls = false;
+    // Explicit TLS, its certificate checked, on the organisation's FTP server
+    // of the document store (off: plain FTP, as those servers commonly speak).
+    bool documentsFtpTls = false;
     QString updateSite;
     QString extranetLoginPage;
     QString documentationPage;

@@ -866,6 +866,7 @@ net::TransferOptions TGlobalFunction::transferOptions()
 {
     net::TransferOptions options;
     options.onProgress = mTransferProgress;
+    options.ftpTls = Session::current().installation.documentsFtpTls;
     const QString iniPath = Session::current().serverIniFile;
     if (iniPath.isEmpty() || !QFile::exists(iniPath))
         return options;

@@ -6,6 +6,7 @@
 // status bar's free text. TFMainRUO implements it; tests use
 // TStandInMainWindow.
 
+#include <QIcon>
 #include <QString>
 
 class QAction;
@@ -60,6 +61,11 @@ public:
     {
         return nullptr;
     }
+    // The index of the shell's icon of a file type (".pdf" or "pdf") in the
+    // system image list, -1 when there is none; TypeFichier gets the type's name.
+    virtual int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) { return -1; }
+    // The icon of that index in the system image list (a null icon outside it).
+    virtual QIcon systemIcon(int index) { return {}; }
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QStyle>
 #include <QStringList>
 
 namespace db {
@@ -38,6 +39,13 @@ public:
     }
     void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
     void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
+    // One icon for every file type.
+    int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) override
+    {
+        TypeFichier = Extension;
+        return 0;
+    }
+    QIcon systemIcon(int index) override { return index == 0 ? style()->standardIcon(QStyle::SP_FileIcon) : QIcon(); }
 
     // "Ce formulaire est en cours d'utilisation par <holder>\r\rvotre accès ...".
     static QString lockMessage(const QString& holder);

@@ -7,6 +7,7 @@
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
 #include "modules/contacts/UFrmLiens.h"
+#include "modules/contacts/UfrmFiles.h"
 #include "modules/contacts/UfrmLogTable.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
@@ -175,6 +176,7 @@ TFAM009C::TFAM009C(QWidget* parent) : TFMainDetData(parent)
     attachContactAddressTools(this, transaction(), detail());
     addPageFrame(tsLiens, new TFrmLiens(*this));
     addPageFrame(panLog, new TfrmLogTable(panLog, detail().database()));
+    addPageFrame(TSDoc, new TfrmFiles(TSDoc));
     btOk->show();
     resize(820, 640);
 }

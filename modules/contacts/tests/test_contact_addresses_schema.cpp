@@ -13,6 +13,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <tuple>
 #include <gtest/gtest.h>
 
 using testdb::DemoData;
@@ -293,6 +294,14 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Source});
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Target});
     addLinks();
+    // Requests and documents of the live source, of a history copy and of the target.
+    for (const auto& [request, contact, sequence] : {std::tuple{9200, Source, 0}, {9201, Source, 3}, {9202, Target, 0}})
+        run(QStringLiteral("insert into GEN_APPEL_TEL (NUM_APPEL_TEL, MOTIF_TEL, NUM_INDIV_TEL, SEQ_INDIV_TEL) "
+                           "values (?, 'Demande', ?, ?)"),
+            {request, contact, sequence});
+    run(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_INDIV_DOC, LIBELLE_DOC) values (9300, ?, 'a.pdf')"),
+        {Source});
+    run(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_APPEL_DOC, LIBELLE_DOC) values (9301, 9200, 'b.pdf')"));
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -322,6 +331,15 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_GRP_LIA || '>' || NUM_INDIV_LIA || '/' || SEQ_INDIV_LIA, '|') from "
                         "(select * from LIA_INDIV_GROUP order by NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_INDIV_LIA)"),
          QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
+        {"the live source's requests move, one of a history copy stays",
+         QStringLiteral("select list(NUM_APPEL_TEL || '>' || NUM_INDIV_TEL || '/' || SEQ_INDIV_TEL, '|') from "
+                        "(select * from GEN_APPEL_TEL where NUM_APPEL_TEL >= 9200 order by NUM_APPEL_TEL)"),
+         QStringLiteral("9200>9002/0|9201>9001/3|9202>9002/0")},
+        {"the live source's documents move, a request's document stays on its request",
+         QStringLiteral(
+             "select list(NUM_DOC || '>' || coalesce(NUM_INDIV_DOC || '/' || SEQ_INDIV_DOC, 'T' || "
+             "NUM_APPEL_DOC), '|') from (select * from GEN_SUIVI_DOC where NUM_DOC >= 9300 order by NUM_DOC)"),
+         QStringLiteral("9300>9002/0|9301>T9200")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),

@@ -6,6 +6,7 @@
 
 #include "modules/contacts/UAM009C.h"
 #include "CardOpeningWindow.h"
+#include "modules/contacts/UfrmFiles.h"
 #include "modules/contacts/UAM009CFrames.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
@@ -43,6 +44,8 @@
 
 #include <functional>
 
+#include <QTemporaryDir>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -678,6 +681,27 @@ TEST_F(ContactCardTest, ReachingAPageHandsTheContactToItsFrame)
     EXPECT_EQ(log->calls.join(u','), QStringLiteral("SetLog 2 0"));
     EXPECT_EQ(card->pgIndiv->currentWidget(), card->tsDetail);
     EXPECT_EQ(card->pgProp->currentWidget(), card->tsMaintenance);
+}
+
+TEST_F(ContactCardTest, TheDocumentsPageListsTheContactsDocumentsNewestFirst)
+{
+    QTemporaryDir resources;
+    Session::current().resourcesFolder = resources.path() + u'/';
+    for (const auto& [number, owner, day] : {std::tuple{501, 2, 3}, {502, 2, 5}, {503, 1, 4}})
+        exec(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_INDIV_DOC, SEQ_INDIV_DOC, LIBELLE_DOC, DATE_DOC) "
+                            "values (?, ?, 0, ?, ?)"),
+             {number, owner, QStringLiteral("doc%1.pdf").arg(number), QDateTime(QDate(2026, 3, day), QTime(9, 0))});
+    TFAM009C* card = open(2, 1);
+    card->pgIndiv->setCurrentWidget(card->TSDoc);
+    auto* files = card->TSDoc->findChild<TfrmFiles*>();
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->QDoc->active());
+    QStringList names;
+    for (files->QDoc->first(); !files->QDoc->eof(); files->QDoc->next())
+        names << files->QDoc->fieldByName(QStringLiteral("LIBELLE_DOC"))->asString();
+    EXPECT_EQ(names, QStringList({"doc502.pdf", "doc501.pdf"}));
+    EXPECT_EQ(files->mFilePath, resources.path() + QStringLiteral("/Files/1/"));
+    Session::current().resourcesFolder.clear();
 }
 
 TEST_F(ContactCardTest, FollowUpsAndDocumentsFramesGetTheContactAndItsKindFolder)
