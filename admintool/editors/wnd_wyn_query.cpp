@@ -179,6 +179,8 @@ void Twnd_wyn_Query::buildEditors()
 
     m_buffer = new ui::CodeEditor;
     m_buffer->setObjectName(QStringLiteral("Buffer"));
+    // The buffer shows plain text that grows to tens of megabytes.
+    m_buffer->useUnstyledDocument();
     SqlEditorStyle::applyFont(*m_buffer, 8);
     // Six digits wide, unpadded: Scintilla numbers its own lines, where padded
     // numbers would be a text per line, too slow for listings of millions of lines.

@@ -367,7 +367,8 @@ void CodeEditor::appendBlock(const QString& text)
     // Scintilla grows its text by a sixth at a time, copying all of it each
     // time: a listing reserves its room by doubling instead.
     const qint64 needed = qint64(SendScintilla(SCI_GETLENGTH)) + bytes.size();
-    if (needed > m_reservedBytes) {
+    // Scintilla grows its block itself when an insertion would fill it.
+    if (needed >= m_reservedBytes) {
         m_reservedBytes = std::max<qint64>(needed * 2, 1 << 20);
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reservedBytes));
     }
@@ -385,6 +386,37 @@ void CodeEditor::appendBlock(const QString& text)
 void CodeEditor::clearListing()
 {
     writeListing([this] { SendScintilla(SCI_CLEARALL); });
+    // Emptying the whole text gives its block back: the room is reserved
+    // again as the next listing grows, rather than left to Scintilla's own
+    // growth by a sixth, which copies the text at every step.
+    m_reservedBytes = 0;
+}
+
+void CodeEditor::useUnstyledDocument()
+{
+    // What Scintilla keeps with the document rather than with the view.
+    const long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const long indent = SendScintilla(SCI_GETINDENT);
+    const long useTabs = SendScintilla(SCI_GETUSETABS);
+    const long readOnly = SendScintilla(SCI_GETREADONLY);
+    auto* document =
+        reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    // The view holds its own reference now: the one creating it gave goes.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
+    SendScintilla(SCI_SETTABWIDTH, static_cast<unsigned long>(tabWidth));
+    SendScintilla(SCI_SETINDENT, static_cast<unsigned long>(indent));
+    SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(useTabs));
+    SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+    m_reservedBytes = 0;
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+    m_caretLine = 0;
+    renumberAll();
 }
 
 QStringList CodeEditor::textLines() const
