@@ -9,6 +9,8 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QShortcut>
 
@@ -101,6 +103,20 @@ std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStrin
     case CodeEditor::Language::PlainText: break;
     }
     return nullptr;
+}
+
+constexpr char kUnstyledListing[] = "unstyledListing";
+
+// QScintilla's accessible interface tells every move of the caret as a
+// character offset that it counts from the start of the text: in a listing of
+// a few hundred thousand lines a jump to its end holds the next paint for a
+// tenth of a second or more. A listing is offered to accessibility as an
+// editable widget of its name instead, without the text interface.
+QAccessibleInterface* listingAccessible(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType() || !object->property(kUnstyledListing).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
 QFont editorFont()
@@ -412,6 +428,10 @@ void CodeEditor::useUnstyledDocument()
     SendScintilla(SCI_SETINDENT, static_cast<unsigned long>(indent));
     SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(useTabs));
     SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+    // Installed after QScintilla's own, so asked first.
+    static const bool listingAccessibleInstalled = (QAccessible::installFactory(listingAccessible), true);
+    Q_UNUSED(listingAccessibleInstalled);
+    setProperty(kUnstyledListing, true);
     m_reservedBytes = 0;
     m_undoSteps = 0;
     m_redoSteps = 0;

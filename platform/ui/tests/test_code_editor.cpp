@@ -13,6 +13,7 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -224,8 +225,22 @@ TEST_F(CodeEditorTest, AnUnstyledListingKeepsItsSettingsTextAndMarks)
     // Without a style per character, searching and the view still work.
     EXPECT_TRUE(editor.find(QStringLiteral("second"), {}));
     EXPECT_EQ(editor.selectedText(), QStringLiteral("second"));
+    // Accessibility sees an editable widget, not QScintilla's text interface,
+    // which counts the characters up to the caret at each of its moves.
+    editor.setAccessibleName(QStringLiteral("Listing"));
     editor.show();
     QCoreApplication::processEvents();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Listing"));
+    EXPECT_EQ(accessible->textInterface(), nullptr);
+    // An editor that is no listing keeps QScintilla's.
+    ui::CodeEditor script;
+    script.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QAccessible::queryAccessibleInterface(&script), nullptr);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&script)->textInterface(), nullptr);
 }
 
 TEST_F(CodeEditorTest, AClearedListingReservesItsRoomAgainByDoubling)
