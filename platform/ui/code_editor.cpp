@@ -399,6 +399,11 @@ void CodeEditor::appendBlock(const QString& text)
     emit linesChanged();
 }
 
+bool CodeEditor::appendWouldGrow(qint64 bytes) const
+{
+    return qint64(SendScintilla(SCI_GETLENGTH)) + bytes >= m_reservedBytes;
+}
+
 void CodeEditor::clearListing()
 {
     writeListing([this] { SendScintilla(SCI_CLEARALL); });

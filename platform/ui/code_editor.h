@@ -89,6 +89,9 @@ public:
     void useUnstyledDocument();
     // The bytes the text may reach before its block must grow again.
     qint64 reservedBytes() const { return m_reservedBytes; }
+    // Whether a block of that many bytes appended now would make the text's
+    // block grow, a step that copies the whole text.
+    bool appendWouldGrow(qint64 bytes) const;
 
     bool find(const QString& text, const SearchOptions& options);
     bool findNextMatch();

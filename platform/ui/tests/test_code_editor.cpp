@@ -260,6 +260,9 @@ TEST_F(CodeEditorTest, AClearedListingReservesItsRoomAgainByDoubling)
     EXPECT_EQ(editor.text(), QString());
     editor.appendBlock(block);
     EXPECT_EQ(editor.reservedBytes(), 2 * blockBytes);
+    // The block grows when an insertion would fill it.
+    EXPECT_FALSE(editor.appendWouldGrow(blockBytes - 1));
+    EXPECT_TRUE(editor.appendWouldGrow(blockBytes));
     EXPECT_EQ(editor.lines(), 64 * 1024 + 1);
     EXPECT_EQ(editor.text(64 * 1024 - 1), QStringLiteral("0123456789abcdef\n"));
 }
