@@ -179,6 +179,8 @@ void Twnd_wyn_Query::buildEditors()
 
     m_buffer = new ui::CodeEditor;
     m_buffer->setObjectName(QStringLiteral("Buffer"));
+    // The buffer shows plain text that grows to tens of megabytes.
+    m_buffer->useUnstyledDocument();
     SqlEditorStyle::applyFont(*m_buffer, 8);
     // Six digits wide, unpadded: Scintilla numbers its own lines, where padded
     // numbers would be a text per line, too slow for listings of millions of lines.
@@ -742,14 +744,34 @@ void Twnd_wyn_Query::applyChunks(const TResultChunks& chunks)
         m_drainTimer->start();
 }
 
+namespace {
+
+// About the bytes of the first lines of a block, as the buffer would take them in one step.
+qint64 listedBytes(const QStringList& lines)
+{
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), kLinesPerStep); ++i)
+        bytes += lines.at(i).size() + 1;
+    return bytes;
+}
+
+} // namespace
+
 void Twnd_wyn_Query::drainChunks()
 {
     // A share of the queue per turn of the event loop, so that a listing
     // faster than the editor can show it never holds up timers and clicks.
     QElapsedTimer budget;
     budget.start();
+    bool wrote = false;
     while (!m_pendingChunks.isEmpty() && budget.elapsed() < kDrainMilliseconds) {
         TResultChunk& next = m_pendingChunks.first();
+        // A part that makes the buffer's text grow copies all of it, the
+        // longest step of a listing: it starts a turn of its own rather than
+        // ending one that has already had its share.
+        if (wrote && next.kind == TResultChunk::Kind::Lines && m_buffer->appendWouldGrow(listedBytes(next.lines)))
+            return;
+        wrote = true;
         // A block of a thousand listed lines takes the editor longer than a
         // turn's share: it is written a part at a time.
         if (next.kind == TResultChunk::Kind::Lines && next.lines.size() > kLinesPerStep) {

@@ -42,10 +42,11 @@ void waitForEnd(wyn::Twnd_wyn_Query& editor)
 
 } // namespace
 
-EditorBenchmark::EditorBenchmark(const QString& folder, int rows)
+EditorBenchmark::EditorBenchmark(const QString& folder, int rows, std::function<void()> startWatch)
     : m_folder(folder),
       m_path(QDir(folder).filePath(QStringLiteral("editor.fdb"))),
-      m_rows(rows)
+      m_rows(rows),
+      m_startWatch(std::move(startWatch))
 {}
 
 void EditorBenchmark::createDatabase()
@@ -99,6 +100,8 @@ double EditorBenchmark::windowSeconds(wyn::Twnd_wyn_Query& editor, qint64& longe
     editor.editor()->setText(kSelect);
     QElapsedTimer clock;
     clock.start();
+    if (m_startWatch)
+        m_startWatch();
     sinceTick.start();
     ticker.start();
     editor.cmExecute();
@@ -142,8 +145,11 @@ int EditorBenchmark::run()
     editor.show();
     qint64 longestGap = 0;
     const double inWindow = windowSeconds(editor, longestGap);
+    const qint64 listedBytes = editor.buffer()->length();
+    const int listedLines = editor.buffer()->lines();
     const qint64 stop = stopMilliseconds(editor);
 
+    print(QStringLiteral("Listing: %1 lines, %2 MB").arg(listedLines).arg(listedBytes / 1048576.0, 0, 'f', 1));
     print(QStringLiteral("Longest gap between GUI timer ticks: %1 ms (target under 50 ms)").arg(longestGap));
     print(stop < 0 ? QStringLiteral("Stop: the run ended before Stop was pressed")
                    : QStringLiteral("Stop to control back: %1 ms (target under 200 ms)").arg(stop));

@@ -3,13 +3,16 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace wyn {
 class Twnd_wyn_Query;
 }
 
 class EditorBenchmark {
 public:
-    EditorBenchmark(const QString& folder, int rows);
+    // startWatch is called as the listing run starts: the GUI thread's longest event is counted from there.
+    EditorBenchmark(const QString& folder, int rows, std::function<void()> startWatch = {});
     int run();
 
 private:
@@ -23,4 +26,5 @@ private:
     QString m_folder;
     QString m_path;
     int m_rows;
+    std::function<void()> m_startWatch;
 };

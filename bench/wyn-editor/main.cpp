@@ -1,6 +1,7 @@
 #include "bench/common/quick_mode.h"
 #include "bench/wyn-editor/editor_benchmark.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,22 +12,25 @@ namespace {
 
 // Times every event the GUI thread handles: the longest one is the window's
 // own longest step; a gap between timer ticks longer than it is time the
-// thread did not get (a loaded machine), not work of the window.
+// thread did not get (a loaded machine), not work of the window. An event
+// during which the thread waited for others (a nested event loop) is not one
+// step: the events it ran are timed instead.
 class TimedApplication : public QApplication {
 public:
-    using QApplication::QApplication;
+    TimedApplication(int& argc, char** argv) : QApplication(argc, argv)
+    {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { ++m_waits; });
+    }
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (m_depth > 0)
-            return QApplication::notify(receiver, event);
+        const quint64 waitsBefore = m_waits;
         QElapsedTimer clock;
         clock.start();
         const int type = int(event->type());
         const QByteArray receiverClass = receiver->metaObject()->className();
-        ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        if (clock.elapsed() > longest) {
+        if (m_waits == waitsBefore && clock.elapsed() > longest) {
             longest = clock.elapsed();
             longestEvent = QStringLiteral("event type %1 to %2").arg(type).arg(QString::fromLatin1(receiverClass));
         }
@@ -36,7 +40,7 @@ public:
     QString longestEvent;
 
 private:
-    int m_depth = 0;
+    quint64 m_waits = 0;
 };
 
 } // namespace
@@ -48,8 +52,12 @@ int main(int argc, char** argv)
     const QStringList arguments = application.arguments();
     const QString folder = arguments.value(1, bench::dataFolder(QStringLiteral("tamro-bench-wyn-editor")));
     const int rows = arguments.value(2, bench::sized<QString>("200000", "2000")).toInt();
-    const int result = EditorBenchmark(folder, rows).run();
-    std::printf("Longest single event on the GUI thread: %lld ms (%s)\n", qlonglong(application.longest),
-                application.longestEvent.toLocal8Bit().constData());
+    // Showing the window and creating the database are not the listing's steps.
+    const int result = EditorBenchmark(folder, rows, [&application] {
+                           application.longest = 0;
+                           application.longestEvent.clear();
+                       }).run();
+    std::printf("Longest single event on the GUI thread during the listing: %lld ms (%s)\n",
+                qlonglong(application.longest), application.longestEvent.toLocal8Bit().constData());
     return result;
 }

@@ -9,6 +9,8 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QShortcut>
 
@@ -101,6 +103,20 @@ std::unique_ptr<QsciLexer> makeLexer(CodeEditor::Language language, const QStrin
     case CodeEditor::Language::PlainText: break;
     }
     return nullptr;
+}
+
+constexpr char kUnstyledListing[] = "unstyledListing";
+
+// QScintilla's accessible interface tells every move of the caret as a
+// character offset that it counts from the start of the text: in a listing of
+// a few hundred thousand lines a jump to its end holds the next paint for a
+// tenth of a second or more. A listing is offered to accessibility as an
+// editable widget of its name instead, without the text interface.
+QAccessibleInterface* listingAccessible(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType() || !object->property(kUnstyledListing).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
 QFont editorFont()
@@ -367,7 +383,8 @@ void CodeEditor::appendBlock(const QString& text)
     // Scintilla grows its text by a sixth at a time, copying all of it each
     // time: a listing reserves its room by doubling instead.
     const qint64 needed = qint64(SendScintilla(SCI_GETLENGTH)) + bytes.size();
-    if (needed > m_reservedBytes) {
+    // Scintilla grows its block itself when an insertion would fill it.
+    if (needed >= m_reservedBytes) {
         m_reservedBytes = std::max<qint64>(needed * 2, 1 << 20);
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(m_reservedBytes));
     }
@@ -382,9 +399,49 @@ void CodeEditor::appendBlock(const QString& text)
     emit linesChanged();
 }
 
+bool CodeEditor::appendWouldGrow(qint64 bytes) const
+{
+    return qint64(SendScintilla(SCI_GETLENGTH)) + bytes >= m_reservedBytes;
+}
+
 void CodeEditor::clearListing()
 {
     writeListing([this] { SendScintilla(SCI_CLEARALL); });
+    // Emptying the whole text gives its block back: the room is reserved
+    // again as the next listing grows, rather than left to Scintilla's own
+    // growth by a sixth, which copies the text at every step.
+    m_reservedBytes = 0;
+}
+
+void CodeEditor::useUnstyledDocument()
+{
+    // What Scintilla keeps with the document rather than with the view.
+    const long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const long indent = SendScintilla(SCI_GETINDENT);
+    const long useTabs = SendScintilla(SCI_GETUSETABS);
+    const long readOnly = SendScintilla(SCI_GETREADONLY);
+    auto* document =
+        reinterpret_cast<void*>(SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    // The view holds its own reference now: the one creating it gave goes.
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETCODEPAGE, static_cast<unsigned long>(codePage));
+    SendScintilla(SCI_SETEOLMODE, static_cast<unsigned long>(eolMode));
+    SendScintilla(SCI_SETTABWIDTH, static_cast<unsigned long>(tabWidth));
+    SendScintilla(SCI_SETINDENT, static_cast<unsigned long>(indent));
+    SendScintilla(SCI_SETUSETABS, static_cast<unsigned long>(useTabs));
+    SendScintilla(SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+    // Installed after QScintilla's own, so asked first.
+    static const bool listingAccessibleInstalled = (QAccessible::installFactory(listingAccessible), true);
+    Q_UNUSED(listingAccessibleInstalled);
+    setProperty(kUnstyledListing, true);
+    m_reservedBytes = 0;
+    m_undoSteps = 0;
+    m_redoSteps = 0;
+    m_caretLine = 0;
+    renumberAll();
 }
 
 QStringList CodeEditor::textLines() const

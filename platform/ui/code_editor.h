@@ -80,6 +80,18 @@ public:
     void appendBlock(const QString& text);
     // Empties a listing without keeping its text for an undo.
     void clearListing();
+    // Replaces the document by an empty one that keeps no style per
+    // character, for plain text (no lexer) that grows large: Scintilla keeps
+    // the text and its styles in one contiguous block each and copies both
+    // whenever the text outgrows its room, so without styles a listing takes
+    // half the memory and each growth half the time. Lines, marks and the
+    // undo history of the old document are gone; the view's settings stay.
+    void useUnstyledDocument();
+    // The bytes the text may reach before its block must grow again.
+    qint64 reservedBytes() const { return m_reservedBytes; }
+    // Whether a block of that many bytes appended now would make the text's
+    // block grow, a step that copies the whole text.
+    bool appendWouldGrow(qint64 bytes) const;
 
     bool find(const QString& text, const SearchOptions& options);
     bool findNextMatch();

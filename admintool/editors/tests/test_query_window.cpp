@@ -369,6 +369,23 @@ TEST_F(QueryWindowTest, TheGuiTimerTicksDuringALongStatementAndStopEndsIt)
     ASSERT_TRUE(runToEnd(editor));
 }
 
+TEST_F(QueryWindowTest, TheResultBufferListsWithoutStylesAndKeepsItsMarks)
+{
+    // The buffer's text may grow to tens of megabytes: it keeps no style per
+    // character, which would double what each growth of the text copies.
+    Twnd_wyn_Query* editor = newEditor();
+    EXPECT_TRUE(editor->buffer()->SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS)
+                & QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    editor->editor()->setText(QStringLiteral("select 'Exploitation agricole' as NAME from rdb$database;"));
+    ASSERT_TRUE(runToEnd(editor));
+    settle();
+    const QStringList lines = editor->buffer()->textLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("Exploitation agricole")).size(), 1) << lines.join(u'\n').toStdString();
+    const int mark = int(editor->buffer()->markerFindNext(0, 1 << 0));
+    ASSERT_GE(mark, 0);
+    EXPECT_LT(mark, editor->buffer()->lines());
+}
+
 TEST_F(QueryWindowTest, UsingASnippetWithNoEditorOpenOpensOneAfterItsAutosavedText)
 {
     ASSERT_TRUE(TextLines::writeFile(stores->autosaveFileName(1), {QStringLiteral("select 0 from rdb$database;")}));

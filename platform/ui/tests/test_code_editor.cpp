@@ -13,6 +13,7 @@
 #include <Qsci/qscilexerproperties.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -199,6 +200,71 @@ TEST_F(CodeEditorTest, AppendedBlocksNumberTheirLinesAndLeaveNothingToUndoOrMark
     EXPECT_EQ(editor.text(), QString());
     EXPECT_FALSE(editor.canUndo());
     EXPECT_TRUE(editor.isReadOnly());
+}
+
+TEST_F(CodeEditorTest, AnUnstyledListingKeepsItsSettingsTextAndMarks)
+{
+    ui::CodeEditor editor;
+    editor.setTabWidth(5);
+    editor.setReadOnly(true);
+    editor.markerDefine(QsciScintilla::Circle, 2);
+    editor.useUnstyledDocument();
+    EXPECT_TRUE(editor.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS)
+                & QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    // What Scintilla keeps with the document survives the new one.
+    EXPECT_TRUE(editor.isUtf8());
+    EXPECT_EQ(editor.tabWidth(), 5);
+    EXPECT_TRUE(editor.isReadOnly());
+    editor.appendBlock(QStringLiteral("Exploitation é\tn° 1\n"));
+    editor.markerAdd(0, 2);
+    editor.appendBlock(QStringLiteral("second\n"));
+    EXPECT_EQ(editor.text(), QStringLiteral("Exploitation é\tn° 1\nsecond\n"));
+    EXPECT_EQ(editor.markerFindNext(0, 1 << 2), 0);
+    EXPECT_EQ(editor.lines(), 3);
+    EXPECT_FALSE(editor.canUndo());
+    // Without a style per character, searching and the view still work.
+    EXPECT_TRUE(editor.find(QStringLiteral("second"), {}));
+    EXPECT_EQ(editor.selectedText(), QStringLiteral("second"));
+    // Accessibility sees an editable widget, not QScintilla's text interface,
+    // which counts the characters up to the caret at each of its moves.
+    editor.setAccessibleName(QStringLiteral("Listing"));
+    editor.show();
+    QCoreApplication::processEvents();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Listing"));
+    EXPECT_EQ(accessible->textInterface(), nullptr);
+    // An editor that is no listing keeps QScintilla's.
+    ui::CodeEditor script;
+    script.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(QAccessible::queryAccessibleInterface(&script), nullptr);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&script)->textInterface(), nullptr);
+}
+
+TEST_F(CodeEditorTest, AClearedListingReservesItsRoomAgainByDoubling)
+{
+    // Emptying the text gives Scintilla's block back: a listing that kept
+    // counting on the old room would grow by Scintilla's sixths again,
+    // copying the whole text at each.
+    ui::CodeEditor editor;
+    editor.useUnstyledDocument();
+    const QString block = QString(QStringLiteral("0123456789abcdef\n")).repeated(64 * 1024);
+    const qint64 blockBytes = block.toUtf8().size();
+    editor.appendBlock(block);
+    editor.appendBlock(block);
+    EXPECT_GE(editor.reservedBytes(), 2 * blockBytes);
+    editor.clearListing();
+    EXPECT_EQ(editor.reservedBytes(), 0);
+    EXPECT_EQ(editor.text(), QString());
+    editor.appendBlock(block);
+    EXPECT_EQ(editor.reservedBytes(), 2 * blockBytes);
+    // The block grows when an insertion would fill it.
+    EXPECT_FALSE(editor.appendWouldGrow(blockBytes - 1));
+    EXPECT_TRUE(editor.appendWouldGrow(blockBytes));
+    EXPECT_EQ(editor.lines(), 64 * 1024 + 1);
+    EXPECT_EQ(editor.text(64 * 1024 - 1), QStringLiteral("0123456789abcdef\n"));
 }
 
 TEST_F(CodeEditorTest, TypingUndoesAsOneStepAndBlanksGoWhenTheCaretLeavesTheirLine)
