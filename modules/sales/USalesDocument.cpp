@@ -16,12 +16,12 @@ namespace {
 // The header columns a copy takes from its source; the number, type and
 // every date stay the target's own. The actions are copied on their own.
 const QStringList CopiedHeaderColumns{
-    QStringLiteral("LIBELLE_COM"),    QStringLiteral("MODE_REGL_COM"),  QStringLiteral("ID_REGL_COM"),
-    QStringLiteral("INFO_REGL_COM"),  QStringLiteral("NUM_CONS_COM"),   QStringLiteral("NUM_INDIV_COM"),
-    QStringLiteral("NUM_SUIVI_COM"),  QStringLiteral("ADRESSE1_COM"),   QStringLiteral("ADRESSE2_COM"),
-    QStringLiteral("ADRESSE3_COM"),   QStringLiteral("ADRESSE4_COM"),   QStringLiteral("ADRESSE5_COM"),
-    QStringLiteral("ADRESSE6_COM"),   QStringLiteral("OBS_COM"),        QStringLiteral("TOTAL_HT_BRUT"),
-    QStringLiteral("TOTAL_HT_NET"),   QStringLiteral("TOTAL_TVA"),      QStringLiteral("TOTAL_TTC"),
+    QStringLiteral("LIBELLE_COM"),     QStringLiteral("MODE_REGL_COM"),  QStringLiteral("ID_REGL_COM"),
+    QStringLiteral("INFO_REGL_COM"),   QStringLiteral("NUM_CONS_COM"),   QStringLiteral("NUM_INDIV_COM"),
+    QStringLiteral("NUM_SUIVI_COM"),   QStringLiteral("ADRESSE1_COM"),   QStringLiteral("ADRESSE2_COM"),
+    QStringLiteral("ADRESSE3_COM"),    QStringLiteral("ADRESSE4_COM"),   QStringLiteral("ADRESSE5_COM"),
+    QStringLiteral("ADRESSE6_COM"),    QStringLiteral("OBS_COM"),        QStringLiteral("TOTAL_HT_BRUT"),
+    QStringLiteral("TOTAL_HT_NET"),    QStringLiteral("TOTAL_TVA"),      QStringLiteral("TOTAL_TTC"),
     QStringLiteral("DATE_EXPORT_COM"), QStringLiteral("NUM_PARENT_COM"), QStringLiteral("VALID_BL_COM"),
     QStringLiteral("CONS_MOD_COM")};
 const QStringList ActionColumns{QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM")};
@@ -42,19 +42,41 @@ const QMap<QString, int>& headerTextLengths()
 
 const QStringList& headerColumns()
 {
-    static const QStringList columns{
-        QStringLiteral("NUM_COM"),       QStringLiteral("NUM_ADM_COM"),   QStringLiteral("TYPE_COM"),
-        QStringLiteral("LIBELLE_COM"),   QStringLiteral("DATE_COM"),      QStringLiteral("DATE_EMI_COM"),
-        QStringLiteral("DATE_ECH_COM"),  QStringLiteral("DATE_REGL_COM"), QStringLiteral("MODE_REGL_COM"),
-        QStringLiteral("ID_REGL_COM"),   QStringLiteral("INFO_REGL_COM"), QStringLiteral("NUM_CONS_COM"),
-        QStringLiteral("NUM_INDIV_COM"), QStringLiteral("SEQ_INDIV_COM"), QStringLiteral("NUM_SUIVI_COM"),
-        QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM"), QStringLiteral("ADRESSE1_COM"),
-        QStringLiteral("ADRESSE2_COM"),  QStringLiteral("ADRESSE3_COM"),  QStringLiteral("ADRESSE4_COM"),
-        QStringLiteral("ADRESSE5_COM"),  QStringLiteral("ADRESSE6_COM"),  QStringLiteral("OBS_COM"),
-        QStringLiteral("TOTAL_HT_BRUT"), QStringLiteral("TOTAL_HT_NET"),  QStringLiteral("TOTAL_TVA"),
-        QStringLiteral("TOTAL_TTC"),     QStringLiteral("DATE_EDIT_COM"), QStringLiteral("DATE_EXPORT_COM"),
-        QStringLiteral("NUM_PARENT_COM"), QStringLiteral("VALID_BL_COM"), QStringLiteral("DATE_CRE_COM"),
-        QStringLiteral("DATE_MOD_COM"),  QStringLiteral("CONS_MOD_COM")};
+    static const QStringList columns{QStringLiteral("NUM_COM"),
+                                     QStringLiteral("NUM_ADM_COM"),
+                                     QStringLiteral("TYPE_COM"),
+                                     QStringLiteral("LIBELLE_COM"),
+                                     QStringLiteral("DATE_COM"),
+                                     QStringLiteral("DATE_EMI_COM"),
+                                     QStringLiteral("DATE_ECH_COM"),
+                                     QStringLiteral("DATE_REGL_COM"),
+                                     QStringLiteral("MODE_REGL_COM"),
+                                     QStringLiteral("ID_REGL_COM"),
+                                     QStringLiteral("INFO_REGL_COM"),
+                                     QStringLiteral("NUM_CONS_COM"),
+                                     QStringLiteral("NUM_INDIV_COM"),
+                                     QStringLiteral("SEQ_INDIV_COM"),
+                                     QStringLiteral("NUM_SUIVI_COM"),
+                                     QStringLiteral("NUM_ACTION_TPS_COM"),
+                                     QStringLiteral("NUM_ACTION_PRG_COM"),
+                                     QStringLiteral("ADRESSE1_COM"),
+                                     QStringLiteral("ADRESSE2_COM"),
+                                     QStringLiteral("ADRESSE3_COM"),
+                                     QStringLiteral("ADRESSE4_COM"),
+                                     QStringLiteral("ADRESSE5_COM"),
+                                     QStringLiteral("ADRESSE6_COM"),
+                                     QStringLiteral("OBS_COM"),
+                                     QStringLiteral("TOTAL_HT_BRUT"),
+                                     QStringLiteral("TOTAL_HT_NET"),
+                                     QStringLiteral("TOTAL_TVA"),
+                                     QStringLiteral("TOTAL_TTC"),
+                                     QStringLiteral("DATE_EDIT_COM"),
+                                     QStringLiteral("DATE_EXPORT_COM"),
+                                     QStringLiteral("NUM_PARENT_COM"),
+                                     QStringLiteral("VALID_BL_COM"),
+                                     QStringLiteral("DATE_CRE_COM"),
+                                     QStringLiteral("DATE_MOD_COM"),
+                                     QStringLiteral("CONS_MOD_COM")};
     return columns;
 }
 
@@ -70,8 +92,8 @@ double numberOf(const QVariant& value, const QString& label)
         number = text.toDouble(&ok);
     }
     if (!ok)
-        throw db::DatabaseError(QStringLiteral("« %1 » n'est pas un nombre valide pour le champ %2.")
-                                    .arg(value.toString(), label));
+        throw db::DatabaseError(
+            QStringLiteral("« %1 » n'est pas un nombre valide pour le champ %2.").arg(value.toString(), label));
     return number;
 }
 
@@ -97,18 +119,14 @@ QStringList PostalAddressLines(const QString& postalText)
     return lines;
 }
 
-TSalesDocument::TSalesDocument(db::Database& database)
-    : m_database(database)
-{
-}
+TSalesDocument::TSalesDocument(db::Database& database) : m_database(database) {}
 
 TSalesDocument::~TSalesDocument()
 {
     if (m_transaction && m_transaction->active()) {
         try {
             m_transaction->rollback();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -155,8 +173,7 @@ void TSalesDocument::exec(const QString& sql, const QVariantList& params)
 
 int TSalesDocument::wholeParam(const QString& name)
 {
-    const QVariant value =
-        scalar(QStringLiteral("select VALUE_PARAM from APP_PARAM where ID_PARAM = ?"), {name});
+    const QVariant value = scalar(QStringLiteral("select VALUE_PARAM from APP_PARAM where ID_PARAM = ?"), {name});
     return WholeNumberParam(name, value.toString());
 }
 
@@ -222,8 +239,7 @@ QVariant TSalesDocument::headerValue(const QString& column) const
 void TSalesDocument::touch()
 {
     exec(QStringLiteral("update FAC_COMMANDE set DATE_MOD_COM = current_timestamp where NUM_COM = ?"), {m_number});
-    m_readModification =
-        scalar(QStringLiteral("select DATE_MOD_COM from FAC_COMMANDE where NUM_COM = ?"), {m_number});
+    m_readModification = scalar(QStringLiteral("select DATE_MOD_COM from FAC_COMMANDE where NUM_COM = ?"), {m_number});
     m_header.insert(QStringLiteral("DATE_MOD_COM"), m_readModification);
 }
 
@@ -312,7 +328,8 @@ int TSalesDocument::addLine(const QString& reference, const QVariant& quantity, 
     if (label.size() > 50)
         throw db::DatabaseError(QStringLiteral("Le champ Désignation ne peut dépasser 50 caractères."));
     const double unitValue = numberOf(price, QStringLiteral("Montant unit. HT"));
-    const QVariant vatValue = vat.isNull() || !vat.isValid() ? QVariant() : QVariant(numberOf(vat, QStringLiteral("TVA")));
+    const QVariant vatValue =
+        vat.isNull() || !vat.isValid() ? QVariant() : QVariant(numberOf(vat, QStringLiteral("TVA")));
     const double amount = SalesRound(count * unitValue, wholeParam(QStringLiteral("FAC_DECIM_LIGNE")));
     const int order =
         scalar(QStringLiteral("select max(ORDER_ART) from FAC_COM_DETAIL where NUM_COM_ART = ?"), {m_number}).toInt()
@@ -340,9 +357,10 @@ int TSalesDocument::addDiscount(const QString& label, const QVariant& percent, c
     const int order =
         scalar(QStringLiteral("select max(ORDER_REM) from FAC_COM_REMISE where NUM_COM_REM = ?"), {m_number}).toInt()
         + 1;
-    const QVariant key = scalar(QStringLiteral("insert into FAC_COM_REMISE (NUM_COM_REM, ORDER_REM, LIB_REM, "
-                                               "POURCENT_REM, MONTANT_HT_REM) values (?, ?, ?, ?, ?) returning NUM_REM"),
-                                {m_number, order, label, percentValue, amountValue});
+    const QVariant key =
+        scalar(QStringLiteral("insert into FAC_COM_REMISE (NUM_COM_REM, ORDER_REM, LIB_REM, "
+                              "POURCENT_REM, MONTANT_HT_REM) values (?, ?, ?, ?, ?) returning NUM_REM"),
+               {m_number, order, label, percentValue, amountValue});
     touch();
     return key.toInt();
 }
@@ -418,7 +436,8 @@ TSalesTotals TSalesDocument::CalculTOTAL()
         for (auto& discount : discounts) {
             if (!discount.percent.isNull()) {
                 discount.amount = SalesRound(discount.percent.toDouble() * running / 100.0, decimals);
-                exec(QStringLiteral("update FAC_COM_REMISE set MONTANT_HT_REM = ? where NUM_COM_REM = ? and NUM_REM = ?"),
+                exec(QStringLiteral(
+                         "update FAC_COM_REMISE set MONTANT_HT_REM = ? where NUM_COM_REM = ? and NUM_REM = ?"),
                      {discount.amount, m_number, discount.key});
             }
             running = SalesRound(running - discount.amount, decimals);
@@ -428,8 +447,7 @@ TSalesTotals TSalesDocument::CalculTOTAL()
     for (const auto& discount : discounts)
         discountSum += discount.amount;
     totals.totalDiscount = SalesRound(discountSum, decimals);
-    const double storedGross =
-        isLocked ? m_header.value(QStringLiteral("TOTAL_HT_BRUT")).toDouble() : gross;
+    const double storedGross = isLocked ? m_header.value(QStringLiteral("TOTAL_HT_BRUT")).toDouble() : gross;
     totals.net = SalesRound(storedGross - totals.totalDiscount, decimals);
     if (isLocked)
         totals.gross = summed;
@@ -440,7 +458,8 @@ TSalesTotals TSalesDocument::CalculTOTAL()
         vat.prepare(QStringLiteral(
             "select sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM))) BASE_HT, TVA_ART, "
             "sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM)) * TVA_ART / 100) M_TOTAL_TVA_ART "
-            "from FAC_COM_DETAIL where NUM_COM_ART = :NUM_COM and TVA_ART is not null group by TVA_ART order by TVA_ART"));
+            "from FAC_COM_DETAIL where NUM_COM_ART = :NUM_COM and TVA_ART is not null group by TVA_ART order by "
+            "TVA_ART"));
         vat.setParam(QStringLiteral("NUM_COM"), m_number);
         vat.execute();
         while (vat.fetch())
@@ -474,7 +493,8 @@ QString TSalesDocument::drawNumber(TNumberDrawer& drawer, bool canModify)
     return drawn;
 }
 
-void TSalesDocument::DupliqueFact(int sourceNumber, bool silent, const std::function<bool(const QString&)>& askCopyActions)
+void TSalesDocument::DupliqueFact(int sourceNumber, bool silent,
+                                  const std::function<bool(const QString&)>& askCopyActions)
 {
     if (locked())
         throw db::DatabaseError(EditedTargetText);

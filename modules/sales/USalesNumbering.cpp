@@ -4,7 +4,9 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
+#include <QThread>
 
 namespace sales {
 
@@ -13,18 +15,18 @@ namespace {
 const QStringList ShortDayNames{QStringLiteral("lun."), QStringLiteral("mar."), QStringLiteral("mer."),
                                 QStringLiteral("jeu."), QStringLiteral("ven."), QStringLiteral("sam."),
                                 QStringLiteral("dim.")};
-const QStringList DayNames{QStringLiteral("lundi"),    QStringLiteral("mardi"),  QStringLiteral("mercredi"),
-                           QStringLiteral("jeudi"),    QStringLiteral("vendredi"), QStringLiteral("samedi"),
+const QStringList DayNames{QStringLiteral("lundi"),   QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+                           QStringLiteral("jeudi"),   QStringLiteral("vendredi"), QStringLiteral("samedi"),
                            QStringLiteral("dimanche")};
 // "aout" stands unaccented in both lists, as the invoices have always shown it.
 const QStringList ShortMonthNames{QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
                                   QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
                                   QStringLiteral("juil."), QStringLiteral("aout"),  QStringLiteral("sept."),
                                   QStringLiteral("oct."),  QStringLiteral("nov."),  QStringLiteral("déc.")};
-const QStringList MonthNames{QStringLiteral("janvier"),   QStringLiteral("février"), QStringLiteral("mars"),
-                             QStringLiteral("avril"),     QStringLiteral("mai"),     QStringLiteral("juin"),
-                             QStringLiteral("juillet"),   QStringLiteral("aout"),    QStringLiteral("septembre"),
-                             QStringLiteral("octobre"),   QStringLiteral("novembre"), QStringLiteral("décembre")};
+const QStringList MonthNames{QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
+                             QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
+                             QStringLiteral("juillet"), QStringLiteral("aout"),     QStringLiteral("septembre"),
+                             QStringLiteral("octobre"), QStringLiteral("novembre"), QStringLiteral("décembre")};
 
 QString twoDigits(int value)
 {
@@ -129,10 +131,7 @@ bool DocumentMayDrawNumber(const QString& currentNumber, bool locked, bool canMo
     return currentNumber.trimmed().isEmpty() && !locked && canModify;
 }
 
-TNumberDrawer::TNumberDrawer(db::Database& database)
-    : m_database(database)
-{
-}
+TNumberDrawer::TNumberDrawer(db::Database& database) : m_database(database) {}
 
 bool TNumberDrawer::isConflictCode(long firebirdCode)
 {
@@ -152,6 +151,10 @@ QString TNumberDrawer::draw(int typeNumber, const QDate& today)
             if (!isConflictCode(error.firebirdCode()) || attempt >= MaxAttempts)
                 throw;
             ++m_conflicts;
+            // The other workstation goes straight on to its next draw: a
+            // short, growing, random pause lets this one through instead of
+            // meeting it again at once.
+            QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(200 + attempt * 500)));
         }
     }
 }

@@ -15,8 +15,8 @@ class SalesDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database = testdb::EmbeddedTestDatabase::connect(
-            testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With));
+        database =
+            testdb::EmbeddedTestDatabase::connect(testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With));
     }
     void run(const QString& sql, const QVariantList& params = {}) { testdb::execute(*database, sql, params); }
     QVariant value(const QString& sql, const QVariantList& params = {})
@@ -32,9 +32,10 @@ protected:
     // price, VAT rate or empty) and discounts (percentage or empty, amount).
     int invoice(const QList<QVariantList>& lines, const QList<QVariantList>& discounts = {})
     {
-        const int number = value(QStringLiteral("insert into FAC_COMMANDE (TYPE_COM, DATE_CRE_COM, DATE_MOD_COM) values "
-                                                "(1, current_timestamp, current_timestamp) returning NUM_COM"))
-                               .toInt();
+        const int number =
+            value(QStringLiteral("insert into FAC_COMMANDE (TYPE_COM, DATE_CRE_COM, DATE_MOD_COM) values "
+                                 "(1, current_timestamp, current_timestamp) returning NUM_COM"))
+                .toInt();
         int order = 0;
         for (const QVariantList& line : lines)
             run(QStringLiteral("insert into FAC_COM_DETAIL (NUM_COM_ART, ORDER_ART, NB_ART, M_UNIT_HT_ART, "

@@ -64,8 +64,8 @@ TEST(NumberMask, ADocumentDrawsOnlyWithoutNumberUnlockedAndWithTheRight)
         bool canModify;
         bool draws;
     } cases[] = {
-        {"", false, true, true},   {"  ", false, true, true},   {"FA1", false, true, false},
-        {"", true, true, false},   {"", false, false, false},
+        {"", false, true, true}, {"  ", false, true, true}, {"FA1", false, true, false},
+        {"", true, true, false}, {"", false, false, false},
     };
     for (const auto& test : cases)
         EXPECT_EQ(sales::DocumentMayDrawNumber(QString::fromUtf8(test.number), test.locked, test.canModify), test.draws)
@@ -79,8 +79,8 @@ TEST(SalesRounding, HalvesGoToEvenOnTheStoredValue)
         int decimals;
         double expected;
     } cases[] = {
-        {0.125, 2, 0.12},  {0.375, 2, 0.38},        {2.675, 2, 2.67},    {1.005, 2, 1.00},
-        {3 * 1.23456, 4, 3.7037}, {2.5, 0, 2.0},    {3.5, 0, 4.0},       {-0.125, 2, -0.12},
+        {0.125, 2, 0.12},          {0.375, 2, 0.38},       {2.675, 2, 2.67}, {1.005, 2, 1.00},
+        {3 * 1.23456, 4, 3.7037},  {2.5, 0, 2.0},          {3.5, 0, 4.0},    {-0.125, 2, -0.12},
         {59.97 + 40.03, 2, 100.0}, {123.456, 20, 123.456}, {0.0, 2, 0.0},
     };
     for (const auto& test : cases)

@@ -15,12 +15,14 @@ class SalesDocumentTest : public SalesDatabaseTest {
 protected:
     QVariant column(int number, const char* name)
     {
-        return value(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?").arg(QLatin1String(name)), {number});
+        return value(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?").arg(QLatin1String(name)),
+                     {number});
     }
     int count(const char* table, const char* key, int number)
     {
-        return value(QStringLiteral("select count(*) from %1 where %2 = ?").arg(QLatin1String(table), QLatin1String(key)),
-                     {number})
+        return value(
+                   QStringLiteral("select count(*) from %1 where %2 = ?").arg(QLatin1String(table), QLatin1String(key)),
+                   {number})
             .toInt();
     }
 };
@@ -34,8 +36,8 @@ TEST_F(SalesDocumentTest, NewDocumentsGetTheirStampsAndDates)
         QVariant due;
     } cases[] = {
         {1, true, today.addDays(30)}, // invoice: FAC_DELAIS_REGL of the demo data
-        {2, true, QVariant()},        // quote: no due date
-        {4, false, QVariant()},       // model: never an issue date
+        {2, true, QVariant()}, // quote: no due date
+        {4, false, QVariant()}, // model: never an issue date
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.type);
@@ -89,8 +91,9 @@ TEST_F(SalesDocumentTest, ChoosingACustomerFillsTheAddressAndReplacesTheReminder
         EXPECT_EQ(column(number, "ADRESSE6_COM").toString().left(5), QStringLiteral("29200"));
         EXPECT_EQ(count("FAC_COM_RELANC", "NUM_COM_REL", number), test.reminders);
         if (test.reminders == 1) {
-            EXPECT_EQ(value(QStringLiteral("select DATE_REL from FAC_COM_RELANC where NUM_COM_REL = ?"), {number}).toDate(),
-                      QDate::currentDate().addDays(45));
+            EXPECT_EQ(
+                value(QStringLiteral("select DATE_REL from FAC_COM_RELANC where NUM_COM_REL = ?"), {number}).toDate(),
+                QDate::currentDate().addDays(45));
         }
     }
 }
@@ -105,8 +108,9 @@ TEST_F(SalesDocumentTest, PostalAddressKeepsItsFirstSixLines)
 
 TEST_F(SalesDocumentTest, AGroupIsRefusedAsCustomer)
 {
-    run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
-                       "RAISON_INDIV, ARCHIVE_INDIV, A_VALID_INDIV) values (9001, 0, 'A029', 2, 'GROUPE', 'GROUPE', 0, 0)"));
+    run(QStringLiteral(
+        "insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
+        "RAISON_INDIV, ARCHIVE_INDIV, A_VALID_INDIV) values (9001, 0, 'A029', 2, 'GROUPE', 'GROUPE', 0, 0)"));
     TSalesDocument document(*database);
     document.startNew(1, 1, QStringLiteral("Tamro SUPERVISEUR"));
     try {
@@ -198,8 +202,9 @@ TEST_F(SalesDocumentTest, LoadingAModelKeepsTheTargetsTypeNumberAndDates)
     EXPECT_EQ(column(number, "NUM_INDIV_COM").toInt(), 1);
     EXPECT_EQ(column(number, "LIBELLE_COM").toString(), QStringLiteral("Suivi annuel"));
     EXPECT_EQ(count("FAC_COM_DETAIL", "NUM_COM_ART", number), 1);
-    EXPECT_EQ(value(QStringLiteral("select LIBELLE_ART from FAC_COM_DETAIL where NUM_COM_ART = ?"), {number}).toString(),
-              QStringLiteral("Heure de conseil"));
+    EXPECT_EQ(
+        value(QStringLiteral("select LIBELLE_ART from FAC_COM_DETAIL where NUM_COM_ART = ?"), {number}).toString(),
+        QStringLiteral("Heure de conseil"));
     EXPECT_EQ(count("FAC_COM_RELANC", "NUM_COM_REL", number), 1);
     EXPECT_EQ(count("FAC_COM_AVANCE", "NUM_COM_AVC", number), 1);
     EXPECT_DOUBLE_EQ(column(number, "TOTAL_TTC").toDouble(), 156.0);
@@ -264,10 +269,10 @@ TEST_F(SalesDocumentTest, CopiesRefuseAnEditedTargetAndAnUnknownSource)
             EXPECT_EQ(error.message(), test.message);
         }
         again.rollback();
-        EXPECT_EQ(value(QStringLiteral("select LIBELLE_ART from FAC_COM_DETAIL where NUM_COM_ART = ?"),
-                        {target.number()})
-                      .toString(),
-                  QStringLiteral("reste"));
+        EXPECT_EQ(
+            value(QStringLiteral("select LIBELLE_ART from FAC_COM_DETAIL where NUM_COM_ART = ?"), {target.number()})
+                .toString(),
+            QStringLiteral("reste"));
     }
 }
 
@@ -317,15 +322,17 @@ TEST_F(SalesDocumentTest, EachTypeKeepsItsRightInEveryGroup)
                     {right})
                   .toInt(),
               1);
-    EXPECT_EQ(value(QStringLiteral("select sum(MODIF_GROUP_DR) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = ?"), {right})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        value(QStringLiteral("select sum(MODIF_GROUP_DR) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = ?"), {right})
+            .toInt(),
+        1);
     run(QStringLiteral("update REF_FAC_TYP set LIB_TYP = 'Avoir client' where NUM_TYP = ?"), {type});
     EXPECT_EQ(value(QStringLiteral("select LIBELLE_DR from REF_DROITS where ID_DR = ?"), {right}).toString(),
               QStringLiteral("Avoir client"));
     run(QStringLiteral("delete from REF_FAC_TYP where NUM_TYP = ?"), {type});
     EXPECT_EQ(value(QStringLiteral("select count(*) from REF_DROITS where ID_DR = ?"), {right}).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = ?"), {right}).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from GEN_CONS_GRP_DROITS where ID_GROUP_DR = ?"), {right}).toInt(),
+              0);
     // The demo types have theirs, the models' type too.
     for (int demo : {1, 2, 3, 4})
         EXPECT_EQ(value(QStringLiteral("select count(*) from REF_DROITS where ID_DR = ?"),
@@ -357,9 +364,10 @@ TEST_F(SalesDocumentTest, ViewsSortTheDocumentsByState)
     EXPECT_EQ(value(QStringLiteral("select FULL_NOM_INDIV_COM from V_FAC_COMMANDE where NUM_COM = 3")).toString(),
               QStringLiteral("LE GALL Pierre"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from V_FAC_COM_DETAIL where NUM_COM = 5")).toInt(), 1);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select MONTANT_UNIT_TTC_ART from V_REF_FAC_ARTICLE where REF_ART = 'CONSEIL-H'"))
-                         .toDouble(),
-                     78.0);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select MONTANT_UNIT_TTC_ART from V_REF_FAC_ARTICLE where REF_ART = 'CONSEIL-H'"))
+            .toDouble(),
+        78.0);
 }
 
 TEST_F(SalesDocumentTest, DeletingADocumentDeletesItsChildRows)

@@ -37,12 +37,12 @@ TEST_F(SalesTotalsTest, DiscountCascadeFollowsTheOrder)
         EXPECT_DOUBLE_EQ(totals.net, test.net);
         EXPECT_DOUBLE_EQ(totals.vat, 0.0);
         EXPECT_DOUBLE_EQ(totals.ttc, test.net);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_HT_NET from FAC_COMMANDE where NUM_COM = ?"), {number})
-                             .toDouble(),
-                         test.net);
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_TTC from FAC_COMMANDE where NUM_COM = ?"), {number})
-                             .toDouble(),
-                         test.net);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select TOTAL_HT_NET from FAC_COMMANDE where NUM_COM = ?"), {number}).toDouble(),
+            test.net);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select TOTAL_TTC from FAC_COMMANDE where NUM_COM = ?"), {number}).toDouble(),
+            test.net);
         if (!test.discounts.isEmpty()) {
             EXPECT_DOUBLE_EQ(value(QStringLiteral("select MONTANT_HT_REM from FAC_COM_REMISE where NUM_COM_REM = ? "
                                                   "and ORDER_REM = 1"),
@@ -89,11 +89,11 @@ TEST_F(SalesTotalsTest, ALockedDocumentKeepsItsStoredTotals)
     const QList<const char*> columns{"TOTAL_HT_BRUT", "TOTAL_HT_NET", "TOTAL_TVA", "TOTAL_TTC"};
     const QList<double> stored{100.0, 100.0, 20.0, 120.0};
     for (int index = 0; index < columns.size(); ++index)
-        EXPECT_DOUBLE_EQ(value(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?")
-                                   .arg(QLatin1String(columns.at(index))),
-                               {number})
-                             .toDouble(),
-                         stored.at(index))
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?").arg(QLatin1String(columns.at(index))),
+                  {number})
+                .toDouble(),
+            stored.at(index))
             << columns.at(index);
     // A locked document takes no new line.
     TSalesDocument again(*database);
