@@ -133,6 +133,13 @@ bool DocumentMayDrawNumber(const QString& currentNumber, bool locked, bool canMo
 
 TNumberDrawer::TNumberDrawer(db::Database& database) : m_database(database) {}
 
+TNumberDrawer::~TNumberDrawer()
+{
+    // The statements go before the transaction they were made with.
+    m_advance.reset();
+    m_transaction.reset();
+}
+
 bool TNumberDrawer::isConflictCode(long firebirdCode)
 {
     // deadlock (how Firebird reports an update conflict under wait), update
@@ -161,25 +168,31 @@ QString TNumberDrawer::draw(int typeNumber, const QDate& today)
 
 QString TNumberDrawer::drawOnce(int typeNumber, const QDate& today)
 {
-    db::Transaction transaction(&m_database);
-    transaction.setParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
-                           QStringLiteral("wait")});
+    if (!m_transaction) {
+        m_transaction = std::make_unique<db::Transaction>(&m_database);
+        m_transaction->setParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                                  QStringLiteral("rec_version"), QStringLiteral("wait")});
+        m_advance = std::make_unique<db::Statement>(&m_database, m_transaction.get());
+    }
+    db::Transaction& transaction = *m_transaction;
     transaction.start();
     try {
-        QString mask;
-        {
-            db::Statement read(&m_database, &transaction);
-            read.prepare(QStringLiteral("select AUTO_MAJ_TYP, MASK_MAJ_TYP, NUM_EC_MAJ_TYP from REF_FAC_TYP "
-                                        "where NUM_TYP = ?"));
-            read.setParam(0, typeNumber);
-            read.execute();
-            if (!read.fetch() || read.isNull(0) || read.value(0).toInt() != 1 || read.isNull(2)
-                || read.value(1).toString().isEmpty()) {
-                transaction.rollback();
-                return {};
-            }
-            mask = read.value(1).toString();
+        // One statement reads the type afresh and advances its counter under
+        // the row's lock; whatever must not draw (a malformed mask, a mask
+        // without counter token) is rolled back, so the counter stays.
+        if (!m_advance->prepared())
+            m_advance->prepare(QStringLiteral("update REF_FAC_TYP set NUM_EC_MAJ_TYP = NUM_EC_MAJ_TYP + 1 "
+                                              "where NUM_TYP = ? and AUTO_MAJ_TYP = 1 and NUM_EC_MAJ_TYP is not null "
+                                              "and coalesce(MASK_MAJ_TYP, '') <> '' "
+                                              "returning old.NUM_EC_MAJ_TYP, old.MASK_MAJ_TYP"));
+        m_advance->setParam(0, typeNumber);
+        m_advance->execute();
+        if (!m_advance->hasRow() || m_advance->isNull(0)) {
+            transaction.rollback();
+            return {};
         }
+        const qint64 counter = m_advance->value(0).toLongLong();
+        const QString mask = m_advance->value(1).toString();
         if (!NumberMaskIsValid(mask)) {
             transaction.rollback();
             return MaskErrorText;
@@ -187,20 +200,6 @@ QString TNumberDrawer::drawOnce(int typeNumber, const QDate& today)
         if (!NumberMaskHasCounter(mask)) {
             transaction.rollback();
             return FormatNumberMask(mask, 0, today);
-        }
-        qint64 counter = 0;
-        {
-            db::Statement advance(&m_database, &transaction);
-            advance.prepare(QStringLiteral("update REF_FAC_TYP set NUM_EC_MAJ_TYP = NUM_EC_MAJ_TYP + 1 "
-                                           "where NUM_TYP = ? returning old.NUM_EC_MAJ_TYP"));
-            advance.setParam(0, typeNumber);
-            advance.execute();
-            if (!advance.hasRow() || advance.isNull(0)) {
-                // The type went away, or lost its counter, since it was read.
-                transaction.rollback();
-                return {};
-            }
-            counter = advance.value(0).toLongLong();
         }
         transaction.commit();
         return FormatNumberMask(mask, counter, today);

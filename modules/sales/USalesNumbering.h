@@ -6,9 +6,13 @@
 #include <QDate>
 #include <QString>
 
+#include <memory>
+
 namespace db {
 class Database;
-}
+class Statement;
+class Transaction;
+} // namespace db
 
 namespace sales {
 
@@ -43,6 +47,9 @@ public:
     static constexpr int MaxAttempts = 20;
 
     explicit TNumberDrawer(db::Database& database);
+    ~TNumberDrawer();
+    TNumberDrawer(const TNumberDrawer&) = delete;
+    TNumberDrawer& operator=(const TNumberDrawer&) = delete;
 
     // The number for a document of the type: empty when the type does not
     // number automatically (or is unknown), "[ERROR]" for a malformed mask
@@ -61,6 +68,10 @@ private:
 
     db::Database& m_database;
     int m_conflicts = 0;
+    // Kept prepared from one draw to the next; each draw is still a
+    // transaction of its own.
+    std::unique_ptr<db::Transaction> m_transaction;
+    std::unique_ptr<db::Statement> m_advance;
 };
 
 } // namespace sales

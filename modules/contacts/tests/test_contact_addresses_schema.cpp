@@ -293,6 +293,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Source});
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Target});
     addLinks();
+    for (const auto& [document, sequence] : {std::pair{9200, 0}, std::pair{9201, 3}})
+        run(QStringLiteral("insert into FAC_COMMANDE (NUM_COM, TYPE_COM, NUM_INDIV_COM, SEQ_INDIV_COM, DATE_CRE_COM, "
+                           "DATE_MOD_COM) values (?, 4, ?, ?, current_timestamp, current_timestamp)"),
+            {document, Source, sequence});
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -322,6 +326,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_GRP_LIA || '>' || NUM_INDIV_LIA || '/' || SEQ_INDIV_LIA, '|') from "
                         "(select * from LIA_INDIV_GROUP order by NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_INDIV_LIA)"),
          QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
+        {"the live source's sales documents move, one saved with a history copy stays",
+         QStringLiteral("select list(NUM_COM || '>' || NUM_INDIV_COM || '/' || SEQ_INDIV_COM, '|') from "
+                        "(select * from FAC_COMMANDE where NUM_COM >= 9200 order by NUM_COM)"),
+         QStringLiteral("9200>9002/0|9201>9001/3")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),
