@@ -1,5 +1,7 @@
-// The numbering mask language and the amount rounding, as pure functions.
+// The numbering mask language, the amount rounding and the discounts grid's
+// provisional values, as pure functions.
 
+#include "modules/sales/USalesDiscounts.h"
 #include "modules/sales/USalesNumbering.h"
 #include "modules/sales/USalesRounding.h"
 #include "platform/db/database_error.h"
@@ -111,6 +113,41 @@ TEST(SalesRounding, WholeNumberParametersNameTheParameterWhenInvalid)
         } catch (const db::DatabaseError& error) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("FAC_DECIM_TOTAL"))) << error.what();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DiscountEntry, ProvisionalValuesWhileTyping)
+{
+    struct Case {
+        const char* name;
+        bool percentTyped;
+        double typed;
+        double net;
+        double stored;
+        QVariant percent;
+        QVariant amount;
+        double netAfter;
+    } cases[] = {
+        {"10 % of 100", true, 10, 100, 0, 10.0, 10.0, 100},
+        {"12.5 % of 85, row stored at 5", true, 12.5, 85, 5, 12.5, 10.62, 80},
+        {"15.00 of 120", false, 15, 120, 0, 12.5, 15.0, 120},
+        {"7.00 of 30, row stored at 7", false, 7, 30, 7, 23.33, 7.0, 23},
+        {"an amount on a net of 0", false, 5, 0, 0, QVariant(), 5.0, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto entry = test.percentTyped ? sales::DiscountPercentEntered(test.typed, test.net, test.stored, 2)
+                                             : sales::DiscountAmountEntered(test.typed, test.net, test.stored, 2);
+        EXPECT_EQ(entry.percent.isNull(), test.percent.isNull());
+        if (!test.percent.isNull()) {
+            EXPECT_DOUBLE_EQ(entry.percent.toDouble(), test.percent.toDouble());
+        }
+        EXPECT_DOUBLE_EQ(entry.amount.toDouble(), test.amount.toDouble());
+        EXPECT_DOUBLE_EQ(entry.net, test.netAfter);
     }
 }
 
