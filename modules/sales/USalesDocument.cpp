@@ -168,7 +168,15 @@ void TSalesDocument::exec(const QString& sql, const QVariantList& params)
     statement.prepare(sql);
     for (int index = 0; index < params.size(); ++index)
         statement.setParam(index, params.at(index));
-    statement.execute();
+    try {
+        statement.execute();
+    } catch (const db::DatabaseError& error) {
+        // The transaction does not wait: a row another workstation is
+        // changing fails at once, in words the user can act on.
+        if (isConflict(error))
+            throw db::DatabaseError(BusyElsewhereText, error.firebirdCode(), error.sqlCode());
+        throw;
+    }
 }
 
 int TSalesDocument::wholeParam(const QString& name)

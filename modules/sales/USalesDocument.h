@@ -67,6 +67,9 @@ public:
     QVariant headerValue(const QString& column) const;
 
     inline static const QString GroupCustomerText = QStringLiteral("Impossible de lié une facture à un groupe !");
+    inline static const QString BusyElsewhereText =
+        QStringLiteral("Cette pièce est en cours de modification sur un autre poste : réessayez lorsqu'elle aura "
+                       "été enregistrée.");
     inline static const QString ChangedElsewhereText =
         QStringLiteral("Cette pièce a été modifiée sur un autre poste depuis son ouverture : vos modifications sont "
                        "conservées, rechargez la pièce pour les refaire.");

@@ -15,8 +15,8 @@ class SalesDatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        database =
-            testdb::EmbeddedTestDatabase::connect(testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With));
+        path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+        database = testdb::EmbeddedTestDatabase::connect(path);
     }
     void run(const QString& sql, const QVariantList& params = {}) { testdb::execute(*database, sql, params); }
     QVariant value(const QString& sql, const QVariantList& params = {})
@@ -50,5 +50,6 @@ protected:
         return number;
     }
 
+    QString path;
     std::unique_ptr<db::Database> database;
 };

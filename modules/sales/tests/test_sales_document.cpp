@@ -6,6 +6,8 @@
 #include "SalesFixture.h"
 #include "modules/sales/USalesDocument.h"
 #include "modules/sales/USalesNumbering.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -183,6 +185,28 @@ TEST_F(SalesDocumentTest, SavingADocumentChangedElsewhereFailsAndKeepsTheEdits)
     } catch (const db::DatabaseError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("LIBELLE_COM")));
     }
+}
+
+TEST_F(SalesDocumentTest, ADocumentAnotherWorkstationIsChangingFailsAtOnceInFrench)
+{
+    auto other = testdb::EmbeddedTestDatabase::connect(path);
+    db::Transaction otherTransaction(other.get());
+    otherTransaction.start();
+    db::Statement otherChange(other.get(), &otherTransaction);
+    otherChange.prepare(QStringLiteral("update FAC_COMMANDE set OBS_COM = 'ailleurs' where NUM_COM = 5"));
+    otherChange.execute();
+
+    TSalesDocument document(*database);
+    document.open(5);
+    try {
+        document.setHeaderValue(QStringLiteral("OBS_COM"), QStringLiteral("ici"));
+        FAIL() << "wrote over a change in progress";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.message(), TSalesDocument::BusyElsewhereText);
+    }
+    document.rollback();
+    otherTransaction.commit();
+    EXPECT_EQ(column(5, "OBS_COM").toString(), QStringLiteral("ailleurs"));
 }
 
 TEST_F(SalesDocumentTest, LoadingAModelKeepsTheTargetsTypeNumberAndDates)
