@@ -3,6 +3,7 @@
 #include "modules/sales/USalesNumbering.h"
 #include "modules/sales/USalesRounding.h"
 #include "platform/db/database_error.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -565,6 +566,47 @@ void TSalesDocument::save()
     }
     reloadHeader();
     m_readModification = m_header.value(QStringLiteral("DATE_MOD_COM"));
+}
+
+db::Query& TSalesDocument::dataset(int index)
+{
+    static const char* const statements[] = {
+        "select * from FAC_COMMANDE where NUM_COM=:pNUM_COM",
+        "select * from FAC_COM_DETAIL where NUM_COM_ART=:NUM_COM order by ORDER_ART",
+        "select NUM_COM_REM, NUM_REM, LIB_REM, POURCENT_REM, MONTANT_HT_REM, ORDER_REM, sum(MONTANT_HT_REM) TOTAL_REM "
+        "from FAC_COM_REMISE where NUM_COM_REM=:NUM_COM group by NUM_COM_REM, NUM_REM, LIB_REM, POURCENT_REM, "
+        "MONTANT_HT_REM, ORDER_REM order by ORDER_REM",
+        "select * from FAC_COM_RELANC where NUM_COM_REL=:NUM_COM order by DATE_REL DESC",
+        "select * from FAC_COM_AVANCE where NUM_COM_AVC=:NUM_COM order by DATE_AVC",
+        "select * from REF_FAC_TYP order by LOCK_TYP desc, ORDER_TYP",
+        "select sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART,:NUM_COM))) BASE_HT,TVA_ART,"
+        "sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART,:NUM_COM)) * TVA_ART /100) M_TOTAL_TVA_ART "
+        "from FAC_COM_DETAIL where NUM_COM_ART=:NUM_COM and TVA_ART is not null group by TVA_ART order by TVA_ART",
+    };
+    if (m_datasets.empty()) {
+        ensureTransaction();
+        for (const char* statement : statements) {
+            auto query = std::make_unique<db::Query>(&m_database, m_transaction.get());
+            query->setSql(QString::fromUtf8(statement));
+            query->setReadOnly(true);
+            m_datasets.push_back(std::move(query));
+        }
+    }
+    db::Query& query = *m_datasets.at(size_t(index));
+    if (!query.active()) {
+        ensureTransaction();
+        for (const QString& name : query.paramNames())
+            query.setParam(name, m_number);
+        query.open();
+    }
+    return query;
+}
+
+void TSalesDocument::refreshDatasets()
+{
+    for (auto& query : m_datasets)
+        if (query->active())
+            query->close();
 }
 
 void TSalesDocument::commit()

@@ -13,9 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Database;
+class Query;
 class Transaction;
 } // namespace db
 
@@ -124,6 +126,20 @@ public:
     static int GenerateFromQuote(db::Database& database, int quoteNumber, int type, TNumberDrawer& drawer,
                                  int consNumber, const QString& userName);
 
+    // The document's datasets as the window shows them, on the model's
+    // transaction: the header, lines, discounts, reminders, progress steps,
+    // the types and the VAT per rate. They are read-only here; every change
+    // goes through the model's operations, after which refreshDatasets()
+    // reads them again.
+    db::Query& QDetail() { return dataset(0); }
+    db::Query& QArticle() { return dataset(1); }
+    db::Query& QRem() { return dataset(2); }
+    db::Query& QRelance() { return dataset(3); }
+    db::Query& QAvanceDevis() { return dataset(4); }
+    db::Query& QTyp() { return dataset(5); }
+    db::Query& QTVA() { return dataset(6); }
+    void refreshDatasets();
+
     void commit();
     void rollback();
     db::Transaction& transaction() { return *m_transaction; }
@@ -137,6 +153,7 @@ public:
     int wholeParam(const QString& name);
 
 private:
+    db::Query& dataset(int index);
     void ensureTransaction();
     void touch();
     void applySaveDefaults();
@@ -148,6 +165,7 @@ private:
     std::unique_ptr<db::Transaction> m_transaction;
     int m_number = 0;
     QVariantMap m_header;
+    std::vector<std::unique_ptr<db::Query>> m_datasets;
     QVariant m_readModification; // DATE_MOD_COM as last read or written by this model
     int m_consNumber = 0;
     QString m_userName;

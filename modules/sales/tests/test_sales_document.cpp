@@ -6,6 +6,8 @@
 #include "SalesFixture.h"
 #include "modules/sales/USalesDocument.h"
 #include "modules/sales/USalesNumbering.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -402,6 +404,26 @@ TEST_F(SalesDocumentTest, DeletingADocumentDeletesItsChildRows)
     run(QStringLiteral("delete from FAC_COMMANDE where NUM_COM = 5"));
     EXPECT_EQ(count("FAC_COM_REMISE", "NUM_COM_REM", 5), 0);
     EXPECT_EQ(count("FAC_COM_RELANC", "NUM_COM_REL", 5), 0);
+}
+
+TEST_F(SalesDocumentTest, DatasetsShowTheDocumentAsTheWindowReadsIt)
+{
+    TSalesDocument document(*database);
+    document.open(5);
+    EXPECT_EQ(document.QDetail().fieldByName(QStringLiteral("NUM_ADM_COM"))->asString(), QStringLiteral("FA0003"));
+    EXPECT_EQ(document.QArticle().recordCount(), 1);
+    EXPECT_EQ(document.QRem().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(document.QRem().fieldByName(QStringLiteral("TOTAL_REM"))->asDouble(), 6.0);
+    EXPECT_EQ(document.QRelance().recordCount(), 1);
+    EXPECT_EQ(document.QAvanceDevis().recordCount(), 0);
+    EXPECT_EQ(document.QTyp().fieldByName(QStringLiteral("LIB_TYP"))->asString(), QStringLiteral("Modèle"));
+    EXPECT_DOUBLE_EQ(document.QTVA().fieldByName(QStringLiteral("BASE_HT"))->asDouble(), 54.0);
+    EXPECT_DOUBLE_EQ(document.QTVA().fieldByName(QStringLiteral("M_TOTAL_TVA_ART"))->asDouble(), 2.97);
+    document.addLine(QStringLiteral("CONSEIL-H"), 1);
+    document.refreshDatasets();
+    EXPECT_EQ(document.QArticle().recordCount(), 2);
+    EXPECT_EQ(document.QTVA().recordCount(), 2);
+    document.rollback();
 }
 
 TEST_F(SalesDocumentTest, DiscountShareOfALine)
