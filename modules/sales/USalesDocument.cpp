@@ -23,8 +23,7 @@ const QStringList CopiedHeaderColumns{
     QStringLiteral("ADRESSE3_COM"),    QStringLiteral("ADRESSE4_COM"),   QStringLiteral("ADRESSE5_COM"),
     QStringLiteral("ADRESSE6_COM"),    QStringLiteral("OBS_COM"),        QStringLiteral("TOTAL_HT_BRUT"),
     QStringLiteral("TOTAL_HT_NET"),    QStringLiteral("TOTAL_TVA"),      QStringLiteral("TOTAL_TTC"),
-    QStringLiteral("DATE_EXPORT_COM"), QStringLiteral("NUM_PARENT_COM"), QStringLiteral("VALID_BL_COM"),
-    QStringLiteral("CONS_MOD_COM")};
+    QStringLiteral("DATE_EXPORT_COM"), QStringLiteral("NUM_PARENT_COM"), QStringLiteral("CONS_MOD_COM")};
 const QStringList ActionColumns{QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM")};
 
 // The header's text columns and their lengths, so that a value too long is
@@ -237,7 +236,8 @@ int TSalesDocument::nature() const
 
 bool TSalesDocument::locked() const
 {
-    return !m_header.value(QStringLiteral("DATE_EDIT_COM")).isNull();
+    return !m_header.value(QStringLiteral("DATE_EDIT_COM")).isNull()
+        || m_header.value(QStringLiteral("VALID_BL_COM")).toInt() == 1;
 }
 
 QVariant TSalesDocument::headerValue(const QString& column) const
@@ -252,7 +252,7 @@ void TSalesDocument::touch()
     m_header.insert(QStringLiteral("DATE_MOD_COM"), m_readModification);
 }
 
-void TSalesDocument::setHeaderValue(const QString& column, const QVariant& value)
+void TSalesDocument::writeHeader(const QString& column, const QVariant& value)
 {
     const QString name = column.toUpper();
     if (!headerColumns().contains(name) || name == QLatin1String("NUM_COM"))
@@ -264,22 +264,55 @@ void TSalesDocument::setHeaderValue(const QString& column, const QVariant& value
     m_header.insert(name, value);
 }
 
+void TSalesDocument::refuseWhileLocked() const
+{
+    if (locked())
+        throw db::DatabaseError(LockedText);
+}
+
+void TSalesDocument::setHeaderValue(const QString& column, const QVariant& value)
+{
+    // What stays open on a printed document: its payment, observations,
+    // dossier and actions.
+    static const QStringList openWhileLocked{
+        QStringLiteral("DATE_REGL_COM"),      QStringLiteral("MODE_REGL_COM"),     QStringLiteral("ID_REGL_COM"),
+        QStringLiteral("INFO_REGL_COM"),      QStringLiteral("OBS_COM"),           QStringLiteral("NUM_SUIVI_COM"),
+        QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM")};
+    if (!openWhileLocked.contains(column.toUpper()))
+        refuseWhileLocked();
+    writeHeader(column, value);
+}
+
+void TSalesDocument::setPaymentDate(const QDate& date)
+{
+    setHeaderValue(QStringLiteral("DATE_REGL_COM"), date.isValid() ? QVariant(date) : QVariant());
+    if (!date.isValid() || nature() != 0 || !m_header.value(QStringLiteral("MODE_REGL_COM")).isNull())
+        return;
+    const QVariant first = scalar(QStringLiteral("select first 1 NUM_REF_SP from REF_SP where NUM_CAT_REF_SP = 231 "
+                                                 "and VUE_REF_SP = 1 order by ORDER_REF_SP, LIBELLE_REF_SP"),
+                                  {});
+    if (!first.isNull())
+        writeHeader(QStringLiteral("MODE_REGL_COM"), first);
+}
+
 void TSalesDocument::setIssueDate(const QDate& date)
 {
-    setHeaderValue(QStringLiteral("DATE_EMI_COM"), date.isValid() ? QVariant(date) : QVariant());
+    refuseWhileLocked();
+    writeHeader(QStringLiteral("DATE_EMI_COM"), date.isValid() ? QVariant(date) : QVariant());
     if (date.isValid() && nature() == 0)
-        setHeaderValue(QStringLiteral("DATE_ECH_COM"), date.addDays(wholeParam(QStringLiteral("FAC_DELAIS_REGL"))));
+        writeHeader(QStringLiteral("DATE_ECH_COM"), date.addDays(wholeParam(QStringLiteral("FAC_DELAIS_REGL"))));
 }
 
 void TSalesDocument::setCustomer(int numIndiv, int seqIndiv)
 {
+    refuseWhileLocked();
     const QVariant kind =
         scalar(QStringLiteral("select EST_SOC_INDIV from GEN_INDIV where NUM_INDIV = ? and SEQ_INDIV = ?"),
                {numIndiv, seqIndiv});
     if (kind.toInt() == 2)
         throw db::DatabaseError(GroupCustomerText);
-    setHeaderValue(QStringLiteral("NUM_INDIV_COM"), numIndiv);
-    setHeaderValue(QStringLiteral("SEQ_INDIV_COM"), seqIndiv);
+    writeHeader(QStringLiteral("NUM_INDIV_COM"), numIndiv);
+    writeHeader(QStringLiteral("SEQ_INDIV_COM"), seqIndiv);
     const QString postal =
         scalar(QStringLiteral("select PADRESSE from P_ADRESSE_POSTAL(?, ?, 108001)"), {numIndiv, seqIndiv}).toString();
     const QStringList lines = PostalAddressLines(postal);
@@ -287,7 +320,7 @@ void TSalesDocument::setCustomer(int numIndiv, int seqIndiv)
         const QString column = QStringLiteral("ADRESSE%1_COM").arg(index + 1);
         const int length = headerTextLengths().value(column);
         const QString line = lines.at(index).left(length);
-        setHeaderValue(column, line.isEmpty() ? QVariant() : QVariant(line));
+        writeHeader(column, line.isEmpty() ? QVariant() : QVariant(line));
     }
     const QVariant issue = m_header.value(QStringLiteral("DATE_EMI_COM"));
     if (issue.isNull() || nature() != 0 || m_number == 0)
@@ -393,18 +426,18 @@ void TSalesDocument::applySaveDefaults()
 {
     const QDate today = QDate::currentDate();
     if (!m_userName.isEmpty())
-        setHeaderValue(QStringLiteral("CONS_MOD_COM"), m_userName.left(80));
+        writeHeader(QStringLiteral("CONS_MOD_COM"), m_userName.left(80));
     if (m_header.value(QStringLiteral("SEQ_INDIV_COM")).isNull())
-        setHeaderValue(QStringLiteral("SEQ_INDIV_COM"), 0);
+        writeHeader(QStringLiteral("SEQ_INDIV_COM"), 0);
     if (m_header.value(QStringLiteral("NUM_CONS_COM")).isNull() && m_consNumber > 0)
-        setHeaderValue(QStringLiteral("NUM_CONS_COM"), m_consNumber);
+        writeHeader(QStringLiteral("NUM_CONS_COM"), m_consNumber);
     if (m_header.value(QStringLiteral("DATE_EMI_COM")).isNull() && type() != 4)
         setIssueDate(today);
     if (m_header.value(QStringLiteral("DATE_COM")).isNull())
-        setHeaderValue(QStringLiteral("DATE_COM"), today);
+        writeHeader(QStringLiteral("DATE_COM"), today);
     // The models are copied from, never issued.
     if (type() == 4)
-        setHeaderValue(QStringLiteral("DATE_EMI_COM"), QVariant());
+        writeHeader(QStringLiteral("DATE_EMI_COM"), QVariant());
 }
 
 TSalesTotals TSalesDocument::CalculTOTAL()
@@ -498,7 +531,7 @@ QString TSalesDocument::drawNumber(TNumberDrawer& drawer, bool canModify)
         return current;
     const QString drawn = drawer.draw(type());
     if (!drawn.isEmpty() && drawn != MaskErrorText)
-        setHeaderValue(QStringLiteral("NUM_ADM_COM"), drawn);
+        writeHeader(QStringLiteral("NUM_ADM_COM"), drawn);
     return drawn;
 }
 
@@ -526,7 +559,9 @@ void TSalesDocument::DupliqueFact(int sourceNumber, bool silent,
     for (int index = 0; index < columns.size(); ++index)
         params << sourceNumber;
     params << m_number;
-    exec(QStringLiteral("update FAC_COMMANDE set %1, SEQ_INDIV_COM = 0 where NUM_COM = ?")
+    // A copy is never a validated delivery note: its articles have not left
+    // the stock, and the flag would lock it at once.
+    exec(QStringLiteral("update FAC_COMMANDE set %1, SEQ_INDIV_COM = 0, VALID_BL_COM = 0 where NUM_COM = ?")
              .arg(assignments.join(QStringLiteral(", "))),
          params);
 

@@ -64,11 +64,15 @@ public:
     int number() const { return m_number; }
     int type() const;
     int nature() const; // of the document's type: 0 invoice, 1 quote or order, 2 model, 3 delivery note
-    // Locked while the edition date is set: billing data are not written.
+    // Locked while the edition date is set, and once a delivery note was
+    // validated: billing data are not written (lines, discounts, totals,
+    // customer, dates), payment, observations, dossier and actions stay open.
     bool locked() const;
     QVariant headerValue(const QString& column) const;
 
     inline static const QString GroupCustomerText = QStringLiteral("Impossible de lié une facture à un groupe !");
+    inline static const QString LockedText =
+        QStringLiteral("Cette facture a été éditée, les informations de facturation ne sont pas modifiables.");
     inline static const QString BusyElsewhereText =
         QStringLiteral("Cette pièce est en cours de modification sur un autre poste : réessayez lorsqu'elle aura "
                        "été enregistrée.");
@@ -83,7 +87,10 @@ public:
     void setCustomer(int numIndiv, int seqIndiv = 0);
     // The issue date: an invoice's due date follows at + FAC_DELAIS_REGL.
     void setIssueDate(const QDate& date);
-    // Any other header column, checked against its length.
+    // The payment date: an invoice without payment mode takes the first one.
+    void setPaymentDate(const QDate& date);
+    // Any other header column, checked against its length; billing columns
+    // of a locked document are refused in French.
     void setHeaderValue(const QString& column, const QVariant& value);
 
     // A line: from the catalogue when reference names an article (its
@@ -155,6 +162,8 @@ public:
 private:
     db::Query& dataset(int index);
     void ensureTransaction();
+    void writeHeader(const QString& column, const QVariant& value);
+    void refuseWhileLocked() const;
     void touch();
     void applySaveDefaults();
     void reloadHeader();

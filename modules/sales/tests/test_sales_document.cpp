@@ -426,6 +426,46 @@ TEST_F(SalesDocumentTest, DatasetsShowTheDocumentAsTheWindowReadsIt)
     document.rollback();
 }
 
+TEST_F(SalesDocumentTest, ALockedDocumentKeepsItsBillingDataButTakesItsPayment)
+{
+    // Demo invoice 3 is edited; a validated delivery note locks the same way.
+    run(QStringLiteral("update FAC_COMMANDE set VALID_BL_COM = 1 where NUM_COM = 6"));
+    for (int number : {3, 6}) {
+        SCOPED_TRACE(number);
+        TSalesDocument document(*database);
+        document.open(number);
+        ASSERT_TRUE(document.locked());
+        for (const char* billing : {"LIBELLE_COM", "NUM_ADM_COM", "TYPE_COM"}) {
+            try {
+                document.setHeaderValue(QString::fromLatin1(billing), QStringLiteral("1"));
+                ADD_FAILURE() << billing;
+            } catch (const db::DatabaseError& error) {
+                EXPECT_EQ(error.message(), TSalesDocument::LockedText);
+            }
+        }
+        EXPECT_THROW(document.setCustomer(1), db::DatabaseError);
+        EXPECT_THROW(document.setIssueDate(QDate(2020, 1, 1)), db::DatabaseError);
+        EXPECT_EQ(document.addLine(QString(), 1, 1.0), 0);
+        EXPECT_EQ(document.addDiscount(QStringLiteral("r"), 5.0), 0);
+        document.setHeaderValue(QStringLiteral("OBS_COM"), QStringLiteral("payée par chèque"));
+        document.setPaymentDate(QDate::currentDate());
+        document.save();
+        EXPECT_EQ(column(number, "OBS_COM").toString(), QStringLiteral("payée par chèque"));
+        EXPECT_EQ(column(number, "DATE_REGL_COM").toDate(), QDate::currentDate());
+    }
+    // An invoice paid without a mode takes the first one; a delivery note none.
+    EXPECT_EQ(column(3, "MODE_REGL_COM").toInt(), 231001);
+    EXPECT_TRUE(column(6, "MODE_REGL_COM").isNull());
+    // A copy of the validated delivery note is a new, open one.
+    TSalesDocument copy(*database);
+    copy.startNew(3, 1, QStringLiteral("Tamro SUPERVISEUR"));
+    copy.DupliqueFact(6, true);
+    copy.save();
+    EXPECT_EQ(column(copy.number(), "VALID_BL_COM").toInt(), 0);
+    EXPECT_FALSE(copy.locked());
+    EXPECT_EQ(count("FAC_COM_DETAIL", "NUM_COM_ART", copy.number()), 1);
+}
+
 TEST_F(SalesDocumentTest, DiscountShareOfALine)
 {
     // Demo invoice 5: 60.00 of lines, 6.00 of discounts.
