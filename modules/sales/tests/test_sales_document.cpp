@@ -410,7 +410,11 @@ TEST_F(SalesDocumentTest, DatasetsShowTheDocumentAsTheWindowReadsIt)
 {
     TSalesDocument document(*database);
     document.open(5);
-    EXPECT_EQ(document.QDetail().fieldByName(QStringLiteral("NUM_ADM_COM"))->asString(), QStringLiteral("FA0003"));
+    const QDate issued = QDate::currentDate().addDays(-60);
+    EXPECT_EQ(document.QDetail().fieldByName(QStringLiteral("NUM_ADM_COM"))->asString(),
+              QStringLiteral("FA%1%2-002")
+                  .arg(issued.year() % 100, 2, 10, QLatin1Char('0'))
+                  .arg(issued.month(), 2, 10, QLatin1Char('0')));
     EXPECT_EQ(document.QArticle().recordCount(), 1);
     EXPECT_EQ(document.QRem().recordCount(), 1);
     EXPECT_DOUBLE_EQ(document.QRem().fieldByName(QStringLiteral("TOTAL_REM"))->asDouble(), 6.0);
