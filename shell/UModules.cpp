@@ -6,6 +6,7 @@
 #include "modules/analysis/AnalysisModule.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
+#include "modules/sales/SalesModule.h"
 #include "modules/web/WebModule.h"
 
 TModuleForms TModules::Forms()
@@ -16,6 +17,7 @@ TModuleForms TModules::Forms()
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
     WebModule::registerForms(forms);
+    SalesModule::registerForms(forms);
     AnalysisModule::registerForms(forms);
     return forms;
 }

@@ -258,7 +258,13 @@ TEST(ApplicationSchema, ReferenceRowsAreNumberedByCategory)
     const struct {
         int category;
         int expected;
-    } cases[] = {{233, 233000}, {233, 233001}, {900, 900001}, {900, 900002}};
+    } cases[] = {// payment modes: a category the schema ships empty (the stock movement
+                 // types of 233 now come with the rows the application names)
+                 {231, 231000},
+                 {231, 231001},
+                 {233, 233003},
+                 {900, 900001},
+                 {900, 900002}};
     for (const auto& c : cases) {
         db::Statement insert(database.get(), &transaction);
         insert.prepare(QStringLiteral(

@@ -302,6 +302,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
     run(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_INDIV_DOC, LIBELLE_DOC) values (9300, ?, 'a.pdf')"),
         {Source});
     run(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_APPEL_DOC, LIBELLE_DOC) values (9301, 9200, 'b.pdf')"));
+    for (const auto& [document, sequence] : {std::pair{9200, 0}, std::pair{9201, 3}})
+        run(QStringLiteral("insert into FAC_COMMANDE (NUM_COM, TYPE_COM, NUM_INDIV_COM, SEQ_INDIV_COM, DATE_CRE_COM, "
+                           "DATE_MOD_COM) values (?, 4, ?, ?, current_timestamp, current_timestamp)"),
+            {document, Source, sequence});
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -340,6 +344,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
              "select list(NUM_DOC || '>' || coalesce(NUM_INDIV_DOC || '/' || SEQ_INDIV_DOC, 'T' || "
              "NUM_APPEL_DOC), '|') from (select * from GEN_SUIVI_DOC where NUM_DOC >= 9300 order by NUM_DOC)"),
          QStringLiteral("9300>9002/0|9301>T9200")},
+        {"the live source's sales documents move, one saved with a history copy stays",
+         QStringLiteral("select list(NUM_COM || '>' || NUM_INDIV_COM || '/' || SEQ_INDIV_COM, '|') from "
+                        "(select * from FAC_COMMANDE where NUM_COM >= 9200 order by NUM_COM)"),
+         QStringLiteral("9200>9002/0|9201>9001/3")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),

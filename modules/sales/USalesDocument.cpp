@@ -1,0 +1,713 @@
+#include "modules/sales/USalesDocument.h"
+
+#include "modules/sales/USalesNumbering.h"
+#include "modules/sales/USalesRounding.h"
+#include "platform/db/database_error.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace sales {
+
+namespace {
+
+// The header columns a copy takes from its source; the number, type and
+// every date stay the target's own. The actions are copied on their own.
+const QStringList CopiedHeaderColumns{
+    QStringLiteral("LIBELLE_COM"),     QStringLiteral("MODE_REGL_COM"),  QStringLiteral("ID_REGL_COM"),
+    QStringLiteral("INFO_REGL_COM"),   QStringLiteral("NUM_CONS_COM"),   QStringLiteral("NUM_INDIV_COM"),
+    QStringLiteral("NUM_SUIVI_COM"),   QStringLiteral("ADRESSE1_COM"),   QStringLiteral("ADRESSE2_COM"),
+    QStringLiteral("ADRESSE3_COM"),    QStringLiteral("ADRESSE4_COM"),   QStringLiteral("ADRESSE5_COM"),
+    QStringLiteral("ADRESSE6_COM"),    QStringLiteral("OBS_COM"),        QStringLiteral("TOTAL_HT_BRUT"),
+    QStringLiteral("TOTAL_HT_NET"),    QStringLiteral("TOTAL_TVA"),      QStringLiteral("TOTAL_TTC"),
+    QStringLiteral("DATE_EXPORT_COM"), QStringLiteral("NUM_PARENT_COM"), QStringLiteral("CONS_MOD_COM")};
+const QStringList ActionColumns{QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM")};
+
+// The header's text columns and their lengths, so that a value too long is
+// refused in French before the server answers in English.
+const QMap<QString, int>& headerTextLengths()
+{
+    static const QMap<QString, int> lengths{
+        {QStringLiteral("NUM_ADM_COM"), 50},   {QStringLiteral("LIBELLE_COM"), 50},
+        {QStringLiteral("ID_REGL_COM"), 50},   {QStringLiteral("INFO_REGL_COM"), 255},
+        {QStringLiteral("ADRESSE1_COM"), 150}, {QStringLiteral("ADRESSE2_COM"), 100},
+        {QStringLiteral("ADRESSE3_COM"), 50},  {QStringLiteral("ADRESSE4_COM"), 100},
+        {QStringLiteral("ADRESSE5_COM"), 50},  {QStringLiteral("ADRESSE6_COM"), 50},
+        {QStringLiteral("OBS_COM"), 500},      {QStringLiteral("CONS_MOD_COM"), 80}};
+    return lengths;
+}
+
+const QStringList& headerColumns()
+{
+    static const QStringList columns{QStringLiteral("NUM_COM"),
+                                     QStringLiteral("NUM_ADM_COM"),
+                                     QStringLiteral("TYPE_COM"),
+                                     QStringLiteral("LIBELLE_COM"),
+                                     QStringLiteral("DATE_COM"),
+                                     QStringLiteral("DATE_EMI_COM"),
+                                     QStringLiteral("DATE_ECH_COM"),
+                                     QStringLiteral("DATE_REGL_COM"),
+                                     QStringLiteral("MODE_REGL_COM"),
+                                     QStringLiteral("ID_REGL_COM"),
+                                     QStringLiteral("INFO_REGL_COM"),
+                                     QStringLiteral("NUM_CONS_COM"),
+                                     QStringLiteral("NUM_INDIV_COM"),
+                                     QStringLiteral("SEQ_INDIV_COM"),
+                                     QStringLiteral("NUM_SUIVI_COM"),
+                                     QStringLiteral("NUM_ACTION_TPS_COM"),
+                                     QStringLiteral("NUM_ACTION_PRG_COM"),
+                                     QStringLiteral("ADRESSE1_COM"),
+                                     QStringLiteral("ADRESSE2_COM"),
+                                     QStringLiteral("ADRESSE3_COM"),
+                                     QStringLiteral("ADRESSE4_COM"),
+                                     QStringLiteral("ADRESSE5_COM"),
+                                     QStringLiteral("ADRESSE6_COM"),
+                                     QStringLiteral("OBS_COM"),
+                                     QStringLiteral("TOTAL_HT_BRUT"),
+                                     QStringLiteral("TOTAL_HT_NET"),
+                                     QStringLiteral("TOTAL_TVA"),
+                                     QStringLiteral("TOTAL_TTC"),
+                                     QStringLiteral("DATE_EDIT_COM"),
+                                     QStringLiteral("DATE_EXPORT_COM"),
+                                     QStringLiteral("NUM_PARENT_COM"),
+                                     QStringLiteral("VALID_BL_COM"),
+                                     QStringLiteral("DATE_CRE_COM"),
+                                     QStringLiteral("DATE_MOD_COM"),
+                                     QStringLiteral("CONS_MOD_COM")};
+    return columns;
+}
+
+double numberOf(const QVariant& value, const QString& label)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    bool ok = false;
+    double number = value.toDouble(&ok);
+    if (!ok && value.typeId() == QMetaType::QString) {
+        QString text = value.toString().trimmed();
+        text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+        number = text.toDouble(&ok);
+    }
+    if (!ok)
+        throw db::DatabaseError(
+            QStringLiteral("« %1 » n'est pas un nombre valide pour le champ %2.").arg(value.toString(), label));
+    return number;
+}
+
+QString amountText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+bool isConflict(const db::DatabaseError& error)
+{
+    return TNumberDrawer::isConflictCode(error.firebirdCode());
+}
+
+} // namespace
+
+QStringList PostalAddressLines(const QString& postalText)
+{
+    QStringList lines = postalText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    while (lines.size() > 6)
+        lines.removeLast();
+    while (lines.size() < 6)
+        lines.append(QString());
+    return lines;
+}
+
+TSalesDocument::TSalesDocument(db::Database& database) : m_database(database) {}
+
+TSalesDocument::~TSalesDocument()
+{
+    if (m_transaction && m_transaction->active()) {
+        try {
+            m_transaction->rollback();
+        } catch (...) {}
+    }
+}
+
+void TSalesDocument::setUser(int consNumber, const QString& userName)
+{
+    m_consNumber = consNumber;
+    m_userName = userName;
+}
+
+void TSalesDocument::ensureTransaction()
+{
+    if (!m_transaction) {
+        m_transaction = std::make_unique<db::Transaction>(&m_database);
+        // Never wait for another workstation: a document it holds fails at once.
+        m_transaction->setParams({QStringLiteral("write"), QStringLiteral("read_committed"),
+                                  QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    }
+    if (!m_transaction->active())
+        m_transaction->start();
+}
+
+QVariant TSalesDocument::scalar(const QString& sql, const QVariantList& params)
+{
+    ensureTransaction();
+    db::Statement statement(&m_database, m_transaction.get());
+    statement.prepare(sql);
+    for (int index = 0; index < params.size(); ++index)
+        statement.setParam(index, params.at(index));
+    statement.execute();
+    if (statement.hasRow() || statement.fetch())
+        return statement.value(0);
+    return {};
+}
+
+void TSalesDocument::exec(const QString& sql, const QVariantList& params)
+{
+    ensureTransaction();
+    db::Statement statement(&m_database, m_transaction.get());
+    statement.prepare(sql);
+    for (int index = 0; index < params.size(); ++index)
+        statement.setParam(index, params.at(index));
+    try {
+        statement.execute();
+    } catch (const db::DatabaseError& error) {
+        // The transaction does not wait: a row another workstation is
+        // changing fails at once, in words the user can act on.
+        if (isConflict(error))
+            throw db::DatabaseError(BusyElsewhereText, error.firebirdCode(), error.sqlCode());
+        throw;
+    }
+}
+
+int TSalesDocument::wholeParam(const QString& name)
+{
+    const QVariant value = scalar(QStringLiteral("select VALUE_PARAM from APP_PARAM where ID_PARAM = ?"), {name});
+    return WholeNumberParam(name, value.toString());
+}
+
+void TSalesDocument::reloadHeader()
+{
+    ensureTransaction();
+    db::Statement statement(&m_database, m_transaction.get());
+    statement.prepare(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?")
+                          .arg(headerColumns().join(QStringLiteral(", "))));
+    statement.setParam(0, m_number);
+    statement.execute();
+    if (!statement.fetch())
+        throw db::DatabaseError(MissingSourceText);
+    m_header.clear();
+    for (int index = 0; index < headerColumns().size(); ++index)
+        m_header.insert(headerColumns().at(index), statement.isNull(index) ? QVariant() : statement.value(index));
+}
+
+void TSalesDocument::open(int numCom)
+{
+    m_number = numCom;
+    reloadHeader();
+    m_readModification = m_header.value(QStringLiteral("DATE_MOD_COM"));
+}
+
+void TSalesDocument::startNew(int type, int consNumber, const QString& userName)
+{
+    setUser(consNumber, userName);
+    ensureTransaction();
+    const QVariant number = scalar(QStringLiteral("insert into FAC_COMMANDE (TYPE_COM, SEQ_INDIV_COM, NUM_CONS_COM, "
+                                                  "CONS_MOD_COM, DATE_CRE_COM, DATE_MOD_COM) values (?, 0, ?, ?, "
+                                                  "current_timestamp, current_timestamp) returning NUM_COM"),
+                                   {type, consNumber > 0 ? QVariant(consNumber) : QVariant(), userName});
+    m_number = number.toInt();
+    reloadHeader();
+    applySaveDefaults();
+    m_readModification = m_header.value(QStringLiteral("DATE_MOD_COM"));
+}
+
+int TSalesDocument::type() const
+{
+    return m_header.value(QStringLiteral("TYPE_COM")).toInt();
+}
+
+int TSalesDocument::nature() const
+{
+    auto* self = const_cast<TSalesDocument*>(this);
+    const QVariant value =
+        self->scalar(QStringLiteral("select NATURE_TYP from REF_FAC_TYP where NUM_TYP = ?"), {type()});
+    return value.isNull() ? -1 : value.toInt();
+}
+
+bool TSalesDocument::locked() const
+{
+    return !m_header.value(QStringLiteral("DATE_EDIT_COM")).isNull()
+        || m_header.value(QStringLiteral("VALID_BL_COM")).toInt() == 1;
+}
+
+QVariant TSalesDocument::headerValue(const QString& column) const
+{
+    return m_header.value(column.toUpper());
+}
+
+void TSalesDocument::touch()
+{
+    exec(QStringLiteral("update FAC_COMMANDE set DATE_MOD_COM = current_timestamp where NUM_COM = ?"), {m_number});
+    m_readModification = scalar(QStringLiteral("select DATE_MOD_COM from FAC_COMMANDE where NUM_COM = ?"), {m_number});
+    m_header.insert(QStringLiteral("DATE_MOD_COM"), m_readModification);
+}
+
+void TSalesDocument::writeHeader(const QString& column, const QVariant& value)
+{
+    const QString name = column.toUpper();
+    if (!headerColumns().contains(name) || name == QLatin1String("NUM_COM"))
+        throw db::DatabaseError(QStringLiteral("Colonne inconnue : %1").arg(column));
+    const auto length = headerTextLengths().constFind(name);
+    if (length != headerTextLengths().constEnd() && value.toString().size() > *length)
+        throw db::DatabaseError(QStringLiteral("Le champ %1 ne peut dépasser %2 caractères.").arg(name).arg(*length));
+    exec(QStringLiteral("update FAC_COMMANDE set %1 = ? where NUM_COM = ?").arg(name), {value, m_number});
+    m_header.insert(name, value);
+}
+
+void TSalesDocument::refuseWhileLocked() const
+{
+    if (locked())
+        throw db::DatabaseError(LockedText);
+}
+
+void TSalesDocument::setHeaderValue(const QString& column, const QVariant& value)
+{
+    // What stays open on a printed document: its payment, observations,
+    // dossier and actions.
+    static const QStringList openWhileLocked{
+        QStringLiteral("DATE_REGL_COM"),      QStringLiteral("MODE_REGL_COM"),     QStringLiteral("ID_REGL_COM"),
+        QStringLiteral("INFO_REGL_COM"),      QStringLiteral("OBS_COM"),           QStringLiteral("NUM_SUIVI_COM"),
+        QStringLiteral("NUM_ACTION_TPS_COM"), QStringLiteral("NUM_ACTION_PRG_COM")};
+    if (!openWhileLocked.contains(column.toUpper()))
+        refuseWhileLocked();
+    writeHeader(column, value);
+}
+
+void TSalesDocument::setPaymentDate(const QDate& date)
+{
+    setHeaderValue(QStringLiteral("DATE_REGL_COM"), date.isValid() ? QVariant(date) : QVariant());
+    if (!date.isValid() || nature() != 0 || !m_header.value(QStringLiteral("MODE_REGL_COM")).isNull())
+        return;
+    const QVariant first = scalar(QStringLiteral("select first 1 NUM_REF_SP from REF_SP where NUM_CAT_REF_SP = 231 "
+                                                 "and VUE_REF_SP = 1 order by ORDER_REF_SP, LIBELLE_REF_SP"),
+                                  {});
+    if (!first.isNull())
+        writeHeader(QStringLiteral("MODE_REGL_COM"), first);
+}
+
+void TSalesDocument::setIssueDate(const QDate& date)
+{
+    refuseWhileLocked();
+    writeHeader(QStringLiteral("DATE_EMI_COM"), date.isValid() ? QVariant(date) : QVariant());
+    if (date.isValid() && nature() == 0)
+        writeHeader(QStringLiteral("DATE_ECH_COM"), date.addDays(wholeParam(QStringLiteral("FAC_DELAIS_REGL"))));
+}
+
+void TSalesDocument::setCustomer(int numIndiv, int seqIndiv)
+{
+    refuseWhileLocked();
+    const QVariant kind =
+        scalar(QStringLiteral("select EST_SOC_INDIV from GEN_INDIV where NUM_INDIV = ? and SEQ_INDIV = ?"),
+               {numIndiv, seqIndiv});
+    if (kind.toInt() == 2)
+        throw db::DatabaseError(GroupCustomerText);
+    writeHeader(QStringLiteral("NUM_INDIV_COM"), numIndiv);
+    writeHeader(QStringLiteral("SEQ_INDIV_COM"), seqIndiv);
+    const QString postal =
+        scalar(QStringLiteral("select PADRESSE from P_ADRESSE_POSTAL(?, ?, 108001)"), {numIndiv, seqIndiv}).toString();
+    const QStringList lines = PostalAddressLines(postal);
+    for (int index = 0; index < 6; ++index) {
+        const QString column = QStringLiteral("ADRESSE%1_COM").arg(index + 1);
+        const int length = headerTextLengths().value(column);
+        const QString line = lines.at(index).left(length);
+        writeHeader(column, line.isEmpty() ? QVariant() : QVariant(line));
+    }
+    const QVariant issue = m_header.value(QStringLiteral("DATE_EMI_COM"));
+    if (issue.isNull() || nature() != 0 || m_number == 0)
+        return;
+    const int delay = wholeParam(QStringLiteral("FAC_DELAIS_RELANCE"));
+    if (delay == 0)
+        return;
+    exec(QStringLiteral("delete from FAC_COM_RELANC where NUM_COM_REL = ?"), {m_number});
+    addReminder(issue.toDate().addDays(delay));
+}
+
+int TSalesDocument::addLine(const QString& reference, const QVariant& quantity, const QVariant& unitPrice,
+                            const QString& designation, const QVariant& vatRate)
+{
+    if (locked())
+        return 0;
+    const double count = numberOf(quantity, QStringLiteral("Quantité"));
+    QVariant price = unitPrice;
+    QString label = designation;
+    QVariant unit;
+    QVariant vat = vatRate;
+    QVariant accountManagement;
+    QVariant accountVat;
+    if (!reference.isEmpty()) {
+        db::Statement article(&m_database, m_transaction.get());
+        ensureTransaction();
+        article.setTransaction(m_transaction.get());
+        article.prepare(QStringLiteral("select A.LIBELLE_ART, A.UNITE_ART, A.MONTANT_UNIT_HT_ART, T.VAL_TVA, "
+                                       "A.CODE_CPT_GEST_ART, A.CODE_CPT_TVA_ART from REF_FAC_ARTICLE A "
+                                       "left join REF_FAC_TVA T on T.CODE_TVA = A.CODE_TVA_ART where A.REF_ART = ?"));
+        article.setParam(0, reference);
+        article.execute();
+        if (article.fetch()) {
+            if (label.isEmpty())
+                label = article.value(0).toString();
+            unit = article.value(1);
+            if (!price.isValid() || price.isNull())
+                price = article.value(2);
+            if (!vat.isValid() || vat.isNull())
+                vat = article.isNull(3) ? QVariant() : article.value(3);
+            accountManagement = article.value(4);
+            accountVat = article.value(5);
+        }
+    }
+    if (reference.size() > 50)
+        throw db::DatabaseError(QStringLiteral("Le champ Réf article ne peut dépasser 50 caractères."));
+    if (label.size() > 50)
+        throw db::DatabaseError(QStringLiteral("Le champ Désignation ne peut dépasser 50 caractères."));
+    const double unitValue = numberOf(price, QStringLiteral("Montant unit. HT"));
+    const QVariant vatValue =
+        vat.isNull() || !vat.isValid() ? QVariant() : QVariant(numberOf(vat, QStringLiteral("TVA")));
+    const double amount = SalesRound(count * unitValue, wholeParam(QStringLiteral("FAC_DECIM_LIGNE")));
+    const int order =
+        scalar(QStringLiteral("select max(ORDER_ART) from FAC_COM_DETAIL where NUM_COM_ART = ?"), {m_number}).toInt()
+        + 1;
+    const QVariant key = scalar(
+        QStringLiteral("insert into FAC_COM_DETAIL (NUM_COM_ART, ORDER_ART, NUM_ART, LIBELLE_ART, NB_ART, UNITE_ART, "
+                       "M_UNIT_HT_ART, M_TOTAL_HT_ART, TVA_ART, CODE_CPT_GEST_ART, CODE_CPT_TVA_ART) values "
+                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning NUM_LINE_ART"),
+        {m_number, order, reference.isEmpty() ? QVariant() : QVariant(reference), label, count, unit, unitValue, amount,
+         vatValue, accountManagement, accountVat});
+    touch();
+    return key.toInt();
+}
+
+int TSalesDocument::addDiscount(const QString& label, const QVariant& percent, const QVariant& amount)
+{
+    if (locked())
+        return 0;
+    if (label.size() > 50)
+        throw db::DatabaseError(QStringLiteral("Le champ Libellé remise globale ne peut dépasser 50 caractères."));
+    const QVariant percentValue =
+        percent.isNull() || !percent.isValid() ? QVariant() : QVariant(numberOf(percent, QStringLiteral("%")));
+    const QVariant amountValue =
+        amount.isNull() || !amount.isValid() ? QVariant() : QVariant(numberOf(amount, QStringLiteral("Montant")));
+    const int order =
+        scalar(QStringLiteral("select max(ORDER_REM) from FAC_COM_REMISE where NUM_COM_REM = ?"), {m_number}).toInt()
+        + 1;
+    const QVariant key =
+        scalar(QStringLiteral("insert into FAC_COM_REMISE (NUM_COM_REM, ORDER_REM, LIB_REM, "
+                              "POURCENT_REM, MONTANT_HT_REM) values (?, ?, ?, ?, ?) returning NUM_REM"),
+               {m_number, order, label, percentValue, amountValue});
+    touch();
+    return key.toInt();
+}
+
+void TSalesDocument::addReminder(const QDate& date, const QString& observation)
+{
+    exec(QStringLiteral("insert into FAC_COM_RELANC (NUM_COM_REL, DATE_REL, OBS_REL) values (?, ?, ?)"),
+         {m_number, date, observation.isEmpty() ? QVariant() : QVariant(observation.left(255))});
+    touch();
+}
+
+void TSalesDocument::addProgressStep(int state, const QDate& date, const QString& observation)
+{
+    exec(QStringLiteral("insert into FAC_COM_AVANCE (NUM_COM_AVC, DATE_AVC, NUM_STATE_AVC, OBS_AVC) "
+                        "values (?, ?, ?, ?)"),
+         {m_number, date, state, observation.isEmpty() ? QVariant() : QVariant(observation.left(500))});
+    touch();
+}
+
+void TSalesDocument::applySaveDefaults()
+{
+    const QDate today = QDate::currentDate();
+    if (!m_userName.isEmpty())
+        writeHeader(QStringLiteral("CONS_MOD_COM"), m_userName.left(80));
+    if (m_header.value(QStringLiteral("SEQ_INDIV_COM")).isNull())
+        writeHeader(QStringLiteral("SEQ_INDIV_COM"), 0);
+    if (m_header.value(QStringLiteral("NUM_CONS_COM")).isNull() && m_consNumber > 0)
+        writeHeader(QStringLiteral("NUM_CONS_COM"), m_consNumber);
+    if (m_header.value(QStringLiteral("DATE_EMI_COM")).isNull() && type() != 4)
+        setIssueDate(today);
+    if (m_header.value(QStringLiteral("DATE_COM")).isNull())
+        writeHeader(QStringLiteral("DATE_COM"), today);
+    // The models are copied from, never issued.
+    if (type() == 4)
+        writeHeader(QStringLiteral("DATE_EMI_COM"), QVariant());
+}
+
+TSalesTotals TSalesDocument::CalculTOTAL()
+{
+    const int decimals = wholeParam(QStringLiteral("FAC_DECIM_TOTAL"));
+    const bool isLocked = locked();
+    TSalesTotals totals;
+
+    const double summed =
+        scalar(QStringLiteral("select coalesce(sum(M_TOTAL_HT_ART), 0) from FAC_COM_DETAIL where NUM_COM_ART = ?"),
+               {m_number})
+            .toDouble();
+    double gross = summed;
+    if (!isLocked)
+        gross = SalesRound(summed, decimals);
+    totals.gross = gross;
+
+    // The cascade: each percentage applies to what the earlier discounts left.
+    struct Discount {
+        int key;
+        QVariant percent;
+        double amount;
+    };
+    std::vector<Discount> discounts;
+    {
+        ensureTransaction();
+        db::Statement read(&m_database, m_transaction.get());
+        read.prepare(QStringLiteral("select NUM_REM, POURCENT_REM, MONTANT_HT_REM from FAC_COM_REMISE "
+                                    "where NUM_COM_REM = ? order by ORDER_REM, NUM_REM"));
+        read.setParam(0, m_number);
+        read.execute();
+        while (read.fetch())
+            discounts.push_back({read.value(0).toInt(), read.isNull(1) ? QVariant() : read.value(1),
+                                 read.isNull(2) ? 0.0 : read.value(2).toDouble()});
+    }
+    if (!isLocked) {
+        double running = gross;
+        for (auto& discount : discounts) {
+            if (!discount.percent.isNull()) {
+                discount.amount = SalesRound(discount.percent.toDouble() * running / 100.0, decimals);
+                exec(QStringLiteral(
+                         "update FAC_COM_REMISE set MONTANT_HT_REM = ? where NUM_COM_REM = ? and NUM_REM = ?"),
+                     {discount.amount, m_number, discount.key});
+            }
+            running = SalesRound(running - discount.amount, decimals);
+        }
+    }
+    double discountSum = 0;
+    for (const auto& discount : discounts)
+        discountSum += discount.amount;
+    totals.totalDiscount = SalesRound(discountSum, decimals);
+    const double storedGross = isLocked ? m_header.value(QStringLiteral("TOTAL_HT_BRUT")).toDouble() : gross;
+    totals.net = SalesRound(storedGross - totals.totalDiscount, decimals);
+    if (isLocked)
+        totals.gross = summed;
+
+    double vatSum = 0;
+    {
+        db::Statement vat(&m_database, m_transaction.get());
+        vat.prepare(QStringLiteral(
+            "select sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM))) BASE_HT, TVA_ART, "
+            "sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM)) * TVA_ART / 100) M_TOTAL_TVA_ART "
+            "from FAC_COM_DETAIL where NUM_COM_ART = :NUM_COM and TVA_ART is not null group by TVA_ART order by "
+            "TVA_ART"));
+        vat.setParam(QStringLiteral("NUM_COM"), m_number);
+        vat.execute();
+        while (vat.fetch())
+            vatSum += vat.isNull(2) ? 0.0 : vat.value(2).toDouble();
+    }
+    totals.vat = isLocked ? vatSum : SalesRound(vatSum, decimals);
+    totals.netToPay = totals.net + totals.vat;
+    totals.ttc = isLocked ? totals.netToPay : SalesRound(totals.netToPay, decimals);
+    totals.netToPayText = amountText(totals.netToPay, decimals);
+
+    if (!isLocked) {
+        exec(QStringLiteral("update FAC_COMMANDE set TOTAL_HT_BRUT = ?, TOTAL_HT_NET = ?, TOTAL_TVA = ?, TOTAL_TTC = ? "
+                            "where NUM_COM = ?"),
+             {gross, totals.net, totals.vat, totals.ttc, m_number});
+        m_header.insert(QStringLiteral("TOTAL_HT_BRUT"), gross);
+        m_header.insert(QStringLiteral("TOTAL_HT_NET"), totals.net);
+        m_header.insert(QStringLiteral("TOTAL_TVA"), totals.vat);
+        m_header.insert(QStringLiteral("TOTAL_TTC"), totals.ttc);
+    }
+    return totals;
+}
+
+QString TSalesDocument::drawNumber(TNumberDrawer& drawer, bool canModify)
+{
+    const QString current = m_header.value(QStringLiteral("NUM_ADM_COM")).toString();
+    if (!DocumentMayDrawNumber(current, locked(), canModify))
+        return current;
+    const QString drawn = drawer.draw(type());
+    if (!drawn.isEmpty() && drawn != MaskErrorText)
+        writeHeader(QStringLiteral("NUM_ADM_COM"), drawn);
+    return drawn;
+}
+
+void TSalesDocument::DupliqueFact(int sourceNumber, bool silent,
+                                  const std::function<bool(const QString&)>& askCopyActions)
+{
+    if (locked())
+        throw db::DatabaseError(EditedTargetText);
+    if (scalar(QStringLiteral("select NUM_COM from FAC_COMMANDE where NUM_COM = ?"), {sourceNumber}).isNull())
+        throw db::DatabaseError(MissingSourceText);
+    const QVariant sourceActions =
+        scalar(QStringLiteral("select coalesce(NUM_ACTION_TPS_COM, NUM_ACTION_PRG_COM) from FAC_COMMANDE "
+                              "where NUM_COM = ?"),
+               {sourceNumber});
+    bool copyActions = false;
+    if (!sourceActions.isNull())
+        copyActions = silent || (askCopyActions && askCopyActions(CopyActionsQuestion));
+    QStringList columns = CopiedHeaderColumns;
+    if (copyActions)
+        columns += ActionColumns;
+    QStringList assignments;
+    for (const QString& column : columns)
+        assignments << QStringLiteral("%1 = (select S.%1 from FAC_COMMANDE S where S.NUM_COM = ?)").arg(column);
+    QVariantList params;
+    for (int index = 0; index < columns.size(); ++index)
+        params << sourceNumber;
+    params << m_number;
+    // A copy is never a validated delivery note: its articles have not left
+    // the stock, and the flag would lock it at once.
+    exec(QStringLiteral("update FAC_COMMANDE set %1, SEQ_INDIV_COM = 0, VALID_BL_COM = 0 where NUM_COM = ?")
+             .arg(assignments.join(QStringLiteral(", "))),
+         params);
+
+    exec(QStringLiteral("delete from FAC_COM_DETAIL where NUM_COM_ART = ?"), {m_number});
+    exec(QStringLiteral("insert into FAC_COM_DETAIL (NUM_COM_ART, ORDER_ART, NUM_ART, LIBELLE_ART, NB_ART, UNITE_ART, "
+                        "M_UNIT_HT_ART, M_TOTAL_HT_ART, TVA_ART, OBS_ART, CODE_CPT_GEST_ART, CODE_CPT_TVA_ART) "
+                        "select ?, ORDER_ART, NUM_ART, LIBELLE_ART, NB_ART, UNITE_ART, M_UNIT_HT_ART, M_TOTAL_HT_ART, "
+                        "TVA_ART, OBS_ART, CODE_CPT_GEST_ART, CODE_CPT_TVA_ART from FAC_COM_DETAIL "
+                        "where NUM_COM_ART = ? order by ORDER_ART, NUM_LINE_ART"),
+         {m_number, sourceNumber});
+    exec(QStringLiteral("delete from FAC_COM_REMISE where NUM_COM_REM = ?"), {m_number});
+    exec(QStringLiteral("insert into FAC_COM_REMISE (NUM_COM_REM, ORDER_REM, LIB_REM, POURCENT_REM, MONTANT_HT_REM) "
+                        "select ?, ORDER_REM, LIB_REM, POURCENT_REM, MONTANT_HT_REM from FAC_COM_REMISE "
+                        "where NUM_COM_REM = ? order by ORDER_REM, NUM_REM"),
+         {m_number, sourceNumber});
+    reloadHeader();
+    touch();
+    CalculTOTAL();
+}
+
+void TSalesDocument::save()
+{
+    ensureTransaction();
+    try {
+        const QVariant stored =
+            scalar(QStringLiteral("select DATE_MOD_COM from FAC_COMMANDE where NUM_COM = ?"), {m_number});
+        if (stored != m_readModification)
+            throw db::DatabaseError(ChangedElsewhereText);
+        applySaveDefaults();
+        touch();
+        CalculTOTAL();
+        m_transaction->commit();
+    } catch (const db::DatabaseError& error) {
+        if (isConflict(error))
+            throw db::DatabaseError(ChangedElsewhereText, error.firebirdCode(), error.sqlCode());
+        throw;
+    }
+    reloadHeader();
+    m_readModification = m_header.value(QStringLiteral("DATE_MOD_COM"));
+}
+
+db::Query& TSalesDocument::dataset(int index)
+{
+    static const char* const statements[] = {
+        "select * from FAC_COMMANDE where NUM_COM=:pNUM_COM",
+        "select * from FAC_COM_DETAIL where NUM_COM_ART=:NUM_COM order by ORDER_ART",
+        "select NUM_COM_REM, NUM_REM, LIB_REM, POURCENT_REM, MONTANT_HT_REM, ORDER_REM, sum(MONTANT_HT_REM) TOTAL_REM "
+        "from FAC_COM_REMISE where NUM_COM_REM=:NUM_COM group by NUM_COM_REM, NUM_REM, LIB_REM, POURCENT_REM, "
+        "MONTANT_HT_REM, ORDER_REM order by ORDER_REM",
+        "select * from FAC_COM_RELANC where NUM_COM_REL=:NUM_COM order by DATE_REL DESC",
+        "select * from FAC_COM_AVANCE where NUM_COM_AVC=:NUM_COM order by DATE_AVC",
+        "select * from REF_FAC_TYP order by LOCK_TYP desc, ORDER_TYP",
+        "select sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART,:NUM_COM))) BASE_HT,TVA_ART,"
+        "sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART,:NUM_COM)) * TVA_ART /100) M_TOTAL_TVA_ART "
+        "from FAC_COM_DETAIL where NUM_COM_ART=:NUM_COM and TVA_ART is not null group by TVA_ART order by TVA_ART",
+    };
+    if (m_datasets.empty()) {
+        ensureTransaction();
+        for (const char* statement : statements) {
+            auto query = std::make_unique<db::Query>(&m_database, m_transaction.get());
+            query->setSql(QString::fromUtf8(statement));
+            query->setReadOnly(true);
+            m_datasets.push_back(std::move(query));
+        }
+    }
+    db::Query& query = *m_datasets.at(size_t(index));
+    if (!query.active()) {
+        ensureTransaction();
+        for (const QString& name : query.paramNames())
+            query.setParam(name, m_number);
+        query.open();
+    }
+    return query;
+}
+
+void TSalesDocument::refreshDatasets()
+{
+    for (auto& query : m_datasets)
+        if (query->active())
+            query->close();
+}
+
+void TSalesDocument::commit()
+{
+    if (m_transaction && m_transaction->active())
+        m_transaction->commit();
+}
+
+void TSalesDocument::rollback()
+{
+    if (m_transaction && m_transaction->active())
+        m_transaction->rollback();
+}
+
+namespace {
+
+void runShort(db::Database& database, const QString& sql, const QVariantList& params)
+{
+    db::Transaction transaction(&database);
+    transaction.start();
+    {
+        db::Statement statement(&database, &transaction);
+        statement.prepare(sql);
+        for (int index = 0; index < params.size(); ++index)
+            statement.setParam(index, params.at(index));
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+void TSalesDocument::stampEdition(db::Database& database, int numCom)
+{
+    runShort(database, QStringLiteral("update fac_commande set date_edit_com = current_date where num_com = ?"),
+             {numCom});
+}
+
+void TSalesDocument::cancelEdition(db::Database& database, int numCom)
+{
+    runShort(database, QStringLiteral("update fac_commande set date_edit_com = null where num_com = ?"), {numCom});
+}
+
+int TSalesDocument::GenerateFromQuote(db::Database& database, int quoteNumber, int type, TNumberDrawer& drawer,
+                                      int consNumber, const QString& userName)
+{
+    TSalesDocument created(database);
+    created.startNew(type, consNumber, userName);
+    created.DupliqueFact(quoteNumber, true);
+    created.setHeaderValue(QStringLiteral("TYPE_COM"), type);
+    created.setHeaderValue(QStringLiteral("NUM_PARENT_COM"), quoteNumber);
+    created.setHeaderValue(QStringLiteral("NUM_ADM_COM"), QVariant());
+    const int nature = created.nature();
+    created.save();
+    // The number is drawn once the document stands, so a failed save leaves
+    // a gap rather than a number given twice.
+    created.drawNumber(drawer);
+    created.commit();
+
+    TSalesDocument quote(database);
+    quote.setUser(consNumber, userName);
+    quote.open(quoteNumber);
+    if (nature == 0 || nature == 3)
+        quote.addProgressStep(nature == 0 ? 232006 : 232007, QDate::currentDate());
+    quote.commit();
+    return created.number();
+}
+
+} // namespace sales
