@@ -60,6 +60,13 @@ public:
     {
         return nullptr;
     }
+    // The mail record opener (mNumCou -1 for a new letter of type
+    // mTypeCourrier in register mNumCarnet); none by default.
+    virtual TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
+                                     const QString& mTypeCourrier, int mNumCarnet)
+    {
+        return nullptr;
+    }
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.
