@@ -1,6 +1,7 @@
 #include "modules/contacts/ContactsModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/contacts/UAM006A.h"
 #include "modules/contacts/UAM006B.h"
 #include "modules/contacts/UAM007B.h"
 #include "modules/contacts/UAM009A.h"
@@ -10,7 +11,8 @@
 
 void ContactsModule::registerForms(TModuleForms& forms)
 {
-    forms.addWindow<TFAM006B>(QStringLiteral("TFAM006B"));
+    forms.addWindow<TFAM006A>(QStringLiteral("TFAM006A"));
+    forms.addRecordWindow<TFAM006B>(QStringLiteral("TFAM006B"), QStringLiteral("TFAM006A"));
     forms.addWindow<TFAM007B>(QStringLiteral("TFAM007B"));
     forms.addWindow<TFAM009A>(QStringLiteral("TFAM009A"));
     forms.addRecordWindow<TFAM009C>(QStringLiteral("TFAM009C"), QStringLiteral("TFAM009A"));
