@@ -287,7 +287,7 @@ void TFAM006A::applyYearAndRegister()
 void TFAM006A::AdvTabCarnetChange(int)
 {
     applyYearAndRegister();
-    QData->close();
+    // The search takes its fields from the open list's columns: it closes the list itself.
     Search(QString(), true);
 }
 
@@ -306,6 +306,8 @@ void TFAM006A::swapView(const QString& view)
     if (rest < 0)
         rest = TSqlClauseScanner::findOrderBy(sql);
     QData->setSql(QStringLiteral("SELECT *\nFROM ") + view + (rest >= 0 ? u'\n' + sql.mid(rest) : QString()));
+    // Opened once on the new view, so that the search finds its columns.
+    QData->open();
     applyYearAndRegister();
     Search(QString(), true);
 }
