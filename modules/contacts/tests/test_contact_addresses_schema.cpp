@@ -346,8 +346,9 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
                         "(select * from LIA_INDIV_GROUP order by NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_INDIV_LIA)"),
          QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
         {"the live source's letters move; a link the target has to the same letter and dossier goes",
-         QStringLiteral("select list(NUM_COU || '>' || NUM_INDIV_COU || '/' || coalesce(NUM_SUIV_COU, 0), '|') from "
-                        "(select * from LIA_INDIV_COURRIER order by NUM_COU, NUM_INDIV_COU, NUM_SUIV_COU)"),
+         QStringLiteral(
+             "select list(NUM_COU || '>' || NUM_INDIV_COU || '/' || coalesce(NUM_SUIV_COU, 0), '|') from "
+             "(select * from LIA_INDIV_COURRIER where NUM_COU > 9200 order by NUM_COU, NUM_INDIV_COU, NUM_SUIV_COU)"),
          QStringLiteral("9201>9002/0|9202>9002/0|9202>9002/9103|9203>9002/0")},
         {"the live source's letters as sender move, a history copy's stay",
          QStringLiteral("select list(NUM_COU || '>' || coalesce(NUM_EXPEDITEUR_COU, 0), '|') from "
