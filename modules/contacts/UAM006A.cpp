@@ -7,6 +7,9 @@
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "core/framework/UReportDispatch.h"
+#include "core/framework/UReportRunner.h"
+#include "core/framework/UReportWindowMenus.h"
 #include "core/framework/USqlClauseScanner.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -244,6 +248,44 @@ void TFAM006A::FormShow()
         QData->open();
     }
     mFieldAct = QStringLiteral("NUM_ACT_COU");
+    // After the report menus' own handler, connected when the window was made.
+    if (!m_secondChooserConnected) {
+        m_secondChooserConnected = true;
+        for (QAction* more : {menuAction(QStringLiteral("btEtat")), menuAction(QStringLiteral("popEtat"))})
+            if (more)
+                connect(more, &QAction::triggered, this, [this] { btEtatCourrierClick(); });
+    }
+}
+
+db::DataSet* TFAM006A::reportDataSet() const
+{
+    return Qdata2;
+}
+
+TFAM006A::CourrierReport TFAM006A::courrierReport() const
+{
+    const QString number =
+        Qdata2->active() && !Qdata2->isEmpty() ? Qdata2->fieldByName(QStringLiteral("NUM_COU"))->asString() : QString();
+    return {QStringLiteral("Courrier_") + number, QStringLiteral("Courrier ") + number, QStringLiteral("V_NUM_COU"),
+            number};
+}
+
+void TFAM006A::btEtatCourrierClick()
+{
+    if (!Qdata2->active() || Qdata2->isEmpty())
+        return;
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), ReportPath, TReportWindowMenus::templateFilter());
+    if (!chosen.isEmpty())
+        runCourrierReport(chosen);
+}
+
+void TFAM006A::runCourrierReport(const QString& templateFile)
+{
+    const CourrierReport report = courrierReport();
+    TReportDispatch::instance().runner().CreateReport(report.id, templateFile, report.caption, report.paramName,
+                                                      report.paramValue, QString(), QString(), QString(), false,
+                                                      nullptr, false);
 }
 
 void TFAM006A::ApplyModules()

@@ -35,6 +35,20 @@ public:
     void gridIndivTitleBtnClick(const QString& fieldName);
     void gridIndivDblClick();
 
+    // "Plus d'états ...": after the list form's chooser, a template of the
+    // mail's report folder for the letter of the letters grid.
+    void btEtatCourrierClick();
+    struct CourrierReport {
+        QString id;
+        QString caption;
+        QString paramName;
+        QString paramValue;
+    };
+    CourrierReport courrierReport() const;
+    void runCourrierReport(const QString& templateFile);
+    // Both choosers print for the letter of the letters grid.
+    db::DataSet* reportDataSet() const override;
+
     QString mCurrentView = QStringLiteral("V_GEN_COURRIER_SORTANT");
     QString mAnnee;
     QString TriFieldI[kSortSlots];
@@ -72,4 +86,5 @@ private:
     void sortQuery(db::Query* query, QString* fields, bool* desc, bool ctrl, const QString& fieldName);
     void updateTitle();
     bool m_fillingYears = false;
+    bool m_secondChooserConnected = false;
 };

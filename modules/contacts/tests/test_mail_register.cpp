@@ -246,6 +246,14 @@ TEST_F(MailRegisterTest, CreatingAndEditingHandTheOpenerTheLettersTypeAndRegiste
     EXPECT_EQ(main.opened[1].caption, QStringLiteral("Courrier N°7"));
     EXPECT_EQ(main.opened[1].type, QString());
     EXPECT_EQ(main.opened[1].carnet, 960001);
+
+    // The mail's own report is for the letter of the letters grid.
+    const TFAM006A::CourrierReport report = list->courrierReport();
+    EXPECT_EQ(report.id, QStringLiteral("Courrier_7"));
+    EXPECT_EQ(report.caption, QStringLiteral("Courrier 7"));
+    EXPECT_EQ(report.paramName, QStringLiteral("V_NUM_COU"));
+    EXPECT_EQ(report.paramValue, QStringLiteral("7"));
+    EXPECT_EQ(list->reportDataSet(), list->Qdata2);
 }
 
 TEST_F(MailRegisterTest, TheContactsGridFollowsTheAgendaAndFollowUpSwitches)
