@@ -4,7 +4,9 @@
 // mailing of a new letter to every address of a mailing list (static or by
 // stored query, refused queries, cancel) and the lock a new letter takes.
 
+#include "modules/contacts/UAM006A.h"
 #include "modules/contacts/UAM006B.h"
+#include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
 
 #include "FormTestSupport.h"
@@ -24,6 +26,9 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_rich_edit.h"
+#include "db/testing/embedded_test_database.h"
+#include <QLineEdit>
 #include "shell/UModuleOpeners.h"
 
 #include <QCoreApplication>
@@ -42,9 +47,11 @@ public:
     TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
                              const QString& mTypeCourrier, int mNumCarnet) override
     {
-        return openers.CreateUAM006B(mNumCou, mParentForm, mCaption, mTypeCourrier, mNumCarnet);
+        lastMail = openers.CreateUAM006B(mNumCou, mParentForm, mCaption, mTypeCourrier, mNumCarnet);
+        return lastMail;
     }
     TModuleOpeners openers{*this};
+    TFMainMDI* lastMail = nullptr;
 };
 
 class MailRecordTest : public ::testing::Test {
@@ -467,6 +474,95 @@ TEST_F(MailRecordTest, ALetterHeldOrJustCreatedOpensReadOnlyForAnotherUser)
     EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("Anne DUPONT")));
     EXPECT_FALSE(held->btEnregDet->isEnabled());
     otherWorkstation.UnLock(lock, QString());
+}
+
+// A new adviser of the demonstration writes an outgoing letter to two
+// demonstration contacts, as a user would, and finds it again in the
+// register by one of their names.
+class DemoMailTest : public ::testing::Test {
+protected:
+    DemoMailTest()
+    {
+        TClassRegistry::instance().RegisterWidgetClass<TFAM006A>(QStringLiteral("TFAM006A"));
+        TClassRegistry::instance().RegisterWidgetClass<TFAM006B>(QStringLiteral("TFAM006B"));
+        environment.services.allowAll = true;
+        environment.services.modules.insert(QStringLiteral("ID_SUIVIS"));
+        // The list reloads when a record window it opened closes.
+        environment.services.params.insert(QStringLiteral("OPT_REFRESH_LISTE"), QStringLiteral("OUI"));
+        environment.main->hide();
+        main.setLockDatabase(database.get(), 60);
+        main.show();
+        TFormEnvironment::current().mainWindow = &main;
+        Session::current().installation.passwordPassPhrase = QStringLiteral("test");
+        functions = std::make_unique<TGlobalFunction>();
+        functions->DBBrelac->setDatabaseName(path);
+        functions->ConnectDataBase(QStringLiteral("SYSDBA"), QString());
+        GlobalFunction = functions.get();
+        testdb::execute(*database,
+                        QStringLiteral("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) "
+                                       "values (60, 'NOUVEL', 'Agent')"));
+        Session::current().userNumber = 60;
+    }
+    ~DemoMailTest() override
+    {
+        TFormFactory::instance().CloseAllMDIForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TFormEnvironment::current().mainWindow = environment.main.get();
+        Session::current().userNumber = 0;
+        GlobalFunction = nullptr;
+    }
+
+    QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    std::unique_ptr<db::Database> database = testdb::EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment{database.get()};
+    std::unique_ptr<TGlobalFunction> functions;
+    MailOpeningWindow main;
+};
+
+TEST_F(DemoMailTest, ANewAdviserWritesALetterToTwoContactsAndFindsItByAName)
+{
+    auto* list = qobject_cast<TFAM006A*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM006A"), QStringLiteral("FAM006A"),
+                                               QStringLiteral("AM006-A:Courrier"), 15, true, true, false));
+    QCoreApplication::processEvents();
+    ASSERT_NE(list, nullptr);
+    list->btAddClick();
+    QCoreApplication::processEvents();
+    auto* mail = qobject_cast<TFAM006B*>(main.lastMail);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->QDetail->fieldByName(QStringLiteral("TYPE_COU"))->asString(), QStringLiteral("S"));
+    mail->QDetail->fieldByName(QStringLiteral("LIBELLE_COU"))->setValue(QStringLiteral("Visite d'exploitation"));
+    mail->pcCourrier->setCurrentWidget(mail->tsInterlocuteur);
+    ASSERT_GT(mail->numCou(), 0);
+    for (int contact : {16, 17}) {
+        TDraggedPerson person;
+        person.NUM_ADR = contact;
+        mail->dropContact(person);
+        mail->btAddIndiv->click();
+    }
+    EXPECT_EQ(mail->linkedContacts().size(), 2);
+    mail->pcCourrier->setCurrentWidget(mail->tsDetail);
+    mail->frmRTFCou->RTFEdit->setFocus();
+    mail->frmRTFCou->RTFEdit->insertPlainText(QStringLiteral("Bonjour, je passerai mardi."));
+    mail->pcCourrier->setCurrentWidget(mail->tsCourrier);
+    const int number = mail->numCou();
+    mail->btOk->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(testdb::firstValue(*database, QStringLiteral("select COURRIER_COU from GEN_COURRIER where NUM_COU = ?"),
+                                   {number})
+                    .toString()
+                    .contains(QStringLiteral("je passerai mardi")));
+    EXPECT_EQ(testdb::firstValue(
+                  *database, QStringLiteral("select NUM_CONS_MODIF_COU from GEN_COURRIER where NUM_COU = ?"), {number})
+                  .toInt(),
+              60);
+    list->edSearch->setText(QStringLiteral("ABGRALL"));
+    list->edSearchKeyUp(Qt::Key_Return);
+    ASSERT_TRUE(list->Qdata2->locate(QStringLiteral("NUM_COU"), number));
+    // The contacts panel shows both, whichever the search found.
+    list->QIndivs->fetchAll();
+    EXPECT_EQ(list->QIndivs->recordCount(), 2);
 }
 
 } // namespace
