@@ -445,6 +445,14 @@ void TFAM006B::FormClose()
     TFMainDetData::FormClose();
 }
 
+void TFAM006B::LockData(bool GrantCause)
+{
+    TFMainDetData::LockData(GrantCause);
+    m_readOnly = true;
+    btAddIndiv->setEnabled(false);
+    btDelIndiv->setEnabled(false);
+}
+
 bool TFAM006B::ChangePage()
 {
     return TFMainDetData::ChangePage();
@@ -560,7 +568,7 @@ void TFAM006B::addContact(int contact, int kind)
 
 void TFAM006B::addContact(int contact, int kind, const QVariant& followUp)
 {
-    if (numCou() < 0 || linkedContacts().contains(contact))
+    if (m_readOnly || numCou() < 0 || linkedContacts().contains(contact))
         return;
     const TFormKit::CursorOverride wait;
     if (kind == 2) {
@@ -603,7 +611,7 @@ void TFAM006B::expandGroup(int group, const QVariant& followUp, QSet<int>& expan
 
 void TFAM006B::btDelIndivClick()
 {
-    if (!ui::messages().confirm(DeleteQuestion))
+    if (m_readOnly || !ui::messages().confirm(DeleteQuestion))
         return;
     if (!QIndiv->active() || QIndiv->isEmpty())
         return;
@@ -668,7 +676,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     if ((watched == CbExpediteur || watched == CbIndiv)
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag) && !(watched == CbExpediteur && !btOk->isEnabled()))
+        if (fromSearchGrid(drag) && !m_readOnly)
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -676,7 +684,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == CbExpediteur || watched == CbIndiv) && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop))
+        if (!fromSearchGrid(drop) || m_readOnly)
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

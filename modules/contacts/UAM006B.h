@@ -42,6 +42,8 @@ public:
     using TFMainDetData::SetData;
     void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm) override;
     bool ChangePage() override;
+    // Read-only (held elsewhere or without the right): the link buttons and drops go too.
+    void LockData(bool GrantCause) override;
 
     void setTYPE_COURRIER(const QString& mTypeCourrier) override { TYPE_COURRIER = mTypeCourrier; }
     void setNUM_CARNET(int mNumCarnet) override { NUM_CARNET = mNumCarnet; }
@@ -147,5 +149,6 @@ private:
     bool m_changingPage = false;
     QString m_savedLetterLock;
     QVariant m_followUpsOf;
+    bool m_readOnly = false;
     int m_cancelledLinks = -1;
 };

@@ -473,6 +473,8 @@ TEST_F(MailRecordTest, ALetterHeldOrJustCreatedOpensReadOnlyForAnotherUser)
     ASSERT_FALSE(environment.messages.shown.isEmpty());
     EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("Anne DUPONT")));
     EXPECT_FALSE(held->btEnregDet->isEnabled());
+    EXPECT_FALSE(held->btAddIndiv->isEnabled());
+    EXPECT_FALSE(held->btDelIndiv->isEnabled());
     otherWorkstation.UnLock(lock, QString());
 }
 
