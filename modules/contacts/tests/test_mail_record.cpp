@@ -33,6 +33,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -278,6 +280,36 @@ TEST_F(MailRecordTest, LinksBelongToTheFormsTransactionAndAreTakenWithTheChosenF
     EXPECT_EQ(links(1), QString());
     mail->btEnregDet->click();
     EXPECT_EQ(links(1), QStringLiteral("10/500"));
+}
+
+TEST_F(MailRecordTest, ASenderDroppedFromTheSidePanelIsTakenAndADropFromElsewhereIsRefused)
+{
+    addLetter(1);
+    TFAM006B* mail = open(1);
+    TDraggedPerson person;
+    person.NUM_ADR = 12;
+    person.NOM_ADR = QStringLiteral("EARL DU BOIS");
+    mail->dropSender(person);
+    EXPECT_TRUE(mail->QDetail->isEditing());
+    EXPECT_EQ(mail->QDetail->fieldByName(QStringLiteral("NUM_EXPEDITEUR_COU"))->asInteger(), 12);
+    EXPECT_EQ(mail->CbExpediteur->keyValue().toInt(), 12);
+    EXPECT_TRUE(mail->CbExpediteur->text().startsWith(QStringLiteral("EARL DU BOIS")));
+    mail->btEnregDet->click();
+    EXPECT_EQ(value(QStringLiteral("select NUM_EXPEDITEUR_COU || '/' || SEQ_EXPEDITEUR_COU from GEN_COURRIER "
+                                   "where NUM_COU = 1"))
+                  .toString(),
+              QStringLiteral("12/0"));
+
+    // The person payload from anything but the side panel's search grid is not taken.
+    TPersonDrag payload;
+    payload.current.NUM_ADR = 13;
+    std::unique_ptr<QMimeData> data(payload.toMimeData());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(mail->CbIndiv, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(mail->CbIndiv, &drop);
+    EXPECT_FALSE(mail->CbIndiv->keyValue().isValid());
 }
 
 TEST_F(MailRecordTest, RemovingAContactLinkedTwiceRemovesBothLinks)
