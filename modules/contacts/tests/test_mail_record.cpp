@@ -599,4 +599,35 @@ TEST_F(DemoMailTest, ANewAdviserWritesALetterToTwoContactsAndFindsItByAName)
     EXPECT_EQ(list->QIndivs->recordCount(), 2);
 }
 
+TEST_F(MailRecordTest, LinksAddedByOneUserShowInAnotherUsersRegisterAfterHisRefresh)
+{
+    TClassRegistry::instance().RegisterWidgetClass<TFAM006A>(QStringLiteral("TFAM006A"));
+    exec(QStringLiteral("insert into GEN_COURRIER (NUM_COU, TYPE_COU, DATE_COU, NUM_CARNET_COU, LIBELLE_COU) "
+                        "values (1, 'S', current_date, 960001, 'Lettre')"));
+    exec(QStringLiteral("insert into LIA_INDIV_COURRIER (NUM_COU, NUM_INDIV_COU) values (1, 11)"));
+    // The second user's register works on an attachment of its own.
+    std::unique_ptr<db::Database> second = database.connect();
+    environment.services.db = second.get();
+    auto* list = qobject_cast<TFAM006A*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM006A"), QStringLiteral("FAM006A"),
+                                               QStringLiteral("AM006-A:Courrier"), 15, true, true, false));
+    QCoreApplication::processEvents();
+    environment.services.db = database.connection.get();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Qdata2->locate(QStringLiteral("NUM_COU"), 1));
+    EXPECT_EQ(list->QIndivs->recordCount(), 1);
+
+    TFAM006B* mail = openOnContacts(1);
+    mail->addContact(10, 0);
+    mail->btEnregDet->click();
+
+    list->RefreshData();
+    ASSERT_TRUE(list->Qdata2->locate(QStringLiteral("NUM_COU"), 1));
+    EXPECT_EQ(list->Qdata2->fieldByName(QStringLiteral("NB_INDIV"))->asInteger(), 2);
+    list->QIndivs->fetchAll();
+    EXPECT_EQ(list->QIndivs->recordCount(), 2);
+    list->closeWindow();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
