@@ -158,9 +158,8 @@ TEST_F(MailRegisterTest, ALetterWithThreeContactsShowsOnceWithItsCountAndThreeTi
     // The picture of the register, kept with the test's results.
     list->resize(1000, 500);
     QCoreApplication::processEvents();
-    const QString folder = QDir::temp().filePath(QStringLiteral("tamro-artefacts"));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(list->grab().save(QDir(folder).filePath(QStringLiteral("mail-register.png"))));
+    EXPECT_TRUE(
+        list->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mail-register.png"))));
 }
 
 TEST_F(MailRegisterTest, SearchingAContactsNameListsItsLettersWithAllTheirContacts)
