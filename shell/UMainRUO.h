@@ -133,7 +133,7 @@ public:
     TFMainMDI* CreateUAM024H(const QString& mACT);
     void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere);
     TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
-                             const QString& mTypeCourrier, int mNumCarnet);
+                             const QString& mTypeCourrier, int mNumCarnet) override;
     TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);
     TFMainMDI* CreateUAM030A();
     TFMainMDI* CreateUAM001A(const QString& mReportName);

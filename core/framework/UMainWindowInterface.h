@@ -66,6 +66,13 @@ public:
     virtual int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) { return -1; }
     // The icon of that index in the system image list (a null icon outside it).
     virtual QIcon systemIcon(int index) { return {}; }
+    // The mail record opener (mNumCou -1 for a new letter of type
+    // mTypeCourrier in register mNumCarnet); none by default.
+    virtual TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
+                                     const QString& mTypeCourrier, int mNumCarnet)
+    {
+        return nullptr;
+    }
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.

@@ -1,6 +1,8 @@
 #include "modules/contacts/ContactsModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/contacts/UAM006A.h"
+#include "modules/contacts/UAM006B.h"
 #include "modules/contacts/UAM007B.h"
 #include "modules/contacts/UAM009A.h"
 #include "modules/contacts/UAM009C.h"
@@ -9,6 +11,8 @@
 
 void ContactsModule::registerForms(TModuleForms& forms)
 {
+    forms.addWindow<TFAM006A>(QStringLiteral("TFAM006A"));
+    forms.addRecordWindow<TFAM006B>(QStringLiteral("TFAM006B"), QStringLiteral("TFAM006A"));
     forms.addWindow<TFAM007B>(QStringLiteral("TFAM007B"));
     forms.addWindow<TFAM009A>(QStringLiteral("TFAM009A"));
     forms.addRecordWindow<TFAM009C>(QStringLiteral("TFAM009C"), QStringLiteral("TFAM009A"));

@@ -130,13 +130,13 @@ TEST_F(ModuleRegistrationTest, RegistryHoldsExactlyTheFormsOfTheRegistrationUnit
 TEST_F(ModuleRegistrationTest, ListedNameWhoseModuleIsNotBuiltStaysUnknown)
 {
     ASSERT_TRUE(window->FormShow());
-    EXPECT_FALSE(TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM006A")));
+    EXPECT_FALSE(TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM038A")));
     try {
-        GlobalData->CreateLstData(QStringLiteral("TFAM006A"), QStringLiteral("FAM006A"),
-                                  QStringLiteral("AM006-A:Courriers"), 0, true, true, false);
+        GlobalData->CreateLstData(QStringLiteral("TFAM038A"), QStringLiteral("FAM038A"),
+                                  QStringLiteral("AM038-A:Ressources"), 0, true, true, false);
         ADD_FAILURE() << "opened a class nobody registered";
     } catch (const EClassNotFound& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM006A non trouvée"));
+        EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM038A non trouvée"));
     }
 }
 

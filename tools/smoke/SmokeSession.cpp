@@ -30,6 +30,11 @@ public:
     {
         return mOpeners.CreateUAM009C(mNumIndiv, mTypIndiv, mParentForm, mCaption, mSEQ_INDIV);
     }
+    TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
+                             const QString& mTypeCourrier, int mNumCarnet) override
+    {
+        return mOpeners.CreateUAM006B(mNumCou, mParentForm, mCaption, mTypeCourrier, mNumCarnet);
+    }
 
 private:
     TModuleOpeners mOpeners{*this};

@@ -262,6 +262,28 @@ protected:
         linkToGroup(8012, Source, 0);
     }
 
+    // Letters concerning the source: one it shares with the target on the
+    // same dossier (its link goes), one with another dossier (it moves), one
+    // of its own it also sent, and one sent by a history copy (it stays).
+    void addLetters()
+    {
+        addDossier(9103, Source, 0);
+        const char* letters[][3] = {
+            {"9201", "S", nullptr}, {"9202", "E", nullptr}, {"9203", "S", "0"}, {"9204", "E", "3"}};
+        for (const auto& letter : letters)
+            run(QStringLiteral("insert into GEN_COURRIER (NUM_COU, TYPE_COU, NUM_EXPEDITEUR_COU, SEQ_EXPEDITEUR_COU) "
+                               "values (?, ?, ?, ?)"),
+                {QString::fromLatin1(letter[0]).toInt(), QString::fromLatin1(letter[1]),
+                 letter[2] ? QVariant(Source) : QVariant(),
+                 letter[2] ? QVariant(QString::fromLatin1(letter[2]).toInt()) : QVariant(0)});
+        const int links[][3] = {
+            {9201, Source, 0}, {9201, Target, 0}, {9202, Source, 9103}, {9202, Target, 0}, {9203, Source, 0}};
+        for (const auto& link : links)
+            run(QStringLiteral("insert into LIA_INDIV_COURRIER (NUM_COU, NUM_INDIV_COU, SEQ_INDIV_COU, NUM_SUIV_COU) "
+                               "values (?, ?, 0, ?)"),
+                {link[0], link[1], link[2] ? QVariant(link[2]) : QVariant()});
+    }
+
     // Runs the reattribution on an attachment of the user's own account, as
     // the card does, and commits it.
     void reattribute(const QString& account, int from, int to)
@@ -306,6 +328,7 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
         run(QStringLiteral("insert into FAC_COMMANDE (NUM_COM, TYPE_COM, NUM_INDIV_COM, SEQ_INDIV_COM, DATE_CRE_COM, "
                            "DATE_MOD_COM) values (?, 4, ?, ?, current_timestamp, current_timestamp)"),
             {document, Source, sequence});
+    addLetters();
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -348,6 +371,15 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_COM || '>' || NUM_INDIV_COM || '/' || SEQ_INDIV_COM, '|') from "
                         "(select * from FAC_COMMANDE where NUM_COM >= 9200 order by NUM_COM)"),
          QStringLiteral("9200>9002/0|9201>9001/3")},
+        {"the live source's letters move; a link the target has to the same letter and dossier goes",
+         QStringLiteral(
+             "select list(NUM_COU || '>' || NUM_INDIV_COU || '/' || coalesce(NUM_SUIV_COU, 0), '|') from "
+             "(select * from LIA_INDIV_COURRIER where NUM_COU > 9200 order by NUM_COU, NUM_INDIV_COU, NUM_SUIV_COU)"),
+         QStringLiteral("9201>9002/0|9202>9002/0|9202>9002/9103|9203>9002/0")},
+        {"the live source's letters as sender move, a history copy's stay",
+         QStringLiteral("select list(NUM_COU || '>' || coalesce(NUM_EXPEDITEUR_COU, 0), '|') from "
+                        "(select * from GEN_COURRIER where NUM_COU > 9200 order by NUM_COU)"),
+         QStringLiteral("9201>0|9202>0|9203>9002|9204>9001")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),
