@@ -1,5 +1,7 @@
 #include "core/framework/UGlobalFunction.h"
 
+#include "core/framework/UCurrentUser.h"
+
 #include "core/framework/ServerAccountName.h"
 #include "core/framework/Session.h"
 
@@ -229,6 +231,10 @@ bool TGlobalFunction::ConnectDataBase(const QString& username, const QString& pa
     }
     mLastConnectError.clear();
     DBBrelac->setObjectName(QStringLiteral("DBBrelac"));
+    // Once the login knows the user (its reconnection under his account), the
+    // attachment tells the views who he is.
+    if (const int user = Session::current().userNumber; user > 0)
+        CurrentUser::attach(*DBBrelac, user);
     return true;
 }
 

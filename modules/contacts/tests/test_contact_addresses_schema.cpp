@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using testdb::DemoData;
 using testdb::EmbeddedTestDatabase;
 using testdb::execute;
@@ -293,6 +295,11 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Source});
     run(QStringLiteral("insert into ZT_FAVORI (NUM_CONS, NUM_INDIV) values (2, ?)"), {Target});
     addLinks();
+    for (const auto& [task, contact, sequence] :
+         {std::tuple{9200, int(Source), 0}, std::tuple{9201, int(Source), 3}, std::tuple{9202, int(Target), 0}})
+        run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, NUM_CONS_TAC, NUM_CONS_DEM_TAC, "
+                           "NUM_INDIV_TAC, SEQ_INDIV_TAC) values (?, 'Appeler', 2, 1, ?, ?)"),
+            {task, contact, sequence});
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -322,6 +329,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_GRP_LIA || '>' || NUM_INDIV_LIA || '/' || SEQ_INDIV_LIA, '|') from "
                         "(select * from LIA_INDIV_GROUP order by NUM_GRP_LIA, NUM_INDIV_LIA, SEQ_INDIV_LIA)"),
          QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
+        {"the tasks about the live source move, one about a history copy stays",
+         QStringLiteral("select list(NUM_TAC || '>' || NUM_INDIV_TAC || '/' || SEQ_INDIV_TAC, '|') from "
+                        "(select * from GEN_TACHE order by NUM_TAC)"),
+         QStringLiteral("9200>9002/0|9201>9001/3|9202>9002/0")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),
