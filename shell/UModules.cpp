@@ -6,6 +6,7 @@
 #include "modules/analysis/AnalysisModule.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
+#include "modules/planning/PlanningModule.h"
 #include "modules/web/WebModule.h"
 
 TModuleForms TModules::Forms()
@@ -15,6 +16,7 @@ TModuleForms TModules::Forms()
     AdminModule::registerForms(forms);
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
+    PlanningModule::registerForms(forms);
     WebModule::registerForms(forms);
     AnalysisModule::registerForms(forms);
     return forms;

@@ -1,8 +1,9 @@
 #include "modules/planning/PlanningModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/planning/UAM030F.h"
 
-void PlanningModule::registerForms(TModuleForms&)
+void PlanningModule::registerForms(TModuleForms& forms)
 {
-    // The programme settings and the task windows register here as they land.
+    forms.addWindow<TFAM030F>(QStringLiteral("TFAM030F"));
 }

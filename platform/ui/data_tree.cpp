@@ -423,6 +423,7 @@ bool DataTree::moveNode(const QVariant& key, const QVariant& targetKey)
         if (up == moved)
             return false; // under itself
     db::DataSet* data = dataSet();
+    QVariant oldParent;
     m_syncing = true;
     try {
         if (data->isEditing())
@@ -431,6 +432,7 @@ bool DataTree::moveNode(const QVariant& key, const QVariant& targetKey)
             m_syncing = false;
             return false;
         }
+        oldParent = data->fieldByName(m_parentField)->value();
         data->edit();
         data->fieldByName(m_parentField)->setValue(targetKey);
         data->post();
@@ -444,6 +446,7 @@ bool DataTree::moveNode(const QVariant& key, const QVariant& targetKey)
     if (QTreeWidgetItem* node = findNode(targetKey))
         node->setExpanded(true);
     followDataSet();
+    emit nodeMoved(key, oldParent, targetKey);
     return true;
 }
 

@@ -71,6 +71,8 @@ public:
 signals:
     void dragStarted(const QVariant& key);
     void dragEnded(const QVariant& key, bool dropped);
+    // A move was written and posted (the owner checks it may stand).
+    void nodeMoved(const QVariant& key, const QVariant& oldParent, const QVariant& newParent);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
