@@ -262,7 +262,9 @@ void DataTree::build(const std::vector<Row>& rows)
             if (found == children.cend())
                 continue;
             for (int child : found.value()) {
-                if (placed[size_t(child)])
+                // A row under the top value is a root even when a row is keyed
+                // with that value (the "not set" item 0 of a tree rooted at 0).
+                if (placed[size_t(child)] || keyText(rows[size_t(child)].parent) == top)
                     continue;
                 placed[size_t(at)]->addChild(makeItem(child));
                 stack.push_back(child);

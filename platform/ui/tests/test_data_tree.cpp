@@ -142,6 +142,17 @@ TEST_F(DataTreeTest, SelfParentAndLoopsAreShownOnceAtTheTopLevel)
     EXPECT_EQ(tree.findNode(60), nullptr);
 }
 
+TEST_F(DataTreeTest, ARowKeyedWithTheTopValueLeavesTheOtherRootsAtTheTop)
+{
+    add({0, 0, "Non défini", 0});
+    ui::DataTree tree;
+    bind(tree);
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(parentLabel(tree.findNode(0)), QStringLiteral("<top>"));
+    EXPECT_EQ(parentLabel(tree.findNode(1)), QStringLiteral("<top>"));
+    EXPECT_EQ(tree.findNode(0)->childCount(), 0);
+}
+
 TEST_F(DataTreeTest, CurrentNodeFollowsTheDataSetBothWays)
 {
     ui::DataTree tree;
