@@ -107,6 +107,11 @@ void TFAM030P::buildData()
     QCons->setSql(QStringList{QStringLiteral("select * from V_GEN_CONSEILLER"),
                               QStringLiteral("where VISU_PLAN_CONS=1"), QStringLiteral("order by NOM_CONS,PNOM_CONS")});
     DSCons = kit.dataSource(QStringLiteral("DSCons"), QCons);
+    // The requester may be any user, shown by name whatever his planning setting.
+    QConsDem = kit.query(QStringLiteral("QConsDem"), trDetail);
+    QConsDem->setSql(
+        QStringList{QStringLiteral("select * from V_GEN_CONSEILLER"), QStringLiteral("order by NOM_CONS,PNOM_CONS")});
+    DSConsDem = kit.dataSource(QStringLiteral("DSConsDem"), QConsDem);
 
     // The contact picker: the chosen contact, or the names from the first letter typed.
     QIndiv = kit.query(QStringLiteral("QIndiv"), trDetail);
@@ -195,8 +200,8 @@ QWidget* TFAM030P::buildTaskPage()
         if (!m_showing)
             writeChoice(QStringLiteral("COMPLETION_TAC"), value);
     });
-    cbConsDem = lookup(QStringLiteral("cbConsDem"), DSCons, QStringLiteral("NUM_CONS"), QStringLiteral("FULL_NOM_CONS"),
-                       QStringLiteral("NUM_CONS_DEM_TAC"));
+    cbConsDem = lookup(QStringLiteral("cbConsDem"), DSConsDem, QStringLiteral("NUM_CONS"),
+                       QStringLiteral("FULL_NOM_CONS"), QStringLiteral("NUM_CONS_DEM_TAC"));
     cbConsDem->setEnabled(false);
     cbProjet = own(new QComboBox(page));
     cbProjet->setObjectName(QStringLiteral("cbProjet"));

@@ -26,6 +26,8 @@ public:
 
     db::Query* QCons;
     db::DataSource* DSCons;
+    db::Query* QConsDem;
+    db::DataSource* DSConsDem;
     db::Query* QIndiv;
     db::DataSource* DSIndiv;
     db::Transaction* trSuivi;
