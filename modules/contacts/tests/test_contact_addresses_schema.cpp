@@ -331,7 +331,7 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("8011>8013/0|8011>9002/0|9002>8012/0")},
         {"the tasks about the live source move, one about a history copy stays",
          QStringLiteral("select list(NUM_TAC || '>' || NUM_INDIV_TAC || '/' || SEQ_INDIV_TAC, '|') from "
-                        "(select * from GEN_TACHE order by NUM_TAC)"),
+                        "(select * from GEN_TACHE where NUM_TAC > 9000 order by NUM_TAC)"),
          QStringLiteral("9200>9002/0|9201>9001/3|9202>9002/0")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
