@@ -1,7 +1,11 @@
 #include "modules/planning/UAM030F.h"
 
 #include "core/framework/UFormKit.h"
+#include "core/framework/Session.h"
 #include "core/framework/UFormServices.h"
+#include "modules/dossiers/UAM024K.h"
+#include "platform/text/latin1_xml_writer.h"
+#include "platform/text/text_error.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -17,6 +21,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLocale>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -280,14 +287,15 @@ QWidget* TFAM030F::buildDetail()
     ckArchive->setDataField(QStringLiteral("ARCHIVE_PRG"));
     lbUtilisation = kit.label(group, QStringLiteral("lbUtilisation"), QString());
     lbUtilisation->setWordWrap(true);
-    // The exchange files are not offered by this window yet: their buttons
-    // stay disabled.
     btExport = kit.button(group, QStringLiteral("btExport"), QStringLiteral("Exporter le programme selectionné"), -1);
     btImport =
         kit.button(group, QStringLiteral("btImport"), QStringLiteral("Importer dans le programme selectionné"), -1);
     btConsulter = kit.button(group, QStringLiteral("btConsulter"), QStringLiteral("Consulter un fichier d'import"), -1);
-    for (QPushButton* button : {btExport, btImport, btConsulter})
-        button->setEnabled(false);
+    btExport->setEnabled(false);
+    btImport->setEnabled(false);
+    connect(btExport, &QPushButton::clicked, this, [this] { btExportPRGClick(); });
+    connect(btImport, &QPushButton::clicked, this, [this] { btImportPRGClick(); });
+    connect(btConsulter, &QPushButton::clicked, this, [this] { btConsultClick(); });
 
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("Type"), lbType);
@@ -385,6 +393,8 @@ void TFAM030F::currentRowChanged()
     if (!QSuiviPrg->active() || QSuiviPrg->isEmpty()) {
         lbType->clear();
         lbUtilisation->clear();
+        btExport->setEnabled(false);
+        btImport->setEnabled(false);
         updateMenuState();
         return;
     }
@@ -397,6 +407,9 @@ void TFAM030F::currentRowChanged()
     else
         lbUtilisation->clear();
     ckArchive->setEnabled(number.toInt() != 1 || number.isNull());
+    const bool programme = QSuiviPrg->fieldByName(QStringLiteral("TYPE_PRG"))->asString() == QLatin1String("PRG");
+    btExport->setEnabled(programme);
+    btImport->setEnabled(programme);
     m_showingLevel = true;
     const QVariant level = QSuiviPrg->fieldByName(QStringLiteral("NIVEAU_PRG"))->value();
     cbNiveau->setCurrentIndex(level.isNull() ? -1 : cbNiveau->findData(level.toInt()));
@@ -626,4 +639,215 @@ void TFAM030F::done(int result)
         trSuivi->rollback();
     }
     TRUOForm::done(result);
+}
+
+// ---------------------------------------------------------------- programme files
+
+namespace {
+
+// A column's text as the files hold it: empty for null, numbers with a
+// point and no grouping.
+QString fileText(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QLocale::c().toString(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+const std::pair<const char*, const char*> kFileAttributes[] = {
+    {"libelle", "LIBELLE_PRG"}, {"observation", "OBS_PRG"}, {"fiscal", "NUM_FISCAL_PRG"},
+    {"cout", "COUT_FAC_PRG"},   {"alloue", "ALLOUE_PRG"},   {"id", "ID_PRG"},
+};
+
+} // namespace
+
+QString TFAM030F::defaultExportName() const
+{
+    return QStringLiteral("Site A0") + Session::current().departmentCode + QStringLiteral(" - Structure du programme ")
+        + QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->asString();
+}
+
+QByteArray TFAM030F::programmeDocument()
+{
+    postIfEditing();
+    trSuivi->ensureStarted();
+    const int programme = QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+    text::Latin1XmlWriter writer;
+    writer.startElement(QStringLiteral("Tamro"));
+    writer.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("4.2"));
+    writer.writeTextElement(QStringLiteral("SITE"), Session::current().departmentCode);
+    writer.writeTextElement(QStringLiteral("ID_XML"), ProgrammeFileId);
+    writer.startElement(QStringLiteral("PROGRAMME"));
+    writer.writeAttribute(QStringLiteral("field"), QSuiviPrg->fieldByName(QStringLiteral("ID_PRG"))->asString());
+    writer.writeAttribute(QStringLiteral("libelle"), QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->asString());
+    // Children of an item with an image, archived ones included, by label.
+    const auto children = [this](int parent, int image) {
+        std::vector<std::vector<QVariant>> rows;
+        db::Statement read(trSuivi->database(), trSuivi);
+        read.prepare(QStringLiteral("select NUM_ACTION_PRG, LIBELLE_PRG, OBS_PRG, NUM_FISCAL_PRG, COUT_FAC_PRG, "
+                                    "ALLOUE_PRG, ID_PRG from REF_PLAN_TPS_PRG where MASTER_ACTION_PRG = ? and "
+                                    "ICON_PRG = ? order by LIBELLE_PRG"));
+        read.setParam(0, parent);
+        read.setParam(1, image);
+        read.execute();
+        while (read.fetch()) {
+            std::vector<QVariant> row;
+            for (int column = 0; column < 7; ++column)
+                row.push_back(read.isNull(column) ? QVariant() : read.value(column));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    const auto writeAttributes = [&writer](const std::vector<QVariant>& row) {
+        for (size_t i = 0; i < std::size(kFileAttributes); ++i)
+            writer.writeAttribute(QLatin1String(kFileAttributes[i].first), fileText(row[i + 1]));
+    };
+    int actionIndex = 0;
+    for (const auto& action : children(programme, ImageAction)) {
+        writer.startElement(QStringLiteral("ACTION_%1").arg(actionIndex));
+        writeAttributes(action);
+        int taskIndex = 0;
+        for (const auto& task : children(action[0].toInt(), ImageTask)) {
+            writer.startElement(QStringLiteral("TACHE_%1_%2").arg(actionIndex).arg(taskIndex++));
+            writeAttributes(task);
+            writer.endElement();
+        }
+        writer.endElement();
+        ++actionIndex;
+    }
+    writer.endElement();
+    writer.endElement();
+    return writer.document();
+}
+
+void TFAM030F::exportTo(const QString& path)
+{
+    const QByteArray document = programmeDocument();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(document) != document.size())
+        throw text::TextError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
+    file.close();
+    ui::messages().information(QStringLiteral("Export terminé"));
+}
+
+std::optional<TFollowUpTypeFile::Element> TFAM030F::acceptedFile(const QString& path, bool forViewer)
+{
+    TFollowUpTypeFile::Element root = TFollowUpTypeFile::readFile(path);
+    const TFollowUpTypeFile::Element* id = root.child(QStringLiteral("ID_XML"));
+    if (id && id->text == ProgrammeFileId)
+        return root;
+    ui::messages().warning(forViewer ? QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme!")
+                                     : QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme !"));
+    return std::nullopt;
+}
+
+void TFAM030F::importDocument(const TFollowUpTypeFile::Element& root)
+{
+    // The container is whatever element follows ID_XML.
+    const TFollowUpTypeFile::Element* container = nullptr;
+    for (qsizetype i = 0; i + 1 < root.children.size() && !container; ++i)
+        if (root.children.at(i).name == QLatin1String("ID_XML"))
+            container = &root.children.at(i + 1);
+    if (!container || !QSuiviPrg->active() || QSuiviPrg->isEmpty())
+        return;
+    postIfEditing();
+    const TFormKit::CursorOverride hourglass;
+    const auto importItem = [this](const TFollowUpTypeFile::Element& element, int parent, const QString& kind) {
+        const QString id = element.attribute(QStringLiteral("id")).value_or(QString());
+        // The row with that code under that parent among the loaded rows.
+        bool found = false;
+        for (QSuiviPrg->first(); !QSuiviPrg->eof() && !found; QSuiviPrg->next())
+            found = QSuiviPrg->fieldByName(QStringLiteral("ID_PRG"))->asString() == id
+                && QSuiviPrg->fieldByName(QStringLiteral("MASTER_ACTION_PRG"))->asInteger() == parent;
+        if (found) {
+            QSuiviPrg->prior();
+            QSuiviPrg->edit();
+        } else {
+            QSuiviPrg->append();
+            QSuiviPrg->fieldByName(QStringLiteral("ARCHIVE_PRG"))->setValue(0);
+        }
+        try {
+            QSuiviPrg->fieldByName(QStringLiteral("MASTER_ACTION_PRG"))->setValue(parent);
+            for (const auto& [attribute, column] : kFileAttributes) {
+                const QString value = element.attribute(QLatin1String(attribute)).value_or(QString());
+                db::Field* field = QSuiviPrg->fieldByName(QLatin1String(column));
+                if (value.isEmpty()) {
+                    field->clear();
+                    continue;
+                }
+                const QString name = QLatin1String(attribute);
+                if (name == QLatin1String("fiscal") || name == QLatin1String("cout")
+                    || name == QLatin1String("alloue")) {
+                    bool ok = false;
+                    const double number = QLocale::c().toDouble(value, &ok);
+                    if (!ok || (name == QLatin1String("fiscal") && number != double(qint64(number))))
+                        throw text::TextError(
+                            QStringLiteral("Import interrompu : l'attribut %1 de l'élément %2 vaut « %3 », qui n'est "
+                                           "pas un nombre.")
+                                .arg(name, element.name, value));
+                    field->setValue(name == QLatin1String("fiscal") ? QVariant(qint64(number)) : QVariant(number));
+                } else {
+                    field->setValue(value);
+                }
+            }
+            QSuiviPrg->fieldByName(QStringLiteral("TYPE_PRG"))->setValue(kind);
+            // The tree, the move check and the merge menus know items by their image.
+            QSuiviPrg->fieldByName(QStringLiteral("ICON_PRG"))
+                ->setValue(kind == QLatin1String("ACT") ? ImageAction : ImageTask);
+            QSuiviPrg->post();
+        } catch (...) {
+            if (QSuiviPrg->isEditing())
+                QSuiviPrg->cancel();
+            throw;
+        }
+        return QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+    };
+    const int programme = QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+    for (const TFollowUpTypeFile::Element& action : container->children) {
+        const int actionNumber = importItem(action, programme, QStringLiteral("ACT"));
+        for (const TFollowUpTypeFile::Element& task : action.children)
+            importItem(task, actionNumber, QStringLiteral("TAC"));
+    }
+    DBTreePRG->locate(programme);
+    if (QTreeWidgetItem* node = DBTreePRG->findNode(programme))
+        node->setExpanded(true);
+    ui::messages().information(QStringLiteral("Import terminé avec succès"));
+}
+
+void TFAM030F::btExportPRGClick()
+{
+    if (!QSuiviPrg->active() || QSuiviPrg->isEmpty())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Exporter vers..."), QString(), QStringLiteral("Fichier XML (*.xml)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.selectFile(defaultExportName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportTo(dialog.selectedFiles().constFirst());
+}
+
+void TFAM030F::btImportPRGClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier à Importer"), QString(),
+                                                      QStringLiteral("Fichier XML (*.xml)"));
+    if (path.isEmpty())
+        return;
+    if (const auto root = acceptedFile(path, false))
+        importDocument(*root);
+}
+
+void TFAM030F::btConsultClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier à Importer"), QString(),
+                                                      QStringLiteral("Fichier XML (*.xml)"));
+    if (path.isEmpty())
+        return;
+    if (const auto root = acceptedFile(path, true)) {
+        TFAM024K viewer(this);
+        viewer.ShowXMLDocument(*root, QStringLiteral("30F"));
+        viewer.exec();
+    }
 }

@@ -7,7 +7,12 @@
 
 #include "core/framework/URuoForm.h"
 
+#include "modules/dossiers/UFollowUpTypeFile.h"
+
+#include <QByteArray>
 #include <QVariant>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -94,6 +99,22 @@ public:
 
     // The usage line's count for an item (level-I references).
     int usageCount(int item);
+
+    // Programme files: the current programme with its actions and tasks.
+    QString defaultExportName() const;
+    QByteArray programmeDocument();
+    void exportTo(const QString& path);
+    // The file's element tree when its ID_XML names a programme file; else
+    // the warning of the importer or of the viewer, and nothing.
+    std::optional<TFollowUpTypeFile::Element> acceptedFile(const QString& path, bool forViewer);
+    // Adds or updates the file's actions and tasks under the current programme,
+    // pending in the window's transaction.
+    void importDocument(const TFollowUpTypeFile::Element& root);
+    void btExportPRGClick();
+    void btImportPRGClick();
+    void btConsultClick();
+
+    static inline const QString ProgrammeFileId = QStringLiteral("PRG_A_XML");
 
 protected:
     void FormShow() override;

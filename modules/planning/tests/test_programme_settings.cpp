@@ -7,7 +7,9 @@
 #include "FormTestSupport.h"
 #include "framework_test_support.h"
 #include "db/testing/committed_statement.h"
+#include "core/framework/Session.h"
 #include "platform/db/field.h"
+#include "platform/text/text_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/data_tree.h"
@@ -20,6 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -281,4 +285,146 @@ TEST_F(ProgrammeSettingsTest, SavingReloadsWithArchivedItemsHidden)
     EXPECT_FALSE(window->btAll->isChecked());
     EXPECT_EQ(window->DBTreePRG->findNode(14), nullptr);
     EXPECT_FALSE(window->moveFlag());
+}
+
+namespace {
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST_F(ProgrammeSettingsTest, AProgrammeWithoutActionsWritesTheContainerAlone)
+{
+    Session::current().departmentCode = QStringLiteral("29");
+    auto window = shownWindow();
+    select(*window, 13);
+    EXPECT_TRUE(window->btExport->isEnabled());
+    EXPECT_EQ(window->defaultExportName(), QStringLiteral("Site A029 - Structure du programme Commun"));
+    const QString document = QString::fromLatin1(window->programmeDocument());
+    EXPECT_TRUE(
+        document.contains(QStringLiteral("<Tamro><VERSION>4.2</VERSION><SITE>29</SITE><ID_XML>PRG_A_XML</ID_XML>"
+                                         "<PROGRAMME field=\"\" libelle=\"Commun\"/></Tamro>")))
+        << document.toStdString();
+    select(*window, 20);
+    EXPECT_FALSE(window->btExport->isEnabled());
+    Session::current().departmentCode = QStringLiteral("00");
+}
+
+TEST_F(ProgrammeSettingsTest, ExportThenImportUpdatesTheRowsFoundByTheirCode)
+{
+    frameworktest::execute(database.path,
+                           QStringLiteral("update REF_PLAN_TPS_PRG set ID_PRG = 'C' || NUM_ACTION_PRG, COUT_FAC_PRG = "
+                                          "62.5 where NUM_ACTION_PRG in (20, 30, 31)"));
+    QTemporaryDir folder;
+    auto window = shownWindow();
+    select(*window, 10);
+    const QString path = folder.filePath(QStringLiteral("programme.xml"));
+    window->exportTo(path);
+    EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Export terminé"));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<ACTION_0 libelle=\"Conseil\" observation=\"\" fiscal=\"926001\" "
+                                             "cout=\"62.5\" alloue=\"\" id=\"C20\">")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<TACHE_0_0 libelle=\"Bilan\"")));
+
+    // The same file into the same programme: the coded rows are updated, the
+    // task without a code under that action is matched by its empty code.
+    const int before = window->QSuiviPrg->recordCount();
+    const auto root = window->acceptedFile(path, false);
+    ASSERT_TRUE(root.has_value());
+    window->importDocument(*root);
+    EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Import terminé avec succès"));
+    EXPECT_EQ(window->QSuiviPrg->recordCount(), before);
+    window->btOkClick();
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from REF_PLAN_TPS_PRG")),
+              QString::number(int(std::size(kRows)) + 2));
+}
+
+TEST_F(ProgrammeSettingsTest, ImportedItemsTakeTheirImagesAndArchivedCodesAreAddedAgain)
+{
+    frameworktest::execute(database.path,
+                           QStringLiteral("update REF_PLAN_TPS_PRG set ID_PRG = 'OLD', ARCHIVE_PRG = 1 "
+                                          "where NUM_ACTION_PRG = 21"));
+    frameworktest::execute(
+        database.path, QStringLiteral("update REF_PLAN_TPS_PRG set MASTER_ACTION_PRG = 11 where NUM_ACTION_PRG = 21"));
+    QTemporaryDir folder;
+    // Another name than the container's after ID_XML is still read.
+    const QString path = writeFile(
+        folder, QStringLiteral("import.xml"),
+        QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Tamro><VERSION>4.2</VERSION><SITE>29</SITE>"
+                   "<ID_XML>PRG_A_XML</ID_XML><AUTRE field=\"X\" libelle=\"X\">"
+                   "<ACTION_0 libelle=\"Analyses\" observation=\"\" fiscal=\"\" cout=\"12.5\" alloue=\"2\" id=\"OLD\">"
+                   "<TACHE_0_0 libelle=\"Pr\xe9l\xe8vement\" observation=\"sol\" fiscal=\"926002\" cout=\"\" "
+                   "alloue=\"\" id=\"T1\"/></ACTION_0></AUTRE></Tamro>"));
+    auto window = shownWindow();
+    window->setLevelTab(1);
+    window->setLevelTab(0);
+    select(*window, 11);
+    const auto root = window->acceptedFile(path, false);
+    ASSERT_TRUE(root.has_value());
+    window->importDocument(*root);
+    window->btOkClick();
+    EXPECT_EQ(
+        stored(QStringLiteral(
+            "select list(LIBELLE_PRG || ':' || ICON_PRG || ':' || TYPE_PRG || ':' || "
+            "NUM_FISCAL_PRG || ':' || coalesce(cast(COUT_FAC_PRG as numeric(9, 2)), '') || ':' || NIVEAU_PRG || ':' "
+            "|| ARCHIVE_PRG, '|') from (select * from REF_PLAN_TPS_PRG where NUM_ACTION_PRG "
+            "> 99 order by NUM_ACTION_PRG)")),
+        QString::fromUtf8("Analyses:4:ACT:926003:12.50:1:0|Prélèvement:6:TAC:926002::1:0"));
+    EXPECT_EQ(
+        stored(QStringLiteral("select ARCHIVE_PRG || LIBELLE_PRG from REF_PLAN_TPS_PRG where NUM_ACTION_PRG = 21")),
+        QStringLiteral("1Essais"));
+}
+
+TEST_F(ProgrammeSettingsTest, AFileOfAnotherKindIsRefusedWithItsWarning)
+{
+    QTemporaryDir folder;
+    auto window = shownWindow();
+    struct Case {
+        QByteArray id;
+        bool viewer;
+        const char* warning;
+    } cases[] = {
+        {"SUIVI_A_XML", false, "Ceci n'est pas un fichier\r\nde configuration de programme !"},
+        {"prg_a_xml", true, "Ceci n'est pas un fichier\r\nde configuration de programme!"},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            writeFile(folder, QStringLiteral("f.xml"), "<Tamro><ID_XML>" + c.id + "</ID_XML><PROGRAMME/></Tamro>");
+        EXPECT_FALSE(window->acceptedFile(path, c.viewer).has_value());
+        EXPECT_EQ(environment.messages.lastText(), QString::fromUtf8(c.warning));
+    }
+}
+
+TEST_F(ProgrammeSettingsTest, AValueThatIsNotANumberStopsTheImportNamingItKeepingEarlierRows)
+{
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, QStringLiteral("bad.xml"),
+                                   "<Tamro><ID_XML>PRG_A_XML</ID_XML><PROGRAMME><ACTION_0 libelle=\"Bonne\" id=\"B\"/>"
+                                   "<ACTION_1 libelle=\"Mauvaise\" fiscal=\"douze\" id=\"M\"/></PROGRAMME></Tamro>");
+    auto window = shownWindow();
+    select(*window, 11);
+    const auto root = window->acceptedFile(path, false);
+    ASSERT_TRUE(root.has_value());
+    try {
+        window->importDocument(*root);
+        ADD_FAILURE() << "the import went through";
+    } catch (const text::TextError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("Import interrompu : l'attribut fiscal de l'élément ACTION_1 vaut "
+                                 "« douze », qui n'est pas un nombre."));
+    }
+    EXPECT_FALSE(window->QSuiviPrg->isEditing());
+    window->btOkClick();
+    EXPECT_EQ(stored(QStringLiteral("select list(LIBELLE_PRG) from REF_PLAN_TPS_PRG where NUM_ACTION_PRG > 99")),
+              QStringLiteral("Bonne"));
 }
