@@ -8,7 +8,9 @@
 #include "framework_test_support.h"
 #include "db/testing/committed_statement.h"
 #include "core/framework/Session.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
+#include "platform/db/update_sql.h"
 #include "platform/text/text_error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -427,4 +429,32 @@ TEST_F(ProgrammeSettingsTest, AValueThatIsNotANumberStopsTheImportNamingItKeepin
     window->btOkClick();
     EXPECT_EQ(stored(QStringLiteral("select list(LIBELLE_PRG) from REF_PLAN_TPS_PRG where NUM_ACTION_PRG > 99")),
               QStringLiteral("Bonne"));
+}
+
+TEST_F(ProgrammeSettingsTest, ARowAnotherAdministratorChangedIsRefusedInFrenchAndNothingIsLost)
+{
+    auto window = shownWindow();
+    select(*window, 31);
+    window->QSuiviPrg->edit();
+    window->QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->setValue(QStringLiteral("Bilan annuel"));
+    window->QSuiviPrg->post();
+    frameworktest::execute(database.path,
+                           QStringLiteral("update REF_PLAN_TPS_PRG set LIBELLE_PRG = 'Changé ailleurs' where "
+                                          "NUM_ACTION_PRG = 20"));
+    select(*window, 20);
+    window->QSuiviPrg->edit();
+    window->QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->setValue(QStringLiteral("Conseil renommé"));
+    QString refusal;
+    try {
+        window->btSaveClick();
+    } catch (const db::DatabaseError& error) {
+        refusal = error.message();
+    }
+    EXPECT_EQ(refusal, db::UpdateSQL::ChangedByAnotherUserText);
+    // The earlier change is still pending and saved once the row is let go.
+    window->QSuiviPrg->cancel();
+    window->btOkClick();
+    EXPECT_EQ(stored(QStringLiteral("select list(LIBELLE_PRG, '|') from (select LIBELLE_PRG from REF_PLAN_TPS_PRG "
+                                    "where NUM_ACTION_PRG in (20, 31) order by NUM_ACTION_PRG)")),
+              QStringLiteral("Changé ailleurs|Bilan annuel"));
 }
