@@ -127,7 +127,11 @@ QIcon DataTree::iconOf(int index) const
 {
     if (index < 0)
         return {};
-    return iconForIndex ? iconForIndex(index) : MenuImages::instance().icon(index);
+    // Thousands of nodes share a handful of images.
+    auto found = m_icons.constFind(index);
+    if (found == m_icons.cend())
+        found = m_icons.insert(index, iconForIndex ? iconForIndex(index) : MenuImages::instance().icon(index));
+    return found.value();
 }
 
 bool DataTree::writable() const
@@ -230,6 +234,7 @@ void DataTree::build(const std::vector<Row>& rows)
     m_building = true;
     clear();
     m_nodes.clear();
+    m_icons.clear(); // the icon source may have changed
     m_rows = rows;
     const QString top = keyText(m_topValue);
     QHash<QString, int> indexOf;
@@ -271,10 +276,13 @@ void DataTree::build(const std::vector<Row>& rows)
             }
         }
     };
+    // The nodes are hung together before they enter the view, which then
+    // takes each top-level branch in one step.
+    QList<QTreeWidgetItem*> roots;
     for (int i = 0; i < int(rows.size()); ++i) {
         if (keyText(rows[size_t(i)].parent) != top || placed[size_t(i)])
             continue;
-        addTopLevelItem(makeItem(i));
+        roots << makeItem(i);
         attachChildren(i);
     }
     // Rows not reached hang under a missing parent (not shown) or on a loop of
@@ -290,9 +298,10 @@ void DataTree::build(const std::vector<Row>& rows)
         }
         if (at < 0 || placed[size_t(at)])
             continue; // an orphan, or under a loop placed meanwhile
-        addTopLevelItem(makeItem(at));
+        roots << makeItem(at);
         attachChildren(at);
     }
+    addTopLevelItems(roots);
     m_building = false;
 }
 

@@ -109,6 +109,7 @@ private:
     bool m_reading = false;
     std::vector<Row> m_rows;
     QHash<QString, QTreeWidgetItem*> m_nodes;
+    mutable QHash<int, QIcon> m_icons;
     QSet<QString> m_keptExpanded;
     QVariant m_keptCurrent;
     QVariant m_dragKey;
