@@ -7,6 +7,8 @@
 #include "core/framework/Session.h"
 #include "core/framework/UClassRegistry.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,10 @@ TEST_F(TaskFrameTest, ListsTheUsersTasksAboutTheContactInNumberOrder)
             shown << frame.dbTodo->topLevelItem(row)->text(column);
         EXPECT_EQ(shown, rows[row]) << row;
     }
+    frame.resize(760, 200);
+    frame.show();
+    EXPECT_TRUE(
+        frame.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("todo-list.png"))));
     // Another user sees only his own.
     Session::current().userNumber = 2;
     frame.SetTache(500);

@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,11 @@ TEST_F(ProgrammeSettingsTest, EachLevelTabListsItsLevelWithTheRootTheUnsetItemAn
         EXPECT_EQ(listed(*window).join(u','), QString::fromLatin1(c.numbers));
     }
     EXPECT_TRUE(window->DBTreePRG->topLevelItem(0)->isExpanded());
+    window->setLevelTab(0);
+    window->DBTreePRG->expandAll();
+    select(*window, 30);
+    EXPECT_TRUE(window->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("programme-settings.png"))));
 }
 
 TEST_F(ProgrammeSettingsTest, ANewRowTakesTheTabsLevelAndAnEditedRowKeepsItsOwn)
