@@ -7,6 +7,7 @@
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
 #include "modules/sales/SalesModule.h"
+#include "modules/planning/PlanningModule.h"
 #include "modules/web/WebModule.h"
 
 TModuleForms TModules::Forms()
@@ -16,6 +17,7 @@ TModuleForms TModules::Forms()
     AdminModule::registerForms(forms);
     ContactsModule::registerForms(forms);
     DossiersModule::registerForms(forms);
+    PlanningModule::registerForms(forms);
     WebModule::registerForms(forms);
     SalesModule::registerForms(forms);
     AnalysisModule::registerForms(forms);

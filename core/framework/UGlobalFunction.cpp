@@ -1,6 +1,7 @@
 #include "core/framework/UGlobalFunction.h"
 
 #include "core/framework/UParamValue.h"
+#include "core/framework/UCurrentUser.h"
 
 #include "core/framework/ServerAccountName.h"
 #include "core/framework/Session.h"
@@ -18,6 +19,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/report/thread_prepare_job.h"
 #include "platform/net/ftp_client.h"
 #include "platform/net/http_client.h"
 #include "platform/net/net_error.h"
@@ -231,6 +233,15 @@ bool TGlobalFunction::ConnectDataBase(const QString& username, const QString& pa
     }
     mLastConnectError.clear();
     DBBrelac->setObjectName(QStringLiteral("DBBrelac"));
+    // Once the login knows the user (its reconnection under his account), the
+    // attachment tells the views who he is.
+    if (const int user = Session::current().userNumber; user > 0) {
+        CurrentUser::attach(*DBBrelac, user);
+        // Reports prepared off the GUI thread copy this connection's
+        // parameters: their attachment names the same user.
+        report::ThreadPrepareJob::setAttachmentHook(
+            [user](db::Database& attachment) { CurrentUser::attach(attachment, user); });
+    }
     return true;
 }
 

@@ -296,6 +296,63 @@ void TFAM012C::buildLinkData()
     QEch = linkQuery(QStringLiteral("QEch"), QStringLiteral("LIA_CONS_ECH"), QStringLiteral("NUM_CONS1_ECH"),
                      QStringLiteral("NUM_CONS2_ECH"), QConsEch, UpdEch);
 
+    // The favourite items: chosen in the grid among the items offered, their
+    // deletions written with the record.
+    auto favourites = [&](const QString& name, const QStringList& sql, const QString& table, const QString& item,
+                          const QString& owner, db::Query* offered, const QString& offeredKey,
+                          const QString& offeredLabel) {
+        db::Query* query = kit.query(name, trDetail);
+        query->setSql(sql);
+        query->setDataSource(dsDetail);
+        query->setCachedUpdates(true);
+        query->addField(QStringLiteral("LIB_FAV"), db::FieldType::String, 165, db::FieldKind::Lookup)
+            ->setLookup(offered, item, offeredKey, offeredLabel);
+        db::UpdateSQL* update = kit.updateSql(QStringLiteral("Upd") + name.mid(1));
+        const QString key = QStringLiteral("%1 = :OLD_%1 and %2 = :OLD_%2").arg(item, owner);
+        update->setInsertSQL(QStringLiteral("insert into %1 (%2, %3) values (:%2, :%3)").arg(table, item, owner));
+        update->setModifySQL(QStringLiteral("update %1 set %2 = :%2, %3 = :%3 where %4").arg(table, item, owner, key));
+        update->setDeleteSQL(QStringLiteral("delete from %1 where %2").arg(table, key));
+        query->setUpdateObject(update);
+        query->events.beforePost = [this, owner](db::DataSet& rows) {
+            rows.fieldByName(owner)->setValue(userNumber());
+        };
+        query->setApplyEachPost(true);
+        return query;
+    };
+    const auto offeredPrograms = [&](const QString& name, const QString& levels) {
+        db::Query* query = kit.query(name, trDetail);
+        query->setSql(QStringList{QStringLiteral("select NUM_ACTION_PRG, ID_LIBELLE_PRG"),
+                                  QStringLiteral("from v_ref_plan_tps_prg"), QStringLiteral("where TYPE_PRG <> '000'"),
+                                  QStringLiteral("and niveau_prg in (%1)").arg(levels),
+                                  QStringLiteral("and archive_prg <> 1"), QStringLiteral("order by ID_PRG")});
+        return query;
+    };
+    QRefPrg1 = offeredPrograms(QStringLiteral("QRefPrg1"), QStringLiteral("0,1"));
+    QRefPrg2 = offeredPrograms(QStringLiteral("QRefPrg2"), QStringLiteral("0,2"));
+    QRefSuiv = kit.query(QStringLiteral("QRefSuiv"), trDetail);
+    QRefSuiv->setSql(QStringList{QStringLiteral("select NUM_ACTION_TPS, ID_LIBELLE_TPS"),
+                                 QStringLiteral("from v_ref_plan_tps_suivi"), QStringLiteral("where TYPE_TPS <> '000'"),
+                                 QStringLiteral("order by ID_TPS")});
+    const auto programFavourites = [&](const QString& name, const QString& levels, db::Query* offered) {
+        return favourites(name,
+                          QStringList{QStringLiteral("select *"), QStringLiteral("from v_gen_cons_prg_fav"),
+                                      QStringLiteral("where NUM_CONS_PRG_FAV = :NUM_CONS"),
+                                      QStringLiteral("and archive_prg_fav <> 1"),
+                                      QStringLiteral("and niveau_prg_fav in (%1)").arg(levels),
+                                      QStringLiteral("order by ID_LIBELLE_PRG_FAV")},
+                          QStringLiteral("GEN_CONS_PRG_FAV"), QStringLiteral("NUM_TAC_PRG_FAV"),
+                          QStringLiteral("NUM_CONS_PRG_FAV"), offered, QStringLiteral("NUM_ACTION_PRG"),
+                          QStringLiteral("ID_LIBELLE_PRG"));
+    };
+    QPrgFav1 = programFavourites(QStringLiteral("QPrgFav1"), QStringLiteral("0,1"), QRefPrg1);
+    QPrgFav2 = programFavourites(QStringLiteral("QPrgFav2"), QStringLiteral("0,2"), QRefPrg2);
+    QSuivFav = favourites(
+        QStringLiteral("QSuivFav"),
+        QStringList{QStringLiteral("select *"), QStringLiteral("from gen_cons_suiv_fav"),
+                    QStringLiteral("where NUM_CONS_SUIV_FAV = :NUM_CONS"), QStringLiteral("order by num_tac_suiv_fav")},
+        QStringLiteral("GEN_CONS_SUIV_FAV"), QStringLiteral("NUM_TAC_SUIV_FAV"), QStringLiteral("NUM_CONS_SUIV_FAV"),
+        QRefSuiv, QStringLiteral("NUM_ACTION_TPS"), QStringLiteral("ID_LIBELLE_TPS"));
+
     QFrais = kit.query(QStringLiteral("QFrais"), trDetail);
     QFrais->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_REF_PLAN_FRAIS_CONS"),
                                QStringLiteral("where NUM_CONS_PFC = :NUM_CONS"),
@@ -600,17 +657,33 @@ void TFAM012C::buildPlanningPage()
     connect(btLeverException, &QPushButton::clicked, this, [this] { btLeverExceptionClick(); });
     lockForm->addRow(btLeverException);
 
-    // The favourite programme and follow-up actions read the programmes' items, which come later.
     QWidget* works = page(pgPlan, QStringLiteral("tsTpsTravaux"), QStringLiteral("Temps de travaux"));
     pgFavTPS = new QTabWidget(works);
     pgFavTPS->setObjectName(QStringLiteral("pgFavTPS"));
     (new QVBoxLayout(works))->addWidget(pgFavTPS);
-    for (const auto& [name, title] :
-         {std::pair{"tsFavPrgI", "Favoris programmes niv I"}, std::pair{"tsFavPrgII", "Favoris programmes niv II"},
-          std::pair{"tsFavSuivi", "Favoris actions de suivis "}}) {
-        QWidget* favourites = page(pgFavTPS, QLatin1String(name), QString::fromUtf8(title));
-        (new QVBoxLayout(favourites))
-            ->addWidget(new QLabel(QStringLiteral("(CTRL+Supp pour supprimer une ligne)"), favourites));
+    struct Favourites {
+        const char* name;
+        const char* title;
+        const char* caption;
+        const char* grid;
+        const char* column;
+        db::Query* query;
+        TBMDBGrid** made;
+    } pages[] = {
+        {"tsFavPrgI", "Favoris programmes niv I", " Actions de programmes favorites ", "dbgPrgFav1", "Tâches Prg niv I",
+         QPrgFav1, &dbgPrgFav1},
+        {"tsFavPrgII", "Favoris programmes niv II", " Actions de programmes favorites ", "dbgPrgFav2",
+         "Tâches Prg niv II", QPrgFav2, &dbgPrgFav2},
+        {"tsFavSuivi", "Favoris actions de suivis ", " Actions de suivi favorites ", "dbgSuivFav", "Tâches", QSuivFav,
+         &dbgSuivFav},
+    };
+    for (const Favourites& f : pages) {
+        QWidget* favourites = page(pgFavTPS, QLatin1String(f.name), QString::fromUtf8(f.title));
+        auto* layout = new QVBoxLayout(favourites);
+        layout->addWidget(new QLabel(QString::fromUtf8(f.caption), favourites));
+        *f.made = grid(this, favourites, QLatin1String(f.grid), sourceOf(f.query), {{"LIB_FAV", f.column}});
+        layout->addWidget(*f.made, 1);
+        layout->addWidget(new QLabel(QStringLiteral("(CTRL+Supp pour supprimer une ligne)"), favourites));
     }
 }
 

@@ -118,6 +118,16 @@ public:
     db::UpdateSQL* UpdFrais;
     db::Query* QIndivFav;
     db::Query* QGroupes;
+    // Favourite programme items (levels I and II) and follow-up actions.
+    db::Query* QPrgFav1;
+    db::Query* QPrgFav2;
+    db::Query* QSuivFav;
+    db::Query* QRefPrg1;
+    db::Query* QRefPrg2;
+    db::Query* QRefSuiv;
+    TBMDBGrid* dbgPrgFav1;
+    TBMDBGrid* dbgPrgFav2;
+    TBMDBGrid* dbgSuivFav;
     TBMDBGrid* dbgPlan;
     TBMDBGrid* dbgEch;
     TBMDBGrid* dbgFrais;

@@ -143,6 +143,21 @@ void ThreadPrepareJob::takeSnapshot()
         state.copies.emplace_back(it.key(), copyOf(it.key(), *it.value()));
 }
 
+namespace {
+
+ThreadPrepareJob::AttachmentHook& attachmentHook()
+{
+    static ThreadPrepareJob::AttachmentHook hook;
+    return hook;
+}
+
+} // namespace
+
+void ThreadPrepareJob::setAttachmentHook(AttachmentHook hook)
+{
+    attachmentHook() = std::move(hook);
+}
+
 // On the job's thread: a report of its own, its script in an engine of its
 // own, its queries on an attachment of its own.
 void ThreadPrepareJob::prepare(State& state, job::Progress& progress)
@@ -178,6 +193,8 @@ void ThreadPrepareJob::prepare(State& state, job::Progress& progress)
         database.setDatabaseName(state.databaseName);
         database.setParams(state.databaseParams);
         database.connect();
+        if (const AttachmentHook& hook = attachmentHook())
+            hook(database);
         worker.setConnection(&database);
     }
     try {

@@ -13,8 +13,13 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+namespace db {
+class Database;
+}
 
 namespace report {
 
@@ -37,6 +42,12 @@ public:
     // shows them as they come.
     int pageCountSoFar() const;
     std::vector<PreparedPage> pagesSoFar(int first = 0) const;
+
+    // Run on every attachment a job makes, right after it connects and on the
+    // job's thread (the application names its user there, as it does on its
+    // own attachment). Set from the GUI thread, before jobs start.
+    using AttachmentHook = std::function<void(db::Database& attachment)>;
+    static void setAttachmentHook(AttachmentHook hook);
 
 signals:
     // On the job's thread, with the progress: more pages are in pagesSoFar().

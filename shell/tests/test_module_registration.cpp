@@ -19,6 +19,7 @@
 #include "modules/admin/UAM013A.h"
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
+#include "modules/planning/PlanningModule.h"
 #include "modules/web/WebModule.h"
 
 #include "platform/db/query.h"
@@ -51,7 +52,8 @@ QList<TModuleForms> unitsForms()
     QList<TModuleForms> units;
     for (void (*registerForms)(TModuleForms&) :
          {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
-          &DossiersModule::registerForms, &WebModule::registerForms, &AnalysisModule::registerForms}) {
+          &DossiersModule::registerForms, &PlanningModule::registerForms, &WebModule::registerForms,
+          &AnalysisModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;

@@ -1,6 +1,7 @@
 #include "tools/smoke/SmokeSession.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UGlobalData.h"
@@ -128,4 +129,7 @@ void SmokeSession::takeFirstUser()
             Session::current().loginToken = check.value(0).toString();
     }
     transaction.commit();
+    // The user is taken after connecting: the attachment learns who he is now.
+    if (Session::current().userNumber > 0)
+        CurrentUser::attach(*database, Session::current().userNumber);
 }

@@ -585,6 +585,53 @@ TEST_F(UsersTest, PlanningAuthorisationsAndAlertForwardingAreSavedWithTheRecord)
               1);
 }
 
+TEST_F(UsersTest, FavouriteItemsAreChosenPerLevelAndWrittenWithTheRecord)
+{
+    for (const char* row : {"(10, 1, 'Élevage', 2, 'PRG', 1, 'EL')", "(11, 10, 'Conseil', 4, 'ACT', 1, 'EL-C')",
+                            "(12, 1, 'Région', 2, 'PRG', 2, 'RB')", "(13, 12, 'Plan', 4, 'ACT', 2, 'RB-P')",
+                            "(14, 1, 'Commun', 2, 'PRG', 0, 'CO')"})
+        database.exec(QStringLiteral("INSERT INTO REF_PLAN_TPS_PRG (NUM_ACTION_PRG, MASTER_ACTION_PRG, LIBELLE_PRG, "
+                                     "ICON_PRG, TYPE_PRG, NIVEAU_PRG, ID_PRG, NUM_FISCAL_PRG) VALUES ")
+                      + QString::fromUtf8(row).chopped(1) + QStringLiteral(", 926003)"));
+    database.exec(QStringLiteral("INSERT INTO REF_PLAN_TPS_SUIVI (NUM_ACTION_TPS, MASTER_ACTION_TPS, LIBELLE_TPS, "
+                                 "ICON_TPS, TYPE_TPS, ID_TPS, NUM_FISCAL_TPS) VALUES (20, 0, 'Diagnostic', 4, 'ACT', "
+                                 "'D', 926003)"));
+    database.exec(QStringLiteral("INSERT INTO GEN_CONS_PRG_FAV (NUM_CONS_PRG_FAV, NUM_TAC_PRG_FAV) VALUES (2, 14)"));
+    database.exec(QStringLiteral("INSERT INTO GEN_CONS_PRG_FAV (NUM_CONS_PRG_FAV, NUM_TAC_PRG_FAV) VALUES (2, 13)"));
+    TFAM012C* user = openUser(2);
+    // Each level lists its own favourites and those of both levels, and offers its items.
+    struct Case {
+        db::Query* favourites;
+        db::Query* offered;
+        int favouriteCount;
+        int offeredCount;
+    } cases[] = {{user->QPrgFav1, user->QRefPrg1, 1, 3}, {user->QPrgFav2, user->QRefPrg2, 2, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.favourites->recordCount(), c.favouriteCount);
+        EXPECT_EQ(c.offered->recordCount(), c.offeredCount);
+    }
+    EXPECT_EQ(user->QPrgFav1->fieldByName(QStringLiteral("LIB_FAV"))->asString(), QStringLiteral("CO - Commun"));
+
+    user->QPrgFav1->append();
+    user->QPrgFav1->fieldByName(QStringLiteral("NUM_TAC_PRG_FAV"))->setValue(11);
+    user->QPrgFav1->post();
+    EXPECT_EQ(user->QPrgFav1->fieldByName(QStringLiteral("LIB_FAV"))->asString(),
+              QStringLiteral("EL-C - Élevage/Conseil"));
+    user->QSuivFav->append();
+    user->QSuivFav->fieldByName(QStringLiteral("NUM_TAC_SUIV_FAV"))->setValue(20);
+    user->QSuivFav->post();
+    ASSERT_TRUE(user->QPrgFav2->locate(QStringLiteral("NUM_TAC_PRG_FAV"), 13));
+    user->QPrgFav2->remove();
+    user->btOkClick();
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_PRG_FAV WHERE NUM_CONS_PRG_FAV = 2 AND "
+                                             "NUM_TAC_PRG_FAV IN (11, 14)")),
+              2);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_PRG_FAV WHERE NUM_TAC_PRG_FAV = 13")), 0);
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT COUNT(*) FROM GEN_CONS_SUIV_FAV WHERE NUM_CONS_SUIV_FAV = 2 AND "
+                                             "NUM_TAC_SUIV_FAV = 20")),
+              1);
+}
+
 TEST_F(UsersTest, TheRecordShowsItsPagesUnderTheNamesThePlanningFormUses)
 {
     TFAM012C* user = openUser(2);

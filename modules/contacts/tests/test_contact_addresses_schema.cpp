@@ -16,6 +16,8 @@
 #include <tuple>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using testdb::DemoData;
 using testdb::EmbeddedTestDatabase;
 using testdb::execute;
@@ -329,6 +331,11 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
                            "DATE_MOD_COM) values (?, 4, ?, ?, current_timestamp, current_timestamp)"),
             {document, Source, sequence});
     addLetters();
+    for (const auto& [task, contact, sequence] :
+         {std::tuple{9200, int(Source), 0}, std::tuple{9201, int(Source), 3}, std::tuple{9202, int(Target), 0}})
+        run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, NUM_CONS_TAC, NUM_CONS_DEM_TAC, "
+                           "NUM_INDIV_TAC, SEQ_INDIV_TAC) values (?, 'Appeler', 2, 1, ?, ?)"),
+            {task, contact, sequence});
 
     reattribute(QStringLiteral("TAM_0_1"), Source, Target);
 
@@ -380,6 +387,10 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
          QStringLiteral("select list(NUM_COU || '>' || coalesce(NUM_EXPEDITEUR_COU, 0), '|') from "
                         "(select * from GEN_COURRIER where NUM_COU > 9200 order by NUM_COU)"),
          QStringLiteral("9201>0|9202>0|9203>9002|9204>9001")},
+        {"the tasks about the live source move, one about a history copy stays",
+         QStringLiteral("select list(NUM_TAC || '>' || NUM_INDIV_TAC || '/' || SEQ_INDIV_TAC, '|') from "
+                        "(select * from GEN_TACHE where NUM_TAC > 9000 order by NUM_TAC)"),
+         QStringLiteral("9200>9002/0|9201>9001/3|9202>9002/0")},
         {"the contacts themselves stay",
          QStringLiteral("select list(NUM_INDIV || '/' || SEQ_INDIV, '|') from (select * from GEN_INDIV "
                         "where NUM_INDIV > 9000 order by NUM_INDIV, SEQ_INDIV)"),

@@ -21,6 +21,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -216,6 +219,48 @@ TEST(ThreadPrepareTest, QueriesReadAnAttachmentOfTheJobsOwnAndChartsAreDrawnByTh
     EXPECT_TRUE(DrawingPicture::isDrawing(items[0].picture));
     EXPECT_EQ(items[1].text, QStringLiteral("Blé"));
     EXPECT_EQ(items[2].text, QStringLiteral("Orge"));
+}
+
+TEST(ThreadPrepareTest, TheAttachmentHookRunsOnTheJobsOwnAttachmentBeforeItsQueries)
+{
+    TestDatabase data;
+    ReportTemplate reportTemplate;
+    reportTemplate.queries.push_back(
+        query(QStringLiteral("Q"),
+              {QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', 'NUM_CONS') AS WHO FROM RDB$DATABASE")}));
+    ReportPage page = a4Page();
+    ReportBand rowsBand = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 30, QStringLiteral("Q"));
+    rowsBand.objects.push_back(memo(QStringLiteral("Who"), 0, 0, 200, 20, QStringLiteral("[Q.\"WHO\"]")));
+    page.bands.push_back(rowsBand);
+    reportTemplate.pages.push_back(page);
+
+    Report report;
+    report.setTemplate(reportTemplate);
+    report.setConnection(&data.database());
+    std::atomic<bool> ranOffTheGuiThread = false;
+    QThread* gui = QThread::currentThread();
+    ThreadPrepareJob::setAttachmentHook([&](db::Database& attachment) {
+        ranOffTheGuiThread = QThread::currentThread() != gui && &attachment != &data.database();
+        db::Transaction transaction(&attachment);
+        transaction.start();
+        {
+            db::Statement set(&attachment, &transaction);
+            set.prepare(QStringLiteral("select rdb$set_context('USER_SESSION', 'NUM_CONS', ?) from rdb$database"));
+            set.setParam(0, QStringLiteral("7"));
+            set.execute();
+            set.fetch();
+        }
+        transaction.commit();
+    });
+    ThreadPrepareJob job(report);
+    job.start();
+    waitFor(job);
+    ThreadPrepareJob::setAttachmentHook({});
+    ASSERT_TRUE(job.succeeded()) << job.errorMessage().toStdString();
+    EXPECT_TRUE(ranOffTheGuiThread);
+    const auto& items = report.preparedReport().pages().at(0).items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, QStringLiteral("7"));
 }
 
 TEST(ThreadPrepareTest, AReportFreedWhileItPreparesCancelsAndWaitsForItsJob)

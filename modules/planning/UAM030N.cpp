@@ -1,0 +1,136 @@
+#include "modules/planning/UAM030N.h"
+
+#include "core/framework/Session.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "modules/planning/UTaskCells.h"
+#include "platform/db/database_error.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/message_service.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const std::pair<const char*, const char*> Columns[] = {
+    {"NUM_TAC", "N°"},
+    {"PRIORITE_TAC", "Priorité"},
+    {"LIB_STATUT_TAC", "Statut"},
+    {"DATE_DEB_TAC", "Début"},
+    {"LIBELLE_TAC", "Libellé"},
+    {"COMPLETION_TAC", "Avancement"},
+    {"DATE_ECH_TAC", "Echéance"},
+    {"DATE_FIN_TAC", "Fin"},
+    {"PROJET_TAC", "Projet"},
+    {"FULL_NOM_CONS_TAC", "Agent"},
+    {"FULL_NOM_INDIV_TAC", "Interlocuteur"},
+    {"FULL_NOM_CONS_DEM_TAC", "Demandeur"},
+    {"NUM_SUIVI_TAC", "N°Dossier"},
+    {"LIB_SUIVI_TAC", "Dossier"},
+    {"NOTES_TAC", "Notes"},
+};
+
+} // namespace
+
+TFAM030N::TFAM030N(QWidget* parent) : TFMainLstData(parent)
+{
+    QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_TACHE_DESTINATAIRE"),
+                              QStringLiteral("where statut_tac<>1"),
+                              QStringLiteral("order by PRIORITE_TAC DESC,DATE_ECH_TAC")});
+    QData->setKeyFields(QStringLiteral("NUM_TAC"));
+    for (const auto& [field, title] : Columns) {
+        TDBGColumn* added = gridData->Columns().Add();
+        added->setFieldName(QLatin1String(field));
+        added->Title()->SetCaption(QString::fromUtf8(title));
+    }
+    gridData->SetFrozenCols(1);
+    gridData->SetReadOnly(true);
+    gridData->OnGetCellParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont& font, QColor&,
+                                       TCustomMDBGrid::DrawState) {
+        if (column->FieldName() == QLatin1String("LIBELLE_TAC")
+            && QData->fieldByName(QStringLiteral("STATUT_TAC"))->asInteger() == 1)
+            font.setStrikeOut(true);
+    };
+    gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
+                                        TCustomMDBGrid::DrawState) {
+        if (column->FieldName() == QLatin1String("PRIORITE_TAC"))
+            TaskCells::drawPriority(canvas, rect, QData->fieldByName(QStringLiteral("PRIORITE_TAC"))->value());
+        else if (column->FieldName() == QLatin1String("COMPLETION_TAC"))
+            TaskCells::drawProgress(canvas, rect, QData->fieldByName(QStringLiteral("COMPLETION_TAC"))->asInteger());
+    };
+
+    tabTaches = own(new QTabBar(this));
+    tabTaches->setObjectName(QStringLiteral("tabTaches"));
+    tabTaches->addTab(QStringLiteral("Tâches dont je suis destinataire"));
+    tabTaches->addTab(QStringLiteral("Tâches déléguées"));
+    btAchevees = own(new QToolButton(this));
+    btAchevees->setObjectName(QStringLiteral("btAchevees"));
+    btAchevees->setText(QStringLiteral("Voir les tâches achevées"));
+    btAchevees->setCheckable(true);
+    ToolBarForm->addWidget(tabTaches);
+    ToolBarForm->addWidget(btAchevees);
+    connect(tabTaches, &QTabBar::currentChanged, this, [this](int) { refreshTasks(); });
+    connect(btAchevees, &QToolButton::toggled, this, [this](bool) { refreshTasks(); });
+}
+
+void TFAM030N::FormShow()
+{
+    TFMainLstData::FormShow();
+    ReportPath = Session::current().resourcesFolder + QStringLiteral("Etats/Tâches/");
+    ParamName = QStringLiteral("V_NUM_TACHE");
+    ParamFieldName = QStringLiteral("NUM_TAC");
+    mFieldAct = QStringLiteral("NUM_TYPE_SUIVI_TAC");
+}
+
+void TFAM030N::refreshTasks()
+{
+    QData->close();
+    QData->setSql(QStringList{QStringLiteral("select * from "),
+                              tabTaches->currentIndex() == 0 ? QStringLiteral("V_GEN_TACHE_DESTINATAIRE")
+                                                             : QStringLiteral("V_GEN_TACHE_DELEGUEE"),
+                              QStringLiteral("Order by PRIORITE_TAC DESC,DATE_ECH_TAC")});
+    WhereClause = btAchevees->isChecked() ? QString() : QStringLiteral("STATUT_TAC<>1 ");
+    Search(edSearch->text(), true);
+}
+
+void TFAM030N::btAddClick()
+{
+    OpenRecord(QStringLiteral("TFAM030P"), TRecordKey::newRecord(QStringLiteral("NUM_TAC")), QStringLiteral("AM030P"),
+               QStringLiteral("AM030-P:Nouvelle Tâche"), kTaskImage);
+}
+
+void TFAM030N::btDetailClick()
+{
+    if (!QData->active() || QData->isEmpty())
+        return;
+    OpenRecord(QStringLiteral("TFAM030P"), CurrentRecordKey(QStringLiteral("NUM_TAC")), QStringLiteral("AM030P"),
+               QStringLiteral("AM030-P:Tâche N°") + QData->fieldByName(QStringLiteral("NUM_TAC"))->asString(),
+               kTaskImage);
+}
+
+void TFAM030N::btDelClick()
+{
+    if (!QData->active() || QData->isEmpty())
+        return;
+    if (!ui::messages().confirm(DeleteQuestion))
+        return;
+    trDelete->ensureStarted();
+    QDelete->setSql(QStringLiteral("delete from GEN_TACHE where NUM_TAC=:NUM_TAC"));
+    QDelete->setParam(QStringLiteral("NUM_TAC"), QData->fieldByName(QStringLiteral("NUM_TAC"))->value());
+    try {
+        QDelete->execSQL();
+    } catch (const db::DatabaseError&) {
+        trDelete->commit();
+        throw;
+    }
+    trDelete->commit();
+    RefreshData();
+}
