@@ -148,19 +148,10 @@ public:
         return count;
     }
 
-    // The mailing lists' two tables, with the columns the mailing reads.
-    void addMailingTables()
-    {
-        exec(QStringLiteral("create table GEN_PUB_CAT (NUM_PUB integer not null primary key, LIBELLE_PUB varchar(50), "
-                            "ICON_PUB integer, CODE_SQL_PUB blob sub_type text)"));
-        exec(
-            QStringLiteral("create table GEN_PUB_DETAIL (NUM_PUB_PDET integer not null, NUM_ADR_PDET integer not null, "
-                           "SEQ_ADR_PDET integer default 0 not null)"));
-    }
     void addList(int number, int kind, const QString& title, const QString& sql = {})
     {
-        exec(QStringLiteral(
-                 "insert into GEN_PUB_CAT (NUM_PUB, LIBELLE_PUB, ICON_PUB, CODE_SQL_PUB) values (?, ?, ?, ?)"),
+        exec(QStringLiteral("insert into GEN_PUB_CAT (NUM_PUB, MASTER_PUB, LIBELLE_PUB, ICON_PUB, CODE_SQL_PUB) values "
+                            "(?, 1, ?, ?, ?)"),
              {number, title, kind, sql.isEmpty() ? QVariant() : QVariant(sql)});
     }
 
@@ -384,7 +375,6 @@ TEST_F(MailRecordTest, ATextLongerThanItsColumnIsRefusedInFrenchAndKept)
 
 TEST_F(MailRecordTest, AMailingToAStaticListMakesOneLetterTitledLikeTheListWithEveryAddressOnce)
 {
-    addMailingTables();
     addList(7, 2, QStringLiteral("Adhérents 2025"));
     for (int i = 0; i < 120; ++i) {
         addContact(1000 + i, 0, QStringLiteral("Adhérent %1").arg(i));
@@ -412,7 +402,6 @@ TEST_F(MailRecordTest, AMailingToAStaticListMakesOneLetterTitledLikeTheListWithE
 
 TEST_F(MailRecordTest, AQueryListLinksItsRowsAndARefusedQueryOrAFolderLinksNothing)
 {
-    addMailingTables();
     exec(QStringLiteral("insert into GEN_PUB_DETAIL (NUM_PUB_PDET, NUM_ADR_PDET) values (30, 10)"));
     const struct {
         const char* what;
@@ -462,7 +451,6 @@ TEST_F(MailRecordTest, AQueryListLinksItsRowsAndARefusedQueryOrAFolderLinksNothi
 
 TEST_F(MailRecordTest, ACancelledMailingKeepsTheLetterAndTheLinksMadeAndSaysHowMany)
 {
-    addMailingTables();
     addList(9, 2, QStringLiteral("Grande liste"));
     exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 2000) do begin "
                         "insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV) "

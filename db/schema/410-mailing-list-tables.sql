@@ -1,0 +1,38 @@
+/* The mailing lists' tree and the members of its static lists, as the mail
+   record reads them to write a letter to a list. The mailing lists' own
+   windows complete what else they need of these tables (their rights,
+   the address procedure). */
+
+SET SQL DIALECT 3;
+
+CREATE GENERATOR INC_NUM_PUB_CAT;
+
+/* ICON_PUB: 0 a folder, 2 a static list (members in GEN_PUB_DETAIL),
+   4 a dynamic list (its stored query in CODE_SQL_PUB). */
+CREATE TABLE GEN_PUB_CAT (
+  NUM_PUB            INTEGER NOT NULL,
+  MASTER_PUB         INTEGER NOT NULL,
+  LIBELLE_PUB        VARCHAR(50) NOT NULL,
+  DAT_CRE_PUB        TIMESTAMP,
+  DAT_MOD_PUB        TIMESTAMP,
+  CONSEILLER_MOD_PUB VARCHAR(80),
+  ICON_PUB           SMALLINT NOT NULL,
+  CODE_SQL_PUB       VARCHAR(4096),
+  COMMENTAIRE_PUB    VARCHAR(4096),
+  CAT_ADR_PUB        INTEGER,
+  CONSTRAINT PK_GEN_PUB_CAT PRIMARY KEY (NUM_PUB)
+);
+
+CREATE TABLE GEN_PUB_DETAIL (
+  NUM_PUB_PDET     INTEGER NOT NULL,
+  NUM_ADR_PDET     INTEGER NOT NULL,
+  SEQ_ADR_PDET     INTEGER DEFAULT 0 NOT NULL,
+  EST_SOCIETE_PDET SMALLINT,
+  CONSTRAINT PK_GEN_PUB_DETAIL PRIMARY KEY (NUM_PUB_PDET, NUM_ADR_PDET, SEQ_ADR_PDET)
+);
+
+GRANT SELECT, INSERT, UPDATE, DELETE ON GEN_PUB_CAT TO ROLE USERRUO;
+GRANT SELECT, INSERT, UPDATE, DELETE ON GEN_PUB_DETAIL TO ROLE USERRUO;
+GRANT USAGE ON GENERATOR INC_NUM_PUB_CAT TO ROLE USERRUO;
+
+COMMIT;
