@@ -6,6 +6,8 @@
 #include "modules/contacts/UAM007B.h"
 #include "modules/contacts/UAM009A.h"
 #include "modules/contacts/UAM009C.h"
+#include "modules/contacts/UAM016A.h"
+#include "modules/contacts/UAM016B.h"
 #include "modules/contacts/UAM019A.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
@@ -16,6 +18,8 @@ void ContactsModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM007B>(QStringLiteral("TFAM007B"));
     forms.addWindow<TFAM009A>(QStringLiteral("TFAM009A"));
     forms.addRecordWindow<TFAM009C>(QStringLiteral("TFAM009C"), QStringLiteral("TFAM009A"));
+    forms.addWindow<TFAM016A>(QStringLiteral("TFAM016A"));
+    forms.addRecordWindow<TFAM016B>(QStringLiteral("TFAM016B"), QStringLiteral("TFAM016A"));
     forms.addWindow<TFAM019A>(QStringLiteral("TFAM019A"));
 }
 

@@ -164,16 +164,16 @@ TEST_F(RequestSchemaTest, TheDemonstrationHasOpenAndClosedRequestsWithTwoAdviser
          "select count(*) from GEN_APPEL_TEL where NUM_ETAPE_TEL = 953003 "
          "and DATE_CLOS_TEL is not null",
          "1"},
-        {"open", "select count(*) from GEN_APPEL_TEL where NUM_ETAPE_TEL <> 953003", "3"},
+        {"open", "select count(*) from GEN_APPEL_TEL where NUM_ETAPE_TEL <> 953003", "5"},
         {"comment authors",
-         "select list(distinct NUM_CONS_AVC) from GEN_APPEL_TEL_AVANCEMENT where ALLOW_MODIF_AVC = 1", "2,3"},
+         "select list(distinct NUM_CONS_AVC) from GEN_APPEL_TEL_AVANCEMENT where ALLOW_MODIF_AVC = 1", "1,2,3"},
         {"every history row has its author", "select count(*) from GEN_APPEL_TEL_AVANCEMENT where NUM_CONS_AVC is null",
          "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(QLatin1String(c.sql)), QLatin1String(c.expected)) << c.what;
     // New requests are numbered after the demonstration's.
-    EXPECT_GT(create(953001, 2), 4);
+    EXPECT_GT(create(953001, 2), 6);
 }
 
 } // namespace

@@ -105,10 +105,10 @@ TEST_F(RequestViewsTest, TheActiveViewLeavesOutClosedRequestsAndDurationsCountDa
     // Demo request 3 is closed; the others are in progress.
     EXPECT_EQ(text(QStringLiteral("select list(NUM_APPEL_TEL, ',') from (select NUM_APPEL_TEL from "
                                   "V_GEN_APPEL_TEL_ACTIF order by NUM_APPEL_TEL)")),
-              QStringLiteral("1,2,4"));
+              QStringLiteral("1,2,4,5,6"));
     EXPECT_EQ(text(QStringLiteral("select list(NUM_APPEL_TEL, ',') from (select NUM_APPEL_TEL from "
                                   "V_GEN_APPEL_TEL order by NUM_APPEL_TEL)")),
-              QStringLiteral("1,2,3,4"));
+              QStringLiteral("1,2,3,4,5,6"));
     execute(*admin,
             QStringLiteral("update GEN_APPEL_TEL set DATE_DEB_TEL = '2026-10-20 18:00', "
                            "DATE_CLOS_TEL = '2026-10-25 08:00' where NUM_APPEL_TEL = 3"));
@@ -129,8 +129,8 @@ TEST_F(RequestViewsTest, TheActiveViewLeavesOutClosedRequestsAndDurationsCountDa
 TEST_F(RequestViewsTest, AnAdviserReadsBothViews)
 {
     auto claire = EmbeddedTestDatabase::connect(path, QStringLiteral("TAM_0_2"), QStringLiteral("USERRUO"));
-    EXPECT_EQ(firstValue(*claire, QStringLiteral("select count(*) from V_GEN_APPEL_TEL")).toInt(), 4);
-    EXPECT_EQ(firstValue(*claire, QStringLiteral("select count(*) from V_GEN_APPEL_TEL_ACTIF")).toInt(), 3);
+    EXPECT_EQ(firstValue(*claire, QStringLiteral("select count(*) from V_GEN_APPEL_TEL")).toInt(), 6);
+    EXPECT_EQ(firstValue(*claire, QStringLiteral("select count(*) from V_GEN_APPEL_TEL_ACTIF")).toInt(), 5);
 }
 
 } // namespace
