@@ -483,6 +483,8 @@ void TFAM016B::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
     TFMainDetData::SetData(mMode, mKey, mParentForm);
     if (firstSaved)
         lockSavedRequest();
+    // Whichever window opened the request, the rights stand once it is loaded.
+    applyRights();
 }
 
 void TFAM016B::lockSavedRequest()
@@ -567,10 +569,9 @@ void TFAM016B::applyRights()
 {
     TFormServices* services = TFormKit::services();
     if (!services || !services->AllowAccess(QStringLiteral("FIC_APPEL"), 1)) {
-        if (!m_dataHidden) {
-            m_dataHidden = true;
-            HideData(true);
-        }
+        // Told once; the data loaded since is closed again.
+        HideData(!m_dataHidden);
+        m_dataHidden = true;
     } else if (!services->AllowAccess(QStringLiteral("FIC_APPEL"), 2)) {
         if (!m_readOnly)
             LockData(true);
