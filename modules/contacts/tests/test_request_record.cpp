@@ -17,6 +17,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "db/testing/committed_statement.h"
+#include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -26,6 +27,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -156,9 +159,12 @@ TEST_F(RequestRecordTest, ANewRequestIsSavedWithItsAuthorWhenTheFirstPageIsLeftA
     QCoreApplication::processEvents();
     EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
 
-    // Held by the other user: this one opens it read-only.
+    // Held by the other user: this one opens it read-only, told who holds it.
+    environment.messages.shown.clear();
     TFAM016B* held = open(number);
     ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(environment.messages.shown.isEmpty());
+    EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("Anne DUPONT")));
     EXPECT_TRUE(held->readOnly());
     EXPECT_FALSE(held->btEnregDet->isEnabled());
     EXPECT_FALSE(held->btAddAvc->isEnabled());
@@ -465,6 +471,121 @@ TEST_F(RequestRecordTest, AQuestionTypedInTheGridBelongsToTheRequestAndIsWritten
     } catch (const std::exception& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("TFAM035C"))) << error.what();
     }
+}
+
+// A new adviser of the demonstration records a request on a demonstration
+// contact, comments it, attaches a file and extracts it, then closes the
+// request, as a user would.
+class DemoRequestTest : public ::testing::Test {
+protected:
+    DemoRequestTest()
+    {
+        TClassRegistry::instance().RegisterWidgetClass<TFAM016B>(QStringLiteral("TFAM016B"));
+        InstallationSettings& installation = Session::current().installation;
+        installation.passwordPassPhrase = QStringLiteral("test");
+        installation.filePassPhrase = QStringLiteral("TESTFILES");
+        functions = std::make_unique<TGlobalFunction>();
+        functions->DBBrelac->setDatabaseName(path);
+        functions->ConnectDataBase(QStringLiteral("SYSDBA"), QString());
+        GlobalFunction = functions.get();
+        functions->SetParam(QStringLiteral("FTP_ACTIF"), QStringLiteral("NON"));
+        environment = std::make_unique<formtest::FormEnvironment>(functions->DBBrelac);
+        environment->services.allowAll = true;
+        environment->main->setLockDatabase(functions->DBBrelac, 60);
+        // The new adviser's server account is the one the window connects with.
+        testdb::execute(*database,
+                        QStringLiteral("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, "
+                                       "NICKNAME_CONS) values (60, 'NOUVEL', 'Agent', 'SYSDBA')"));
+        Session::current().userNumber = 60;
+        Session::current().resourcesFolder = resources.path() + u'/';
+    }
+    ~DemoRequestTest() override
+    {
+        TFormFactory::instance().CloseAllMDIForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        environment.reset();
+        Session::current().userNumber = 0;
+        Session::current().resourcesFolder.clear();
+        GlobalFunction = nullptr;
+    }
+
+    QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    std::unique_ptr<db::Database> database = testdb::EmbeddedTestDatabase::connect(path);
+    QTemporaryDir resources;
+    std::unique_ptr<TGlobalFunction> functions;
+    std::unique_ptr<formtest::FormEnvironment> environment;
+};
+
+TEST_F(DemoRequestTest, ANewAdviserCreatesCommentsDocumentsAndClosesARequest)
+{
+    auto* request = qobject_cast<TFAM016B*>(TFormFactory::instance().CreateDetData(
+        QStringLiteral("TFAM016B"), TRecordKey(QStringLiteral("NUM_APPEL_TEL"), -1), nullptr, QStringLiteral("AM016B"),
+        QStringLiteral("Nouveau contact"), 95));
+    ASSERT_NE(request, nullptr);
+    request->resize(900, 640);
+    QCoreApplication::processEvents();
+    const auto set = [request](const char* name, const QVariant& value) {
+        request->QDetail->fieldByName(QLatin1String(name))->setValue(value);
+    };
+    set("NUM_ORIGIN_TEL", 951001);
+    set("NUM_INIT_TEL", 950001);
+    set("NUM_ETAPE_TEL", 953001);
+    set("MOTIF_TEL", QStringLiteral("Aide à la déclaration PAC"));
+    set("NUM_INDIV_TEL", 1);
+    request->setNow(QStringLiteral("DATE_DEB_TEL"));
+    set("NUM_CONS_TEL", 2);
+    EXPECT_EQ(request->QDetail->fieldByName(QStringLiteral("ALERTE_CONS_TEL"))->asInteger(), 1);
+
+    request->pcAppel->setCurrentWidget(request->tsTraitement);
+    const int number = request->numAppel();
+    ASSERT_GT(number, 10);
+    request->memAVC->setPlainText(QStringLiteral("Dossier reçu, pièces à vérifier."));
+    request->btAddAvcClick();
+    request->memAVC->setPlainText(QStringLiteral("Pièces complètes, déclaration déposée."));
+    request->btAddAvcClick();
+    ASSERT_EQ(request->editableComments().size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(request->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("request-processing.png"))));
+
+    QTemporaryDir work;
+    const QString original = work.filePath(QStringLiteral("releve.txt"));
+    {
+        QFile file(original);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Relevé parcellaire\n");
+    }
+    request->pcAppel->setCurrentWidget(request->tsDocuments);
+    TfrmFiles* files = request->frmFiles;
+    files->chooseFiles = [&original] { return QStringList{original}; };
+    files->btAddDocClick();
+    ASSERT_TRUE(files->QDoc->active());
+    ASSERT_EQ(files->QDoc->recordCount(), 1);
+    const QString out = work.filePath(QStringLiteral("sortie"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    files->chooseFolder = [&out] { return out; };
+    files->btDownloadClick();
+    QFile extracted(QDir(out).filePath(QStringLiteral("releve.txt")));
+    ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(extracted.readAll(), QByteArray("Relevé parcellaire\n"));
+    EXPECT_TRUE(QFileInfo::exists(resources.filePath(QStringLiteral("Files/TEL/"))));
+
+    request->pcAppel->setCurrentWidget(request->tsContact);
+    request->QDetail->edit();
+    set("NUM_ETAPE_TEL", 953003);
+    EXPECT_TRUE(request->closingFieldsShown());
+    set("NUM_MOTIF_CLOS_TEL", 952001);
+    request->btEnregDetClick();
+    EXPECT_FALSE(request->QDetail->fieldByName(QStringLiteral("DATE_CLOS_TEL"))->isNull());
+    EXPECT_EQ(testdb::firstValue(*database,
+                                 QStringLiteral("select NUM_CONS_CRE_TEL || '|' || NUM_ETAPE_TEL || '|' || "
+                                                "(select count(*) from GEN_APPEL_TEL_AVANCEMENT where NUM_TEL_AVC = "
+                                                "T.NUM_APPEL_TEL and ALLOW_MODIF_AVC = 1) || '|' || "
+                                                "(select count(*) from GEN_SUIVI_DOC where NUM_APPEL_DOC = "
+                                                "T.NUM_APPEL_TEL) from GEN_APPEL_TEL T where NUM_APPEL_TEL = ?"),
+                                 {number})
+                  .toString(),
+              QStringLiteral("60|953003|2|1"));
 }
 
 } // namespace
