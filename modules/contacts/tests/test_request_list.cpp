@@ -15,6 +15,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QTabBar>
@@ -145,6 +146,31 @@ TEST_F(RequestListTest, TheTabOfAllRequestsNeedsItsRight)
     all->TabFiltre->setCurrentIndex(TFAM016A::TabTous);
     EXPECT_EQ(shown(all), (QList<int>{3, 2, 1, 5, 4}));
     EXPECT_TRUE(all->WhereClause.isEmpty());
+}
+
+TEST_F(RequestListTest, AnActivityKeepsTheRequestsOfItsFollowUpsInTheTabShown)
+{
+    exec(QStringLiteral("update or insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, VUE_REF_SP) "
+                        "values (900001, 900, 'Installation', 1) matching (NUM_REF_SP)"));
+    exec(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, "
+                        "ARCHIVE_INDIV, A_VALID_INDIV) values (10, 0, 'A029', 0, 'MARTIN', 0, 0)"));
+    exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                        "NUM_INDIV_SUIV, SEQ_INDIV_SUIV, NUM_ADM_SUIV) values (1, '2025-01-01', 1, 900001, 10, 0, "
+                        "'A-1')"));
+    exec(QStringLiteral("update GEN_APPEL_TEL set NUM_INDIV_TEL = 10, NUM_SUIV_TEL = 1 where NUM_APPEL_TEL = 3"));
+    environment.services.rights.insert(QStringLiteral("FIC_APPEL_TOUS/1"));
+    environment.services.rights.insert(QStringLiteral("SUIV_900001/1"));
+    environment.services.modules.insert(QStringLiteral("ID_SUIVIS"));
+    TFAM016A* list = open();
+    ASSERT_NE(list, nullptr);
+    list->TabFiltre->setCurrentIndex(TFAM016A::TabTous);
+    ASSERT_EQ(shown(list).size(), 5);
+    list->cbActivite->setCurrentText(QStringLiteral("Installation"));
+    EXPECT_EQ(list->mActivite, 900001);
+    EXPECT_EQ(shown(list), QList<int>{3});
+    // Another tab keeps the activity.
+    list->TabFiltre->setCurrentIndex(TFAM016A::TabAffectations);
+    EXPECT_TRUE(shown(list).isEmpty());
 }
 
 TEST_F(RequestListTest, TheButtonsFollowTheRights)
