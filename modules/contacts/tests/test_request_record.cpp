@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -419,6 +421,25 @@ TEST_F(RequestRecordTest, TheRightsMakeTheRequestReadOnlyOrHideIt)
     EXPECT_TRUE(blind->dataHidden());
     EXPECT_FALSE(blind->QDetail->active());
     EXPECT_EQ(shownCount(QStringLiteral("Vous n'avez pas les droits nécessaire pour visualiser ces informations.")), 1);
+}
+
+TEST_F(RequestRecordTest, TheRightsAreReadAgainWhenTheUserComesBackToTheWindow)
+{
+    addRequest(20);
+    addRequest(21);
+    TFAM016B* first = open(20);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->subWindow(), nullptr);
+    EXPECT_FALSE(first->readOnly());
+    TFAM016B* second = open(21);
+    ASSERT_NE(second, nullptr);
+    // The right to change requests was taken away meanwhile.
+    environment.services.allowAll = false;
+    environment.services.rights = {QStringLiteral("FIC_APPEL/1")};
+    first->subWindow()->mdiArea()->setActiveSubWindow(first->subWindow());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->readOnly());
+    EXPECT_FALSE(first->btEnregDet->isEnabled());
 }
 
 TEST_F(RequestRecordTest, TheDocumentsPageListsTheRequestsDocumentsOfItsFolder)
