@@ -196,6 +196,8 @@ TEST_F(RequestRecordTest, TheClosingStepShowsTheClosingFieldsAndAnotherHidesThem
 TEST_F(RequestRecordTest, AnotherAssigneeTicksTheAlertAndTheSaveStampsTheAuthor)
 {
     addRequest(20, 1);
+    exec(QStringLiteral("update GEN_APPEL_TEL set NUM_SUIV_TEL = 5, NUM_ACTION_TPS_TEL = 6, NUM_ACTION_PRG_TEL = 7, "
+                        "LIB_REPONSE_TEL = 'Vu' where NUM_APPEL_TEL = 20"));
     TFAM016B* request = open(20);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(field(request, "ALERTE_CONS_TEL")->asInteger(), 0);
@@ -209,6 +211,11 @@ TEST_F(RequestRecordTest, AnotherAssigneeTicksTheAlertAndTheSaveStampsTheAuthor)
                                    "from GEN_APPEL_TEL where NUM_APPEL_TEL = 20"))
                   .toString(),
               QStringLiteral("2|1|2"));
+    // What the form does not show is written back unchanged, the follow-up kept with its contact.
+    EXPECT_EQ(value(QStringLiteral("select NUM_SUIV_TEL || '|' || NUM_ACTION_TPS_TEL || '|' || NUM_ACTION_PRG_TEL "
+                                   "|| '|' || LIB_REPONSE_TEL from GEN_APPEL_TEL where NUM_APPEL_TEL = 20"))
+                  .toString(),
+              QStringLiteral("5|6|7|Vu"));
     // The database wrote the assignee change into the history.
     EXPECT_EQ(value(QStringLiteral("select count(*) from GEN_APPEL_TEL_AVANCEMENT where NUM_TEL_AVC = 20 "
                                    "and NUM_NEW_CONS_DEST_AVC = 2"))
