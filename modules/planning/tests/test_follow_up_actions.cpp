@@ -381,12 +381,30 @@ TEST_F(FollowUpActionsTest, ATextLongerThanItsColumnIsRefusedInFrenchNamingTheFi
         EXPECT_TRUE(c.query->isEditing());
         c.query->cancel();
     }
+    // An import stops at the too long label, the rows before it pending.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Tamro><ID_XML>PRG_A_XML</ID_XML><PROGRAMME><ACTION_0 libelle=\"Courte\" id=\"A\"/><ACTION_1 "
+               "libelle=\""
+               + QByteArray(60, 'x') + "\" id=\"B\"/></PROGRAMME></Tamro>");
+    file.close();
+    ASSERT_TRUE(window->DBTreePRG->locate(50));
+    const auto root = window->acceptedFile(path, false);
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(refusal([&] { window->importDocument(*root); }), planning::tooLongText(QStringLiteral("Nom"), 50));
+    EXPECT_FALSE(window->QSuiviPrg->isEditing());
+
     // A column's full length is taken.
+    ASSERT_TRUE(window->DBTreePRG->locate(70));
     window->QSuiviPrg->edit();
     window->QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->setValue(QString(50, u'é'));
     window->btOkClick();
     EXPECT_EQ(stored(QStringLiteral("select char_length(LIBELLE_PRG) from REF_PLAN_TPS_PRG where NUM_ACTION_PRG = 70")),
               QStringLiteral("50"));
+    EXPECT_EQ(stored(QStringLiteral("select list(LIBELLE_PRG) from REF_PLAN_TPS_PRG where NUM_ACTION_PRG > 99")),
+              QStringLiteral("Courte"));
 }
 
 TEST_F(FollowUpActionsTest, AMergeOverAPlanningElementAnotherUserHoldsIsRefusedInFrenchAndNothingIsLost)
