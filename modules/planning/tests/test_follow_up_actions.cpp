@@ -21,6 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -172,6 +174,13 @@ TEST_F(FollowUpActionsTest, ThePageListsTheLiveItemsAndItsMenuFollowsTheKind)
         EXPECT_EQ(window->btExportIndiv->isEnabled(), c.files);
         EXPECT_EQ(window->btImportIndiv->isEnabled(), c.files);
     }
+    // A picture of the page, kept to look at (its tab stays hidden).
+    window->pgSuivi->setCurrentIndex(1);
+    window->dbTreeIndiv->expandAll();
+    select(*window, 31);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("follow-up-actions.png"))));
 }
 
 TEST_F(FollowUpActionsTest, NewRowsTakeTheKindOfTheirImageAndTheFollowUpType)
