@@ -408,6 +408,8 @@ void TFAM030F::beforePost()
 
 void TFAM030F::currentRowChanged()
 {
+    if (m_scanning)
+        return;
     if (!QSuiviPrg->active() || QSuiviPrg->isEmpty()) {
         lbType->clear();
         lbUtilisation->clear();
@@ -933,6 +935,8 @@ void TFAM030F::indivBeforePost()
 
 void TFAM030F::indivRowChanged()
 {
+    if (m_scanning)
+        return;
     if (!QSuiviIndiv->active() || QSuiviIndiv->isEmpty()) {
         lbTypeIndiv->clear();
         lbUtilisationIndiv->clear();
@@ -1330,12 +1334,21 @@ void TFAM030F::import(const Flavour& flavour, const TFollowUpTypeFile::Element& 
     const auto importItem = [&](const TFollowUpTypeFile::Element& element, int parent, const QString& kind) {
         const QString id = element.attribute(QStringLiteral("id")).value_or(QString());
         // The row with that code under that parent among the loaded rows.
+        // The scan reads no usage count for each row it passes.
         bool found = false;
-        for (tree->first(); !tree->eof() && !found; tree->next())
-            found =
-                tree->fieldByName(idColumn)->asString() == id && tree->fieldByName(parentColumn)->asInteger() == parent;
+        m_scanning = true;
+        try {
+            for (tree->first(); !tree->eof() && !found; tree->next())
+                found = tree->fieldByName(idColumn)->asString() == id
+                    && tree->fieldByName(parentColumn)->asInteger() == parent;
+            if (found)
+                tree->prior();
+        } catch (...) {
+            m_scanning = false;
+            throw;
+        }
+        m_scanning = false;
         if (found) {
-            tree->prior();
             tree->edit();
         } else {
             tree->append();

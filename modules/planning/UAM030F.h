@@ -208,4 +208,5 @@ private:
     bool m_moveFlag = false;
     bool m_undoing = false;
     bool m_showingLevel = false;
+    bool m_scanning = false;
 };
