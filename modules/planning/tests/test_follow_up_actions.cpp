@@ -16,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/data_tree.h"
 #include "platform/ui/db_check_box.h"
 
@@ -460,4 +461,17 @@ TEST_F(FollowUpActionsTest, AMergeOverAPlanningElementAnotherUserHoldsIsRefusedI
               QStringLiteral("70/70/30|71/70/30"));
     EXPECT_EQ(stored(QStringLiteral("select LIBELLE_PRG from REF_PLAN_TPS_PRG where NUM_ACTION_PRG = 71")),
               QStringLiteral("Bilan annuel"));
+}
+
+TEST_F(FollowUpActionsTest, AFollowUpRowAnotherAdministratorChangedIsRefusedInFrench)
+{
+    auto window = shownWindow();
+    select(*window, 20);
+    frameworktest::execute(database.path,
+                           QStringLiteral("update REF_PLAN_TPS_SUIVI set LIBELLE_TPS = 'Ailleurs' "
+                                          "where NUM_ACTION_TPS = 20"));
+    window->QSuiviIndiv->edit();
+    window->QSuiviIndiv->fieldByName(QStringLiteral("LIBELLE_TPS"))->setValue(QStringLiteral("Ici"));
+    EXPECT_EQ(refusal([&] { window->btSaveClick(); }), db::UpdateSQL::ChangedByAnotherUserText);
+    EXPECT_TRUE(window->QSuiviIndiv->isEditing());
 }
