@@ -264,6 +264,10 @@ void TFAM030P::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
     TFMainDetData::SetData(mMode, mKey, mParentForm);
     if (firstSaved)
         lockSavedTask();
+    // Every reading of the record reads the contact's dossiers again, as
+    // other users left them; the first showing does so itself.
+    if (isVisible())
+        reopenDossiers();
 }
 
 void TFAM030P::lockSavedTask()

@@ -164,6 +164,27 @@ TEST_F(TaskTest, AnotherContactEmptiesTheDossierAndOffersItsLiveDossiersNewestFi
     EXPECT_EQ(offered.join(u','), QStringLiteral("72,71"));
 }
 
+TEST_F(TaskTest, SavingReadsTheContactsDossiersAgain)
+{
+    run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV) "
+                       "values (500, 0, 'A035', 0, 'NOM')"));
+    const auto dossier = [this](int number) {
+        run(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                           "NUM_INDIV_SUIV, SEQ_INDIV_SUIV) values (?, '2022-01-01', 1, 900001, 500, 0)"),
+            {number});
+    };
+    dossier(70);
+    run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, NUM_INDIV_TAC, SEQ_INDIV_TAC, NUM_CONS_TAC, "
+                       "NUM_CONS_DEM_TAC) values (1, 'A', 500, 0, 1, 1)"));
+    auto window = openTask(1);
+    EXPECT_EQ(window->QSuivi->recordCount(), 1);
+    dossier(71); // opened meanwhile by another user
+    window->QDetail->edit();
+    window->QDetail->fieldByName(QStringLiteral("LIBELLE_TAC"))->setValue(QStringLiteral("B"));
+    window->btEnregDetClick();
+    EXPECT_EQ(window->QSuivi->recordCount(), 2);
+}
+
 TEST_F(TaskTest, AStoredPriorityOutsideTheScaleShowsAsItsNumberAndIsKept)
 {
     run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, PRIORITE_TAC, NUM_CONS_TAC, NUM_CONS_DEM_TAC) "
