@@ -18,6 +18,8 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/message_service.h"
+#include "modules/planning/UTextLimits.h"
+#include "platform/db/database_error.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,6 +154,7 @@ void TFAM030F::buildData()
                                    QStringLiteral("order by ORDER_REF_SP, LIBELLE_REF_SP")});
     QFiscalPrg->setReadOnly(true);
     DSFiscalPrg = kit.dataSource(QStringLiteral("DSFiscalPrg"), QFiscalPrg);
+    buildIndivData();
 }
 
 void TFAM030F::buildWindow()
@@ -168,8 +171,8 @@ void TFAM030F::buildWindow()
     auto* pagePrg = new QWidget(pgSuivi);
     pgSuivi->addTab(pagePrg, QStringLiteral("Programmes"));
     // The follow-up actions' page stays hidden: nothing in the system shows it.
-    auto* pageSuivi = new QWidget(pgSuivi);
-    pgSuivi->addTab(pageSuivi, QStringLiteral("Actions des suivis"));
+    tsSuiviIndiv = buildIndivPage(pgSuivi);
+    pgSuivi->addTab(tsSuiviIndiv, QStringLiteral("Actions des suivis"));
     pgSuivi->setTabVisible(1, false);
 
     pgPrgSelection = own(new QTabBar(pagePrg));
@@ -192,6 +195,9 @@ void TFAM030F::buildWindow()
     DBTreePRG->setDragReparent(true);
     DBTreePRG->setDataSource(DSSuiviPrg);
     DBTreePRG->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBTreePRG->canRename = [this](const QVariant&, const QString& label) {
+        return canRenameLabel(*QSuiviPrg, QStringLiteral("LIBELLE_PRG"), label);
+    };
     connect(DBTreePRG, &ui::DataTree::dragStarted, this, [this](const QVariant&) { m_moveFlag = true; });
     connect(DBTreePRG, &ui::DataTree::nodeMoved, this,
             [this](const QVariant& key, const QVariant& oldParent, const QVariant& newParent) {
@@ -330,6 +336,13 @@ void TFAM030F::openTrees()
     QFiscalPrg->open();
     QSuiviPrg->open();
     DBTreePRG->expandFirstNode();
+    if (!QSuiviIndiv->active()) {
+        QSuiviIndiv->setParam(QStringLiteral("PALL"), btAll->isChecked() ? 1 : 0);
+        QFiscalIndiv->open();
+        QSuiviIndiv->open();
+        dbTreeIndiv->expandFirstNode();
+        indivRowChanged();
+    }
     m_moveFlag = false;
     currentRowChanged();
 }
@@ -338,6 +351,8 @@ void TFAM030F::closeTrees()
 {
     QSuiviPrg->close();
     QFiscalPrg->close();
+    QSuiviIndiv->close();
+    QFiscalIndiv->close();
 }
 
 void TFAM030F::FormShow()
@@ -359,6 +374,8 @@ void TFAM030F::postIfEditing()
 {
     if (QSuiviPrg->active() && QSuiviPrg->isEditing())
         QSuiviPrg->post();
+    if (QSuiviIndiv->active() && QSuiviIndiv->isEditing())
+        QSuiviIndiv->post();
 }
 
 void TFAM030F::setLevelTab(int index)
@@ -376,6 +393,7 @@ void TFAM030F::setLevelTab(int index)
 
 void TFAM030F::beforePost()
 {
+    planning::refuseLongTexts(*QSuiviPrg, {{"LIBELLE_PRG", "Nom"}, {"ID_PRG", "ID"}, {"OBS_PRG", "Observations"}});
     if (QSuiviPrg->fieldByName(QStringLiteral("NUM_FISCAL_PRG"))->isNull())
         QSuiviPrg->fieldByName(QStringLiteral("NUM_FISCAL_PRG"))->setValue(DefaultFiscal);
     // A new row takes the level of the tab it is made on; an existing row keeps
@@ -390,6 +408,8 @@ void TFAM030F::beforePost()
 
 void TFAM030F::currentRowChanged()
 {
+    if (m_scanning)
+        return;
     if (!QSuiviPrg->active() || QSuiviPrg->isEmpty()) {
         lbType->clear();
         lbUtilisation->clear();
@@ -587,15 +607,60 @@ void TFAM030F::mergeInto(int targetTask, const QString& caption)
                                 + QStringLiteral(".") + QStringLiteral("\r\n")
                                 + QStringLiteral("Voulez-vous continuer ?")))
         return;
+    runMerge(QSuiviPrg, {QStringLiteral("NUM_ACTION_PRG_PLAN"), QStringLiteral("NUM_ACTION_PRG2_PLAN")}, source,
+             targetTask);
+}
+
+QString TFAM030F::mergeHeldText()
+{
+    return QStringLiteral("Un élément du planning de cette tâche est en cours de modification par un autre "
+                          "utilisateur : la tâche n'a pas été déplacée.\r\n\r\nRéessayez une fois son planning "
+                          "enregistré ; vos autres modifications sont conservées.");
+}
+
+void TFAM030F::runMerge(db::Query* tree, const QStringList& columns, int source, int target)
+{
     trSuivi->ensureStarted();
-    for (const char* column : {"NUM_ACTION_PRG_PLAN", "NUM_ACTION_PRG2_PLAN"}) {
-        db::Statement update(trSuivi->database(), trSuivi);
-        update.prepare(QStringLiteral("update GEN_PLANNING set %1 = ? where %1 = ?").arg(QLatin1String(column)));
-        update.setParam(0, targetTask);
-        update.setParam(1, source);
-        update.execute();
+    const auto run = [this](const QString& sql) {
+        db::Statement statement(trSuivi->database(), trSuivi);
+        statement.prepare(sql);
+        statement.execute();
+    };
+    // The window's other pending changes stay whatever happens to the merge.
+    run(QStringLiteral("savepoint MERGE_TASK"));
+    try {
+        for (const QString& column : columns) {
+            db::Statement update(trSuivi->database(), trSuivi);
+            update.prepare(QStringLiteral("update GEN_PLANNING set %1 = ? where %1 = ?").arg(column));
+            update.setParam(0, target);
+            update.setParam(1, source);
+            update.execute();
+        }
+        tree->remove();
+    } catch (const db::DatabaseError& error) {
+        run(QStringLiteral("rollback to savepoint MERGE_TASK"));
+        run(QStringLiteral("release savepoint MERGE_TASK only"));
+        // Planning elements held by another attachment (an adviser editing
+        // them): the transaction does not wait, the server says so in English.
+        constexpr long kLockConflict = 335544345;
+        constexpr long kDeadlock = 335544336;
+        constexpr long kUpdateConflict = 335544451;
+        if (error.firebirdCode() == kLockConflict || error.firebirdCode() == kDeadlock
+            || error.firebirdCode() == kUpdateConflict)
+            throw db::DatabaseError(mergeHeldText(), error.firebirdCode(), error.sqlCode());
+        throw;
     }
-    QSuiviPrg->remove();
+    run(QStringLiteral("release savepoint MERGE_TASK only"));
+}
+
+bool TFAM030F::canRenameLabel(db::DataSet& data, const QString& column, const QString& label)
+{
+    const int length = planning::columnLength(data, column);
+    if (length > 0 && label.toUcs4().size() > length) {
+        ui::messages().warning(planning::tooLongText(QStringLiteral("Nom"), length));
+        return false;
+    }
+    return true;
 }
 
 void TFAM030F::btAllClick()
@@ -636,12 +701,463 @@ void TFAM030F::done(int result)
     if (result != QDialog::Accepted && trSuivi->active()) {
         if (QSuiviPrg->isEditing())
             QSuiviPrg->cancel();
+        if (QSuiviIndiv->isEditing())
+            QSuiviIndiv->cancel();
         trSuivi->rollback();
     }
     TRUOForm::done(result);
 }
 
-// ---------------------------------------------------------------- programme files
+// ---------------------------------------------------------------- follow-up actions
+
+namespace {
+
+const QStringList kIndivColumns{
+    QStringLiteral("NUM_ACTION_TPS"), QStringLiteral("MASTER_ACTION_TPS"), QStringLiteral("LIBELLE_TPS"),
+    QStringLiteral("ICON_TPS"),       QStringLiteral("TYPE_TPS"),          QStringLiteral("OBS_TPS"),
+    QStringLiteral("NUM_FISCAL_TPS"), QStringLiteral("COUT_FAC_TPS"),      QStringLiteral("ALLOUE_TPS"),
+    QStringLiteral("ID_TPS"),         QStringLiteral("ARCHIVE_TPS"),       QStringLiteral("NUM_ACTIVITE_TPS")};
+
+// The follow-up tree's "Type" box: its 'PRG' rows are the follow-ups.
+QString indivKindLabel(const QString& kind)
+{
+    if (kind == QLatin1String("PRG"))
+        return QStringLiteral("Suivi");
+    return kindLabel(kind);
+}
+
+QString kindOfImage(int image)
+{
+    switch (image) {
+    case ImageRoot: return QStringLiteral("000");
+    case ImageProgramme: return QStringLiteral("PRG");
+    case ImageAction: return QStringLiteral("ACT");
+    case ImageTask: return QStringLiteral("TAC");
+    default: return {};
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || !a.isValid() || b.isNull() || !b.isValid())
+        return (a.isNull() || !a.isValid()) == (b.isNull() || !b.isValid());
+    return a.toLongLong() == b.toLongLong();
+}
+
+} // namespace
+
+QString TFAM030F::renameFollowUpText()
+{
+    return QStringLiteral("Vous ne pouvez pas renommer un suivi dans ce module !\r\n\r\nSi vous souhaitez réellement "
+                          "effectuer cette opération faites le \r\nà partir du référentiel général.");
+}
+
+void TFAM030F::buildIndivData()
+{
+    const TFormKit kit(this);
+    QSuiviIndiv = kit.query(QStringLiteral("QSuiviIndiv"), trSuivi);
+    QSuiviIndiv->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from REF_PLAN_TPS_SUIVI"),
+                                    QStringLiteral("where ARCHIVE_TPS=0 or cast(:PALL as integer)=1"),
+                                    QStringLiteral("order by LIBELLE_TPS")});
+    QSuiviIndiv->setGenerator(QStringLiteral("NUM_ACTION_TPS"), QStringLiteral("INC_NUM_PLAN_TPS_SUIVI"),
+                              db::GeneratorMode::OnPost);
+    UpdSuiviIndiv = kit.updateSql(QStringLiteral("UpdSuiviIndiv"));
+    QStringList sets, values;
+    for (const QString& column : kIndivColumns) {
+        sets << column + QStringLiteral(" = :") + column;
+        values << u':' + column;
+    }
+    UpdSuiviIndiv->setInsertSQL(QStringLiteral("insert into REF_PLAN_TPS_SUIVI (%1) values (%2)")
+                                    .arg(kIndivColumns.join(u','), values.join(u',')));
+    UpdSuiviIndiv->setModifySQL(
+        QStringLiteral("update REF_PLAN_TPS_SUIVI set %1 where NUM_ACTION_TPS = :OLD_NUM_ACTION_TPS")
+            .arg(sets.join(QStringLiteral(", "))));
+    UpdSuiviIndiv->setDeleteSQL(
+        QStringLiteral("delete from REF_PLAN_TPS_SUIVI where NUM_ACTION_TPS = :OLD_NUM_ACTION_TPS"));
+    // As the programme tree: a row another administrator changed is refused.
+    UpdSuiviIndiv->setCheckOldValues(true);
+    QSuiviIndiv->setUpdateObject(UpdSuiviIndiv);
+    QSuiviIndiv->addField(QStringLiteral("calc_TYPE"), db::FieldType::String, 20, db::FieldKind::Calculated);
+    QSuiviIndiv->events.onCalcFields = [](db::DataSet& data) {
+        data.fieldByName(QStringLiteral("calc_TYPE"))
+            ->setValue(indivKindLabel(data.fieldByName(QStringLiteral("TYPE_TPS"))->asString()));
+    };
+    QSuiviIndiv->events.afterOpen = [](db::DataSet& data) {
+        data.fieldByName(QStringLiteral("NUM_ACTION_TPS"))->setDisplayFormat(QStringLiteral("N° ####"));
+        data.fieldByName(QStringLiteral("COUT_FAC_TPS"))->setDisplayFormat(QStringLiteral("# ###.## €"));
+        data.fieldByName(QStringLiteral("ALLOUE_TPS"))->setDisplayFormat(QStringLiteral("# ###.## H"));
+    };
+    QSuiviIndiv->events.beforePost = [this](db::DataSet&) { indivBeforePost(); };
+    QSuiviIndiv->events.afterScroll = [this](db::DataSet&) { indivRowChanged(); };
+    QSuiviIndiv->events.afterPost = [this](db::DataSet&) { indivRowChanged(); };
+    DSSuiviIndiv = kit.dataSource(QStringLiteral("DSSuiviIndiv"), QSuiviIndiv);
+
+    QFiscalIndiv = kit.query(QStringLiteral("QFiscalIndiv"), trSuivi);
+    QFiscalIndiv->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from REF_SP"),
+                                     QStringLiteral("where NUM_CAT_REF_SP=926"),
+                                     QStringLiteral("order by ORDER_REF_SP, LIBELLE_REF_SP")});
+    QFiscalIndiv->setReadOnly(true);
+    DSFiscalIndiv = kit.dataSource(QStringLiteral("DSFiscalIndiv"), QFiscalIndiv);
+}
+
+QWidget* TFAM030F::buildIndivPage(QWidget* parent)
+{
+    const TFormKit kit(this);
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("tsSuiviIndiv"));
+    dbTreeIndiv = own(new ui::DataTree(page));
+    dbTreeIndiv->setObjectName(QStringLiteral("dbTreeIndiv"));
+    dbTreeIndiv->iconForIndex = treeIcon;
+    dbTreeIndiv->setTopValue(0);
+    dbTreeIndiv->setKeyField(QStringLiteral("NUM_ACTION_TPS"));
+    dbTreeIndiv->setParentField(QStringLiteral("MASTER_ACTION_TPS"));
+    dbTreeIndiv->setListField(QStringLiteral("LIBELLE_TPS"));
+    dbTreeIndiv->setImageField(QStringLiteral("ICON_TPS"));
+    dbTreeIndiv->setEditable(true);
+    dbTreeIndiv->setDragReparent(true);
+    dbTreeIndiv->setDataSource(DSSuiviIndiv);
+    dbTreeIndiv->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A follow-up's label is the follow-up type's, kept by the general reference lists.
+    dbTreeIndiv->canRename = [this](const QVariant& key, const QString& label) {
+        const QString kind =
+            QSuiviIndiv->lookup(QStringLiteral("NUM_ACTION_TPS"), {key}, QStringLiteral("TYPE_TPS")).toString();
+        if (kind == QLatin1String("PRG")) {
+            ui::messages().warning(renameFollowUpText());
+            return false;
+        }
+        return canRenameLabel(*QSuiviIndiv, QStringLiteral("LIBELLE_TPS"), label);
+    };
+    connect(dbTreeIndiv, &ui::DataTree::dragStarted, this, [this](const QVariant&) { m_moveFlag = true; });
+    connect(dbTreeIndiv, &ui::DataTree::nodeMoved, this,
+            [this](const QVariant& key, const QVariant& oldParent, const QVariant& newParent) {
+                m_moveFlag = true;
+                checkIndivMove(key, oldParent, newParent);
+            });
+
+    popTreeIndiv = own(new QMenu(this));
+    popTreeIndiv->setObjectName(QStringLiteral("popTreeIndiv"));
+    acSupprimerIndiv =
+        TFormKit::menuEntry(popTreeIndiv, QStringLiteral("acSupprimerIndiv"), QStringLiteral("Supprimer"));
+    acRenommerIndiv = TFormKit::menuEntry(popTreeIndiv, QStringLiteral("acRenommerIndiv"), QStringLiteral("Renommer"));
+    popTreeIndiv->addSeparator();
+    acAjoutActionIndiv =
+        TFormKit::menuEntry(popTreeIndiv, QStringLiteral("acAjoutActionIndiv"), QStringLiteral("Ajouter une action"));
+    acAjoutTacheIndiv =
+        TFormKit::menuEntry(popTreeIndiv, QStringLiteral("acAjoutTacheIndiv"), QStringLiteral("Ajouter une tâche"));
+    popTreeIndiv->addSeparator();
+    mnDeplacerIndiv = popTreeIndiv->addMenu(QStringLiteral("Déplacer la tâche vers"));
+    mnDeplacerIndiv->setObjectName(QStringLiteral("mnDeplacerIndiv"));
+    connect(acSupprimerIndiv, &QAction::triggered, this, [this] { deleteIndivCurrent(); });
+    connect(acRenommerIndiv, &QAction::triggered, this, [this] { renameIndivCurrent(); });
+    connect(acAjoutActionIndiv, &QAction::triggered, this, [this] { addIndivItem(QStringLiteral("ACT")); });
+    connect(acAjoutTacheIndiv, &QAction::triggered, this, [this] { addIndivItem(QStringLiteral("TAC")); });
+    connect(popTreeIndiv, &QMenu::aboutToShow, this, [this] { buildIndivMergeMenu(); });
+    connect(dbTreeIndiv, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popTreeIndiv->popup(dbTreeIndiv->viewport()->mapToGlobal(at)); });
+
+    auto* group = own(new QGroupBox(QStringLiteral("Element de temps de travaux sélectionné "), page));
+    group->setObjectName(QStringLiteral("gbDetailIndiv"));
+    const auto edit = [&](const QString& name, const QString& column, bool readOnly) {
+        auto* control = own(new ui::DBEdit(group));
+        control->setObjectName(name);
+        control->setDataSource(DSSuiviIndiv);
+        control->setDataField(column);
+        control->setReadOnly(readOnly);
+        return control;
+    };
+    lbTypeIndiv = kit.label(group, QStringLiteral("lbTypeIndiv"), QString());
+    edLibelleIndiv = edit(QStringLiteral("edLibelleIndiv"), QStringLiteral("LIBELLE_TPS"), true);
+    edObsIndiv = edit(QStringLiteral("edObsIndiv"), QStringLiteral("OBS_TPS"), false);
+    cbFiscalIndiv = own(new ui::DBLookupComboBox(group));
+    cbFiscalIndiv->setObjectName(QStringLiteral("cbFiscalIndiv"));
+    cbFiscalIndiv->setListSource(DSFiscalIndiv);
+    cbFiscalIndiv->setKeyField(QStringLiteral("NUM_REF_SP"));
+    cbFiscalIndiv->setListField(QStringLiteral("LIBELLE_REF_SP"));
+    cbFiscalIndiv->setDataSource(DSSuiviIndiv);
+    cbFiscalIndiv->setDataField(QStringLiteral("NUM_FISCAL_TPS"));
+    edCoutIndiv = edit(QStringLiteral("edCoutIndiv"), QStringLiteral("COUT_FAC_TPS"), false);
+    edAlloueIndiv = edit(QStringLiteral("edAlloueIndiv"), QStringLiteral("ALLOUE_TPS"), false);
+    edIdIndiv = edit(QStringLiteral("edIdIndiv"), QStringLiteral("ID_TPS"), false);
+    edNumIndiv = edit(QStringLiteral("edNumIndiv"), QStringLiteral("NUM_ACTION_TPS"), true);
+    ckArchiveIndiv = own(new ui::DBCheckBox(QStringLiteral("Archivé"), group));
+    ckArchiveIndiv->setObjectName(QStringLiteral("ckArchiveIndiv"));
+    ckArchiveIndiv->setDataSource(DSSuiviIndiv);
+    ckArchiveIndiv->setDataField(QStringLiteral("ARCHIVE_TPS"));
+    lbUtilisationIndiv = kit.label(group, QStringLiteral("lbUtilisationIndiv"), QString());
+    lbUtilisationIndiv->setWordWrap(true);
+    btExportIndiv =
+        kit.button(group, QStringLiteral("btExportIndiv"), QStringLiteral("Exporter le suivi selectionné"), -1);
+    btImportIndiv =
+        kit.button(group, QStringLiteral("btImportIndiv"), QStringLiteral("Importer dans le suivi selectionné"), -1);
+    btConsultIndiv =
+        kit.button(group, QStringLiteral("btConsultIndiv"), QStringLiteral("Consulter un fichier d'import"), -1);
+    btExportIndiv->setEnabled(false);
+    btImportIndiv->setEnabled(false);
+    connect(btExportIndiv, &QPushButton::clicked, this, [this] { btExportClick(); });
+    connect(btImportIndiv, &QPushButton::clicked, this, [this] { btImportClick(); });
+    connect(btConsultIndiv, &QPushButton::clicked, this, [this] { btConsultIndivClick(); });
+
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Type"), lbTypeIndiv);
+    form->addRow(QStringLiteral("Nom"), edLibelleIndiv);
+    form->addRow(QStringLiteral("Observations"), edObsIndiv);
+    form->addRow(QStringLiteral("Régime fiscal"), cbFiscalIndiv);
+    form->addRow(QStringLiteral("Coût horaire facturé"), edCoutIndiv);
+    form->addRow(QStringLiteral("Temps alloué par défaut"), edAlloueIndiv);
+    form->addRow(QStringLiteral("ID"), edIdIndiv);
+    form->addRow(QString(), edNumIndiv);
+    form->addRow(QString(), ckArchiveIndiv);
+    form->addRow(QStringLiteral("Utilisation"), lbUtilisationIndiv);
+    form->addRow(btExportIndiv);
+    form->addRow(btImportIndiv);
+    form->addRow(btConsultIndiv);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(dbTreeIndiv, 1);
+    layout->addWidget(group, 1);
+    return page;
+}
+
+void TFAM030F::indivBeforePost()
+{
+    planning::refuseLongTexts(*QSuiviIndiv, {{"LIBELLE_TPS", "Nom"}, {"ID_TPS", "ID"}, {"OBS_TPS", "Observations"}});
+    if (QSuiviIndiv->fieldByName(QStringLiteral("NUM_FISCAL_TPS"))->isNull())
+        QSuiviIndiv->fieldByName(QStringLiteral("NUM_FISCAL_TPS"))->setValue(DefaultFiscal);
+    // A row given only its image (a new action or task) takes the kind of that
+    // image, which the menus and the "Type" box read.
+    db::Field* kind = QSuiviIndiv->fieldByName(QStringLiteral("TYPE_TPS"));
+    if (kind->isNull() || kind->asString().isEmpty()) {
+        const QString fromImage = kindOfImage(QSuiviIndiv->fieldByName(QStringLiteral("ICON_TPS"))->asInteger());
+        if (!fromImage.isEmpty())
+            kind->setValue(fromImage);
+    }
+}
+
+void TFAM030F::indivRowChanged()
+{
+    if (m_scanning)
+        return;
+    if (!QSuiviIndiv->active() || QSuiviIndiv->isEmpty()) {
+        lbTypeIndiv->clear();
+        lbUtilisationIndiv->clear();
+        btExportIndiv->setEnabled(false);
+        btImportIndiv->setEnabled(false);
+        updateIndivMenuState();
+        return;
+    }
+    lbTypeIndiv->setText(QSuiviIndiv->fieldByName(QStringLiteral("calc_TYPE"))->asString());
+    const QVariant number = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTION_TPS"))->value();
+    if (!number.isNull() && QSuiviIndiv->state() != db::DataSetState::Insert)
+        lbUtilisationIndiv->setText(QStringLiteral("Cette action/tâche est utilisée ")
+                                    + QString::number(indivUsageCount(number.toInt()))
+                                    + QStringLiteral(" fois dans le planning."));
+    else
+        lbUtilisationIndiv->clear();
+    ckArchiveIndiv->setEnabled(number.toInt() != 1 || number.isNull());
+    const bool followUp = QSuiviIndiv->fieldByName(QStringLiteral("TYPE_TPS"))->asString() == QLatin1String("PRG");
+    btExportIndiv->setEnabled(followUp);
+    btImportIndiv->setEnabled(followUp);
+    updateIndivMenuState();
+}
+
+void TFAM030F::updateIndivMenuState()
+{
+    const QString kind = (QSuiviIndiv->active() && !QSuiviIndiv->isEmpty())
+        ? QSuiviIndiv->fieldByName(QStringLiteral("TYPE_TPS"))->asString()
+        : QString();
+    const bool followUp = kind == QLatin1String("PRG");
+    const bool action = kind == QLatin1String("ACT");
+    const bool task = kind == QLatin1String("TAC");
+    acSupprimerIndiv->setEnabled(action || task);
+    acRenommerIndiv->setEnabled(action || task);
+    acAjoutActionIndiv->setEnabled(followUp);
+    acAjoutTacheIndiv->setEnabled(action);
+    mnDeplacerIndiv->setEnabled(task);
+}
+
+int TFAM030F::indivUsageCount(int item)
+{
+    trSuivi->ensureStarted();
+    db::Statement count(trSuivi->database(), trSuivi);
+    count.prepare(QStringLiteral("select count(*) nb from GEN_PLANNING where NUM_ACTION_TPS_PLAN = ?"));
+    count.setParam(0, item);
+    count.execute();
+    return count.fetch() ? count.value(0).toInt() : 0;
+}
+
+void TFAM030F::addIndivItem(const QString& kind)
+{
+    postIfEditing();
+    if (!QSuiviIndiv->active() || QSuiviIndiv->isEmpty())
+        return;
+    const QVariant parent = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTION_TPS"))->value();
+    const QVariant activity = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTIVITE_TPS"))->value();
+    QSuiviIndiv->append();
+    QSuiviIndiv->fieldByName(QStringLiteral("MASTER_ACTION_TPS"))->setValue(parent);
+    QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTIVITE_TPS"))->setValue(activity);
+    const bool task = kind == QLatin1String("TAC");
+    QSuiviIndiv->fieldByName(QStringLiteral("LIBELLE_TPS"))
+        ->setValue(task ? QStringLiteral("Nouvelle tâche") : QStringLiteral("Nouvelle action"));
+    QSuiviIndiv->fieldByName(QStringLiteral("ICON_TPS"))->setValue(task ? ImageTask : ImageAction);
+    QSuiviIndiv->fieldByName(QStringLiteral("ARCHIVE_TPS"))->setValue(0);
+    QSuiviIndiv->post();
+    if (QTreeWidgetItem* node = dbTreeIndiv->findNode(parent))
+        node->setExpanded(true);
+}
+
+void TFAM030F::renameIndivCurrent()
+{
+    dbTreeIndiv->startRename();
+}
+
+void TFAM030F::deleteIndivCurrent()
+{
+    if (!QSuiviIndiv->active() || QSuiviIndiv->isEmpty())
+        return;
+    if (QSuiviIndiv->state() == db::DataSetState::Insert) {
+        QSuiviIndiv->cancel();
+        return;
+    }
+    QSuiviIndiv->remove();
+}
+
+void TFAM030F::checkIndivMove(const QVariant& key, const QVariant& oldParent, const QVariant& newParent)
+{
+    if (m_undoing)
+        return;
+    const auto value = [this](const QVariant& row, const char* column) {
+        return QSuiviIndiv->lookup(QStringLiteral("NUM_ACTION_TPS"), {row}, QLatin1String(column));
+    };
+    const int image = value(key, "ICON_TPS").toInt();
+    const QVariant parentImage = value(newParent, "ICON_TPS");
+    const int wanted = parentImageOf(image);
+    const bool parentLoaded = parentImage.isValid() && !parentImage.isNull();
+    // A follow-up's actions and tasks stay within its follow-up type.
+    if (wanted >= 0 && parentLoaded && parentImage.toInt() == wanted
+        && sameValue(value(newParent, "NUM_ACTIVITE_TPS"), value(key, "NUM_ACTIVITE_TPS")))
+        return;
+    m_undoing = true;
+    try {
+        if (QSuiviIndiv->locate(QStringLiteral("NUM_ACTION_TPS"), key)) {
+            QSuiviIndiv->edit();
+            QSuiviIndiv->fieldByName(QStringLiteral("MASTER_ACTION_TPS"))->setValue(oldParent);
+            QSuiviIndiv->post();
+        }
+    } catch (...) {
+        m_undoing = false;
+        throw;
+    }
+    m_undoing = false;
+    if (wanted >= 0 && parentLoaded)
+        ui::messages().warning(QStringLiteral("Vous ne pouvez pas déplacer cet élément ici"));
+    else
+        m_moveFlag = false;
+}
+
+void TFAM030F::buildIndivMergeMenu()
+{
+    mnDeplacerIndiv->clear();
+    if (!QSuiviIndiv->active() || QSuiviIndiv->isEmpty())
+        return;
+    const int current = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTION_TPS"))->asInteger();
+    const QVariant activity = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTIVITE_TPS"))->value();
+    trSuivi->ensureStarted();
+    struct Item {
+        int number;
+        int parent;
+        QString label;
+        int image;
+    };
+    std::vector<Item> items;
+    {
+        // The actions of the current row's follow-up type and their tasks,
+        // archived ones included, as they stand in the window's transaction.
+        db::Statement read(trSuivi->database(), trSuivi);
+        read.prepare(QStringLiteral("select NUM_ACTION_TPS, MASTER_ACTION_TPS, LIBELLE_TPS, ICON_TPS from "
+                                    "REF_PLAN_TPS_SUIVI where ICON_TPS in (4, 6) and NUM_ACTIVITE_TPS is not "
+                                    "distinct from ? order by LIBELLE_TPS"));
+        read.setParam(0, activity);
+        read.execute();
+        while (read.fetch())
+            items.push_back(
+                {read.value(0).toInt(), read.value(1).toInt(), read.value(2).toString(), read.value(3).toInt()});
+    }
+    for (const Item& action : items) {
+        if (action.image != ImageAction)
+            continue;
+        QMenu* actionMenu = mnDeplacerIndiv->addMenu(treeIcon(ImageAction), action.label);
+        for (const Item& task : items) {
+            if (task.image != ImageTask || task.parent != action.number || task.number == current)
+                continue;
+            QAction* entry = actionMenu->addAction(treeIcon(ImageTask), task.label);
+            entry->setData(task.number);
+            const int target = task.number;
+            const QString caption = task.label;
+            connect(entry, &QAction::triggered, this, [this, target, caption] { mergeIndivInto(target, caption); });
+        }
+    }
+}
+
+void TFAM030F::mergeIndivInto(int targetTask, const QString& caption)
+{
+    postIfEditing();
+    const QString current = QSuiviIndiv->fieldByName(QStringLiteral("LIBELLE_TPS"))->asString();
+    const int source = QSuiviIndiv->fieldByName(QStringLiteral("NUM_ACTION_TPS"))->asInteger();
+    if (!ui::messages().confirm(QStringLiteral("Attention, tous les éléments de la tache ") + current
+                                + QStringLiteral("\r\n") + QStringLiteral("seront déplacer vers la tache ") + caption
+                                + QStringLiteral(".") + QStringLiteral("\r\n")
+                                + QStringLiteral("Voulez-vous continuer ?")))
+        return;
+    runMerge(QSuiviIndiv, {QStringLiteral("NUM_ACTION_TPS_PLAN")}, source, targetTask);
+}
+
+// ---------------------------------------------------------------- programme and follow-up files
+
+// The two kinds of file share their layout; they differ by their table's
+// column suffix, their identifier, their container and their texts.
+struct TFAM030F::Flavour {
+    bool programme;
+    QString suffix;
+    QString fileId;
+    QString container;
+    QString nameText;
+    QString viewerWarning;
+    QString importerWarning;
+    QString column(const char* stem) const { return QLatin1String(stem) + u'_' + suffix; }
+    QString table() const
+    {
+        return programme ? QStringLiteral("REF_PLAN_TPS_PRG") : QStringLiteral("REF_PLAN_TPS_SUIVI");
+    }
+};
+
+const TFAM030F::Flavour& TFAM030F::programmeFlavour()
+{
+    static const Flavour flavour{true,
+                                 QStringLiteral("PRG"),
+                                 ProgrammeFileId,
+                                 QStringLiteral("PROGRAMME"),
+                                 QStringLiteral(" - Structure du programme "),
+                                 QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme!"),
+                                 QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme !")};
+    return flavour;
+}
+
+const TFAM030F::Flavour& TFAM030F::followUpFlavour()
+{
+    static const Flavour flavour{false,
+                                 QStringLiteral("TPS"),
+                                 FollowUpFileId,
+                                 QStringLiteral("SUIVIA"),
+                                 QStringLiteral(" - Structure du suivi d'action "),
+                                 QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de suivi d'action!"),
+                                 QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de suivi individu!")};
+    return flavour;
+}
+
+db::Query* TFAM030F::queryOf(const Flavour& flavour) const
+{
+    return flavour.programme ? QSuiviPrg : QSuiviIndiv;
+}
 
 namespace {
 
@@ -656,45 +1172,67 @@ QString fileText(const QVariant& value)
     return value.toString();
 }
 
+// The attributes of an action or a task and the stems of their columns.
 const std::pair<const char*, const char*> kFileAttributes[] = {
-    {"libelle", "LIBELLE_PRG"}, {"observation", "OBS_PRG"}, {"fiscal", "NUM_FISCAL_PRG"},
-    {"cout", "COUT_FAC_PRG"},   {"alloue", "ALLOUE_PRG"},   {"id", "ID_PRG"},
+    {"libelle", "LIBELLE"}, {"observation", "OBS"}, {"fiscal", "NUM_FISCAL"},
+    {"cout", "COUT_FAC"},   {"alloue", "ALLOUE"},   {"id", "ID"},
 };
 
 } // namespace
 
 QString TFAM030F::defaultExportName() const
 {
-    return QStringLiteral("Site A0") + Session::current().departmentCode + QStringLiteral(" - Structure du programme ")
+    return QStringLiteral("Site A0") + Session::current().departmentCode + programmeFlavour().nameText
         + QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->asString();
+}
+
+QString TFAM030F::defaultIndivExportName() const
+{
+    return QStringLiteral("Site A0") + Session::current().departmentCode + followUpFlavour().nameText
+        + QSuiviIndiv->fieldByName(QStringLiteral("LIBELLE_TPS"))->asString();
 }
 
 QByteArray TFAM030F::programmeDocument()
 {
+    return document(programmeFlavour());
+}
+
+QByteArray TFAM030F::followUpDocument()
+{
+    return document(followUpFlavour());
+}
+
+QByteArray TFAM030F::document(const Flavour& flavour)
+{
+    db::Query* tree = queryOf(flavour);
     postIfEditing();
     trSuivi->ensureStarted();
-    const int programme = QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+    const int item = tree->fieldByName(flavour.column("NUM_ACTION"))->asInteger();
     text::Latin1XmlWriter writer;
     writer.startElement(QStringLiteral("Tamro"));
     writer.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("4.2"));
     writer.writeTextElement(QStringLiteral("SITE"), Session::current().departmentCode);
-    writer.writeTextElement(QStringLiteral("ID_XML"), ProgrammeFileId);
-    writer.startElement(QStringLiteral("PROGRAMME"));
-    writer.writeAttribute(QStringLiteral("field"), QSuiviPrg->fieldByName(QStringLiteral("ID_PRG"))->asString());
-    writer.writeAttribute(QStringLiteral("libelle"), QSuiviPrg->fieldByName(QStringLiteral("LIBELLE_PRG"))->asString());
+    writer.writeTextElement(QStringLiteral("ID_XML"), flavour.fileId);
+    writer.startElement(flavour.container);
+    writer.writeAttribute(QStringLiteral("field"), tree->fieldByName(flavour.column("ID"))->asString());
+    writer.writeAttribute(QStringLiteral("libelle"), tree->fieldByName(flavour.column("LIBELLE"))->asString());
+    QStringList columns{flavour.column("NUM_ACTION")};
+    for (const auto& attribute : kFileAttributes)
+        columns << flavour.column(attribute.second);
     // Children of an item with an image, archived ones included, by label.
-    const auto children = [this](int parent, int image) {
+    const QString sql = QStringLiteral("select %1 from %2 where %3 = ? and %4 = ? order by %5")
+                            .arg(columns.join(QStringLiteral(", ")), flavour.table(), flavour.column("MASTER_ACTION"),
+                                 flavour.column("ICON"), flavour.column("LIBELLE"));
+    const auto children = [this, &sql, &columns](int parent, int image) {
         std::vector<std::vector<QVariant>> rows;
         db::Statement read(trSuivi->database(), trSuivi);
-        read.prepare(QStringLiteral("select NUM_ACTION_PRG, LIBELLE_PRG, OBS_PRG, NUM_FISCAL_PRG, COUT_FAC_PRG, "
-                                    "ALLOUE_PRG, ID_PRG from REF_PLAN_TPS_PRG where MASTER_ACTION_PRG = ? and "
-                                    "ICON_PRG = ? order by LIBELLE_PRG"));
+        read.prepare(sql);
         read.setParam(0, parent);
         read.setParam(1, image);
         read.execute();
         while (read.fetch()) {
             std::vector<QVariant> row;
-            for (int column = 0; column < 7; ++column)
+            for (int column = 0; column < columns.size(); ++column)
                 row.push_back(read.isNull(column) ? QVariant() : read.value(column));
             rows.push_back(std::move(row));
         }
@@ -705,7 +1243,7 @@ QByteArray TFAM030F::programmeDocument()
             writer.writeAttribute(QLatin1String(kFileAttributes[i].first), fileText(row[i + 1]));
     };
     int actionIndex = 0;
-    for (const auto& action : children(programme, ImageAction)) {
+    for (const auto& action : children(item, ImageAction)) {
         writer.startElement(QStringLiteral("ACTION_%1").arg(actionIndex));
         writeAttributes(action);
         int taskIndex = 0;
@@ -724,9 +1262,19 @@ QByteArray TFAM030F::programmeDocument()
 
 void TFAM030F::exportTo(const QString& path)
 {
-    const QByteArray document = programmeDocument();
+    writeDocument(programmeFlavour(), path);
+}
+
+void TFAM030F::exportIndivTo(const QString& path)
+{
+    writeDocument(followUpFlavour(), path);
+}
+
+void TFAM030F::writeDocument(const Flavour& flavour, const QString& path)
+{
+    const QByteArray bytes = document(flavour);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(document) != document.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw text::TextError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, file.errorString()));
     file.close();
     ui::messages().information(QStringLiteral("Export terminé"));
@@ -734,45 +1282,85 @@ void TFAM030F::exportTo(const QString& path)
 
 std::optional<TFollowUpTypeFile::Element> TFAM030F::acceptedFile(const QString& path, bool forViewer)
 {
+    return accepted(programmeFlavour(), path, forViewer);
+}
+
+std::optional<TFollowUpTypeFile::Element> TFAM030F::acceptedIndivFile(const QString& path, bool forViewer)
+{
+    return accepted(followUpFlavour(), path, forViewer);
+}
+
+std::optional<TFollowUpTypeFile::Element> TFAM030F::accepted(const Flavour& flavour, const QString& path,
+                                                             bool forViewer)
+{
     TFollowUpTypeFile::Element root = TFollowUpTypeFile::readFile(path);
     const TFollowUpTypeFile::Element* id = root.child(QStringLiteral("ID_XML"));
-    if (id && id->text == ProgrammeFileId)
+    if (id && id->text == flavour.fileId)
         return root;
-    ui::messages().warning(forViewer ? QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme!")
-                                     : QStringLiteral("Ceci n'est pas un fichier\r\nde configuration de programme !"));
+    ui::messages().warning(forViewer ? flavour.viewerWarning : flavour.importerWarning);
     return std::nullopt;
 }
 
 void TFAM030F::importDocument(const TFollowUpTypeFile::Element& root)
 {
+    import(programmeFlavour(), root);
+}
+
+void TFAM030F::importIndivDocument(const TFollowUpTypeFile::Element& root)
+{
+    import(followUpFlavour(), root);
+}
+
+void TFAM030F::import(const Flavour& flavour, const TFollowUpTypeFile::Element& root)
+{
+    db::Query* tree = queryOf(flavour);
+    ui::DataTree* view = flavour.programme ? DBTreePRG : dbTreeIndiv;
     // The container is whatever element follows ID_XML.
     const TFollowUpTypeFile::Element* container = nullptr;
     for (qsizetype i = 0; i + 1 < root.children.size() && !container; ++i)
         if (root.children.at(i).name == QLatin1String("ID_XML"))
             container = &root.children.at(i + 1);
-    if (!container || !QSuiviPrg->active() || QSuiviPrg->isEmpty())
+    if (!container || !tree->active() || tree->isEmpty())
         return;
     postIfEditing();
     const TFormKit::CursorOverride hourglass;
-    const auto importItem = [this](const TFollowUpTypeFile::Element& element, int parent, const QString& kind) {
+    const QString keyColumn = flavour.column("NUM_ACTION");
+    const QString parentColumn = flavour.column("MASTER_ACTION");
+    const QString idColumn = flavour.column("ID");
+    // The follow-up rows belong to the follow-up type of the item imported into,
+    // which the move check and the merge menu compare.
+    const QVariant activity =
+        flavour.programme ? QVariant() : tree->fieldByName(QStringLiteral("NUM_ACTIVITE_TPS"))->value();
+    const auto importItem = [&](const TFollowUpTypeFile::Element& element, int parent, const QString& kind) {
         const QString id = element.attribute(QStringLiteral("id")).value_or(QString());
         // The row with that code under that parent among the loaded rows.
+        // The scan reads no usage count for each row it passes.
         bool found = false;
-        for (QSuiviPrg->first(); !QSuiviPrg->eof() && !found; QSuiviPrg->next())
-            found = QSuiviPrg->fieldByName(QStringLiteral("ID_PRG"))->asString() == id
-                && QSuiviPrg->fieldByName(QStringLiteral("MASTER_ACTION_PRG"))->asInteger() == parent;
+        m_scanning = true;
+        try {
+            for (tree->first(); !tree->eof() && !found; tree->next())
+                found = tree->fieldByName(idColumn)->asString() == id
+                    && tree->fieldByName(parentColumn)->asInteger() == parent;
+            if (found)
+                tree->prior();
+        } catch (...) {
+            m_scanning = false;
+            throw;
+        }
+        m_scanning = false;
         if (found) {
-            QSuiviPrg->prior();
-            QSuiviPrg->edit();
+            tree->edit();
         } else {
-            QSuiviPrg->append();
-            QSuiviPrg->fieldByName(QStringLiteral("ARCHIVE_PRG"))->setValue(0);
+            tree->append();
+            tree->fieldByName(flavour.column("ARCHIVE"))->setValue(0);
         }
         try {
-            QSuiviPrg->fieldByName(QStringLiteral("MASTER_ACTION_PRG"))->setValue(parent);
-            for (const auto& [attribute, column] : kFileAttributes) {
+            tree->fieldByName(parentColumn)->setValue(parent);
+            if (!flavour.programme)
+                tree->fieldByName(QStringLiteral("NUM_ACTIVITE_TPS"))->setValue(activity);
+            for (const auto& [attribute, stem] : kFileAttributes) {
                 const QString value = element.attribute(QLatin1String(attribute)).value_or(QString());
-                db::Field* field = QSuiviPrg->fieldByName(QLatin1String(column));
+                db::Field* field = tree->fieldByName(flavour.column(stem));
                 if (value.isEmpty()) {
                     field->clear();
                     continue;
@@ -792,62 +1380,93 @@ void TFAM030F::importDocument(const TFollowUpTypeFile::Element& root)
                     field->setValue(value);
                 }
             }
-            QSuiviPrg->fieldByName(QStringLiteral("TYPE_PRG"))->setValue(kind);
-            // The tree, the move check and the merge menus know items by their image.
-            QSuiviPrg->fieldByName(QStringLiteral("ICON_PRG"))
-                ->setValue(kind == QLatin1String("ACT") ? ImageAction : ImageTask);
-            QSuiviPrg->post();
+            // The tree, the move check and the merge menus know items by their
+            // image, the menus and the "Type" box by their kind.
+            tree->fieldByName(flavour.column("TYPE"))->setValue(kind);
+            tree->fieldByName(flavour.column("ICON"))->setValue(kind == QLatin1String("ACT") ? ImageAction : ImageTask);
+            tree->post();
         } catch (...) {
-            if (QSuiviPrg->isEditing())
-                QSuiviPrg->cancel();
+            if (tree->isEditing())
+                tree->cancel();
             throw;
         }
-        return QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+        return tree->fieldByName(keyColumn)->asInteger();
     };
-    const int programme = QSuiviPrg->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asInteger();
+    const int item = tree->fieldByName(keyColumn)->asInteger();
     for (const TFollowUpTypeFile::Element& action : container->children) {
-        const int actionNumber = importItem(action, programme, QStringLiteral("ACT"));
+        const int actionNumber = importItem(action, item, QStringLiteral("ACT"));
         for (const TFollowUpTypeFile::Element& task : action.children)
             importItem(task, actionNumber, QStringLiteral("TAC"));
     }
-    DBTreePRG->locate(programme);
-    if (QTreeWidgetItem* node = DBTreePRG->findNode(programme))
+    view->locate(item);
+    if (QTreeWidgetItem* node = view->findNode(item))
         node->setExpanded(true);
     ui::messages().information(QStringLiteral("Import terminé avec succès"));
 }
 
-void TFAM030F::btExportPRGClick()
+void TFAM030F::exportDialog(const Flavour& flavour)
 {
-    if (!QSuiviPrg->active() || QSuiviPrg->isEmpty())
+    db::Query* tree = queryOf(flavour);
+    if (!tree->active() || tree->isEmpty())
         return;
     QFileDialog dialog(this, QStringLiteral("Exporter vers..."), QString(), QStringLiteral("Fichier XML (*.xml)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
-    dialog.selectFile(defaultExportName());
+    dialog.selectFile(flavour.programme ? defaultExportName() : defaultIndivExportName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    exportTo(dialog.selectedFiles().constFirst());
+    writeDocument(flavour, dialog.selectedFiles().constFirst());
 }
 
-void TFAM030F::btImportPRGClick()
+void TFAM030F::importDialog(const Flavour& flavour)
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier à Importer"), QString(),
                                                       QStringLiteral("Fichier XML (*.xml)"));
     if (path.isEmpty())
         return;
-    if (const auto root = acceptedFile(path, false))
-        importDocument(*root);
+    if (const auto root = accepted(flavour, path, false))
+        import(flavour, *root);
 }
 
-void TFAM030F::btConsultClick()
+void TFAM030F::consultDialog(const Flavour& flavour)
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier à Importer"), QString(),
                                                       QStringLiteral("Fichier XML (*.xml)"));
     if (path.isEmpty())
         return;
-    if (const auto root = acceptedFile(path, true)) {
+    if (const auto root = accepted(flavour, path, true)) {
         TFAM024K viewer(this);
         viewer.ShowXMLDocument(*root, QStringLiteral("30F"));
         viewer.exec();
     }
+}
+
+void TFAM030F::btExportPRGClick()
+{
+    exportDialog(programmeFlavour());
+}
+
+void TFAM030F::btImportPRGClick()
+{
+    importDialog(programmeFlavour());
+}
+
+void TFAM030F::btConsultClick()
+{
+    consultDialog(programmeFlavour());
+}
+
+void TFAM030F::btExportClick()
+{
+    exportDialog(followUpFlavour());
+}
+
+void TFAM030F::btImportClick()
+{
+    importDialog(followUpFlavour());
+}
+
+void TFAM030F::btConsultIndivClick()
+{
+    consultDialog(followUpFlavour());
 }

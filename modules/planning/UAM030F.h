@@ -1,9 +1,10 @@
 #pragma once
 // The programme settings: the tree of programmes, actions and tasks against
-// which advisers book their time, on two level tabs. Every change (addition,
-// rename, move, merge, deletion) stays pending in the window's one
-// transaction until "&OK" or "&Enregistrer" commits it; "&Annuler" and
-// closing roll it back.
+// which advisers book their time, on two level tabs, and its twin, the tree
+// of the follow-ups' actions and tasks (a page whose tab stays hidden). Every
+// change (addition, rename, move, merge, deletion, import) of either tree
+// stays pending in the window's one transaction until "&OK" or
+// "&Enregistrer" commits it; "&Annuler" and closing roll it back.
 
 #include "core/framework/URuoForm.h"
 
@@ -49,6 +50,11 @@ public:
     db::DataSource* DSSuiviPrg;
     db::Query* QFiscalPrg;
     db::DataSource* DSFiscalPrg;
+    db::Query* QSuiviIndiv;
+    db::UpdateSQL* UpdSuiviIndiv;
+    db::DataSource* DSSuiviIndiv;
+    db::Query* QFiscalIndiv;
+    db::DataSource* DSFiscalIndiv;
 
     QTabWidget* pgSuivi;
     QTabBar* pgPrgSelection;
@@ -73,6 +79,30 @@ public:
     QPushButton* btExport;
     QPushButton* btImport;
     QPushButton* btConsulter;
+
+    // The follow-up actions' page.
+    QWidget* tsSuiviIndiv;
+    ui::DataTree* dbTreeIndiv;
+    QMenu* popTreeIndiv;
+    QAction* acSupprimerIndiv;
+    QAction* acRenommerIndiv;
+    QAction* acAjoutActionIndiv;
+    QAction* acAjoutTacheIndiv;
+    QMenu* mnDeplacerIndiv;
+    QLabel* lbTypeIndiv;
+    ui::DBEdit* edLibelleIndiv;
+    ui::DBEdit* edObsIndiv;
+    ui::DBLookupComboBox* cbFiscalIndiv;
+    ui::DBEdit* edCoutIndiv;
+    ui::DBEdit* edAlloueIndiv;
+    ui::DBEdit* edIdIndiv;
+    ui::DBEdit* edNumIndiv;
+    ui::DBCheckBox* ckArchiveIndiv;
+    QLabel* lbUtilisationIndiv;
+    QPushButton* btExportIndiv;
+    QPushButton* btImportIndiv;
+    QPushButton* btConsultIndiv;
+
     QPushButton* btAnnuler;
     QPushButton* btOk;
     QPushButton* btSave;
@@ -114,16 +144,58 @@ public:
     void btImportPRGClick();
     void btConsultClick();
 
+    // The follow-up tree's twins of the above.
+    void addIndivItem(const QString& kind);
+    void renameIndivCurrent();
+    void deleteIndivCurrent();
+    void buildIndivMergeMenu();
+    void mergeIndivInto(int targetTask, const QString& caption);
+    int indivUsageCount(int item);
+    QString defaultIndivExportName() const;
+    QByteArray followUpDocument();
+    void exportIndivTo(const QString& path);
+    std::optional<TFollowUpTypeFile::Element> acceptedIndivFile(const QString& path, bool forViewer);
+    void importIndivDocument(const TFollowUpTypeFile::Element& root);
+    void btExportClick();
+    void btImportClick();
+    void btConsultIndivClick();
+
     static inline const QString ProgrammeFileId = QStringLiteral("PRG_A_XML");
+    static inline const QString FollowUpFileId = QStringLiteral("SUIVI_A_XML");
+    static QString renameFollowUpText();
+    // A merge that meets a planning element another user is changing.
+    static QString mergeHeldText();
 
 protected:
     void FormShow() override;
     void done(int result) override;
 
 private:
+    struct Flavour;
+    static const Flavour& programmeFlavour();
+    static const Flavour& followUpFlavour();
+    db::Query* queryOf(const Flavour& flavour) const;
+    QByteArray document(const Flavour& flavour);
+    void writeDocument(const Flavour& flavour, const QString& path);
+    std::optional<TFollowUpTypeFile::Element> accepted(const Flavour& flavour, const QString& path, bool forViewer);
+    void import(const Flavour& flavour, const TFollowUpTypeFile::Element& root);
+    void exportDialog(const Flavour& flavour);
+    void importDialog(const Flavour& flavour);
+    void consultDialog(const Flavour& flavour);
+    // Runs the merge's planning updates and the deletion of the task as one
+    // step: a planning element another user holds leaves everything as it was.
+    void runMerge(db::Query* tree, const QStringList& columns, int source, int target);
+    bool canRenameLabel(db::DataSet& data, const QString& column, const QString& label);
+
     void buildData();
+    void buildIndivData();
     void buildWindow();
     QWidget* buildDetail();
+    QWidget* buildIndivPage(QWidget* parent);
+    void indivRowChanged();
+    void updateIndivMenuState();
+    void indivBeforePost();
+    void checkIndivMove(const QVariant& key, const QVariant& oldParent, const QVariant& newParent);
     void openTrees();
     void closeTrees();
     void currentRowChanged();
@@ -136,4 +208,5 @@ private:
     bool m_moveFlag = false;
     bool m_undoing = false;
     bool m_showingLevel = false;
+    bool m_scanning = false;
 };

@@ -1,7 +1,10 @@
 #include "modules/planning/UAM030P.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormKit.h"
+#include "core/framework/UMainWindowInterface.h"
+#include "modules/planning/UTextLimits.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -255,6 +258,42 @@ QWidget* TFAM030P::buildTaskPage()
     return page;
 }
 
+void TFAM030P::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
+{
+    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedTaskLock.isEmpty();
+    TFMainDetData::SetData(mMode, mKey, mParentForm);
+    if (firstSaved)
+        lockSavedTask();
+    // Every reading of the record reads the contact's dossiers again, as
+    // other users left them; the first showing does so itself.
+    if (isVisible())
+        reopenDossiers();
+}
+
+void TFAM030P::lockSavedTask()
+{
+    // The window of a new task keeps its "new" name, and with it a lock no
+    // other workstation opening the task by its number asks for.
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main || !QDetail->active() || QDetail->fieldByName(QStringLiteral("NUM_TAC"))->isNull())
+        return;
+    const QString lock =
+        QStringLiteral("AM030P") + QString::number(QDetail->fieldByName(QStringLiteral("NUM_TAC"))->asInteger());
+    if (main->Lock(lock, QString(), true).isEmpty())
+        m_savedTaskLock = lock;
+    else
+        LockData(false);
+}
+
+void TFAM030P::FormClose()
+{
+    if (!m_savedTaskLock.isEmpty())
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->UnLock(m_savedTaskLock, QString());
+    m_savedTaskLock.clear();
+    TFMainDetData::FormClose();
+}
+
 void TFAM030P::FormShow()
 {
     TFMainDetData::FormShow();
@@ -350,6 +389,8 @@ void TFAM030P::edStatutChange(int status)
 
 void TFAM030P::beforePost()
 {
+    planning::refuseLongTexts(
+        *QDetail, {{"LIBELLE_TAC", "Libellé"}, {"PROJET_TAC", "Projet"}, {"NOTES_TAC", "Notes complémentaires"}});
     const int user = Session::current().userNumber;
     for (const char* column : {"NUM_CONS_TAC", "NUM_CONS_DEM_TAC"})
         if (QDetail->fieldByName(QLatin1String(column))->isNull())

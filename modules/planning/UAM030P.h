@@ -58,10 +58,17 @@ public:
     // Reads the contact's dossiers in their own transaction.
     void reopenDossiers();
 
+    using TFMainDetData::SetData;
+    // A new task, once saved, takes the record lock its number names.
+    void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm) override;
+    // The lock a saved new task holds ("AM030P" and its number), empty otherwise.
+    QString savedTaskLock() const { return m_savedTaskLock; }
+
     static constexpr int kTaskImage = 60;
 
 protected:
     void FormShow() override;
+    void FormClose() override;
     // A letter typed in the contact picker loads the names it starts.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,7 +79,9 @@ private:
     void showChoices();
     void writeChoice(const QString& field, const QVariant& value);
     void reloadProjects();
+    void lockSavedTask();
 
     ui::FieldDataLink m_choices;
     bool m_showing = false;
+    QString m_savedTaskLock;
 };

@@ -8,6 +8,9 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "modules/planning/UTextLimits.h"
+#include "platform/db/database_error.h"
 #include "db/testing/committed_statement.h"
 #include "framework_test_support.h"
 #include "platform/db/field.h"
@@ -161,6 +164,27 @@ TEST_F(TaskTest, AnotherContactEmptiesTheDossierAndOffersItsLiveDossiersNewestFi
     EXPECT_EQ(offered.join(u','), QStringLiteral("72,71"));
 }
 
+TEST_F(TaskTest, SavingReadsTheContactsDossiersAgain)
+{
+    run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV) "
+                       "values (500, 0, 'A035', 0, 'NOM')"));
+    const auto dossier = [this](int number) {
+        run(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                           "NUM_INDIV_SUIV, SEQ_INDIV_SUIV) values (?, '2022-01-01', 1, 900001, 500, 0)"),
+            {number});
+    };
+    dossier(70);
+    run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, NUM_INDIV_TAC, SEQ_INDIV_TAC, NUM_CONS_TAC, "
+                       "NUM_CONS_DEM_TAC) values (1, 'A', 500, 0, 1, 1)"));
+    auto window = openTask(1);
+    EXPECT_EQ(window->QSuivi->recordCount(), 1);
+    dossier(71); // opened meanwhile by another user
+    window->QDetail->edit();
+    window->QDetail->fieldByName(QStringLiteral("LIBELLE_TAC"))->setValue(QStringLiteral("B"));
+    window->btEnregDetClick();
+    EXPECT_EQ(window->QSuivi->recordCount(), 2);
+}
+
 TEST_F(TaskTest, AStoredPriorityOutsideTheScaleShowsAsItsNumberAndIsKept)
 {
     run(QStringLiteral("insert into GEN_TACHE (NUM_TAC, LIBELLE_TAC, PRIORITE_TAC, NUM_CONS_TAC, NUM_CONS_DEM_TAC) "
@@ -197,6 +221,70 @@ TEST_F(TaskTest, TheListShowsTheTabsTasksAndHidesFinishedOnes)
     EXPECT_EQ(shown(), QStringLiteral("1,2"));
     list.tabTaches->setCurrentIndex(1);
     EXPECT_EQ(shown(), QStringLiteral("3"));
+}
+
+TEST_F(TaskTest, ANewTaskOnceSavedHoldsItsOwnRecordLock)
+{
+    environment.main->setLockDatabase(database.connection.get(), 1);
+    auto other = database.connect();
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+
+    auto window = openTask(-1);
+    if (!window->QDetail->isEditing())
+        window->QDetail->edit();
+    window->QDetail->fieldByName(QStringLiteral("LIBELLE_TAC"))->setValue(QStringLiteral("Rappeler"));
+    window->btEnregDetClick();
+    ASSERT_EQ(window->FEditMode, ruEdit);
+    const QString lock = QStringLiteral("AM030P") + stored(QStringLiteral("select max(NUM_TAC) from GEN_TACHE"));
+    EXPECT_EQ(window->savedTaskLock(), lock);
+    // Another workstation opening the task by its number finds it held.
+    EXPECT_FALSE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+    // A second save takes no second lock.
+    window->QDetail->edit();
+    window->QDetail->fieldByName(QStringLiteral("LIBELLE_TAC"))->setValue(QStringLiteral("Rappeler demain"));
+    window->btEnregDetClick();
+    EXPECT_EQ(window->savedTaskLock(), lock);
+    // Closing frees the window and lets the lock go.
+    window.release()->closeWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+    otherWorkstation.UnLock(lock, QString());
+}
+
+TEST_F(TaskTest, ATextLongerThanItsColumnIsRefusedInFrenchAndTheTaskStaysOpen)
+{
+    struct Case {
+        const char* field;
+        int length;
+        const char* label;
+    } cases[] = {
+        {"LIBELLE_TAC", 256, "Libellé"},
+        {"PROJET_TAC", 51, "Projet"},
+        {"NOTES_TAC", 4097, "Notes complémentaires"},
+    };
+    auto window = openTask(-1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        if (!window->QDetail->isEditing())
+            window->QDetail->edit();
+        window->QDetail->fieldByName(QStringLiteral("LIBELLE_TAC"))->setValue(QStringLiteral("Appeler"));
+        window->QDetail->fieldByName(QLatin1String(c.field))->setValue(QString(c.length, u'é'));
+        QString refusal;
+        try {
+            window->QDetail->post();
+        } catch (const db::DatabaseError& error) {
+            refusal = error.message();
+        }
+        EXPECT_EQ(refusal, planning::tooLongText(QString::fromUtf8(c.label), c.length - 1));
+        EXPECT_TRUE(window->QDetail->isEditing());
+        window->QDetail->fieldByName(QLatin1String(c.field))->setValue(QString(c.length - 1, u'é'));
+        window->QDetail->post();
+    }
+    window->btOkClick();
+    EXPECT_EQ(stored(QStringLiteral("select char_length(LIBELLE_TAC) || ':' || char_length(PROJET_TAC) || ':' || "
+                                    "char_length(NOTES_TAC) from GEN_TACHE")),
+              QStringLiteral("7:50:4096"));
 }
 
 TEST(TaskCellsTest, PriorityImagesAndProgressBars)
