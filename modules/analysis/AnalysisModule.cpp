@@ -3,9 +3,15 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/analysis/UAM001A.h"
 #include "modules/analysis/UAM022D.h"
+#include "modules/analysis/UAM035A.h"
+#include "modules/analysis/UAM035B.h"
+#include "modules/analysis/UAM035C.h"
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM001A>(QStringLiteral("TFAM001A"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
+    forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
+    forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
+    forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
 }
