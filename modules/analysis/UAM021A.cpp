@@ -40,6 +40,7 @@ TFAM021A::TFAM021A(QWidget* parent) : TFMainLstData(parent)
         added->setFieldName(QLatin1String(field));
         added->Title()->SetCaption(QString::fromUtf8(title));
     }
+    gridData->Columns()[0]->SetWidth(120);
     gridData->SetFrozenCols(1);
     gridData->SetReadOnly(true);
 

@@ -86,7 +86,7 @@ TFAM035B::TFAM035B(QWidget* parent) : TFMainDetData(parent)
     form->addRow(QStringLiteral("Question"), edQuestion);
     form->addRow(QStringLiteral("Réponse"), edReponse);
     edNum->setMaximumWidth(120);
-    edQuestion->setMinimumHeight(70);
+    edQuestion->setFixedHeight(80);
     edReponse->setMinimumHeight(160);
     resize(640, 480);
 }

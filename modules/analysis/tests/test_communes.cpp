@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -231,6 +232,9 @@ TEST_F(CommunesTest, ANewPostalCodeAndANewMembershipGetTheCommunesNumber)
     record->QLiaInter->append();
     record->QLiaInter->fieldByName(QStringLiteral("NUM_ICOM_LIA"))->setValue(11);
     record->QLiaInter->post();
+    record->resize(640, 360);
+    EXPECT_TRUE(record->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("commune-intercommunalities.png"))));
     record->btOkClick();
     EXPECT_EQ(value(QStringLiteral("select list(NUM_INSEE_COM_CP || '/' || CODE_POSTAL_CP || '/' || CEDEX_CP) from "
                                    "(select * from REF_COD_POSTAL where NUM_INSEE_COM_CP = '01053' order by 2)")),

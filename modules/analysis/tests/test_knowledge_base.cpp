@@ -249,3 +249,65 @@ TEST_F(KnowledgeBaseTest, TheRightDecidesWhatTheListAndTheRecordAllow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+TEST_F(KnowledgeBaseTest, TheListDeletesAnEntryWithItsRequestLinksAfterTheQuestion)
+{
+    environment.services.allowAll = true;
+    exec(QStringLiteral("insert into GEN_APPEL_TEL (NUM_APPEL_TEL, MOTIF_TEL) values (7, 'Semis')"));
+    exec(QStringLiteral("insert into LIA_APPEL_BCN (NUM_APPEL_LIA, NUM_BCN_LIA) values (7, 1)"));
+    TFAM035A* list = openList();
+    ASSERT_EQ(list->QData->fieldByName(QStringLiteral("NUM_BCN"))->asInteger(), 1);
+    environment.messages.answers = {ui::MessageAnswer::No};
+    list->btDelClick();
+    EXPECT_EQ(environment.messages.lastText(), QStringLiteral("Supprimer l'enregistrement ?"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from BCN_GEN")).toInt(), 6);
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    list->btDelClick();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from BCN_GEN where NUM_BCN = 1")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from LIA_APPEL_BCN")).toInt(), 0);
+    EXPECT_EQ(list->QData->recordCount(), 5);
+}
+
+TEST_F(KnowledgeBaseTest, ANewEntryTakesItsNumberAndATooLongTextIsRefusedInFrenchAndKept)
+{
+    environment.services.allowAll = true;
+    // The fixture's entries were written with their numbers.
+    exec(QStringLiteral("ALTER SEQUENCE INC_NUM_BCN RESTART WITH 6"));
+    TFAM035A* list = openList();
+    list->btAddClick();
+    QCoreApplication::processEvents();
+    TFAM035B* record = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* found = qobject_cast<TFAM035B*>(widget))
+            record = found;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->windowTitle().trimmed(), QStringLiteral("Question N° Nouvelle question"));
+    struct Case {
+        const char* field;
+        int length;
+        const char* message;
+    } cases[] = {
+        {"QUESTION_BCN", 501, "Le champ « Question » ne peut pas dépasser 500 caractères."},
+        {"MOT_CLEF_BCN", 256, "Le champ « Mots clefs » ne peut pas dépasser 255 caractères."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        db::Field* field = record->QDetail->fieldByName(QLatin1String(c.field));
+        field->setValue(QString(c.length, u'x'));
+        QString refused;
+        try {
+            record->btEnregDetClick();
+        } catch (const db::DatabaseError& error) {
+            refused = QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(refused, QString::fromUtf8(c.message));
+        EXPECT_EQ(field->asString(), QString(c.length, u'x'));
+        field->setValue(QStringLiteral("orge"));
+    }
+    record->QDetail->fieldByName(QStringLiteral("THEME_BCN"))->setValue(930002);
+    record->btOkClick();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from V_BCN_GEN where QUESTION_BCN = 'orge' and "
+                                   "MOT_CLEF_BCN = 'orge' and LIB_THEME_BCN = 'Elevage' and NUM_BCN = 7"))
+                  .toInt(),
+              1);
+}
