@@ -76,6 +76,14 @@ TFAM021B::TFAM021B(QWidget* parent) : TFMainDetData(parent)
         showRegion();
     });
     TFormKit::addHandler(QDetail->events.beforePost, [this](db::DataSet&) { QDetailBeforePost(); });
+    TFormKit::addHandler(QDetail->events.afterPost, [this](db::DataSet&) {
+        if (!m_pendingRegion.isValid())
+            return;
+        QInsPra->setParam(QStringLiteral("NUM_INSEE_COM_PRA"), communeNumber());
+        QInsPra->setParam(QStringLiteral("NUM_COM_PRA"), m_pendingRegion);
+        QInsPra->execSQL();
+        m_pendingRegion = QVariant();
+    });
 
     QDept = kit.query(QStringLiteral("QDept"), trDetail);
     QDept->setSql(QStringList{QStringLiteral("select NUM_INSEE_DEPT, LIBELLE_DEPT"),
@@ -106,6 +114,10 @@ TFAM021B::TFAM021B(QWidget* parent) : TFMainDetData(parent)
                                           "where NUM_INSEE_COM_PRA = :OLD_NUM_INSEE_COM_PRA"));
     upComPra->setDeleteSQL(QStringLiteral("delete from REF_COM_PRA where NUM_INSEE_COM_PRA = :OLD_NUM_INSEE_COM_PRA"));
     QComPra->setUpdateObject(upComPra);
+    QInsPra = kit.query(QStringLiteral("QInsPra"), trDetail);
+    QInsPra->setSql(QStringLiteral("update or insert into REF_COM_PRA (NUM_INSEE_COM_PRA, NUM_COM_PRA) values "
+                                   "(:NUM_INSEE_COM_PRA, :NUM_COM_PRA) matching (NUM_INSEE_COM_PRA)"));
+    ui::ComponentList::setTag(QInsPra, 125); // a statement, run when a new commune is posted
     // A new commune's region row takes the number the commune is saved with.
     TFormKit::addHandler(QComPra->events.beforePost, [this](db::DataSet& row) {
         row.fieldByName(QStringLiteral("NUM_INSEE_COM_PRA"))->setValue(communeNumber());
@@ -267,6 +279,12 @@ void TFAM021B::showRegion()
 
 void TFAM021B::chooseRegion(const QVariant& region)
 {
+    // The row of a commune not saved yet would go with the reading of the
+    // saved commune: it is written right after the commune instead.
+    if (FEditMode == ruAppend) {
+        m_pendingRegion = region.isNull() ? QVariant() : region;
+        return;
+    }
     if (!QComPra->active())
         QComPra->open();
     if (!QComPra->isEmpty()) {

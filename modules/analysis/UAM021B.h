@@ -49,6 +49,7 @@ public:
     db::Query* QPra;
     db::DataSource* DSPra;
     db::Query* QComPra;
+    db::Query* QInsPra;
     db::UpdateSQL* upComPra;
     db::Query* QCodPostal;
     db::UpdateSQL* upCodPostal;
@@ -75,6 +76,8 @@ private:
     void showRegion();
     void QDetailBeforePost();
 
+    // The region chosen for a commune not saved yet, written once it is.
+    QVariant m_pendingRegion;
     int m_page = 0;
     bool m_showingRegion = false;
 };

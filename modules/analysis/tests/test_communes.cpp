@@ -317,3 +317,46 @@ TEST_F(CommunesTest, ANewIntercommunalityTakesItsNumberAndTooLongTextsAreRefused
                                    "NUM_ICOM not in (10, 11)")),
               QStringLiteral("1"));
 }
+
+TEST_F(CommunesTest, ANewCommuneIsSavedWithItsRegionAndThenTakesPostalCodes)
+{
+    auto* list =
+        openList<TFAM021A>(QStringLiteral("TFAM021A"), QStringLiteral("FAM021A"), QStringLiteral("AM021-A:Communes"));
+    list->btAddClick();
+    QCoreApplication::processEvents();
+    auto* record = window<TFAM021B>(QString());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->windowTitle().trimmed(), QStringLiteral("Nouvelle Commune"));
+    record->QDetail->fieldByName(QStringLiteral("NUM_INSEE_COM"))->setValue(QStringLiteral("01004"));
+    record->QDetail->fieldByName(QStringLiteral("LIBELLE_COM"))->setValue(QStringLiteral("AMBERIEU-EN-BUGEY"));
+    record->QDetail->fieldByName(QStringLiteral("NUM_INSEE_DEPT_COM"))->setValue(QStringLiteral("01"));
+    record->reopenCantons();
+    EXPECT_EQ(record->QCanton->recordCount(), 1);
+    record->chooseRegion(2);
+    // Leaving the first page saves the new commune, so that the other pages' rows can name it.
+    record->pcCommune->setCurrentIndex(1);
+    EXPECT_EQ(record->pcCommune->currentIndex(), 1);
+    EXPECT_EQ(value(QStringLiteral("select LIBELLE_COM from REF_COMMUNE where NUM_INSEE_COM = '01004'")),
+              QStringLiteral("AMBERIEU-EN-BUGEY"));
+    record->QCodPostal->append();
+    record->QCodPostal->fieldByName(QStringLiteral("CODE_POSTAL_CP"))->setValue(1500);
+    record->QCodPostal->post();
+    record->btOkClick();
+    EXPECT_EQ(value(QStringLiteral("select list(NUM_COM_PRA) from REF_COM_PRA where NUM_INSEE_COM_PRA = '01004'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("select CODE_POSTAL || '/' || CODE_POSTAL_CHAR || '/' || P_REGION_AGR from "
+                                   "V_REF_COMMUNE_CODPOST where NUM_INSEE = '01004'")),
+              QStringLiteral("1500/01500/Dombes"));
+}
+
+TEST_F(CommunesTest, ANewCommuneSavedAtOnceKeepsItsRegion)
+{
+    TFAM021B record;
+    record.SetData(ruAppend, TRecordKey::newRecord(QStringLiteral("NUM_INSEE_COM")), nullptr);
+    record.QDetail->fieldByName(QStringLiteral("NUM_INSEE_COM"))->setValue(QStringLiteral("01005"));
+    record.QDetail->fieldByName(QStringLiteral("LIBELLE_COM"))->setValue(QStringLiteral("AMBERIEUX-EN-DOMBES"));
+    record.chooseRegion(1);
+    record.btOkClick();
+    EXPECT_EQ(value(QStringLiteral("select list(NUM_COM_PRA) from REF_COM_PRA where NUM_INSEE_COM_PRA = '01005'")),
+              QStringLiteral("1"));
+}
