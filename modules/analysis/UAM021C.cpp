@@ -1,6 +1,8 @@
 #include "modules/analysis/UAM021C.h"
 
+#include "core/framework/UFormFactory.h"
 #include "core/framework/UFormKit.h"
+#include "modules/analysis/UAM021E.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -40,8 +42,9 @@ TFAM021C::TFAM021C(QWidget* parent) : TFMainLstData(parent)
     gridData->SetReadOnly(true);
     btImport = TFormKit(this).toolButton(ToolBar1, QStringLiteral("btImport"), QStringLiteral("Importation rapide "),
                                          TFormKit::kNoImage);
-    btImport->setEnabled(false);
-    btImport->setToolTip(QStringLiteral("L'importation rapide n'est pas disponible dans cette version."));
+    // The import reads its rows through the outside-data layer; without it there is nothing to offer.
+    btImport->setEnabled(TFAM021E::available());
+    connect(btImport, &QToolButton::clicked, this, [this] { btImportClick(); });
 }
 
 void TFAM021C::ApplyModules()
@@ -49,6 +52,13 @@ void TFAM021C::ApplyModules()
     TFMainLstData::ApplyModules();
     cbActiviteAction->setVisible(false);
     AdvToolBarSeparator1->setVisible(false);
+}
+
+void TFAM021C::btImportClick()
+{
+    if (!btImport->isEnabled())
+        return;
+    TFormFactory::instance().CreateModal(QStringLiteral("TFAM021E"));
 }
 
 void TFAM021C::btAddClick()

@@ -16,9 +16,10 @@ public:
     void btDetailClick() override;
     void btDelClick() override;
 
-    // "Importation rapide ": the quick import needs the outside-data layer,
-    // which this installation does not have yet; the button stays disabled.
+    // "Importation rapide ": the quick import (TFAM021E), modal; offered
+    // only when the outside-data layer gave the import its source access.
     QToolButton* btImport;
+    void btImportClick();
 
     static inline const QString DeleteQuestion = QStringLiteral("Supprimer l'enregistrement ?");
     static constexpr int kImage = 49;
