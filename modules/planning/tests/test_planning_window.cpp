@@ -348,3 +348,64 @@ TEST_F(PlanningWindowTest, AnElementOfAnAdviserWhoDidNotAuthoriseIsItalicAndFixe
     }
     EXPECT_EQ(window->DaySourceIndiv()->items().size(), 2u);
 }
+
+namespace {
+
+// The demonstration database as `tamro-db demo` makes it.
+class PlanningDemoTest : public ::testing::Test {
+protected:
+    PlanningDemoTest()
+    {
+        formtest::ensureApplication();
+        for (const char* name : {"PLAN_AM_DEBUT", "PLAN_AM_FIN", "PLAN_PM_DEBUT", "PLAN_PM_FIN"})
+            environment.services.params.insert(
+                QString::fromLatin1(name),
+                testdb::firstValue(*connection, QStringLiteral("select VALUE_PARAM from APP_PARAM where ID_PARAM = ?"),
+                                   {QString::fromLatin1(name)})
+                    .toString());
+    }
+    ~PlanningDemoTest() override { Session::current().userNumber = 0; }
+
+    QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    std::unique_ptr<db::Database> connection = testdb::EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment{connection.get()};
+};
+
+} // namespace
+
+TEST_F(PlanningDemoTest, TheFourPagesOpenFilledForAnAdviserAndForUserOne)
+{
+    for (int user : {2, 1}) {
+        SCOPED_TRACE(user);
+        Session::current().userNumber = user;
+        CurrentUser::attach(*connection, user);
+        auto window = std::make_unique<TFAM030A>();
+        window->SetParam(QStringLiteral("FAM030A"), QStringLiteral("FAM030A : Planning"), 80, false, false);
+        window->resize(1200, 760);
+        window->show();
+        QApplication::processEvents();
+        const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+        struct Page {
+            QWidget* page;
+            const char* picture;
+        } pages[] = {{window->tsRDVJour(), "day"},
+                     {window->tsRDVSem, "week"},
+                     {window->tsRDVMois, "agenda"},
+                     {window->tsRdvConges, "absences"}};
+        for (const Page& p : pages) {
+            SCOPED_TRACE(p.picture);
+            window->SetInactivePlan();
+            window->setPlanDate(QDate::currentDate());
+            window->mNUM_CONS = p.page == window->tsRDVMois ? 2 : -1;
+            window->edJour()->setValue(p.page == window->tsRDVJour() ? 5 : 1);
+            window->pgRdv()->setCurrentWidget(p.page);
+            window->setPlanDate(p.page == window->tsRDVJour() ? monday : QDate::currentDate());
+            window->RefreshPlan();
+            EXPECT_GT(window->QPlanner()->recordCount(), 0);
+            QApplication::processEvents();
+            EXPECT_TRUE(window->grab().save(
+                QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("planning-%1-user%2.png").arg(QString::fromLatin1(p.picture)).arg(user))));
+        }
+    }
+}
