@@ -77,12 +77,6 @@ QString fieldText(db::DataSet& data, const char* name)
     return field ? field->asString() : QString();
 }
 
-int fieldInt(db::DataSet& data, const char* name)
-{
-    db::Field* field = data.findField(QLatin1String(name));
-    return field && !field->isNull() ? field->asInteger() : 0;
-}
-
 QToolButton* barButton(QToolBar* bar, const QString& name, const QString& text)
 {
     auto* button = new QToolButton(bar);
@@ -101,6 +95,28 @@ QWidget* page(QTabWidget* pages, const QString& name, const QString& title)
     layout->setContentsMargins(0, 0, 0, 0);
     pages->addTab(widget, title);
     return widget;
+}
+
+} // namespace
+
+struct TFAM030A::ElementFields {
+    db::Field *start, *end, *time, *notes;
+    db::Field *label, *personFirstName, *personName, *followUp, *place;
+    db::Field *programme, *action, *task, *code, *programme2, *action2, *task2, *code2;
+    db::Field *actionNumber, *actionObservation, *adviser, *validated, *series, *outside, *invitations, *fromInvitation,
+        *isPrivate, *locked, *extranet, *alert, *reservations, *synchronised, *expenses, *note;
+};
+
+namespace {
+
+QString textOf(db::Field* field)
+{
+    return field ? field->asString() : QString();
+}
+
+int intOf(db::Field* field)
+{
+    return field && !field->isNull() ? field->asInteger() : 0;
 }
 
 } // namespace
@@ -163,6 +179,8 @@ void TFAM030A::buildData()
     // levels of labels do not fit the 255 characters an item once held.
     m_QPlanner->addField(QStringLiteral("CALC_Notes"), db::FieldType::String, 2000, db::FieldKind::Calculated);
     m_QPlanner->events.onCalcFields = [this](db::DataSet& data) { QPlannerCalcFields(data); };
+    m_QPlanner->events.afterOpen = [this](db::DataSet&) { bindElementFields(); };
+    m_QPlanner->events.afterClose = [this](db::DataSet&) { m_fields.reset(); };
     DSPlanner = kit.dataSource(QStringLiteral("DSPlanner"), m_QPlanner);
 
     QNotes = kit.query(QStringLiteral("QNotes"), trPlan);
@@ -204,17 +222,9 @@ void TFAM030A::buildData()
     // and place each row in its column: a query per day and adviser would
     // cost up to sixty round trips every two minutes.
     QTaches = kit.query(QStringLiteral("QTaches"), trPlan);
-    QTaches->setSql(QStringList{
-        QStringLiteral("select NUM_TAC, LIBELLE_TAC, DATE_ECH_TAC, STATUT_TAC, COMPLETION_TAC, NUM_CONS_TAC"),
-        QStringLiteral("from GEN_TACHE"), QStringLiteral("where DATE_ECH_TAC>=:PDATE_DEB and DATE_ECH_TAC<=:PDATE_FIN"),
-        QStringLiteral("and (STATUT_TAC<>1 or cast(:PACHEVEES as integer)=1)"),
-        QStringLiteral("and (NUM_CONS_TAC=:PNUM_CONS or NUM_CONS_DEM_TAC=:PNUM_CONS)"),
-        QStringLiteral("order by DATE_ECH_TAC, NUM_TAC")});
+    QTaches->setSql(dueTasksSql());
     QInvit = kit.query(QStringLiteral("QInvit"), trPlan);
-    QInvit->setSql(QStringList{QStringLiteral("select NUM_CONS_PLAN, DATE_TIME_DEB_PLAN, DATE_TIME_FIN_PLAN"),
-                               QStringLiteral("from V_GEN_PLANNING_DISPLAY_INVIT"),
-                               QStringLiteral("where DATE_TIME_DEB_PLAN>=:PDATE_DEB and DATE_TIME_DEB_PLAN<:PDATE_FIN"),
-                               QStringLiteral("order by DATE_TIME_DEB_PLAN")});
+    QInvit->setSql(pendingInvitationsSql());
 }
 
 void TFAM030A::buildWindow()
@@ -715,28 +725,30 @@ void TFAM030A::RefreshPlan()
         m_QPlanner->setSql(elementSql(
             {view, planDate(), m_edJour->value(), mNUM_CONS, mNUM_GROUPE, acVoirTravaux->isChecked(), user}));
 
+        // The views are built first; their sources are switched on once every
+        // row is fetched, so each reads the elements once.
+        ui::DataSetItemSource* shownSource = nullptr;
         switch (view) {
         case PlanView::Day:
             LoadDayResources();
-            m_DaySourceIndiv->setActive(true);
-            ShadeLunchBreak(PlanIndiv);
+            shownSource = m_DaySourceIndiv;
             break;
         case PlanView::Week:
             LoadWeekResources();
-            LineSource->setActive(true);
-            SetWeekHours(PlanSem);
+            shownSource = LineSource;
             break;
         case PlanView::Absences:
             LoadAbsenceResources();
-            HalfDaySource->setActive(true);
+            shownSource = HalfDaySource;
             break;
         case PlanView::Agenda:
-            MonthSource->setActive(true);
+            shownSource = MonthSource;
             SyncMonthView();
             break;
         }
         m_QPlanner->open();
         m_QPlanner->fetchAll();
+        shownSource->setActive(true);
 
         if (view == PlanView::Day) {
             ShowDueTasks();
@@ -991,48 +1003,68 @@ void TFAM030A::ShowPendingInvitations(ui::PlannerView* planner)
     QInvit->close();
 }
 
-void TFAM030A::QPlannerCalcFields(db::DataSet& data)
+void TFAM030A::bindElementFields()
 {
-    data.fieldByName(QStringLiteral("CALC_TIME"))
-        ->setValue(calcTime(data.fieldByName(QStringLiteral("DATE_TIME_DEB_PLAN"))->asDateTime(),
-                            data.fieldByName(QStringLiteral("DATE_TIME_FIN_PLAN"))->asDateTime()));
-    ElementText element;
-    element.label = fieldText(data, "LIBELLE_PLAN");
-    element.personFirstName = fieldText(data, "PNOM_INDIV_PLAN");
-    element.personName = fieldText(data, "NOM_INDIV_PLAN");
-    element.followUp = fieldText(data, "LIB_SUIV_ACTION_PLAN");
-    element.place = fieldText(data, "RDV_EXT_LIEU_PLAN");
-    element.programme = fieldText(data, "LIB_PRG_PLAN");
-    element.action = fieldText(data, "LIB_ACT_PRG_PLAN");
-    element.task = fieldText(data, "LIB_TAC_PRG_PLAN");
-    element.code = fieldText(data, "ID_REEL_PRG_PLAN");
-    element.programme2 = fieldText(data, "LIB_PRG2_PLAN");
-    element.action2 = fieldText(data, "LIB_ACT_PRG2_PLAN");
-    element.task2 = fieldText(data, "LIB_TAC_PRG2_PLAN");
-    element.code2 = fieldText(data, "ID_REEL_PRG2_PLAN");
-    data.fieldByName(QStringLiteral("CALC_Notes"))->setValue(calcNotes(element, acVoirTravaux->isChecked()));
+    const auto f = [this](const char* name) { return m_QPlanner->findField(QLatin1String(name)); };
+    m_fields = std::make_unique<ElementFields>(ElementFields{
+        f("DATE_TIME_DEB_PLAN"), f("DATE_TIME_FIN_PLAN"),   f("CALC_TIME"),         f("CALC_Notes"),
+        f("LIBELLE_PLAN"),       f("PNOM_INDIV_PLAN"),      f("NOM_INDIV_PLAN"),    f("LIB_SUIV_ACTION_PLAN"),
+        f("RDV_EXT_LIEU_PLAN"),  f("LIB_PRG_PLAN"),         f("LIB_ACT_PRG_PLAN"),  f("LIB_TAC_PRG_PLAN"),
+        f("ID_REEL_PRG_PLAN"),   f("LIB_PRG2_PLAN"),        f("LIB_ACT_PRG2_PLAN"), f("LIB_TAC_PRG2_PLAN"),
+        f("ID_REEL_PRG2_PLAN"),  f("NUM_ACTION_PLAN"),      f("OBS_ACTION_PLAN"),   f("NUM_CONS_PLAN"),
+        f("TPS_VALID_PLAN"),     f("NUM_PERIODICITE_PLAN"), f("RDV_EXT_PLAN"),      f("NB_INVIT_PLAN"),
+        f("NUM_INVIT_PLAN"),     f("PRIVEE_PLAN"),          f("VERROU_PLAN"),       f("EXTRANET_PLAN"),
+        f("ALERTE_PLAN"),        f("NB_RESSOURCE_PLAN"),    f("EST_SYNCHRO_PLAN"),  f("FRAIS_AGENT_MONTANT_PLAN"),
+        f("NUM_FRAIS_NOTE_PLAN")});
 }
 
-void TFAM030A::FieldsToPlanItem(db::DataSet& data, ui::PlannerItem& item)
+void TFAM030A::QPlannerCalcFields(db::DataSet&)
 {
+    if (!m_fields)
+        bindElementFields();
+    const ElementFields& f = *m_fields;
+    if (f.time && f.start && f.end)
+        f.time->setValue(calcTime(f.start->asDateTime(), f.end->asDateTime()));
+    ElementText element;
+    element.label = textOf(f.label);
+    element.personFirstName = textOf(f.personFirstName);
+    element.personName = textOf(f.personName);
+    element.followUp = textOf(f.followUp);
+    element.place = textOf(f.place);
+    element.programme = textOf(f.programme);
+    element.action = textOf(f.action);
+    element.task = textOf(f.task);
+    element.code = textOf(f.code);
+    element.programme2 = textOf(f.programme2);
+    element.action2 = textOf(f.action2);
+    element.task2 = textOf(f.task2);
+    element.code2 = textOf(f.code2);
+    if (f.notes)
+        f.notes->setValue(calcNotes(element, acVoirTravaux->isChecked()));
+}
+
+void TFAM030A::FieldsToPlanItem(db::DataSet&, ui::PlannerItem& item)
+{
+    if (!m_fields)
+        bindElementFields();
+    const ElementFields& f = *m_fields;
     ElementLook element;
-    element.action = fieldInt(data, "NUM_ACTION_PLAN");
-    element.actionObservation = fieldText(data, "OBS_ACTION_PLAN");
-    element.adviser = fieldInt(data, "NUM_CONS_PLAN");
-    element.timeValidated = fieldInt(data, "TPS_VALID_PLAN") == 1;
-    element.inSeries = !fieldText(data, "NUM_PERIODICITE_PLAN").isEmpty();
-    element.outside = fieldInt(data, "RDV_EXT_PLAN") == 1;
-    element.invitationsSent = fieldInt(data, "NB_INVIT_PLAN");
-    element.fromInvitation = fieldInt(data, "NUM_INVIT_PLAN");
-    element.isPrivate = fieldInt(data, "PRIVEE_PLAN") == 1;
-    element.locked = fieldInt(data, "VERROU_PLAN") == 1;
-    element.extranet = fieldInt(data, "EXTRANET_PLAN") == 1;
-    element.alert = fieldInt(data, "ALERTE_PLAN") == 1;
-    element.reservations = fieldInt(data, "NB_RESSOURCE_PLAN");
-    element.synchronised = fieldInt(data, "EST_SYNCHRO_PLAN") == 1;
-    if (db::Field* expenses = data.findField(QStringLiteral("FRAIS_AGENT_MONTANT_PLAN")))
-        element.expenses = expenses->asDouble();
-    element.onExpenseNote = !fieldText(data, "NUM_FRAIS_NOTE_PLAN").isEmpty();
+    element.action = intOf(f.actionNumber);
+    element.actionObservation = textOf(f.actionObservation);
+    element.adviser = intOf(f.adviser);
+    element.timeValidated = intOf(f.validated) == 1;
+    element.inSeries = f.series && !f.series->isNull();
+    element.outside = intOf(f.outside) == 1;
+    element.invitationsSent = intOf(f.invitations);
+    element.fromInvitation = intOf(f.fromInvitation);
+    element.isPrivate = intOf(f.isPrivate) == 1;
+    element.locked = intOf(f.locked) == 1;
+    element.extranet = intOf(f.extranet) == 1;
+    element.alert = intOf(f.alert) == 1;
+    element.reservations = intOf(f.reservations);
+    element.synchronised = intOf(f.synchronised) == 1;
+    element.expenses = f.expenses ? f.expenses->asDouble() : 0;
+    element.onExpenseNote = f.note && !f.note->isNull();
     decorateElement(element, {currentUser(), m_authorising, acVoirValidations->isChecked()}, item);
 }
 

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -190,6 +192,11 @@ private:
 
     planning::WorkingHours m_hours;
     QSet<int> m_authorising;
+    // The element query's fields by what reads them, found once per opening:
+    // every row's text and look read some twenty of its ninety columns.
+    struct ElementFields;
+    std::unique_ptr<ElementFields> m_fields;
+    void bindElementFields();
     bool m_filling = false;
     bool m_held = false;
 };

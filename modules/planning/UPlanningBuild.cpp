@@ -95,6 +95,24 @@ QStringList elementSql(const ElementQuery& query)
     return lines;
 }
 
+QStringList dueTasksSql()
+{
+    return {QStringLiteral("select NUM_TAC, LIBELLE_TAC, DATE_ECH_TAC, STATUT_TAC, COMPLETION_TAC, NUM_CONS_TAC"),
+            QStringLiteral("from GEN_TACHE"),
+            QStringLiteral("where DATE_ECH_TAC>=:PDATE_DEB and DATE_ECH_TAC<=:PDATE_FIN"),
+            QStringLiteral("and (STATUT_TAC<>1 or cast(:PACHEVEES as integer)=1)"),
+            QStringLiteral("and (NUM_CONS_TAC=:PNUM_CONS or NUM_CONS_DEM_TAC=:PNUM_CONS)"),
+            QStringLiteral("order by DATE_ECH_TAC, NUM_TAC")};
+}
+
+QStringList pendingInvitationsSql()
+{
+    return {QStringLiteral("select NUM_CONS_PLAN, DATE_TIME_DEB_PLAN, DATE_TIME_FIN_PLAN"),
+            QStringLiteral("from V_GEN_PLANNING_DISPLAY_INVIT"),
+            QStringLiteral("where DATE_TIME_DEB_PLAN>=:PDATE_DEB and DATE_TIME_DEB_PLAN<:PDATE_FIN"),
+            QStringLiteral("order by DATE_TIME_DEB_PLAN")};
+}
+
 WorkingHours workingHours(const QString& amStart, const QString& amEnd, const QString& pmStart, const QString& pmEnd,
                           QString* warning)
 {

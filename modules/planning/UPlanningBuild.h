@@ -41,6 +41,14 @@ struct ElementQuery {
 // The statement's lines, as the planning's load writes them.
 QStringList elementSql(const ElementQuery& query);
 
+// The overlays of a load, each read once for the whole period and the shown
+// advisers (bound parameters), their rows then placed in their columns:
+// the tasks due from :PDATE_DEB to :PDATE_FIN that are the current user's
+// (:PNUM_CONS) or that he asked for, finished ones only with :PACHEVEES 1;
+// the pending invitations starting from :PDATE_DEB up to :PDATE_FIN.
+QStringList dueTasksSql();
+QStringList pendingInvitationsSql();
+
 // The organisation's working day, as fractions of a day.
 struct WorkingHours {
     double amStart = 8.5 / 24;

@@ -318,9 +318,11 @@ TEST_F(PlanningWindowTest, DueTasksAndPendingInvitationsDecorateTheDayView)
     EXPECT_EQ(headerTasks(), QStringList{"3@2"});
     window->acVoirTachesAchevees->setChecked(true);
     EXPECT_EQ(headerTasks(), (QStringList{"1@3", "3@2"}));
-    for (const ui::PlannerItem& item : window->PlanIndiv->overlayItems())
-        if (item.hiddenCaption == QLatin1String("1"))
+    for (const ui::PlannerItem& item : window->PlanIndiv->overlayItems()) {
+        if (item.hiddenCaption == QLatin1String("1")) {
             EXPECT_NE(item.look.fillFrom, ui::PlannerItemLook{}.fillFrom);
+        }
+    }
 
     QList<const ui::PlannerItem*> invitations;
     for (const ui::PlannerItem& item : window->PlanIndiv->overlayItems())
@@ -347,6 +349,56 @@ TEST_F(PlanningWindowTest, AnElementOfAnAdviserWhoDidNotAuthoriseIsItalicAndFixe
         EXPECT_EQ(item.fixed, !authorised);
     }
     EXPECT_EQ(window->DaySourceIndiv()->items().size(), 2u);
+}
+
+TEST_F(PlanningWindowTest, TheBuildersColourWeekEndsAndHolidaysHideHoursAndShadeTheLunch)
+{
+    run(QStringLiteral("update GEN_CONSEILLER set PNOM_CONS = '' where NUM_CONS = 3"));
+    run(QStringLiteral("insert into GEN_CALENDAR (DATE_CAL, FERIER_CAL) values ('2011-03-14', 1)"));
+    run(QStringLiteral("delete from LIA_CONS_GRP where NUM_CONS_LIA > 3"));
+    auto window = open();
+    // Friday 11 March 2011 and two days: the Saturday and the Sunday columns;
+    // from the Saturday, the holiday Monday as well.
+    showView(*window, window->tsRDVJour(), QDate(2011, 3, 11), -1, 3);
+    const ui::PlannerGeometry& day = window->PlanIndiv->plannerGeometry();
+    ASSERT_EQ(window->PlanIndiv->resources().size(), 3);
+    const auto dayOff = [&day](int column) { return day.cellColour(column, 20) == QColor(0xFF, 0xF5, 0xB8); };
+    for (int column = 0; column < 9; ++column)
+        EXPECT_EQ(dayOff(column), column >= 3) << column;
+    showView(*window, window->tsRDVJour(), QDate(2011, 3, 12), -1, 3);
+    for (int column = 0; column < 9; ++column)
+        EXPECT_TRUE(dayOff(column)) << column;
+    // 12:00 to 13:30 shades three half-hours.
+    showView(*window, window->tsRDVJour(), QDate(2011, 3, 15), -1, 1);
+    for (int slot = 23; slot <= 27; ++slot)
+        EXPECT_EQ(day.cellColour(0, slot) == day.inactiveColour(), slot >= 24 && slot <= 26) << slot;
+    EXPECT_EQ(window->PlanIndiv->resources().at(2).name, QStringLiteral("NOM03"));
+    EXPECT_EQ(window->PlanIndiv->resources().at(0).name, QStringLiteral("DUPONT A."));
+
+    // 08:30 and 17:30 hide 8 hours before and 5 after each day of the week.
+    showView(*window, window->tsRDVSem, QDate(2011, 3, 16), -1);
+    EXPECT_EQ(window->PlanSem->timeScale().hiddenAtStart(), 8 * 60); // minutes
+    EXPECT_EQ(window->PlanSem->timeScale().hiddenAtEnd(), 5 * 60);
+    EXPECT_EQ(window->PlanSem->lastSlot(), 5 * 11 - 1);
+    EXPECT_EQ(window->PlanSem->startDate(), Monday);
+    EXPECT_EQ(window->PlanSem->resources().at(0).name, QStringLiteral("DUPONT\nAnne"));
+    window->acVoirWeekends->setChecked(true);
+    EXPECT_EQ(window->PlanSem->lastSlot(), 7 * 11 - 1);
+    showView(*window, window->tsRdvConges, QDate(2011, 2, 10), -1);
+    EXPECT_EQ(window->PlanRTT->caption(), QStringLiteral("Planning des absences : 2/2011"));
+}
+
+TEST_F(PlanningWindowTest, AnUnreadableHourParameterWarnsOnceAndTheLoadGoesOn)
+{
+    environment.services.params.insert(QStringLiteral("PLAN_PM_FIN"), QStringLiteral("tard"));
+    element(1, 2, at(Monday, 9), at(Monday, 10));
+    auto window = open();
+    showView(*window, window->tsRDVJour(), Monday, -1);
+    window->RefreshPlan();
+    ASSERT_EQ(environment.messages.shown.size(), 1);
+    EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("PLAN_PM_FIN")));
+    EXPECT_EQ(loaded(*window), QStringList{"1"});
+    EXPECT_DOUBLE_EQ(window->hours().pmEnd * 24, 17.5);
 }
 
 namespace {
