@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -399,6 +400,24 @@ TEST_F(PlanningWindowTest, AnUnreadableHourParameterWarnsOnceAndTheLoadGoesOn)
     EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("PLAN_PM_FIN")));
     EXPECT_EQ(loaded(*window), QStringList{"1"});
     EXPECT_DOUBLE_EQ(window->hours().pmEnd * 24, 17.5);
+}
+
+TEST_F(PlanningWindowTest, TheMonthNoteTypedIsKeptWhenTheWindowCloses)
+{
+    auto window = open();
+    showView(*window, window->tsRDVMois, Monday, 2);
+    window->edNote->setPlainText(QStringLiteral("Notes de mars 2011:\nappeler la banque"));
+    // Closing frees the window.
+    QPointer<TFAM030A> closing = window.release();
+    closing->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    auto other = database.connect();
+    EXPECT_EQ(testdb::firstValue(*other,
+                                 QStringLiteral("select LIBELLE_PNT from GEN_PLANNING_NOTES where "
+                                                "NUM_CONS_PNT = 2 and MOIS_PNT = 3 and ANNEE_PNT = 2011"))
+                  .toString(),
+              QStringLiteral("Notes de mars 2011:\nappeler la banque"));
 }
 
 namespace {
