@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -478,5 +479,14 @@ TEST_F(PlanningDemoTest, TheFourPagesOpenFilledForAnAdviserAndForUserOne)
                 QDir(QCoreApplication::applicationDirPath())
                     .filePath(QStringLiteral("planning-%1-user%2.png").arg(QString::fromLatin1(p.picture)).arg(user))));
         }
+        // The other pages show their own tool bar; their contents come with their own loads.
+        window->pgPlan()->setCurrentWidget(window->tsRessources());
+        EXPECT_TRUE(window->ToolBarRessource->isVisible());
+        EXPECT_FALSE(window->ToolBarIndiv->isVisible());
+        window->pgPlan()->setCurrentWidget(window->tsTime);
+        EXPECT_TRUE(window->ToolBarTemps->isVisible());
+        window->pgPlan()->setCurrentWidget(window->tsRDV());
+        EXPECT_TRUE(window->ToolBarIndiv->isVisible());
+        EXPECT_FALSE(window->InRefresh);
     }
 }
