@@ -421,6 +421,19 @@ TEST_F(PlanningWindowTest, TheMonthNoteTypedIsKeptWhenTheWindowCloses)
               QStringLiteral("Notes de mars 2011:\nappeler la banque"));
 }
 
+TEST_F(PlanningWindowTest, ALoadThatFailsLeavesTheWindowFreeToLoadAgain)
+{
+    element(1, 2, at(Monday, 9), at(Monday, 10));
+    auto window = open();
+    showView(*window, window->tsRDVJour(), Monday, -1);
+    environment.services.connectionLost = true;
+    EXPECT_THROW(window->RefreshPlan(), db::DatabaseError);
+    EXPECT_FALSE(window->InRefresh);
+    environment.services.connectionLost = false;
+    window->RefreshPlan();
+    EXPECT_EQ(loaded(*window), QStringList{"1"});
+}
+
 namespace {
 
 // The demonstration database as `tamro-db demo` makes it.
