@@ -1,0 +1,202 @@
+#pragma once
+// "FAM030A : Planning": the advisers' planning elements in a day view (one
+// column per adviser and day), a week view (one row per adviser), the agenda
+// of one adviser's month with his month note, and the absences of a month in
+// half-days; with the tasks falling due in the day view's header and the
+// pending invitations behind the elements. Every change of view, date,
+// adviser, group or filter reloads through RefreshPlan, which the main window
+// and other windows call from outside too (TPlanningRole). Each load commits
+// the window's transaction first, so what others committed shows.
+
+#include "core/framework/UMainMDI.h"
+#include "core/framework/UPlanningRole.h"
+#include "modules/planning/UPlanningBuild.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Query;
+class Transaction;
+class UpdateSQL;
+} // namespace db
+
+namespace ui {
+class DataSetItemSource;
+class DayPlanner;
+class MonthPlanner;
+class PlannerView;
+class TimelinePlanner;
+} // namespace ui
+
+class TFAM030A : public TFMainMDI, public TPlanningRole {
+    Q_OBJECT
+public:
+    explicit TFAM030A(QWidget* parent = nullptr);
+    ~TFAM030A() override;
+
+    // TPlanningRole
+    void RefreshPlan() override;
+    void SetInactivePlan() override;
+    QDate planDate() const override;
+    void setPlanDate(QDate date) override;
+    QTabWidget* pgPlan() const override { return m_pgPlan; }
+    QWidget* tsRDV() const override { return TSRDV; }
+    QWidget* tsRessources() const override { return m_tsRessources; }
+    QTabWidget* pgRdv() const override { return m_pgRdv; }
+    QWidget* tsRDVJour() const override { return m_tsRDVJour; }
+    QComboBox* lstCons() const override { return m_lstCons; }
+    ui::DataSetItemSource* DaySourceIndiv() const override { return m_DaySourceIndiv; }
+    QSpinBox* edJour() const override { return m_edJour; }
+    QSpinBox* edJourRes() const override { return m_edJourRes; }
+    QComboBox* lkTypeRes() const override { return m_lkTypeRes; }
+    QComboBox* lkSite() const override { return m_lkSite; }
+    db::Query* QPlanner() const override { return m_QPlanner; }
+    db::Query* QRessources() const override { return m_QRessources; }
+
+    // The planner the page shows; nullptr on the agenda and the tally.
+    ui::PlannerView* ActivePlanner() const;
+    planning::PlanView currentView() const;
+
+    void lstConsChange();
+    void lkGroupChange();
+
+    // Window state
+    int mNUM_CONS = -1;
+    int mNUM_GROUPE = -1;
+    bool InRefresh = false;
+    int mNUM_TYPE_RES = -1;
+    int mNUM_ANT_RES = -1;
+    int mID_Insert = -1;
+    int mID_Res_Insert = -1;
+    bool inDelete = false;
+    int mItemCreate = 0;
+    // The person the next opened element gets (the favourites list sets it
+    // and shows the day view's caption in bold); 0 = none.
+    int mNextNumIndiv = 0;
+    void showNextPersonCaption(const QString& text);
+
+    // The parts
+    QWidget* TSRDV;
+    QWidget* tsRDVSem;
+    QWidget* tsRDVMois;
+    QWidget* tsRdvConges;
+    QWidget* tsTime;
+    QTabWidget* pgRessource;
+    QWidget* tsResJour;
+    QWidget* tsResSem;
+    ui::DayPlanner* PlanIndiv;
+    ui::TimelinePlanner* PlanSem;
+    ui::MonthPlanner* PlannerMonthView;
+    ui::TimelinePlanner* PlanRTT;
+    ui::DayPlanner* PlanResDay;
+    ui::TimelinePlanner* PlanRes;
+    QPlainTextEdit* edNote;
+    QLabel* lbNotes;
+    ui::DataSetItemSource* LineSource;
+    ui::DataSetItemSource* HalfDaySource;
+    ui::DataSetItemSource* MonthSource;
+    ui::DataSetItemSource* LineSourceRes;
+    ui::DataSetItemSource* DaySourceRes;
+    QToolBar* ToolBarIndiv;
+    QToolBar* ToolBarTemps;
+    QToolBar* ToolBarRessource;
+    QComboBox* lkGroup;
+    QLabel* lbJour;
+    QAction* sepJour;
+    QAction* lbJourAction;
+    QAction* edJourAction;
+    QToolButton* btAction;
+    QToolButton* btActualiser;
+    QToolButton* btFermerIndiv;
+    QMenu* popPlanning;
+    QAction* acVoirTravaux;
+    QAction* acVoirValidations;
+    QAction* acVoirTaches;
+    QAction* acVoirTachesAchevees;
+    QAction* acVoirWeekends;
+    QAction* acAjuster;
+
+    db::Transaction* trPlan;
+    db::Query* QCons;
+    db::Query* QGroupe;
+    db::Query* QNotes;
+    db::Query* QConsAut;
+    db::Query* QFerier;
+    db::Query* QTypeRes;
+    db::Query* QRefAntenneRes;
+    db::Query* QTaches;
+    db::Query* QInvit;
+    db::UpdateSQL* upPlanner;
+    db::UpdateSQL* upNotes;
+    db::DataSource* DSPlanner;
+    db::DataSource* DSRessources;
+
+    // The working hours the last load read from the parameters.
+    planning::WorkingHours hours() const { return m_hours; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void buildData();
+    void buildWindow();
+    QWidget* buildToolBars();
+    void ShowToolBars();
+    bool isActiveChild() const;
+    void switchSourcesOff();
+    void reloadFromControl();
+    void readHours();
+    void openMonthNote();
+    void LoadDayResources();
+    void LoadWeekResources();
+    void SetWeekHours(ui::TimelinePlanner* planner);
+    void LoadAbsenceResources();
+    void ShadeLunchBreak(ui::DayPlanner* planner);
+    void SyncMonthView();
+    void ShowDueTasks();
+    void ShowPendingInvitations(ui::PlannerView* planner);
+    void QPlannerCalcFields(db::DataSet& data);
+    void FieldsToPlanItem(db::DataSet& data, ui::PlannerItem& item);
+    QList<int> shownAdvisers() const;
+    void fillChooser(QComboBox* chooser, db::Query* query, const QString& key, const QString& label,
+                     const QString& emptyText);
+    void selectChooser(QComboBox* chooser, int value);
+
+    QTabWidget* m_pgPlan;
+    QWidget* m_tsRessources;
+    QTabWidget* m_pgRdv;
+    QWidget* m_tsRDVJour;
+    QComboBox* m_lstCons;
+    ui::DataSetItemSource* m_DaySourceIndiv;
+    QSpinBox* m_edJour;
+    QSpinBox* m_edJourRes;
+    QComboBox* m_lkTypeRes;
+    QComboBox* m_lkSite;
+    db::Query* m_QPlanner;
+    db::Query* m_QRessources;
+
+    planning::WorkingHours m_hours;
+    QSet<int> m_authorising;
+    // The element query's fields by what reads them, found once per opening:
+    // every row's text and look read some twenty of its ninety columns.
+    struct ElementFields;
+    std::unique_ptr<ElementFields> m_fields;
+    void bindElementFields();
+    bool m_filling = false;
+    bool m_held = false;
+};
