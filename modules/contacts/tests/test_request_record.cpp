@@ -476,6 +476,7 @@ TEST_F(RequestRecordTest, TheDocumentsPageListsTheRequestsDocumentsOfItsFolder)
 TEST_F(RequestRecordTest, AQuestionTypedInTheGridBelongsToTheRequestAndIsWrittenWithTheSave)
 {
     addRequest(20);
+    exec(QStringLiteral("insert into BCN_GEN (NUM_BCN, QUESTION_BCN) values (7, 'Quand semer ?')"));
     TFAM016B* request = open(20);
     ASSERT_NE(request, nullptr);
     request->pcAppel->setCurrentWidget(request->tsBase);

@@ -137,7 +137,8 @@ TEST_F(RequestSchemaTest, StepAndAssigneeChangesWriteTheHistoryWithItsHeadings)
 TEST_F(RequestSchemaTest, ADeletedRequestTakesItsHistoryAndQuestionsWithIt)
 {
     const int request = create(953001, 3);
-    execute(*claire, QStringLiteral("insert into LIA_APPEL_BCN (NUM_APPEL_LIA, NUM_BCN_LIA) values (?, 7)"), {request});
+    // Entry 3 is one of the demonstration's knowledge-base entries.
+    execute(*claire, QStringLiteral("insert into LIA_APPEL_BCN (NUM_APPEL_LIA, NUM_BCN_LIA) values (?, 3)"), {request});
     execute(*claire, QStringLiteral("delete from GEN_APPEL_TEL where NUM_APPEL_TEL = ?"), {request});
     EXPECT_EQ(text(QStringLiteral("select count(*) from GEN_APPEL_TEL_AVANCEMENT where NUM_TEL_AVC = ?"), {request}),
               QStringLiteral("0"));
