@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSet>
 #include <QToolBar>
@@ -52,7 +53,7 @@ TFAM018C::TFAM018C(QWidget* parent) : TRUOForm(parent)
     auto* bar = new QHBoxLayout;
     cbSuivi = own(new QComboBox(this));
     cbSuivi->setObjectName(QStringLiteral("cbSuivi"));
-    cbSuivi->setMinimumWidth(220);
+    cbSuivi->setMinimumWidth(200);
     lbSuivi =
         kit.label(this, QStringLiteral("lbSuivi"), QStringLiteral("Choisissez votre suivi dans la liste déroulante"));
     bar->addWidget(cbSuivi);
@@ -102,7 +103,7 @@ TFAM018C::TFAM018C(QWidget* parent) : TRUOForm(parent)
     layout->addLayout(TFormKit::buttonRow({BtAnnul, BtCreer}));
     connect(BtCreer, &QPushButton::clicked, this, [this] { BtCreerClick(); });
     connect(BtAnnul, &QPushButton::clicked, this, [this] { BtAnnulClick(); });
-    setFixedSize(460, 520);
+    setFixedSize(600, 520);
 }
 
 TFAM018C::~TFAM018C() = default;
@@ -136,6 +137,10 @@ void TFAM018C::FormShow()
         cbSuivi->setCurrentIndex(-1);
         cbSuivi->setFocus();
     }
+    // The button is as wide as its caption of the mode.
+    BtCreer->setMaximumWidth(QWIDGETSIZE_MAX);
+    BtCreer->setMinimumWidth(BtCreer->fontMetrics().horizontalAdvance(BtCreer->text()) + 48);
+    layout()->activate();
     // Opened without a caller it has nobody to apply its query for.
     BtCreer->setEnabled(FromFiche == kTimeAnalyser || (FromFiche == kFilterList && Fiche));
 }

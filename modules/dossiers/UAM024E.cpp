@@ -39,10 +39,12 @@ namespace {
 const struct {
     const char* field;
     const char* title;
+    int width;
 } kColumns[] = {
-    {"NUM_SUIV", "N° Dossier"},        {"NUM_ADM_SUIV", "N°Administratif"}, {"DATE_DEB_SUIV", "Date début"},
-    {"DATE_FIN_SUIV", "Date fin"},     {"NUM_INDIV_SUIV", "N°Indiv"},       {"NOM_INDIV_SUIV", "Nom indiv."},
-    {"LIB_ACT_SUIV", "Type de suivi"}, {"NOM_CONS_SUIV", "Nom agent"},
+    {"NUM_SUIV", "N° Dossier", 70},         {"NUM_ADM_SUIV", "N°Administratif", 120},
+    {"DATE_DEB_SUIV", "Date début", 80},    {"DATE_FIN_SUIV", "Date fin", 80},
+    {"NUM_INDIV_SUIV", "N°Indiv", 60},      {"NOM_INDIV_SUIV", "Nom indiv.", 220},
+    {"LIB_ACT_SUIV", "Type de suivi", 160}, {"NOM_CONS_SUIV", "Nom agent", 160},
 };
 
 const QString kEndDate = QStringLiteral("DATE_FIN_SUIV");
@@ -60,6 +62,7 @@ TFAM024E::TFAM024E(QWidget* parent) : TFMainLstData(parent)
         TDBGColumn* added = gridData->Columns().Add();
         added->setFieldName(QLatin1String(column.field));
         added->Title()->SetCaption(QString::fromUtf8(column.title));
+        added->SetWidth(column.width);
     }
     mCurrentView = viewOfTab(0);
     QData->setSql(statement(mCurrentView));

@@ -22,6 +22,8 @@
 #include "platform/ui/code_editor.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -228,11 +230,18 @@ TEST_F(QueryAssistantTest, TheGridsListsComeFromTheRowsItem)
     EXPECT_FALSE(dialog.conditions->datePicker()->isVisible());
     // A date item takes the date picker instead of a list.
     table->fieldByName(TConditionGrid::DONNEE)->setAsString(QStringLiteral("Date d'installation"));
+    table->fieldByName(TConditionGrid::OPERATEUR)->setAsString(QStringLiteral("="));
     grid->SetSelectedIndex(2);
     dialog.conditions->colEnter();
     dialog.conditions->dateOverlay()->refresh();
     EXPECT_TRUE(grid->Columns()[2]->PickList().isEmpty());
     EXPECT_TRUE(dialog.conditions->datePicker()->isVisible());
+    dialog.conditions->datePicker()->setText(QStringLiteral("01/04/2025"));
+    emit dialog.conditions->datePicker()->textEdited(dialog.conditions->datePicker()->text());
+    dialog.conditions->postPending();
+    EXPECT_TRUE(dialog.memoSQL->text().contains(QStringLiteral("and attr.C_1 = '01.04.2025'")));
+    EXPECT_TRUE(dialog.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("query-assistant.png"))));
     dialog.reject();
 }
 
