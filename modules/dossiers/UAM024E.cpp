@@ -17,12 +17,15 @@
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "platform/db/database.h"
+#include "platform/db/connection_job.h"
 #include "platform/db/database_error.h"
+#include "platform/db/memtable.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_quoting.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QTabBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -303,36 +307,63 @@ void TFAM024E::RunExtraction(int numSql)
 {
     if (!QModSQL->active() || !QModSQL->locate(QStringLiteral("NUM_SQL"), numSql))
         return;
+    if (m_extraction && !m_extraction->isFinished())
+        return;
     const QString code = QModSQL->fieldByName(QStringLiteral("CODE_SQL"))->asString();
     const QString caption = QModSQL->fieldByName(QStringLiteral("LIBELLE_SQL"))->asString();
-    db::Query extraction(trExtract->database(), trExtract);
-    extraction.setSql(code);
+    QStringList names;
+    {
+        db::Query statement(trExtract->database(), trExtract);
+        statement.setSql(code);
+        names = statement.paramNames();
+    }
     // Each parameter asked in the statement's order, a name right after
     // itself once; the answer is bound as typed (a cancelled box: empty).
+    QList<QPair<QString, QString>> values;
     QString lastName;
     QString lastAnswer;
-    for (const QString& name : extraction.paramNames()) {
+    for (const QString& name : names) {
         if (name != lastName || lastName.isEmpty()) {
             lastAnswer = ui::messages().input(ParameterTitle, name, QString()).value_or(QString());
             lastName = name;
         }
-        extraction.setParam(name, lastAnswer);
+        values.append({name, lastAnswer});
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        if (!trExtract->active())
-            trExtract->start();
-        extraction.open();
-        extraction.fetchAll();
-        QApplication::restoreOverrideCursor();
-        if (TListTools::listExporter())
-            TListTools::listExporter()(extraction, caption, this);
-        extraction.close();
-        trExtract->rollback();
-    } catch (const db::DatabaseError&) {
-        QApplication::restoreOverrideCursor();
-        if (trExtract->active())
-            trExtract->rollback();
-        ui::messages().warning(ExtractionFailed);
-    }
+    // A stored model may read the whole base: it runs on an attachment of its
+    // own, read-only, and its cancel stops the running statement.
+    auto rows = std::make_shared<std::unique_ptr<db::MemTable>>();
+    QThread* here = thread();
+    const auto work = [code, values, rows, here](db::Database& database, job::Progress&) {
+        db::Transaction transaction(&database);
+        transaction.setParams(
+            {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        transaction.setDefaultAction(db::EndAction::Rollback);
+        transaction.start();
+        auto table = std::make_unique<db::MemTable>();
+        {
+            db::Query extraction(&database, &transaction);
+            extraction.setSql(code);
+            for (const auto& value : values)
+                extraction.setParam(value.first, value.second);
+            extraction.open();
+            extraction.fetchAll();
+            table->copyFrom(extraction);
+        }
+        transaction.rollback();
+        table->moveToThread(here);
+        *rows = std::move(table);
+    };
+    db::Database* database = trExtract->database();
+    m_extraction = new db::ConnectionJob(database->databaseName(), database->params(), work, this);
+    connect(m_extraction, &job::Job::finished, this, [this, rows, caption](job::Job::Status status, const QString&) {
+        if (status == job::Job::Status::Succeeded && *rows) {
+            if (TListTools::listExporter())
+                TListTools::listExporter()(**rows, caption, this);
+        } else if (status == job::Job::Status::Failed) {
+            ui::messages().warning(ExtractionFailed);
+        }
+        // A cancelled extraction ends quietly.
+    });
+    ui::JobProgressDialog::follow(m_extraction, caption, this);
+    m_extraction->start();
 }

@@ -6,7 +6,9 @@
 
 #include "core/framework/UDossierListRole.h"
 #include "core/framework/UMainLstData.h"
+#include "platform/db/connection_job.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QMenu;
@@ -40,7 +42,10 @@ public:
     void cbActiviteChangeEx();
     // The "Extractions" submenu, rebuilt from the models of the current row's type.
     void popToolPopup();
+    // Asks the parameters, then runs the model as a job under its progress
+    // dialog; its rows go to the list export when it ends.
     void RunExtraction(int numSql);
+    db::ConnectionJob* extractionJob() const { return m_extraction; }
     // The type of the current row, or the chosen type when the list is empty.
     int currentType() const;
     // The rights and the report folder, after each opening of the list.
@@ -61,4 +66,6 @@ protected:
 
 private:
     QColor endDateColour() const;
+
+    QPointer<db::ConnectionJob> m_extraction;
 };

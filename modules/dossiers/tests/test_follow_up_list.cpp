@@ -15,15 +15,21 @@
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "platform/db/connection_job.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/job_progress_dialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTabBar>
+#include <QPushButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QToolButton>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +92,14 @@ protected:
                         {number, QStringLiteral("Modèle %1").arg(number), number, code});
     }
     // The list's current row on a follow-up of the given number.
+    // Runs a model and waits for its job to end, the window's events going on.
+    static void extract(TFAM024E* list, int numSql)
+    {
+        list->RunExtraction(numSql);
+        if (db::ConnectionJob* job = list->extractionJob())
+            job->waitForFinished();
+        QCoreApplication::processEvents();
+    }
     static void goTo(TFAM024E* list, int number)
     {
         ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_SUIV"), number));
@@ -193,7 +207,7 @@ TEST_F(FollowUpListTest, ExtractionParametersAreAskedInOrderAndBoundAsTyped)
                            "Modèle 12"}));
 
     environment->messages.inputAnswers = {QStringLiteral("l'école"), std::nullopt};
-    list->RunExtraction(11);
+    extract(list, 11);
     EXPECT_EQ(environment->messages.prompts, (QStringList{"PRODUCTION", "ADM"}));
     EXPECT_EQ(exported, QList<int>{1});
     EXPECT_EQ(exportedCaption, QStringLiteral("Modèle 11"));
@@ -202,7 +216,7 @@ TEST_F(FollowUpListTest, ExtractionParametersAreAskedInOrderAndBoundAsTyped)
     environment->messages.prompts.clear();
     environment->messages.inputAnswers = {std::nullopt};
     exported = {-1};
-    list->RunExtraction(12);
+    extract(list, 12);
     EXPECT_EQ(environment->messages.prompts, QStringList{"ADM"});
     EXPECT_TRUE(exported.isEmpty());
 
@@ -226,11 +240,54 @@ TEST_F(FollowUpListTest, AFailingOrWritingExtractionIsReportedAndWritesNothing)
     for (int model : {13, 14}) {
         environment->messages.shown.clear();
         exported = {-1};
-        list->RunExtraction(model);
+        extract(list, model);
         EXPECT_EQ(environment->messages.lastText(), TFAM024E::ExtractionFailed);
         EXPECT_EQ(exported, QList<int>{-1});
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GEN_SUIVI_INDIV")), 4);
+}
+
+TEST_F(FollowUpListTest, ASlowExtractionCancelledFromItsDialogEndsQuietlyWhileTheWindowKeepsResponding)
+{
+    addModel(15, QStringLiteral("select count(*) from RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D"));
+    TFAM024E* list = open();
+    ASSERT_NE(list, nullptr);
+    goTo(list, 1);
+    list->popToolPopup();
+    exported = {-1};
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    list->RunExtraction(15);
+    db::ConnectionJob* job = list->extractionJob();
+    ASSERT_NE(job, nullptr);
+    // The user waits a little, then presses the progress dialog's "Annuler".
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [list, &clicked] {
+        if (clicked)
+            return;
+        for (ui::JobProgressDialog* dialog : list->findChildren<ui::JobProgressDialog*>())
+            if (dialog->isVisible())
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == ui::JobProgressDialog::CancelText) {
+                        button->click();
+                        clicked = true;
+                    }
+    });
+    user.start(800);
+    QElapsedTimer waited;
+    waited.start();
+    while (!job->isFinished() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(job->status(), job::Job::Status::Cancelled);
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(waited.elapsed(), 30000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exported, QList<int>{-1});
+    EXPECT_TRUE(environment->messages.shown.isEmpty());
 }
 
 } // namespace
