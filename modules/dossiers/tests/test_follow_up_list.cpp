@@ -220,6 +220,19 @@ TEST_F(FollowUpListTest, ExtractionParametersAreAskedInOrderAndBoundAsTyped)
     EXPECT_EQ(environment->messages.prompts, QStringList{"ADM"});
     EXPECT_TRUE(exported.isEmpty());
 
+    // The demonstration model asks its two parameters and finds the dossier.
+    environment->messages.prompts.clear();
+    environment->messages.inputAnswers = {QStringLiteral("ÉCOLE"), QStringLiteral("gall")};
+    extract(list, 1);
+    EXPECT_EQ(environment->messages.prompts, (QStringList{"PRODUCTION", "NOM"}));
+    EXPECT_EQ(exported, QList<int>{1});
+    // Its other model names one parameter twice in a row: it is asked once.
+    environment->messages.prompts.clear();
+    environment->messages.inputAnswers = {QStringLiteral("INST-2019")};
+    extract(list, 2);
+    EXPECT_EQ(environment->messages.prompts, QStringList{"CONSEILLER"});
+    EXPECT_EQ(exported, QList<int>{2});
+
     // The models follow the current row's type.
     goTo(list, 3);
     list->popToolPopup();
