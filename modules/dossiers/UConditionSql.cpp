@@ -944,6 +944,13 @@ QString TConditionSql::followUpListStatement(const QString& view, int type, cons
     return lines.join(u'\n');
 }
 
+QString TConditionSql::sourceError(const QString& suivi, const QList<Type>& types)
+{
+    if (suivi.isEmpty() || suivi == Individu || suivi == Zone || typeOfLabel(types, suivi))
+        return QString();
+    return suivi + QStringLiteral(" n'est pas un suivi");
+}
+
 QString TConditionSql::invalidRowMessage(const QList<int>& invalidRows)
 {
     if (invalidRows.isEmpty())

@@ -159,6 +159,9 @@ public:
     // a filter that is only "WHERE " filters nothing.
     static QString followUpListStatement(const QString& view, int type, const QString& filter);
 
+    // The error of a wizard source that is neither a type, "Individu" nor
+    // "Zone" (empty for those and for an empty source).
+    static QString sourceError(const QString& suivi, const QList<Type>& types);
     // The refusal of an action while a row is invalid (empty when none is).
     static QString invalidRowMessage(const QList<int>& invalidRows);
 };

@@ -312,6 +312,9 @@ TEST(ConditionSql, Catalogues)
     EXPECT_EQ(C::wizardCatalogueOf(C::Individu, {type}).size(), 57);
     EXPECT_EQ(C::wizardCatalogueOf(C::Zone, {type}), QStringList{C::Libelle});
     EXPECT_TRUE(C::wizardCatalogueOf(QStringLiteral("Autre"), {type}).isEmpty());
+    EXPECT_EQ(C::sourceError(QStringLiteral("Autre"), {type}), QStringLiteral("Autre n'est pas un suivi"));
+    for (const QString& known : {C::Individu, C::Zone, QStringLiteral("Conversion bio"), QString()})
+        EXPECT_TRUE(C::sourceError(known, {type}).isEmpty()) << qPrintable(known);
     const QStringList assistant = C::assistantCatalogue(type, false);
     EXPECT_EQ(assistant.size(), 12 + 7);
     EXPECT_FALSE(assistant.contains(QStringLiteral("Parcelles")));
