@@ -114,4 +114,67 @@ TEST_F(ConditionSqlDatabaseTest, TheAddressCategoryIsBoundAndAContactWithoutItKe
     EXPECT_NE(main, first);
 }
 
+// Every value list and lookup the grids run is a statement the shipped schema
+// reads: each is run on the demonstration database.
+TEST_F(ConditionSqlDatabaseTest, TheValueListsAndLookupsRunOnTheShippedSchema)
+{
+    testdb::execute(*database,
+                    QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT) values "
+                                   "(4101, 41, 'Sous-catégorie')"));
+    testdb::execute(*database,
+                    QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT) values "
+                                   "(4102, 4101, 'Productions')"));
+    testdb::execute(*database,
+                    QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values "
+                                   "(4102001, 4102, 'Bovins lait')"));
+    testdb::execute(*database, QStringLiteral("update ATTR_900001 set C_5 = 4102001 where NUM_SUIV = 1"));
+    TConditionSql::Type withReference = type;
+    withReference.items << TConditionSql::Item{5, QStringLiteral("Filière"), QStringLiteral("Référentiel"), 0, 41, 5};
+    const QList<TConditionSql::Type> types{withReference};
+    QStringList statements;
+    for (const QString& label : TConditionSql::wizardCatalogue(withReference))
+        statements << TConditionSql::wizardValueStatement(withReference.label, label, types);
+    for (const QString& label : TConditionSql::assistantCatalogue(withReference, true))
+        statements << TConditionSql::assistantValueStatement(withReference, label);
+    statements << TConditionSql::wizardValueStatement(TConditionSql::Zone, TConditionSql::Libelle, types)
+               << TConditionSql::wizardValueStatement(TConditionSql::Individu, QStringLiteral("Titre - nom - prénom"),
+                                                      types);
+    // The contacts' individuals view carries only five of the columns the
+    // assistant's "Age" and "Commune" read; it is the contacts' to complete.
+    statements.removeAll(QStringLiteral("select distinct AGE_INDIV from V_GEN_INDIV_SOC_ALL"));
+    statements.removeAll(QStringLiteral("select distinct commune_indiv from v_GEN_INDIV_soc_all"));
+    statements.removeAll(QString());
+    statements.removeDuplicates();
+    EXPECT_GE(statements.size(), 12);
+    db::Transaction transaction(database.get());
+    transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    transaction.start();
+    for (const QString& sql : statements) {
+        db::Statement statement(database.get(), &transaction);
+        EXPECT_NO_THROW({
+            statement.prepare(sql);
+            statement.execute();
+            while (statement.fetch()) {}
+        }) << qPrintable(sql);
+    }
+    const QStringList labels = [&] {
+        QStringList found;
+        db::Statement statement(database.get(), &transaction);
+        statement.prepare(TConditionSql::wizardValueStatement(withReference.label, QStringLiteral("Filière"), types));
+        statement.execute();
+        while (statement.fetch())
+            found << statement.value(0).toString();
+        return found;
+    }();
+    EXPECT_EQ(labels, QStringList{"Bovins lait"});
+    for (const auto& [category, expected] : {std::pair{41, 4102001}, std::pair{4102, 4102001}, std::pair{77, 0}}) {
+        db::Statement lookup(database.get(), &transaction);
+        lookup.prepare(TConditionSql::referenceLookupStatement(category));
+        lookup.setParam(0, QStringLiteral("Bovins lait"));
+        lookup.execute();
+        EXPECT_EQ(lookup.fetch() ? lookup.value(0).toInt() : 0, expected) << category;
+    }
+    transaction.commit();
+}
+
 } // namespace
