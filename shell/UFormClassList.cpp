@@ -80,6 +80,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM013A", Base::Dialog},
     {"TFAM015C", Base::Dialog},
     {"TFAM015D", Base::Dialog},
+    {"TFAM018C", Base::Dialog},
     {"TFAM021E", Base::Dialog},
     {"TFAM022D", Base::Dialog},
     {"TFAM024A", Base::Dialog},
