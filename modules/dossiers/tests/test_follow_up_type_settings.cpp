@@ -438,3 +438,54 @@ TEST_F(TypeSettingsTest, TheGeneratorJobKeepsTheEventLoopRunningAndACancelStopsB
     EXPECT_TRUE(tableExists(QStringLiteral("ATTR_900004")));
     EXPECT_FALSE(generate());
 }
+
+TEST_F(TypeSettingsTest, TheItemsPageShowsTheTablePanelAndAChoicePanelKeptAsAPicture)
+{
+    addItem(506, 502, "Culture", "Texte");
+    database.exec(QStringLiteral("insert into REF_MODELE_DON_CHOIX (NUM_MOD_DON_CH, LIB_MOD_DON_CH, ORDER_MOD_DON_CH) "
+                                 "values (506, 'Blé', 1)"));
+    database.exec(QStringLiteral("insert into REF_MODELE_DON_CHOIX (NUM_MOD_DON_CH, LIB_MOD_DON_CH, ORDER_MOD_DON_CH) "
+                                 "values (506, 'Maïs', 2)"));
+    auto window = shownWindow();
+    window->pgDefs->setCurrentIndex(1);
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), 502));
+    window->choiceButton(0);
+    ASSERT_TRUE(window->QAttributTab->locate(QStringLiteral("NUM_MOD_DON"), 506));
+    window->choiceButton(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->levels[1].choicePanel->isVisible());
+    EXPECT_EQ(window->levels[1].choiceCaption->text(), QString::fromUtf8("Liste de choix pour \"Culture\" :"));
+    EXPECT_EQ(window->QLstChoixTab->recordCount(), 2);
+    EXPECT_TRUE(window->pgTableau->isVisible());
+    EXPECT_TRUE(window->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("follow-up-type-settings.png"))));
+
+    // Moving to another top-level item closes the table panel and its choices.
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), 501));
+    EXPECT_FALSE(window->pgTableau->isVisible());
+    EXPECT_FALSE(window->QLstChoixTab->active());
+}
+
+TEST_F(TypeSettingsTest, ACategoryIsChosenOnlyAmongTheReferenceCategories)
+{
+    addItem(507, QVariant(), "Sol", "Référentiel");
+    database.exec(QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT, ICON_CAT) values "
+                                 "(7001, 0, 'Types de sol', 2)"));
+    database.exec(QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT, ICON_CAT) values "
+                                 "(7002, 0, 'Dossier', 0)"));
+    auto window = shownWindow();
+    window->pgDefs->setCurrentIndex(1);
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), 507));
+    EXPECT_EQ(window->choiceCaptionOf(0), QString::fromUtf8("Choisir catégorie..."));
+    window->choiceButton(0);
+    EXPECT_TRUE(window->levels[0].treePanel->isVisible());
+    EXPECT_EQ(window->levels[0].treeCaption->text(), QString::fromUtf8("Catégorie pour \"Sol\" :"));
+    // A folder category is refused; the panel stays.
+    window->chooseCategory(0, 7002);
+    EXPECT_FALSE(window->QAttribut->isEditing());
+    EXPECT_TRUE(window->levels[0].treePanel->isVisible());
+    window->chooseCategory(0, 7001);
+    EXPECT_FALSE(window->levels[0].treePanel->isVisible());
+    window->QAttribut->post();
+    EXPECT_EQ(window->choiceCaptionOf(0), QStringLiteral("Types de sol"));
+}
