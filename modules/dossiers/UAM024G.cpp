@@ -88,6 +88,10 @@ TFAM024G::TFAM024G(QWidget* parent) : TRUOForm(parent)
     btLier = kit.button(this, QStringLiteral("btLier"), QStringLiteral("&Lier  le dossier"), TFormKit::kNoImage);
     btFermer = kit.button(this, QStringLiteral("btFermer"), QStringLiteral("&Fermer"), 121);
     connect(btLier, &QPushButton::clicked, this, [this] { btLierClick(); });
+    // Enabled while the list has a row to link.
+    btLier->setEnabled(false);
+    QDossier->events.afterOpen = [this](db::DataSet& data) { btLier->setEnabled(!data.isEmpty()); };
+    QDossier->events.afterClose = [this](db::DataSet&) { btLier->setEnabled(false); };
     connect(btFermer, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

@@ -153,8 +153,9 @@ TEST_F(DossierLinkTest, ALinkTakesTheDossierOffTheListAndTheRecordWindowReloadsI
     dialog.btLier->click();
     EXPECT_EQ(stored(QStringLiteral("select count(*) from JA_DOSSIER where NUM_SUIVI_JA = 81")), QStringLiteral("2"));
     EXPECT_EQ(dialog.QDossier->recordCount(), 0);
-    // An empty list: the button does nothing and tells nothing.
-    dialog.btLier->click();
+    // An empty list: the button is disabled, and does nothing if called.
+    EXPECT_FALSE(dialog.btLier->isEnabled());
+    dialog.btLierClick();
     EXPECT_TRUE(environment.messages.shown.isEmpty());
 }
 
@@ -163,7 +164,8 @@ TEST_F(DossierLinkTest, WithoutDataTheDialogOpensEmptyAndItsButtonDoesNothing)
     TFAM024G dialog;
     dialog.show();
     QApplication::processEvents();
-    dialog.btLier->click();
+    EXPECT_FALSE(dialog.btLier->isEnabled());
+    dialog.btLierClick();
     EXPECT_FALSE(dialog.QDossier->active());
     EXPECT_TRUE(environment.messages.shown.isEmpty());
 }

@@ -5,14 +5,17 @@
 
 #include "modules/dossiers/UAM024A.h"
 #include "modules/dossiers/UAttribTableJob.h"
+#include "modules/dossiers/UFrmTableAttr.h"
 #include "modules/dossiers/UFollowUpTypeSettings.h"
 
 #include "FormTestSupport.h"
 #include "db/testing/committed_statement.h"
+#include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/job/progress.h"
 #include "platform/ui/code_editor.h"
@@ -488,4 +491,86 @@ TEST_F(TypeSettingsTest, ACategoryIsChosenOnlyAmongTheReferenceCategories)
     EXPECT_FALSE(window->levels[0].treePanel->isVisible());
     window->QAttribut->post();
     EXPECT_EQ(window->choiceCaptionOf(0), QStringLiteral("Types de sol"));
+}
+
+TEST(TypeSettingsOnTheDemo, ANewAdministratorAddsATypeWithItemsOfEachKindAndFillsItsTable)
+{
+    formtest::ensureApplication();
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    auto connection = testdb::EmbeddedTestDatabase::connect(path);
+    auto administrator = testdb::EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment(connection.get());
+    auto window = std::make_unique<TFAM024A>();
+    int planned = 0;
+    window->setGeneratorWork([&](job::Progress& progress) {
+        struct Counting : job::Progress {
+            job::Progress& outer;
+            int& total;
+            Counting(job::Progress& o, int& t) : outer(o), total(t) {}
+            void setProgress(qint64 done, qint64 all) override
+            {
+                total = int(all);
+                outer.setProgress(done, all);
+            }
+            void setText(const QString& text) override { outer.setText(text); }
+            bool cancelRequested() const override { return outer.cancelRequested(); }
+        } counting(progress, planned);
+        return TAttribTableJob::run(*administrator, {QStringLiteral("USERPUBLIC"), QString()}, counting);
+    });
+    window->show();
+    QApplication::processEvents();
+    ASSERT_GE(window->cbActivite->count(), 2);
+
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    environment.messages.inputAnswers = {QStringLiteral("Diagnostic sol")};
+    window->btAddAct->click();
+    const int type = window->chosenTypeNumber();
+    ASSERT_GT(type, 900002);
+    window->pgDefs->setCurrentIndex(1);
+    int table = 0;
+    for (const QString& kind : Rules::kindsOffered(0)) {
+        window->QAttribut->append();
+        window->QAttribut->fieldByName(QStringLiteral("LIB_MOD_DON"))->setValue(QStringLiteral("Donnée ") + kind);
+        window->QAttribut->fieldByName(QStringLiteral("TYPE_MOD_DON"))->setValue(kind);
+        window->QAttribut->post();
+        if (kind == QLatin1String("Tableau"))
+            table = window->QAttribut->fieldByName(QStringLiteral("NUM_MOD_DON"))->asInteger();
+    }
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), table));
+    window->choiceButton(0);
+    window->QAttributTab->append();
+    window->QAttributTab->fieldByName(QStringLiteral("LIB_MOD_DON"))->setValue(QStringLiteral("Profondeur"));
+    window->QAttributTab->fieldByName(QStringLiteral("TYPE_MOD_DON"))->setValue(QStringLiteral("Entier"));
+    window->QAttributTab->post();
+    const int column = window->QAttributTab->fieldByName(QStringLiteral("NUM_MOD_DON"))->asInteger();
+    window->btOk->click();
+    EXPECT_GT(planned, 0);
+    EXPECT_EQ(environment.messages.lastText(), Rules::RestartText);
+    // Eight kinds with a column at the top level, the table apart.
+    EXPECT_EQ(testdb::firstValue(*administrator,
+                                 QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = ? "
+                                                "and RDB$FIELD_NAME starting with 'C_'"),
+                                 {QStringLiteral("ATTR_%1").arg(type)})
+                  .toInt(),
+              8);
+
+    // A follow-up of the new type for a demo contact, and a row in its table.
+    testdb::execute(*administrator,
+                    QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                                   "NUM_INDIV_SUIV) values (9500, current_date, 1, ?, 4)"),
+                    {type});
+    db::Transaction trDetail(connection.get());
+    TFrmTableAttr frame(nullptr, connection.get(), &trDetail);
+    frame.setFollowUp(9500, type);
+    frame.LoadTableAttr(QStringLiteral("Donnée Tableau"));
+    frame.QTabAttr->append();
+    frame.QTabAttr->fieldByName(QStringLiteral("C_%1").arg(column))->setValue(35);
+    frame.QTabAttr->post();
+    trDetail.commit();
+    EXPECT_EQ(
+        testdb::firstValue(
+            *administrator,
+            QStringLiteral("select C_%1 from ATTR_%2_C_%3 where NUM_SUIV = 9500").arg(column).arg(type).arg(table))
+            .toInt(),
+        35);
 }
