@@ -13,10 +13,14 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/ui/cell_overlay.h"
+#include "platform/ui/db_date_edit.h"
 
 #include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -172,6 +176,25 @@ TFrmTableAttr::TFrmTableAttr(QWidget* parent, db::Database* database, db::Transa
     layout->addWidget(Splitter);
     pnTabAttr2->hide();
 
+    DatePickerTab = own(new ui::DBDateEdit(GridTabAttr));
+    DatePickerTab->setObjectName(QStringLiteral("DatePickerTab"));
+    DatePickerTab->setDataSource(DSTabAttr);
+    DatePickerTab2 = own(new ui::DBDateEdit(GridTabAttr2));
+    DatePickerTab2->setObjectName(QStringLiteral("DatePickerTab2"));
+    DatePickerTab2->setDataSource(DSTabAttr2);
+    DateOverlayTab =
+        new ui::CellOverlay(GridTabAttr, DatePickerTab, [this](int col, int) { return isDateCell(GridTabAttr, col); });
+    DateOverlayTab2 = new ui::CellOverlay(GridTabAttr2, DatePickerTab2,
+                                          [this](int col, int) { return isDateCell(GridTabAttr2, col); });
+    // The editor writes the field of the cell it lies on.
+    for (auto [overlay, grid, editor] : {std::tuple{DateOverlayTab, GridTabAttr, DatePickerTab},
+                                         std::tuple{DateOverlayTab2, GridTabAttr2, DatePickerTab2}})
+        connect(overlay, &ui::CellOverlay::placedOnCell, this, [grid, editor](int col, int) {
+            const int dataCol = grid->RawToDataColumn(col);
+            if (dataCol >= 0 && dataCol < grid->Columns().Count())
+                editor->setDataField(grid->Columns()[dataCol]->FieldName());
+        });
+
     m_levels[0] = Level{QTabAttr, upTabAttr, QTableaux, QFieldsTabAttr, QLstChoixTab, GridTabAttr, {}, {}, 0};
     m_levels[1] = Level{QTabAttr2, upTabAttr2, QTableaux2, QFieldsTabAttr2, QLstChoixTab2, GridTabAttr2, {}, {}, 0};
     QTabAttr->events.beforePost = [this](db::DataSet&) { beforePost(m_levels[0], false); };
@@ -190,6 +213,26 @@ TFrmTableAttr::~TFrmTableAttr()
 {
     for (Level& level : m_levels)
         freeLevel(level);
+}
+
+void TFrmTableAttr::loadKinds()
+{
+    m_kinds.clear();
+    m_trDetail->ensureStarted();
+    if (QTypeAttr->active())
+        QTypeAttr->close();
+    QTypeAttr->open();
+    for (QTypeAttr->first(); !QTypeAttr->eof(); QTypeAttr->next())
+        m_kinds.insert(QTypeAttr->field(0)->asString().trimmed(), QTypeAttr->field(1)->asString());
+    QTypeAttr->close();
+}
+
+bool TFrmTableAttr::isDateCell(TBMDBGrid* grid, int col) const
+{
+    const int dataCol = grid->RawToDataColumn(col);
+    if (dataCol < 0 || dataCol >= grid->Columns().Count())
+        return false;
+    return m_kinds.value(grid->Columns()[dataCol]->FieldName()) == QLatin1String("Date");
 }
 
 int TFrmTableAttr::createdObjectCount() const
@@ -243,6 +286,7 @@ void TFrmTableAttr::LoadTableAttr(const QString& caption)
     if (!QTableaux->locate(QStringLiteral("LIB_MOD_DON"), caption))
         return;
     freeLevel(m_levels[1]);
+    loadKinds();
     const int item = QTableaux->fieldByName(kNumber)->asInteger();
     m_loading = true;
     load(m_levels[0], item, false);

@@ -10,6 +10,7 @@
 
 #include "core/framework/URuoFrame.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,10 @@
 #include <vector>
 
 class QSplitter;
+namespace ui {
+class CellOverlay;
+class DBDateEdit;
+} // namespace ui
 class QTabBar;
 class TBMDBGrid;
 
@@ -80,6 +85,13 @@ public:
     QTabBar* tabAttr2;
     QSplitter* Splitter;
     QWidget* pnTabAttr2;
+    // The date editors laid over the date cells of each grid.
+    ui::DBDateEdit* DatePickerTab;
+    ui::DBDateEdit* DatePickerTab2;
+    ui::CellOverlay* DateOverlayTab;
+    ui::CellOverlay* DateOverlayTab2;
+    // Whether the grid's cell (col, row) holds a date item's value.
+    bool isDateCell(TBMDBGrid* grid, int col) const;
 
     // The objects made for the table shown last at each level (lookup
     // fields and their reference queries).
@@ -103,6 +115,9 @@ private:
     void beforePost(Level& level, bool nested);
     void rebuildNestedTabs();
 
+    void loadKinds();
+
+    QHash<QString, QString> m_kinds; // C_<n>: the item's kind, from QTypeAttr
     db::Database* m_database;
     db::Transaction* m_trDetail;
     db::Query* QConseiller;

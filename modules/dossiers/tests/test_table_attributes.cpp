@@ -17,7 +17,10 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/job/progress.h"
+#include "platform/ui/cell_overlay.h"
+#include "platform/ui/db_date_edit.h"
 
+#include <QApplication>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -227,4 +230,36 @@ TEST_F(TableAttributesTest, RepeatedReloadsLeaveNoFieldOrQueryBehind)
     EXPECT_EQ(frame.createdObjectCount(), objects);
     EXPECT_EQ(frame.QTabAttr->fieldCount() + frame.QTabAttr2->fieldCount(), fields);
     EXPECT_EQ(int(frame.findChildren<QObject*>().size()), children);
+}
+
+TEST_F(TableAttributesTest, TheDateEditorLiesOnDateCellsOnly)
+{
+    addItem(513, 511, "Date du relevé", "Date");
+    struct Silent : job::Progress {
+        void setProgress(qint64, qint64) override {}
+        void setText(const QString&) override {}
+        bool cancelRequested() const override { return false; }
+    } progress;
+    auto administrator = database.connect();
+    TAttribTableJob::run(*administrator, {QStringLiteral("USERPUBLIC"), QString()}, progress);
+    database.exec(QStringLiteral("insert into ATTR_900001_C_511 (NUM_SUIV, NUM_DON, C_513) values (81, 30, date "
+                                 "'2024-05-02')"));
+    TFrmTableAttr frame(nullptr, database.connection.get(), &trDetail);
+    frame.setFollowUp(81, 900001);
+    frame.LoadTableAttr(QStringLiteral("Zones"));
+    ASSERT_EQ(
+        titles(frame.GridTabAttr),
+        QStringList({QString::fromUtf8("Nom de la zone qui est très long"), QString::fromUtf8("Date du relevé")}));
+    const int offset = frame.GridTabAttr->IndicatorOffset();
+    EXPECT_FALSE(frame.isDateCell(frame.GridTabAttr, offset));
+    EXPECT_TRUE(frame.isDateCell(frame.GridTabAttr, offset + 1));
+    frame.resize(600, 400);
+    frame.show();
+    QApplication::processEvents();
+    frame.GridTabAttr->SetSelectedIndex(1);
+    frame.DateOverlayTab->refresh();
+    EXPECT_TRUE(frame.DatePickerTab->isVisible());
+    frame.GridTabAttr->SetSelectedIndex(0);
+    frame.DateOverlayTab->refresh();
+    EXPECT_FALSE(frame.DatePickerTab->isVisible());
 }
