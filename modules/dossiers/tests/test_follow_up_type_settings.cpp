@@ -574,3 +574,28 @@ TEST(TypeSettingsOnTheDemo, ANewAdministratorAddsATypeWithItemsOfEachKindAndFill
             .toInt(),
         35);
 }
+
+TEST_F(TypeSettingsTest, TheSqlMemoOverTheCellWritesItsTextBackOnEscape)
+{
+    database.exec(QStringLiteral("insert into REF_MODELE_SQL (NUM_SQL, ACTIVITE_SQL, LIBELLE_SQL, CODE_SQL, ORDER_SQL) "
+                                 "values (1, 900001, 'Surfaces', 'select 1 from RDB$DATABASE', 1)"));
+    auto window = shownWindow();
+    window->pgDefs->setCurrentIndex(4);
+    QApplication::processEvents();
+    ASSERT_EQ(window->QModSQL->recordCount(), 1);
+    window->dbgModSQL->SetSelectedIndex(1);
+    window->showSqlMemo();
+    EXPECT_TRUE(window->pnSQL->isVisible());
+    const QRect cell = window->dbgModSQL->cellRect(window->dbgModSQL->col(), window->dbgModSQL->row());
+    EXPECT_EQ(window->pnSQL->geometry(), Rules::memoPlace(cell, window->dbgModSQL->height()).rect);
+    EXPECT_EQ(window->pnSQL->width(), cell.width() + 2);
+    EXPECT_EQ(window->edSQL->text(), QStringLiteral("select 1 from RDB$DATABASE"));
+    window->QModSQL->edit();
+    window->edSQL->setText(QStringLiteral("select 2 from RDB$DATABASE"));
+    window->closeSqlMemo();
+    EXPECT_FALSE(window->pnSQL->isVisible());
+    window->QModSQL->post();
+    window->btOk->click();
+    EXPECT_EQ(stored(QStringLiteral("select CODE_SQL from REF_MODELE_SQL where NUM_SQL = 1")),
+              QStringLiteral("select 2 from RDB$DATABASE"));
+}
