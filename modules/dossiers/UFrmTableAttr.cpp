@@ -122,8 +122,12 @@ TFrmTableAttr::TFrmTableAttr(QWidget* parent, db::Database* database, db::Transa
                                         "order by order_mod_don,lib_mod_don"});
     QFieldsTabAttr = query("QFieldsTabAttr", childSql, true);
     QFieldsTabAttr2 = query("QFieldsTabAttr2", childSql, true);
-    const QStringList choiceSql = lines({"select *", "from REF_MODELE_DON_CHOIX", "where NUM_MOD_DON_CH=:NUM_MOD_DON",
-                                         "order by ORDER_MOD_DON_CH, LIB_MOD_DON_CH"});
+    // The choices of every column of the table in one reading, rather than
+    // one query per column: the same rows, in each column's order.
+    const QStringList choiceSql =
+        lines({"select *", "from REF_MODELE_DON_CHOIX", "where NUM_MOD_DON_CH in",
+               "(select NUM_MOD_DON from REF_MODELE_DON where NUM_PARENT_MOD_DON = :NUM_MOD_DON)",
+               "order by NUM_MOD_DON_CH, ORDER_MOD_DON_CH, LIB_MOD_DON_CH"});
     QLstChoixTab = query("QLstChoixTab", choiceSql, true);
     QLstChoixTab2 = query("QLstChoixTab2", choiceSql, true);
     QTypeAttr =
@@ -337,9 +341,11 @@ void TFrmTableAttr::load(Level& level, int item, bool nested)
         QStringLiteral("select *"),
         QStringLiteral("from attr_") + QString::number(m_type) + QStringLiteral("_C_") + QString::number(item),
         nested ? QStringLiteral("where NUM_DON_PARENT = :NUM_DON") : QStringLiteral("where NUM_SUIV = :NUM_SUIV")});
+    // Opened once to learn the table's columns, then given them as fields;
+    // that first opening asks for no follow-up's rows, so that a long table
+    // is not read twice.
     if (!nested)
-        level.rows->setParam(QStringLiteral("NUM_SUIV"), m_followUp);
-    // Opened once to learn the table's columns, then given them as fields.
+        level.rows->setParam(QStringLiteral("NUM_SUIV"), -1);
     level.rows->open();
     struct Column {
         QString name;
@@ -362,6 +368,15 @@ void TFrmTableAttr::load(Level& level, int item, bool nested)
     level.children->setParam(kNumber, item);
     level.children->open();
     level.children->fetchAll();
+    QHash<int, QStringList> choicesOf;
+    if (level.choices->active())
+        level.choices->close();
+    level.choices->setParam(kNumber, item);
+    level.choices->open();
+    for (level.choices->first(); !level.choices->eof(); level.choices->next())
+        choicesOf[level.choices->fieldByName(QStringLiteral("NUM_MOD_DON_CH"))->asInteger()]
+            << level.choices->fieldByName(QStringLiteral("LIB_MOD_DON_CH"))->asString();
+    level.choices->close();
     QStringList written;
     for (const Column& column : columns) {
         if (!column.name.startsWith(QLatin1String("C_")))
@@ -398,20 +413,10 @@ void TFrmTableAttr::load(Level& level, int item, bool nested)
             gridColumn->Checkbox()->setValueFalse(0);
             gridColumn->Checkbox()->setActive(true);
         }
-        if (found) {
-            if (level.choices->active())
-                level.choices->close();
-            level.choices->setParam(kNumber, column.name.mid(2).toInt());
-            level.choices->open();
-            level.choices->fetchAll();
-            QStringList choices;
-            for (level.choices->first(); !level.choices->eof(); level.choices->next())
-                choices << level.choices->fieldByName(QStringLiteral("LIB_MOD_DON_CH"))->asString();
-            level.choices->close();
-            if (!choices.isEmpty()) {
-                gridColumn->PickList() = choices;
-                gridColumn->setDropDownRows(10);
-            }
+        const QStringList choices = choicesOf.value(column.name.mid(2).toInt());
+        if (found && !choices.isEmpty()) {
+            gridColumn->PickList() = choices;
+            gridColumn->setDropDownRows(10);
         }
     }
     const Statements built = statements(m_type, item, written, nested);
@@ -419,6 +424,8 @@ void TFrmTableAttr::load(Level& level, int item, bool nested)
     level.update->modifySQL = built.modifySql;
     level.update->insertSQL = built.insertSql;
     Q_UNUSED(table);
+    if (!nested)
+        level.rows->setParam(QStringLiteral("NUM_SUIV"), m_followUp);
     level.rows->open();
 }
 
