@@ -915,14 +915,21 @@ void TFAM024A::itemBeforePost(Level& level)
 
     // An item that has its column keeps its kind: the generator never
     // retypes a column, so the values would be read under the wrong kind.
+    bool wasTable = false;
     if (items->state() == db::DataSetState::Edit) {
         const db::Field* kind = items->fieldByName(kKind);
-        if (kind->value() != kind->oldValue())
+        if (kind->value() != kind->oldValue()) {
             level.changedKindItem = items->fieldByName(kItemNumber)->asInteger();
+            wasTable = kind->oldValue().toString() == QLatin1String("Tableau");
+        }
     }
     if (level.changedKindItem != 0) {
         const int item = level.changedKindItem;
-        if (Rules::hasStorageColumn(*database(), *trMod, Rules::levelTable(type, level.index, parent), item)) {
+        // A table item's storage is its own table, which another kind would
+        // have the generator drop with every dossier's rows.
+        const int storageType = items->fieldByName(QStringLiteral("ACTIVITE_MOD_DON"))->asInteger();
+        if (Rules::hasStorageColumn(*database(), *trMod, Rules::levelTable(type, level.index, parent), item)
+            || (wasTable && Rules::hasItemTable(*database(), *trMod, storageType, item))) {
             refuseKindChange(level, item);
             throw db::Abort();
         }

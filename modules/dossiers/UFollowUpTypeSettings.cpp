@@ -142,6 +142,15 @@ bool TFollowUpTypeSettings::hasStorageColumn(db::Database& database, db::Transac
     return read.query.field(0)->asInteger() > 0;
 }
 
+bool TFollowUpTypeSettings::hasItemTable(db::Database& database, db::Transaction& transaction, int type, int item)
+{
+    ReadQuery read(database, transaction,
+                   QStringLiteral("select count(*) from RDB$RELATIONS where trim(RDB$RELATION_NAME) = :TABLE_NAME"));
+    read.query.setParam(QStringLiteral("TABLE_NAME"), TAttribTablePlanner::itemTableName(type, item));
+    read.query.open();
+    return read.query.field(0)->asInteger() > 0;
+}
+
 QStringList TFollowUpTypeSettings::typeViewNames(int type, const QString& codeDep, const QString& codeReg,
                                                  const QString& codeNat)
 {

@@ -52,6 +52,8 @@ public:
     static QString levelTable(int type, int level, int parentItem);
     // Whether the table has the storage column of the item.
     static bool hasStorageColumn(db::Database& database, db::Transaction& transaction, const QString& table, int item);
+    // Whether the table item's own table exists (its rows are its storage).
+    static bool hasItemTable(db::Database& database, db::Transaction& transaction, int type, int item);
     // The three attribute view names of a type (departmental, regional,
     // national), each with the type's code or its number when the code is empty.
     static QStringList typeViewNames(int type, const QString& codeDep, const QString& codeReg, const QString& codeNat);

@@ -215,6 +215,16 @@ TEST_F(TypeSettingsTest, AKindChangeOfAnItemWithItsColumnIsRefusedWithItsNumber)
     EXPECT_TRUE(environment.messages.lastText().contains(QString::fromUtf8("n°503 car")));
     QApplication::processEvents();
 
+    // A table item's table holds its rows: it keeps its kind too.
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), 502));
+    window->QAttribut->edit();
+    window->QAttribut->fieldByName(QStringLiteral("TYPE_MOD_DON"))->setValue(QStringLiteral("Texte"));
+    EXPECT_THROW(window->QAttribut->post(), db::Abort);
+    EXPECT_TRUE(environment.messages.lastText().contains(QString::fromUtf8("n°502 car")));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->QAttribut->locate(QStringLiteral("NUM_MOD_DON"), 502));
+    EXPECT_EQ(window->QAttribut->fieldByName(QStringLiteral("TYPE_MOD_DON"))->asString(), QStringLiteral("Tableau"));
+
     // An item entered since the window opened has no column yet: its kind may change.
     const int before = int(environment.messages.shown.size());
     window->QAttribut->append();
