@@ -14,6 +14,8 @@
 #include "platform/db/transaction.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +35,27 @@ const TFAM024G::DossierKind TFAM024G::Kinds[7] = {
     {7, "PPP_DOSSIER", "NUM_INDIV_3P", "SEQ_INDIV_3P", "NUM_SUIVI_3P", "NUM_DOSSIER_3P", "NUM_ADM_3P", "N° RUO",
      "N° Administratif"},
 };
+
+const QStringList TFAM024G::LinkEntries{QStringLiteral("Dossier JA"),      QStringLiteral("Dossier CAD"),
+                                        QStringLiteral("Dossier RDI CED"), QStringLiteral("Dossier RDI CDT"),
+                                        QStringLiteral("Dossier ENT"),     QStringLiteral("Dossier MAE"),
+                                        QStringLiteral("Dossier PPP")};
+
+QToolButton* TFAM024G::linkButton(QWidget* parent, std::function<void(int kind)> onKind)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btLierDossier"));
+    button->setText(QStringLiteral("Lier un dossier"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    for (int i = 0; i < LinkEntries.size(); ++i) {
+        QAction* entry = menu->addAction(LinkEntries.at(i));
+        entry->setObjectName(QStringLiteral("acLierDossier%1").arg(i + 1));
+        QObject::connect(entry, &QAction::triggered, button, [onKind, i] { onKind(i + 1); });
+    }
+    button->setMenu(menu);
+    return button;
+}
 
 const TFAM024G::DossierKind* TFAM024G::kind(int number)
 {

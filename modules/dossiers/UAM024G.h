@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
+class QToolButton;
 class QPushButton;
 class TBMDBGrid;
 class TFMainDetData;
@@ -42,6 +45,12 @@ public:
     static QStringList listSql(const DossierKind& kind);
     // The link of one dossier to one follow-up, both numbers bound.
     static QString linkSql(const DossierKind& kind);
+
+    // The detail window's "Lier un dossier" drop-down button: one entry per
+    // kind in the kinds' order; choosing one calls onKind with its number
+    // (the window saves as "Enregistrer" does, then shows this dialog).
+    static QToolButton* linkButton(QWidget* parent, std::function<void(int kind)> onKind);
+    static const QStringList LinkEntries;
 
     explicit TFAM024G(QWidget* parent = nullptr);
     ~TFAM024G() override;

@@ -13,7 +13,9 @@
 #include "platform/db/transaction.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,26 @@ TEST(DossierLinkKinds, EachKindListsItsFreeDossiersAndLinksOneByItsNumber)
     }
     EXPECT_EQ(TFAM024G::kind(0), nullptr);
     EXPECT_EQ(TFAM024G::kind(8), nullptr);
+}
+
+TEST(DossierLinkKinds, TheLinkButtonOffersTheSevenKindsInOrder)
+{
+    formtest::ensureApplication();
+    QList<int> chosen;
+    QWidget parent;
+    QToolButton* button = TFAM024G::linkButton(&parent, [&](int kind) { chosen << kind; });
+    EXPECT_EQ(button->text(), QStringLiteral("Lier un dossier"));
+    const QList<QAction*> entries = button->menu()->actions();
+    ASSERT_EQ(entries.size(), 7);
+    QStringList texts;
+    for (QAction* entry : entries)
+        texts << entry->text();
+    EXPECT_EQ(texts,
+              QStringList({"Dossier JA", "Dossier CAD", "Dossier RDI CED", "Dossier RDI CDT", "Dossier ENT",
+                           "Dossier MAE", "Dossier PPP"}));
+    entries.at(6)->trigger();
+    entries.at(0)->trigger();
+    EXPECT_EQ(chosen, QList<int>({7, 1}));
 }
 
 TEST_F(DossierLinkTest, EveryKindListsItsFreeDossiersOnTheShippedTables)
