@@ -1270,14 +1270,12 @@ void TFAM024A::importFile()
     postPending();
     TFAM024L importer(this);
     importer.LoadXMLDocument(root, this);
-    m_importing = true;
-    try {
-        importer.exec();
-    } catch (...) {
-        m_importing = false;
-        throw;
-    }
-    m_importing = false;
+    importer.exec();
+    afterImport(type);
+}
+
+void TFAM024A::afterImport(int type)
+{
     if (trMod->active())
         trMod->commit();
     openTypes();
@@ -1312,7 +1310,15 @@ int TFAM024A::appendItem(const QList<QPair<QString, QString>>& columns)
         if (db::Field* field = items->findField(name))
             value.isEmpty() ? field->clear() : field->setValue(value);
     items->fieldByName(QStringLiteral("ACTIVITE_MOD_DON"))->setValue(chosenTypeNumber());
-    items->post();
+    // Repeated codes are listed once the import is over, not item by item.
+    m_importing = true;
+    try {
+        items->post();
+    } catch (...) {
+        m_importing = false;
+        throw;
+    }
+    m_importing = false;
     return items->fieldByName(kItemNumber)->asInteger();
 }
 

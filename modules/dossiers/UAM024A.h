@@ -152,6 +152,9 @@ public:
     void exportType();
     void consultFile();
     void importFile();
+    // After the import dialog closed: its rows saved, the type shown again,
+    // and the codes the type's items now share listed.
+    void afterImport(int type);
     // The edit button of a level's "Liste de choix" cell.
     void choiceButton(int level);
     // A double click on a node of the level's category tree.

@@ -4,7 +4,9 @@
 // a job, two administrators on one type, and the rules of the window's cells.
 
 #include "modules/dossiers/UAM024A.h"
+#include "modules/dossiers/UAM024L.h"
 #include "modules/dossiers/UAttribTableJob.h"
+#include "modules/dossiers/UFollowUpTypeFile.h"
 #include "modules/dossiers/UFrmTableAttr.h"
 #include "modules/dossiers/UFollowUpTypeSettings.h"
 
@@ -25,8 +27,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -608,4 +612,31 @@ TEST_F(TypeSettingsTest, TheSqlMemoOverTheCellWritesItsTextBackOnEscape)
     window->btOk->click();
     EXPECT_EQ(stored(QStringLiteral("select CODE_SQL from REF_MODELE_SQL where NUM_SQL = 1")),
               QStringLiteral("select 2 from RDB$DATABASE"));
+}
+
+TEST_F(TypeSettingsTest, AFileImportedTwiceAddsItsItemsTwiceAndListsTheRepeatedCodes)
+{
+    QFile file(QStringLiteral(TAMRO_DOSSIERS_TEST_DATA "/follow_up_type.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TFollowUpTypeFile::Element document = TFollowUpTypeFile::parse(file.readAll());
+    auto window = shownWindow();
+    const int before = count(QStringLiteral("select count(*) from REF_MODELE_DON where ACTIVITE_MOD_DON = 900001"));
+    for (int time = 0; time < 2; ++time) {
+        TFAM024L importer(window.get());
+        importer.LoadXMLDocument(document, window.get());
+        importer.BtnSelect->click();
+        importer.PushBoutonOK(document);
+        window->afterImport(Type);
+    }
+    const int added =
+        count(QStringLiteral("select count(*) from REF_MODELE_DON where ACTIVITE_MOD_DON = 900001")) - before;
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(added % 2, 0);
+    // No warning per item while importing; the list comes once the dialog closed.
+    for (const QString& text : shownTexts())
+        EXPECT_FALSE(text.contains(QString::fromUtf8("est déjà celui"))) << text.toStdString();
+    const QString last = environment.messages.lastText();
+    EXPECT_TRUE(last.contains(QStringLiteral("Le code QTE est celui des données"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("Le code SURF est celui des données"))) << last.toStdString();
+    EXPECT_EQ(window->chosenTypeNumber(), Type);
 }
