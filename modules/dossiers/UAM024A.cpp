@@ -1,5 +1,6 @@
 #include "modules/dossiers/UAM024A.h"
 
+#include "core/framework/InstallationSettings.h"
 #include "core/framework/Session.h"
 #include "core/framework/UAttribTableGenerator.h"
 #include "core/framework/UFollowUpTypeNumber.h"
@@ -23,6 +24,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/services.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
@@ -1183,6 +1185,13 @@ bool TFAM024A::runGenerator()
     if (!work) {
         db::Database* run = database();
         if (!run)
+            return false;
+        // The administrator's password is asked here, on the window's
+        // thread, as the main window's own run asks it; none typed: nothing
+        // runs, and the next closing brings the structure in line.
+        InstallationSettings& installation = Session::current().installation;
+        const bool local = db::Services::hostPart(run->databaseName()).isEmpty();
+        if (!local && !installation.hasServerAdminAccount() && !TGlobalFunction::askServerAdministratorPassword())
             return false;
         work = [run](job::Progress& progress) {
             db::Database administrator;
