@@ -457,6 +457,7 @@ QWidget* TFAM024A::buildGeneralPage()
     identityLayout->addWidget(
         new QLabel(QString::fromUtf8("Codification (caractères spéciaux et espaces non autorisé)"), identity));
     identityLayout->addWidget(edCodeDep);
+    identityLayout->addStretch(1);
 
     auto* description = new QGroupBox(QStringLiteral(" Commentaires et description "), page);
     mmObs = own(new ui::DBMemo(description));
