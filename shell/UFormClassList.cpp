@@ -84,6 +84,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM021E", Base::Dialog},
     {"TFAM022D", Base::Dialog},
     {"TFAM024A", Base::Dialog},
+    {"TFAM024G", Base::Dialog},
     {"TFAM024J", Base::Dialog},
     {"TFAM027D", Base::Dialog},
     {"TFAM027E", Base::Dialog},

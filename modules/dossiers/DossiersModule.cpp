@@ -2,11 +2,15 @@
 
 #include "core/framework/UModuleForms.h"
 #include "modules/dossiers/UAM018C.h"
+#include "modules/dossiers/UAM024A.h"
 #include "modules/dossiers/UAM024E.h"
+#include "modules/dossiers/UAM024G.h"
 #include "modules/dossiers/UAM024J.h"
 
 void DossiersModule::registerForms(TModuleForms& forms)
 {
+    forms.addWindow<TFAM024A>(QStringLiteral("TFAM024A"));
+    forms.addWindow<TFAM024G>(QStringLiteral("TFAM024G"));
     forms.addWindow<TFAM024J>(QStringLiteral("TFAM024J"));
     forms.addWindow<TFAM018C>(QStringLiteral("TFAM018C"));
     forms.addWindow<TFAM024E>(QStringLiteral("TFAM024E"));

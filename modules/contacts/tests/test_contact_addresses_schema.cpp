@@ -400,6 +400,36 @@ TEST_F(ReattributionTest, EveryTableThatPointsAtContactsMovesTheRowsOfTheLiveSou
         EXPECT_EQ(contactOf(c.query), c.expected) << c.what;
 }
 
+TEST_F(ReattributionTest, TheDossierOfEachKindOfTheLiveSourceMoves)
+{
+    const struct {
+        const char* table;
+        const char* suffix;
+    } kinds[] = {{"JA_DOSSIER", "JA"},   {"CAD_DOSSIER", "CAD"}, {"RDI_DOSSIER_CED", "CED"}, {"RDI_DOSSIER_CDT", "CDT"},
+                 {"ENT_DOSSIER", "ENT"}, {"MAE_DOSSIER", "MAE"}, {"PPP_DOSSIER", "3P"}};
+    for (const auto& kind : kinds) {
+        const QString table = QLatin1String(kind.table);
+        const QString s = QLatin1String(kind.suffix);
+        // The live source's dossier, one of a history copy, and the target's own.
+        for (const auto& [number, contact, sequence] :
+             {std::tuple{9101, int(Source), 0}, {9102, int(Source), 3}, {9103, int(Target), 0}})
+            run(QStringLiteral("insert into %1 (NUM_DOSSIER_%2, NUM_INDIV_%2, SEQ_INDIV_%2) values (?, ?, ?)")
+                    .arg(table, s),
+                {number, contact, sequence});
+    }
+    reattribute(QStringLiteral("TAM_0_1"), Source, Target);
+    for (const auto& kind : kinds) {
+        const QString table = QLatin1String(kind.table);
+        const QString s = QLatin1String(kind.suffix);
+        EXPECT_EQ(
+            contactOf(QStringLiteral("select list(NUM_DOSSIER_%2 || '>' || NUM_INDIV_%2 || '/' || SEQ_INDIV_%2, "
+                                     "'|') from (select * from %1 where NUM_DOSSIER_%2 > 9100 order by NUM_DOSSIER_%2)")
+                          .arg(table, s)),
+            QStringLiteral("9101>9002/0|9102>9001/3|9103>9002/0"))
+            << kind.table;
+    }
+}
+
 TEST_F(ReattributionTest, EqualNumbersChangeNothing)
 {
     addTestArea();
