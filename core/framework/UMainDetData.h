@@ -58,7 +58,7 @@ public:
     // frames and their panels included; run when the window is first shown.
     void AssocSpell(ui::ComponentList& mComponent);
     // "Ok" (mStay false) closes, "Enregistrer" (mStay true) reloads and stays.
-    void SaveData(bool mStay);
+    virtual void SaveData(bool mStay);
 
     void btOkClick() { SaveData(false); }
     void btEnregDetClick() { SaveData(true); }

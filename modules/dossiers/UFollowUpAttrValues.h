@@ -83,13 +83,15 @@ public:
     // when the values were never loaded in this window.
     void SaveAttr(int type, int numSuiv);
 
+    // The rows a lookup kind offers (key, label); 'Référentiel' by its category, 41 for the productions.
+    const std::map<int, QString>& lookupList(const QString& kind, int category);
+
     // The statements SaveAttr ran last, for the benchmark and the tests.
     int lastWriteCount() const { return m_lastWriteCount; }
 
 private:
     QString tableName(int type) const;
     QString lookupLabel(const Item& item, const QVariant& key, bool* found);
-    const std::map<int, QString>& lookupList(const QString& kind, int category);
 
     db::Database& m_database;
     db::Transaction& m_transaction;
