@@ -333,10 +333,14 @@ void TFAM024F::buildHeader()
     edIndiv->setMinimumWidth(450);
     edIndiv->setEmptyValue(QStringLiteral("Saisir la première lettre pour charger la liste"));
     edIndiv->onCloseUp = [this](ui::DBLookupComboBox& combo) {
-        if (QDetail->active() && !QDetail->isEditing())
-            QDetail->edit();
-        if (QDetail->active())
+        // Choosing another contact ties the follow-up to its current record.
+        const QVariant chosen = combo.keyValue();
+        if (!m_readOnly && !m_opening && combo.isEnabled() && QDetail->active() && chosen.isValid() && !chosen.isNull()
+            && chosen != fieldValue(QDetail, QStringLiteral("NUM_INDIV_SUIV"))) {
+            if (!QDetail->isEditing())
+                QDetail->edit();
             QDetail->fieldByName(QStringLiteral("SEQ_INDIV_SUIV"))->setValue(0);
+        }
         ListIndivCloseUp(&combo);
     };
     edIndiv->installEventFilter(this);
@@ -460,6 +464,7 @@ void TFAM024F::buildAttrPage()
     auto* attrColumn = new QVBoxLayout(tsAttr);
     tabAttr = own(new QTabBar(tsAttr));
     tabAttr->setObjectName(QStringLiteral("tabAttr"));
+    tabAttr->setExpanding(false);
     connect(tabAttr, &QTabBar::currentChanged, this, [this](int index) { tabAttrChange(index); });
     attrColumn->addWidget(tabAttr);
     dbgAttr = own(new TBMDBGrid(tsAttr));
@@ -539,6 +544,7 @@ void TFAM024F::buildAttrPage()
     auto* commColumn = new QVBoxLayout(pgcomm);
     tabComm = own(new QTabBar(pgcomm));
     tabComm->setObjectName(QStringLiteral("tabComm"));
+    tabComm->setExpanding(false);
     connect(tabComm, &QTabBar::currentChanged, this, [this](int index) { tabCommChange(index); });
     commColumn->addWidget(tabComm);
     FrmRTFSuiv = own(new TFrmRTF(pgcomm));
@@ -849,8 +855,11 @@ void TFAM024F::FormClose()
 
 void TFAM024F::LockData(bool GrantCause)
 {
-    TFMainDetData::LockData(GrantCause);
+    // The rules of the opening may have begun an edit the window can no longer store.
+    if (QDetail->active() && QDetail->isEditing())
+        QDetail->cancel();
     m_readOnly = true;
+    TFMainDetData::LockData(GrantCause);
     btHisto->setEnabled(false);
     edIndiv->setEnabled(false);
     memAttr->setReadOnly(true);
@@ -1174,6 +1183,11 @@ void TFAM024F::btHistoClick()
     }
     // The snapshot is kept even if the follow-up's save below fails.
     trHisto->commit();
+    // The record is read again after the snapshot, so that the window's
+    // transaction sees the copy the follow-up now points to.
+    if (trDetail->active())
+        trDetail->commit();
+    SetData(ruEdit, recordKey(), FFormParent);
     if (!QDetail->isEditing())
         QDetail->edit();
     QDetail->fieldByName(QStringLiteral("SEQ_INDIV_SUIV"))->setValue(sequence);

@@ -91,7 +91,8 @@ public:
     static QString histoQuestion();
 
     int NUM_ACTIVITE = -1;
-    int mTabActif = 0;
+    // -1 until a tab was selected: the first showing is "Toutes les données".
+    int mTabActif = -1;
 
     // The desk and documents frames belong to other parts of the application;
     // until they are built the window calls them through these.
