@@ -96,8 +96,16 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // A new record's window keeps its temporary name after its first save:
+    // the record's own lock (the name its opener gives windows of that
+    // record, prefix and key) is taken then, and released on close, so that
+    // another workstation opening the record by its key finds it held.
+    // Read-only when someone else holds it already.
+    void lockSavedRecord();
+    QString savedRecordLock() const { return m_savedRecordLock; }
 
 private:
+    QString m_savedRecordLock;
     void buildButtons();
     void bindKey(const TRecordKey& mKey);
     void showHistoryCopy();

@@ -358,25 +358,7 @@ void TFAM006B::buildPages()
 
 void TFAM006B::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
-    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedLetterLock.isEmpty();
     TFMainDetData::SetData(mMode, mKey, mParentForm);
-    if (firstSaved)
-        lockSavedLetter();
-}
-
-void TFAM006B::lockSavedLetter()
-{
-    // The window of a new letter keeps its "new" name, and with it a lock no
-    // other workstation opening the letter by its number asks for.
-    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
-    const int number = numCou();
-    if (!main || number < 0)
-        return;
-    const QString lock = QStringLiteral("AM006B") + QString::number(number);
-    if (main->Lock(lock, QString(), true).isEmpty())
-        m_savedLetterLock = lock;
-    else
-        LockData(false);
 }
 
 int TFAM006B::numCou() const
@@ -438,10 +420,6 @@ void TFAM006B::FormShow()
 
 void TFAM006B::FormClose()
 {
-    if (!m_savedLetterLock.isEmpty())
-        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-            main->UnLock(m_savedLetterLock, QString());
-    m_savedLetterLock.clear();
     TFMainDetData::FormClose();
 }
 

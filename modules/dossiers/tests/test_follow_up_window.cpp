@@ -369,3 +369,36 @@ TEST_F(FollowUpWindowTest, CommentTabsAreNumberedAndKeepWhatWasTypedAcrossTabs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, AFollowUpJustCreatedOrHeldOpensReadOnlyForAnotherUserWithTheHoldersName)
+{
+    std::unique_ptr<db::Database> other = EmbeddedTestDatabase::connect(path);
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+
+    TFAM024F* window = open(-1, 900001);
+    ASSERT_NE(window, nullptr);
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(4);
+    window->btEnregDet->click();
+    ASSERT_EQ(window->FEditMode, ruEdit);
+    const int number = window->numSuiv();
+    const QString lock = QStringLiteral("AM024F") + QString::number(number);
+    EXPECT_FALSE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+    window->closeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+
+    environment.messages.shown.clear();
+    TFAM024F* held = open(number);
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(environment.messages.shown.isEmpty());
+    EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("Claire MARTIN")))
+        << qPrintable(environment.messages.shown.first().text);
+    EXPECT_FALSE(held->btEnregDet->isEnabled());
+    EXPECT_TRUE(held->imgClos->isVisible());
+    otherWorkstation.UnLock(lock, QString());
+}
+
+} // namespace
