@@ -65,15 +65,6 @@ const QStringList kWrittenColumns = {QStringLiteral("NUM_COU"),
 const QString kLinkInsert = QStringLiteral("INSERT INTO LIA_INDIV_COURRIER(NUM_COU, NUM_INDIV_COU, SEQ_INDIV_COU, "
                                            "NUM_SUIV_COU) VALUES (:NUM_COU, :NUM_INDIV_COU, 0, :NUM_SUIV_COU)");
 
-// What the main window's drop check reads: the person payload, from the side panel's search grid.
-bool fromSearchGrid(const QDropEvent* event)
-{
-    if (!event->mimeData() || !event->mimeData()->hasFormat(TPersonDrag::MimeType))
-        return false;
-    const QObject* source = event->source();
-    return source && source->objectName() == TPersonDrag::SourceName;
-}
-
 QWidget* page(QTabWidget* pages, const QString& name, const QString& title)
 {
     auto* made = new QWidget(pages);
@@ -654,7 +645,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     if ((watched == CbExpediteur || watched == CbIndiv)
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag) && !m_readOnly)
+        if (TPersonDrag::fromSearchGrid(drag) && !m_readOnly)
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -662,7 +653,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == CbExpediteur || watched == CbIndiv) && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop) || m_readOnly)
+        if (!TPersonDrag::fromSearchGrid(drop) || m_readOnly)
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

@@ -112,14 +112,6 @@ QWidget* page(QTabWidget* pages, const QString& name, const QString& title)
     return made;
 }
 
-bool fromSearchGrid(const QDropEvent* event)
-{
-    if (!event->mimeData() || !event->mimeData()->hasFormat(TPersonDrag::MimeType))
-        return false;
-    const QObject* source = event->source();
-    return source && source->objectName() == TPersonDrag::SourceName;
-}
-
 QVariant fieldValue(db::DataSet* data, const QString& name)
 {
     if (!data || !data->active())
@@ -1237,7 +1229,7 @@ bool TFAM024F::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == edIndiv && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag) && !m_readOnly && edIndiv->isEnabled())
+        if (TPersonDrag::fromSearchGrid(drag) && !m_readOnly && edIndiv->isEnabled())
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -1245,7 +1237,7 @@ bool TFAM024F::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == edIndiv && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop) || m_readOnly || !edIndiv->isEnabled())
+        if (!TPersonDrag::fromSearchGrid(drop) || m_readOnly || !edIndiv->isEnabled())
             return true;
         drop->acceptProposedAction();
         dropIndiv(TPersonDrag::fromMimeData(drop->mimeData()).current);
