@@ -1124,7 +1124,9 @@ void TFAM024F::SaveData(bool mStay)
     // 1. The tabs to select again.
     const int commTab = m_commTab;
     const int attrTab = mTabActif;
-    // 2. Every pending row.
+    // 2. Every pending row, the comment being typed included.
+    if (QDetail->active() && !m_readOnly && FrmRTFSuiv->changed())
+        FrmRTFSuiv->Valider();
     if (memAttr->active() && memAttr->isEditing())
         memAttr->post();
     PostAllDataset();

@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -399,6 +401,97 @@ TEST_F(FollowUpWindowTest, AFollowUpJustCreatedOrHeldOpensReadOnlyForAnotherUser
     EXPECT_FALSE(held->btEnregDet->isEnabled());
     EXPECT_TRUE(held->imgClos->isVisible());
     otherWorkstation.UnLock(lock, QString());
+}
+
+} // namespace
+
+namespace {
+
+// A new adviser of the demonstration opens a follow-up of a demonstration
+// type for a contact, fills values of each kind, a deadline and a comment,
+// saves, and finds everything again on reopening it.
+TEST_F(FollowUpWindowTest, ANewAdviserFillsAFollowUpOfADemonstrationTypeAndFindsItAgain)
+{
+    exec(QStringLiteral("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) values (60, 'NOUVEL', 'Agent')"));
+    Session::current().userNumber = 60;
+    TFAM024F* window = open(-1, 900001);
+    ASSERT_NE(window, nullptr);
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(5);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    const int number = window->numSuiv();
+    ASSERT_GT(number, 0);
+    ASSERT_EQ(window->memAttr->recordCount(), 10);
+    struct Typed {
+        int item;
+        const char* text;
+        QVariant key;
+    } typed[] = {
+        {1, "15/03/2026", {}},
+        {2, "12,75", {}},
+        {3, "Maraîchage", {}},
+        {4, "Oui", {}},
+        {5, "", 2},
+        {6, "", 7},
+        {7, "", 2},
+        {8, "", 4102001},
+        {9, "", 201003},
+        {10, "3", {}},
+    };
+    for (const Typed& t : typed) {
+        ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), t.item));
+        window->memAttr->edit();
+        window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QString::fromUtf8(t.text));
+        if (!t.key.isNull())
+            window->memAttr->fieldByName(QStringLiteral("ValRef"))->setValue(t.key);
+        window->memAttr->post();
+    }
+    // A value of the wrong kind gets its warning, and what was typed stays.
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 1));
+    window->memAttr->edit();
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("demain"));
+    EXPECT_ANY_THROW(window->memAttr->post());
+    EXPECT_EQ(shown(QStringLiteral("Votre donnée n'est pas de type Date !")), 1);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("demain"));
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("15/03/2026"));
+    window->memAttr->post();
+
+    window->pgDonnees->setCurrentWidget(window->pgcomm);
+    window->FrmRTFSuiv->RTFEdit->setFocus();
+    QTest::keyClicks(window->FrmRTFSuiv->RTFEdit, QStringLiteral("Projet maraicher bio"));
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    window->QEchSuiv->append();
+    window->QEchSuiv->fieldByName(QStringLiteral("LIBELLE_ECH"))->setValue(QStringLiteral("Stage de 21 heures"));
+    window->QEchSuiv->fieldByName(QStringLiteral("DATE_ECH"))->setValue(QDate(2026, 6, 1));
+    window->QEchSuiv->post();
+    window->btEnregDetClick();
+    window->closeWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(value(QStringLiteral("select C_1 || '|' || cast(C_2 as numeric(9, 2)) || '|' || C_3 || '|' || C_4 || '|' "
+                                   "|| C_5 || '|' || C_6 "
+                                   "|| '|' || C_7 || '|' || C_8 || '|' || C_9 || '|' || C_10 from ATTR_900001 "
+                                   "where NUM_SUIV = ?"),
+                    {number})
+                  .toString(),
+              QStringLiteral("2026-03-15|12.75|Maraîchage|1|2|7|2|4102001|201003|3"));
+    EXPECT_EQ(value(QStringLiteral("select NUM_CONS_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"), {number}).toInt(),
+              60);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from V_GEN_SUIV_ECH_ALL where NUM_SUIVI_ECH = ? and "
+                                   "NUM_CONS_ECH = 60"),
+                    {number})
+                  .toInt(),
+              1);
+
+    TFAM024F* again = open(number);
+    ASSERT_NE(again, nullptr);
+    again->pgSuivi->setCurrentWidget(again->tsDonnees);
+    ASSERT_TRUE(again->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 7));
+    EXPECT_EQ(again->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("EARL du Moulin"));
+    ASSERT_TRUE(again->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 2));
+    EXPECT_EQ(again->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("12,75"));
+    EXPECT_TRUE(value(QStringLiteral("select COMMENTAIRE_1_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"), {number})
+                    .toString()
+                    .contains(QStringLiteral("Projet maraicher bio")));
 }
 
 } // namespace
