@@ -13,6 +13,7 @@
 #include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UStringClean.h"
 #include "grid/BMDBGrid.h"
+#include "grid/ColumnCheckbox.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
@@ -49,6 +50,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -539,11 +541,17 @@ void TFAM024F::buildAttrPage()
     tabComm->setExpanding(false);
     connect(tabComm, &QTabBar::currentChanged, this, [this](int index) { tabCommChange(index); });
     commColumn->addWidget(tabComm);
-    FrmRTFSuiv = own(new TFrmRTF(pgcomm));
+    // The editor's toolbar and ruler are wider than the window may be: they scroll in their page.
+    auto* editorArea = new QScrollArea(pgcomm);
+    editorArea->setObjectName(QStringLiteral("sbComm"));
+    editorArea->setWidgetResizable(true);
+    editorArea->setFrameShape(QFrame::NoFrame);
+    FrmRTFSuiv = own(new TFrmRTF(editorArea));
     FrmRTFSuiv->setObjectName(QStringLiteral("FrmRTFSuiv"));
     FrmRTFSuiv->RTFEdit->setDataSource(dsDetail);
     FrmRTFSuiv->RTFEdit->setDataField(QStringLiteral("COMMENTAIRE_1_SUIV"));
-    commColumn->addWidget(FrmRTFSuiv, 1);
+    editorArea->setWidget(FrmRTFSuiv);
+    commColumn->addWidget(editorArea, 1);
     connect(pgDonnees, &QTabWidget::currentChanged, this, [this](int index) {
         if (pgDonnees->widget(index) == pgcomm && QDetail->active() && !QComment->active())
             QComment->open();
@@ -617,6 +625,11 @@ void TFAM024F::buildSatellites()
                    {"LIBELLE_ECH", "Libellé"},
                    {"DATE_REALISE_ECH", "Réalisé le"},
                    {"OBSERVATION_ECH", "Observations"}});
+    dbgEch->Columns()[0]->SetWidth(90);
+    // "Réalisée" is a box: 1 ticked, 0 not.
+    dbgEch->Columns()[1]->Checkbox()->setValueTrue(1);
+    dbgEch->Columns()[1]->Checkbox()->setValueFalse(0);
+    dbgEch->Columns()[1]->Checkbox()->setActive(true);
     dbgEch->Columns()[2]->setDropDownRows(10);
     dbgEch->Columns()[4]->SetWidth(300);
     dbgEch->OnGetCellParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont& font, QColor& background,

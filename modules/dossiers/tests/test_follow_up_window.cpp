@@ -307,6 +307,11 @@ TEST_F(FollowUpWindowTest, TheDataPageShowsTheDateEditorOverTheFocusedDateCell)
     const QString folder = QDir::temp().filePath(QStringLiteral("tamro-follow-up-window"));
     QDir().mkpath(folder);
     EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("TFAM024F-donnees.png")), "PNG"));
+    // The editor's toolbar and ruler scroll inside their page: the window keeps its width.
+    EXPECT_LE(window->pgSuivi->minimumSizeHint().width(), 1000);
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("TFAM024F-echeances.png")), "PNG"));
 }
 
 TEST_F(FollowUpWindowTest, DeadlinesAreColouredByTheirDateAndADeletedOneComesBackWithoutASave)
