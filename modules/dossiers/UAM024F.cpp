@@ -2,6 +2,7 @@
 
 #include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
+#include "modules/contacts/UfrmFiles.h"
 #include "modules/dossiers/UFollowUpAttrValues.h"
 
 #include "core/framework/Session.h"
@@ -428,7 +429,9 @@ void TFAM024F::buildHeader()
 
     // The desk and the documents come from their own frames.
     (new QVBoxLayout(tsBureau))->addWidget(new QLabel(QString(), tsBureau));
-    (new QVBoxLayout(TSDoc))->addWidget(new QLabel(QString(), TSDoc));
+    frmFiles1 = own(new TfrmFiles(TSDoc));
+    frmFiles1->setObjectName(QStringLiteral("frmFiles1"));
+    (new QVBoxLayout(TSDoc))->addWidget(frmFiles1);
 }
 
 void TFAM024F::buildAttrPage()
@@ -912,11 +915,9 @@ void TFAM024F::loadPage(QWidget* target)
         if (setSuivi)
             setSuivi(*this, numSuiv());
     } else if (target == TSDoc) {
-        if (initDocPanel)
-            initDocPanel(*this,
-                         Session::current().resourcesFolder + QStringLiteral("Files/") + QString::number(typeSuiv())
-                             + u'/',
-                         QStringLiteral("NUM_SUIVI_DOC"), QString::number(numSuiv()));
+        frmFiles1->InitDocPanel(Session::current().resourcesFolder + QStringLiteral("Files/")
+                                    + QString::number(typeSuiv()) + u'/',
+                                QStringLiteral("NUM_SUIVI_DOC"), QString::number(numSuiv()), *trDetail);
     }
 }
 

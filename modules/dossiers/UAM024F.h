@@ -28,6 +28,7 @@ class QToolButton;
 class TBMDBGrid;
 class TFollowUpAttrValues;
 class TFrmRTF;
+class TfrmFiles;
 struct TDraggedPerson;
 
 namespace db {
@@ -94,10 +95,9 @@ public:
     // -1 until a tab was selected: the first showing is "Toutes les données".
     int mTabActif = -1;
 
-    // The desk and documents frames belong to other parts of the application;
-    // until they are built the window calls them through these.
+    // The desk frame belongs to another part of the application; until it is
+    // built the window points it at the follow-up through this.
     std::function<void(TFAM024F&, int numSuiv)> setSuivi;
-    std::function<void(TFAM024F&, const QString& folder, const QString& field, const QString& value)> initDocPanel;
 
     QTabWidget* pgSuivi;
     QWidget* tsSuivi;
@@ -138,6 +138,7 @@ public:
     QComboBox* lkReferentiel;
     QTabBar* tabComm;
     TFrmRTF* FrmRTFSuiv;
+    TfrmFiles* frmFiles1;
 
     TBMDBGrid* dbgEch;
     TBMDBGrid* BMDBGrid1;

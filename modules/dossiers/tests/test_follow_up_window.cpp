@@ -21,6 +21,7 @@
 #include "grid/DBGGridColumns.h"
 #include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
+#include "modules/contacts/UfrmFiles.h"
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
 #include "platform/db/query.h"
@@ -497,6 +498,27 @@ TEST_F(FollowUpWindowTest, ANewAdviserFillsAFollowUpOfADemonstrationTypeAndFinds
     EXPECT_TRUE(value(QStringLiteral("select COMMENTAIRE_1_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"), {number})
                     .toString()
                     .contains(QStringLiteral("Projet maraicher bio")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, TheDocumentsPageListsTheFollowUpsDocumentsInItsTypesFolder)
+{
+    exec(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_SUIVI_DOC, LIBELLE_DOC, EXT_DOC, DATE_DOC) "
+                        "values (70, 1, 'plan.pdf', '.pdf', current_timestamp)"));
+    exec(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_SUIVI_DOC, LIBELLE_DOC, EXT_DOC, DATE_DOC) "
+                        "values (71, 3, 'autre.pdf', '.pdf', current_timestamp)"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->TSDoc);
+    ASSERT_TRUE(window->frmFiles1->QDoc->active());
+    EXPECT_EQ(window->frmFiles1->QDoc->recordCount(), 1);
+    EXPECT_EQ(window->frmFiles1->mFieldName, QStringLiteral("NUM_SUIVI_DOC"));
+    EXPECT_EQ(window->frmFiles1->mFieldValue, QStringLiteral("1"));
+    EXPECT_TRUE(window->frmFiles1->mFilePath.endsWith(QStringLiteral("Files/900001/")))
+        << qPrintable(window->frmFiles1->mFilePath);
 }
 
 } // namespace
