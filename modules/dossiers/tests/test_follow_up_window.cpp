@@ -522,3 +522,22 @@ TEST_F(FollowUpWindowTest, TheDocumentsPageListsTheFollowUpsDocumentsInItsTypesF
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, TheReportsOfAFollowUpAreThoseOfItsTypesFolderWithItsNumber)
+{
+    exec(QStringLiteral("update REF_SP set LIBELLE_REF_SP = 'Aide/projet: <A|B>' where NUM_REF_SP = 900001"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->ReportPath.endsWith(QStringLiteral("Etats/Suivi/Aide-projet- -A-B-/")))
+        << qPrintable(window->ReportPath);
+    EXPECT_EQ(window->ParamName, QStringLiteral("V_NUM_SUIVI"));
+    EXPECT_EQ(window->ParamFieldName, QStringLiteral("NUM_SUIV"));
+    // The type's label is shown as it stands, never read as markup.
+    EXPECT_EQ(window->DBText1->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window->DBText1->text().startsWith(QStringLiteral("Aide/projet: <A|B>: ")))
+        << qPrintable(window->DBText1->text());
+}
+
+} // namespace
