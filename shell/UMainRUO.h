@@ -128,7 +128,8 @@ public:
     // The shared openers of module windows (TModuleOpeners).
     TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
                              int mSEQ_INDIV) override;
-    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite);
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption,
+                             int mActivite) override;
     TFMainMDI* CreateUAM024E(const QString& mACT, int mActNum);
     TFMainMDI* CreateUAM024H(const QString& mACT);
     void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere);

@@ -1,5 +1,7 @@
 #include "shell/UMainServices.h"
 
+#include "modules/contacts/UPersonDrag.h"
+
 #include "platform/db/query.h"
 #include "platform/ui/component_list.h"
 
@@ -63,9 +65,5 @@ void TMainServices::PostAllQuery(QObject* mForm)
 
 bool TMainServices::DragAcceptIndiv(const QDropEvent* event)
 {
-    if (!event || !event->mimeData() || !event->mimeData()->hasFormat(PersonMimeType))
-        return false;
-    // source() is set only for drags this process started.
-    const QObject* source = event->source();
-    return source && source->objectName() == SearchGridName && qobject_cast<const QAbstractScrollArea*>(source);
+    return TPersonDrag::fromSearchGrid(event);
 }

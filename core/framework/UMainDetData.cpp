@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,6 +164,7 @@ void TFMainDetData::bindKey(const TRecordKey& mKey)
 
 void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
+    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedRecordLock.isEmpty();
     {
         CursorOverride wait(Qt::WaitCursor);
         FEditMode = mMode;
@@ -178,10 +180,28 @@ void TFMainDetData::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLs
         FKeyValue = mKey.value;
         FKeyValue2 = mKey.value2;
     }
+    if (firstSaved)
+        lockSavedRecord();
     if (QDetail->paramCount() > 1
         && (FKeyField2 == QStringLiteral("SEQ_INDIV") || FKeyField2 == QStringLiteral("SEQ_EXP"))
         && FKeyValue2.toInt() > 0)
         showHistoryCopy();
+}
+
+void TFMainDetData::lockSavedRecord()
+{
+    // The factory names a new record's window prefix + "N" + session + "N" + counter.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)N\\d+N\\d+$"));
+    const QRegularExpressionMatch match = temporary.match(objectName());
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main || !match.hasMatch() || !m_savedRecordLock.isEmpty() || !FKeyValue.isValid() || FKeyValue.isNull()
+        || FKeyValue.toInt() < 0)
+        return;
+    const QString lock = match.captured(1) + FKeyValue.toString();
+    if (main->Lock(lock, QString(), true).isEmpty())
+        m_savedRecordLock = lock;
+    else
+        LockData(false);
 }
 
 void TFMainDetData::showHistoryCopy()
@@ -392,8 +412,12 @@ void TFMainDetData::FormClose()
 {
     if (trDetail->active())
         trDetail->rollback();
-    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow) {
         main->UnLock(objectName(), QString());
+        if (!m_savedRecordLock.isEmpty())
+            main->UnLock(m_savedRecordLock, QString());
+    }
+    m_savedRecordLock.clear();
     TFormServices* s = services();
     if (!FFormParent || !s)
         return;

@@ -58,7 +58,7 @@ public:
     // frames and their panels included; run when the window is first shown.
     void AssocSpell(ui::ComponentList& mComponent);
     // "Ok" (mStay false) closes, "Enregistrer" (mStay true) reloads and stays.
-    void SaveData(bool mStay);
+    virtual void SaveData(bool mStay);
 
     void btOkClick() { SaveData(false); }
     void btEnregDetClick() { SaveData(true); }
@@ -96,8 +96,16 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // A new record's window keeps its temporary name after its first save:
+    // the record's own lock (the name its opener gives windows of that
+    // record, prefix and key) is taken then, and released on close, so that
+    // another workstation opening the record by its key finds it held.
+    // Read-only when someone else holds it already.
+    void lockSavedRecord();
+    QString savedRecordLock() const { return m_savedRecordLock; }
 
 private:
+    QString m_savedRecordLock;
     void buildButtons();
     void bindKey(const TRecordKey& mKey);
     void showHistoryCopy();

@@ -61,6 +61,12 @@ public:
     {
         return nullptr;
     }
+    // The follow-up record opener (mNumSuivi -1 for a new follow-up of type
+    // mActivite); none by default.
+    virtual TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite)
+    {
+        return nullptr;
+    }
     // The index of the shell's icon of a file type (".pdf" or "pdf") in the
     // system image list, -1 when there is none; TypeFichier gets the type's name.
     virtual int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) { return -1; }

@@ -65,15 +65,6 @@ const QStringList kWrittenColumns = {QStringLiteral("NUM_COU"),
 const QString kLinkInsert = QStringLiteral("INSERT INTO LIA_INDIV_COURRIER(NUM_COU, NUM_INDIV_COU, SEQ_INDIV_COU, "
                                            "NUM_SUIV_COU) VALUES (:NUM_COU, :NUM_INDIV_COU, 0, :NUM_SUIV_COU)");
 
-// What the main window's drop check reads: the person payload, from the side panel's search grid.
-bool fromSearchGrid(const QDropEvent* event)
-{
-    if (!event->mimeData() || !event->mimeData()->hasFormat(TPersonDrag::MimeType))
-        return false;
-    const QObject* source = event->source();
-    return source && source->objectName() == TPersonDrag::SourceName;
-}
-
 QWidget* page(QTabWidget* pages, const QString& name, const QString& title)
 {
     auto* made = new QWidget(pages);
@@ -358,25 +349,7 @@ void TFAM006B::buildPages()
 
 void TFAM006B::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
-    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedLetterLock.isEmpty();
     TFMainDetData::SetData(mMode, mKey, mParentForm);
-    if (firstSaved)
-        lockSavedLetter();
-}
-
-void TFAM006B::lockSavedLetter()
-{
-    // The window of a new letter keeps its "new" name, and with it a lock no
-    // other workstation opening the letter by its number asks for.
-    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
-    const int number = numCou();
-    if (!main || number < 0)
-        return;
-    const QString lock = QStringLiteral("AM006B") + QString::number(number);
-    if (main->Lock(lock, QString(), true).isEmpty())
-        m_savedLetterLock = lock;
-    else
-        LockData(false);
 }
 
 int TFAM006B::numCou() const
@@ -438,10 +411,6 @@ void TFAM006B::FormShow()
 
 void TFAM006B::FormClose()
 {
-    if (!m_savedLetterLock.isEmpty())
-        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-            main->UnLock(m_savedLetterLock, QString());
-    m_savedLetterLock.clear();
     TFMainDetData::FormClose();
 }
 
@@ -676,7 +645,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     if ((watched == CbExpediteur || watched == CbIndiv)
         && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (fromSearchGrid(drag) && !m_readOnly)
+        if (TPersonDrag::fromSearchGrid(drag) && !m_readOnly)
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -684,7 +653,7 @@ bool TFAM006B::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == CbExpediteur || watched == CbIndiv) && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!fromSearchGrid(drop) || m_readOnly)
+        if (!TPersonDrag::fromSearchGrid(drop) || m_readOnly)
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

@@ -143,11 +143,9 @@ private:
     void openFollowUps();
     void linkContact(int contact, const QVariant& followUp);
     void expandGroup(int group, const QVariant& followUp, QSet<int>& expanded);
-    void lockSavedLetter();
 
     QWidget* m_currentPage = nullptr;
     bool m_changingPage = false;
-    QString m_savedLetterLock;
     QVariant m_followUpsOf;
     bool m_readOnly = false;
     int m_cancelledLinks = -1;

@@ -366,7 +366,7 @@ void TFAM009C::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData
         FKeyValue2 = mKey.value2;
     }
     if (firstSaved) {
-        lockSavedContact();
+        lockSavedRecord();
         Rename(savedName());
     }
     applyKindLayout();
@@ -382,21 +382,6 @@ QString TFAM009C::savedName() const
     if (QDetail->fieldByName(QStringLiteral("EST_SOC_INDIV"))->asInteger() == 1)
         return text("RAISON_INDIV");
     return (text("NOM_INDIV") + u' ' + text("PNOM_INDIV")).trimmed();
-}
-
-void TFAM009C::lockSavedContact()
-{
-    // The window of a new contact keeps its "new" name, and with it a lock
-    // no other workstation opening the contact by its number asks for.
-    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
-    const int number = numIndiv();
-    if (!main || number < 0)
-        return;
-    const QString lock = QStringLiteral("AM009C") + QString::number(number);
-    if (main->Lock(lock, QString(), true).isEmpty())
-        m_savedContactLock = lock;
-    else
-        LockData(false);
 }
 
 void TFAM009C::showHistoryCopyOnce()
@@ -582,10 +567,6 @@ void TFAM009C::FormShow()
 void TFAM009C::FormClose()
 {
     TFMainDetData::FormClose();
-    if (!m_savedContactLock.isEmpty())
-        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-            main->UnLock(m_savedContactLock, QString());
-    m_savedContactLock.clear();
     if (mOpener) {
         if (mOpener->trHisto->active())
             mOpener->trHisto->commit();

@@ -240,7 +240,6 @@ private:
     void showActivityHint();
     void applyKindLayout();
     void showHistoryCopyOnce();
-    void lockSavedContact();
     QString savedName() const;
     void showValidationButton();
     void selectColour();
@@ -260,5 +259,4 @@ private:
     bool m_historyShown = false;
     bool m_dataHidden = false;
     bool m_laidOut = false;
-    QString m_savedContactLock;
 };

@@ -64,15 +64,6 @@ QString fullName(const db::DataSet& links)
         + links.fieldByName(QStringLiteral("PNOM_INDIV"))->asString();
 }
 
-// What DragAcceptIndiv of the main window reads: the person payload, from the side panel's search grid.
-bool fromSearchGrid(const QDropEvent* event)
-{
-    if (!event->mimeData() || !event->mimeData()->hasFormat(TPersonDrag::MimeType))
-        return false;
-    const QObject* source = event->source();
-    return source && source->objectName() == TPersonDrag::SourceName;
-}
-
 } // namespace
 
 TFrmLiens::TFrmLiens(TFAM009C& card) : QFrame(&card), m_card(card)
@@ -458,7 +449,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!m_locked && fromSearchGrid(drag))
+        if (!m_locked && TPersonDrag::fromSearchGrid(drag))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -466,7 +457,7 @@ bool TFrmLiens::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (m_locked || !fromSearchGrid(drop))
+        if (m_locked || !TPersonDrag::fromSearchGrid(drop))
             return true;
         drop->acceptProposedAction();
         const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());

@@ -1,5 +1,8 @@
 #include "modules/contacts/UPersonDrag.h"
 
+#include <QAbstractScrollArea>
+#include <QDropEvent>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,4 +47,13 @@ TPersonDrag TPersonDrag::fromMimeData(const QMimeData* data)
     for (const QJsonValue& row : payload.value(QStringLiteral("selected")).toArray())
         drag.selected.append(fromJson(row.toObject()));
     return drag;
+}
+
+bool TPersonDrag::fromSearchGrid(const QDropEvent* event)
+{
+    if (!event || !event->mimeData() || !event->mimeData()->hasFormat(MimeType))
+        return false;
+    // source() is set only for drags this process started.
+    const QObject* source = event->source();
+    return source && source->objectName() == SourceName && qobject_cast<const QAbstractScrollArea*>(source);
 }

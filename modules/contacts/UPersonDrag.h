@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class QDropEvent;
 class QMimeData;
 
 struct TDraggedPerson {
@@ -29,6 +30,10 @@ public:
     // Empty (no current number, no rows) when data carries no persons.
     static TPersonDrag fromMimeData(const QMimeData* data);
     bool isEmpty() const { return current.NUM_ADR == 0 && selected.isEmpty(); }
+
+    // Whether a drag or drop carries persons from the side panel's search
+    // grid of this process: the one check every drop target of persons makes.
+    static bool fromSearchGrid(const QDropEvent* event);
 
     // The main window's drop check (TMainServices::PersonMimeType) reads the same.
     static inline const QString MimeType = QStringLiteral("application/x-tamro-person");

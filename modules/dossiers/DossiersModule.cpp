@@ -4,6 +4,7 @@
 #include "modules/dossiers/UAM018C.h"
 #include "modules/dossiers/UAM024A.h"
 #include "modules/dossiers/UAM024E.h"
+#include "modules/dossiers/UAM024F.h"
 #include "modules/dossiers/UAM024G.h"
 #include "modules/dossiers/UAM024J.h"
 
@@ -14,4 +15,5 @@ void DossiersModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM024J>(QStringLiteral("TFAM024J"));
     forms.addWindow<TFAM018C>(QStringLiteral("TFAM018C"));
     forms.addWindow<TFAM024E>(QStringLiteral("TFAM024E"));
+    forms.addRecordWindow<TFAM024F>(QStringLiteral("TFAM024F"), QStringLiteral("TFAM024E"));
 }

@@ -3,10 +3,15 @@
 #include "tools/smoke/OpeningWatch.h"
 
 #include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
+#include "core/framework/UFormKit.h"
+#include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UMainLstData.h"
 
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -161,6 +166,10 @@ QList<SmokeRunner::Opening> SmokeRunner::openRecords(const QString& className)
         listOpening.problems << QStringLiteral("fiche sans liste d'origine donnée par son module");
         return {listOpening};
     }
+    // The follow-up window's list is not built yet: the follow-up opens as
+    // the main window's opener opens it from the other lists.
+    if (className == QLatin1String("TFAM024F") && !TClassRegistry::instance().IsRegistered(listClassName))
+        return openFollowUps(className);
     QPointer<TFMainLstData> list;
     {
         OpeningWatch watch(listOpening.problems, listOpening.notes);
@@ -185,6 +194,51 @@ TFMainLstData* SmokeRunner::openList(const QString& listClassName, Opening& open
     if (!list)
         opening.problems << QStringLiteral("%1 n'est pas une fenêtre de liste").arg(listClassName);
     return list;
+}
+
+QList<SmokeRunner::Opening> SmokeRunner::openFollowUps(const QString& className)
+{
+    QList<Opening> openings;
+    for (const bool newRecord : {false, true}) {
+        Opening opening{className
+                            + (newRecord ? QStringLiteral(" (nouvelle fiche)") : QStringLiteral(" (premier suivi)")),
+                        {},
+                        {},
+                        {}};
+        OpeningWatch watch(opening.problems, opening.notes);
+        watch.guard([&] {
+            TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+            db::Database* database = TFormKit::runDatabase();
+            if (!main || !database) {
+                opening.problems << QStringLiteral("pas de fenêtre principale");
+                return;
+            }
+            db::Transaction reading(database);
+            db::Statement first(database, &reading);
+            first.prepare(newRecord ? QStringLiteral("select min(NUM_REF_SP) from REF_SP where NUM_CAT_REF_SP = 900")
+                                    : QStringLiteral("select min(NUM_SUIV) from GEN_SUIVI_INDIV"));
+            first.execute();
+            const QVariant number = first.fetch() ? first.value(0) : QVariant();
+            reading.commit();
+            if (number.isNull()) {
+                opening.notes << QStringLiteral("aucun suivi ni type de suivi");
+                return;
+            }
+            QPointer<TFMainMDI> record = newRecord
+                ? main->CreateUAM024F(-1, nullptr, QStringLiteral("Nouveau"), number.toInt())
+                : main->CreateUAM024F(number.toInt(), nullptr, number.toString(), -1);
+            settle();
+            if (!record || !record->isVisible()) {
+                opening.problems << QStringLiteral("fenêtre introuvable une fois ouverte");
+                return;
+            }
+            takePicture(record, className + (newRecord ? QStringLiteral("-nouvelle") : QString()), opening);
+            record->closeWindow();
+            settle();
+        });
+        openings << opening;
+    }
+    return openings;
 }
 
 SmokeRunner::Opening SmokeRunner::openFromList(TFMainLstData* list, const QString& className, bool newRecord)

@@ -51,6 +51,7 @@ private:
     Opening openModal(const QString& className);
     Opening makeObject(const QString& className);
     QList<Opening> openRecords(const QString& className);
+    QList<Opening> openFollowUps(const QString& className);
     Opening openFromList(TFMainLstData* list, const QString& className, bool newRecord);
     TFMainLstData* openList(const QString& listClassName, Opening& opening);
     void takePicture(QWidget* window, const QString& fileName, Opening& opening) const;

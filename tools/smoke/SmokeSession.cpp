@@ -36,6 +36,10 @@ public:
     {
         return mOpeners.CreateUAM006B(mNumCou, mParentForm, mCaption, mTypeCourrier, mNumCarnet);
     }
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite) override
+    {
+        return mOpeners.CreateUAM024F(mNumSuivi, mParentForm, mCaption, mActivite);
+    }
 
 private:
     TModuleOpeners mOpeners{*this};

@@ -1,0 +1,543 @@
+// The follow-up record window on the demonstration database, offscreen, with
+// the message recorder in place of message boxes: a new follow-up's defaults
+// and first save, the type's pages and rights, the end and switch rules, the
+// snapshot of the contact, drops, the attribute values, deadlines, notes and
+// comments.
+
+#include "modules/dossiers/UAM024F.h"
+#include "modules/dossiers/UFollowUpAttrValues.h"
+
+#include "FormTestSupport.h"
+#include "core/framework/Session.h"
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UGlobalFunction.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "db/testing/committed_statement.h"
+#include "db/testing/embedded_test_database.h"
+#include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "modules/contacts/UFrmRTF.h"
+#include "modules/contacts/UPersonDrag.h"
+#include "modules/contacts/UfrmFiles.h"
+#include "platform/db/field.h"
+#include "platform/db/memtable.h"
+#include "platform/db/query.h"
+#include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/db_rich_edit.h"
+#include "shell/UModuleOpeners.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testdb::DemoData;
+using testdb::EmbeddedTestDatabase;
+
+class FollowUpOpeningWindow : public TStandInMainWindow {
+public:
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite) override
+    {
+        return openers.CreateUAM024F(mNumSuivi, mParentForm, mCaption, mActivite);
+    }
+    TModuleOpeners openers{*this};
+};
+
+class FollowUpWindowTest : public ::testing::Test {
+public:
+    FollowUpWindowTest()
+    {
+        TClassRegistry::instance().RegisterWidgetClass<TFAM024F>(QStringLiteral("TFAM024F"));
+        Session::current().installation.passwordPassPhrase = QStringLiteral("test");
+        functions = std::make_unique<TGlobalFunction>();
+        functions->DBBrelac->setDatabaseName(path);
+        functions->ConnectDataBase(QStringLiteral("SYSDBA"), QString());
+        GlobalFunction = functions.get();
+        environment.services.allowAll = true;
+        environment.main->hide();
+        main.setLockDatabase(connection.get(), 3);
+        main.show();
+        TFormEnvironment::current().mainWindow = &main;
+        Session::current().userNumber = 3;
+    }
+    ~FollowUpWindowTest() override
+    {
+        TFormFactory::instance().CloseAllMDIForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TFormEnvironment::current().mainWindow = environment.main.get();
+        Session::current().userNumber = 0;
+        GlobalFunction = nullptr;
+    }
+
+    void exec(const QString& sql, const QVariantList& params = {}) { testdb::execute(*connection, sql, params); }
+    QVariant value(const QString& sql, const QVariantList& params = {})
+    {
+        return testdb::firstValue(*connection, sql, params);
+    }
+    TFAM024F* open(int number, int type = -1)
+    {
+        auto* window = qobject_cast<TFAM024F*>(main.CreateUAM024F(number, nullptr, QString::number(number), type));
+        QCoreApplication::processEvents();
+        return window;
+    }
+    bool tabShown(TFAM024F* window, QWidget* page)
+    {
+        return window->pgSuivi->isTabVisible(window->pgSuivi->indexOf(page));
+    }
+    QVariant field(TFAM024F* window, const char* name)
+    {
+        return window->QDetail->fieldByName(QLatin1String(name))->value();
+    }
+    int shown(const QString& text) const
+    {
+        int count = 0;
+        for (const auto& message : environment.messages.shown)
+            count += message.text == text ? 1 : 0;
+        return count;
+    }
+
+    QString path = EmbeddedTestDatabase::freshCopy(DemoData::With);
+    std::unique_ptr<db::Database> connection = EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment{connection.get()};
+    std::unique_ptr<TGlobalFunction> functions;
+    FollowUpOpeningWindow main;
+};
+
+TEST_F(FollowUpWindowTest, ANewFollowUpTakesTodayItsTypeAndTheUserAndIsSavedWhenSuiviIsLeft)
+{
+    TFAM024F* window = open(-1, 900002);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(field(window, "DATE_DEB_SUIV").toDate(), QDate::currentDate());
+    EXPECT_EQ(field(window, "NUM_ACT_SUIV").toInt(), 900002);
+    EXPECT_EQ(field(window, "NUM_CONS_SUIV").toInt(), 3);
+    EXPECT_FALSE(window->edAct->isEnabled());
+    EXPECT_FALSE(window->btEnregDet->isDefault());
+    EXPECT_FALSE(window->btOk->isVisible());
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(4);
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    ASSERT_EQ(window->pgSuivi->currentWidget(), window->tsEch);
+    const int number = window->numSuiv();
+    ASSERT_GT(number, 4);
+    EXPECT_EQ(value(QStringLiteral("select NUM_ACT_SUIV || '|' || NUM_CONS_SUIV || '|' || NUM_INDIV_SUIV || '|' || "
+                                   "SEQ_INDIV_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"),
+                    {number})
+                  .toString(),
+              QStringLiteral("900002|3|4|0"));
+    EXPECT_EQ(window->FEditMode, ruEdit);
+}
+
+TEST_F(FollowUpWindowTest, TheTypesPageSettingsHideItsPagesAndATypeWithoutThemKeepsThemAll)
+{
+    exec(QStringLiteral("update REF_SUIVI set ONG_ECHEANCE = 0 where NUM_ACT_SUIV = 900002"));
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->pgSuivi->isVisible());
+    EXPECT_FALSE(tabShown(window, window->tsEch));
+    EXPECT_TRUE(tabShown(window, window->tsDonnees));
+    EXPECT_TRUE(tabShown(window, window->TSDoc));
+    window->closeWindow();
+
+    exec(QStringLiteral("delete from REF_SUIVI where NUM_ACT_SUIV = 900002"));
+    window = open(3);
+    for (QWidget* page : {window->tsSuivi, window->tsDonnees, window->tsComment, window->tsEch, window->TSDoc})
+        EXPECT_TRUE(tabShown(window, page)) << qPrintable(page->objectName());
+    // The desk shows only with one of its modules.
+    EXPECT_FALSE(tabShown(window, window->tsBureau));
+}
+
+TEST_F(FollowUpWindowTest, WithoutTheModifyRightTheWindowIsReadOnlyAndWithoutTheSeeRightItShowsNothing)
+{
+    environment.services.allowAll = false;
+    environment.services.rights.insert(QStringLiteral("SUIV_900001/1"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->imgClos->isVisible());
+    EXPECT_FALSE(window->btEnregDet->isEnabled());
+    EXPECT_EQ(window->lbInfoPanBot->text(), TFMainDetData::noModifyRightText());
+    EXPECT_TRUE(window->QDetail->active());
+    EXPECT_EQ(field(window, "NUM_ADM_SUIV").toString(), QStringLiteral("INST-2024-012"));
+    EXPECT_EQ(window->QDetail->updateObject(), nullptr);
+    window->closeWindow();
+
+    TFAM024F* hidden = open(3);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->QDetail->active());
+    EXPECT_FALSE(hidden->panForm->isVisible());
+    EXPECT_EQ(shown(QStringLiteral("Vous n'avez pas les droits nécessaire pour visualiser ces informations.")), 1);
+}
+
+TEST_F(FollowUpWindowTest, ClearingTheEndDateClearsTheReasonAndTheSwitchAndAnotherReasonClearsTheSwitch)
+{
+    exec(QStringLiteral("update GEN_SUIVI_INDIV set DATE_FIN_SUIV = '2025-01-01', NUM_MOTIF_FIN_SUIV = 910003, "
+                        "NUM_NEW_SUIV = 4 where NUM_SUIV = 2"));
+    TFAM024F* window = open(2);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->edMotifFin->isEnabled());
+    EXPECT_FALSE(window->edBascule->isHidden());
+    EXPECT_EQ(field(window, "NUM_NEW_SUIV").toInt(), 4);
+    // Tied to a snapshot of its contact, the follow-up keeps its contact.
+    EXPECT_FALSE(window->edIndiv->isEnabled());
+    EXPECT_FALSE(window->btHisto->isEnabled());
+    window->QDetail->edit();
+    window->QDetail->fieldByName(QStringLiteral("NUM_MOTIF_FIN_SUIV"))->setValue(910001);
+    EXPECT_TRUE(field(window, "NUM_NEW_SUIV").isNull());
+    EXPECT_TRUE(window->edBascule->isHidden());
+    window->QDetail->fieldByName(QStringLiteral("NUM_MOTIF_FIN_SUIV"))->setValue(910003);
+    window->QDetail->fieldByName(QStringLiteral("NUM_NEW_SUIV"))->setValue(4);
+    window->QDetail->fieldByName(QStringLiteral("DATE_FIN_SUIV"))->clear();
+    EXPECT_TRUE(field(window, "NUM_MOTIF_FIN_SUIV").isNull());
+    EXPECT_TRUE(field(window, "NUM_NEW_SUIV").isNull());
+    EXPECT_FALSE(window->edMotifFin->isEnabled());
+    EXPECT_TRUE(window->edBascule->isHidden());
+    EXPECT_TRUE(window->btSuiv->isHidden());
+}
+
+TEST_F(FollowUpWindowTest, HistoriserTiesTheFollowUpToANewSnapshotOfItsContact)
+{
+    environment.messages.answers << ui::MessageAnswer::Yes;
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->btHistoClick();
+    EXPECT_EQ(shown(TFAM024F::histoQuestion()), 1);
+    const int sequence = value(QStringLiteral("select SEQ_INDIV_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = 1")).toInt();
+    EXPECT_GT(sequence, 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from GEN_INDIV where NUM_INDIV = 2 and SEQ_INDIV = ?"), {sequence})
+                  .toInt(),
+              1);
+    EXPECT_FALSE(window->btHisto->isEnabled());
+    EXPECT_FALSE(window->edIndiv->isEnabled());
+    // The copy names the dossier's type in the card's history.
+    EXPECT_EQ(
+        value(QStringLiteral("select TYP_DOSSIER_INDIV from V_GEN_INDIV_HISTO where NUM_INDIV = 2 and SEQ_INDIV = ?"),
+              {sequence})
+            .toString()
+            .trimmed(),
+        QStringLiteral("Installation"));
+}
+
+TEST_F(FollowUpWindowTest, OnlyThePersonsOfTheSidePanelsSearchGridCanBeDropped)
+{
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    TPersonDrag persons;
+    persons.current.NUM_ADR = 4;
+    std::unique_ptr<QMimeData> data(persons.toMimeData());
+    QObject otherGrid;
+    otherGrid.setObjectName(QStringLiteral("gridData"));
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->edIndiv, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->edIndiv, &drop);
+    EXPECT_EQ(field(window, "NUM_INDIV_SUIV").toInt(), 2);
+    // The side panel's person goes in, tied to the contact's current record.
+    window->dropIndiv(persons.current);
+    EXPECT_EQ(field(window, "NUM_INDIV_SUIV").toInt(), 4);
+    EXPECT_EQ(field(window, "SEQ_INDIV_SUIV").toInt(), 0);
+}
+
+TEST_F(FollowUpWindowTest, AttributeValuesAreEditedCheckedAndSavedWithTheFollowUp)
+{
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    QStringList tabs;
+    for (int i = 0; i < window->tabAttr->count(); ++i)
+        tabs << window->tabAttr->tabText(i);
+    EXPECT_EQ(
+        tabs,
+        (QStringList{QStringLiteral("Financement"), QStringLiteral("Projet"), QStringLiteral("Toutes les données")}));
+    // The last tab shows every shown item.
+    EXPECT_EQ(window->memAttr->recordCount(), 10);
+    window->tabAttr->setCurrentIndex(0);
+    EXPECT_EQ(window->memAttr->recordCount(), 3);
+    window->tabAttr->setCurrentIndex(2);
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 10));
+    // A value of the wrong kind is refused with its warning and stays typed.
+    window->memAttr->edit();
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("12a"));
+    EXPECT_ANY_THROW(window->memAttr->post());
+    EXPECT_EQ(shown(QStringLiteral("Votre donnée n'est pas de type Entier !")), 1);
+    EXPECT_TRUE(window->memAttr->isEditing());
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("12a"));
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("4"));
+    window->memAttr->post();
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 2));
+    window->memAttr->edit();
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("3,5"));
+    window->memAttr->post();
+    window->btEnregDetClick();
+    EXPECT_EQ(value(QStringLiteral("select C_10 from ATTR_900001 where NUM_SUIV = 1")).toInt(), 4);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select C_2 from ATTR_900001 where NUM_SUIV = 1")).toDouble(), 3.5);
+    // The tab selected before the save is selected again.
+    EXPECT_EQ(window->tabAttr->currentIndex(), 2);
+    EXPECT_EQ(window->memAttr->recordCount(), 10);
+}
+
+TEST_F(FollowUpWindowTest, TheDataPageShowsTheDateEditorOverTheFocusedDateCell)
+{
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->resize(1000, 650);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->tabAttr->setCurrentIndex(window->tabAttr->count() - 1);
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 1));
+    window->dbgAttr->setFocus();
+    window->dbgAttr->SetSelectedField(window->memAttr->fieldByName(QStringLiteral("Valeur")));
+    QCoreApplication::processEvents();
+    window->dbgAttr->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->DatePicker->isVisible());
+    EXPECT_EQ(window->DatePicker->date(), QDate(2025, 4, 1));
+    EXPECT_FALSE(window->lkConseiller->isVisible());
+    const QString folder = QDir::temp().filePath(QStringLiteral("tamro-follow-up-window"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("TFAM024F-donnees.png")), "PNG"));
+    // The editor's toolbar and ruler scroll inside their page: the window keeps its width.
+    EXPECT_LE(window->pgSuivi->minimumSizeHint().width(), 1000);
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("TFAM024F-echeances.png")), "PNG"));
+}
+
+TEST_F(FollowUpWindowTest, DeadlinesAreColouredByTheirDateAndADeletedOneComesBackWithoutASave)
+{
+    const QDate today(2026, 5, 10);
+    EXPECT_EQ(TFAM024F::deadlineColor(today.addDays(-1), 0, today), QColor(255, 128, 64));
+    EXPECT_EQ(TFAM024F::deadlineColor(today.addDays(-1), QVariant(), today), QColor(255, 128, 64));
+    EXPECT_EQ(TFAM024F::deadlineColor(today, 0, today), QColor(128, 255, 128));
+    EXPECT_NE(TFAM024F::deadlineColor(today.addDays(-1), 1, today), QColor(255, 128, 64));
+    EXPECT_NE(TFAM024F::deadlineColor(today.addDays(-1), 1, today), QColor(128, 255, 128));
+
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    ASSERT_TRUE(window->QEchSuiv->active());
+    EXPECT_EQ(window->QEchSuiv->recordCount(), 3);
+    // The model labels, an empty one first.
+    EXPECT_EQ(
+        window->dbgEch->Columns()[2]->PickList(),
+        (QStringList{QString(), QStringLiteral("Dépôt du plan d'entreprise"), QStringLiteral("Stage de 21 heures")}));
+    // A new deadline whose done box was never touched is an open one.
+    window->QEchSuiv->append();
+    window->QEchSuiv->fieldByName(QStringLiteral("LIBELLE_ECH"))->setValue(QStringLiteral("Visite"));
+    window->QEchSuiv->fieldByName(QStringLiteral("DATE_ECH"))->setValue(QDate(2030, 1, 1));
+    window->QEchSuiv->post();
+    window->QEchSuiv->first();
+    window->QEchSuiv->remove();
+    window->btEnregDetClick();
+    EXPECT_EQ(value(QStringLiteral("select REALISE_ECH from GEN_SUIVI_INDIV_ECH where LIBELLE_ECH = 'Visite'")).toInt(),
+              0);
+    const int kept = value(QStringLiteral("select count(*) from GEN_SUIVI_INDIV_ECH where NUM_SUIVI_ECH = 1")).toInt();
+    EXPECT_EQ(kept, 3);
+
+    window->pgSuivi->setCurrentWidget(window->tsSuivi);
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    ASSERT_TRUE(window->QEchSuiv->active());
+    window->QEchSuiv->first();
+    window->QEchSuiv->remove();
+    window->closeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from GEN_SUIVI_INDIV_ECH where NUM_SUIVI_ECH = 1")).toInt(), kept);
+}
+
+TEST_F(FollowUpWindowTest, CommentTabsAreNumberedAndKeepWhatWasTypedAcrossTabs)
+{
+    exec(QStringLiteral("delete from REF_SUIVI where NUM_ACT_SUIV = 900002"));
+    TFAM024F* window = open(4);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->pgDonnees->setCurrentWidget(window->pgcomm);
+    ASSERT_EQ(window->tabComm->count(), 10);
+    EXPECT_EQ(window->tabComm->tabText(0), QStringLiteral("1: "));
+    EXPECT_EQ(window->tabComm->tabText(9), QStringLiteral("10: "));
+    window->FrmRTFSuiv->RTFEdit->setPlainText(QStringLiteral("Premier commentaire"));
+    window->tabComm->setCurrentIndex(1);
+    EXPECT_EQ(window->FrmRTFSuiv->RTFEdit->dataField(), QStringLiteral("COMMENTAIRE_2_SUIV"));
+    window->btEnregDetClick();
+    const QString stored =
+        value(QStringLiteral("select COMMENTAIRE_1_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = 4")).toString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Premier commentaire"))) << qPrintable(stored);
+    EXPECT_EQ(window->tabComm->currentIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, AFollowUpJustCreatedOrHeldOpensReadOnlyForAnotherUserWithTheHoldersName)
+{
+    std::unique_ptr<db::Database> other = EmbeddedTestDatabase::connect(path);
+    TStandInMainWindow otherWorkstation;
+    otherWorkstation.setLockDatabase(other.get(), 2);
+
+    TFAM024F* window = open(-1, 900001);
+    ASSERT_NE(window, nullptr);
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(4);
+    window->btEnregDet->click();
+    ASSERT_EQ(window->FEditMode, ruEdit);
+    const int number = window->numSuiv();
+    const QString lock = QStringLiteral("AM024F") + QString::number(number);
+    EXPECT_FALSE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+    window->closeWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(otherWorkstation.Lock(lock, QString(), false).isEmpty());
+
+    environment.messages.shown.clear();
+    TFAM024F* held = open(number);
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(environment.messages.shown.isEmpty());
+    EXPECT_TRUE(environment.messages.shown.first().text.contains(QStringLiteral("Claire MARTIN")))
+        << qPrintable(environment.messages.shown.first().text);
+    EXPECT_FALSE(held->btEnregDet->isEnabled());
+    EXPECT_TRUE(held->imgClos->isVisible());
+    otherWorkstation.UnLock(lock, QString());
+}
+
+} // namespace
+
+namespace {
+
+// A new adviser of the demonstration opens a follow-up of a demonstration
+// type for a contact, fills values of each kind, a deadline and a comment,
+// saves, and finds everything again on reopening it.
+TEST_F(FollowUpWindowTest, ANewAdviserFillsAFollowUpOfADemonstrationTypeAndFindsItAgain)
+{
+    exec(QStringLiteral("insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) values (60, 'NOUVEL', 'Agent')"));
+    Session::current().userNumber = 60;
+    TFAM024F* window = open(-1, 900001);
+    ASSERT_NE(window, nullptr);
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(5);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    const int number = window->numSuiv();
+    ASSERT_GT(number, 0);
+    ASSERT_EQ(window->memAttr->recordCount(), 10);
+    struct Typed {
+        int item;
+        const char* text;
+        QVariant key;
+    } typed[] = {
+        {1, "15/03/2026", {}},
+        {2, "12,75", {}},
+        {3, "Maraîchage", {}},
+        {4, "Oui", {}},
+        {5, "", 2},
+        {6, "", 7},
+        {7, "", 2},
+        {8, "", 4102001},
+        {9, "", 201003},
+        {10, "3", {}},
+    };
+    for (const Typed& t : typed) {
+        ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), t.item));
+        window->memAttr->edit();
+        window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QString::fromUtf8(t.text));
+        if (!t.key.isNull())
+            window->memAttr->fieldByName(QStringLiteral("ValRef"))->setValue(t.key);
+        window->memAttr->post();
+    }
+    // A value of the wrong kind gets its warning, and what was typed stays.
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 1));
+    window->memAttr->edit();
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("demain"));
+    EXPECT_ANY_THROW(window->memAttr->post());
+    EXPECT_EQ(shown(QStringLiteral("Votre donnée n'est pas de type Date !")), 1);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("demain"));
+    window->memAttr->fieldByName(QStringLiteral("Valeur"))->setValue(QStringLiteral("15/03/2026"));
+    window->memAttr->post();
+
+    window->pgDonnees->setCurrentWidget(window->pgcomm);
+    window->FrmRTFSuiv->RTFEdit->setFocus();
+    QTest::keyClicks(window->FrmRTFSuiv->RTFEdit, QStringLiteral("Projet maraicher bio"));
+    window->pgSuivi->setCurrentWidget(window->tsEch);
+    window->QEchSuiv->append();
+    window->QEchSuiv->fieldByName(QStringLiteral("LIBELLE_ECH"))->setValue(QStringLiteral("Stage de 21 heures"));
+    window->QEchSuiv->fieldByName(QStringLiteral("DATE_ECH"))->setValue(QDate(2026, 6, 1));
+    window->QEchSuiv->post();
+    window->btEnregDetClick();
+    window->closeWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(value(QStringLiteral("select C_1 || '|' || cast(C_2 as numeric(9, 2)) || '|' || C_3 || '|' || C_4 || '|' "
+                                   "|| C_5 || '|' || C_6 "
+                                   "|| '|' || C_7 || '|' || C_8 || '|' || C_9 || '|' || C_10 from ATTR_900001 "
+                                   "where NUM_SUIV = ?"),
+                    {number})
+                  .toString(),
+              QStringLiteral("2026-03-15|12.75|Maraîchage|1|2|7|2|4102001|201003|3"));
+    EXPECT_EQ(value(QStringLiteral("select NUM_CONS_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"), {number}).toInt(),
+              60);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from V_GEN_SUIV_ECH_ALL where NUM_SUIVI_ECH = ? and "
+                                   "NUM_CONS_ECH = 60"),
+                    {number})
+                  .toInt(),
+              1);
+
+    TFAM024F* again = open(number);
+    ASSERT_NE(again, nullptr);
+    again->pgSuivi->setCurrentWidget(again->tsDonnees);
+    ASSERT_TRUE(again->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 7));
+    EXPECT_EQ(again->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("EARL du Moulin"));
+    ASSERT_TRUE(again->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 2));
+    EXPECT_EQ(again->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), QStringLiteral("12,75"));
+    EXPECT_TRUE(value(QStringLiteral("select COMMENTAIRE_1_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = ?"), {number})
+                    .toString()
+                    .contains(QStringLiteral("Projet maraicher bio")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, TheDocumentsPageListsTheFollowUpsDocumentsInItsTypesFolder)
+{
+    exec(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_SUIVI_DOC, LIBELLE_DOC, EXT_DOC, DATE_DOC) "
+                        "values (70, 1, 'plan.pdf', '.pdf', current_timestamp)"));
+    exec(QStringLiteral("insert into GEN_SUIVI_DOC (NUM_DOC, NUM_SUIVI_DOC, LIBELLE_DOC, EXT_DOC, DATE_DOC) "
+                        "values (71, 3, 'autre.pdf', '.pdf', current_timestamp)"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->TSDoc);
+    ASSERT_TRUE(window->frmFiles1->QDoc->active());
+    EXPECT_EQ(window->frmFiles1->QDoc->recordCount(), 1);
+    EXPECT_EQ(window->frmFiles1->mFieldName, QStringLiteral("NUM_SUIVI_DOC"));
+    EXPECT_EQ(window->frmFiles1->mFieldValue, QStringLiteral("1"));
+    EXPECT_TRUE(window->frmFiles1->mFilePath.endsWith(QStringLiteral("Files/900001/")))
+        << qPrintable(window->frmFiles1->mFilePath);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, TheReportsOfAFollowUpAreThoseOfItsTypesFolderWithItsNumber)
+{
+    exec(QStringLiteral("update REF_SP set LIBELLE_REF_SP = 'Aide/projet: <A|B>' where NUM_REF_SP = 900001"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->ReportPath.endsWith(QStringLiteral("Etats/Suivi/Aide-projet- -A-B-/")))
+        << qPrintable(window->ReportPath);
+    EXPECT_EQ(window->ParamName, QStringLiteral("V_NUM_SUIVI"));
+    EXPECT_EQ(window->ParamFieldName, QStringLiteral("NUM_SUIV"));
+    // The type's label is shown as it stands, never read as markup.
+    EXPECT_EQ(window->DBText1->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window->DBText1->text().startsWith(QStringLiteral("Aide/projet: <A|B>: ")))
+        << qPrintable(window->DBText1->text());
+}
+
+} // namespace
