@@ -133,11 +133,16 @@ public:
     static int GenerateFromQuote(db::Database& database, int quoteNumber, int type, TNumberDrawer& drawer,
                                  int consNumber, const QString& userName);
 
-    // The document's datasets as the window shows them, on the model's
-    // transaction: the header, lines, discounts, reminders, progress steps,
-    // the types and the VAT per rate. They are read-only here; every change
-    // goes through the model's operations, after which refreshDatasets()
-    // reads them again.
+    // The document's datasets as the window shows them and edits them, on the
+    // model's transaction: the header, lines, discounts, reminders, progress
+    // steps, the types and the VAT per rate. The header writes back through
+    // its update statement; the four child lists keep cached updates applied
+    // at once, so what a grid posts is in the transaction the totals read.
+    // The rules of the operations below run on these edits too: a catalogue
+    // reference fills its line, quantity and price give the rounded amount,
+    // the issue date its due date, the customer its address and reminder, a
+    // group is refused, the header's stamps are set before it is posted, and
+    // a line or discount posted while locked is dropped without a word.
     db::Query& QDetail() { return dataset(0); }
     db::Query& QArticle() { return dataset(1); }
     db::Query& QRem() { return dataset(2); }
@@ -145,7 +150,11 @@ public:
     db::Query& QAvanceDevis() { return dataset(4); }
     db::Query& QTyp() { return dataset(5); }
     db::Query& QTVA() { return dataset(6); }
+    // Reads the open datasets again (after an operation wrote through its
+    // own statements); the ones closed stay closed until next used.
     void refreshDatasets();
+    // Posts what the datasets are editing, as a window does before saving.
+    void postDatasets();
 
     void commit();
     void rollback();
@@ -161,6 +170,20 @@ public:
 
 private:
     db::Query& dataset(int index);
+    void createDatasets();
+    void installHeaderRules(db::Query& header);
+    void installLineRules(db::Query& lines);
+    void installDiscountRules(db::Query& discounts);
+    void beforeHeaderPost(db::Query& header);
+    void afterChildChange();
+    void fillLineFromCatalogue(db::Query& lines, const QString& reference);
+    void replaceReminders(const QDate& issue);
+    // The header dataset when it is open, so that the model's writes go
+    // through it instead of leaving it stale.
+    db::Query* openHeader();
+    // Reads the dataset again when it is open and not being edited.
+    void refreshOpen(int index);
+    int natureOf(const QVariant& type);
     void ensureTransaction();
     void writeHeader(const QString& column, const QVariant& value);
     void refuseWhileLocked() const;
@@ -178,6 +201,9 @@ private:
     QVariant m_readModification; // DATE_MOD_COM as last read or written by this model
     int m_consNumber = 0;
     QString m_userName;
+    // Set while the model itself writes a header field, so that the field's
+    // rule does not run a second time.
+    bool m_modelWriting = false;
 };
 
 } // namespace sales
