@@ -123,8 +123,20 @@ QStringList PostalAddressLines(const QString& postalText)
 
 TSalesDocument::TSalesDocument(db::Database& database) : m_database(database) {}
 
+TSalesDocument::TSalesDocument(db::Database& database, db::Transaction& transaction, db::Query& header)
+    : m_database(database),
+      m_tx(&transaction),
+      m_windowHeader(&header)
+{
+    // Never wait for another workstation: a document it holds fails at once.
+    if (!transaction.active())
+        transaction.setParams({QStringLiteral("write"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                               QStringLiteral("nowait")});
+}
+
 TSalesDocument::~TSalesDocument()
 {
+    // A window's transaction is the window's to end.
     if (m_transaction && m_transaction->active()) {
         try {
             m_transaction->rollback();
@@ -140,20 +152,21 @@ void TSalesDocument::setUser(int consNumber, const QString& userName)
 
 void TSalesDocument::ensureTransaction()
 {
-    if (!m_transaction) {
+    if (!m_tx) {
         m_transaction = std::make_unique<db::Transaction>(&m_database);
+        m_tx = m_transaction.get();
         // Never wait for another workstation: a document it holds fails at once.
         m_transaction->setParams({QStringLiteral("write"), QStringLiteral("read_committed"),
                                   QStringLiteral("rec_version"), QStringLiteral("nowait")});
     }
-    if (!m_transaction->active())
-        m_transaction->start();
+    if (!m_tx->active())
+        m_tx->start();
 }
 
 QVariant TSalesDocument::scalar(const QString& sql, const QVariantList& params)
 {
     ensureTransaction();
-    db::Statement statement(&m_database, m_transaction.get());
+    db::Statement statement(&m_database, m_tx);
     statement.prepare(sql);
     for (int index = 0; index < params.size(); ++index)
         statement.setParam(index, params.at(index));
@@ -166,7 +179,7 @@ QVariant TSalesDocument::scalar(const QString& sql, const QVariantList& params)
 void TSalesDocument::exec(const QString& sql, const QVariantList& params)
 {
     ensureTransaction();
-    db::Statement statement(&m_database, m_transaction.get());
+    db::Statement statement(&m_database, m_tx);
     statement.prepare(sql);
     for (int index = 0; index < params.size(); ++index)
         statement.setParam(index, params.at(index));
@@ -190,7 +203,7 @@ int TSalesDocument::wholeParam(const QString& name)
 void TSalesDocument::reloadHeader()
 {
     ensureTransaction();
-    db::Statement statement(&m_database, m_transaction.get());
+    db::Statement statement(&m_database, m_tx);
     statement.prepare(QStringLiteral("select %1 from FAC_COMMANDE where NUM_COM = ?")
                           .arg(headerColumns().join(QStringLiteral(", "))));
     statement.setParam(0, m_number);
@@ -383,9 +396,9 @@ int TSalesDocument::addLine(const QString& reference, const QVariant& quantity, 
     QVariant accountManagement;
     QVariant accountVat;
     if (!reference.isEmpty()) {
-        db::Statement article(&m_database, m_transaction.get());
+        db::Statement article(&m_database, m_tx);
         ensureTransaction();
-        article.setTransaction(m_transaction.get());
+        article.setTransaction(m_tx);
         article.prepare(QStringLiteral("select A.LIBELLE_ART, A.UNITE_ART, A.MONTANT_UNIT_HT_ART, T.VAL_TVA, "
                                        "A.CODE_CPT_GEST_ART, A.CODE_CPT_TVA_ART from REF_FAC_ARTICLE A "
                                        "left join REF_FAC_TVA T on T.CODE_TVA = A.CODE_TVA_ART where A.REF_ART = ?"));
@@ -506,7 +519,7 @@ TSalesTotals TSalesDocument::CalculTOTAL()
     std::vector<Discount> discounts;
     {
         ensureTransaction();
-        db::Statement read(&m_database, m_transaction.get());
+        db::Statement read(&m_database, m_tx);
         read.prepare(QStringLiteral("select NUM_REM, POURCENT_REM, MONTANT_HT_REM from FAC_COM_REMISE "
                                     "where NUM_COM_REM = ? order by ORDER_REM, NUM_REM"));
         read.setParam(0, m_number);
@@ -538,7 +551,7 @@ TSalesTotals TSalesDocument::CalculTOTAL()
 
     double vatSum = 0;
     {
-        db::Statement vat(&m_database, m_transaction.get());
+        db::Statement vat(&m_database, m_tx);
         vat.prepare(QStringLiteral(
             "select sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM))) BASE_HT, TVA_ART, "
             "sum((select M_REMISE from P_FAC_CALC_REMISE(M_TOTAL_HT_ART, :NUM_COM)) * TVA_ART / 100) M_TOTAL_TVA_ART "
@@ -645,7 +658,7 @@ void TSalesDocument::save()
         applySaveDefaults();
         touch();
         CalculTOTAL();
-        m_transaction->commit();
+        m_tx->commit();
     } catch (const db::DatabaseError& error) {
         if (isConflict(error))
             throw db::DatabaseError(ChangedElsewhereText, error.firebirdCode(), error.sqlCode());
@@ -658,14 +671,14 @@ void TSalesDocument::save()
 
 void TSalesDocument::commit()
 {
-    if (m_transaction && m_transaction->active())
-        m_transaction->commit();
+    if (m_tx && m_tx->active())
+        m_tx->commit();
 }
 
 void TSalesDocument::rollback()
 {
-    if (m_transaction && m_transaction->active())
-        m_transaction->rollback();
+    if (m_tx && m_tx->active())
+        m_tx->rollback();
 }
 
 namespace {
@@ -852,10 +865,16 @@ void TSalesDocument::createDatasets()
     ensureTransaction();
     const auto& specs = datasetSpecs();
     for (size_t index = 0; index < specs.size(); ++index) {
-        auto query = std::make_unique<db::Query>(&m_database, m_transaction.get());
+        db::Query* query = nullptr;
+        if (index == 0 && m_windowHeader) {
+            query = m_windowHeader;
+        } else {
+            m_ownedDatasets.push_back(std::make_unique<db::Query>(&m_database, m_tx));
+            query = m_ownedDatasets.back().get();
+        }
         query->setSql(QString::fromUtf8(specs[index].select));
         if (specs[index].table) {
-            auto* update = new db::UpdateSQL(query.get());
+            auto* update = new db::UpdateSQL(query);
             setUpdateStatements(*query, *update, specs[index]);
             // The child rows go to the database as soon as they are posted,
             // within the document's transaction, so that the totals read them.
@@ -871,7 +890,7 @@ void TSalesDocument::createDatasets()
         } else {
             query->setReadOnly(true);
         }
-        m_datasets.push_back(std::move(query));
+        m_datasets.push_back(query);
     }
     installHeaderRules(*m_datasets[0]);
     installLineRules(*m_datasets[1]);
@@ -994,7 +1013,7 @@ void TSalesDocument::beforeHeaderPost(db::Query& header)
 void TSalesDocument::fillLineFromCatalogue(db::Query& lines, const QString& reference)
 {
     ensureTransaction();
-    db::Statement article(&m_database, m_transaction.get());
+    db::Statement article(&m_database, m_tx);
     article.prepare(QStringLiteral("select A.LIBELLE_ART, A.UNITE_ART, A.MONTANT_UNIT_HT_ART, A.OBS_ART, T.VAL_TVA, "
                                    "A.CODE_CPT_TVA_ART, A.CODE_CPT_GEST_ART from REF_FAC_ARTICLE A "
                                    "left join REF_FAC_TVA T on T.CODE_TVA = A.CODE_TVA_ART where A.REF_ART = ?"));
@@ -1110,7 +1129,7 @@ db::Query* TSalesDocument::openHeader()
 {
     if (m_datasets.empty() || !m_datasets[0]->active() || m_datasets[0]->isEmpty())
         return nullptr;
-    return m_datasets[0].get();
+    return m_datasets[0];
 }
 
 db::Query& TSalesDocument::dataset(int index)

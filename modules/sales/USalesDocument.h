@@ -49,6 +49,10 @@ public:
         QStringLiteral("Voulez-vous copier/coller les actions et programmes ?");
 
     explicit TSalesDocument(db::Database& database);
+    // The document of a window: the window's transaction and its header
+    // query (which the window's controls and the record framework use) are
+    // the model's; the window commits and rolls back.
+    TSalesDocument(db::Database& database, db::Transaction& transaction, db::Query& header);
     ~TSalesDocument(); // an uncommitted document is rolled back
     TSalesDocument(const TSalesDocument&) = delete;
     TSalesDocument& operator=(const TSalesDocument&) = delete;
@@ -158,7 +162,11 @@ public:
 
     void commit();
     void rollback();
-    db::Transaction& transaction() { return *m_transaction; }
+    db::Transaction& transaction()
+    {
+        ensureTransaction();
+        return *m_tx;
+    }
 
     // The edition stamp after printing, and its cancellation: each in a short
     // transaction of its own, after the model's own changes were committed.
@@ -194,10 +202,13 @@ private:
     void exec(const QString& sql, const QVariantList& params);
 
     db::Database& m_database;
-    std::unique_ptr<db::Transaction> m_transaction;
+    std::unique_ptr<db::Transaction> m_transaction; // when the model has its own
+    db::Transaction* m_tx = nullptr;
+    db::Query* m_windowHeader = nullptr;
+    std::vector<std::unique_ptr<db::Query>> m_ownedDatasets;
     int m_number = 0;
     QVariantMap m_header;
-    std::vector<std::unique_ptr<db::Query>> m_datasets;
+    std::vector<db::Query*> m_datasets;
     QVariant m_readModification; // DATE_MOD_COM as last read or written by this model
     int m_consNumber = 0;
     QString m_userName;
