@@ -1,9 +1,10 @@
 #include "modules/sales/SalesModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/sales/UAM002B.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
 {
-    // No window yet: the sales documents are made through TSalesDocument.
-    (void)forms;
+    // The document window opens from the documents list.
+    forms.addRecordWindow<TFAM002B>(QStringLiteral("TFAM002B"), QStringLiteral("TFAM002A"));
 }

@@ -1159,6 +1159,41 @@ void TSalesDocument::refreshOpen(int index)
     query.open();
 }
 
+void TSalesDocument::prepareDatasets()
+{
+    if (m_datasets.empty())
+        createDatasets();
+}
+
+void TSalesDocument::openChildDatasets()
+{
+    prepareDatasets();
+    for (int index = 1; index < int(m_datasets.size()); ++index) {
+        db::Query& query = *m_datasets[size_t(index)];
+        if (query.active())
+            query.close();
+        for (const QString& name : query.paramNames())
+            query.setParam(name, m_number);
+        query.open();
+    }
+}
+
+void TSalesDocument::followHeader()
+{
+    db::Query* header = openHeader();
+    const QVariant key = header ? header->fieldByName(QStringLiteral("NUM_COM"))->value() : QVariant();
+    m_number = key.isNull() ? 0 : key.toInt();
+    if (m_number > 0) {
+        reloadHeader();
+        m_readModification = m_header.value(QStringLiteral("DATE_MOD_COM"));
+    } else {
+        m_header.clear();
+        if (header)
+            for (db::Field* field : header->fields())
+                m_header.insert(field->fieldName().toUpper(), field->value());
+    }
+}
+
 void TSalesDocument::refreshDatasets()
 {
     for (int index = 0; index < int(m_datasets.size()); ++index)

@@ -157,6 +157,14 @@ public:
     // Reads the open datasets again (after an operation wrote through its
     // own statements); the ones closed stay closed until next used.
     void refreshDatasets();
+    // Makes the datasets with their statements and rules without opening
+    // them, so that a window binds its controls first.
+    void prepareDatasets();
+    // (Re)opens every dataset but the header on the document now held.
+    void openChildDatasets();
+    // The document the header dataset now shows (a window's record loaded
+    // by its framework): read again as the model's own.
+    void followHeader();
     // Posts what the datasets are editing, as a window does before saving.
     void postDatasets();
 
