@@ -1,6 +1,8 @@
 #include "modules/sales/UAM002B.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UDocumentChooserRole.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
@@ -97,6 +99,17 @@ TFAM002B::TFAM002B(QWidget* parent) : TFMainDetData(parent)
     connect(btEnregDet, &QPushButton::clicked, this, [this] { btEnregDetSalesClick(); });
     btOk->show();
     resize(900, 640);
+    // The chooser is the main window's dialog, made by its class name.
+    chooseDocument = [this](const QString& kind) {
+        std::unique_ptr<QObject> made(TClassRegistry::instance().Create(QStringLiteral("TFAM002E"), this));
+        auto* role = dynamic_cast<TDocumentChooserRole*>(made.get());
+        auto* box = qobject_cast<QDialog*>(made.get());
+        if (!role || !box)
+            return -1;
+        role->SetType(kind);
+        box->exec();
+        return role->NUM_SELECT_COM();
+    };
 }
 
 TFAM002B::~TFAM002B() = default;
