@@ -13,6 +13,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGGridColumns.h"
 #include "grid/DBGColumn.h"
+#include "modules/sales/UFrmArticles.h"
 #include "modules/sales/USalesDocument.h"
 #include "modules/sales/USalesNumbering.h"
 #include "modules/sales/USalesRounding.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -457,6 +459,14 @@ QWidget* TFAM002B::buildDetailPage()
                          {"CODE_CPT_TVA_ART", "Code compta TVA"}},
                         true);
     dbgArticle->Columns()[5]->Footer()->setText(text("Total :"));
+    // The reference and designation cells open the article palette.
+    dbgArticle->Columns()[1]->setButtonStyle(cbsEllipsis);
+    dbgArticle->Columns()[2]->setButtonStyle(cbsEllipsis);
+    dbgArticle->OnEditButtonClick = [this](TCustomMDBGrid*) {
+        const int column = dbgArticle->SelectedIndex();
+        if (column == 1 || column == 2)
+            showPalette();
+    };
     const int widths[] = {40, 100, 200, 70, 60, 110, 110, 60, 160, 110, 110};
     for (int index = 0; index < 11; ++index)
         dbgArticle->Columns()[index]->SetWidth(widths[index]);
@@ -923,4 +933,44 @@ void TFAM002B::openDocument(int number, const QString& caption)
 {
     TFormFactory::instance().CreateDetData(QStringLiteral("TFAM002B"), number, QStringLiteral("NUM_COM"), nullptr,
                                            QStringLiteral("AM002B"), caption, 146, true, true, 0, QString());
+}
+
+void TFAM002B::showPalette()
+{
+    if (Locked || !btEnregDet->isEnabled())
+        return;
+    if (!FrmArticles) {
+        FrmArticles = own(new TFrmArticles(tsDetail));
+        FrmArticles->Load();
+        connect(FrmArticles, &TFrmArticles::articleChosen, this,
+                [this](const QString& reference) { paletteChosen(reference); });
+        auto* grip = new QSizeGrip(FrmArticles);
+        FrmArticles->layout()->addWidget(grip);
+        FrmArticles->layout()->setAlignment(grip, Qt::AlignRight | Qt::AlignBottom);
+    }
+    // The line being typed is posted before another reference is chosen.
+    db::Query& lines = m_document->QArticle();
+    if (lines.isEditing())
+        lines.post();
+    const QRect cell = dbgArticle->cellRect(dbgArticle->col(), dbgArticle->row());
+    ColTreeRect = QRect(dbgArticle->mapTo(tsDetail, cell.topLeft()), cell.size());
+    FrmArticles->setGeometry(ColTreeRect.left(), ColTreeRect.top() + 20, 560, 240);
+    FrmArticles->show();
+    FrmArticles->raise();
+    btEnregDet->setDefault(false);
+    FrmArticles->edRecherche->setFocus();
+}
+
+void TFAM002B::paletteChosen(const QString& reference)
+{
+    db::Query& lines = m_document->QArticle();
+    if (lines.isEmpty())
+        lines.append();
+    else if (!lines.isEditing())
+        lines.edit();
+    lines.fieldByName(QStringLiteral("NUM_ART"))->setValue(reference);
+    FrmArticles->hide();
+    btEnregDet->setDefault(true);
+    dbgArticle->setFocus();
+    dbgArticle->SetSelectedIndex(3); // on to the quantity
 }

@@ -9,6 +9,8 @@
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UReportWindow.h"
 
+#include <QRect>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TBMDBGrid;
+class TFrmArticles;
 
 namespace sales {
 class TSalesDocument;
@@ -123,6 +126,13 @@ public:
     QLabel* lbBanner;
 
     TBMDBGrid* dbgRelance;
+
+    // The article palette, made and loaded on first use, never while the
+    // window is read-only or locked.
+    TFrmArticles* FrmArticles = nullptr;
+    QRect ColTreeRect;
+    void showPalette();
+    void paletteChosen(const QString& reference);
 
     // Draws the administrative number when the document may get one.
     void btCalcAdmClick();

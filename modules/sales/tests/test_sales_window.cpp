@@ -3,6 +3,7 @@
 // number button, the type's view and the pictures of its pages.
 
 #include "modules/sales/UAM002B.h"
+#include "modules/sales/UFrmArticles.h"
 #include "modules/sales/USalesDocument.h"
 
 #include "FormTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -231,3 +233,68 @@ TEST_F(SalesWindowTest, ADocumentOpenOnASecondAttachmentIsRefusedInFrench)
 }
 
 } // namespace
+
+namespace {
+
+using SalesPaletteTest = SalesWindowTest;
+
+} // namespace
+
+TEST_F(SalesPaletteTest, ADoubleClickInThePaletteFillsTheLineAndMovesToTheQuantity)
+{
+    auto window = openDocument(5);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsDetail);
+    QApplication::processEvents();
+    window->dbgArticle->SetSelectedIndex(1);
+    window->showPalette();
+    ASSERT_NE(window->FrmArticles, nullptr);
+    EXPECT_TRUE(window->FrmArticles->isVisible());
+    EXPECT_FALSE(window->btEnregDet->isDefault());
+    // An empty search lists the catalogue in category order.
+    db::Query* articles = window->FrmArticles->QSArt;
+    articles->fetchAll();
+    EXPECT_EQ(articles->recordCount(), stored(QStringLiteral("select count(*) from V_REF_FAC_ARTICLE")).toInt());
+    picture(*window, QStringLiteral("sales-document-palette.png"));
+
+    db::Query& lines = window->document().QArticle();
+    lines.append();
+    ASSERT_TRUE(articles->locate(QStringLiteral("REF_ART"), QStringLiteral("CONSEIL-H")));
+    window->FrmArticles->dbgSearch->OnDblClick(window->FrmArticles->dbgSearch);
+    EXPECT_FALSE(window->FrmArticles->isVisible());
+    EXPECT_TRUE(window->btEnregDet->isDefault());
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("NUM_ART"))->asString(), QStringLiteral("CONSEIL-H"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("LIBELLE_ART"))->asString(), QStringLiteral("Heure de conseil"));
+    EXPECT_EQ(window->dbgArticle->SelectedIndex(), 3);
+    lines.fieldByName(QStringLiteral("NB_ART"))->setValue(2);
+    EXPECT_DOUBLE_EQ(lines.fieldByName(QStringLiteral("M_TOTAL_HT_ART"))->asDouble(), 130.0);
+
+    // A search by designation, without regard to case.
+    window->FrmArticles->edRecherche->setText(QStringLiteral("analyse"));
+    window->FrmArticles->search();
+    EXPECT_EQ(window->FrmArticles->currentReference(), QStringLiteral("ANALYSE-SOL"));
+}
+
+TEST_F(SalesPaletteTest, ALockedDocumentOffersNoPalette)
+{
+    auto window = openDocument(3); // edited
+    window->showPalette();
+    EXPECT_EQ(window->FrmArticles, nullptr);
+}
+
+TEST_F(SalesPaletteTest, AModelChosenIsLoadedIntoTheDocument)
+{
+    auto window = openDocument(5);
+    window->chooseDocument = [](const QString& kind) { return kind == QStringLiteral("Modèle") ? 1 : -1; };
+    environment.messages.answers = {ui::MessageAnswer::Yes, ui::MessageAnswer::Yes};
+    window->loadFromChooser(QStringLiteral("Modèle"));
+    const int modelLines = stored(QStringLiteral("select count(*) from FAC_COM_DETAIL where NUM_COM_ART = 1")).toInt();
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from FAC_COM_DETAIL where NUM_COM_ART = 5")).toInt(), modelLines);
+    EXPECT_EQ(stored(QStringLiteral("select TYPE_COM from FAC_COMMANDE where NUM_COM = 5")).toInt(), 1);
+    EXPECT_EQ(environment.messages.lastText(), sales::TSalesDocument::CopyDoneText);
+    // Cancelling the chooser changes nothing.
+    window->chooseDocument = [](const QString&) { return -1; };
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    window->loadFromChooser(QString());
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from FAC_COM_DETAIL where NUM_COM_ART = 5")).toInt(), modelLines);
+}
