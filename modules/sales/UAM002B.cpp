@@ -8,11 +8,14 @@
 #include "core/framework/UFormServices.h"
 #include "core/framework/UMainData.h"
 #include "core/framework/UMainLstData.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UMainWindowInterface.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnFooter.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGGridColumns.h"
 #include "grid/DBGColumn.h"
+#include "modules/contacts/UPersonDrag.h"
 #include "modules/sales/UFrmArticles.h"
 #include "modules/sales/USalesDocument.h"
 #include "modules/sales/USalesNumbering.h"
@@ -33,6 +36,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -354,6 +358,10 @@ QWidget* TFAM002B::buildCustomerPage()
                        QStringLiteral("NUM_ADR"), QStringLiteral("NOM_ADR;ADRESSE4_ADR"));
     cbIndiv->setEmptyValue(text("Saisir la première lettre pour charger la liste"));
     cbIndiv->installEventFilter(this);
+    cbIndiv->setAcceptDrops(true);
+    btIndiv = kit.button(group, QStringLiteral("btIndiv"), QString(), 3);
+    btIndiv->setToolTip(text("Fiche de l'individu"));
+    connect(btIndiv, &QPushButton::clicked, this, [this] { btIndivClick(); });
     connect(cbIndiv, &QComboBox::activated, this, [this] {
         // Another customer: no dossier yet, the list of his reopens.
         ListIndivCloseUp(cbIndiv);
@@ -368,7 +376,10 @@ QWidget* TFAM002B::buildCustomerPage()
     cbSuivi = lookupOf(this, group, dsDetail, QStringLiteral("cbSuivi"), QStringLiteral("NUM_SUIVI_COM"), dsSuiv,
                        QStringLiteral("NUM_SUIV"), QStringLiteral("CALCSUIV"));
     auto* form = new QFormLayout(group);
-    form->addRow(text("Nom"), cbIndiv);
+    auto* customerRow = new QHBoxLayout;
+    customerRow->addWidget(cbIndiv, 1);
+    customerRow->addWidget(btIndiv);
+    form->addRow(text("Nom"), customerRow);
     form->addRow(text("Code Compta"), lbCodeCompta);
     form->addRow(text("Suivi"), cbSuivi);
     auto* address = new QGroupBox(text("Adresse de facturation "), page);
@@ -598,6 +609,15 @@ void TFAM002B::afterRecordOpen()
     if (!QRefIndiv->active())
         QRefIndiv->open();
     applyLinePatterns();
+    // The pick lists of the reference and VAT columns.
+    RefPickList.clear();
+    for (refArticle->first(); !refArticle->eof(); refArticle->next())
+        RefPickList << refArticle->fieldByName(QStringLiteral("REF_ART"))->asString();
+    TvaPickList.clear();
+    for (refTVA->first(); !refTVA->eof(); refTVA->next())
+        TvaPickList << refTVA->fieldByName(QStringLiteral("VAL_TVA"))->asString();
+    dbgArticle->Columns()[1]->setPickList(&RefPickList);
+    dbgArticle->Columns()[7]->setPickList(&TvaPickList);
     Locked = m_document->locked();
     applyLock(Locked);
     applyTypeView();
@@ -734,6 +754,23 @@ bool TFAM002B::eventFilter(QObject* watched, QEvent* event)
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (!typed.isEmpty() && typed.at(0).isPrint() && !Locked)
             ListIndivKeyPress(cbIndiv, typed.at(0));
+    }
+    if (watched == cbIndiv
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        // Only the side panel's search grid of this application gives persons.
+        auto* drop = static_cast<QDropEvent*>(event);
+        const bool fromSearch = drop->mimeData() && drop->mimeData()->hasFormat(TPersonDrag::MimeType) && drop->source()
+            && drop->source()->objectName() == TPersonDrag::SourceName;
+        if (!fromSearch || Locked || !cbIndiv->isEnabled()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());
+            cbIndivDragDrop(persons.current.NUM_ADR, persons.current.SOCIETE_ADR);
+        }
+        return true;
     }
     if (watched == dbgArticle && event->type() == QEvent::FocusIn) {
         // Entering the lines of a document without lines starts one.
@@ -973,4 +1010,35 @@ void TFAM002B::paletteChosen(const QString& reference)
     btEnregDet->setDefault(true);
     dbgArticle->setFocus();
     dbgArticle->SetSelectedIndex(3); // on to the quantity
+}
+
+void TFAM002B::cbIndivDragDrop(int numAdr, int societeAdr)
+{
+    if (societeAdr == 2) {
+        ui::messages().information(sales::TSalesDocument::GroupCustomerText);
+        return;
+    }
+    if (!QDetail->active() || numAdr <= 0)
+        return;
+    if (!QDetail->isEditing())
+        QDetail->edit();
+    QDetail->fieldByName(QStringLiteral("SEQ_INDIV_COM"))->setValue(0);
+    try {
+        QDetail->fieldByName(QStringLiteral("NUM_INDIV_COM"))->setValue(numAdr);
+    } catch (const db::DatabaseError& error) {
+        ui::messages().information(error.message());
+        return;
+    }
+    // The picker shows the person dropped.
+    ListIndivCloseUp(cbIndiv);
+}
+
+void TFAM002B::btIndivClick()
+{
+    if (!QRefIndiv->active() || QRefIndiv->isEmpty())
+        return;
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+        main->CreateUAM009C(QRefIndiv->fieldByName(QStringLiteral("NUM_ADR"))->asInteger(),
+                            QRefIndiv->fieldByName(QStringLiteral("SOCIETE_ADR"))->asInteger(), nullptr,
+                            QRefIndiv->fieldByName(QStringLiteral("NOM_ADR"))->asString(), 0);
 }

@@ -132,6 +132,14 @@ public:
     TFrmArticles* FrmArticles = nullptr;
     QRect ColTreeRect;
     void showPalette();
+    // A person dropped from the side panel's search grid becomes the
+    // customer; a group is refused with its message.
+    void cbIndivDragDrop(int numAdr, int societeAdr);
+    // The customer's contact card.
+    void btIndivClick();
+    QPushButton* btIndiv;
+    QStringList RefPickList;
+    QStringList TvaPickList;
     void paletteChosen(const QString& reference);
 
     // Draws the administrative number when the document may get one.

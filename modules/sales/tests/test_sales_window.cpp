@@ -298,3 +298,19 @@ TEST_F(SalesPaletteTest, AModelChosenIsLoadedIntoTheDocument)
     window->loadFromChooser(QString());
     EXPECT_EQ(stored(QStringLiteral("select count(*) from FAC_COM_DETAIL where NUM_COM_ART = 5")).toInt(), modelLines);
 }
+
+TEST_F(SalesWindowTest, APersonDroppedBecomesTheCustomerAndAGroupIsRefused)
+{
+    auto window = openDocument(5);
+    window->cbIndivDragDrop(9001, 2);
+    EXPECT_EQ(environment.messages.lastText(), sales::TSalesDocument::GroupCustomerText);
+    EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_COM"))->asInteger(), 3);
+    window->cbIndivDragDrop(1, 0);
+    EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_COM"))->asInteger(), 1);
+    EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("SEQ_INDIV_COM"))->asInteger(), 0);
+    window->btOkSalesClick();
+    EXPECT_EQ(stored(QStringLiteral("select NUM_INDIV_COM from FAC_COMMANDE where NUM_COM = 5")).toInt(), 1);
+    // The pick lists offer the catalogue's references and the VAT rates.
+    EXPECT_TRUE(window->RefPickList.contains(QStringLiteral("CONSEIL-H")));
+    EXPECT_FALSE(window->TvaPickList.isEmpty());
+}
