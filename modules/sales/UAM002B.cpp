@@ -25,6 +25,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/cell_overlay.h"
 #include "platform/ui/db_date_edit.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
@@ -408,6 +409,10 @@ QWidget* TFAM002B::buildProgressPage()
     popGenerer->setObjectName(QStringLiteral("popGenerer"));
     connect(popGenerer, &QMenu::aboutToShow, this, [this] { rebuildGenerateMenu(); });
     btGenerer->setMenu(popGenerer);
+    auto* stepDate = dateOf(this, dbgAvance, dsAvanceDevis, QStringLiteral("edDateAvc"), QStringLiteral("DATE_AVC"));
+    ovAvance = new ui::CellOverlay(dbgAvance, stepDate, [this](int, int row) {
+        return row > 0 && dbgAvance->SelectedIndex() == 0 && m_document->QAvanceDevis().active();
+    });
     auto* progress = new QVBoxLayout(gbAvancement);
     progress->addWidget(dbgAvance, 1);
     progress->addWidget(btGenerer, 0, Qt::AlignLeft);
@@ -557,6 +562,10 @@ QWidget* TFAM002B::buildRemindersPage()
     dbgRelance = gridOf(this, group, QStringLiteral("dbgRelance"), dsRelance,
                         {{"DATE_REL", "Date de relance"}, {"OBS_REL", "Observation"}});
     (new QVBoxLayout(group))->addWidget(dbgRelance);
+    auto* picker = dateOf(this, dbgRelance, dsRelance, QStringLiteral("edDateRel"), QStringLiteral("DATE_REL"));
+    ovRelance = new ui::CellOverlay(dbgRelance, picker, [this](int, int row) {
+        return row > 0 && dbgRelance->SelectedIndex() == 0 && m_document->QRelance().active();
+    });
     (new QVBoxLayout(page))->addWidget(group);
     return page;
 }

@@ -31,6 +31,7 @@ struct TSalesTotals;
 } // namespace sales
 
 namespace ui {
+class CellOverlay;
 class DBDateEdit;
 class DBEdit;
 class DBLookupComboBox;
@@ -138,6 +139,9 @@ public:
     // The customer's contact card.
     void btIndivClick();
     QPushButton* btIndiv;
+    // The date pickers laid over the reminder and progress date cells.
+    ui::CellOverlay* ovRelance = nullptr;
+    ui::CellOverlay* ovAvance = nullptr;
     QStringList RefPickList;
     QStringList TvaPickList;
     void paletteChosen(const QString& reference);

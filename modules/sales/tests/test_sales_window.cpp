@@ -16,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/cell_overlay.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 
@@ -313,4 +314,20 @@ TEST_F(SalesWindowTest, APersonDroppedBecomesTheCustomerAndAGroupIsRefused)
     // The pick lists offer the catalogue's references and the VAT rates.
     EXPECT_TRUE(window->RefPickList.contains(QStringLiteral("CONSEIL-H")));
     EXPECT_FALSE(window->TvaPickList.isEmpty());
+}
+
+TEST_F(SalesWindowTest, ADatePickerLiesOverTheReminderDateCell)
+{
+    auto window = openDocument(5);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsRelances);
+    QApplication::processEvents();
+    window->dbgRelance->setFocus();
+    window->dbgRelance->SetSelectedIndex(0);
+    window->ovRelance->refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->ovRelance->editor()->isVisible());
+    window->dbgRelance->SetSelectedIndex(1);
+    window->ovRelance->refresh();
+    EXPECT_FALSE(window->ovRelance->editor()->isVisible());
 }
