@@ -31,6 +31,7 @@
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/tree_lookup_combo.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -43,6 +44,8 @@
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QTabWidget>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -390,9 +393,60 @@ QWidget* TFAM002B::buildCustomerPage()
                                   QStringLiteral("ADRESSE%1_COM").arg(index + 1));
         lines->addWidget(edAdresse[index]);
     }
+    connect(cbSuivi, &QComboBox::activated, this, [this] { reloadActions(); });
+
+    auto* actions = new QGroupBox(text(" Suivi d'action et des temps "), page);
+    QRefSuiviTPS = kit.query(QStringLiteral("QRefSuiviTPS"), trDetail);
+    QRefSuiviTPS->setReadOnly(true);
+    ui::ComponentList::setTag(QRefSuiviTPS, 125);
+    QRefSuiviPRG = kit.query(QStringLiteral("QRefSuiviPRG"), trDetail);
+    QRefSuiviPRG->setReadOnly(true);
+    ui::ComponentList::setTag(QRefSuiviPRG, 125);
+    const auto tree = [&](const char* name, db::Query* list, const char* column, const char* key, const char* label,
+                          const char* parentField, const char* icon) {
+        auto* control = own(new ui::TreeLookupCombo(actions));
+        control->setObjectName(QString::fromLatin1(name));
+        control->setListSource(kit.dataSource(QString::fromLatin1(name) + QStringLiteral("List"), list));
+        control->setKeyField(QString::fromLatin1(key));
+        control->setListField(QString::fromLatin1(label));
+        control->setParentField(QString::fromLatin1(parentField));
+        control->setImageField(QString::fromLatin1(icon));
+        control->setTopValue(1);
+        control->setDataSource(dsDetail);
+        control->setDataField(QString::fromLatin1(column));
+        return control;
+    };
+    cbActionTps = tree("cbActionTps", QRefSuiviTPS, "NUM_ACTION_TPS_COM", "NUM_ACTION_TPS", "LIBELLE_TPS",
+                       "MASTER_ACTION_TPS", "ICON_TPS");
+    cbActionPrg = tree("cbActionPrg", QRefSuiviPRG, "NUM_ACTION_PRG_COM", "NUM_ACTION_PRG", "LIBELLE_PRG",
+                       "MASTER_ACTION_PRG", "ICON_PRG");
+    btClearTps = kit.button(actions, QStringLiteral("btClearTps"), QString(), 95);
+    btClearPrg = kit.button(actions, QStringLiteral("btClearPrg"), QString(), 95);
+    for (auto [button, column] : {std::pair{btClearTps, "NUM_ACTION_TPS_COM"}, {btClearPrg, "NUM_ACTION_PRG_COM"}}) {
+        button->setToolTip(text("Effacer l'action"));
+        const QString field = QString::fromLatin1(column);
+        connect(button, &QPushButton::clicked, this, [this, field] {
+            if (!QDetail->active())
+                return;
+            if (!QDetail->isEditing())
+                QDetail->edit();
+            QDetail->fieldByName(field)->clear();
+        });
+    }
+    auto* actionForm = new QFormLayout(actions);
+    auto* tpsRow = new QHBoxLayout;
+    tpsRow->addWidget(cbActionTps, 1);
+    tpsRow->addWidget(btClearTps);
+    auto* prgRow = new QHBoxLayout;
+    prgRow->addWidget(cbActionPrg, 1);
+    prgRow->addWidget(btClearPrg);
+    actionForm->addRow(text("Action / tâche au sein du suivi"), tpsRow);
+    actionForm->addRow(text("Action / tâche au sein d'un programme"), prgRow);
+
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addWidget(address);
+    layout->addWidget(actions);
     layout->addStretch(1);
     return page;
 }
@@ -654,6 +708,52 @@ void TFAM002B::afterRecordOpen()
     }
     const int nature = currentNature();
     btValid->setVisible(nature == 3);
+    reloadActions();
+}
+
+void TFAM002B::reloadActions()
+{
+    if (!QDetail->active())
+        return;
+    const auto keyOf = [this](const char* column) {
+        db::Field* field = QDetail->fieldByName(QString::fromLatin1(column));
+        return field->isNull() ? QVariant(-1) : field->value();
+    };
+    // The chosen action, its parent and its grandparent stay offered even
+    // when archived or not visible.
+    const auto chain = [](const char* table, const char* key, const char* master) {
+        return QStringLiteral("(%2 = :pNumAction or %2 = (select %3 from %1 where %2 = :pNumAction) or %2 = (select %3 "
+                              "from %1 where %2 = (select %3 from %1 where %2 = :pNumAction)))")
+            .arg(QLatin1String(table), QLatin1String(key), QLatin1String(master));
+    };
+    QRefSuiviPRG->close();
+    QRefSuiviPRG->setSql(QStringLiteral("select * from REF_PLAN_TPS_PRG where (archive_prg = 0 or %1) order by "
+                                        "LIBELLE_PRG")
+                             .arg(chain("ref_plan_tps_prg", "num_action_prg", "master_action_prg")));
+    QRefSuiviPRG->setParam(QStringLiteral("pNumAction"), keyOf("NUM_ACTION_PRG_COM"));
+    QRefSuiviPRG->open();
+
+    const QVariant dossier = QDetail->fieldByName(QStringLiteral("NUM_SUIVI_COM"))->value();
+    FlagFiltre = !dossier.isNull() && dossier.toInt() != 0;
+    QRefSuiviTPS->close();
+    if (FlagFiltre) {
+        QRefSuiviTPS->setSql(QStringLiteral("select * from REF_PLAN_TPS_SUIVI where NUM_ACTIVITE_TPS = (select "
+                                            "first 1 NUM_ACT_SUIV from V_GEN_SUIV_ALL where NUM_SUIV = :pNumSuivi) "
+                                            "and archive_tps = 0 order by LIBELLE_TPS"));
+        QRefSuiviTPS->setParam(QStringLiteral("pNumSuivi"), dossier);
+    } else {
+        const QString chosen = chain("ref_plan_tps_suivi", "num_action_tps", "master_action_tps");
+        QRefSuiviTPS->setSql(
+            QStringLiteral("select * from REF_PLAN_TPS_SUIVI T where ((exists (select 1 from REF_SP S where "
+                           "S.NUM_REF_SP = T.NUM_ACTIVITE_TPS and S.VUE_REF_SP = 1) and exists (select 1 from "
+                           "v_gen_cons_droits D where D.NUM_CONS_DR = :pNumConseiller and D.ID_DR = 'SUIV_' || "
+                           "T.num_activite_tps and D.VOIR_DR = 1)) or %1) and (T.archive_tps = 0 or %1) order by "
+                           "T.LIBELLE_TPS")
+                .arg(chosen));
+        QRefSuiviTPS->setParam(QStringLiteral("pNumAction"), keyOf("NUM_ACTION_TPS_COM"));
+        QRefSuiviTPS->setParam(QStringLiteral("pNumConseiller"), Session::current().userNumber);
+    }
+    QRefSuiviTPS->open();
 }
 
 void TFAM002B::applyLinePatterns()

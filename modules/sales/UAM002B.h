@@ -31,6 +31,7 @@ struct TSalesTotals;
 } // namespace sales
 
 namespace ui {
+class TreeLookupCombo;
 class CellOverlay;
 class DBDateEdit;
 class DBEdit;
@@ -142,6 +143,16 @@ public:
     // The date pickers laid over the reminder and progress date cells.
     ui::CellOverlay* ovRelance = nullptr;
     ui::CellOverlay* ovAvance = nullptr;
+    // The two action trees: time-tracking actions (restricted to the
+    // dossier's type once a dossier is chosen) and programme actions.
+    db::Query* QRefSuiviTPS;
+    db::Query* QRefSuiviPRG;
+    ui::TreeLookupCombo* cbActionTps;
+    ui::TreeLookupCombo* cbActionPrg;
+    QPushButton* btClearTps;
+    QPushButton* btClearPrg;
+    bool FlagFiltre = false;
+    void reloadActions();
     QStringList RefPickList;
     QStringList TvaPickList;
     void paletteChosen(const QString& reference);

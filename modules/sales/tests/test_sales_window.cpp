@@ -331,3 +331,18 @@ TEST_F(SalesWindowTest, ADatePickerLiesOverTheReminderDateCell)
     window->ovRelance->refresh();
     EXPECT_FALSE(window->ovRelance->editor()->isVisible());
 }
+
+TEST_F(SalesWindowTest, TheActionTreesOpenAndTheirButtonsClearTheActions)
+{
+    run(QStringLiteral("update FAC_COMMANDE set NUM_ACTION_TPS_COM = 2, NUM_ACTION_PRG_COM = 3 where NUM_COM = 5"));
+    auto window = openDocument(5);
+    EXPECT_TRUE(window->QRefSuiviTPS->active());
+    EXPECT_TRUE(window->QRefSuiviPRG->active());
+    EXPECT_FALSE(window->FlagFiltre);
+    window->btClearTps->click();
+    window->btClearPrg->click();
+    EXPECT_TRUE(window->QDetail->fieldByName(QStringLiteral("NUM_ACTION_TPS_COM"))->isNull());
+    EXPECT_TRUE(window->QDetail->fieldByName(QStringLiteral("NUM_ACTION_PRG_COM"))->isNull());
+    window->btOkSalesClick();
+    EXPECT_TRUE(stored(QStringLiteral("select NUM_ACTION_TPS_COM from FAC_COMMANDE where NUM_COM = 5")).isNull());
+}
