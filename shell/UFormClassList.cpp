@@ -71,6 +71,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAbout", Base::Dialog},
     {"TFAM001B", Base::Dialog},
     {"TFAM002C", Base::Dialog},
+    {"TFAM002E", Base::Dialog},
     {"TFAM002D", Base::Dialog},
     {"TFAM002H", Base::Dialog},
     {"TFAM003A", Base::Dialog},

@@ -1,9 +1,15 @@
 #include "modules/sales/SalesModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/sales/UAM002A.h"
+#include "modules/sales/UAM002B.h"
+#include "modules/sales/UAM002E.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
 {
-    // No window yet: the sales documents are made through TSalesDocument.
-    (void)forms;
+    // The document window opens from the documents list.
+    forms.addWindow<TFAM002A>(QStringLiteral("TFAM002A"));
+    forms.addRecordWindow<TFAM002B>(QStringLiteral("TFAM002B"), QStringLiteral("TFAM002A"));
+    // The chooser the copy menus open, created by name by the main window.
+    forms.addWindow<TFAM002E>(QStringLiteral("TFAM002E"));
 }

@@ -49,6 +49,10 @@ public:
         QStringLiteral("Voulez-vous copier/coller les actions et programmes ?");
 
     explicit TSalesDocument(db::Database& database);
+    // The document of a window: the window's transaction and its header
+    // query (which the window's controls and the record framework use) are
+    // the model's; the window commits and rolls back.
+    TSalesDocument(db::Database& database, db::Transaction& transaction, db::Query& header);
     ~TSalesDocument(); // an uncommitted document is rolled back
     TSalesDocument(const TSalesDocument&) = delete;
     TSalesDocument& operator=(const TSalesDocument&) = delete;
@@ -133,11 +137,16 @@ public:
     static int GenerateFromQuote(db::Database& database, int quoteNumber, int type, TNumberDrawer& drawer,
                                  int consNumber, const QString& userName);
 
-    // The document's datasets as the window shows them, on the model's
-    // transaction: the header, lines, discounts, reminders, progress steps,
-    // the types and the VAT per rate. They are read-only here; every change
-    // goes through the model's operations, after which refreshDatasets()
-    // reads them again.
+    // The document's datasets as the window shows them and edits them, on the
+    // model's transaction: the header, lines, discounts, reminders, progress
+    // steps, the types and the VAT per rate. The header writes back through
+    // its update statement; the four child lists keep cached updates applied
+    // at once, so what a grid posts is in the transaction the totals read.
+    // The rules of the operations below run on these edits too: a catalogue
+    // reference fills its line, quantity and price give the rounded amount,
+    // the issue date its due date, the customer its address and reminder, a
+    // group is refused, the header's stamps are set before it is posted, and
+    // a line or discount posted while locked is dropped without a word.
     db::Query& QDetail() { return dataset(0); }
     db::Query& QArticle() { return dataset(1); }
     db::Query& QRem() { return dataset(2); }
@@ -145,11 +154,27 @@ public:
     db::Query& QAvanceDevis() { return dataset(4); }
     db::Query& QTyp() { return dataset(5); }
     db::Query& QTVA() { return dataset(6); }
+    // Reads the open datasets again (after an operation wrote through its
+    // own statements); the ones closed stay closed until next used.
     void refreshDatasets();
+    // Makes the datasets with their statements and rules without opening
+    // them, so that a window binds its controls first.
+    void prepareDatasets();
+    // (Re)opens every dataset but the header on the document now held.
+    void openChildDatasets();
+    // The document the header dataset now shows (a window's record loaded
+    // by its framework): read again as the model's own.
+    void followHeader();
+    // Posts what the datasets are editing, as a window does before saving.
+    void postDatasets();
 
     void commit();
     void rollback();
-    db::Transaction& transaction() { return *m_transaction; }
+    db::Transaction& transaction()
+    {
+        ensureTransaction();
+        return *m_tx;
+    }
 
     // The edition stamp after printing, and its cancellation: each in a short
     // transaction of its own, after the model's own changes were committed.
@@ -161,6 +186,20 @@ public:
 
 private:
     db::Query& dataset(int index);
+    void createDatasets();
+    void installHeaderRules(db::Query& header);
+    void installLineRules(db::Query& lines);
+    void installDiscountRules(db::Query& discounts);
+    void beforeHeaderPost(db::Query& header);
+    void afterChildChange();
+    void fillLineFromCatalogue(db::Query& lines, const QString& reference);
+    void replaceReminders(const QDate& issue);
+    // The header dataset when it is open, so that the model's writes go
+    // through it instead of leaving it stale.
+    db::Query* openHeader();
+    // Reads the dataset again when it is open and not being edited.
+    void refreshOpen(int index);
+    int natureOf(const QVariant& type);
     void ensureTransaction();
     void writeHeader(const QString& column, const QVariant& value);
     void refuseWhileLocked() const;
@@ -171,13 +210,19 @@ private:
     void exec(const QString& sql, const QVariantList& params);
 
     db::Database& m_database;
-    std::unique_ptr<db::Transaction> m_transaction;
+    std::unique_ptr<db::Transaction> m_transaction; // when the model has its own
+    db::Transaction* m_tx = nullptr;
+    db::Query* m_windowHeader = nullptr;
+    std::vector<std::unique_ptr<db::Query>> m_ownedDatasets;
     int m_number = 0;
     QVariantMap m_header;
-    std::vector<std::unique_ptr<db::Query>> m_datasets;
+    std::vector<db::Query*> m_datasets;
     QVariant m_readModification; // DATE_MOD_COM as last read or written by this model
     int m_consNumber = 0;
     QString m_userName;
+    // Set while the model itself writes a header field, so that the field's
+    // rule does not run a second time.
+    bool m_modelWriting = false;
 };
 
 } // namespace sales

@@ -20,6 +20,7 @@
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
 #include "modules/planning/PlanningModule.h"
+#include "modules/sales/SalesModule.h"
 #include "modules/web/WebModule.h"
 
 #include "platform/db/query.h"
@@ -53,7 +54,7 @@ QList<TModuleForms> unitsForms()
     for (void (*registerForms)(TModuleForms&) :
          {&ShellModule::registerForms, &AdminModule::registerForms, &ContactsModule::registerForms,
           &DossiersModule::registerForms, &PlanningModule::registerForms, &WebModule::registerForms,
-          &AnalysisModule::registerForms}) {
+          &AnalysisModule::registerForms, &SalesModule::registerForms}) {
         TModuleForms forms;
         registerForms(forms);
         units << forms;
