@@ -48,6 +48,7 @@ JobProgressDialog::JobProgressDialog(job::Job* job, const QString& title, QWidge
     connect(btAnnuler, &QPushButton::clicked, this, &JobProgressDialog::requestCancel);
 
     m_showTimer->setSingleShot(true);
+    m_showTimer->setTimerType(Qt::PreciseTimer);
     connect(m_showTimer, &QTimer::timeout, this, &JobProgressDialog::showWhenDue);
     if (!job) {
         m_ended = true;
@@ -98,8 +99,16 @@ void JobProgressDialog::jobStarted()
 
 void JobProgressDialog::showWhenDue()
 {
-    if (m_ended || isVisible() || !m_sinceStart.isValid() || m_sinceStart.elapsed() < m_minimumDuration)
+    if (m_ended || isVisible() || !m_sinceStart.isValid())
         return;
+    // A coarse timer may fire a little early: the dialog is then due a few
+    // milliseconds later, never forgotten.
+    const qint64 remaining = m_minimumDuration - m_sinceStart.elapsed();
+    if (remaining > 0) {
+        if (!m_showTimer->isActive())
+            m_showTimer->start(int(remaining));
+        return;
+    }
     const bool localWork = m_job && m_job->isPerformingHere();
     setWindowModality(localWork || !parentWidget() ? Qt::ApplicationModal : Qt::WindowModal);
     show();

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,30 @@ TEST_F(JobProgressDialogTest, ShowsTheJobAndItsButtonCancelsIt)
     EXPECT_EQ(job.status(), job::Job::Status::Cancelled);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// Coarse timers may fire a few milliseconds before they are due: the dialog
+// then shows a little later rather than never.
+TEST_F(JobProgressDialogTest, ATimerFiringBeforeTheMinimumDurationStillShowsTheDialog)
+{
+    job::ThreadJob job([](job::Progress& progress) {
+        for (;;) {
+            progress.checkCancelled();
+            QThread::msleep(1);
+        }
+    });
+    ui::JobProgressDialog dialog(&job);
+    dialog.setMinimumDuration(300);
+    job.start();
+    QTimer* showTimer = dialog.findChild<QTimer*>();
+    ASSERT_NE(showTimer, nullptr);
+    showTimer->stop();
+    QMetaObject::invokeMethod(showTimer, "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 5000));
+    job.requestCancel();
+    job.waitForFinished();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(JobProgressDialogTest, QuickWorkShowsNothingAndASucceededJobAcceptsTheDialog)
