@@ -4,6 +4,7 @@
 
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
+#include "db/testing/server_test_database.h"
 #include "db/tool/admin_account.h"
 #include "db/tool/schema_installer.h"
 #include "db/tool/schema_scripts.h"
@@ -73,6 +74,37 @@ TEST(IndividualsViewUpgrade, AnInstalledDatabaseGetsEveryColumnAndItsReadersKeep
                                         "from V_GEN_INDIV_SOC_ALL where NUM_INDIV = 22 and SEQ_INDIV = 0"))
                   .toString(),
               QStringLiteral("BREST/GAEC de Kerlan/0"));
+}
+
+// A user of the application reads the whole view, the farm count included,
+// which reads the generated attribute tables on the user's behalf.
+TEST(IndividualsViewUpgrade, AUserOfTheApplicationReadsEveryColumn)
+{
+    TAMRO_SKIP_WITHOUT_SERVER();
+    testdb::ServerTestDatabase server(DemoData::With);
+    {
+        auto admin = server.connectAdmin();
+        execute(*admin,
+                QStringLiteral("insert into REF_MODELE_DON (NUM_MOD_DON, ACTIVITE_MOD_DON, LIB_MOD_DON, "
+                               "TYPE_MOD_DON) values (40, 900001, 'Exploitation', 'Exploitation')"));
+        // The column the attribute table generator adds for the item.
+        execute(*admin, QStringLiteral("alter table ATTR_900001 add C_40 integer"));
+        execute(*admin, QStringLiteral("insert into GEN_EXPLOIT (NUM_EXP, SEQ_EXP, NOM_EXP) values (3, 0, 'Kerlan')"));
+        execute(*admin,
+                QStringLiteral("update ATTR_900001 set C_40 = 3 where NUM_SUIV in (select NUM_SUIV from "
+                               "GEN_SUIVI_INDIV where NUM_INDIV_SUIV = 2)"));
+    }
+    const QString name = testdb::ServerTestDatabase::uniqueName(QStringLiteral("TAMV"));
+    server.createUser(name, QStringLiteral("secret"));
+    auto user = server.connect(name, QStringLiteral("secret"));
+    EXPECT_EQ(firstValue(*user, QStringLiteral("select count(*) from (select * from V_GEN_INDIV_SOC_ALL)")).toInt(),
+              firstValue(*user, QStringLiteral("select count(*) from GEN_INDIV")).toInt());
+    EXPECT_EQ(firstValue(*user,
+                         QStringLiteral("select list(NUM_INDIV || ':' || NB_EXPLOIT_INDIV) from (select * from "
+                                        "V_GEN_INDIV_SOC_ALL where SEQ_INDIV = 0 and NUM_INDIV in (2, 22) "
+                                        "order by NUM_INDIV)"))
+                  .toString(),
+              QStringLiteral("2:1,22:0"));
 }
 
 } // namespace
