@@ -95,6 +95,41 @@ TEST_F(ConditionSqlDatabaseTest, GridsSelectTheContactsTheirConditionsName)
         EXPECT_EQ(selected(test.rows), test.numbers) << qPrintable(test.rows.first().valeur);
 }
 
+// Rows on "Individu" read the contact's own fields, labels and derived
+// values included, alone or with a dossier's conditions.
+TEST_F(ConditionSqlDatabaseTest, IndividualRowsSelectByTheContactsFields)
+{
+    testdb::execute(*database,
+                    QStringLiteral("update GEN_INDIV set DAT_NAISS_INDIV = dateadd(-40 year to "
+                                   "current_date) where NUM_INDIV = 2"));
+    testdb::execute(*database,
+                    QStringLiteral("update GEN_INDIV set DAT_NAISS_INDIV = dateadd(1 day to dateadd(-40 "
+                                   "year to current_date)) where NUM_INDIV = 3"));
+    const auto individual = [](const char* condition, const char* donnee, const char* op, const char* value) {
+        return Row{QString::fromUtf8(condition), TConditionSql::Individu, QString::fromUtf8(donnee),
+                   QString::fromUtf8(op), QString::fromUtf8(value)};
+    };
+    struct Case {
+        QList<Row> rows;
+        QList<int> numbers;
+    };
+    // Live, not archived contacts of Quimper: five people and two companies (no group).
+    const Case cases[] = {
+        {{individual("Quand", "Commune", "=", "quimper")}, {4, 5, 11, 14, 17, 21, 27}},
+        {{individual("Quand", "Age", "=", "40")}, {2}},
+        {{individual("Quand", "Age", "N'est pas vide", "")}, {2, 3}},
+        {{individual("Quand", "Nom complet", "=", "gaec de kerlan")}, {22}},
+        {{individual("Quand", "Code postal - commune", "Commence par", "01000 BOURG")}, {3, 7, 15, 23}},
+        {{individual("Quand", "Titre", "=", "Mademoiselle"), individual("et", "Commune", "Contient", "jacc")}, {6}},
+        {{row("Quand", "Surface reprise", ">", "0"), individual("et", "Commune", "=", "Brest"),
+          individual("et", "Est une société", "=", "1")},
+         {22}},
+        {{individual("Quand", "Nombre d'exploitation", ">", "0")}, {}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(selected(test.rows), test.numbers) << qPrintable(test.rows.first().donnee);
+}
+
 TEST_F(ConditionSqlDatabaseTest, TheAddressCategoryIsBoundAndAContactWithoutItKeepsItsMainAddress)
 {
     testdb::execute(*database,
@@ -136,16 +171,15 @@ TEST_F(ConditionSqlDatabaseTest, TheValueListsAndLookupsRunOnTheShippedSchema)
         statements << TConditionSql::wizardValueStatement(withReference.label, label, types);
     for (const QString& label : TConditionSql::assistantCatalogue(withReference, true))
         statements << TConditionSql::assistantValueStatement(withReference, label);
-    statements << TConditionSql::wizardValueStatement(TConditionSql::Zone, TConditionSql::Libelle, types)
-               << TConditionSql::wizardValueStatement(TConditionSql::Individu, QStringLiteral("Titre - nom - prénom"),
-                                                      types);
-    // The contacts' individuals view carries only five of the columns the
-    // assistant's "Age" and "Commune" read; it is the contacts' to complete.
-    statements.removeAll(QStringLiteral("select distinct AGE_INDIV from V_GEN_INDIV_SOC_ALL"));
-    statements.removeAll(QStringLiteral("select distinct commune_indiv from v_GEN_INDIV_soc_all"));
+    statements << TConditionSql::wizardValueStatement(TConditionSql::Zone, TConditionSql::Libelle, types);
+    // Every field the wizard offers on a contact has its list.
+    for (const QString& label : TConditionSql::wizardCatalogueOf(TConditionSql::Individu, types))
+        statements << TConditionSql::wizardValueStatement(TConditionSql::Individu, label, types);
+    EXPECT_TRUE(statements.contains(QStringLiteral("select distinct AGE_INDIV from V_GEN_INDIV_SOC_ALL")));
+    EXPECT_TRUE(statements.contains(QStringLiteral("select distinct commune_indiv from v_GEN_INDIV_soc_all")));
     statements.removeAll(QString());
     statements.removeDuplicates();
-    EXPECT_GE(statements.size(), 12);
+    EXPECT_GE(statements.size(), 60);
     db::Transaction transaction(database.get());
     transaction.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     transaction.start();

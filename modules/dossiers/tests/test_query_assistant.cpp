@@ -147,15 +147,88 @@ TEST_F(QueryAssistantTest, ARowWhoseValueCannotBeWrittenRefusesTheAction)
     EXPECT_TRUE(dialog.invalidRows().isEmpty());
     EXPECT_TRUE(dialog.memoSQL->text().contains(QStringLiteral("and UPPER(attr.C_3) = UPPER('l''école') \n")));
     EXPECT_TRUE(dialog.memoSQL->text().contains(QStringLiteral("and attr.C_2 > 1.5\n")));
-    // The conditions as written find the contact stored as l'école (the
-    // individuals' view of the contacts does not carry the columns of the
-    // whole text yet, so they are tried on the contacts table).
-    const QString conditions = dialog.memoSQL->text().section(QStringLiteral("where SEQ_INDIV=0 "), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select list(NUM_INDIV) from GEN_INDIV inner join GEN_SUIVI_INDIV on "
-                                    "NUM_INDIV_SUIV = NUM_INDIV and SEQ_INDIV_SUIV = 0 inner join ATTR_900001 attr on "
-                                    "attr.NUM_SUIV = GEN_SUIVI_INDIV.NUM_SUIV where SEQ_INDIV = 0 ")
-                     + conditions),
-              22);
+    // The text as written runs and finds the contact stored as l'école.
+    dialog.BtCreerClick();
+    EXPECT_EQ(environment->messages.lastText(), QStringLiteral("1 personnes ont été ajoutées à la liste\r\n"));
+    EXPECT_EQ(scalar(QStringLiteral("select list(NUM_TPS_REF) from STAT_TPS_REF where NUM_CAT_TPS_REF = 4")), 22);
+}
+
+// The individuals' items of the grid read the contact and its commune: the
+// text the rows write runs as it stands and adds the contacts it names.
+TEST_F(QueryAssistantTest, TheIndividualsItemsSelectByTheContactAndItsCommune)
+{
+    exec(QStringLiteral("update GEN_INDIV set DAT_NAISS_INDIV = dateadd(-40 year to current_date) "
+                        "where NUM_INDIV = 2 and SEQ_INDIV = 0"));
+    struct Case {
+        const char* donnee;
+        const char* op;
+        const char* value;
+        int added; // the contact added, 0 for none
+    };
+    const Case cases[] = {
+        {"Commune", "=", "brest", -1}, // both: 2 and 22 live in Brest
+        {"Age", "=", "40", 2},
+        {"Age", "<", "40", 0},
+        {"Age", "Est vide", "", 22},
+        {"Nom individu/société", "Commence par", "le g", 2},
+        {"Code postal", "=", "29200", -1},
+        {"N° INSEE commune", "=", "2A004", 0},
+        {"Canton", "=", "Brest-1", -1},
+        {"Département", "Commence par", "finist", -1},
+        {"Commune", "=", "Quimper", 0},
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("delete from STAT_TPS_REF"));
+        TFAM018C dialog;
+        dialog.FromFiche = QStringLiteral("22A");
+        dialog.FormShow();
+        choose(dialog, 900001);
+        addRow(dialog, QString::fromUtf8(c.donnee), QString::fromUtf8(c.op), QString::fromUtf8(c.value));
+        ASSERT_TRUE(dialog.invalidRows().isEmpty()) << c.donnee;
+        dialog.BtCreerClick();
+        const QString added = testdb::firstValue(*database,
+                                                 QStringLiteral("select list(NUM_TPS_REF) from (select "
+                                                                "NUM_TPS_REF from STAT_TPS_REF where "
+                                                                "NUM_CAT_TPS_REF = 4 order by 1)"))
+                                  .toString();
+        EXPECT_EQ(added,
+                  c.added < 0        ? QStringLiteral("2,22")
+                      : c.added == 0 ? QString()
+                                     : QString::number(c.added))
+            << c.donnee << ' ' << c.op << ' ' << c.value;
+    }
+}
+
+TEST_F(QueryAssistantTest, TheAgeAndCommuneListsHoldTheContactsValues)
+{
+    exec(QStringLiteral("update GEN_INDIV set DAT_NAISS_INDIV = dateadd(-40 year to current_date) "
+                        "where NUM_INDIV = 2 and SEQ_INDIV = 0"));
+    exec(QStringLiteral("update GEN_INDIV set DAT_NAISS_INDIV = dateadd(-1 day to dateadd(-62 year to "
+                        "current_date)) where NUM_INDIV = 5"));
+    TFAM018C dialog;
+    dialog.FromFiche = QStringLiteral("22A");
+    dialog.show();
+    choose(dialog, 900001);
+    TBMDBGrid* grid = dialog.conditions->grid();
+    db::MemTable* table = dialog.conditions->table();
+    const auto values = [&](const QString& donnee) {
+        table->append();
+        table->fieldByName(TConditionGrid::DONNEE)->setAsString(donnee);
+        grid->SetSelectedIndex(2);
+        dialog.conditions->colEnter();
+        QStringList list = grid->Columns()[2]->PickList();
+        table->cancel();
+        list.sort();
+        return list;
+    };
+    // A contact without a birth date or a commune gives an empty entry.
+    QStringList ages = values(QStringLiteral("Age"));
+    ages.removeAll(QString());
+    EXPECT_EQ(ages, (QStringList{"40", "62"}));
+    QStringList communes = values(QStringLiteral("Commune"));
+    communes.removeAll(QString());
+    EXPECT_EQ(communes, (QStringList{"AJACCIO", "BOURG-EN-BRESSE", "BREST", "QUIMPER"}));
+    dialog.reject();
 }
 
 TEST_F(QueryAssistantTest, SqlOfTheBoxThatWritesIsRefusedAndWritesNothing)
