@@ -1,6 +1,7 @@
 #include "shell/UStart.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/menu_images.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/ribbon_group.h"
+#include "shell/UMainActions.h"
 #include "shell/UMainMenus.h"
 #include "shell/UMainRUO.h"
 #include "shell/UMainRibbon.h"
@@ -72,7 +74,7 @@ constexpr int kAnalysisIcon = 158;
 constexpr int kDataIcon = 67;
 constexpr int kFollowUpIcon = 41;
 constexpr int kHelpIcon = 140;
-constexpr int kShortcutWidth = 300;
+constexpr int kShortcutWidth = 280;
 constexpr int kShortcutHeight = 64;
 
 // The chart colours: one palette for every chart of the page.
@@ -442,8 +444,16 @@ QAbstractButton* TFStart::addShortcut(QWidget* box, const char* name, int icon, 
     const QString actionName = QString::fromLatin1(name);
     TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
     QAction* action = main ? main->actionByName(actionName) : nullptr;
-    auto* button = new TStartButton(action ? plainCaption(action->text()) : actionName, note,
-                                    ui::MenuImages::instance().icon(icon), box);
+    QString caption = actionName;
+    if (action) {
+        caption = plainCaption(action->text());
+    } else {
+        // Without the main window the button is greyed but says what it would run.
+        const TMainActions captions;
+        if (QAction* known = captions.action(actionName))
+            caption = plainCaption(known->text());
+    }
+    auto* button = new TStartButton(caption, note, ui::MenuImages::instance().icon(icon), box);
     button->setObjectName(QStringLiteral("bt") + actionName);
     button->setFixedSize(kShortcutWidth, kShortcutHeight);
     if (action) {
@@ -536,7 +546,8 @@ void TFStart::Load()
             btQuitter->setText(plainCaption(quit->text()));
         }
     auto* mainWindow = dynamic_cast<TFMainRUO*>(TFormEnvironment::current().mainWindow);
-    if (!openDossiers && mainWindow)
+    // The dossier lists belong to their module: without it the buttons stay greyed.
+    if (!openDossiers && mainWindow && TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM024E")))
         openDossiers = [mainWindow](const QString& caption, int number) { mainWindow->CreateUAM024E(caption, number); };
     if (!buildAnalyses && mainWindow)
         buildAnalyses = [mainWindow](QMenu* menu) { mainWindow->menus().BuildMenuAnalyseur(menu); };
@@ -619,6 +630,8 @@ void TFStart::fillTabs(QTabBar* tabs, QMenu* menu)
         if (!entry->isSeparator() && entry->text() != QLatin1String("-") && entry->isVisible())
             tabs->addTab(entry->icon(), plainCaption(entry->text()));
     tabs->setVisible(tabs->count() > 0);
+    // Filled after the page's layout was computed on an empty bar.
+    tabs->setMinimumHeight(tabs->count() > 0 ? tabs->sizeHint().height() : 0);
     showMenuTab(tabs == tabEtats ? PageEtats : PageAnalyses);
 }
 
@@ -979,6 +992,10 @@ void TFStart::showSales()
     auto* categories = new QBarCategoryAxis;
     auto* values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
+    // Twelve month names side by side: a smaller font keeps them whole.
+    QFont months = categories->labelsFont();
+    months.setPointSizeF(months.pointSizeF() * 0.85);
+    categories->setLabelsFont(months);
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
     double highest = 0;

@@ -124,6 +124,12 @@ TEST_F(StartWindowTest, TheFirstOpeningShowsTheWholeYearAndEveryChartPage)
         EXPECT_EQ(page->PagerPages->currentIndex(), shown.page);
         EXPECT_TRUE(window->grab().save(artefact(QString::fromLatin1(shown.picture))));
     }
+    // The demonstration's analysis domain is a tab of its own, its axes' data buttons below.
+    page->SelectPage(TFStart::PageAnalyses);
+    EXPECT_GE(page->tabAnalyses->count(), 1);
+    EXPECT_TRUE(page->tabAnalyses->isVisible());
+    EXPECT_GE(page->tabAnalyses->height(), page->tabAnalyses->sizeHint().height());
+    EXPECT_FALSE(page->menuButtons(TFStart::PageAnalyses).isEmpty());
     page->SelectPage(TFStart::PageIndiv);
     EXPECT_FALSE(page->chartIndiv->chart()->series().isEmpty()) << "the demonstration contacts are counted";
     // A smaller window keeps the page whole (it scrolls).
