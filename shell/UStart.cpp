@@ -161,7 +161,7 @@ QChartView* newChartView(QWidget* parent, const QString& title)
     chart->setMargins(QMargins(4, 4, 4, 4));
     auto* view = new QChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(220);
+    view->setMinimumHeight(160);
     return view;
 }
 
@@ -411,7 +411,8 @@ QWidget* TFStart::buildChartPage(int page, QChartView*& chart, QWidget*& box, QT
     scroll->setWidgetResizable(true);
     box = new QWidget;
     scroll->setWidget(box);
-    scroll->setMinimumHeight(kShortcutHeight * 2 + 20);
+    scroll->setMinimumHeight(kShortcutHeight + 2 * Gap);
+    scroll->viewport()->installEventFilter(this);
     layout->addWidget(scroll, 2);
     return widget;
 }
@@ -485,13 +486,19 @@ void TFStart::layoutShortcuts(QWidget* box)
     if (box == boxSuivis) {
         buttons = mFollowUps + buttons;
     }
+    // Three per row when they fit, fewer in a narrow window rather than a
+    // button cut at the edge.
+    const QWidget* viewport = box->parentWidget();
+    const int width = viewport && viewport->width() > 0 ? viewport->width() : 3 * (kShortcutWidth + Gap) + Gap;
+    const int columns = std::clamp((width - Gap) / (kShortcutWidth + Gap), 1, 3);
     int index = 0;
     for (QAbstractButton* button : buttons) {
-        grid->addWidget(button, index / 3, index % 3);
+        grid->addWidget(button, index / columns, index % columns);
         ++index;
     }
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(index / 3 + 1, 1);
+    grid->setColumnStretch(columns, 1);
+    grid->setRowStretch(index / columns + 1, 1);
+    box->setProperty("columns", columns);
 }
 
 QList<QAbstractButton*> TFStart::shortcutButtons(int page) const
@@ -1083,5 +1090,13 @@ void TFStart::FormClose()
 
 bool TFStart::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize)
+        for (QWidget* box : {boxIndiv, boxSuivis, boxActivites, boxVentes})
+            if (box->parentWidget() == watched) {
+                const int columns =
+                    std::clamp((static_cast<QWidget*>(watched)->width() - Gap) / (kShortcutWidth + Gap), 1, 3);
+                if (box->property("columns").toInt() != columns)
+                    layoutShortcuts(box);
+            }
     return TFMainMDI::eventFilter(watched, event);
 }

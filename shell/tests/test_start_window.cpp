@@ -136,6 +136,16 @@ TEST_F(StartWindowTest, TheFirstOpeningShowsTheWholeYearAndEveryChartPage)
     window->resize(900, 640);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(artefact(QStringLiteral("home-small.png"))));
+    // No shortcut is cut at the edge: the row holds fewer of them.
+    for (QAbstractButton* button : page->shortcutButtons(TFStart::PageIndiv)) {
+        const QWidget* viewport = button->parentWidget()->parentWidget();
+        EXPECT_LE(button->mapTo(viewport, QPoint(button->width(), 0)).x(), viewport->width())
+            << button->objectName().toStdString();
+    }
+    // The sales chart without "Année N-1": the year's bars, line and points only.
+    page->SelectPage(TFStart::PageVentes);
+    EXPECT_FALSE(page->btAnneeN1->isChecked());
+    EXPECT_EQ(page->chartVentes->chart()->series().size(), 3);
 }
 
 TEST_F(StartWindowTest, ChoicesComeBackAtTheNextOpening)
