@@ -29,6 +29,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -450,9 +451,14 @@ QAbstractButton* TFStart::addShortcut(QWidget* box, const char* name, int icon, 
         caption = plainCaption(action->text());
     } else {
         // Without the main window the button is greyed but says what it would run.
-        const TMainActions captions;
-        if (QAction* known = captions.action(actionName))
-            caption = plainCaption(known->text());
+        static const QHash<QString, QString> captions = [] {
+            QHash<QString, QString> texts;
+            const TMainActions actions;
+            for (QAction* known : actions.actions())
+                texts.insert(known->objectName(), plainCaption(known->text()));
+            return texts;
+        }();
+        caption = captions.value(actionName, actionName);
     }
     auto* button = new TStartButton(caption, note, ui::MenuImages::instance().icon(icon), box);
     button->setObjectName(QStringLiteral("bt") + actionName);
