@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -187,6 +189,29 @@ TEST_F(StartWindowTest, ChoicesComeBackAtTheNextOpening)
     EXPECT_TRUE(page->btAnneeN1->isChecked());
     // Both years' bars and lines are drawn.
     EXPECT_EQ(page->chartVentes->chart()->series().size(), 5);
+}
+
+TEST_F(StartWindowTest, ComingBackToThePageShowsTodaysFigures)
+{
+    TFStart* page = start();
+    ASSERT_NE(page, nullptr);
+    auto labels = [page] {
+        QStringList texts;
+        for (QAbstractSeries* series : page->chartIndiv->chart()->series())
+            for (QBarSet* set : static_cast<QBarSeries*>(series)->barSets())
+                texts << set->label();
+        return texts;
+    };
+    ASSERT_FALSE(labels().isEmpty());
+    // Another user changes the contacts while the page waits behind a window.
+    env.execute(QStringLiteral("update GEN_INDIV set NUM_STAT_ACT_INDIV = null where SEQ_INDIV = 0"));
+    const int all = env.count(QStringLiteral("select count(*) from V_GEN_INDIV_SOC_ALL where SEQ_INDIV = 0"));
+    window->acJournalCons->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->MDIArea->activeSubWindow(), page->subWindow());
+    window->MDIArea->setActiveSubWindow(page->subWindow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(labels(), QStringList{QStringLiteral("Indéterminé (%1)").arg(all)});
 }
 
 TEST_F(StartWindowTest, ValuesOutsideTheListsFallBack)
