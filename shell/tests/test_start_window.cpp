@@ -354,4 +354,24 @@ TEST_F(StartWindowTest, MenuPagesFromTheFolders)
     EXPECT_EQ(buttons.first()->pos(), QPoint(G, G));
 }
 
+TEST_F(StartWindowTest, TheHelpPageOffersTheDemonstrationGuide)
+{
+    auto page = ownPage([](TFStart& page) {
+        page.resourcesFolder = QStringLiteral(TAMRO_DEMO_RESOURCES);
+        page.buildAnalyses = [](QMenu*) {};
+    });
+    page->SelectPage(TFStart::PageAide);
+    const QList<QAbstractButton*> buttons = page->menuButtons(TFStart::PageAide);
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_TRUE(buttons.first()->accessibleName().startsWith(QStringLiteral("Guide de la démonstration")))
+        << buttons.first()->accessibleName().toStdString();
+    // Under its folder's label line, indented.
+    EXPECT_EQ(buttons.first()->pos(),
+              QPoint(TFStart::Gap + TFStart::Indent, TFStart::Gap + TFStart::LabelHeight + TFStart::Gap));
+    page->resize(1000, 700);
+    page->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->grab().save(artefact(QStringLiteral("home-help-demo.png"))));
+}
+
 } // namespace
