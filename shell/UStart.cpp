@@ -1009,6 +1009,8 @@ void TFStart::showSales()
     QFont months = categories->labelsFont();
     months.setPointSizeF(months.pointSizeF() * 0.85);
     categories->setLabelsFont(months);
+    categories->setLabelsAngle(-30);
+    categories->setTruncateLabels(false);
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
     double highest = 0;
@@ -1018,6 +1020,8 @@ void TFStart::showSales()
             : QList<TStartData::Month>();
         auto* amounts = new QBarSet(QStringLiteral("Montant HT") + suffix);
         amounts->setColor(chartColour(colour));
+        // The value marks stand above the bars, on the chart's white.
+        amounts->setLabelColor(Qt::black);
         auto* line = new QLineSeries;
         line->setName(QStringLiteral("Cumul") + suffix);
         line->setColor(chartColour(colour + 1));

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -148,6 +149,8 @@ TEST_F(StartWindowTest, TheFirstOpeningShowsTheWholeYearAndEveryChartPage)
     page->SelectPage(TFStart::PageVentes);
     EXPECT_FALSE(page->btAnneeN1->isChecked());
     EXPECT_EQ(page->chartVentes->chart()->series().size(), 3);
+    for (QAbstractAxis* axis : page->chartVentes->chart()->axes())
+        EXPECT_FALSE(axis->labelsTruncated()) << "every month's name whole";
 }
 
 TEST_F(StartWindowTest, ChoicesComeBackAtTheNextOpening)
