@@ -258,6 +258,10 @@ TEST_F(StartupTest, LostConnectionClosesWithoutADisconnectionRow)
 TEST_F(StartupTest, JournalOfConnectionsOpensAsATabWithItsTitles)
 {
     ASSERT_TRUE(window->FormShow());
+    // The start-up opened the home page: closed, the journal is the one window.
+    if (TFMainMDI* home = window->homePage())
+        ASSERT_TRUE(home->closeWindow());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->acJournalCons->trigger();
     const QList<QMdiSubWindow*> windows = window->MDIArea->subWindowList();
     ASSERT_EQ(windows.size(), 1);

@@ -52,6 +52,11 @@ protected:
         QCoreApplication::processEvents();
         if (!env.recorder.lastText().isEmpty())
             return nullptr;
+        // The start-up opened the home page: closed, the journal is the one window.
+        if (TFMainMDI* home = window->homePage())
+            if (!home->closeWindow())
+                return nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window->acJournalCons->trigger();
         const QList<QMdiSubWindow*> windows = window->MDIArea->subWindowList();
         if (windows.size() != 1)

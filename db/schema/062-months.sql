@@ -1,0 +1,28 @@
+/* The twelve months of the year with their French names: the home page's
+   sales chart lists every month on its axis, those without any document
+   included, by joining the documents to this table. */
+
+SET SQL DIALECT 3;
+
+CREATE TABLE REF_MOIS (
+  NUM_MOIS SMALLINT NOT NULL,
+  LIB_MOIS VARCHAR(20) NOT NULL,
+  CONSTRAINT PK_REF_MOIS PRIMARY KEY (NUM_MOIS),
+  CONSTRAINT CK_REF_MOIS CHECK (NUM_MOIS BETWEEN 1 AND 12)
+);
+
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (1, 'Janvier');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (2, 'Février');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (3, 'Mars');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (4, 'Avril');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (5, 'Mai');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (6, 'Juin');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (7, 'Juillet');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (8, 'Août');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (9, 'Septembre');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (10, 'Octobre');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (11, 'Novembre');
+INSERT INTO REF_MOIS (NUM_MOIS, LIB_MOIS) VALUES (12, 'Décembre');
+
+/* Reference data: users read it, nobody changes it. */
+GRANT SELECT ON REF_MOIS TO ROLE USERRUO;
