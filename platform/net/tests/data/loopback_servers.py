@@ -8,6 +8,20 @@ first line of standard output, then serves until killed.
                                      recipients as ROOT/NNNN.rcpt; with a user,
                                      the log-in is required
   loopback_servers.py silent         accepts connections and never answers
+  loopback_servers.py basic ROOT USER PASSWORD
+                                     files of ROOT to a request that carries
+                                     the account in its own Authorization
+                                     header; any other gets 401 without a
+                                     challenge, so a client that waits for one
+                                     fails; /slow/NAME answers NAME 3 s late;
+                                     every request adds a line to
+                                     ROOT/requests.log
+  loopback_servers.py proxy ROOT USER PASSWORD
+                                     an HTTP proxy that answers any address
+                                     with the file of ROOT named by its path,
+                                     when Proxy-Authorization carries the
+                                     account (407 without a challenge
+                                     otherwise); counts in ROOT/requests.log
 """
 import functools
 import http.server
@@ -48,6 +62,52 @@ def serve_http(root):
             pass  # clients that cancel a download break the pipe on purpose
 
     server = QuietServer(("127.0.0.1", 0), functools.partial(Handler, directory=root))
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+def serve_with_account(root, user, password, proxy):
+    import base64
+    import os
+    import urllib.parse
+    expected = "Basic " + base64.b64encode((user + ":" + password).encode()).decode()
+    header = "Proxy-Authorization" if proxy else "Authorization"
+    refusal = 407 if proxy else 401
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            with open(os.path.join(root, "requests.log"), "a") as log:
+                log.write(self.path + "\n")
+            if self.headers.get(header, "") != expected:
+                self.send_response(refusal)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            path = urllib.parse.urlsplit(self.path).path
+            if path.startswith("/slow/"):
+                time.sleep(3)
+                path = path[len("/slow"):]
+            name = os.path.join(root, os.path.basename(path))
+            if not os.path.isfile(name):
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            with open(name, "rb") as source:
+                body = source.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    class QuietServer(http.server.ThreadingHTTPServer):
+        def handle_error(self, request, client_address):
+            pass
+
+    server = QuietServer(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
@@ -125,5 +185,7 @@ if __name__ == "__main__":
         serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4])
     elif mode == "smtp":
         serve_smtp(*sys.argv[2:5])
+    elif mode in ("basic", "proxy"):
+        serve_with_account(sys.argv[2], sys.argv[3], sys.argv[4], mode == "proxy")
     else:
         serve_silent()
