@@ -11,9 +11,9 @@
 #include "platform/db/view_definition.h"
 #include "platform/net/http_client.h"
 #include "platform/net/net_error.h"
+#include "platform/ui/message_service.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -356,11 +356,10 @@ void HildaDefinitionUpdate::show(MessageKind kind, const QString& text)
         m_messages(kind, text);
         return;
     }
-    const QString title = QStringLiteral("Exportation HILDA");
     switch (kind) {
-    case MessageKind::Error: QMessageBox::critical(m_window, title, text); break;
-    case MessageKind::Warning: QMessageBox::warning(m_window, title, text); break;
-    case MessageKind::Information: QMessageBox::information(m_window, title, text); break;
+    case MessageKind::Error: ui::messages().error(text); break;
+    case MessageKind::Warning: ui::messages().warning(text); break;
+    case MessageKind::Information: ui::messages().information(text); break;
     }
 }
 

@@ -3,6 +3,9 @@ first line of standard output, then serves until killed.
 
   loopback_servers.py http ROOT      files of ROOT; POST echoes its body
   loopback_servers.py ftp ROOT USER PASSWORD
+  loopback_servers.py ftp-truncating ROOT USER PASSWORD
+                                     the same, but the first file received is
+                                     cut to half its size (a spoilt deposit)
   loopback_servers.py smtp ROOT [USER PASSWORD]
                                      keeps each message as ROOT/NNNN.eml and its
                                      recipients as ROOT/NNNN.rcpt; with a user,
@@ -112,15 +115,26 @@ def serve_with_account(root, user, password, proxy):
     server.serve_forever()
 
 
-def serve_ftp(root, user, password):
+def serve_ftp(root, user, password, truncating=False):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
     import logging
+    import os
     logging.disable(logging.CRITICAL)
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
-    handler = FTPHandler
+    received = []
+
+    class TruncatingHandler(FTPHandler):
+        def on_file_received(self, file):
+            received.append(file)
+            if len(received) == 1:
+                size = os.path.getsize(file)
+                with open(file, "r+b") as spoilt:
+                    spoilt.truncate(size // 2)
+
+    handler = TruncatingHandler if truncating else FTPHandler
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", 0), handler)
@@ -183,6 +197,8 @@ if __name__ == "__main__":
         serve_http(sys.argv[2])
     elif mode == "ftp":
         serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif mode == "ftp-truncating":
+        serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4], True)
     elif mode == "smtp":
         serve_smtp(*sys.argv[2:5])
     elif mode in ("basic", "proxy"):
