@@ -331,3 +331,45 @@ TEST_F(HildaWindowTest, ListsTheYearsDossiersAndExportsThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HildaWindowTest, ClosingDuringASlowUploadCancelsItWithoutSuccess)
+{
+    const QString python = LoopbackServer::findPython("pyftpdlib");
+    if (python.isEmpty())
+        GTEST_SKIP() << "no FTP server (python3-pyftpdlib) on loopback";
+    database.exec(QStringLiteral("RECREATE VIEW V_EXPORT_HILDA_JA (NUM_DOSSIER_JA, VERSION_EXPORT, NUM_DJA, NOM_INDIV, "
+                                 "DATE_REFERENCE_DOSSIER, DATE_CDOA) AS SELECT 1, 'V3', 'DJA-1', 'Martin', DATE "
+                                 "'2020-03-07', CAST(NULL AS DATE) FROM RDB$DATABASE"));
+    LoopbackServer silent(LoopbackServer::findPython("socket"), {"silent"});
+    ASSERT_TRUE(silent.started());
+    QTemporaryDir configRoot;
+    writeFile(configRoot.filePath("hilda.xml"),
+              xmlWith(QStringLiteral("<ip>127.0.0.1</ip><port>%1</port>").arg(silent.port())));
+    LoopbackServer config(python, {"ftp", configRoot.path(), "cfg", "abc"});
+    ASSERT_TRUE(config.started());
+    openWindow();
+    window->settings.configHost = QStringLiteral("127.0.0.1");
+    window->settings.configPort = config.port();
+    window->settings.configUser = QStringLiteral("cfg");
+    window->settings.configPassword = QStringLiteral("abc");
+    window->settings.uploadPrefix = QStringLiteral("HI");
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    window->InstallExport->click();
+    QSignalSpy ended(window.get(), &TFAM027H::exportEnded);
+    QTimer::singleShot(1200, window.get(), [&] { window->BtQuitter->click(); });
+    ASSERT_TRUE(ended.wait(15000));
+    EXPECT_GT(ticks, 20);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->exporting());
+    EXPECT_TRUE(window->memInfo->toPlainText().contains("Connexion au site FTP..."))
+        << window->memInfo->toPlainText().toStdString();
+    EXPECT_FALSE(window->memInfo->toPlainText().contains("succès"));
+    EXPECT_TRUE(environment.messages.shown.isEmpty());
+}
+
+} // namespace
