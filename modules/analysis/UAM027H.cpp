@@ -192,6 +192,8 @@ void TFAM027H::FormShow()
             defaultTransaction->commit();
     m_update = std::make_unique<HildaDefinitionUpdate>(*database, settings, this);
     connect(m_update.get(), &HildaDefinitionUpdate::finished, this, [this] {
+        if (m_closing)
+            return;
         openYears();
         emit opened();
     });
@@ -365,6 +367,7 @@ void TFAM027H::done(int result)
             m_exportThread->wait();
         exportEndedOnGuiThread();
     }
+    m_closing = true;
     if (m_update)
         m_update->cancel();
     if (trHilda->active())

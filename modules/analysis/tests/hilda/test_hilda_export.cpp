@@ -174,6 +174,25 @@ TEST_F(HildaUploadTest, ATruncatedDepositIsSentOnceMoreInBinary)
     EXPECT_EQ(readFile(root.filePath("depot/BASE_2025.bz2")), readFile(archive));
 }
 
+TEST_F(HildaUploadTest, ADepositSpoiltTwiceIsNoSuccess)
+{
+    const auto server = start("ftp-spoiling", "HI29", "HI29abc");
+    hilda::Uploader uploader("127.0.0.1", server->port(), "HI29", "HI29abc", {});
+    const auto outcome = uploader.upload(archive, "depot");
+    EXPECT_EQ(outcome.result, hilda::Uploader::Result::SizeMismatch);
+    EXPECT_EQ(outcome.uploads, 2);
+}
+
+TEST_F(HildaUploadTest, AServerThatListsNothingIsNotChecked)
+{
+    const auto server = start("ftp-unlisted", "HI29", "HI29abc");
+    hilda::Uploader uploader("127.0.0.1", server->port(), "HI29", "HI29abc", {});
+    const auto outcome = uploader.upload(archive, "depot");
+    EXPECT_EQ(outcome.result, hilda::Uploader::Result::Done);
+    EXPECT_EQ(outcome.uploads, 1);
+    EXPECT_EQ(readFile(root.filePath("depot/BASE_2025.bz2")), readFile(archive));
+}
+
 TEST_F(HildaUploadTest, ARefusedLoginOrARefusedTlsIsAFailedConnection)
 {
     const auto server = start("ftp", "HI29", "HI29abc");
@@ -328,6 +347,12 @@ TEST_F(HildaWindowTest, ListsTheYearsDossiersAndExportsThem)
               QStringList{QStringLiteral("PELMOR_DJA_PREV_%1.csv").arg(previous + 1)});
     EXPECT_TRUE(window->InstallExport->isEnabled());
     picture("hilda-after-export.png");
+
+    // The reports: a missing template is told, and the window closes.
+    environment.messages.shown.clear();
+    window->btPrintList->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(environment.messages.shown.isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,11 @@ first line of standard output, then serves until killed.
   loopback_servers.py ftp-truncating ROOT USER PASSWORD
                                      the same, but the first file received is
                                      cut to half its size (a spoilt deposit)
+  loopback_servers.py ftp-spoiling ROOT USER PASSWORD
+                                     every file received is cut so
+  loopback_servers.py ftp-unlisted ROOT USER PASSWORD
+                                     the same, but SIZE is not understood and
+                                     MLSD lists nothing
   loopback_servers.py smtp ROOT [USER PASSWORD]
                                      keeps each message as ROOT/NNNN.eml and its
                                      recipients as ROOT/NNNN.rcpt; with a user,
@@ -115,7 +120,7 @@ def serve_with_account(root, user, password, proxy):
     server.serve_forever()
 
 
-def serve_ftp(root, user, password, truncating=False):
+def serve_ftp(root, user, password, truncating=None):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
@@ -129,12 +134,20 @@ def serve_ftp(root, user, password, truncating=False):
     class TruncatingHandler(FTPHandler):
         def on_file_received(self, file):
             received.append(file)
-            if len(received) == 1:
+            if len(received) == 1 or truncating == "spoiling":
                 size = os.path.getsize(file)
                 with open(file, "r+b") as spoilt:
                     spoilt.truncate(size // 2)
 
-    handler = TruncatingHandler if truncating else FTPHandler
+    class UnlistedHandler(FTPHandler):
+        proto_cmds = {name: value for name, value in FTPHandler.proto_cmds.items() if name != "SIZE"}
+
+        def ftp_MLSD(self, path):
+            empty = os.path.join(root, ".empty")
+            os.makedirs(empty, exist_ok=True)
+            return FTPHandler.ftp_MLSD(self, empty)
+
+    handler = {"truncating": TruncatingHandler, "spoiling": TruncatingHandler, "unlisted": UnlistedHandler}.get(truncating, FTPHandler)
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", 0), handler)
@@ -198,7 +211,11 @@ if __name__ == "__main__":
     elif mode == "ftp":
         serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4])
     elif mode == "ftp-truncating":
-        serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4], True)
+        serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4], "truncating")
+    elif mode == "ftp-spoiling":
+        serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4], "spoiling")
+    elif mode == "ftp-unlisted":
+        serve_ftp(sys.argv[2], sys.argv[3], sys.argv[4], "unlisted")
     elif mode == "smtp":
         serve_smtp(*sys.argv[2:5])
     elif mode in ("basic", "proxy"):
