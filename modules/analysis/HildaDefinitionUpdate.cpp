@@ -14,6 +14,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
@@ -383,14 +384,23 @@ void HildaDefinitionUpdate::showScriptErrors(const ScriptOutcome& outcome)
 bool HildaDefinitionUpdate::RunDefinitionScript(const QString& script, bool quiet)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // On a thread of its own, the caller's windows painted meanwhile.
     ScriptOutcome outcome;
-    try {
-        outcome = executeScript(m_database.databaseName(), adminParams(), m_settings.adminUser,
-                                m_settings.adminPassword, script);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
+    const QString databaseName = m_database.databaseName();
+    const QStringList params = adminParams();
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            outcome = executeScript(databaseName, params, m_settings.adminUser, m_settings.adminPassword, script);
+        } catch (const std::exception& error) {
+            outcome.errorLines << QStringLiteral("Ligne 0 :")
+                               << QStringLiteral(" * ") + QString::fromUtf8(error.what());
+        }
+    }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
     QApplication::restoreOverrideCursor();
     if (!quiet)
         showScriptErrors(outcome);

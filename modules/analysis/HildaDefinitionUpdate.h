@@ -86,7 +86,8 @@ public:
     static ScriptOutcome executeScript(const QString& databaseName, const QStringList& params, const QString& adminUser,
                                        const QString& adminPassword, const QString& script);
 
-    // On this thread: executeScript with the error boxes unless quiet.
+    // executeScript on a thread of its own, this thread's event loop kept
+    // running (user input aside) until it ends; the error boxes unless quiet.
     bool RunDefinitionScript(const QString& script, bool quiet);
     // Tells the user, then runs quietly the drop, the kept definition and the grants.
     void RestoreViewDefinition();

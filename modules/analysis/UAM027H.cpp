@@ -186,10 +186,11 @@ void TFAM027H::FormShow()
 {
     db::Database* database = TFormKit::runDatabase();
     // The main connection's pending work ends here: the view may be redefined.
-    if (auto* defaultTransaction =
-            QCoreApplication::instance()->findChild<db::Transaction*>(QStringLiteral("DefaultTransac")))
-        if (defaultTransaction->active())
-            defaultTransaction->commit();
+    // It lives beside the application's connection, in the same data module.
+    QObject* owner = database->parent() ? database->parent() : database;
+    for (db::Transaction* transaction : owner->findChildren<db::Transaction*>(QStringLiteral("DefaultTransac")))
+        if (transaction->active())
+            transaction->commit();
     m_update = std::make_unique<HildaDefinitionUpdate>(*database, settings, this);
     connect(m_update.get(), &HildaDefinitionUpdate::finished, this, [this] {
         if (m_closing)

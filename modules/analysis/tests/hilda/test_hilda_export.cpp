@@ -9,6 +9,7 @@
 #include "grid/BMDBGrid.h"
 #include "loopback_server.h"
 #include "platform/crypto/zip_archive.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/message_service.h"
 #include "testing/test_files.h"
 
@@ -288,7 +289,15 @@ protected:
 
 TEST_F(HildaWindowTest, TheShippedViewOpensWithNoDossierAndNothingToDo)
 {
+    // The application's default transaction lives beside its connection.
+    QObject dataModule;
+    database.connection->setParent(&dataModule);
+    auto* defaultTransaction = new db::Transaction(database.connection.get(), &dataModule);
+    defaultTransaction->setObjectName(QStringLiteral("DefaultTransac"));
+    defaultTransaction->start();
     openWindow();
+    database.connection->setParent(nullptr);
+    EXPECT_FALSE(defaultTransaction->active()); // committed before the view may change
     EXPECT_EQ(window->lbInfo->text(), "0 dossiers à exporter");
     EXPECT_FALSE(window->InstallExport->isEnabled());
     EXPECT_FALSE(window->btPrintList->isEnabled());
