@@ -407,3 +407,26 @@ TEST_F(HildaWindowTest, ClosingDuringASlowUploadCancelsItWithoutSuccess)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HildaWindowTest, TheYearsRowsLeaveOutTheVersionAndTheDossierNumber)
+{
+    database.exec(QStringLiteral(
+        "RECREATE VIEW V_EXPORT_HILDA_JA (NUM_DJA, VERSION_EXPORT, NOM_INDIV, DATE_REFERENCE_DOSSIER, DATE_CDOA, "
+        "NUM_DOSSIER_JA) AS SELECT 'DJA-1', 'V4', 'Lefèvre', DATE '2009-03-07', CAST(NULL AS DATE), 7 "
+        "FROM RDB$DATABASE"));
+    db::Transaction transaction(database.connection.get());
+    transaction.start();
+    const hilda::Dossiers dossiers = hilda::Dossiers::read(*database.connection, transaction, 2009);
+    transaction.commit();
+    EXPECT_EQ(dossiers.columns, (QStringList{"NUM_DJA", "NOM_INDIV", "DATE_REFERENCE_DOSSIER", "DATE_CDOA"}));
+    EXPECT_EQ(dossiers.version, "V4");
+    EXPECT_EQ(dossiers.numbers, QStringList{"DJA-1"});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("x.csv");
+    hilda::writeCsv(path, dossiers, hilda::Config{});
+    EXPECT_EQ(readFile(path), QByteArray("\"DJA-1\"|\"Lef\xe8vre\"|\"2009-03-07\"|\"\"\r\n"));
+}
+
+} // namespace
