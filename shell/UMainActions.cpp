@@ -54,6 +54,7 @@ const ActionText kActions[] = {
     {"acVerrou", "Verrous", 42},
     {"acAdminFastScript", "Fast Script", 104},
     {"acImportGenerique", "Importation générique", 108},
+    {"acExportHILDA", "Exportation HILDA", 75},
     {"acExportFac", "Exportation", 75},
     {"acRefFacture", "Paramétrage", 188},
     {"acFRWizard", "Assistant création d'états", 161},
@@ -136,7 +137,7 @@ const ModalDialog kModalDialogs[] = {
     {"acVerrou", "TFAM013A"},         {"acAdminFastScript", "TFAM007B"}, {"acImportGenerique", "TFAM027D"},
     {"acExportFac", "TFAM002D"},      {"acRefFacture", "TFAM002C"},      {"acFRWizard", "TFAM001B"},
     {"acPropos", "TFAbout"},          {"acMesFavoris", "TFAM015C"},      {"acGereFavoris", "TFAM015D"},
-    {"acBackup", "TFAM003A"},
+    {"acBackup", "TFAM003A"},         {"acExportHILDA", "TFAM027H"},
 };
 
 } // namespace

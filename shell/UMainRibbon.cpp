@@ -192,7 +192,7 @@ void TMainRibbon::buildAdmin()
     addMenuButton(database, "", "Plus...", kMoreImage,
                   actionMenu({"acAdminFastScript", "acIBOConsole", "", "acJournalCons", "acVerrou"}));
     addMenuButton(database, "btImportExport", "Import / Export", 115,
-                  actionMenu({"acImportGenerique", "", "acExportFac"}));
+                  actionMenu({"acImportGenerique", "acExportHILDA", "", "acExportFac"}));
     addLarge(database, "acBackup");
     ui::RibbonGroup* plugins = addGroup(pg, "tbAdminPlugin", "Plugins");
     addMenuButton(plugins, "btPluginADMIN", "Suppléments", 159, actionMenu({"acPluginList", ""}, "popPluginADMIN"));

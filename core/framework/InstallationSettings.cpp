@@ -47,6 +47,19 @@ const Entry entries[] = {
     {"SUPPORT", "Email", &InstallationSettings::supportEmail},
     {"WEB", "HomePage", &InstallationSettings::webHomePage},
     {"WEB", "TrustedSites", &InstallationSettings::trustedSites},
+    {"HILDA", "DefinitionUrl", &InstallationSettings::hildaDefinitionUrl},
+    {"HILDA", "DefinitionUser", &InstallationSettings::hildaDefinitionUser},
+    {"HILDA", "DefinitionPassword", &InstallationSettings::hildaDefinitionPasswordEnciphered},
+    {"HILDA", "ProxyHost", &InstallationSettings::hildaProxyHost},
+    {"HILDA", "ProxyPort", &InstallationSettings::hildaProxyPort},
+    {"HILDA", "ProxyUser", &InstallationSettings::hildaProxyUser},
+    {"HILDA", "ProxyPassword", &InstallationSettings::hildaProxyPasswordEnciphered},
+    {"HILDA", "PassPhrase", &InstallationSettings::hildaPassPhraseEnciphered},
+    {"HILDA", "ConfigHost", &InstallationSettings::hildaConfigHost},
+    {"HILDA", "ConfigPort", &InstallationSettings::hildaConfigPort},
+    {"HILDA", "ConfigUser", &InstallationSettings::hildaConfigUser},
+    {"HILDA", "ConfigPassword", &InstallationSettings::hildaConfigPasswordEnciphered},
+    {"HILDA", "UploadPrefix", &InstallationSettings::hildaUploadPrefix},
 };
 
 struct Switch {
@@ -59,6 +72,9 @@ struct Switch {
 const Switch switches[] = {
     {"BACKUP", "FtpTls", &InstallationSettings::backupFtpTls},
     {"DOCUMENTS", "FtpTls", &InstallationSettings::documentsFtpTls},
+    {"HILDA", "DefinitionPlainHttp", &InstallationSettings::hildaDefinitionPlainHttp},
+    {"HILDA", "ConfigFtpTls", &InstallationSettings::hildaConfigFtpTls},
+    {"HILDA", "UploadFtpTls", &InstallationSettings::hildaUploadFtpTls},
 };
 
 const char* const adminSection = "SERVER_ADMIN";

@@ -77,6 +77,31 @@ public:
     // The extranet log-in page's host (when there is one) and the listed
     // sites, in lower case.
     QStringList trustedHosts() const;
+    // The HILDA collection: the view definition's download (https unless
+    // plain http is allowed, Basic authentication), its fallback proxy (port
+    // 80 when empty), the definition's pass phrase, the configuration FTP
+    // endpoint (port 21 when empty), the upload login prefix and, per FTP
+    // server, explicit TLS with the certificate checked. An empty definition
+    // address: the installation takes no part in the collection. The
+    // "...Enciphered" values are kept as the file holds them, enciphered like
+    // the users' passwords; the export deciphers them when it needs them.
+    QString hildaDefinitionUrl;
+    QString hildaDefinitionUser;
+    QString hildaDefinitionPasswordEnciphered;
+    bool hildaDefinitionPlainHttp = false;
+    QString hildaProxyHost;
+    QString hildaProxyPort;
+    QString hildaProxyUser;
+    QString hildaProxyPasswordEnciphered;
+    QString hildaPassPhraseEnciphered;
+    QString hildaConfigHost;
+    QString hildaConfigPort;
+    QString hildaConfigUser;
+    QString hildaConfigPasswordEnciphered;
+    bool hildaConfigFtpTls = false;
+    QString hildaUploadPrefix;
+    bool hildaUploadFtpTls = false;
+
     // Seconds a call to the database server may go unanswered before the
     // program ends the connection from its side (0: wait for ever).
     int serverCallTimeLimit = 60;

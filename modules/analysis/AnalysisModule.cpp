@@ -11,6 +11,7 @@
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UAM027H.h"
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
@@ -24,4 +25,5 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
+    forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
 }

@@ -113,6 +113,8 @@ CurlSession::CurlSession(const TransferOptions& options, Protocols protocols, co
         if (options.proxy.port > 0)
             curl_easy_setopt(m_handle, CURLOPT_PROXYPORT, static_cast<long>(options.proxy.port));
         if (!options.proxy.user.isEmpty()) {
+            // Basic alone, so the account goes with the first request.
+            curl_easy_setopt(m_handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
             curl_easy_setopt(m_handle, CURLOPT_PROXYUSERNAME, options.proxy.user.toUtf8().constData());
             curl_easy_setopt(m_handle, CURLOPT_PROXYPASSWORD, options.proxy.password.toUtf8().constData());
         }

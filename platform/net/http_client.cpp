@@ -51,6 +51,12 @@ private:
 
 HttpClient::HttpClient(TransferOptions options) : m_options(std::move(options)) {}
 
+void HttpClient::setServerAccount(const QString& user, const QString& password)
+{
+    m_serverUser = user;
+    m_serverPassword = password;
+}
+
 void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType)
 {
     m_cancelled = false;
@@ -61,6 +67,15 @@ void HttpClient::fetch(const QString& url, QIODevice& sink, const QByteArray* po
     curl_easy_setopt(session.handle(), CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEFUNCTION, &LocalFileStream::write);
     curl_easy_setopt(session.handle(), CURLOPT_WRITEDATA, &sink);
+    const QByteArray user = m_serverUser.toUtf8();
+    const QByteArray password = m_serverPassword.toUtf8();
+    if (!user.isEmpty()) {
+        // Basic alone: libcurl then sends the account at once instead of
+        // waiting for the server's challenge.
+        curl_easy_setopt(session.handle(), CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(session.handle(), CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(session.handle(), CURLOPT_PASSWORD, password.constData());
+    }
     curl_slist* headers = nullptr;
     if (postBody) {
         curl_easy_setopt(session.handle(), CURLOPT_POST, 1L);

@@ -32,6 +32,10 @@ public:
     void cancel() { m_cancelled = true; }
     long lastResponseCode() const { return m_lastResponseCode; }
     void setMaximumAnswerSize(qint64 bytes) { m_maximumAnswerSize = bytes; }
+    // The server's own account, sent with HTTP Basic authentication in the
+    // first request (no waiting for a challenge), never in the address; not
+    // sent on to another host a redirect leads to. An empty user sends none.
+    void setServerAccount(const QString& user, const QString& password);
 
 private:
     void fetch(const QString& url, QIODevice& sink, const QByteArray* postBody, const QByteArray& contentType);
@@ -41,6 +45,8 @@ private:
     std::atomic_bool m_cancelled{false};
     long m_lastResponseCode = 0;
     qint64 m_maximumAnswerSize = defaultMaximumAnswerSize;
+    QString m_serverUser;
+    QString m_serverPassword; // never logged
 };
 
 } // namespace net

@@ -29,6 +29,8 @@ CsvWriter::~CsvWriter() = default;
 
 QString CsvWriter::field(const QString& value, const Options& options)
 {
+    if (options.quoting == Quoting::Enclosed)
+        return options.enclose + value + options.enclose;
     if (options.quoting == Quoting::None || !needsQuotes(value, options.separator))
         return value;
     QString quoted = value;
@@ -40,8 +42,12 @@ QString CsvWriter::line(const QStringList& values, const Options& options)
 {
     QString text;
     for (int i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += options.separator;
+        if (i > 0) {
+            if (options.separatorText.isEmpty())
+                text += options.separator;
+            else
+                text += options.separatorText;
+        }
         text += field(values.at(i), options);
     }
     text += options.lineEnd == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
@@ -52,6 +58,8 @@ QByteArray CsvWriter::encode(const QString& text, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return text.toUtf8();
+    if (encoding == Encoding::Windows1252)
+        return CodePage::encode(text, CodePage::Page::Windows1252, CodePage::Unrepresentable::Fail);
     return CodePage::encode(text, CodePage::Page::Latin1, CodePage::Unrepresentable::Fail);
 }
 

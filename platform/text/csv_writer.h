@@ -5,7 +5,9 @@
 // separator, a double quote, CR or LF goes between double quotes with its
 // quotes doubled, so that any reader finds the same fields again; without it,
 // values are written as they are (formats whose readers split on the
-// separator alone). ISO-8859-1 fails clearly, with text::TextError, on a
+// separator alone); enclosed, every value goes between the enclose text with
+// nothing inside it escaped (formats whose readers strip the enclosure and
+// trust the separator). ISO-8859-1 and Windows-1252 fail clearly, with text::TextError, on a
 // character it cannot hold rather than writing a wrong one.
 
 #include <QByteArray>
@@ -19,8 +21,8 @@ namespace text {
 
 class CsvWriter {
 public:
-    enum class Quoting { WhenNeeded, None };
-    enum class Encoding { Utf8, Latin1 };
+    enum class Quoting { WhenNeeded, None, Enclosed };
+    enum class Encoding { Utf8, Latin1, Windows1252 };
     enum class LineEnd { CrLf, Lf };
 
     struct Options {
@@ -28,6 +30,11 @@ public:
         Quoting quoting = Quoting::WhenNeeded;
         Encoding encoding = Encoding::Utf8;
         LineEnd lineEnd = LineEnd::CrLf;
+        // Quoting::Enclosed: written before and after every value, as it stands.
+        QString enclose = QStringLiteral("\"");
+        // When not empty, stands between values instead of separator (a
+        // separator of several characters).
+        QString separatorText;
     };
 
     // Writes to the open device; lines are gathered and written in blocks, the

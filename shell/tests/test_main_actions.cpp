@@ -265,7 +265,7 @@ const char* const kListWindows[] = {
 const char* const kDialogs[] = {
     "acRefSimple TFAM011A",       "acParamAct TFAM030F",    "acCubeGere TFAM022D",   "acAdminFastScript TFAM007B",
     "acImportGenerique TFAM027D", "acExportFac TFAM002D",   "acRefFacture TFAM002C", "acFRWizard TFAM001B",
-    "acMesFavoris TFAM015C",      "acGereFavoris TFAM015D", "acBackup TFAM003A",
+    "acMesFavoris TFAM015C",      "acGereFavoris TFAM015D", "acBackup TFAM003A",     "acExportHILDA TFAM027H",
 };
 
 class MainActionsTest : public ::testing::Test {

@@ -121,7 +121,7 @@ TEST(MainRibbon, MenusHoldTheirFixedItemsOnly)
                              "acRefCommune acCommuneInter - acEntreprise"));
     EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 0)),
               QStringLiteral("acAdminFastScript acIBOConsole - acJournalCons acVerrou"));
-    EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 1)), QStringLiteral("acImportGenerique - acExportFac"));
+    EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 1)), QStringLiteral("acImportGenerique acExportHILDA - acExportFac"));
     EXPECT_EQ(menuItems(menuOf("tbTiers", 1)), QStringLiteral("acArchive"));
     QMenu* dossiers = menuOf("tbDossier", 2);
     ASSERT_EQ(dossiers->actions().size(), 2);

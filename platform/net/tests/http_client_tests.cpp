@@ -187,3 +187,67 @@ TEST_F(HttpClientTest, ProxyIsUsedWhenSet)
 }
 
 } // namespace
+
+namespace {
+
+// Servers that refuse a request without the account and never send a
+// challenge: only an account sent with the first request gets through.
+class HttpAccountTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(root.filePath("definition.txt"), "texte");
+        python = LoopbackServer::findPython("http.server");
+        if (python.isEmpty())
+            GTEST_SKIP() << "no python for the loopback servers";
+    }
+    int requestsLogged() const { return readFile(root.filePath("requests.log")).count('\n'); }
+
+    QTemporaryDir root;
+    QString python;
+};
+
+TEST_F(HttpAccountTest, SendsTheServerAccountWithTheFirstRequest)
+{
+    LoopbackServer server(python, {"basic", root.path(), "hilda", "s3cret8x"});
+    ASSERT_TRUE(server.started());
+    const QString url = QStringLiteral("http://%1/definition.txt").arg(server.hostAndPort());
+
+    net::HttpClient anonymous;
+    EXPECT_THROW(anonymous.get(url), net::NetError);
+
+    net::HttpClient wrong;
+    wrong.setServerAccount("hilda", "autre");
+    EXPECT_THROW(wrong.get(url), net::NetError);
+
+    net::HttpClient client;
+    client.setServerAccount("hilda", "s3cret8x");
+    EXPECT_EQ(client.get(url), "texte");
+    // One request each: the account went with the first one.
+    EXPECT_EQ(requestsLogged(), 3);
+}
+
+TEST_F(HttpAccountTest, SendsTheProxyAccountWithTheFirstRequest)
+{
+    LoopbackServer proxy(python, {"proxy", root.path(), "moi@exemple.fr", "abcdef"});
+    ASSERT_TRUE(proxy.started());
+    net::TransferOptions options;
+    options.proxy.host = QStringLiteral("127.0.0.1");
+    options.proxy.port = proxy.port();
+    options.proxy.user = QStringLiteral("moi@exemple.fr");
+    options.proxy.password = QStringLiteral("abcdef");
+    net::HttpClient client(options);
+    EXPECT_EQ(client.get(QStringLiteral("http://hilda.invalid/definition.txt")), "texte");
+    EXPECT_EQ(requestsLogged(), 1);
+
+    options.proxy.password = QStringLiteral("faux");
+    net::HttpClient refused(options);
+    try {
+        refused.get(QStringLiteral("http://hilda.invalid/definition.txt"));
+        FAIL() << "the proxy let a wrong account through";
+    } catch (const net::NetError& error) {
+        EXPECT_FALSE(error.message().contains("faux"));
+    }
+}
+
+} // namespace

@@ -106,3 +106,28 @@ TEST(CsvWriter, ManyRowsAreWrittenWhole)
     ASSERT_EQ(lines.size(), 20002); // the last line end leaves an empty piece
     EXPECT_EQ(lines.at(20000), QByteArray("19999\r"));
 }
+
+TEST(CsvWriter, EnclosedValuesKeepWhatTheyHoldAndWindows1252HasTheEuro)
+{
+    CsvWriter::Options enclosed = options(u'|', CsvWriter::Quoting::Enclosed, CsvWriter::Encoding::Windows1252);
+    struct Case {
+        QString enclose;
+        QStringList values;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"\"", {"a", "", "dit \"non\""}, "\"a\"|\"\"|\"dit \"non\"\"\r\n"},
+        {"'", {"a|b", "c"}, "'a|b'|'c'\r\n"},
+        {"##", {"x"}, "##x##\r\n"},
+        {"", {"x", "y"}, "x|y\r\n"},
+    };
+    for (const Case& c : cases) {
+        enclosed.enclose = c.enclose;
+        EXPECT_EQ(CsvWriter::line(c.values, enclosed), c.expected);
+    }
+    enclosed.separatorText = QStringLiteral("<>");
+    enclosed.enclose = QStringLiteral("\"");
+    EXPECT_EQ(CsvWriter::line({"a", "b"}, enclosed), "\"a\"<>\"b\"\r\n");
+    EXPECT_EQ(CsvWriter::encode(QStringLiteral("é€"), CsvWriter::Encoding::Windows1252), QByteArray("\xe9\x80"));
+    EXPECT_THROW(CsvWriter::encode(QStringLiteral("Ω"), CsvWriter::Encoding::Windows1252), text::TextError);
+}
