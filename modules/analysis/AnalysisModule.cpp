@@ -1,6 +1,7 @@
 #include "modules/analysis/AnalysisModule.h"
 
 #include "core/framework/UModuleForms.h"
+#include "modules/analysis/OutsideDataAccess.h"
 #include "modules/analysis/UAM001A.h"
 #include "modules/analysis/UAM021A.h"
 #include "modules/analysis/UAM021B.h"
@@ -14,6 +15,7 @@
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
+    OutsideDataAccess::install();
     forms.addWindow<TFAM001A>(QStringLiteral("TFAM001A"));
     forms.addWindow<TFAM021A>(QStringLiteral("TFAM021A"));
     forms.addRecordWindow<TFAM021B>(QStringLiteral("TFAM021B"), QStringLiteral("TFAM021A"));
