@@ -47,6 +47,7 @@ protected:
         Session::current().userFullName = QStringLiteral("Paul MARTIN");
         exec(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, COD_SIT_INDIV, NOM_INDIV, PNOM_INDIV, "
                             "ID_IMPORT_INDIV) values (10, 'A001', 'MARTIN', 'Claire', '5')"));
+        exec(QStringLiteral("ALTER SEQUENCE INC_NUM_INDIV RESTART WITH 100")); // past the contact above
         const QString path = folder.path() + QStringLiteral("/import.db");
         sqlite3* handle = nullptr;
         sqlite3_open(path.toUtf8().constData(), &handle);
@@ -217,4 +218,38 @@ TEST_F(GenericImportWizardTest, TheIndividualsPageWithItsBoldRequiredCells)
     if (!folderName.isEmpty())
         wizard.grab().save(folderName + QStringLiteral("/generic-import-individus.png"));
     EXPECT_EQ(wizard.pages->currentIndex(), 1);
+}
+
+TEST_F(GenericImportWizardTest, ALongRunKeepsTheWindowResponsiveAndACancelRollsEverythingBack)
+{
+    {
+        const QString path = folder.path() + QStringLiteral("/import.db");
+        sqlite3* handle = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &handle);
+        sqlite3_exec(handle,
+                     "with recursive n(i) as (select 10 union all select i + 1 from n where i < 20009) "
+                     "insert into INDIVIDUS select i, 'NOM' || i, 'Prénom', null from n;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    TFAM027D wizard;
+    prepare(wizard);
+    environment.messages.answers = {ui::MessageAnswer::No};
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (++ticks == 40)
+            wizard.btAnnuler->click(); // during the run: stops it between rows
+    });
+    tick.start(5);
+    wizard.btImport->click();
+    wait(wizard);
+    tick.stop();
+    EXPECT_GE(ticks, 40);
+    const QStringList lines = wizard.memInfo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_LT(lines.size(), 20000);
+    EXPECT_EQ(lines.last(), TFAM027D::CancelledLine) << environment.messages.lastText().toStdString();
+    EXPECT_TRUE(wizard.isVisible() || !wizard.result()); // still open: the cancel stopped the run only
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_INDIV")), QStringLiteral("1"));
 }
