@@ -253,3 +253,25 @@ TEST_F(GenericImportWizardTest, ALongRunKeepsTheWindowResponsiveAndACancelRollsE
     EXPECT_TRUE(wizard.isVisible() || !wizard.result()); // still open: the cancel stopped the run only
     EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_INDIV")), QStringLiteral("1"));
 }
+
+TEST_F(GenericImportWizardTest, ChoosingATypeAndAnAdviserFillsTheFollowUpRows)
+{
+    exec(QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values (900050, 900, "
+                        "'Import')"));
+    TFAM027D wizard;
+    ASSERT_EQ(wizard.cbNumSuivi->count(), 2); // the empty choice and the type
+    EXPECT_FALSE(wizard.cbConseiller->isEnabled());
+    wizard.cbNumSuivi->setCurrentIndex(1);
+    wizard.cbNumSuiviChange();
+    EXPECT_TRUE(wizard.cbADOSuivi->isEnabled());
+    EXPECT_TRUE(wizard.cbConseiller->isEnabled());
+    ASSERT_GE(wizard.cbConseiller->count(), 2);
+    wizard.cbConseiller->setCurrentIndex(1);
+    wizard.cbConseillerChange();
+    const QList<GenericImport::Mapping> rows = wizard.mappingRows(wizard.memSuivi);
+    ASSERT_EQ(rows.size(), 7); // a type without items has no attribute row
+    EXPECT_EQ(rows[2].destination, QStringLiteral("NUM_CONS_SUIV"));
+    EXPECT_EQ(rows[2].value, wizard.cbConseiller->currentData().toString());
+    EXPECT_EQ(rows[3].value, QStringLiteral("900050"));
+    EXPECT_EQ(rows[4].comment, QStringLiteral("Votre Identifiant individus"));
+}
