@@ -17,7 +17,8 @@ PACKAGES=(
   libcrypto++-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libldap-dev libical-dev libxlsxwriter-dev libzint-dev
   libhunspell-dev hunspell-fr
-  unixodbc-dev odbc-mdbtools
+  # outside databases: the driver manager, Qt's ODBC driver, the Access (MDBTools) and SQLite drivers
+  unixodbc unixodbc-dev odbcinst libqt6sql6-odbc odbc-mdbtools libsqliteodbc
   python3 python3-pyftpdlib python3-aiosmtpd poppler-utils
   clang-format
   # the toolkit's own French texts (file dialogs, standard buttons)
@@ -30,13 +31,32 @@ for package in "${PACKAGES[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The outside-data layer names its drivers MDBTools and SQLite3: register
+# them with the driver manager when a package's own registration is missing.
+register_odbc_drivers() {
+  command -v odbcinst >/dev/null || return 0
+  local name library
+  for pair in "MDBTools:libmdbodbc.so" "SQLite3:libsqlite3odbc.so"; do
+    name=${pair%%:*}
+    library=${pair#*:}
+    odbcinst -q -d -n "$name" >/dev/null 2>&1 && continue
+    printf '[%s]\nDescription=%s ODBC driver\nDriver=%s\nSetup=%s\nFileUsage=1\n' "$name" "$name" "$library" "$library" |
+      $SUDO odbcinst -i -d -r >/dev/null
+  done
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  register_odbc_drivers
+  exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
 # The server package asks for an administrator password; the answer is left empty
 # so that it generates one of its own, which the test script reads back.
 echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
 $SUDO apt-get update -qq >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+register_odbc_drivers

@@ -39,6 +39,8 @@ for module_resources in "$source_dir"/modules/*/resources; do
 done
 # The demonstration's own resources (report templates of the contact windows...).
 cp -R "$source_dir/db/demo/Ressources"/. "$resources"/
+# The outside source the generic import wizard's demonstration reads ("Fichier SQLite").
+python3 "$source_dir/modules/analysis/demo/make_import_source.py" "$resources/Import/import-demo.db"
 # Copies, not links: the programs find their ini files beside their own path.
 install -m 0755 "$build_dir/tools/launcher/Tamro" "$app_dir/Tamro"
 install -m 0755 "$build_dir/shell/Tamro_Core" "$core_dir/Tamro_Core"

@@ -41,8 +41,10 @@ ui::MessageButtons buttonsOf(quint32 buttons)
 int modalResultOf(ui::MessageAnswer answer)
 {
     switch (answer) {
-    case ui::MessageAnswer::Yes: return mrYes;
-    case ui::MessageAnswer::No: return mrNo;
+    case ui::MessageAnswer::Yes:
+    case ui::MessageAnswer::YesToAll: return mrYes;
+    case ui::MessageAnswer::No:
+    case ui::MessageAnswer::NoToAll: return mrNo;
     case ui::MessageAnswer::Cancel: return mrCancel;
     case ui::MessageAnswer::Ok: break;
     }

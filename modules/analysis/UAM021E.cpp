@@ -11,6 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/extdb/connection_string.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
@@ -152,7 +153,7 @@ void TFAM021E::btSourceClick()
     if (!chosen || chosen->isEmpty())
         return;
     const QStringList tables = sourceAccess().tables(*chosen); // its failure reaches the error box
-    edSource->setText(*chosen);
+    edSource->setText(extdb::maskedConnectionString(*chosen)); // the password is never shown
     m_connection = *chosen;
     cbTable->clear();
     cbTable->addItems(tables);

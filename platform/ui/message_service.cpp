@@ -49,7 +49,8 @@ MessageAnswer closedAnswer(MessageButtons buttons)
 {
     switch (buttons) {
     case MessageButtons::Ok: return MessageAnswer::Ok;
-    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoNoToAllYesToAll: return MessageAnswer::No;
     case MessageButtons::YesNoCancel:
     case MessageButtons::OkCancel: return MessageAnswer::Cancel;
     }

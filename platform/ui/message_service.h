@@ -11,8 +11,10 @@
 namespace ui {
 
 enum class MessageKind { Plain, Information, Warning, Error, Confirmation };
-enum class MessageButtons { Ok, YesNo, YesNoCancel, OkCancel };
-enum class MessageAnswer { Ok, Yes, No, Cancel };
+// YesNoNoToAllYesToAll: "Oui", "Non", "Non à tout", "Oui à tout", for a
+// question asked again for every row of a long run.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, OkCancel, YesNoNoToAllYesToAll };
+enum class MessageAnswer { Ok, Yes, No, Cancel, NoToAll, YesToAll };
 
 class MessageService {
 public:

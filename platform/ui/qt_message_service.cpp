@@ -32,6 +32,8 @@ const ButtonText kButtons[] = {
     {QMessageBox::Yes, "Oui", MessageAnswer::Yes},
     {QMessageBox::No, "Non", MessageAnswer::No},
     {QMessageBox::Cancel, "Annuler", MessageAnswer::Cancel},
+    {QMessageBox::NoToAll, "Non à tout", MessageAnswer::NoToAll},
+    {QMessageBox::YesToAll, "Oui à tout", MessageAnswer::YesToAll},
 };
 
 QMessageBox::StandardButtons standardButtons(MessageButtons buttons)
@@ -41,6 +43,8 @@ QMessageBox::StandardButtons standardButtons(MessageButtons buttons)
     case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNoNoToAllYesToAll:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::YesToAll;
     }
     return QMessageBox::Ok;
 }
@@ -57,7 +61,7 @@ MessageAnswer QtMessageService::show(MessageKind kind, const QString& text, Mess
             button->setText(QString::fromUtf8(entry.text));
     }
     // Closing the window answers like the "no" button of the set.
-    if (buttons == MessageButtons::YesNo)
+    if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoNoToAllYesToAll)
         box.setEscapeButton(QMessageBox::No);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const ButtonText& entry : kButtons) {
