@@ -10,10 +10,10 @@
 #include "modules/analysis/UAM021E.h"
 #include "modules/analysis/UAM022D.h"
 #include "modules/analysis/UAM027D.h"
+#include "modules/analysis/UAM027H.h"
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
-#include "modules/analysis/UAM027H.h"
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
@@ -26,8 +26,8 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM021E>(QStringLiteral("TFAM021E"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
     forms.addWindow<TFAM027D>(QStringLiteral("TFAM027D"));
+    forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
-    forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
 }

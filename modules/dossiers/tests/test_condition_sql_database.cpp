@@ -155,14 +155,14 @@ TEST_F(ConditionSqlDatabaseTest, TheValueListsAndLookupsRunOnTheShippedSchema)
 {
     testdb::execute(*database,
                     QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT) values "
-                                   "(4101, 41, 'Sous-catégorie')"));
+                                   "(4901, 41, 'Sous-catégorie')"));
     testdb::execute(*database,
                     QStringLiteral("insert into REF_CATEGORIE_SP (NUM_CAT, MASTER_CAT, LIBELLE_CAT) values "
-                                   "(4102, 4101, 'Productions')"));
+                                   "(4902, 4901, 'Productions')"));
     testdb::execute(*database,
                     QStringLiteral("insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP) values "
-                                   "(4102001, 4102, 'Bovins lait')"));
-    testdb::execute(*database, QStringLiteral("update ATTR_900001 set C_5 = 4102001 where NUM_SUIV = 1"));
+                                   "(4902001, 4902, 'Bovins lait')"));
+    testdb::execute(*database, QStringLiteral("update ATTR_900001 set C_5 = 4902001 where NUM_SUIV = 1"));
     TConditionSql::Type withReference = type;
     withReference.items << TConditionSql::Item{5, QStringLiteral("Filière"), QStringLiteral("Référentiel"), 0, 41, 5};
     const QList<TConditionSql::Type> types{withReference};
@@ -201,7 +201,7 @@ TEST_F(ConditionSqlDatabaseTest, TheValueListsAndLookupsRunOnTheShippedSchema)
         return found;
     }();
     EXPECT_EQ(labels, QStringList{"Bovins lait"});
-    for (const auto& [category, expected] : {std::pair{41, 4102001}, std::pair{4102, 4102001}, std::pair{77, 0}}) {
+    for (const auto& [category, expected] : {std::pair{41, 4902001}, std::pair{4902, 4902001}, std::pair{77, 0}}) {
         db::Statement lookup(database.get(), &transaction);
         lookup.prepare(TConditionSql::referenceLookupStatement(category));
         lookup.setParam(0, QStringLiteral("Bovins lait"));
