@@ -82,6 +82,8 @@ TFAM030J::TFAM030J(QWidget* parent) : TRUOForm(parent)
 
 TFAM030J::~TFAM030J()
 {
+    // The pickers outlive this part of the window while it is destroyed.
+    cbIndiv->removeEventFilter(this);
     if (trSuivi->active())
         trSuivi->commit();
     if (trTache->active())
