@@ -1,6 +1,8 @@
 #include "modules/planning/UAM030B.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UGlobalData.h"
 #include "grid/BMDBGrid.h"
@@ -167,6 +169,7 @@ TFAM030B::~TFAM030B()
     // The window's layout goes while the grid and pickers it holds, which
     // watch the window, still exist.
     delete layout();
+    releaseLock();
     if (trSuivi->active())
         trSuivi->commit();
     rollBack();
@@ -653,7 +656,28 @@ void TFAM030B::afterPlanOpen()
         && QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->asInteger() != user && user != 1) {
         ui::messages().warning(LockedText);
         LockData();
+        return;
     }
+    // Two workstations on one element: the second one is told who holds it
+    // and reads it only. The lock row goes with the holder's attachment, so a
+    // workstation that dies releases it.
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main)
+        return;
+    const QString lock = QStringLiteral("AM030B") + QPlan->fieldByName(QStringLiteral("NUM_PLAN"))->asString();
+    if (main->Lock(lock, QString(), true).isEmpty())
+        m_heldLock = lock;
+    else
+        LockData();
+}
+
+void TFAM030B::releaseLock()
+{
+    if (m_heldLock.isEmpty())
+        return;
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+        main->UnLock(m_heldLock, QString());
+    m_heldLock.clear();
 }
 
 void TFAM030B::LockData()
@@ -967,5 +991,6 @@ void TFAM030B::rollBack()
 void TFAM030B::done(int result)
 {
     rollBack();
+    releaseLock();
     TRUOForm::done(result);
 }

@@ -52,6 +52,7 @@ public:
     // Makes the editor read-only: no dataset of the window can be modified.
     void LockData();
     bool locked() const { return m_locked; }
+    QString heldLock() const { return m_heldLock; }
 
     db::Transaction* trPlanner;
     db::Query* QPlan;
@@ -175,7 +176,9 @@ private:
     void expenseValueChanged();
     void showAlertChoice();
     void rollBack();
+    void releaseLock();
 
+    QString m_heldLock; // the record lock this workstation holds
     bool m_locked = false;
     bool m_coefEditable = false;
     bool m_showing = false;

@@ -8,7 +8,10 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UStandInMainWindow.h"
 #include "db/testing/committed_statement.h"
+#include "db/testing/server_test_database.h"
 #include "framework_test_support.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
@@ -306,4 +309,85 @@ TEST_F(ElementEditorTest, TheDetailsPageWithBothProgrammesIsKeptAsAPicture)
     const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
     QDir().mkpath(folder);
     EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/element-editor-details.png")));
+}
+
+namespace {
+
+// Two workstations on the loopback server.
+class ElementEditorServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TAMRO_SKIP_WITHOUT_SERVER();
+        formtest::ensureApplication();
+        server = std::make_unique<testdb::ServerTestDatabase>();
+        workstation = server->connectAdmin();
+        other = server->connectAdmin();
+        run(QStringLiteral("update or insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, VISU_PLAN_CONS) "
+                           "values (1, 'MARTIN', 'Paul', 1) matching (NUM_CONS)"));
+        run(QStringLiteral("update or insert into GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS, VISU_PLAN_CONS) "
+                           "values (2, 'DUPONT', 'Anne', 1) matching (NUM_CONS)"));
+        run(QStringLiteral("insert into GEN_PLANNING (NUM_PLAN, NUM_CONS_PLAN, DATE_TIME_DEB_PLAN, "
+                           "DATE_TIME_FIN_PLAN, NUM_ACTION_PLAN, LIBELLE_PLAN) values (800, 2, '2027-01-04 09:00', "
+                           "'2027-01-04 10:00', 920001, 'Rendez-vous')"));
+        environment = std::make_unique<formtest::FormEnvironment>(workstation.get());
+        environment->main->hide();
+        main.setLockDatabase(workstation.get(), 1);
+        TFormEnvironment::current().mainWindow = &main;
+        Session::current().userNumber = 1;
+    }
+    void TearDown() override
+    {
+        if (!server)
+            return;
+        TFormEnvironment::current().mainWindow = environment->main.get();
+        environment.reset();
+        Session::current().userNumber = 0;
+    }
+    void run(const QString& sql) const { testdb::execute(*other, sql, {}); }
+
+    std::unique_ptr<testdb::ServerTestDatabase> server;
+    std::unique_ptr<db::Database> workstation;
+    std::unique_ptr<db::Database> other;
+    std::unique_ptr<formtest::FormEnvironment> environment;
+    TStandInMainWindow main;
+};
+
+} // namespace
+
+TEST_F(ElementEditorServerTest, ASecondWorkstationOpensReadOnlyNamingTheHolderUntilItLetsGo)
+{
+    {
+        // The other workstation holds the element.
+        auto dying = server->connectAdmin();
+        TStandInMainWindow holder;
+        holder.setLockDatabase(dying.get(), 2);
+        ASSERT_TRUE(holder.Lock(QStringLiteral("AM030B800"), QString(), false).isEmpty());
+        environment->messages.shown.clear();
+        TFAM030B editor;
+        editor.OpenElement(800);
+        EXPECT_TRUE(editor.locked());
+        EXPECT_EQ(environment->messages.lastText(), TStandInMainWindow::lockMessage(QStringLiteral("Anne DUPONT")));
+        editor.btAnnulerClick();
+        EXPECT_EQ(testdb::firstValue(*other,
+                                     QStringLiteral("select count(*) from GEN_PLANNING where "
+                                                    "DATE_SYNCHRO_PLAN is not null"))
+                      .toInt(),
+                  0);
+        // The holder closes its editor. (A holder that dies leaves a lock
+        // the record-lock procedure clears for a caller that does not wait;
+        // the framework's lock tests show it.)
+        holder.UnLock(QStringLiteral("AM030B800"), QString());
+    }
+    environment->messages.shown.clear();
+    TFAM030B editor;
+    editor.OpenElement(800);
+    EXPECT_FALSE(editor.locked());
+    EXPECT_EQ(editor.heldLock(), QStringLiteral("AM030B800"));
+    editor.QPlan->edit();
+    editor.QPlan->fieldByName(QStringLiteral("LIBELLE_PLAN"))->setValue(QStringLiteral("Visite"));
+    editor.btOKClick();
+    EXPECT_TRUE(editor.heldLock().isEmpty());
+    EXPECT_EQ(testdb::firstValue(*other, QStringLiteral("select LIBELLE_PLAN from GEN_PLANNING")).toString(),
+              QStringLiteral("Visite"));
 }
