@@ -3,7 +3,10 @@
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "core/framework/UFormFactory.h"
 #include "core/framework/UFormKit.h"
+#include "core/framework/UMainMDI.h"
+#include "core/framework/URecordKey.h"
 #include "core/framework/UGlobalData.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
@@ -30,6 +33,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -334,6 +338,33 @@ void TFAM030B::buildData()
         expenses.fieldByName(QStringLiteral("DATE_DEB_COEF_FRAIS"))->setReadOnly(true);
     });
 
+    const auto favourites = [&](const QString& name, int level) {
+        db::Query* query = kit.query(name, trPlanner);
+        query->setSql(
+            {QStringLiteral("select PRG.num_action_prg, PRG.id_libelle_prg, PRG.id_libelle_prg_small"),
+             QStringLiteral("from GEN_CONS_PRG_FAV FAV"), QStringLiteral("inner join v_ref_plan_tps_prg  PRG"),
+             QStringLiteral("on FAV.num_tac_prg_fav=PRG.num_action_prg"),
+             QStringLiteral("and(PRG.NIVEAU_PRG=%1 or PRG. NIVEAU_PRG=0)").arg(level),
+             QStringLiteral("and PRG.ARCHIVE_PRG<>1"), QStringLiteral("where FAV.num_cons_prg_fav=:NUM_CONS_PLAN"),
+             QStringLiteral("order by PRG.id_libelle_prg")});
+        query->setReadOnly(true);
+        return query;
+    };
+    QRefPrgFav = favourites(QStringLiteral("QRefPrgFav"), 1);
+    QRefPrgFav2 = favourites(QStringLiteral("QRefPrgFav2"), 2);
+    QRefSuivFav = kit.query(QStringLiteral("QRefSuivFav"), trPlanner);
+    QRefSuivFav->setSql(
+        {QStringLiteral("select TPS.num_action_tps, TPS.id_libelle_tps, TPS.id_libelle_tps_small"),
+         QStringLiteral("from GEN_CONS_SUIV_FAV FAV"), QStringLiteral("inner join v_ref_plan_tps_suivi TPS"),
+         QStringLiteral("on FAV.num_tac_suiv_fav=TPS.num_action_tps"),
+         QStringLiteral("where FAV.num_cons_suiv_fav=:NUM_CONS_PLAN"), QStringLiteral("order by TPS.id_libelle_tps")});
+    QRefSuivFav->setReadOnly(true);
+    QRefIndivFav = kit.query(QStringLiteral("QRefIndivFav"), trPlanner);
+    QRefIndivFav->setSql({QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_INDIV_FAV"),
+                          QStringLiteral("where NUM_CONS_INDIV_FAV=:NUM_CONS_PLAN"),
+                          QStringLiteral("and EST_FAVORIS_FAV=1"), QStringLiteral("order by FULL_NOM_INDIV_FAV")});
+    QRefIndivFav->setReadOnly(true);
+
     StoredProc = kit.query(QStringLiteral("StoredProc"), trPlanner);
     StoredProc->setSql(QStringLiteral("select TPS_ALLOUE from P_PLAN_TPS_ALLOUE(:TPS_REEL, :NUM_SUIV, :NUM_PRG)"));
     StoredProc->setReadOnly(true);
@@ -438,8 +469,12 @@ QWidget* TFAM030B::buildDetailsPage()
         favourites = new QToolButton(gbProgrammes);
         favourites->setObjectName(QStringLiteral("btFavPrg") + suffix);
         favourites->setText(QStringLiteral("Favoris"));
-        // The favourites menus come with the user's favourites settings.
-        favourites->setEnabled(false);
+        auto* menu = new QMenu(favourites);
+        menu->setObjectName(level == 1 ? QStringLiteral("popProgFav") : QStringLiteral("popProgFav2"));
+        (level == 1 ? popProgFav : popProgFav2) = menu;
+        connect(menu, &QMenu::aboutToShow, this, [this, level] { buildProgrammeMenu(level); });
+        favourites->setMenu(menu);
+        favourites->setPopupMode(QToolButton::InstantPopup);
         clear = new QToolButton(gbProgrammes);
         clear->setObjectName(QStringLiteral("btClearPrg") + suffix);
         clear->setText(QStringLiteral("Déselectionner la tâche"));
@@ -489,7 +524,11 @@ QWidget* TFAM030B::buildDetailsPage()
     btFavIndiv->setObjectName(QStringLiteral("btFavIndiv"));
     btFavIndiv->setText(QStringLiteral("Favoris"));
     btFavIndiv->setToolTip(QStringLiteral("Mes interlocuteurs favoris"));
-    btFavIndiv->setEnabled(false);
+    popIndivFav = new QMenu(btFavIndiv);
+    popIndivFav->setObjectName(QStringLiteral("popIndivFav"));
+    connect(popIndivFav, &QMenu::aboutToShow, this, [this] { buildContactMenu(); });
+    btFavIndiv->setMenu(popIndivFav);
+    btFavIndiv->setPopupMode(QToolButton::InstantPopup);
     auto* contactForm = new QGridLayout(contact);
     contactForm->addWidget(new QLabel(QStringLiteral("Interlocuteur concerné"), contact), 0, 0);
     contactForm->addWidget(cbIndiv, 0, 1);
@@ -864,6 +903,130 @@ void TFAM030B::clearProgramme(int level)
     QPlan->fieldByName(level == 1 ? QStringLiteral("NUM_ACTION_PRG_PLAN") : QStringLiteral("NUM_ACTION_PRG2_PLAN"))
         ->clear();
     showProgrammeIcons();
+}
+
+namespace {
+
+QAction* favouriteItem(QMenu* menu, const QString& name, const QString& text, const QString& hint = {}, int image = -1)
+{
+    QAction* item = menu->addAction(text);
+    item->setObjectName(name);
+    item->setToolTip(hint);
+    if (image >= 0)
+        item->setIcon(ui::MenuImages::instance().icon(image));
+    return item;
+}
+
+void separator(QMenu* menu, const QString& name)
+{
+    menu->addSeparator()->setObjectName(name);
+}
+
+} // namespace
+
+void TFAM030B::buildProgrammeMenu(int level)
+{
+    FlagNivPrg = level;
+    QMenu* menu = level == 1 ? popProgFav : popProgFav2;
+    db::Query* list = level == 1 ? QRefPrgFav : QRefPrgFav2;
+    menu->clear();
+    if (!QPlan->active())
+        return;
+    // The element agent's favourites, not the current user's.
+    list->close();
+    list->setParam(QStringLiteral("NUM_CONS_PLAN"), QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->value());
+    list->open();
+    for (list->first(); !list->eof(); list->next())
+        connect(favouriteItem(menu,
+                              QStringLiteral("P") + list->fieldByName(QStringLiteral("NUM_ACTION_PRG"))->asString(),
+                              list->fieldByName(QStringLiteral("ID_LIBELLE_PRG_SMALL"))->asString(),
+                              list->fieldByName(QStringLiteral("ID_LIBELLE_PRG"))->asString()),
+                &QAction::triggered, this, [this] { FavClick(sender()); });
+    list->close();
+    separator(menu, QStringLiteral("S1"));
+    connect(favouriteItem(menu, QStringLiteral("M1"), QStringLiteral("Modifier mes actions favoris"), {}, 66),
+            &QAction::triggered, this, [this] { FavClick(sender()); });
+}
+
+void TFAM030B::buildContactMenu()
+{
+    FlagNivPrg = 1;
+    popIndivFav->clear();
+    if (!QPlan->active())
+        return;
+    QRefIndivFav->close();
+    QRefIndivFav->setParam(QStringLiteral("NUM_CONS_PLAN"),
+                           QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->value());
+    QRefIndivFav->open();
+    for (QRefIndivFav->first(); !QRefIndivFav->eof(); QRefIndivFav->next())
+        connect(
+            favouriteItem(popIndivFav,
+                          QStringLiteral("I") + QRefIndivFav->fieldByName(QStringLiteral("NUM_INDIV_FAV"))->asString(),
+                          QRefIndivFav->fieldByName(QStringLiteral("FULL_NOM_INDIV_FAV"))->asString()),
+            &QAction::triggered, this, [this] { FavClick(sender()); });
+    QRefIndivFav->close();
+    separator(popIndivFav, QStringLiteral("S3"));
+    connect(favouriteItem(popIndivFav, QStringLiteral("M3"), QStringLiteral("Modifier mes individus favoris"), {}, 66),
+            &QAction::triggered, this, [this] { FavClick(sender()); });
+}
+
+void TFAM030B::FavClick(QObject* Sender)
+{
+    if (!Sender || !QPlan->active())
+        return;
+    const QString name = Sender->objectName();
+    if (name.isEmpty())
+        return;
+    const QChar letter = name.at(0);
+    bool numbered = false;
+    const int number = name.mid(1).toInt(&numbered);
+    if (letter == u'M') {
+        const int user = Session::current().userNumber;
+        if (QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->asInteger() != user) {
+            ui::messages().information(OtherAgentFavouritesText);
+            return;
+        }
+        if (!ui::messages().confirm(EditFavouritesQuestion))
+            return;
+        btOKClick();
+        TFMainMDI* record = TFormFactory::instance().CreateDetData(
+            QStringLiteral("TFAM012C"), TRecordKey(QStringLiteral("NUM_CONS"), user), nullptr, QStringLiteral("AM012C"),
+            QStringLiteral("AM012-C:Agent N°") + QString::number(user), 17);
+        if (record) {
+            const auto select = [record](const char* pages, const char* page) {
+                auto* tabs = record->findChild<QTabWidget*>(QLatin1String(pages));
+                auto* tab = record->findChild<QWidget*>(QLatin1String(page));
+                if (tabs && tab && tabs->indexOf(tab) >= 0)
+                    tabs->setCurrentWidget(tab);
+            };
+            if (name == QLatin1String("M3")) {
+                select("pgCons", "tsContact");
+            } else {
+                select("pgCons", "TsPlan");
+                select("pgPlan", "pgFavTPS");
+            }
+        }
+        return;
+    }
+    if (m_locked || !numbered)
+        return;
+    edit();
+    if (letter == u'I') {
+        QPlan->fieldByName(QStringLiteral("NUM_INDIV_PLAN"))->setValue(number);
+        QRefIndiv->close();
+        QRefIndiv->setParam(QStringLiteral("num_indiv_plan"), number);
+        QRefIndiv->open();
+        QPlan->fieldByName(QStringLiteral("NUM_SUIV_PLAN"))->clear();
+        reopenDossiers();
+    } else if (letter == u'P') {
+        QPlan
+            ->fieldByName(FlagNivPrg == 2 ? QStringLiteral("NUM_ACTION_PRG2_PLAN")
+                                          : QStringLiteral("NUM_ACTION_PRG_PLAN"))
+            ->setValue(number);
+        openProgrammes();
+    } else if (letter == u'T') {
+        QPlan->fieldByName(QStringLiteral("NUM_ACTION_TPS_PLAN"))->setValue(number);
+    }
 }
 
 void TFAM030B::travelChanged()

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -85,6 +86,13 @@ public:
     db::Query* QRefCoefFrais;
     db::Query* QAuthFrais;
     db::Query* StoredProc;
+    db::Query* QRefPrgFav;
+    db::Query* QRefPrgFav2;
+    db::Query* QRefSuivFav;
+    db::Query* QRefIndivFav;
+    QMenu* popProgFav;
+    QMenu* popProgFav2;
+    QMenu* popIndivFav;
 
     ui::DBEdit* edNumPlan;
     ui::DBLookupComboBox* cbCons;
@@ -138,6 +146,18 @@ public:
     void btOKClick();
     // "&Annuler": the element re-saved unchanged, the window closed.
     void btAnnulerClick();
+
+    // The favourites menus, rebuilt from the element agent's favourites at
+    // each popup (FlagNivPrg says which programme level the menu serves).
+    void buildProgrammeMenu(int level);
+    void buildContactMenu();
+    // A favourites item, by the first letter of its name: P programme item,
+    // I contact, T follow-up action, M "Modifier mes ..." (the user record).
+    void FavClick(QObject* Sender);
+    static inline const QString OtherAgentFavouritesText =
+        QStringLiteral("Vous ne pouvez pas modifier ici les favoris d'un autre agent");
+    static inline const QString EditFavouritesQuestion =
+        QStringLiteral("Enregistrer, fermer cette fenêtre et modifier mes favoris ?");
 
     // Whether the expense coefficient may be typed (BLOQUE_FRAIS exactly "NON").
     bool coefficientEditable() const { return m_coefEditable; }

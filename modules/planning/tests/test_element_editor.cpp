@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -309,6 +310,40 @@ TEST_F(ElementEditorTest, TheDetailsPageWithBothProgrammesIsKeptAsAPicture)
     const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
     QDir().mkpath(folder);
     EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/element-editor-details.png")));
+}
+
+TEST_F(ElementEditorTest, TheFavouritesMenusAreTheElementAgentsAndActByTheirNames)
+{
+    addProgrammes();
+    run(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, SEQ_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV) "
+                       "values (500, 0, 'A035', 0, 'LE GALL')"));
+    // Adviser 7 (the element's) likes task 12 and contact 500; user 1 likes programme 10.
+    run(QStringLiteral("insert into GEN_CONS_PRG_FAV (NUM_CONS_PRG_FAV, NUM_TAC_PRG_FAV) values (7, 12)"));
+    run(QStringLiteral("insert into GEN_CONS_PRG_FAV (NUM_CONS_PRG_FAV, NUM_TAC_PRG_FAV) values (1, 10)"));
+    run(QStringLiteral("insert into GEN_CONS_INDIV_FAV (NUM_CONS_INDIV_FAV, NUM_INDIV_FAV, SEQ_INDIV_FAV, "
+                       "EST_FAVORIS_FAV) values (7, 500, 0, 1)"));
+    run(QStringLiteral("update GEN_PLANNING set NUM_SUIV_PLAN = 44 where NUM_PLAN = 800"));
+    auto editor = openEditor();
+    const auto names = [](QMenu* menu) {
+        QStringList shown;
+        for (QAction* item : menu->actions())
+            shown << item->objectName();
+        return shown.join(u' ');
+    };
+    editor->buildProgrammeMenu(1);
+    EXPECT_EQ(names(editor->popProgFav), QStringLiteral("P12 S1 M1"));
+    editor->buildContactMenu();
+    EXPECT_EQ(names(editor->popIndivFav), QStringLiteral("I500 S3 M3"));
+
+    editor->buildProgrammeMenu(1);
+    editor->FavClick(editor->popProgFav->actions().at(0));
+    EXPECT_EQ(field(*editor, "NUM_ACTION_PRG_PLAN")->asInteger(), 12);
+    editor->FavClick(editor->popIndivFav->actions().at(0));
+    EXPECT_EQ(field(*editor, "NUM_INDIV_PLAN")->asInteger(), 500);
+    EXPECT_TRUE(field(*editor, "NUM_SUIV_PLAN")->isNull());
+    // "Modifier mes ..." on another agent's element changes nothing.
+    editor->FavClick(editor->popIndivFav->actions().last());
+    EXPECT_EQ(environment.messages.lastText(), TFAM030B::OtherAgentFavouritesText);
 }
 
 namespace {
