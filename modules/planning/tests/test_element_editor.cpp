@@ -426,3 +426,15 @@ TEST_F(ElementEditorServerTest, ASecondWorkstationOpensReadOnlyNamingTheHolderUn
     EXPECT_EQ(testdb::firstValue(*other, QStringLiteral("select LIBELLE_PLAN from GEN_PLANNING")).toString(),
               QStringLiteral("Visite"));
 }
+
+TEST_F(ElementEditorTest, OkTellsThePlanningWhetherTheElementIsWorks)
+{
+    for (const auto& [action, works] : {std::pair{920006, true}, std::pair{920001, false}}) {
+        frameworktest::execute(database.path,
+                               QStringLiteral("update GEN_PLANNING set NUM_ACTION_PLAN = ? where NUM_PLAN = 800"),
+                               {action});
+        auto editor = openEditor();
+        editor->btOKClick();
+        EXPECT_EQ(editor->Trav, works) << action;
+    }
+}
