@@ -336,6 +336,9 @@ void TFAM030B::buildData()
         expenses.fieldByName(QStringLiteral("NUM_TYPE_FRAIS"))->onChange = [this](db::Field&) { expenseTypeChanged(); };
         expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->onChange = [this](db::Field&) { expenseValueChanged(); };
         expenses.fieldByName(QStringLiteral("DATE_DEB_COEF_FRAIS"))->setReadOnly(true);
+        // A value typed that is no number is refused naming the column as the grid shows it.
+        expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->setDisplayLabel(QStringLiteral("Valeur ou montant"));
+        expenses.fieldByName(QStringLiteral("COEF_FRAIS"))->setDisplayLabel(QStringLiteral("Coefficient Euros"));
     });
 
     const auto favourites = [&](const QString& name, int level) {

@@ -438,3 +438,18 @@ TEST_F(ElementEditorTest, OkTellsThePlanningWhetherTheElementIsWorks)
         EXPECT_EQ(editor->Trav, works) << action;
     }
 }
+
+TEST_F(ElementEditorTest, AnExpenseValueThatIsNoNumberIsRefusedNamingTheColumn)
+{
+    auto editor = openEditor();
+    editor->QFrais->append();
+    try {
+        editor->QFrais->fieldByName(QStringLiteral("VAL_FRAIS"))->setAsString(QStringLiteral("douze"));
+        ADD_FAILURE() << "the text was taken";
+    } catch (const std::exception& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()),
+                  QStringLiteral("'douze' n'est pas une valeur correcte pour le champ 'Valeur ou montant'"));
+    }
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->QFrais->isEditing());
+}
