@@ -89,4 +89,7 @@ void THideMenus::apply(const Rights& rights)
         m_navigation->setPanelVisible(m_agendaPanel,
                                       m_ribbon.ribbon()->isPageTabVisible(m_ribbon.page(QStringLiteral("pgAgenda"))));
     setGroupVisible("tbAgendaGestion", actionVisible("acRessources"));
+    // The planning lists go with the planning.
+    setActionVisible("acPlanningListe", actionVisible("acPlanning"));
+    setActionVisible("acPlanningListeAll", actionVisible("acPlanning"));
 }

@@ -79,6 +79,10 @@ void TMainActionEffects::connectListWindows()
                     cube->setEntrepriseCube(true);
                     cube->RunCube();
                 }
+            } else if (name == QLatin1String("acPlanningListeAll") && opened) {
+                // One list window serves both entries: this one always shows
+                // the whole planning, whichever entry opened the window.
+                QMetaObject::invokeMethod(opened, "showWholePlanning");
             } else if (name == QLatin1String("acAlertes")) {
                 m_main.LoadAlertesEx(false);
                 if (auto* alerts = dynamic_cast<TAlertListRole*>(opened))

@@ -131,6 +131,8 @@ void TMainRibbon::buildAgenda()
     ui::RibbonGroup* agenda = addGroup(pg, "tbAgendaAgenda", "Agenda");
     for (const char* action : {"acAlertes", "acTaches", "acPlanning", "acPrevisionnel"})
         addLarge(agenda, action);
+    addMenuButton(agenda, "btmnPlanningListes", "Plus...", kMoreImage,
+                  actionMenu({"acPlanningListe", "acPlanningListeAll"}, "popPlanningListes"));
     addLarge(addGroup(pg, "tbAgendaTiers", "Tiers"), "acIndiv");
     addLarge(addGroup(pg, "tbAgendaGestion", "Gestion"), "acRessources");
 }

@@ -67,6 +67,9 @@ public:
     {
         return nullptr;
     }
+    // Opens the planning window on one element (its adviser, its day); none
+    // by default.
+    virtual void ShowOnPLanning(int mNumPlan) {}
     // The index of the shell's icon of a file type (".pdf" or "pdf") in the
     // system image list, -1 when there is none; TypeFichier gets the type's name.
     virtual int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) { return -1; }

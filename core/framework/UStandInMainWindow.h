@@ -39,6 +39,7 @@ public:
     }
     void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
     void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
+    void ShowOnPLanning(int mNumPlan) override { shownOnPlanning << mNumPlan; }
     // One icon for every file type.
     int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) override
     {
@@ -57,6 +58,7 @@ public:
     bool alterAttribResult = false;
     QStringList statusPanel3Texts;
     QList<bool> alertTimerStates;
+    QList<int> shownOnPlanning; // the elements asked to be shown on the planning
     QStringList lockCalls;
     QStringList unlockCalls;
 

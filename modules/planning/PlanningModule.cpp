@@ -2,14 +2,18 @@
 
 #include "core/framework/UModuleForms.h"
 #include "modules/planning/UAM030A.h"
+#include "modules/planning/UAM030E.h"
 #include "modules/planning/UAM030F.h"
+#include "modules/planning/UAM030L.h"
 #include "modules/planning/UAM030N.h"
 #include "modules/planning/UAM030P.h"
 
 void PlanningModule::registerForms(TModuleForms& forms)
 {
     forms.addWindow<TFAM030A>(QStringLiteral("TFAM030A"));
+    forms.addWindow<TFAM030E>(QStringLiteral("TFAM030E"));
     forms.addWindow<TFAM030F>(QStringLiteral("TFAM030F"));
+    forms.addWindow<TFAM030L>(QStringLiteral("TFAM030L"));
     forms.addWindow<TFAM030N>(QStringLiteral("TFAM030N"));
     forms.addRecordWindow<TFAM030P>(QStringLiteral("TFAM030P"), QStringLiteral("TFAM030N"));
 }

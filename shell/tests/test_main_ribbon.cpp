@@ -66,7 +66,7 @@ TEST(MainRibbon, ButtonsOfEachGroupLeftToRight)
     EXPECT_EQ(buttons("tbContact"), QStringLiteral("Fiches contact"));
     EXPECT_EQ(buttons("tbDossier"), QStringLiteral("Données ,Suivis,Plus..."));
     EXPECT_EQ(buttons("tbApplication"), QStringLiteral("Quitter"));
-    EXPECT_EQ(buttons("tbAgendaAgenda"), QStringLiteral("acAlertes,acTaches,acPlanning,acPrevisionnel"));
+    EXPECT_EQ(buttons("tbAgendaAgenda"), QStringLiteral("acAlertes,acTaches,acPlanning,acPrevisionnel,Plus..."));
     EXPECT_EQ(buttons("tbAgendaTiers"), QStringLiteral("acIndiv"));
     EXPECT_EQ(buttons("tbAgendaGestion"), QStringLiteral("acRessources"));
     EXPECT_EQ(buttons("tbVentesTiers"), QStringLiteral("acIndiv"));
@@ -123,6 +123,7 @@ TEST(MainRibbon, MenusHoldTheirFixedItemsOnly)
               QStringLiteral("acAdminFastScript acIBOConsole - acJournalCons acVerrou"));
     EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 1)), QStringLiteral("acImportGenerique acExportHILDA - acExportFac"));
     EXPECT_EQ(menuItems(menuOf("tbTiers", 1)), QStringLiteral("acArchive"));
+    EXPECT_EQ(menuItems(menuOf("tbAgendaAgenda", 4)), QStringLiteral("acPlanningListe acPlanningListeAll"));
     QMenu* dossiers = menuOf("tbDossier", 2);
     ASSERT_EQ(dossiers->actions().size(), 2);
     EXPECT_EQ(dossiers->actions().at(0)->text(), QStringLiteral("Documents des suivis"));
