@@ -306,14 +306,17 @@ void TFAM002A::tabFactChange(int index)
         where << MyWhereSearch;
     if (!WhereClause.isEmpty())
         where << WhereClause;
-    QData->close();
     QStringList lines{QStringLiteral("select *"), QStringLiteral("from ") + mCurrentView};
     if (!where.isEmpty())
         lines << QStringLiteral("where ") + where.join(QStringLiteral(" and "));
     lines << OrderLine;
-    QData->setSql(lines);
-    // Opened once on the new view, so that the search finds its columns.
-    QData->open();
+    // The four views have the same columns: the list stays open on the old
+    // one for the search to read its fields, and the new statement is run
+    // once, by the search.
+    if (QData->active())
+        QData->sql() = lines;
+    else
+        QData->setSql(lines);
     CBAnneeChange();
 }
 
