@@ -4,6 +4,7 @@
 // edition stamp after printing one document or the whole list.
 
 #include "modules/sales/UAM002A.h"
+#include "modules/sales/UAM002B.h"
 
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
@@ -25,6 +26,8 @@
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -326,6 +329,24 @@ TEST_F(SalesListTest, DeletingADocumentAsksFirstThenRemovesItFromTheDatabaseAndT
     EXPECT_EQ(value(QStringLiteral("select count(*) from FAC_COMMANDE where NUM_COM = 622")).toInt(), 0);
     EXPECT_EQ(numbers(list), QList<int>{621});
     EXPECT_DOUBLE_EQ(list->sumHt, 10);
+}
+
+TEST_F(SalesListTest, EditingOpensTheDocumentUnderItsTypeAndCustomerAndCreatingANewOne)
+{
+    TClassRegistry::instance().RegisterWidgetClass<TFAM002B>(QStringLiteral("TFAM002B"));
+    TFAM002A* list = open();
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_COM"), 3));
+    list->btDetailClick();
+    list->btAddClick();
+    QCoreApplication::processEvents();
+    QStringList captions;
+    for (QMdiSubWindow* sub : environment.main->mdiArea()->subWindowList())
+        if (qobject_cast<TFAM002B*>(sub->widget()))
+            captions << sub->widget()->windowTitle();
+    EXPECT_TRUE(captions.contains(TFMainMDI::captionOf(QStringLiteral("AM002-B:Facture LE GALL Pierre"))))
+        << captions.join(u'|').toStdString();
+    EXPECT_TRUE(captions.contains(TFMainMDI::captionOf(QStringLiteral("Nouvelle facture"))))
+        << captions.join(u'|').toStdString();
 }
 
 } // namespace
