@@ -349,4 +349,15 @@ TEST_F(SalesListTest, EditingOpensTheDocumentUnderItsTypeAndCustomerAndCreatingA
         << captions.join(u'|').toStdString();
 }
 
+TEST_F(SalesListTest, TheMailingListInvoicingSetsTheTypeAndYearAndSearches)
+{
+    document(631, 2, QDate(2010, 3, 1), QDate(), 10);
+    document(632, 1, QDate(2010, 3, 1), QDate(), 10);
+    TFAM002A* list = open();
+    list->OpenFacture(QStringLiteral("Devis - Commande"), QStringLiteral("2010"));
+    EXPECT_EQ(list->mType, QStringLiteral("TYPE_COM = 2"));
+    EXPECT_EQ(list->mAnnee, QStringLiteral("ExtractYear(DATE_EMI_COM) = 2010"));
+    EXPECT_EQ(numbers(list), QList<int>{631});
+}
+
 } // namespace
