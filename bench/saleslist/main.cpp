@@ -1,0 +1,168 @@
+// Times the sales documents list switched through its four tabs: from the
+// tab's change to the grid painted with its footer sums, against the
+// server's own time, in the same run, to prepare, run and fetch the list's
+// first page and the sums' statement with the same condition.
+// Target: each tab within its statements' time plus 200 ms, and under 500 ms (median).
+#include "modules/sales/UAM002A.h"
+
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormServices.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "db/testing/embedded_test_database.h"
+#include "grid/BMDBGrid.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class BenchServices : public TFormServices {
+public:
+    explicit BenchServices(db::Database* database) : m_database(database) {}
+    db::Database* database() override { return m_database; }
+    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
+    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
+    bool AllowAccess(const QString&, int) override { return true; }
+    bool ModuleActive(const QString&) override { return true; }
+    qint64 sessionNumber() override { return 1; }
+    bool GetOption(const QString&) override { return false; }
+    void SetOption(const QString&, bool) override {}
+    QHash<QString, QString> params;
+
+private:
+    db::Database* m_database;
+};
+
+double milliseconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1.0e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void exec(db::Database& database, const QString& sql)
+{
+    db::Transaction transaction(&database);
+    db::Query statement(&database, &transaction);
+    statement.setSql(sql);
+    statement.execSQL();
+    transaction.commit();
+}
+
+void fill(db::Database& database, int documents)
+{
+    // Invoices, quotes and delivery notes over four years, one in three paid,
+    // one in five with a reminder due.
+    exec(database,
+         QStringLiteral(
+             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+             "INSERT INTO FAC_COMMANDE (NUM_COM, NUM_ADM_COM, TYPE_COM, LIBELLE_COM, DATE_COM, DATE_EMI_COM, "
+             "DATE_REGL_COM, NUM_CONS_COM, NUM_INDIV_COM, SEQ_INDIV_COM, TOTAL_HT_NET, TOTAL_TTC) VALUES (1000 + :I, "
+             "'B-' || :I, 1 + MOD(:I, 3), 'Document ' || :I, DATEADD(-MOD(:I, 1400) DAY TO CURRENT_DATE), "
+             "DATEADD(-MOD(:I, 1400) DAY TO CURRENT_DATE), IIF(MOD(:I, 3) = 0, CURRENT_DATE, NULL), 1, 1, 0, "
+             "MOD(:I, 500) + 10, (MOD(:I, 500) + 10) * 1.2); "
+             "IF (MOD(:I, 5) = 0) THEN INSERT INTO FAC_COM_RELANC (NUM_COM_REL, DATE_REL) VALUES (1000 + :I, "
+             "CURRENT_DATE - 1); I = I + 1; END END")
+             .arg(documents));
+}
+
+double serverTime(db::Database& database, const QString& sql, int rows)
+{
+    db::Transaction transaction(&database);
+    transaction.start();
+    QElapsedTimer timer;
+    timer.start();
+    db::Statement statement(&database, &transaction);
+    statement.prepare(sql);
+    statement.execute();
+    int fetched = 0;
+    while ((rows < 0 || fetched < rows) && statement.fetch())
+        ++fetched;
+    const double alone = milliseconds(timer);
+    statement.close();
+    transaction.commit();
+    return alone;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int documentCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
+    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : 7;
+
+    std::printf("Filling %d documents...\n", documentCount);
+    std::fflush(stdout);
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    std::unique_ptr<db::Database> database = testdb::EmbeddedTestDatabase::connect(path);
+    fill(*database, documentCount);
+    std::printf("  filled in %.0f ms\n", milliseconds(fillTimer));
+
+    BenchServices services(database.get());
+    TStandInMainWindow main;
+    main.show();
+    TFormEnvironment::current().mainWindow = &main;
+    TFormEnvironment::current().services = &services;
+    TClassRegistry::instance().RegisterWidgetClass<TFAM002A>(QStringLiteral("TFAM002A"));
+    auto* form = qobject_cast<TFAM002A*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM002A"), QStringLiteral("FAM002A"),
+                                               QStringLiteral("AM002-A : Liste des factures"), 146, true, true, false));
+    QApplication::processEvents();
+    form->CBType->setCurrentText(TFAM002A::AllTypes);
+    const int pageRows = std::max(20, form->gridData->viewport()->height() / 17);
+
+    const char* tabs[] = {"En cours", "A relancer", "Terminées", "Toutes"};
+    for (int tab = 0; tab < 4; ++tab) {
+        std::vector<double> ours;
+        std::vector<double> server;
+        for (int round = 0; round < rounds; ++round) {
+            // From another tab each time, so that every round rebuilds the list.
+            form->tabFact->setCurrentIndex((tab + 1) % 4);
+            QElapsedTimer timer;
+            timer.start();
+            form->tabFact->setCurrentIndex(tab);
+            form->gridData->viewport()->repaint();
+            const double shown = milliseconds(timer);
+            const QString sql = form->QData->sqlText();
+            const double alone = serverTime(*database, sql, pageRows)
+                + serverTime(*database,
+                             QStringLiteral("select SUM(TOTAL_HT_NET) SUM_HT, SUM(TOTAL_TTC) SUM_TTC from (") + sql
+                                 + QStringLiteral(")"),
+                             -1);
+            ours.push_back(shown);
+            server.push_back(alone);
+        }
+        std::printf("Tab \"%s\" shown with its sums (median of %d): %.1f ms; its statements alone %.1f ms "
+                    "(target: within their time + 200 ms, under 500 ms)\n",
+                    tabs[tab], rounds, median(ours), median(server));
+    }
+    TFormFactory::instance().CloseAllMDIForm();
+    QApplication::processEvents();
+    TFormEnvironment::current().mainWindow = nullptr;
+    TFormEnvironment::current().services = nullptr;
+    return 0;
+}

@@ -1,0 +1,82 @@
+/* The sales documents' reminders among the users' alerts ("FAC" domain):
+   one row per document still to remind, for its adviser, dated by its
+   latest reminder due. The alerts' dispatcher finds the domain procedures
+   by name; whichever of the two files lands last grants the call. */
+
+SET TERM ^ ;
+
+CREATE PROCEDURE P_ALERT_FAC (NUM_CONS INTEGER)
+RETURNS (
+  DATE_SHOW_ALERT            DATE,
+  DATE_ECHEANCE_ALERT        DATE,
+  FULL_NOM_CONS_ORIGIN_ALERT VARCHAR(80),
+  FULL_NOM_CONS_ALERT        VARCHAR(80),
+  FULL_NOM_INDIV_ALERT       VARCHAR(150),
+  MESSAGE_ALERT              VARCHAR(500),
+  ORIGIN_DOMAINE_ALERT       VARCHAR(10),
+  NUM_ALERT                  INTEGER,
+  FULL_HTML_MESSAGE_ALERT    VARCHAR(2000),
+  ORIGIN_NUM_ALERT           INTEGER,
+  ORIGIN_NUM_FICHE_ALERT     INTEGER,
+  NUM_CONS_ALERT             INTEGER,
+  LIBELLE_DOMAINE_ALERT      VARCHAR(50))
+AS
+DECLARE VARIABLE NUM_ADM VARCHAR(100);
+DECLARE VARIABLE LIBELLE VARCHAR(500);
+DECLARE VARIABLE OBS VARCHAR(2000);
+BEGIN
+  FOR SELECT V.NUM_COM, V.NUM_ADM_COM, V.LIBELLE_COM, V.DATE_ECH_COM, V.FULL_NOM_CONS_COM, V.FULL_NOM_INDIV_COM,
+             V.NUM_CONS_COM
+      FROM V_FAC_COMMANDE_RELANC V
+      WHERE V.NUM_CONS_COM = :NUM_CONS
+      INTO :ORIGIN_NUM_FICHE_ALERT, :NUM_ADM, :LIBELLE, :DATE_ECHEANCE_ALERT, :FULL_NOM_CONS_ALERT,
+           :FULL_NOM_INDIV_ALERT, :NUM_CONS_ALERT
+  DO
+  BEGIN
+    /* The latest reminder due, not one planned for later. */
+    SELECT FIRST 1 R.NUM_REL, R.DATE_REL, R.OBS_REL
+    FROM FAC_COM_RELANC R
+    WHERE R.NUM_COM_REL = :ORIGIN_NUM_FICHE_ALERT AND R.DATE_REL <= CURRENT_DATE
+    ORDER BY R.DATE_REL DESC, R.NUM_REL DESC
+    INTO :NUM_ALERT, :DATE_SHOW_ALERT, :OBS;
+    ORIGIN_NUM_ALERT = NUM_ALERT;
+    FULL_NOM_CONS_ORIGIN_ALERT = FULL_NOM_CONS_ALERT;
+    ORIGIN_DOMAINE_ALERT = 'FAC';
+    LIBELLE_DOMAINE_ALERT = 'Factures à relancer';
+    MESSAGE_ALERT = SUBSTRING(TRIM('Relance de la pièce ' || COALESCE(NUM_ADM, CAST(ORIGIN_NUM_FICHE_ALERT AS VARCHAR(20)))
+                                   || COALESCE(' : ' || LIBELLE, '') || COALESCE(' (' || OBS || ')', ''))
+                              FROM 1 FOR 500);
+    /* The texts come from users: escaped before they enter the HTML. */
+    FULL_HTML_MESSAGE_ALERT = SUBSTRING(
+      '<b>Relance de la pièce '
+      || REPLACE(REPLACE(REPLACE(COALESCE(NUM_ADM, CAST(ORIGIN_NUM_FICHE_ALERT AS VARCHAR(20))), '&', '&amp;'), '<', '&lt;'), '>', '&gt;')
+      || '</b>'
+      || COALESCE('<br>' || REPLACE(REPLACE(REPLACE(LIBELLE, '&', '&amp;'), '<', '&lt;'), '>', '&gt;'), '')
+      || COALESCE('<br><i>' || REPLACE(REPLACE(REPLACE(OBS, '&', '&amp;'), '<', '&lt;'), '>', '&gt;') || '</i>', '')
+      FROM 1 FOR 2000);
+    SUSPEND;
+  END
+END^
+
+SET TERM ; ^
+
+COMMIT;
+
+GRANT SELECT ON V_FAC_COMMANDE_RELANC TO PROCEDURE P_ALERT_FAC;
+GRANT SELECT ON FAC_COM_RELANC TO PROCEDURE P_ALERT_FAC;
+GRANT EXECUTE ON PROCEDURE P_ALERT_FAC TO ROLE USERRUO;
+
+COMMIT;
+
+SET TERM ^ ;
+
+/* The dispatcher, when it stands already, may call the new domain. */
+EXECUTE BLOCK AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_VIEW_APP_MSG_ALERT_EC')) THEN
+    EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE P_ALERT_FAC TO PROCEDURE P_VIEW_APP_MSG_ALERT_EC';
+END^
+
+SET TERM ; ^
+
+COMMIT;
