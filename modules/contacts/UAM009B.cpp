@@ -48,6 +48,8 @@ TFAM009B::TFAM009B(QWidget* parent) : TFMainLstData(parent)
         added->setFieldName(QLatin1String(column.field));
         added->Title()->SetCaption(QString::fromUtf8(column.title));
     }
+    gridData->Columns()[0]->SetWidth(40);
+    gridData->Columns()[1]->SetWidth(180);
     TDBGridOptions options = gridData->Options();
     options += dgRowSelect;
     gridData->SetOptions(options);
