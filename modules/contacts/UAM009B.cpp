@@ -18,6 +18,7 @@
 #include "platform/ui/menu_images.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -48,12 +49,27 @@ TFAM009B::TFAM009B(QWidget* parent) : TFMainLstData(parent)
         added->setFieldName(QLatin1String(column.field));
         added->Title()->SetCaption(QString::fromUtf8(column.title));
     }
+    for (int column = 2; column < gridData->Columns().Count(); ++column)
+        gridData->Columns()[column]->SetWidth(110);
     gridData->Columns()[0]->SetWidth(40);
     gridData->Columns()[1]->SetWidth(180);
     TDBGridOptions options = gridData->Options();
     options += dgRowSelect;
     gridData->SetOptions(options);
     gridData->SetReadOnly(true);
+    // A marked contact shows the star instead of its flag.
+    gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
+                                        TCustomMDBGrid::DrawState) {
+        if (column->FieldName() != QLatin1String("EST_FAVORIS_FAV") || !QData->active() || QData->isEmpty())
+            return;
+        canvas.fillRect(rect, column->Color());
+        if (QData->fieldByName(QStringLiteral("EST_FAVORIS_FAV"))->asInteger() != 1)
+            return;
+        const int side = qMin(16, rect.height());
+        ui::MenuImages::instance()
+            .icon(kMarkImage)
+            .paint(&canvas, QRect(rect.left() + (rect.width() - side) / 2, rect.top(), side, side));
+    };
 
     // The contacts come from the contact lists: nothing is created or deleted here.
     setToolVisible(btAdd, false);
