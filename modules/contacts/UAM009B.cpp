@@ -8,7 +8,9 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "modules/contacts/UFrmAdresse.h"
 #include "modules/contacts/UFrmBureau.h"
+#include "modules/contacts/UFrmLiaIndiv.h"
 #include "modules/contacts/UFrmSuivi.h"
 #include "modules/contacts/UfrmTache.h"
 #include "platform/db/field.h"
@@ -94,7 +96,19 @@ TFAM009B::TFAM009B(QWidget* parent) : TFMainLstData(parent)
     tsSuivis->setObjectName(QStringLiteral("tsSuivis"));
     tsTaches = new QWidget;
     tsTaches->setObjectName(QStringLiteral("tsTaches"));
+    tsAdresse = new QWidget;
+    tsAdresse->setObjectName(QStringLiteral("tsAdresse"));
+    tsLiens = new QWidget;
+    tsLiens->setObjectName(QStringLiteral("tsLiens"));
+    pgContactDetail->addTab(tsAdresse, QStringLiteral("Coordonnées"));
+    pgContactDetail->addTab(tsLiens, QStringLiteral("Liens"));
     pgContactDetail->addTab(tsSuivis, QStringLiteral("Suivis"));
+    frmAdresse = new TFrmAdresse(tsAdresse, QData->database());
+    (new QVBoxLayout(tsAdresse))->addWidget(frmAdresse);
+    tsAdresse->layout()->setContentsMargins(0, 0, 0, 0);
+    frmLiaIndiv = new TFrmLiaIndiv(tsLiens, QData->database());
+    (new QVBoxLayout(tsLiens))->addWidget(frmLiaIndiv);
+    tsLiens->layout()->setContentsMargins(0, 0, 0, 0);
     pgContactDetail->addTab(tsTaches, QStringLiteral("Mes tâches"));
     frmSuivi = new TFrmSuivi(tsSuivis, QData->database());
     (new QVBoxLayout(tsSuivis))->addWidget(frmSuivi);
@@ -142,7 +156,11 @@ void TFAM009B::refreshDetail()
                           : QStringLiteral("Marquer comme interlocuteur favoris"));
     btFav->setIcon(ui::MenuImages::instance().icon(marked ? kRemoveImage : kMarkImage));
     // Only the page shown reads its data.
-    if (pgContactDetail->currentWidget() == tsSuivis) {
+    if (pgContactDetail->currentWidget() == tsAdresse) {
+        frmAdresse->SetAdresse(contact);
+    } else if (pgContactDetail->currentWidget() == tsLiens) {
+        frmLiaIndiv->GetTreeIndiv(contact, 0);
+    } else if (pgContactDetail->currentWidget() == tsSuivis) {
         frmSuivi->SetSuivi(contact);
         frmSuivi->frmBureau->SetIndiv(contact, true);
     } else if (pgContactDetail->currentWidget() == tsTaches) {

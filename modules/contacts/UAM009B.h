@@ -1,7 +1,7 @@
 #pragma once
 // "Mes interlocuteurs": the user's own list of contacts, his marked ones
-// first, with a pane showing the selected contact's dossiers and desk and his
-// tasks about it. A contact leaves the list with "&Retirer" (nothing asked:
+// first, with a pane showing the selected contact's addresses, links, dossiers and
+// desk and his tasks about it. A contact leaves the list with "&Retirer" (nothing asked:
 // the contact itself stays); the star marks or unmarks it.
 
 #include "core/framework/UMainLstData.h"
@@ -9,6 +9,8 @@
 class QLabel;
 class QTabWidget;
 class QToolButton;
+class TFrmAdresse;
+class TFrmLiaIndiv;
 class TFrmSuivi;
 class TfrmTache;
 
@@ -27,8 +29,12 @@ public:
     QWidget* panContactDetail;
     QToolButton* btFav;
     QTabWidget* pgContactDetail;
+    QWidget* tsAdresse;
+    QWidget* tsLiens;
     QWidget* tsSuivis;
     QWidget* tsTaches;
+    TFrmAdresse* frmAdresse;
+    TFrmLiaIndiv* frmLiaIndiv;
     TFrmSuivi* frmSuivi;
     TfrmTache* frmTache;
 

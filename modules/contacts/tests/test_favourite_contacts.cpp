@@ -123,6 +123,8 @@ TEST_F(FavouriteContactsTest, RemovingAsksNothingAndLeavesTheOtherUsersRow)
 TEST_F(FavouriteContactsTest, ThePaneShowsTheContactsDossiersAndTheUsersOwnTasks)
 {
     TFAM009B* list = open();
+    EXPECT_EQ(list->pgContactDetail->currentWidget(), list->tsAdresse);
+    list->pgContactDetail->setCurrentWidget(list->tsSuivis);
     goTo(list, QStringLiteral("ABALAIN"));
     ASSERT_EQ(list->frmSuivi->lstSuivi->topLevelItemCount(), 1);
     EXPECT_EQ(list->frmSuivi->lstSuivi->topLevelItem(0)->child(0)->text(TFrmSuivi::Admin), QStringLiteral("A-81"));
