@@ -1,12 +1,15 @@
 #include "modules/contacts/UAM009C.h"
 
 #include "modules/contacts/UContactCardTools.h"
+#include "modules/contacts/UContactChecks.h"
 
 #include "modules/contacts/UAM009CFrames.h"
 #include "modules/contacts/UAM009CPages.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
+#include "modules/contacts/UFrmBureau.h"
 #include "modules/contacts/UFrmLiens.h"
+#include "modules/contacts/UFrmSuivi.h"
 #include "modules/contacts/UfrmFiles.h"
 #include "modules/contacts/UfrmLogTable.h"
 #include "modules/contacts/UFrmToolIndiv.h"
@@ -173,7 +176,14 @@ TFAM009C::TFAM009C(QWidget* parent) : TFMainDetData(parent)
     TAM009CPageBuilder(*this).build();
     wireControls();
     // The address tools: commune lookup, copy and paste, secondary addresses, checks and reattribution.
-    attachContactAddressTools(this, transaction(), detail());
+    TContactCardTools* tools = attachContactAddressTools(this, transaction(), detail());
+    auto* followUps = new TFrmSuivi(tsSuivi, detail().database());
+    addPageFrame(tsSuivi, followUps);
+    // A reattribution moves the contact's elements: its desk reads them again.
+    tools->checks->LoadBureau = [followUps] {
+        if (followUps->frmBureau->loaded())
+            followUps->frmBureau->LoadBureau();
+    };
     addPageFrame(tsLiens, new TFrmLiens(*this));
     addPageFrame(panLog, new TfrmLogTable(panLog, detail().database()));
     addPageFrame(TSDoc, new TfrmFiles(TSDoc));

@@ -7,6 +7,7 @@
 #include "modules/contacts/UAM009C.h"
 #include "CardOpeningWindow.h"
 #include "modules/contacts/UfrmFiles.h"
+#include "modules/contacts/UFrmSuivi.h"
 #include "modules/contacts/UAM009CFrames.h"
 #include "modules/contacts/UAM009CReloadingLookup.h"
 #include "modules/contacts/UAM009CRules.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QToolButton>
 
 #include <functional>
@@ -738,6 +740,21 @@ TEST_F(ContactCardTest, TheFollowUpsTabShowsOnlyWithAFrameShowingAPage)
         owned.release();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(ContactCardTest, SuivisHoldsTheContactsDossiersAndDeskWhenTheirModulesRun)
+{
+    exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                        "NUM_INDIV_SUIV, NUM_ADM_SUIV) values (9100, current_date, 1, 900001, 3, 'D-9100')"));
+    environment.services.modules = {QStringLiteral("ID_SUIVIS")};
+    TFAM009C* card = open(3, 2);
+    ASSERT_TRUE(card->pgIndiv->isTabVisible(card->pgIndiv->indexOf(card->tsSuivi)));
+    auto* followUps = card->tsSuivi->findChild<TFrmSuivi*>();
+    ASSERT_NE(followUps, nullptr);
+    card->pgIndiv->setCurrentWidget(card->tsSuivi);
+    ASSERT_EQ(followUps->lstSuivi->topLevelItemCount(), 1);
+    EXPECT_EQ(followUps->lstSuivi->topLevelItem(0)->child(0)->text(TFrmSuivi::Admin), QStringLiteral("D-9100"));
+    EXPECT_FALSE(followUps->pgCTRL->isTabVisible(followUps->pgCTRL->indexOf(followUps->tsBureau)));
 }
 
 TEST_F(ContactCardTest, DroppingTheLegalFormsDownOffersValuesAddedMeanwhile)

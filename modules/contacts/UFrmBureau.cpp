@@ -1,0 +1,325 @@
+#include "modules/contacts/UFrmBureau.h"
+
+#include "core/framework/Session.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UFormKit.h"
+#include "core/framework/UMainWindowInterface.h"
+#include "platform/db/dataset_format.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/component_list.h"
+#include "platform/ui/menu_images.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+ui::ComponentList& unlisted()
+{
+    static ui::ComponentList list;
+    return list;
+}
+
+// Every query reads the live contacts' rows only and, of the private ones,
+// those of the current user.
+const QStringList kHead{QStringLiteral("select *"), QStringLiteral("from V_GEN_BUREAU"),
+                        QStringLiteral("where SEQ_INDIV_PA = 0"),
+                        QStringLiteral("and (PRIVEE_PA = 0 or (PRIVEE_PA = 1 and NUM_CONS_PA = :pNUM_CONS))")};
+const QString kOrder = QStringLiteral("order by TYPE_PA, DEBUT_PA desc");
+
+QStringList extendedQuery()
+{
+    return kHead
+        + QStringList{QStringLiteral("and (NUM_INDIV_PA = :pNUM_INDIV"),
+                      QStringLiteral("  or NUM_INDIV_PA in (select NUM_INDIV2 from V_LIA_INDIV_INDIV2"),
+                      QStringLiteral("    where NUM_INDIV1 = :pNUM_INDIV and SEQ_INDIV1 = 0))"), kOrder};
+}
+
+QStringList simpleQuery()
+{
+    return kHead + QStringList{QStringLiteral("and NUM_INDIV_PA = :pNUM_INDIV"), kOrder};
+}
+
+QStringList dossierQuery()
+{
+    return kHead + QStringList{QStringLiteral("and NUM_SUIV_PA = :pNUM_SUIV"), kOrder};
+}
+
+constexpr int kGroupHeight = 34;
+constexpr int kKindRole = Qt::UserRole;
+const QColor kPreviewColour(Qt::blue);
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& hint, int image)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(hint.isEmpty() ? text : hint);
+    button->setIcon(ui::MenuImages::instance().icon(image));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FrmBureau"));
+    const TFormKit kit(this, unlisted(), database ? database : TFormKit::runDatabase());
+    trPlanning = kit.transaction(QStringLiteral("trPlanning"));
+    QPlanning = kit.query(QStringLiteral("QPlanning"), trPlanning);
+    QPlanning->setReadOnly(true);
+    QPlanning->setSql(extendedQuery());
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 2, 2, 2);
+    btRefresh =
+        toolButton(this, QStringLiteral("btRefresh"), QStringLiteral("Actualiser"), QStringLiteral("Rafraichir"), 35);
+    btDetails = toolButton(this, QStringLiteral("btDetails"), QStringLiteral("Détails"), QStringLiteral("Détail"), 96);
+    btDetails->setCheckable(true);
+    btCollapse = toolButton(this, QStringLiteral("btCollapse"), QStringLiteral("Tous contracter"), QString(), 148);
+    btExpand = toolButton(this, QStringLiteral("btExpand"), QStringLiteral("Tous déplier"), QString(), 39);
+    chkExtended = new QCheckBox(QStringLiteral("Vue étendue"), this);
+    chkExtended->setObjectName(QStringLiteral("chkExtended"));
+    chkExtended->setChecked(true);
+    for (QWidget* part :
+         {static_cast<QWidget*>(btRefresh), static_cast<QWidget*>(btDetails), static_cast<QWidget*>(btCollapse),
+          static_cast<QWidget*>(btExpand), static_cast<QWidget*>(chkExtended)})
+        bar->addWidget(part);
+    bar->addStretch();
+
+    lstPlan = new QTreeWidget(this);
+    lstPlan->setObjectName(QStringLiteral("lstPlan"));
+    lstPlan->setColumnCount(ColumnCount);
+    lstPlan->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Individu"), QStringLiteral("Suivi"),
+                              QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Durée"),
+                              QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
+                              QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
+    lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstPlan->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The selection stays visible when the list loses the focus.
+    QPalette palette = lstPlan->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    lstPlan->setPalette(palette);
+    lstPlan->setColumnWidth(Icon, 60);
+    lstPlan->setColumnHidden(Observation, true);
+    lstPlan->setColumnHidden(Numero, true);
+    lstPlan->setColumnHidden(Type, true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(lstPlan);
+
+    connect(btRefresh, &QToolButton::clicked, this, [this] { LoadBureau(); });
+    connect(btDetails, &QToolButton::toggled, this, [this] { LoadBureau(); });
+    connect(btCollapse, &QToolButton::clicked, lstPlan, &QTreeWidget::collapseAll);
+    connect(btExpand, &QToolButton::clicked, lstPlan, &QTreeWidget::expandAll);
+    connect(chkExtended, &QCheckBox::toggled, this, [this] {
+        if (m_dossier)
+            return;
+        SetIndiv(m_numIndiv, true);
+    });
+    connect(lstPlan, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstPlanDblClick(item); });
+    // Ticking an element reloads the desk, after the click is over (the item goes with the reload).
+    connect(lstPlan, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != Icon || !item->parent())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this] { LoadBureau(); }, Qt::QueuedConnection);
+    });
+}
+
+TFrmBureau::~TFrmBureau()
+{
+    if (trPlanning->active())
+        trPlanning->commit();
+}
+
+TFrmBureau::Kind TFrmBureau::kindOf(const QString& type)
+{
+    static const struct {
+        const char* type;
+        const char* caption;
+        int image;
+    } kinds[] = {{"PLANNING", "Planning", 80}, {"APPEL", "Contact", 95},    {"COURRIER", "Courrier", 27},
+                 {"EXPED", "Expéditeur", 144}, {"FACTURE", "Facture", 146}, {"TACHE", "Tâches", 60}};
+    for (const auto& kind : kinds)
+        if (type == QLatin1String(kind.type))
+            return {QString::fromUtf8(kind.caption), kind.image};
+    return {QString(), -1};
+}
+
+TFrmBureau::Opening TFrmBureau::openingOf(const QString& type)
+{
+    if (type == QLatin1String("PLANNING"))
+        return Opening::Planning;
+    if (type == QLatin1String("APPEL"))
+        return Opening::Request;
+    if (type == QLatin1String("COURRIER") || type == QLatin1String("EXPED"))
+        return Opening::Mail;
+    if (type == QLatin1String("FACTURE"))
+        return Opening::Invoice;
+    return Opening::Nothing;
+}
+
+QString TFrmBureau::durationText(const QVariant& hours)
+{
+    if (hours.isNull() || !hours.isValid())
+        return QString();
+    return db::ValueFormatter::formatNumber(hours, QStringLiteral("# ##0.00")) + QStringLiteral(" H");
+}
+
+void TFrmBureau::setContactQuery()
+{
+    QPlanning->close();
+    QPlanning->setSql(chkExtended->isChecked() ? extendedQuery() : simpleQuery());
+}
+
+void TFrmBureau::SetIndiv(int mNUM_INDIV, bool AlsoOpen)
+{
+    m_numIndiv = mNUM_INDIV;
+    setContactQuery();
+    QPlanning->setParam(QStringLiteral("pNUM_INDIV"), mNUM_INDIV);
+    QPlanning->setParam(QStringLiteral("pNUM_CONS"), Session::current().userNumber);
+    if (AlsoOpen)
+        LoadBureau();
+}
+
+void TFrmBureau::SetSuivi(int mNUM_SUIVI, bool AlsoOpen)
+{
+    m_dossier = true;
+    chkExtended->setVisible(false);
+    QPlanning->close();
+    QPlanning->setSql(dossierQuery());
+    QPlanning->setParam(QStringLiteral("pNUM_SUIV"), mNUM_SUIVI);
+    if (AlsoOpen)
+        LoadBureau();
+}
+
+void TFrmBureau::OpenQuery()
+{
+    if (!m_loaded)
+        LoadBureau();
+}
+
+void TFrmBureau::LoadBureau()
+{
+    const TFormKit::CursorOverride cursor(Qt::BusyCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (trPlanning->active())
+        trPlanning->commit();
+
+    struct PaintingSuspended {
+        QTreeWidget* list;
+        bool* filling;
+        ~PaintingSuspended()
+        {
+            *filling = false;
+            list->setUpdatesEnabled(true);
+        }
+    } suspended{lstPlan, &m_filling};
+    m_filling = true;
+    lstPlan->setUpdatesEnabled(false);
+    lstPlan->clear();
+
+    QPlanning->close();
+    QPlanning->open();
+    QPlanning->fetchAll();
+    const bool details = btDetails->isChecked();
+    QFont bold = lstPlan->font();
+    bold.setBold(true);
+    QTreeWidgetItem* group = nullptr;
+    QString previous;
+    for (QPlanning->first(); !QPlanning->eof(); QPlanning->next()) {
+        const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
+        const QString type = field("TYPE_PA")->asString();
+        const Kind kind = kindOf(type);
+        if (!group || type != previous) {
+            group = new QTreeWidgetItem(lstPlan);
+            group->setText(Icon, kind.caption);
+            group->setFont(Icon, bold);
+            group->setSizeHint(Icon, QSize(0, kGroupHeight));
+            group->setFirstColumnSpanned(true);
+            group->setFlags(Qt::ItemIsEnabled);
+            previous = type;
+        }
+        const auto dateTime = [&field](const char* name) {
+            const db::Field* value = field(name);
+            return value->isNull() ? QString() : value->asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        };
+        auto* item = new QTreeWidgetItem(group);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Icon, Qt::Unchecked);
+        item->setData(Icon, kKindRole, kind.image);
+        if (kind.image >= 0)
+            item->setIcon(Icon, ui::MenuImages::instance().icon(kind.image));
+        item->setText(Individu, (field("NOM_INDIV_PA")->asString() + u' ' + field("PNOM_INDIV_PA")->asString()));
+        item->setText(Suivi, field("SUIVI_PA")->asString());
+        item->setText(Debut, dateTime("DEBUT_PA"));
+        item->setText(Fin, dateTime("FIN_PA"));
+        item->setText(Duree, durationText(field("TPS_PA")->value()));
+        item->setTextAlignment(Duree, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(Action, field("ACTION_PA")->asString());
+        item->setText(Agent, field("CONSEILLER_PA")->asString());
+        item->setText(Observation, field("OBSERVATION_PA")->asString());
+        item->setText(Libelle, field("LIBELLE_PA")->asString());
+        item->setText(Numero, field("NUM_PA")->asString());
+        item->setText(Type, type);
+        // The preview line: the observation under its element, in blue.
+        if (details && !item->text(Observation).isEmpty()) {
+            auto* preview = new QTreeWidgetItem(item);
+            preview->setText(Icon, item->text(Observation));
+            preview->setForeground(Icon, kPreviewColour);
+            preview->setFirstColumnSpanned(true);
+            preview->setFlags(Qt::ItemIsEnabled);
+        }
+    }
+    lstPlan->expandAll();
+    lstPlan->setColumnHidden(Observation, !details);
+    lstPlan->setColumnHidden(Numero, true);
+    lstPlan->setColumnHidden(Type, true);
+    m_loaded = true;
+}
+
+void TFrmBureau::lstPlanDblClick(QTreeWidgetItem* item)
+{
+    if (!item || item->text(Type).isEmpty())
+        return;
+    const TFormKit::CursorOverride cursor;
+    const int number = item->text(Numero).toInt();
+    const QString text = QString::number(number);
+    switch (openingOf(item->text(Type))) {
+    case Opening::Planning:
+        // The planning window shows the element through the main window,
+        // which is not reachable from here yet: nothing opens.
+        break;
+    case Opening::Request:
+        TFormFactory::instance().CreateDetData(QStringLiteral("TFAM016B"), number, QStringLiteral("NUM_APPEL_TEL"),
+                                               nullptr, QStringLiteral("AM016B"), QStringLiteral("Contact N°") + text,
+                                               95, true, true, 0, QString());
+        break;
+    case Opening::Mail:
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->CreateUAM006B(number, nullptr, QStringLiteral("Courrier N°") + text, QString(), 960001);
+        break;
+    case Opening::Invoice:
+        TFormFactory::instance().CreateDetData(QStringLiteral("TFAM002B"), number, QStringLiteral("NUM_COM"), nullptr,
+                                               QStringLiteral("AM002B"), QStringLiteral("Facture N°") + text, 146, true,
+                                               true, 0, QString());
+        break;
+    case Opening::Nothing: break;
+    }
+}
