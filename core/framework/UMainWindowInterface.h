@@ -82,12 +82,6 @@ public:
     {
         return nullptr;
     }
-    // The dossier opener (mNumSuivi -1 for a new dossier of activity
-    // mActivite); none by default.
-    virtual TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite)
-    {
-        return nullptr;
-    }
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.
