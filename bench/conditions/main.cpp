@@ -81,12 +81,12 @@ void fill(db::Database& database, int rows)
                         "values (77000 + :i, 77, 'Label ' || :i, :i); i = i + 1; end end"));
     exec(database,
          QStringLiteral("insert into REF_MODELE_DON (NUM_MOD_DON, ACTIVITE_MOD_DON, LIB_MOD_DON, "
-                        "TYPE_MOD_DON, ORDER_MOD_DON, NUM_CAT_REF_MOD_DON) values (6, 900001, 'Label', "
-                        "'Référentiel', 6, 77)"));
+                        "TYPE_MOD_DON, ORDER_MOD_DON, NUM_CAT_REF_MOD_DON) values (96, 900001, 'Label', "
+                        "'Référentiel', 96, 77)"));
     TAttribTableGenerator::run(database, {QStringLiteral("USERPUBLIC"), QString()});
     exec(database,
          QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                        "insert into ATTR_900001 (NUM_SUIV, C_2, C_3, C_6) values (1000 + :i, mod(:i, 90), "
+                        "insert into ATTR_900001 (NUM_SUIV, C_2, C_3, C_96) values (1000 + :i, mod(:i, 90), "
                         "'Production ' || mod(:i * 7, 400), 77001 + mod(:i, 15)); i = i + 1; end end")
              .arg(rows));
 }

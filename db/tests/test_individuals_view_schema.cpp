@@ -89,9 +89,10 @@ TEST(IndividualsViewUpgrade, AUserOfTheApplicationReadsEveryColumn)
                                "TYPE_MOD_DON) values (40, 900001, 'Exploitation', 'Exploitation')"));
         // The column the attribute table generator adds for the item.
         execute(*admin, QStringLiteral("alter table ATTR_900001 add C_40 integer"));
-        execute(*admin, QStringLiteral("insert into GEN_EXPLOIT (NUM_EXP, SEQ_EXP, NOM_EXP) values (3, 0, 'Kerlan')"));
         execute(*admin,
-                QStringLiteral("update ATTR_900001 set C_40 = 3 where NUM_SUIV in (select NUM_SUIV from "
+                QStringLiteral("insert into GEN_EXPLOIT (NUM_EXP, SEQ_EXP, NOM_EXP) values (103, 0, 'Kerlan')"));
+        execute(*admin,
+                QStringLiteral("update ATTR_900001 set C_40 = 103 where NUM_SUIV in (select NUM_SUIV from "
                                "GEN_SUIVI_INDIV where NUM_INDIV_SUIV = 2)"));
     }
     const QString name = testdb::ServerTestDatabase::uniqueName(QStringLiteral("TAMV"));
@@ -104,7 +105,8 @@ TEST(IndividualsViewUpgrade, AUserOfTheApplicationReadsEveryColumn)
                                         "V_GEN_INDIV_SOC_ALL where SEQ_INDIV = 0 and NUM_INDIV in (2, 22) "
                                         "order by NUM_INDIV)"))
                   .toString(),
-              QStringLiteral("2:1,22:0"));
+              // Farm 103 beside the one the demonstration's installation dossier names.
+              QStringLiteral("2:2,22:0"));
 }
 
 } // namespace

@@ -124,7 +124,8 @@ TEST_F(ConditionSqlDatabaseTest, IndividualRowsSelectByTheContactsFields)
         {{row("Quand", "Surface reprise", ">", "0"), individual("et", "Commune", "=", "Brest"),
           individual("et", "Est une société", "=", "1")},
          {22}},
-        {{individual("Quand", "Nombre d'exploitation", ">", "0")}, {}},
+        // The demonstration's installation dossiers name farms for contacts 1 and 2.
+        {{individual("Quand", "Nombre d'exploitation", ">", "0")}, {1, 2}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(selected(test.rows), test.numbers) << qPrintable(test.rows.first().donnee);

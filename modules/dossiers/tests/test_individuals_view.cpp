@@ -135,23 +135,25 @@ TEST_F(IndividualsViewTest, TheFarmCountIsTheLiveFarmsItsDossiersName)
                            "LIB_MOD_DON, TYPE_MOD_DON) values (43, 900077, null, 'Exploitation', "
                            "'Exploitation')"));
     TAttribTableGenerator::run(*database, {QStringLiteral("USERPUBLIC"), QString()});
-    for (const auto& [farm, sequence] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 0}, std::pair{4, 5}})
+    // Farms of their own, beside the demonstration's.
+    for (const auto& [farm, sequence] : {std::pair{101, 0}, std::pair{102, 0}, std::pair{103, 0}, std::pair{104, 5}})
         execute(*database, QStringLiteral("insert into GEN_EXPLOIT (NUM_EXP, SEQ_EXP, NOM_EXP) values (?, ?, 'Ferme')"),
                 {farm, sequence});
     EXPECT_EQ(field(QStringLiteral("NB_EXPLOIT_INDIV"), 22), QStringLiteral("0"));
+    // The demonstration's installation dossiers already name farms of their own.
+    const int before2 = field(QStringLiteral("NB_EXPLOIT_INDIV"), 2).toInt();
+    const QString before1 = field(QStringLiteral("NB_EXPLOIT_INDIV"), 1);
     const int number = text(QStringLiteral("select NUM_SUIV from GEN_SUIVI_INDIV where NUM_INDIV_SUIV = 2 and "
                                            "NUM_ACT_SUIV = 900001"))
                            .toInt();
     ASSERT_GT(number, 0);
-    execute(*database, QStringLiteral("update ATTR_900001 set C_40 = 1 where NUM_SUIV = ?"), {number});
-    for (const int farm : {1, 2, 4})
+    execute(*database, QStringLiteral("update ATTR_900001 set C_40 = 101 where NUM_SUIV = ?"), {number});
+    for (const int farm : {101, 102, 104})
         execute(*database, QStringLiteral("insert into ATTR_900001_C_41 (NUM_SUIV, C_42) values (?, ?)"),
                 {number, farm});
-    EXPECT_EQ(field(QStringLiteral("NB_EXPLOIT_INDIV"), 2), QStringLiteral("2"));
-    EXPECT_EQ(field(QStringLiteral("NB_EXPLOIT_INDIV"), 1), QStringLiteral("0"));
-    EXPECT_EQ(text(QStringLiteral("select list(NB_EXPLOIT_INDIV) from (select distinct NB_EXPLOIT_INDIV from "
-                                  "V_GEN_INDIV_SOC_ALL where SEQ_INDIV = 0 and EST_SOC != 2 order by 1)")),
-              QStringLiteral("0,2"));
+    // 101 twice, 102 once, 104 only as a history copy: two more live farms.
+    EXPECT_EQ(field(QStringLiteral("NB_EXPLOIT_INDIV"), 2), QString::number(before2 + 2));
+    EXPECT_EQ(field(QStringLiteral("NB_EXPLOIT_INDIV"), 1), before1);
 }
 
 } // namespace
