@@ -3,7 +3,9 @@
 #include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
 #include "modules/contacts/UfrmFiles.h"
+#include "modules/dossiers/UAM024G.h"
 #include "modules/dossiers/UFollowUpAttrValues.h"
+#include "modules/dossiers/UFrmTableAttr.h"
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
@@ -409,7 +411,10 @@ void TFAM024F::buildHeader()
     grid->addWidget(edObs, row++, 0, 1, 4);
     btHisto = kit.button(tsSuivi, QStringLiteral("btHisto"), QStringLiteral("Historiser"), 122);
     connect(btHisto, &QPushButton::clicked, this, [this] { btHistoClick(); });
-    grid->addWidget(btHisto, row++, 0);
+    grid->addWidget(btHisto, row, 0);
+    // The seven dossier kinds, in their order, from one drop-down.
+    btLierDossier = own(TFAM024G::linkButton(tsSuivi, [this](int kind) { lierDossier(kind); }));
+    grid->addWidget(btLierDossier, row++, 1, Qt::AlignLeft);
 
     gbMaintenance = new QGroupBox(QStringLiteral(" Maintenance de la fiche "), tsSuivi);
     gbMaintenance->setObjectName(QStringLiteral("gbMaintenance"));
@@ -483,6 +488,10 @@ void TFAM024F::buildAttrPage()
     dbgAttr->setDefaultRowHeight(20);
     dbgAttr->SetDataSource(kit.dataSource(QStringLiteral("dsAttr"), memAttr));
     attrColumn->addWidget(dbgAttr, 1);
+    // A table tab shows its rows here in place of the grid.
+    FrmTableAttr = own(new TFrmTableAttr(tsAttr, trDetail->database(), trDetail));
+    FrmTableAttr->hide();
+    attrColumn->addWidget(FrmTableAttr, 1);
 
     DatePicker = own(new QDateEdit(dbgAttr));
     DatePicker->setObjectName(QStringLiteral("DatePicker"));
@@ -846,19 +855,13 @@ void TFAM024F::FormShow()
     for (const char* module : {"ID_PROSPE", "ID_CONTACT", "ID_AGENDA", "ID_VENTE"})
         desk = desk || (services && services->ModuleActive(QLatin1String(module)));
     pgSuivi->setTabVisible(pgSuivi->indexOf(tsBureau), desk);
-    QList1.clear();
-    QFieldList.clear();
-    QList2.clear();
-    QFieldList2.clear();
 }
 
 void TFAM024F::FormClose()
 {
     TFMainDetData::FormClose();
-    for (QList<QObject*>* list : {&QList1, &QFieldList, &QList2, &QFieldList2}) {
-        qDeleteAll(*list);
-        list->clear();
-    }
+    // The fields made on the table queries, and the lookups they read.
+    FrmTableAttr->FreeCreatedObjects();
 }
 
 void TFAM024F::LockData(bool GrantCause)
@@ -870,7 +873,9 @@ void TFAM024F::LockData(bool GrantCause)
     TFMainDetData::LockData(GrantCause);
     btHisto->setEnabled(false);
     edIndiv->setEnabled(false);
+    btLierDossier->setEnabled(false);
     memAttr->setReadOnly(true);
+    FrmTableAttr->setReadOnly(true);
 }
 
 void TFAM024F::pageChanged(int index)
@@ -896,7 +901,7 @@ void TFAM024F::loadPage(QWidget* target)
     if (target == tsDonnees) {
         LoadAttr();
         FrmRTFSuiv->SetupRuler();
-        if (pgDonnees->currentWidget() == tsAttr && dbgAttr->isVisible()) {
+        if (pgDonnees->currentWidget() == tsAttr && !isTableTab(tabAttr->currentIndex())) {
             dbgAttr->setFocus();
             memAttr->last();
             memAttr->first();
@@ -951,6 +956,18 @@ void TFAM024F::LoadAttr()
         tabAttr->removeTab(0);
     for (const QString& caption : m_attr->tabs())
         tabAttr->addTab(caption);
+    // The type's table items among the groups, each tab marked with its item.
+    FrmTableAttr->setFollowUp(numSuiv(), type);
+    const QList<QPair<int, QString>> tables = FrmTableAttr->tableItems();
+    for (const auto& [item, label] : tables) {
+        QStringList captions;
+        for (int i = 0; i < tabAttr->count(); ++i)
+            captions << tabAttr->tabText(i);
+        const int at = tabAttr->insertTab(TFrmTableAttr::tableTabIndex(captions, label), label);
+        tabAttr->setTabData(at, item);
+    }
+    if (!tables.isEmpty())
+        FrmTableAttr->pnTabAttr2->hide();
     m_filling = false;
     const int index = mTabActif >= 0 && mTabActif < tabAttr->count() ? mTabActif : tabAttr->count() - 1;
     m_filling = true;
@@ -964,9 +981,38 @@ void TFAM024F::tabAttrChange(int index)
     if (m_filling || index < 0)
         return;
     mTabActif = index;
-    for (QWidget* picker : {static_cast<QWidget*>(DatePicker)})
+    for (QWidget* picker :
+         std::initializer_list<QWidget*>{DatePicker, FrmTableAttr->DatePickerTab, FrmTableAttr->DatePickerTab2})
         picker->hide();
+    FrmTableAttr->PostPending();
+    if (isTableTab(index)) {
+        if (memAttr->active() && memAttr->isEditing())
+            memAttr->post();
+        dbgAttr->hide();
+        FrmTableAttr->show();
+        FrmTableAttr->LoadTableAttr(tabAttr->tabText(index));
+        return;
+    }
+    FrmTableAttr->hide();
+    dbgAttr->show();
     FilterAttr(index == tabAttr->count() - 1 ? QString() : tabAttr->tabText(index));
+}
+
+bool TFAM024F::isTableTab(int index) const
+{
+    return index >= 0 && index < tabAttr->count() && tabAttr->tabData(index).isValid();
+}
+
+void TFAM024F::lierDossier(int kind)
+{
+    if (!TFAM024G::kind(kind) || m_readOnly)
+        return;
+    SaveData(true);
+    if (numSuiv() < 0)
+        return;
+    TFAM024G dialog(this);
+    dialog.SetData(this, numSuiv(), kind);
+    dialog.exec();
 }
 
 void TFAM024F::FilterAttr(const QString& group)
@@ -976,6 +1022,9 @@ void TFAM024F::FilterAttr(const QString& group)
     if (!memAttr->active())
         memAttr->open();
     m_filling = true;
+    // A read-only window still shows the values of each tab: only the user's edits are refused.
+    const bool readOnly = memAttr->readOnly();
+    memAttr->setReadOnly(false);
     memAttr->emptyTable();
     for (const TFollowUpAttrValues::Row& row : m_attr->FilterAttr(group)) {
         memAttr->append();
@@ -988,6 +1037,7 @@ void TFAM024F::FilterAttr(const QString& group)
         memAttr->fieldByName(kCalcDonnee)->setValue(row.Donnee + QStringLiteral(" : "));
         memAttr->post();
     }
+    memAttr->setReadOnly(readOnly);
     m_filling = false;
     memAttr->first();
     attrRowChanged();

@@ -28,6 +28,7 @@ class QToolButton;
 class TBMDBGrid;
 class TFollowUpAttrValues;
 class TFrmRTF;
+class TFrmTableAttr;
 class TfrmFiles;
 struct TDraggedPerson;
 
@@ -85,6 +86,11 @@ public:
     TFollowUpAttrValues& attrValues() { return *m_attr; }
     // The colour of a deadline's due-date cell: late, done or open (today is not late).
     static QColor deadlineColor(const QDate& due, const QVariant& realise, const QDate& today);
+
+    // Whether an attribute tab is a table item's tab (its data is the item's number).
+    bool isTableTab(int index) const;
+    // "Lier un dossier": saves as "Enregistrer" does, then shows the link dialog for that kind (1 to 7).
+    void lierDossier(int kind);
 
     // Comments: the editor bound to "COMMENTAIRE_" + (index + 1) + "_SUIV".
     void tabCommChange(int index);
@@ -161,8 +167,11 @@ public:
     db::UpdateSQL* upPt;
     db::Transaction* trHisto;
 
-    // The object lists the table attributes' lookups go in.
-    QList<QObject*> QList1, QFieldList, QList2, QFieldList2;
+    // The table attributes (tabs of tabAttr marked with their item's number);
+    // the frame keeps the four object lists (QList, QFieldList, QList2,
+    // QFieldList2) of the lookup fields and queries it makes per table.
+    TFrmTableAttr* FrmTableAttr;
+    QToolButton* btLierDossier;
 
 protected:
     void FormShow() override;
