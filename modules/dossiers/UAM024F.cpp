@@ -1189,22 +1189,33 @@ void TFAM024F::SaveData(bool mStay)
     const int commTab = m_commTab;
     const int attrTab = mTabActif;
     // 2. Every pending row, the comment being typed included.
-    if (QDetail->active() && !m_readOnly && FrmRTFSuiv->changed())
-        FrmRTFSuiv->Valider();
-    if (memAttr->active() && memAttr->isEditing())
-        memAttr->post();
-    PostAllDataset();
-    if (QDetail->isEditing())
-        QDetail->post();
-    // 3. The attribute values, in the window's transaction.
-    if (typeSuiv() > 0 && numSuiv() > 0)
-        m_attr->SaveAttr(typeSuiv(), numSuiv());
-    // 4. The pages of the type.
-    ApplyPageSettings();
-    // 5. Commit and reload.
-    for (db::Query* query : {QEchSuiv, QSuivPt, QSuivAct, QComment})
-        query->close();
-    TFMainDetData::SaveData(mStay);
+    try {
+        if (QDetail->active() && !m_readOnly && FrmRTFSuiv->changed())
+            FrmRTFSuiv->Valider();
+        if (memAttr->active() && memAttr->isEditing())
+            memAttr->post();
+        PostAllDataset();
+        if (QDetail->isEditing())
+            QDetail->post();
+        // 3. The attribute values, in the window's transaction.
+        if (typeSuiv() > 0 && numSuiv() > 0)
+            m_attr->SaveAttr(typeSuiv(), numSuiv());
+        // 4. The pages of the type.
+        ApplyPageSettings();
+        // 5. Commit and reload.
+        for (db::Query* query : {QEchSuiv, QSuivPt, QSuivAct, QComment})
+            query->close();
+        TFMainDetData::SaveData(mStay);
+    } catch (const db::DatabaseError&) {
+        // Another user may delete a follow-up from the list while it is open
+        // here: saying so beats the server's bare "row not found" or update
+        // conflict. The edits stay in the window.
+        if (FEditMode == ruEdit && numSuiv() > 0 && !followUpExists(numSuiv())) {
+            ui::messages().warning(goneText(numSuiv()));
+            throw db::Abort();
+        }
+        throw;
+    }
     if (!mStay)
         return;
     // 6. The tabs as they were.
@@ -1216,6 +1227,27 @@ void TFAM024F::SaveData(bool mStay)
         tabAttr->setCurrentIndex(attrTab);
         tabAttrChange(attrTab);
     }
+}
+
+QString TFAM024F::goneText(int numSuiv)
+{
+    return QStringLiteral("Le suivi n°") + QString::number(numSuiv)
+        + QStringLiteral(" n'existe plus : un autre utilisateur l'a supprimé.\r\n"
+                         "Vos modifications n'ont pas été enregistrées.");
+}
+
+bool TFAM024F::followUpExists(int number) const
+{
+    // Read in a transaction of its own: the window's may not see the deletion.
+    db::Transaction reading(trDetail->database());
+    db::Statement check(trDetail->database(), &reading);
+    check.prepare(QStringLiteral("select count(*) from GEN_SUIVI_INDIV where NUM_SUIV = :NUM_SUIV"));
+    check.setParam(QStringLiteral("NUM_SUIV"), number);
+    check.execute();
+    const bool found = check.fetch() && check.value(0).toInt() > 0;
+    check.close();
+    reading.commit();
+    return found;
 }
 
 void TFAM024F::btHistoClick()

@@ -96,6 +96,8 @@ public:
     void tabCommChange(int index);
 
     static QString histoQuestion();
+    // The save of a follow-up another user deleted meanwhile.
+    static QString goneText(int numSuiv);
 
     int NUM_ACTIVITE = -1;
     // -1 until a tab was selected: the first showing is "Toutes les données".
@@ -188,6 +190,7 @@ private:
     void pageChanged(int index);
     void loadPage(QWidget* page);
     void refreshDBText();
+    bool followUpExists(int number) const;
     void loadDeadlineLabels();
     void attrRowChanged();
     void attrBeforePost();
