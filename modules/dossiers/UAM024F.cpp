@@ -43,6 +43,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -169,6 +170,29 @@ void TFAM024F::buildData()
     TFormKit::addHandler(QDetail->events.afterOpen, [this](db::DataSet&) { QDetailAfterOpen(); });
     TFormKit::addHandler(QDetail->events.beforePost, [this](db::DataSet&) { QDetailBeforePost(); });
     TFormKit::addHandler(QDetail->events.afterScroll, [this](db::DataSet&) { refreshDBText(); });
+    // The pages of the type follow the record each time it enters edit state.
+    TFormKit::addHandler(QDetail->events.afterEdit, [this](db::DataSet&) {
+        if (!m_opening)
+            ApplyPageSettings();
+    });
+    // The band above the pages: the type's label, ": ", the contact as its box shows it.
+    QDetail->addField(QStringLiteral("calc_ID_Suivi"), db::FieldType::String, 150, db::FieldKind::Calculated);
+    TFormKit::addHandler(QDetail->events.onCalcFields, [this](db::DataSet& data) {
+        const auto label = [](db::Query* list, const char* key, const QVariant& value, const char* shown) {
+            if (value.isNull() || !list->active())
+                return QString();
+            return list->lookup(QLatin1String(key), {value}, QLatin1String(shown)).toString();
+        };
+        const QVariant type = data.fieldByName(QStringLiteral("NUM_ACT_SUIV"))->value();
+        const QVariant contact = data.fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->value();
+        QString person = label(QIndiv, "NUM_ADR", contact, "NOM_ADR");
+        const QString town = label(QIndiv, "NUM_ADR", contact, "ADRESSE4_ADR");
+        if (!person.isEmpty() && !town.isEmpty())
+            person += u' ' + town;
+        data.fieldByName(QStringLiteral("calc_ID_Suivi"))
+            ->setValue(
+                (label(QActivite, "NUM_REF_SP", type, "LIBELLE_REF_SP") + QStringLiteral(": ") + person).left(150));
+    });
 
     const auto reference = [&kit, this](const QString& name, const QStringList& sql, int tag) {
         db::Query* query = kit.query(name, trDetail);
@@ -530,6 +554,8 @@ void TFAM024F::buildAttrPage()
         m_overlays << overlay;
     }
     for (QComboBox* lookupCombo : {lkConseiller, lkExploitation, lkRefProd, lkReferentiel})
+        lookupCombo->installEventFilter(this);
+    for (QComboBox* lookupCombo : {lkConseiller, lkExploitation, lkRefProd, lkReferentiel})
         connect(lookupCombo, &QComboBox::activated, this, [this, lookupCombo] { storeAttrChoice(lookupCombo); });
     connect(DatePicker, &QDateEdit::dateChanged, this, [this] {
         if (!m_filling && memAttr->isEditing())
@@ -779,7 +805,8 @@ void TFAM024F::refreshDBText()
 
 QString TFAM024F::calc_ID_Suivi() const
 {
-    return (edAct->text() + QStringLiteral(": ") + edIndiv->text()).left(150);
+    db::Field* shown = QDetail->active() ? QDetail->findField(QStringLiteral("calc_ID_Suivi")) : nullptr;
+    return shown ? shown->asString() : QString();
 }
 
 QString TFAM024F::calc_adresse() const
@@ -1318,8 +1345,47 @@ void TFAM024F::dropIndiv(const TDraggedPerson& person)
     edIndiv->setKeyValue(person.NUM_ADR);
 }
 
+bool TFAM024F::attrComboEvent(QComboBox* combo, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && memAttr->active() && !memAttr->isEmpty() && !memAttr->isEditing()
+        && !memAttr->readOnly())
+        memAttr->edit();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter takes the choice and gives the grid back on its first column.
+            storeAttrChoice(combo);
+            dbgAttr->setFocus();
+            dbgAttr->SetSelectedIndex(0);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            combo->setCurrentIndex(-1);
+            m_comboCleared = combo;
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        // Leaving a combo the user emptied clears the value and its key. A
+        // stale key the combo cannot show stays as it was loaded.
+        const bool cleared = m_comboCleared == combo;
+        m_comboCleared = nullptr;
+        if (cleared && combo->currentIndex() < 0 && memAttr->active() && !memAttr->isEmpty() && !memAttr->readOnly()) {
+            if (!memAttr->isEditing())
+                memAttr->edit();
+            memAttr->fieldByName(kValeur)->clear();
+            memAttr->fieldByName(kValRef)->clear();
+        }
+    }
+    return false;
+}
+
 bool TFAM024F::eventFilter(QObject* watched, QEvent* event)
 {
+    for (QComboBox* combo :
+         {lkConseiller, lkExploitation, lkRefProd, lkReferentiel, static_cast<QComboBox*>(lkIndividu)})
+        if (watched == combo && attrComboEvent(combo, event))
+            return true;
     if ((watched == edIndiv || watched == lkIndividu) && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (!typed.isEmpty() && typed.at(0).isPrint())

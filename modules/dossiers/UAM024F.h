@@ -199,6 +199,8 @@ private:
     bool attrEditorWanted(QWidget* editor) const;
     void storeAttrChoice(QComboBox* combo);
     void storeAttrDate();
+    // The click, Enter and leave rules of the attribute lookup combos; true when the event is taken.
+    bool attrComboEvent(QComboBox* combo, QEvent* event);
     QString currentAttrKind() const;
     void fillLookupCombo(QComboBox* combo, const QString& kind, int category);
     void setupDateOverlay(TBMDBGrid* grid, QDateEdit* picker, db::Query* data, const QString& field);
@@ -211,5 +213,6 @@ private:
     bool m_readOnly = false;
     bool m_filling = false;
     int m_commTab = 0;
+    QComboBox* m_comboCleared = nullptr;
     QList<ui::CellOverlay*> m_overlays;
 };

@@ -36,6 +36,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -701,6 +702,66 @@ TEST_F(FollowUpWindowTest, TheListCreatesAndOpensFollowUpsInTheirWindow)
     // The type of the current row.
     EXPECT_EQ(created->typeSuiv(), 900002);
     EXPECT_TRUE(created->windowTitle().contains(QStringLiteral("Nouveau suivi")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, EnterInALookupComboGivesTheGridBackAndLeavingOneEmptiedClearsTheValue)
+{
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->resize(1000, 650);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->tabAttr->setCurrentIndex(window->tabAttr->count() - 1);
+    // Item 5 is the adviser of the follow-up.
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 5));
+    window->dbgAttr->setFocus();
+    window->dbgAttr->SetSelectedField(window->memAttr->fieldByName(QStringLiteral("Valeur")));
+    QCoreApplication::processEvents();
+    window->dbgAttr->repaint();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->lkConseiller->isVisible());
+    ASSERT_GT(window->lkConseiller->count(), 1);
+    window->lkConseiller->setFocus();
+    window->lkConseiller->setCurrentIndex(1);
+    QTest::keyClick(window->lkConseiller, Qt::Key_Return);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("ValRef"))->value(), window->lkConseiller->itemData(1));
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), window->lkConseiller->itemText(1));
+    // Back on the first column the cursor can be on: the frozen label column is not one.
+    EXPECT_EQ(window->dbgAttr->SelectedIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), window->dbgAttr);
+
+    // Emptied, then left: the value and its key go.
+    window->dbgAttr->SetSelectedField(window->memAttr->fieldByName(QStringLiteral("Valeur")));
+    window->lkConseiller->setFocus();
+    QTest::keyClick(window->lkConseiller, Qt::Key_Delete);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window->lkConseiller, &leave);
+    EXPECT_TRUE(window->memAttr->fieldByName(QStringLiteral("ValRef"))->isNull());
+    EXPECT_TRUE(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString().isEmpty());
+    // Leaving it untouched changes nothing.
+    window->memAttr->fieldByName(QStringLiteral("ValRef"))->setValue(999);
+    QCoreApplication::sendEvent(window->lkConseiller, &leave);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("ValRef"))->asInteger(), 999);
+}
+
+TEST_F(FollowUpWindowTest, ThePageSettingsFollowTheRecordIntoEditStateAndTheBandIsACalculatedField)
+{
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    if (window->QDetail->isEditing())
+        window->QDetail->cancel();
+    window->pgSuivi->setTabVisible(window->pgSuivi->indexOf(window->tsEch), false);
+    window->QDetail->edit();
+    EXPECT_TRUE(tabShown(window, window->tsEch));
+    db::Field* band = window->QDetail->findField(QStringLiteral("calc_ID_Suivi"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->isCalculated());
+    EXPECT_EQ(band->size(), 150);
+    EXPECT_TRUE(band->asString().startsWith(QStringLiteral("Conseil en élevage: "))) << qPrintable(band->asString());
+    EXPECT_EQ(window->DBText1->text(), band->asString());
 }
 
 } // namespace
