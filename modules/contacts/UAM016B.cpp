@@ -478,28 +478,11 @@ void TFAM016B::buildPages()
 
 void TFAM016B::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
-    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedRequestLock.isEmpty();
     chooseLinkSource();
+    // The base takes a new request's own lock after its first save.
     TFMainDetData::SetData(mMode, mKey, mParentForm);
-    if (firstSaved)
-        lockSavedRequest();
     // Whichever window opened the request, the rights stand once it is loaded.
     applyRights();
-}
-
-void TFAM016B::lockSavedRequest()
-{
-    // The window of a new request keeps its "new" name, and with it a lock
-    // no other workstation opening the request by its number asks for.
-    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
-    const int number = numAppel();
-    if (!main || number < 0)
-        return;
-    const QString lock = QStringLiteral("AM016B") + QString::number(number);
-    if (main->Lock(lock, QString(), true).isEmpty())
-        m_savedRequestLock = lock;
-    else
-        LockData(false);
 }
 
 int TFAM016B::numAppel() const
@@ -582,10 +565,6 @@ void TFAM016B::FormClose()
 {
     // A save waiting for its second belongs to the window.
     m_saveAfterDelete->stop();
-    if (!m_savedRequestLock.isEmpty())
-        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-            main->UnLock(m_savedRequestLock, QString());
-    m_savedRequestLock.clear();
     if (trSuiv->active())
         trSuiv->commit();
     TFMainDetData::FormClose();

@@ -166,7 +166,6 @@ private:
     void resetCommentButtons();
     bool locateComment(int numAvc);
     void chooseLinkSource();
-    void lockSavedRequest();
 
     QWidget* m_currentPage = nullptr;
     bool m_changingPage = false;
@@ -174,6 +173,5 @@ private:
     bool m_dataHidden = false;
     bool m_linkSourceChosen = false;
     int m_editedComment = -1;
-    QString m_savedRequestLock;
     QTimer* m_saveAfterDelete;
 };

@@ -207,28 +207,22 @@ void TFAM024E::QDataAfterOpenEx()
 void TFAM024E::btAddClick()
 {
     TFMainLstData::btAddClick();
-    const int type = currentType();
-    TFMainMDI* record = OpenRecord(QStringLiteral("TFAM024F"), TRecordKey::newRecord(QStringLiteral("NUM_SUIV")),
-                                   QStringLiteral("AM024F"), QStringLiteral("AM024-F:Suivi N°Nouveau suivi"), 18);
-    if (auto* dossier = dynamic_cast<TDossierRole*>(record))
-        dossier->setNUM_ACTIVITE(type);
-    if (auto* window = dynamic_cast<TRecordWindow*>(record))
-        window->SetData(ruAppend, TRecordKey::newRecord(QStringLiteral("NUM_SUIV")), this);
+    // One window per follow-up, whichever list or frame opens it: the main
+    // window's opener brings an open one to the front.
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main)
+        return;
+    main->CreateUAM024F(-1, this, QStringLiteral("Nouveau suivi"), currentType());
 }
 
 void TFAM024E::btDetailClick()
 {
     TFMainLstData::btDetailClick();
-    if (!QData->active() || QData->isEmpty())
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (!main || !QData->active() || QData->isEmpty())
         return;
     const int number = QData->fieldByName(QStringLiteral("NUM_SUIV"))->asInteger();
-    const TRecordKey key(QStringLiteral("NUM_SUIV"), number);
-    TFMainMDI* record = OpenRecord(QStringLiteral("TFAM024F"), key, QStringLiteral("AM024F"),
-                                   QStringLiteral("AM024-F:Suivi N°") + QString::number(number), 18);
-    if (auto* dossier = dynamic_cast<TDossierRole*>(record))
-        dossier->setNUM_ACTIVITE(-1);
-    if (auto* window = dynamic_cast<TRecordWindow*>(record))
-        window->SetData(ruEdit, key, this);
+    main->CreateUAM024F(number, this, QString::number(number), -1);
 }
 
 void TFAM024E::btDelClick()

@@ -3,7 +3,9 @@
 #include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
 #include "modules/contacts/UfrmFiles.h"
+#include "modules/dossiers/UAM024G.h"
 #include "modules/dossiers/UFollowUpAttrValues.h"
+#include "modules/dossiers/UFrmTableAttr.h"
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
@@ -41,6 +43,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -167,6 +170,29 @@ void TFAM024F::buildData()
     TFormKit::addHandler(QDetail->events.afterOpen, [this](db::DataSet&) { QDetailAfterOpen(); });
     TFormKit::addHandler(QDetail->events.beforePost, [this](db::DataSet&) { QDetailBeforePost(); });
     TFormKit::addHandler(QDetail->events.afterScroll, [this](db::DataSet&) { refreshDBText(); });
+    // The pages of the type follow the record each time it enters edit state.
+    TFormKit::addHandler(QDetail->events.afterEdit, [this](db::DataSet&) {
+        if (!m_opening)
+            ApplyPageSettings();
+    });
+    // The band above the pages: the type's label, ": ", the contact as its box shows it.
+    QDetail->addField(QStringLiteral("calc_ID_Suivi"), db::FieldType::String, 150, db::FieldKind::Calculated);
+    TFormKit::addHandler(QDetail->events.onCalcFields, [this](db::DataSet& data) {
+        const auto label = [](db::Query* list, const char* key, const QVariant& value, const char* shown) {
+            if (value.isNull() || !list->active())
+                return QString();
+            return list->lookup(QLatin1String(key), {value}, QLatin1String(shown)).toString();
+        };
+        const QVariant type = data.fieldByName(QStringLiteral("NUM_ACT_SUIV"))->value();
+        const QVariant contact = data.fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->value();
+        QString person = label(QIndiv, "NUM_ADR", contact, "NOM_ADR");
+        const QString town = label(QIndiv, "NUM_ADR", contact, "ADRESSE4_ADR");
+        if (!person.isEmpty() && !town.isEmpty())
+            person += u' ' + town;
+        data.fieldByName(QStringLiteral("calc_ID_Suivi"))
+            ->setValue(
+                (label(QActivite, "NUM_REF_SP", type, "LIBELLE_REF_SP") + QStringLiteral(": ") + person).left(150));
+    });
 
     const auto reference = [&kit, this](const QString& name, const QStringList& sql, int tag) {
         db::Query* query = kit.query(name, trDetail);
@@ -409,7 +435,10 @@ void TFAM024F::buildHeader()
     grid->addWidget(edObs, row++, 0, 1, 4);
     btHisto = kit.button(tsSuivi, QStringLiteral("btHisto"), QStringLiteral("Historiser"), 122);
     connect(btHisto, &QPushButton::clicked, this, [this] { btHistoClick(); });
-    grid->addWidget(btHisto, row++, 0);
+    grid->addWidget(btHisto, row, 0);
+    // The seven dossier kinds, in their order, from one drop-down.
+    btLierDossier = own(TFAM024G::linkButton(tsSuivi, [this](int kind) { lierDossier(kind); }));
+    grid->addWidget(btLierDossier, row++, 1, Qt::AlignLeft);
 
     gbMaintenance = new QGroupBox(QStringLiteral(" Maintenance de la fiche "), tsSuivi);
     gbMaintenance->setObjectName(QStringLiteral("gbMaintenance"));
@@ -483,6 +512,10 @@ void TFAM024F::buildAttrPage()
     dbgAttr->setDefaultRowHeight(20);
     dbgAttr->SetDataSource(kit.dataSource(QStringLiteral("dsAttr"), memAttr));
     attrColumn->addWidget(dbgAttr, 1);
+    // A table tab shows its rows here in place of the grid.
+    FrmTableAttr = own(new TFrmTableAttr(tsAttr, trDetail->database(), trDetail));
+    FrmTableAttr->hide();
+    attrColumn->addWidget(FrmTableAttr, 1);
 
     DatePicker = own(new QDateEdit(dbgAttr));
     DatePicker->setObjectName(QStringLiteral("DatePicker"));
@@ -520,6 +553,8 @@ void TFAM024F::buildAttrPage()
         connect(overlay, &ui::CellOverlay::placedOnCell, this, [this](int col, int row) { placeAttrEditor(col, row); });
         m_overlays << overlay;
     }
+    for (QComboBox* lookupCombo : {lkConseiller, lkExploitation, lkRefProd, lkReferentiel})
+        lookupCombo->installEventFilter(this);
     for (QComboBox* lookupCombo : {lkConseiller, lkExploitation, lkRefProd, lkReferentiel})
         connect(lookupCombo, &QComboBox::activated, this, [this, lookupCombo] { storeAttrChoice(lookupCombo); });
     connect(DatePicker, &QDateEdit::dateChanged, this, [this] {
@@ -770,7 +805,8 @@ void TFAM024F::refreshDBText()
 
 QString TFAM024F::calc_ID_Suivi() const
 {
-    return (edAct->text() + QStringLiteral(": ") + edIndiv->text()).left(150);
+    db::Field* shown = QDetail->active() ? QDetail->findField(QStringLiteral("calc_ID_Suivi")) : nullptr;
+    return shown ? shown->asString() : QString();
 }
 
 QString TFAM024F::calc_adresse() const
@@ -846,19 +882,13 @@ void TFAM024F::FormShow()
     for (const char* module : {"ID_PROSPE", "ID_CONTACT", "ID_AGENDA", "ID_VENTE"})
         desk = desk || (services && services->ModuleActive(QLatin1String(module)));
     pgSuivi->setTabVisible(pgSuivi->indexOf(tsBureau), desk);
-    QList1.clear();
-    QFieldList.clear();
-    QList2.clear();
-    QFieldList2.clear();
 }
 
 void TFAM024F::FormClose()
 {
     TFMainDetData::FormClose();
-    for (QList<QObject*>* list : {&QList1, &QFieldList, &QList2, &QFieldList2}) {
-        qDeleteAll(*list);
-        list->clear();
-    }
+    // The fields made on the table queries, and the lookups they read.
+    FrmTableAttr->FreeCreatedObjects();
 }
 
 void TFAM024F::LockData(bool GrantCause)
@@ -870,7 +900,9 @@ void TFAM024F::LockData(bool GrantCause)
     TFMainDetData::LockData(GrantCause);
     btHisto->setEnabled(false);
     edIndiv->setEnabled(false);
+    btLierDossier->setEnabled(false);
     memAttr->setReadOnly(true);
+    FrmTableAttr->setReadOnly(true);
 }
 
 void TFAM024F::pageChanged(int index)
@@ -896,7 +928,7 @@ void TFAM024F::loadPage(QWidget* target)
     if (target == tsDonnees) {
         LoadAttr();
         FrmRTFSuiv->SetupRuler();
-        if (pgDonnees->currentWidget() == tsAttr && dbgAttr->isVisible()) {
+        if (pgDonnees->currentWidget() == tsAttr && !isTableTab(tabAttr->currentIndex())) {
             dbgAttr->setFocus();
             memAttr->last();
             memAttr->first();
@@ -951,6 +983,18 @@ void TFAM024F::LoadAttr()
         tabAttr->removeTab(0);
     for (const QString& caption : m_attr->tabs())
         tabAttr->addTab(caption);
+    // The type's table items among the groups, each tab marked with its item.
+    FrmTableAttr->setFollowUp(numSuiv(), type);
+    const QList<QPair<int, QString>> tables = FrmTableAttr->tableItems();
+    for (const auto& [item, label] : tables) {
+        QStringList captions;
+        for (int i = 0; i < tabAttr->count(); ++i)
+            captions << tabAttr->tabText(i);
+        const int at = tabAttr->insertTab(TFrmTableAttr::tableTabIndex(captions, label), label);
+        tabAttr->setTabData(at, item);
+    }
+    if (!tables.isEmpty())
+        FrmTableAttr->pnTabAttr2->hide();
     m_filling = false;
     const int index = mTabActif >= 0 && mTabActif < tabAttr->count() ? mTabActif : tabAttr->count() - 1;
     m_filling = true;
@@ -964,9 +1008,38 @@ void TFAM024F::tabAttrChange(int index)
     if (m_filling || index < 0)
         return;
     mTabActif = index;
-    for (QWidget* picker : {static_cast<QWidget*>(DatePicker)})
+    for (QWidget* picker :
+         std::initializer_list<QWidget*>{DatePicker, FrmTableAttr->DatePickerTab, FrmTableAttr->DatePickerTab2})
         picker->hide();
+    FrmTableAttr->PostPending();
+    if (isTableTab(index)) {
+        if (memAttr->active() && memAttr->isEditing())
+            memAttr->post();
+        dbgAttr->hide();
+        FrmTableAttr->show();
+        FrmTableAttr->LoadTableAttr(tabAttr->tabText(index));
+        return;
+    }
+    FrmTableAttr->hide();
+    dbgAttr->show();
     FilterAttr(index == tabAttr->count() - 1 ? QString() : tabAttr->tabText(index));
+}
+
+bool TFAM024F::isTableTab(int index) const
+{
+    return index >= 0 && index < tabAttr->count() && tabAttr->tabData(index).isValid();
+}
+
+void TFAM024F::lierDossier(int kind)
+{
+    if (!TFAM024G::kind(kind) || m_readOnly)
+        return;
+    SaveData(true);
+    if (numSuiv() < 0)
+        return;
+    TFAM024G dialog(this);
+    dialog.SetData(this, numSuiv(), kind);
+    dialog.exec();
 }
 
 void TFAM024F::FilterAttr(const QString& group)
@@ -976,6 +1049,9 @@ void TFAM024F::FilterAttr(const QString& group)
     if (!memAttr->active())
         memAttr->open();
     m_filling = true;
+    // A read-only window still shows the values of each tab: only the user's edits are refused.
+    const bool readOnly = memAttr->readOnly();
+    memAttr->setReadOnly(false);
     memAttr->emptyTable();
     for (const TFollowUpAttrValues::Row& row : m_attr->FilterAttr(group)) {
         memAttr->append();
@@ -988,6 +1064,7 @@ void TFAM024F::FilterAttr(const QString& group)
         memAttr->fieldByName(kCalcDonnee)->setValue(row.Donnee + QStringLiteral(" : "));
         memAttr->post();
     }
+    memAttr->setReadOnly(readOnly);
     m_filling = false;
     memAttr->first();
     attrRowChanged();
@@ -1139,22 +1216,33 @@ void TFAM024F::SaveData(bool mStay)
     const int commTab = m_commTab;
     const int attrTab = mTabActif;
     // 2. Every pending row, the comment being typed included.
-    if (QDetail->active() && !m_readOnly && FrmRTFSuiv->changed())
-        FrmRTFSuiv->Valider();
-    if (memAttr->active() && memAttr->isEditing())
-        memAttr->post();
-    PostAllDataset();
-    if (QDetail->isEditing())
-        QDetail->post();
-    // 3. The attribute values, in the window's transaction.
-    if (typeSuiv() > 0 && numSuiv() > 0)
-        m_attr->SaveAttr(typeSuiv(), numSuiv());
-    // 4. The pages of the type.
-    ApplyPageSettings();
-    // 5. Commit and reload.
-    for (db::Query* query : {QEchSuiv, QSuivPt, QSuivAct, QComment})
-        query->close();
-    TFMainDetData::SaveData(mStay);
+    try {
+        if (QDetail->active() && !m_readOnly && FrmRTFSuiv->changed())
+            FrmRTFSuiv->Valider();
+        if (memAttr->active() && memAttr->isEditing())
+            memAttr->post();
+        PostAllDataset();
+        if (QDetail->isEditing())
+            QDetail->post();
+        // 3. The attribute values, in the window's transaction.
+        if (typeSuiv() > 0 && numSuiv() > 0)
+            m_attr->SaveAttr(typeSuiv(), numSuiv());
+        // 4. The pages of the type.
+        ApplyPageSettings();
+        // 5. Commit and reload.
+        for (db::Query* query : {QEchSuiv, QSuivPt, QSuivAct, QComment})
+            query->close();
+        TFMainDetData::SaveData(mStay);
+    } catch (const db::DatabaseError&) {
+        // Another user may delete a follow-up from the list while it is open
+        // here: saying so beats the server's bare "row not found" or update
+        // conflict. The edits stay in the window.
+        if (FEditMode == ruEdit && numSuiv() > 0 && !followUpExists(numSuiv())) {
+            ui::messages().warning(goneText(numSuiv()));
+            throw db::Abort();
+        }
+        throw;
+    }
     if (!mStay)
         return;
     // 6. The tabs as they were.
@@ -1166,6 +1254,27 @@ void TFAM024F::SaveData(bool mStay)
         tabAttr->setCurrentIndex(attrTab);
         tabAttrChange(attrTab);
     }
+}
+
+QString TFAM024F::goneText(int numSuiv)
+{
+    return QStringLiteral("Le suivi n°") + QString::number(numSuiv)
+        + QStringLiteral(" n'existe plus : un autre utilisateur l'a supprimé.\r\n"
+                         "Vos modifications n'ont pas été enregistrées.");
+}
+
+bool TFAM024F::followUpExists(int number) const
+{
+    // Read in a transaction of its own: the window's may not see the deletion.
+    db::Transaction reading(trDetail->database());
+    db::Statement check(trDetail->database(), &reading);
+    check.prepare(QStringLiteral("select count(*) from GEN_SUIVI_INDIV where NUM_SUIV = :NUM_SUIV"));
+    check.setParam(QStringLiteral("NUM_SUIV"), number);
+    check.execute();
+    const bool found = check.fetch() && check.value(0).toInt() > 0;
+    check.close();
+    reading.commit();
+    return found;
 }
 
 void TFAM024F::btHistoClick()
@@ -1236,8 +1345,47 @@ void TFAM024F::dropIndiv(const TDraggedPerson& person)
     edIndiv->setKeyValue(person.NUM_ADR);
 }
 
+bool TFAM024F::attrComboEvent(QComboBox* combo, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && memAttr->active() && !memAttr->isEmpty() && !memAttr->isEditing()
+        && !memAttr->readOnly())
+        memAttr->edit();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter takes the choice and gives the grid back on its first column.
+            storeAttrChoice(combo);
+            dbgAttr->setFocus();
+            dbgAttr->SetSelectedIndex(0);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            combo->setCurrentIndex(-1);
+            m_comboCleared = combo;
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        // Leaving a combo the user emptied clears the value and its key. A
+        // stale key the combo cannot show stays as it was loaded.
+        const bool cleared = m_comboCleared == combo;
+        m_comboCleared = nullptr;
+        if (cleared && combo->currentIndex() < 0 && memAttr->active() && !memAttr->isEmpty() && !memAttr->readOnly()) {
+            if (!memAttr->isEditing())
+                memAttr->edit();
+            memAttr->fieldByName(kValeur)->clear();
+            memAttr->fieldByName(kValRef)->clear();
+        }
+    }
+    return false;
+}
+
 bool TFAM024F::eventFilter(QObject* watched, QEvent* event)
 {
+    for (QComboBox* combo :
+         {lkConseiller, lkExploitation, lkRefProd, lkReferentiel, static_cast<QComboBox*>(lkIndividu)})
+        if (watched == combo && attrComboEvent(combo, event))
+            return true;
     if ((watched == edIndiv || watched == lkIndividu) && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (!typed.isEmpty() && typed.at(0).isPrint())

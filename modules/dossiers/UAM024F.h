@@ -28,6 +28,7 @@ class QToolButton;
 class TBMDBGrid;
 class TFollowUpAttrValues;
 class TFrmRTF;
+class TFrmTableAttr;
 class TfrmFiles;
 struct TDraggedPerson;
 
@@ -86,10 +87,17 @@ public:
     // The colour of a deadline's due-date cell: late, done or open (today is not late).
     static QColor deadlineColor(const QDate& due, const QVariant& realise, const QDate& today);
 
+    // Whether an attribute tab is a table item's tab (its data is the item's number).
+    bool isTableTab(int index) const;
+    // "Lier un dossier": saves as "Enregistrer" does, then shows the link dialog for that kind (1 to 7).
+    void lierDossier(int kind);
+
     // Comments: the editor bound to "COMMENTAIRE_" + (index + 1) + "_SUIV".
     void tabCommChange(int index);
 
     static QString histoQuestion();
+    // The save of a follow-up another user deleted meanwhile.
+    static QString goneText(int numSuiv);
 
     int NUM_ACTIVITE = -1;
     // -1 until a tab was selected: the first showing is "Toutes les données".
@@ -161,8 +169,11 @@ public:
     db::UpdateSQL* upPt;
     db::Transaction* trHisto;
 
-    // The object lists the table attributes' lookups go in.
-    QList<QObject*> QList1, QFieldList, QList2, QFieldList2;
+    // The table attributes (tabs of tabAttr marked with their item's number);
+    // the frame keeps the four object lists (QList, QFieldList, QList2,
+    // QFieldList2) of the lookup fields and queries it makes per table.
+    TFrmTableAttr* FrmTableAttr;
+    QToolButton* btLierDossier;
 
 protected:
     void FormShow() override;
@@ -179,6 +190,7 @@ private:
     void pageChanged(int index);
     void loadPage(QWidget* page);
     void refreshDBText();
+    bool followUpExists(int number) const;
     void loadDeadlineLabels();
     void attrRowChanged();
     void attrBeforePost();
@@ -187,6 +199,8 @@ private:
     bool attrEditorWanted(QWidget* editor) const;
     void storeAttrChoice(QComboBox* combo);
     void storeAttrDate();
+    // The click, Enter and leave rules of the attribute lookup combos; true when the event is taken.
+    bool attrComboEvent(QComboBox* combo, QEvent* event);
     QString currentAttrKind() const;
     void fillLookupCombo(QComboBox* combo, const QString& kind, int category);
     void setupDateOverlay(TBMDBGrid* grid, QDateEdit* picker, db::Query* data, const QString& field);
@@ -199,5 +213,6 @@ private:
     bool m_readOnly = false;
     bool m_filling = false;
     int m_commTab = 0;
+    QComboBox* m_comboCleared = nullptr;
     QList<ui::CellOverlay*> m_overlays;
 };

@@ -14,6 +14,7 @@
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/cell_overlay.h"
+#include "platform/ui/component_list.h"
 #include "platform/ui/db_date_edit.h"
 
 #include <QSplitter>
@@ -106,6 +107,9 @@ TFrmTableAttr::TFrmTableAttr(QWidget* parent, db::Database* database, db::Transa
         db::Query* made = kit.query(QLatin1String(name), trDetail);
         made->setSql(sql);
         made->setReadOnly(readOnly);
+        // Opened by the frame when a table tab is chosen, never by the
+        // window's reload of its reference lists.
+        ui::ComponentList::setTag(made, 125);
         return made;
     };
     QTableaux = query(
@@ -151,6 +155,7 @@ TFrmTableAttr::TFrmTableAttr(QWidget* parent, db::Database* database, db::Transa
     DSTabAttr = kit.dataSource(QStringLiteral("DSTabAttr"), QTabAttr);
     DSTabAttr2 = kit.dataSource(QStringLiteral("DSTabAttr2"), QTabAttr2);
     for (db::Query* rows : {QTabAttr, QTabAttr2}) {
+        ui::ComponentList::setTag(rows, 125);
         rows->setCachedUpdates(true);
         rows->setApplyEachChange(true);
         rows->setGenerator(QStringLiteral("NUM_DON"), QStringLiteral("INC_NUM_DON_ATTR"), db::GeneratorMode::OnPost);
@@ -217,6 +222,28 @@ TFrmTableAttr::~TFrmTableAttr()
 {
     for (Level& level : m_levels)
         freeLevel(level);
+}
+
+void TFrmTableAttr::PostPending()
+{
+    for (db::Query* rows : {QTabAttr2, QTabAttr})
+        if (rows->active() && rows->isEditing())
+            rows->post();
+}
+
+void TFrmTableAttr::FreeCreatedObjects()
+{
+    for (Level& level : m_levels)
+        freeLevel(level);
+}
+
+void TFrmTableAttr::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    for (TBMDBGrid* grid : {GridTabAttr, GridTabAttr2})
+        grid->SetReadOnly(readOnly);
+    for (db::Query* rows : {QTabAttr, QTabAttr2})
+        rows->setUpdateObject(readOnly ? nullptr : (rows == QTabAttr ? upTabAttr : upTabAttr2));
 }
 
 void TFrmTableAttr::loadKinds()

@@ -93,6 +93,14 @@ public:
     // Whether the grid's cell (col, row) holds a date item's value.
     bool isDateCell(TBMDBGrid* grid, int col) const;
 
+    // Posts a row being typed at either level (its update is applied at once).
+    void PostPending();
+    // Frees the fields and queries made for the tables shown (the window's
+    // closing), leaving both row queries closed and without fields.
+    void FreeCreatedObjects();
+    // A read-only window: the rows are shown, never written.
+    void setReadOnly(bool readOnly);
+
     // The objects made for the table shown last at each level (lookup
     // fields and their reference queries).
     int createdObjectCount() const;
@@ -128,4 +136,5 @@ private:
     int m_followUp = 0;
     int m_type = 0;
     bool m_loading = false;
+    bool m_readOnly = false;
 };

@@ -260,38 +260,12 @@ QWidget* TFAM030P::buildTaskPage()
 
 void TFAM030P::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
-    const bool firstSaved = FEditMode == ruAppend && mMode == ruEdit && m_savedTaskLock.isEmpty();
+    // The base takes a new task's own lock after its first save.
     TFMainDetData::SetData(mMode, mKey, mParentForm);
-    if (firstSaved)
-        lockSavedTask();
     // Every reading of the record reads the contact's dossiers again, as
     // other users left them; the first showing does so itself.
     if (isVisible())
         reopenDossiers();
-}
-
-void TFAM030P::lockSavedTask()
-{
-    // The window of a new task keeps its "new" name, and with it a lock no
-    // other workstation opening the task by its number asks for.
-    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
-    if (!main || !QDetail->active() || QDetail->fieldByName(QStringLiteral("NUM_TAC"))->isNull())
-        return;
-    const QString lock =
-        QStringLiteral("AM030P") + QString::number(QDetail->fieldByName(QStringLiteral("NUM_TAC"))->asInteger());
-    if (main->Lock(lock, QString(), true).isEmpty())
-        m_savedTaskLock = lock;
-    else
-        LockData(false);
-}
-
-void TFAM030P::FormClose()
-{
-    if (!m_savedTaskLock.isEmpty())
-        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
-            main->UnLock(m_savedTaskLock, QString());
-    m_savedTaskLock.clear();
-    TFMainDetData::FormClose();
 }
 
 void TFAM030P::FormShow()

@@ -59,16 +59,15 @@ public:
     void reopenDossiers();
 
     using TFMainDetData::SetData;
-    // A new task, once saved, takes the record lock its number names.
+    // Every reading of the task reads the contact's dossiers again.
     void SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm) override;
     // The lock a saved new task holds ("AM030P" and its number), empty otherwise.
-    QString savedTaskLock() const { return m_savedTaskLock; }
+    QString savedTaskLock() const { return savedRecordLock(); }
 
     static constexpr int kTaskImage = 60;
 
 protected:
     void FormShow() override;
-    void FormClose() override;
     // A letter typed in the contact picker loads the names it starts.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -79,9 +78,7 @@ private:
     void showChoices();
     void writeChoice(const QString& field, const QVariant& value);
     void reloadProjects();
-    void lockSavedTask();
 
     ui::FieldDataLink m_choices;
     bool m_showing = false;
-    QString m_savedTaskLock;
 };

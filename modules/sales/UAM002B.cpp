@@ -385,7 +385,13 @@ QWidget* TFAM002B::buildCustomerPage()
     customerRow->addWidget(btIndiv);
     form->addRow(text("Nom"), customerRow);
     form->addRow(text("Code Compta"), lbCodeCompta);
-    form->addRow(text("Suivi"), cbSuivi);
+    btSuivi = kit.button(group, QStringLiteral("btSuivi"), QString(), 18);
+    btSuivi->setToolTip(text("Ouvrir le suivi"));
+    connect(btSuivi, &QPushButton::clicked, this, [this] { btSuiviClick(); });
+    auto* dossierRow = new QHBoxLayout;
+    dossierRow->addWidget(cbSuivi, 1);
+    dossierRow->addWidget(btSuivi);
+    form->addRow(text("Suivi"), dossierRow);
     auto* address = new QGroupBox(text("Adresse de facturation "), page);
     auto* lines = new QVBoxLayout(address);
     for (int index = 0; index < 6; ++index) {
@@ -1140,6 +1146,17 @@ void TFAM002B::cbIndivDragDrop(int numAdr, int societeAdr)
     }
     // The picker shows the person dropped.
     ListIndivCloseUp(cbIndiv);
+}
+
+void TFAM002B::btSuiviClick()
+{
+    if (!QDetail->active())
+        return;
+    const QVariant dossier = QDetail->fieldByName(QStringLiteral("NUM_SUIVI_COM"))->value();
+    if (dossier.isNull() || dossier.toInt() == 0)
+        return;
+    if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+        main->CreateUAM024F(dossier.toInt(), nullptr, QString::number(dossier.toInt()), -1);
 }
 
 void TFAM002B::btIndivClick()

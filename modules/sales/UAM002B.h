@@ -140,6 +140,9 @@ public:
     // The customer's contact card.
     void btIndivClick();
     QPushButton* btIndiv;
+    // Opens the chosen dossier in its own window.
+    void btSuiviClick();
+    QPushButton* btSuivi;
     // The date pickers laid over the reminder and progress date cells.
     ui::CellOverlay* ovRelance = nullptr;
     ui::CellOverlay* ovAvance = nullptr;

@@ -4,7 +4,10 @@
 // snapshot of the contact, drops, the attribute values, deadlines, notes and
 // comments.
 
+#include "modules/dossiers/UAM024E.h"
 #include "modules/dossiers/UAM024F.h"
+#include "modules/dossiers/UAM024G.h"
+#include "modules/dossiers/UFrmTableAttr.h"
 #include "modules/dossiers/UFollowUpAttrValues.h"
 
 #include "FormTestSupport.h"
@@ -33,11 +36,15 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QTest>
@@ -538,6 +545,223 @@ TEST_F(FollowUpWindowTest, TheReportsOfAFollowUpAreThoseOfItsTypesFolderWithItsN
     EXPECT_EQ(window->DBText1->textFormat(), Qt::PlainText);
     EXPECT_TRUE(window->DBText1->text().startsWith(QStringLiteral("Aide/projet: <A|B>: ")))
         << qPrintable(window->DBText1->text());
+}
+
+} // namespace
+
+namespace {
+
+QStringList tabCaptions(QTabBar* tabs)
+{
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    return captions;
+}
+
+TEST_F(FollowUpWindowTest, ATableItemHasItsTabAmongTheGroupsAndShowsItsRowsInPlaceOfTheGrid)
+{
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    EXPECT_EQ(
+        tabCaptions(window->tabAttr),
+        (QStringList{QStringLiteral("Troupeau"), QStringLiteral("Visites"), QStringLiteral("Toutes les données")}));
+    EXPECT_FALSE(window->isTableTab(0));
+    EXPECT_TRUE(window->isTableTab(1));
+    EXPECT_FALSE(window->isTableTab(2));
+    // The grid shows every item first; the table tab shows the follow-up's visits.
+    EXPECT_EQ(window->tabAttr->currentIndex(), 2);
+    window->tabAttr->setCurrentIndex(1);
+    EXPECT_TRUE(window->dbgAttr->isHidden());
+    EXPECT_FALSE(window->FrmTableAttr->isHidden());
+    ASSERT_TRUE(window->FrmTableAttr->QTabAttr->active());
+    EXPECT_EQ(window->FrmTableAttr->QTabAttr->recordCount(), 2);
+    EXPECT_TRUE(window->FrmTableAttr->pnTabAttr2->isHidden());
+
+    // A row typed in the table is kept by the follow-up's save, and the tab stays selected.
+    window->FrmTableAttr->QTabAttr->append();
+    window->FrmTableAttr->QTabAttr->fieldByName(QStringLiteral("C_16"))->setValue(QStringLiteral("Visite d'été"));
+    window->btEnregDetClick();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from ATTR_900002_C_14 where NUM_SUIV = 3")).toInt(), 3);
+    EXPECT_EQ(window->tabAttr->currentIndex(), 1);
+    EXPECT_EQ(window->mTabActif, 1);
+    EXPECT_EQ(window->FrmTableAttr->QTabAttr->recordCount(), 3);
+    EXPECT_TRUE(window->dbgAttr->isHidden());
+
+    // A group tab brings the grid back.
+    window->tabAttr->setCurrentIndex(0);
+    EXPECT_FALSE(window->dbgAttr->isHidden());
+    EXPECT_TRUE(window->FrmTableAttr->isHidden());
+    EXPECT_EQ(window->memAttr->recordCount(), 3);
+}
+
+TEST_F(FollowUpWindowTest, ClosingTheWindowFreesWhatTheTablesMade)
+{
+    exec(QStringLiteral("update REF_MODELE_DON set TYPE_MOD_DON = 'Conseiller' where NUM_MOD_DON = 16"));
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->tabAttr->setCurrentIndex(1);
+    EXPECT_EQ(window->FrmTableAttr->createdObjectCount(), 1);
+    QPointer<TFrmTableAttr> frame = window->FrmTableAttr;
+    window->closeWindow();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame->createdObjectCount(), 0);
+    EXPECT_EQ(frame->QTabAttr->fieldCount(), 0);
+}
+
+TEST_F(FollowUpWindowTest, WithoutTheModifyRightTheTableRowsAreReadOnly)
+{
+    environment.services.allowAll = false;
+    environment.services.rights.insert(QStringLiteral("SUIV_900002/1"));
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->tabAttr->setCurrentIndex(1);
+    ASSERT_TRUE(window->FrmTableAttr->QTabAttr->active());
+    EXPECT_EQ(window->FrmTableAttr->QTabAttr->updateObject(), nullptr);
+    EXPECT_FALSE(window->btLierDossier->isEnabled());
+}
+
+TEST_F(FollowUpWindowTest, EachDossierLinkCommandSavesThenShowsTheDialogOfItsKind)
+{
+    TFAM024F* window = open(-1, 900001);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->btLierDossier->parentWidget(), window->tsSuivi);
+    QStringList entries;
+    for (QAction* action : window->btLierDossier->menu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, TFAM024G::LinkEntries);
+    window->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->setValue(4);
+
+    int shownKind = 0;
+    int shownSuivi = 0;
+    int listed = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFAM024G*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownKind = dialog->FTypDossier;
+        shownSuivi = dialog->FSuivi;
+        listed = dialog->QDossier->recordCount();
+        dialog->btLierClick();
+        dialog->reject();
+    });
+    // "Dossier CAD", the second entry.
+    window->btLierDossier->menu()->actions().at(1)->trigger();
+    const int number = window->numSuiv();
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(window->FEditMode, ruEdit);
+    EXPECT_EQ(shownKind, 2);
+    EXPECT_EQ(shownSuivi, number);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(value(QStringLiteral("select NUM_SUIVI_CAD from CAD_DOSSIER where NUM_DOSSIER_CAD = 1")).toInt(), number);
+    // The window reloaded its saved follow-up.
+    EXPECT_TRUE(window->QDetail->active());
+    EXPECT_EQ(field(window, "NUM_INDIV_SUIV").toInt(), 4);
+}
+
+TEST_F(FollowUpWindowTest, TheListCreatesAndOpensFollowUpsInTheirWindow)
+{
+    TClassRegistry::instance().RegisterWidgetClass<TFAM024E>(QStringLiteral("TFAM024E"));
+    auto* list = qobject_cast<TFAM024E*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM024E"), QStringLiteral("FAM024E"),
+                                               QStringLiteral("AM024-E:Dossiers"), 15, true, false, false));
+    ASSERT_NE(list, nullptr);
+    list->Search(QString(), true);
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_SUIV"), 3));
+    const auto opened = [](const QString& name) {
+        for (TFMainMDI* child : TFormFactory::instance().MDIChildren())
+            if (child->objectName() == name)
+                return qobject_cast<TFAM024F*>(child);
+        return static_cast<TFAM024F*>(nullptr);
+    };
+
+    list->btDetailClick();
+    TFAM024F* existing = opened(QStringLiteral("AM024F3"));
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(existing->numSuiv(), 3);
+    EXPECT_EQ(existing->FEditMode, ruEdit);
+    EXPECT_EQ(existing->FFormParent, list);
+    EXPECT_TRUE(existing->windowTitle().contains(QStringLiteral("Suivi N°3"))) << qPrintable(existing->windowTitle());
+    // A double click on the row it shows brings the same window.
+    list->gridData->OnDblClick(list->gridData);
+    int windows = 0;
+    for (TFMainMDI* child : TFormFactory::instance().MDIChildren())
+        windows += qobject_cast<TFAM024F*>(child) ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+
+    list->btAddClick();
+    TFAM024F* created = nullptr;
+    for (TFMainMDI* child : TFormFactory::instance().MDIChildren())
+        if (auto* dossier = qobject_cast<TFAM024F*>(child); dossier && dossier != existing)
+            created = dossier;
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->FEditMode, ruAppend);
+    // The type of the current row.
+    EXPECT_EQ(created->typeSuiv(), 900002);
+    EXPECT_TRUE(created->windowTitle().contains(QStringLiteral("Nouveau suivi")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpWindowTest, EnterInALookupComboGivesTheGridBackAndLeavingOneEmptiedClearsTheValue)
+{
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    window->resize(1000, 650);
+    window->pgSuivi->setCurrentWidget(window->tsDonnees);
+    window->tabAttr->setCurrentIndex(window->tabAttr->count() - 1);
+    // Item 5 is the adviser of the follow-up.
+    ASSERT_TRUE(window->memAttr->locate(QStringLiteral("NUM_MOD_DON"), 5));
+    window->dbgAttr->setFocus();
+    window->dbgAttr->SetSelectedField(window->memAttr->fieldByName(QStringLiteral("Valeur")));
+    QCoreApplication::processEvents();
+    window->dbgAttr->repaint();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->lkConseiller->isVisible());
+    ASSERT_GT(window->lkConseiller->count(), 1);
+    window->lkConseiller->setFocus();
+    window->lkConseiller->setCurrentIndex(1);
+    QTest::keyClick(window->lkConseiller, Qt::Key_Return);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("ValRef"))->value(), window->lkConseiller->itemData(1));
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString(), window->lkConseiller->itemText(1));
+    // Back on the first column the cursor can be on: the frozen label column is not one.
+    EXPECT_EQ(window->dbgAttr->SelectedIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), window->dbgAttr);
+
+    // Emptied, then left: the value and its key go.
+    window->dbgAttr->SetSelectedField(window->memAttr->fieldByName(QStringLiteral("Valeur")));
+    window->lkConseiller->setFocus();
+    QTest::keyClick(window->lkConseiller, Qt::Key_Delete);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window->lkConseiller, &leave);
+    EXPECT_TRUE(window->memAttr->fieldByName(QStringLiteral("ValRef"))->isNull());
+    EXPECT_TRUE(window->memAttr->fieldByName(QStringLiteral("Valeur"))->asString().isEmpty());
+    // Leaving it untouched changes nothing.
+    window->memAttr->fieldByName(QStringLiteral("ValRef"))->setValue(999);
+    QCoreApplication::sendEvent(window->lkConseiller, &leave);
+    EXPECT_EQ(window->memAttr->fieldByName(QStringLiteral("ValRef"))->asInteger(), 999);
+}
+
+TEST_F(FollowUpWindowTest, ThePageSettingsFollowTheRecordIntoEditStateAndTheBandIsACalculatedField)
+{
+    TFAM024F* window = open(3);
+    ASSERT_NE(window, nullptr);
+    if (window->QDetail->isEditing())
+        window->QDetail->cancel();
+    window->pgSuivi->setTabVisible(window->pgSuivi->indexOf(window->tsEch), false);
+    window->QDetail->edit();
+    EXPECT_TRUE(tabShown(window, window->tsEch));
+    db::Field* band = window->QDetail->findField(QStringLiteral("calc_ID_Suivi"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band->isCalculated());
+    EXPECT_EQ(band->size(), 150);
+    EXPECT_TRUE(band->asString().startsWith(QStringLiteral("Conseil en élevage: "))) << qPrintable(band->asString());
+    EXPECT_EQ(window->DBText1->text(), band->asString());
 }
 
 } // namespace

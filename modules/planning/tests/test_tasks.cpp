@@ -47,6 +47,10 @@ protected:
     std::unique_ptr<TFAM030P> openTask(const QVariant& number)
     {
         auto window = std::make_unique<TFAM030P>();
+        // Named as the form factory names a new record's window, whose
+        // prefix gives the record's own lock after its first save.
+        if (number.toInt() < 0)
+            window->setObjectName(QStringLiteral("AM030PN0N1"));
         window->SetData(number.toInt() < 0 ? ruAppend : ruEdit, number, QStringLiteral("NUM_TAC"), nullptr, 0,
                         QString());
         window->show();

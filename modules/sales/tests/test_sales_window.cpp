@@ -9,6 +9,8 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UStandInMainWindow.h"
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
@@ -346,3 +348,36 @@ TEST_F(SalesWindowTest, TheActionTreesOpenAndTheirButtonsClearTheActions)
     window->btOkSalesClick();
     EXPECT_TRUE(stored(QStringLiteral("select NUM_ACTION_TPS_COM from FAC_COMMANDE where NUM_COM = 5")).isNull());
 }
+
+namespace {
+
+// The main window's follow-up opener, recording what it is asked to open.
+class FollowUpOpenerWindow : public TStandInMainWindow {
+public:
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite) override
+    {
+        asked << QStringLiteral("%1|%2|%3|%4").arg(mNumSuivi).arg(mParentForm ? 1 : 0).arg(mCaption).arg(mActivite);
+        return nullptr;
+    }
+    QStringList asked;
+};
+
+TEST_F(SalesWindowTest, TheDossierButtonOpensTheChosenFollowUp)
+{
+    FollowUpOpenerWindow main;
+    TMainWindowInterface* previous = TFormEnvironment::current().mainWindow;
+    TFormEnvironment::current().mainWindow = &main;
+    run(QStringLiteral("update FAC_COMMANDE set NUM_SUIVI_COM = null where NUM_COM = 5"));
+    auto window = openDocument(5);
+    window->btSuivi->click();
+    EXPECT_TRUE(main.asked.isEmpty());
+    window.release()->closeWindow();
+    QApplication::processEvents();
+    run(QStringLiteral("update FAC_COMMANDE set NUM_SUIVI_COM = 1 where NUM_COM = 5"));
+    auto withDossier = openDocument(5);
+    withDossier->btSuivi->click();
+    EXPECT_EQ(main.asked, QStringList{QStringLiteral("1|0|1|-1")});
+    TFormEnvironment::current().mainWindow = previous;
+}
+
+} // namespace
