@@ -354,6 +354,10 @@ void TFAM030B::buildData()
         expenses.fieldByName(QStringLiteral("NUM_TYPE_FRAIS"))->onChange = [this](db::Field&) { expenseTypeChanged(); };
         expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->onChange = [this](db::Field&) { expenseValueChanged(); };
         expenses.fieldByName(QStringLiteral("DATE_DEB_COEF_FRAIS"))->setReadOnly(true);
+        // Names and remarks sized so that the whole line fits the page.
+        for (const auto& [column, width] : {std::pair{"LIB_CHARGE_FRAIS", 18}, std::pair{"LIB_TYPE_FRAIS", 22},
+                                            std::pair{"calc_UniteFrais", 8}, std::pair{"OBS_FRAIS", 30}})
+            expenses.fieldByName(QLatin1String(column))->setDisplayWidth(width);
         // A value typed that is no number is refused naming the column as the grid shows it.
         expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->setDisplayLabel(QStringLiteral("Valeur ou montant"));
         expenses.fieldByName(QStringLiteral("COEF_FRAIS"))->setDisplayLabel(QStringLiteral("Coefficient Euros"));
