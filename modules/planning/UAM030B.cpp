@@ -209,6 +209,16 @@ void TFAM030B::buildData()
     QPlan->setUpdateObject(upPlanner);
     DSPlan = kit.dataSource(QStringLiteral("DSPlan"), QPlan);
     TFormKit::addHandler(QPlan->events.beforePost, [this](db::DataSet&) { beforePlanPost(); });
+    TFormKit::addHandler(QPlan->events.afterOpen, [](db::DataSet& element) {
+        for (const char* stamp : {"DATE_CRE_PLAN", "DATE_MODIF_PLAN"})
+            if (db::Field* field = element.findField(QLatin1String(stamp)))
+                field->setDisplayFormat(QStringLiteral("dd/mm/yy hh:mm:ss"));
+        // Shown, never typed: a data-aware edit follows its field's read-only
+        // state, so the field itself says it.
+        for (const char* shown : {"NUM_PLAN", "DATE_CRE_PLAN", "DATE_MODIF_PLAN", "FULL_NOM_CONS"})
+            if (db::Field* field = element.findField(QLatin1String(shown)))
+                field->setReadOnly(true);
+    });
 
     const auto reference = [&](const QString& name, int category, const QString& kept) {
         db::Query* query = kit.query(name, trPlanner);
@@ -305,6 +315,14 @@ void TFAM030B::buildData()
             expenses.fieldByName(QStringLiteral("calc_TOTALFRAIS"))
                 ->setValue(value->value().toDouble() * coefficient->value().toDouble());
     };
+    // The grid shows and picks the charge and the type by name; the key
+    // columns stay the ones written.
+    QFrais->addField(QStringLiteral("LIB_CHARGE_FRAIS"), db::FieldType::String, 50, db::FieldKind::Lookup)
+        ->setLookup(QRefCharge, QStringLiteral("NUM_CHARGE_FRAIS"), QStringLiteral("NUM_REF_SP"),
+                    QStringLiteral("LIBELLE_REF_SP"));
+    QFrais->addField(QStringLiteral("LIB_TYPE_FRAIS"), db::FieldType::String, 50, db::FieldKind::Lookup)
+        ->setLookup(QRefTypFrais, QStringLiteral("NUM_TYPE_FRAIS"), QStringLiteral("NUM_REF_SP"),
+                    QStringLiteral("LIBELLE_REF_SP"));
     upFrais = kit.updateSql(QStringLiteral("upFrais"));
     const QStringList expenseColumns{QStringLiteral("NUM_PLAN_FRAIS"),   QStringLiteral("NUM_TYPE_FRAIS"),
                                      QStringLiteral("NUM_CHARGE_FRAIS"), QStringLiteral("VAL_FRAIS"),
@@ -336,6 +354,10 @@ void TFAM030B::buildData()
         expenses.fieldByName(QStringLiteral("NUM_TYPE_FRAIS"))->onChange = [this](db::Field&) { expenseTypeChanged(); };
         expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->onChange = [this](db::Field&) { expenseValueChanged(); };
         expenses.fieldByName(QStringLiteral("DATE_DEB_COEF_FRAIS"))->setReadOnly(true);
+        // Names and remarks sized so that the whole line fits the page.
+        for (const auto& [column, width] : {std::pair{"LIB_CHARGE_FRAIS", 18}, std::pair{"LIB_TYPE_FRAIS", 22},
+                                            std::pair{"calc_UniteFrais", 8}, std::pair{"OBS_FRAIS", 30}})
+            expenses.fieldByName(QLatin1String(column))->setDisplayWidth(width);
         // A value typed that is no number is refused naming the column as the grid shows it.
         expenses.fieldByName(QStringLiteral("VAL_FRAIS"))->setDisplayLabel(QStringLiteral("Valeur ou montant"));
         expenses.fieldByName(QStringLiteral("COEF_FRAIS"))->setDisplayLabel(QStringLiteral("Coefficient Euros"));
@@ -590,7 +612,7 @@ QWidget* TFAM030B::buildExpensesPage()
         const char* field;
         const char* title;
     };
-    const Column columns[] = {{"NUM_CHARGE_FRAIS", "Charge"},      {"NUM_TYPE_FRAIS", "Type de frais"},
+    const Column columns[] = {{"LIB_CHARGE_FRAIS", "Charge"},      {"LIB_TYPE_FRAIS", "Type de frais"},
                               {"VAL_FRAIS", "Valeur ou montant"},  {"calc_UniteFrais", "Unité"},
                               {"COEF_FRAIS", "Coefficient Euros"}, {"DATE_DEB_COEF_FRAIS", "Date Coef."},
                               {"calc_TOTALFRAIS", "Total"},        {"OBS_FRAIS", "Observations éventuelles"}};
@@ -638,9 +660,36 @@ QWidget* TFAM030B::buildSpecialPage()
     layout->addWidget(cbVerrou, 1, 0);
     layout->addWidget(cbAlerte, 2, 0);
     layout->addWidget(cbTimeAlerte, 2, 1);
-    layout->setRowStretch(3, 1);
     layout->setColumnStretch(2, 1);
-    (new QVBoxLayout(page))->addWidget(group);
+
+    // Who touched the element last and when, read only: the database and
+    // every save stamp these, never the user.
+    gbModif = new QGroupBox(QStringLiteral(" Modification de l'élément "), page);
+    gbModif->setObjectName(QStringLiteral("gbModif"));
+    const auto stamp = [&](const QString& name, const QString& column) {
+        auto* edit = own(new ui::DBEdit(gbModif));
+        edit->setObjectName(name);
+        edit->setDataSource(DSPlan);
+        edit->setDataField(column);
+        edit->setReadOnly(true);
+        return edit;
+    };
+    edDateCre = stamp(QStringLiteral("edDateCre"), QStringLiteral("DATE_CRE_PLAN"));
+    edDateModif = stamp(QStringLiteral("edDateModif"), QStringLiteral("DATE_MODIF_PLAN"));
+    edModifPar = stamp(QStringLiteral("edModifPar"), QStringLiteral("FULL_NOM_CONS"));
+    auto* stamps = new QGridLayout(gbModif);
+    stamps->addWidget(new QLabel(QStringLiteral("Créé le "), gbModif), 0, 0);
+    stamps->addWidget(edDateCre, 0, 1);
+    stamps->addWidget(new QLabel(QStringLiteral("Modifié le"), gbModif), 0, 2);
+    stamps->addWidget(edDateModif, 0, 3);
+    stamps->addWidget(new QLabel(QStringLiteral("Par"), gbModif), 1, 0);
+    stamps->addWidget(edModifPar, 1, 1, 1, 3);
+    stamps->setColumnStretch(1, 1);
+    stamps->setColumnStretch(3, 1);
+    auto* column = new QVBoxLayout(page);
+    column->addWidget(group);
+    column->addWidget(gbModif);
+    column->addStretch(1);
     return page;
 }
 
@@ -681,6 +730,15 @@ void TFAM030B::OpenElement(int numPlan)
         && QAuthFrais->fieldByName(QStringLiteral("VALUE_PARAM"))->asString() == QLatin1String("NON");
     QAuthFrais->close();
     QFrais->fieldByName(QStringLiteral("COEF_FRAIS"))->setReadOnly(!m_coefEditable);
+    // A locked coefficient is painted like a button so that nobody tries typing it.
+    for (int index = 0; index < gridFrais->Columns().Count(); ++index) {
+        TDBGColumn* column = gridFrais->Columns().Items(index);
+        if (column->FieldName() != QLatin1String("COEF_FRAIS"))
+            continue;
+        column->SetReadOnly(!m_coefEditable);
+        if (!m_coefEditable)
+            column->setColor(gridFrais->palette().color(QPalette::Button));
+    }
     if (GlobalData) {
         lbPrg1->setText(GlobalData->GetParam(QStringLiteral("PLAN_LABEL_PRGI")));
         lbPrg2->setText(GlobalData->GetParam(QStringLiteral("PLAN_LABEL_PRGII")));
@@ -949,6 +1007,31 @@ void TFAM030B::buildProgrammeMenu(int level)
     separator(menu, QStringLiteral("S1"));
     connect(favouriteItem(menu, QStringLiteral("M1"), QStringLiteral("Modifier mes actions favoris"), {}, 66),
             &QAction::triggered, this, [this] { FavClick(sender()); });
+    addFollowUpFavourites(menu);
+}
+
+void TFAM030B::addFollowUpFavourites(QMenu* menu)
+{
+    // The agent's favourite follow-up actions, only those the follow-up
+    // action list offers: one outside it (another dossier type, a hidden
+    // activity) would contradict the dossier chosen.
+    QRefSuivFav->close();
+    QRefSuivFav->setParam(QStringLiteral("NUM_CONS_PLAN"),
+                          QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->value());
+    QRefSuivFav->open();
+    for (QRefSuivFav->first(); !QRefSuivFav->eof(); QRefSuivFav->next()) {
+        const QVariant action = QRefSuivFav->fieldByName(QStringLiteral("NUM_ACTION_TPS"))->value();
+        if (!QRefSuiviTPS->active() || !QRefSuiviTPS->locate(QStringLiteral("NUM_ACTION_TPS"), action))
+            continue;
+        connect(favouriteItem(menu, QStringLiteral("T") + QString::number(action.toInt()),
+                              QRefSuivFav->fieldByName(QStringLiteral("ID_LIBELLE_TPS_SMALL"))->asString(),
+                              QRefSuivFav->fieldByName(QStringLiteral("ID_LIBELLE_TPS"))->asString()),
+                &QAction::triggered, this, [this] { FavClick(sender()); });
+    }
+    QRefSuivFav->close();
+    separator(menu, QStringLiteral("S2"));
+    connect(favouriteItem(menu, QStringLiteral("M2"), QStringLiteral("Modifier mes actions favoris"), {}, 66),
+            &QAction::triggered, this, [this] { FavClick(sender()); });
 }
 
 void TFAM030B::buildContactMenu()
@@ -996,11 +1079,16 @@ void TFAM030B::FavClick(QObject* Sender)
             QStringLiteral("TFAM012C"), TRecordKey(QStringLiteral("NUM_CONS"), user), nullptr, QStringLiteral("AM012C"),
             QStringLiteral("AM012-C:Agent N°") + QString::number(user), 17);
         if (record) {
+            // The named page may sit inside a page of the tab widget (the
+            // favourites' own tabs within the works page): the page holding it is shown.
             const auto select = [record](const char* pages, const char* page) {
                 auto* tabs = record->findChild<QTabWidget*>(QLatin1String(pages));
                 auto* tab = record->findChild<QWidget*>(QLatin1String(page));
-                if (tabs && tab && tabs->indexOf(tab) >= 0)
-                    tabs->setCurrentWidget(tab);
+                if (!tabs || !tab)
+                    return;
+                for (int index = 0; index < tabs->count(); ++index)
+                    if (tabs->widget(index) == tab || tabs->widget(index)->isAncestorOf(tab))
+                        tabs->setCurrentIndex(index);
             };
             if (name == QLatin1String("M3")) {
                 select("pgCons", "tsContact");

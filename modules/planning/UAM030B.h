@@ -127,6 +127,11 @@ public:
     ui::DBCheckBox* cbVerrou;
     ui::DBCheckBox* cbAlerte;
     QComboBox* cbTimeAlerte;
+    // " Modification de l'élément ": created, modified and by whom, read only.
+    QGroupBox* gbModif;
+    ui::DBEdit* edDateCre;
+    ui::DBEdit* edDateModif;
+    ui::DBEdit* edModifPar;
     QLabel* imgLock;
     QPushButton* btAnnuler;
     QPushButton* btOK;
@@ -151,6 +156,9 @@ public:
     // each popup (FlagNivPrg says which programme level the menu serves).
     void buildProgrammeMenu(int level);
     void buildContactMenu();
+    // The follow-up action favourites ("T" items, "S2", "M2") that close
+    // each programme menu.
+    void addFollowUpFavourites(QMenu* menu);
     // A favourites item, by the first letter of its name: P programme item,
     // I contact, T follow-up action, M "Modifier mes ..." (the user record).
     void FavClick(QObject* Sender);

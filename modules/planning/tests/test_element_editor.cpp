@@ -5,6 +5,9 @@
 
 #include "modules/planning/UAM030B.h"
 
+#include "core/framework/UClassRegistry.h"
+#include "modules/admin/UAM012C.h"
+
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
@@ -13,18 +16,26 @@
 #include "db/testing/committed_statement.h"
 #include "db/testing/server_test_database.h"
 #include "framework_test_support.h"
+#include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "grid/DBGridInplaceEdit.h"
+#include "grid/PopupListbox.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/tree_lookup_combo.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -183,6 +194,17 @@ TEST_F(ElementEditorTest, TheCoefficientIsEditableOnlyWithBloqueFraisExactlyNON)
                                    {QString::fromLatin1(c.value)});
         auto editor = openEditor();
         EXPECT_EQ(editor->coefficientEditable(), c.editable) << (c.value ? c.value : "(none)");
+        // The locked column is painted in the button face colour, the other columns are not.
+        const QColor buttonFace = editor->gridFrais->palette().color(QPalette::Button);
+        for (int index = 0; index < editor->gridFrais->Columns().Count(); ++index) {
+            TDBGColumn* column = editor->gridFrais->Columns().Items(index);
+            const bool coefficient = column->FieldName() == QLatin1String("COEF_FRAIS");
+            EXPECT_EQ(column->Color() == buttonFace, coefficient && !c.editable)
+                << column->FieldName().toStdString() << ' ' << (c.value ? c.value : "(none)");
+            if (coefficient) {
+                EXPECT_EQ(column->ReadOnly(), !c.editable);
+            }
+        }
     }
 }
 
@@ -200,6 +222,70 @@ TEST_F(ElementEditorTest, AnExpenseWithoutChargeGetsTheDefaultCharge)
         stored(QStringLiteral("select NUM_PLAN_FRAIS || '|' || NUM_CHARGE_FRAIS || '|' || (VAL_FRAIS * COEF_FRAIS) "
                               "from GEN_PLANNING_FRAIS")),
         QStringLiteral("800|925001|12.50000000000000"));
+}
+
+TEST_F(ElementEditorTest, TheExpenseGridShowsAndPicksChargeAndTypeByName)
+{
+    for (const char* row : {"923001, 923, 'Kilomètres', 'km', 1, 1", "923002, 923, 'Péage', 'EUR', 1, 2",
+                            "923009, 923, 'Ancien forfait', 'j', 0, 3", "923010, 923, 'Jamais utilisé', 'j', 0, 4",
+                            "925001, 925, 'Frais réels', null, 1, 1", "925002, 925, 'Forfait', null, 1, 2"})
+        run(QStringLiteral("update or insert into REF_SP (NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP, OBS_REF_SP, "
+                           "VUE_REF_SP, ORDER_REF_SP) values (%1) matching (NUM_REF_SP)")
+                .arg(QString::fromUtf8(row)));
+    run(QStringLiteral("insert into GEN_PLANNING_FRAIS (NUM_PLAN_FRAIS, NUM_TYPE_FRAIS, NUM_CHARGE_FRAIS, VAL_FRAIS, "
+                       "COEF_FRAIS) values (800, 923009, 925002, 2, 1.5)"));
+    auto editor = openEditor();
+    editor->pgElement->setCurrentIndex(3);
+    QApplication::processEvents();
+    // A hidden type the element uses is shown by name like any other.
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("LIB_TYPE_FRAIS"))->displayText(),
+              QStringLiteral("Ancien forfait"));
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("LIB_CHARGE_FRAIS"))->displayText(),
+              QStringLiteral("Forfait"));
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("calc_UniteFrais"))->displayText(), QStringLiteral("j"));
+    EXPECT_EQ(editor->gridFrais->Columns().Items(0)->FieldName(), QStringLiteral("LIB_CHARGE_FRAIS"));
+    EXPECT_EQ(editor->gridFrais->Columns().Items(1)->FieldName(), QStringLiteral("LIB_TYPE_FRAIS"));
+
+    // The type's pick list: the offered types and the one in use, never another hidden one.
+    TBMDBGrid& grid = *editor->gridFrais;
+    grid.setFocus();
+    grid.SetSelectedIndex(1);
+    grid.ShowEditorList();
+    TDBGridInplaceEdit* cell = grid.InplaceEditor();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->ListVisible());
+    QStringList offered;
+    for (int row = 0; row < cell->DataList()->count(); ++row)
+        offered << cell->DataList()->item(row)->text();
+    EXPECT_EQ(offered.join(u'|'), QStringLiteral("Kilomètres|Péage|Ancien forfait"));
+    // Picking "Péage" stores its number, and the coefficient follows the type (none for the agent: 1).
+    cell->DataList()->setCurrentRow(1);
+    cell->CloseUp(true);
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("NUM_TYPE_FRAIS"))->asInteger(), 923002);
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("COEF_FRAIS"))->value().toDouble(), 1.0);
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("LIB_TYPE_FRAIS"))->displayText(), QStringLiteral("Péage"));
+    grid.hideEditor();
+
+    // The charge's pick list lists the charge kinds by name.
+    grid.SetSelectedIndex(0);
+    grid.ShowEditorList();
+    cell = grid.InplaceEditor();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->ListVisible());
+    QStringList charges;
+    for (int row = 0; row < cell->DataList()->count(); ++row)
+        charges << cell->DataList()->item(row)->text();
+    EXPECT_TRUE(charges.contains(QStringLiteral("Frais réels"))) << charges.join(u'|').toStdString();
+    cell->DataList()->setCurrentRow(int(charges.indexOf(QStringLiteral("Frais réels"))));
+    cell->CloseUp(true);
+    EXPECT_EQ(editor->QFrais->fieldByName(QStringLiteral("NUM_CHARGE_FRAIS"))->asInteger(), 925001);
+    grid.hideEditor();
+    const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/element-editor-expenses.png")));
+    editor->btOKClick();
+    EXPECT_EQ(stored(QStringLiteral("select NUM_TYPE_FRAIS || '|' || NUM_CHARGE_FRAIS from GEN_PLANNING_FRAIS")),
+              QStringLiteral("923002|925001"));
 }
 
 TEST_F(ElementEditorTest, OkUpdatesTheAllocatedTimeUnlessValidatedOrNoneApplies)
@@ -331,7 +417,7 @@ TEST_F(ElementEditorTest, TheFavouritesMenusAreTheElementAgentsAndActByTheirName
         return shown.join(u' ');
     };
     editor->buildProgrammeMenu(1);
-    EXPECT_EQ(names(editor->popProgFav), QStringLiteral("P12 S1 M1"));
+    EXPECT_EQ(names(editor->popProgFav), QStringLiteral("P12 S1 M1 S2 M2"));
     editor->buildContactMenu();
     EXPECT_EQ(names(editor->popIndivFav), QStringLiteral("I500 S3 M3"));
 
@@ -344,6 +430,132 @@ TEST_F(ElementEditorTest, TheFavouritesMenusAreTheElementAgentsAndActByTheirName
     // "Modifier mes ..." on another agent's element changes nothing.
     editor->FavClick(editor->popIndivFav->actions().last());
     EXPECT_EQ(environment.messages.lastText(), TFAM030B::OtherAgentFavouritesText);
+}
+
+TEST_F(ElementEditorTest, TheFollowUpFavouritesCloseEachProgrammeMenuAndOnlyThoseTheListOffers)
+{
+    addProgrammes();
+    // Dossier 44 does not exist: the list is the actions of type 0 (5 and 8).
+    run(QStringLiteral("update GEN_PLANNING set NUM_SUIV_PLAN = 44 where NUM_PLAN = 800"));
+    for (const char* row : {"5, 'Visite', 0", "6, 'Bilan', 999", "8, 'Audit', 0"})
+        run(QStringLiteral("insert into REF_PLAN_TPS_SUIVI (NUM_ACTION_TPS, LIBELLE_TPS, NUM_ACTIVITE_TPS, "
+                           "MASTER_ACTION_TPS, TYPE_TPS, NUM_FISCAL_TPS) values (%1, 0, 'TAC', 926003)")
+                .arg(QLatin1String(row)));
+    // Adviser 7 (the element's) likes 5 and 6; user 1 likes 8.
+    run(QStringLiteral("insert into GEN_CONS_SUIV_FAV (NUM_CONS_SUIV_FAV, NUM_TAC_SUIV_FAV) values (7, 5)"));
+    run(QStringLiteral("insert into GEN_CONS_SUIV_FAV (NUM_CONS_SUIV_FAV, NUM_TAC_SUIV_FAV) values (7, 6)"));
+    run(QStringLiteral("insert into GEN_CONS_SUIV_FAV (NUM_CONS_SUIV_FAV, NUM_TAC_SUIV_FAV) values (1, 8)"));
+    auto editor = openEditor();
+    const auto names = [](QMenu* menu) {
+        QStringList shown;
+        for (QAction* item : menu->actions())
+            shown << item->objectName();
+        return shown.join(u' ');
+    };
+    editor->buildProgrammeMenu(1);
+    EXPECT_EQ(names(editor->popProgFav), QStringLiteral("S1 M1 T5 S2 M2"));
+    editor->buildProgrammeMenu(2);
+    EXPECT_EQ(names(editor->popProgFav2), QStringLiteral("S1 M1 T5 S2 M2"));
+    QAction* visit = editor->popProgFav2->actions().at(2);
+    EXPECT_EQ(editor->popProgFav2->actions().last()->text(), QStringLiteral("Modifier mes actions favoris"));
+
+    visit->trigger();
+    EXPECT_EQ(field(*editor, "NUM_ACTION_TPS_PLAN")->asInteger(), 5);
+    // The level I programme stays untouched by a follow-up favourite.
+    EXPECT_TRUE(field(*editor, "NUM_ACTION_PRG_PLAN")->isNull());
+    // "M2" on another agent's element is refused like the other "M" items.
+    editor->popProgFav2->actions().last()->trigger();
+    EXPECT_EQ(environment.messages.lastText(), TFAM030B::OtherAgentFavouritesText);
+}
+
+TEST_F(ElementEditorTest, TheModificationGroupShowsCreatedModifiedAndByWhomReadOnly)
+{
+    run(QStringLiteral("update GEN_PLANNING set DATE_CRE_PLAN = '2026-12-01 08:05:09', DATE_MODIF_PLAN = "
+                       "'2026-12-24 17:30:00', NUM_CONS_MODIF_PLAN = 7 where NUM_PLAN = 800"));
+    auto editor = openEditor();
+    editor->pgElement->setCurrentIndex(editor->pgElement->count() - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->gbModif->title(), QStringLiteral(" Modification de l'élément "));
+    EXPECT_TRUE(editor->gbModif->isVisible());
+    EXPECT_EQ(editor->edDateCre->text(), QStringLiteral("01/12/26 08:05:09"));
+    EXPECT_EQ(editor->edDateModif->text(), QStringLiteral("24/12/26 17:30:00"));
+    EXPECT_EQ(editor->edModifPar->text(), QStringLiteral("MARTIN Paul"));
+    for (ui::DBEdit* stamp : {editor->edNumPlan, editor->edDateCre, editor->edDateModif, editor->edModifPar})
+        EXPECT_TRUE(stamp->isReadOnly()) << stamp->objectName().toStdString();
+    const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/element-editor-special.png")));
+    // "&Annuler" re-saves: the stamps shown were read, never written by the editor.
+    editor->btAnnulerClick();
+    EXPECT_EQ(stored(QStringLiteral("select extract(day from DATE_CRE_PLAN) from GEN_PLANNING where NUM_PLAN = 800")),
+              QStringLiteral("1"));
+}
+
+TEST_F(ElementEditorTest, EditingOnesOwnFavouritesSavesClosesAndOpensTheUserRecordOnTheirPage)
+{
+    TClassRegistry::instance().RegisterWidgetClass<TFAM012C>(QStringLiteral("TFAM012C"));
+    Session::current().userNumber = 7;
+    CurrentUser::attach(*database.connection, 7);
+    struct Case {
+        const char* item; // the "Modifier mes ..." item clicked
+        const char* consPage; // the page of pgCons shown
+        const char* planPage; // the page of pgPlan shown (the one holding pgFavTPS), or null
+    } cases[] = {{"M1", "TsPlan", "tsTpsTravaux"}, {"M2", "TsPlan", "tsTpsTravaux"}, {"M3", "tsContact", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        auto editor = openEditor();
+        QPointer<TFAM030B> alive(editor.get());
+        editor->edLibelle->setFocus();
+        editor->QPlan->edit();
+        editor->QPlan->fieldByName(QStringLiteral("LIBELLE_PLAN"))->setValue(QString::fromLatin1(c.item));
+        editor->buildProgrammeMenu(1);
+        editor->buildContactMenu();
+        QAction* item = nullptr;
+        for (QMenu* menu : {editor->popProgFav, editor->popIndivFav})
+            for (QAction* action : menu->actions())
+                if (action->objectName() == QLatin1String(c.item))
+                    item = action;
+        ASSERT_NE(item, nullptr);
+
+        // "No" leaves everything as it was: nothing saved, the editor open, no record.
+        environment.messages.answers << ui::MessageAnswer::No;
+        item->trigger();
+        EXPECT_EQ(environment.messages.lastText(), TFAM030B::EditFavouritesQuestion);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(stored(QStringLiteral("select LIBELLE_PLAN from GEN_PLANNING where NUM_PLAN = 800")),
+                  QStringLiteral("Rendez-vous"));
+        EXPECT_EQ(qApp->findChild<TFAM012C*>(), nullptr);
+
+        // "Yes" saves the element, closes the editor and opens the user's own record.
+        environment.messages.answers << ui::MessageAnswer::Yes;
+        item->trigger();
+        EXPECT_EQ(stored(QStringLiteral("select LIBELLE_PLAN from GEN_PLANNING where NUM_PLAN = 800")),
+                  QString::fromLatin1(c.item));
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+        TFAM012C* record = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TFAM012C*>(window))
+                record = found;
+        if (!record)
+            record = environment.main->findChild<TFAM012C*>();
+        ASSERT_NE(record, nullptr);
+        // The record of the current user (its own caption names the agent).
+        EXPECT_TRUE(record->windowTitle().contains(QStringLiteral("N°7"))) << record->windowTitle().toStdString();
+        auto* consPages = record->findChild<QTabWidget*>(QStringLiteral("pgCons"));
+        ASSERT_NE(consPages, nullptr);
+        EXPECT_EQ(consPages->currentWidget()->objectName(), QLatin1String(c.consPage));
+        if (c.planPage) {
+            auto* planPages = record->findChild<QTabWidget*>(QStringLiteral("pgPlan"));
+            ASSERT_NE(planPages, nullptr);
+            EXPECT_EQ(planPages->currentWidget()->objectName(), QLatin1String(c.planPage));
+        }
+        record->close();
+        delete record;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        run(QStringLiteral("update GEN_PLANNING set LIBELLE_PLAN = 'Rendez-vous' where NUM_PLAN = 800"));
+    }
+    TClassRegistry::instance().UnregisterClass(QStringLiteral("TFAM012C"));
 }
 
 namespace {
