@@ -205,6 +205,7 @@ void TFrmBureau::SetSuivi(int mNUM_SUIVI, bool AlsoOpen)
     QPlanning->close();
     QPlanning->setSql(dossierQuery());
     QPlanning->setParam(QStringLiteral("pNUM_SUIV"), mNUM_SUIVI);
+    QPlanning->setParam(QStringLiteral("pNUM_CONS"), Session::current().userNumber);
     if (AlsoOpen)
         LoadBureau();
 }

@@ -28,7 +28,7 @@ public:
     ~TFrmBureau() override;
 
     void SetIndiv(int mNUM_INDIV, bool AlsoOpen);
-    // The desk of one dossier; the host sets pNUM_CONS before the query opens.
+    // The desk of one dossier.
     void SetSuivi(int mNUM_SUIVI, bool AlsoOpen);
     void LoadBureau();
     // Loads the first time only.

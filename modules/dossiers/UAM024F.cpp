@@ -1,5 +1,6 @@
 #include "modules/dossiers/UAM024F.h"
 
+#include "modules/contacts/UFrmBureau.h"
 #include "modules/contacts/UFrmRTF.h"
 #include "modules/contacts/UPersonDrag.h"
 #include "modules/contacts/UfrmFiles.h"
@@ -457,7 +458,9 @@ void TFAM024F::buildHeader()
     grid->setColumnStretch(3, 1);
 
     // The desk and the documents come from their own frames.
-    (new QVBoxLayout(tsBureau))->addWidget(new QLabel(QString(), tsBureau));
+    frmBureau = new TFrmBureau(tsBureau);
+    frmBureau->setObjectName(QStringLiteral("frmBureau"));
+    (new QVBoxLayout(tsBureau))->addWidget(frmBureau);
     frmFiles1 = own(new TfrmFiles(TSDoc));
     frmFiles1->setObjectName(QStringLiteral("frmFiles1"));
     (new QVBoxLayout(TSDoc))->addWidget(frmFiles1);
@@ -944,8 +947,7 @@ void TFAM024F::loadPage(QWidget* target)
             loadDeadlineLabels();
         }
     } else if (target == tsBureau) {
-        if (setSuivi)
-            setSuivi(*this, numSuiv());
+        frmBureau->SetSuivi(numSuiv(), true);
     } else if (target == TSDoc) {
         frmFiles1->InitDocPanel(Session::current().resourcesFolder + QStringLiteral("Files/")
                                     + QString::number(typeSuiv()) + u'/',

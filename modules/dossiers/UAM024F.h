@@ -46,6 +46,7 @@ class DBLookupComboBox;
 class DBMemo;
 } // namespace ui
 
+class TFrmBureau;
 class TFAM024F : public TFMainDetData, public TDossierRole {
     Q_OBJECT
 public:
@@ -103,16 +104,13 @@ public:
     // -1 until a tab was selected: the first showing is "Toutes les données".
     int mTabActif = -1;
 
-    // The desk frame belongs to another part of the application; until it is
-    // built the window points it at the follow-up through this.
-    std::function<void(TFAM024F&, int numSuiv)> setSuivi;
-
     QTabWidget* pgSuivi;
     QWidget* tsSuivi;
     QWidget* tsDonnees;
     QWidget* tsComment;
     QWidget* tsEch;
     QWidget* tsBureau;
+    TFrmBureau* frmBureau;
     QWidget* TSDoc;
     QLabel* DBText1;
     ui::DBLookupComboBox* edIndiv;

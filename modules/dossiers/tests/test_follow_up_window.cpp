@@ -5,6 +5,7 @@
 // comments.
 
 #include "modules/dossiers/UAM024E.h"
+#include "modules/contacts/UFrmBureau.h"
 #include "modules/dossiers/UAM024F.h"
 #include "modules/dossiers/UAM024G.h"
 #include "modules/dossiers/UFrmTableAttr.h"
@@ -165,6 +166,23 @@ TEST_F(FollowUpWindowTest, TheTypesPageSettingsHideItsPagesAndATypeWithoutThemKe
         EXPECT_TRUE(tabShown(window, page)) << qPrintable(page->objectName());
     // The desk shows only with one of its modules.
     EXPECT_FALSE(tabShown(window, window->tsBureau));
+}
+
+TEST_F(FollowUpWindowTest, TheDeskPageListsTheFollowUpsOwnElements)
+{
+    environment.services.modules.insert(QStringLiteral("ID_AGENDA"));
+    TFAM024F* window = open(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(tabShown(window, window->tsBureau));
+    EXPECT_FALSE(window->frmBureau->loaded());
+    window->pgSuivi->setCurrentWidget(window->tsBureau);
+    EXPECT_TRUE(window->frmBureau->loaded());
+    EXPECT_EQ(window->frmBureau->QPlanning->param(QStringLiteral("pNUM_SUIV")).toInt(), 1);
+    EXPECT_EQ(window->frmBureau->QPlanning->recordCount(),
+              value(QStringLiteral("select count(*) from V_GEN_BUREAU where NUM_SUIV_PA = 1 and SEQ_INDIV_PA = 0 "
+                                   "and (PRIVEE_PA = 0 or NUM_CONS_PA = ?)"),
+                    {Session::current().userNumber})
+                  .toInt());
 }
 
 TEST_F(FollowUpWindowTest, WithoutTheModifyRightTheWindowIsReadOnlyAndWithoutTheSeeRightItShowsNothing)
