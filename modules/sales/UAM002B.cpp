@@ -165,6 +165,14 @@ void TFAM002B::buildData()
                     QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP = 232 and "
                                    "VUE_REF_SP=1 order by ORDER_REF_SP,LIBELLE_REF_SP"),
                     false);
+    // A progress step shows its label; choosing a label sets the step's
+    // number. The model's accessor opens its dataset: fields are added closed,
+    // and the window reopens every list for the document it shows.
+    db::Query& steps = m_document->QAvanceDevis();
+    steps.close();
+    steps.addField(QStringLiteral("REF_STATE_AVC"), db::FieldType::String, 50, db::FieldKind::Lookup)
+        ->setLookup(RefDevis, QStringLiteral("NUM_STATE_AVC"), QStringLiteral("NUM_REF_SP"),
+                    QStringLiteral("LIBELLE_REF_SP"));
     QRefParentCom = list("QRefParentCom",
                          QStringLiteral("select fac.lib_type_com || ' ' || coalesce(fac.num_adm_com,'') || ': ' || "
                                         "coalesce(fac.libelle_com,'') as LIB_FAC from v_fac_commande fac where "
@@ -457,7 +465,7 @@ QWidget* TFAM002B::buildProgressPage()
     const TFormKit kit(this);
     gbAvancement = new QGroupBox(text(" Avancement du traitement du devis - de la commande "), page);
     dbgAvance = gridOf(this, gbAvancement, QStringLiteral("dbgAvance"), dsAvanceDevis,
-                       {{"DATE_AVC", "Date"}, {"NUM_STATE_AVC", "Etape"}, {"OBS_AVC", "Observation"}});
+                       {{"DATE_AVC", "Date"}, {"REF_STATE_AVC", "Etape"}, {"OBS_AVC", "Observation"}});
     btGenerer = kit.button(gbAvancement, QStringLiteral("btGenerer"), text("Générer..."), 17);
     popGenerer = own(new QMenu(this));
     popGenerer->setObjectName(QStringLiteral("popGenerer"));

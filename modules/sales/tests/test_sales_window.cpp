@@ -12,6 +12,8 @@
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -345,4 +347,26 @@ TEST_F(SalesWindowTest, TheActionTreesOpenAndTheirButtonsClearTheActions)
     EXPECT_TRUE(window->QDetail->fieldByName(QStringLiteral("NUM_ACTION_PRG_COM"))->isNull());
     window->btOkSalesClick();
     EXPECT_TRUE(stored(QStringLiteral("select NUM_ACTION_TPS_COM from FAC_COMMANDE where NUM_COM = 5")).isNull());
+}
+
+TEST_F(SalesWindowTest, TheProgressGridShowsEachStepByItsLabel)
+{
+    auto window = openDocument(2);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsTraitement);
+    QApplication::processEvents();
+    EXPECT_EQ(window->dbgAvance->Columns()[1]->FieldName(), QStringLiteral("REF_STATE_AVC"));
+    db::Query& steps = window->document().QAvanceDevis();
+    ASSERT_TRUE(steps.active());
+    steps.first();
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->asString(), QStringLiteral("Devis envoyé"));
+    steps.next();
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->asString(), QStringLiteral("Devis accepté"));
+    picture(*window, QStringLiteral("sales-document-traitement.png"));
+    // Choosing a label sets the step's number, which is what is saved.
+    steps.edit();
+    steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->setValue(QStringLiteral("Devis refusé"));
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("NUM_STATE_AVC"))->asInteger(), 232003);
+    window->btOkSalesClick();
+    EXPECT_EQ(stored(QStringLiteral("select NUM_STATE_AVC from FAC_COM_AVANCE where NUM_AVC = 2")).toInt(), 232003);
 }
