@@ -490,3 +490,35 @@ TEST_F(SalesWindowTest, ALockedDocumentOpensNoObservationMemo)
     window->showMemo();
     EXPECT_FALSE(window->panMemo->isVisible());
 }
+
+TEST_F(SalesPaletteTest, ThePaletteReadsTheCatalogueAHundredRowsAtATime)
+{
+    // A catalogue of some length: the demo's articles and 250 more.
+    run(QStringLiteral("execute block as declare i integer = 0; begin while (i < 250) do begin "
+                       "insert into REF_FAC_ARTICLE (REF_ART, NUM_CAT_ART, LIBELLE_ART, MONTANT_UNIT_HT_ART, "
+                       "CODE_TVA_ART, UNITE_ART, DISPO_ART, STOCK_ART, NB_STOCK_ART) values ('LOT-' || lpad(:i, 3, "
+                       "'0'), 1, 'Lot ' || :i, 10, 'NORMAL', 'unité', 1, 0, 0); i = i + 1; end end"));
+    const int total = stored(QStringLiteral("select count(*) from V_REF_FAC_ARTICLE")).toInt();
+    ASSERT_GT(total, 250);
+    auto window = openDocument(5);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsDetail);
+    QApplication::processEvents();
+    window->dbgArticle->SetSelectedIndex(1);
+    window->showPalette();
+    QApplication::processEvents();
+    db::Query* articles = window->FrmArticles->QSArt;
+    // The grid shows a few rows: the first packet is all that is read.
+    EXPECT_EQ(articles->recordCount(), TFrmArticles::PacketRecords);
+    EXPECT_FALSE(articles->allRowsFetched());
+    // One row past the packet brings the next whole packet.
+    articles->ensureRows(TFrmArticles::PacketRecords + 1);
+    EXPECT_EQ(articles->recordCount(), 2 * TFrmArticles::PacketRecords);
+    articles->fetchAll();
+    EXPECT_EQ(articles->recordCount(), total);
+    // A new search starts again from its first packet.
+    window->FrmArticles->edRecherche->setText(QStringLiteral("lot"));
+    window->FrmArticles->search();
+    QApplication::processEvents();
+    EXPECT_EQ(articles->recordCount(), TFrmArticles::PacketRecords);
+}
