@@ -30,10 +30,15 @@
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/db_memo.h"
+#include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/tree_lookup_combo.h"
 
 #include <QFormLayout>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -165,6 +170,14 @@ void TFAM002B::buildData()
                     QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP = 232 and "
                                    "VUE_REF_SP=1 order by ORDER_REF_SP,LIBELLE_REF_SP"),
                     false);
+    // A progress step shows its label; choosing a label sets the step's
+    // number. The model's accessor opens its dataset: fields are added closed,
+    // and the window reopens every list for the document it shows.
+    db::Query& steps = m_document->QAvanceDevis();
+    steps.close();
+    steps.addField(QStringLiteral("REF_STATE_AVC"), db::FieldType::String, 50, db::FieldKind::Lookup)
+        ->setLookup(RefDevis, QStringLiteral("NUM_STATE_AVC"), QStringLiteral("NUM_REF_SP"),
+                    QStringLiteral("LIBELLE_REF_SP"));
     QRefParentCom = list("QRefParentCom",
                          QStringLiteral("select fac.lib_type_com || ' ' || coalesce(fac.num_adm_com,'') || ': ' || "
                                         "coalesce(fac.libelle_com,'') as LIB_FAC from v_fac_commande fac where "
@@ -418,6 +431,7 @@ QWidget* TFAM002B::buildCustomerPage()
         control->setParentField(QString::fromLatin1(parentField));
         control->setImageField(QString::fromLatin1(icon));
         control->setTopValue(1);
+        control->setIconForIndex([](int index) { return ui::MenuImages::instance().icon(index); });
         control->setDataSource(dsDetail);
         control->setDataField(QString::fromLatin1(column));
         return control;
@@ -426,8 +440,30 @@ QWidget* TFAM002B::buildCustomerPage()
                        "MASTER_ACTION_TPS", "ICON_TPS");
     cbActionPrg = tree("cbActionPrg", QRefSuiviPRG, "NUM_ACTION_PRG_COM", "NUM_ACTION_PRG", "LIBELLE_PRG",
                        "MASTER_ACTION_PRG", "ICON_PRG");
-    btClearTps = kit.button(actions, QStringLiteral("btClearTps"), QString(), 95);
-    btClearPrg = kit.button(actions, QStringLiteral("btClearPrg"), QString(), 95);
+    btClearTps = kit.button(actions, QStringLiteral("btClearTps"), QString(), 89);
+    btClearPrg = kit.button(actions, QStringLiteral("btClearPrg"), QString(), 89);
+    const auto iconOf = [actions](const char* name) {
+        auto* icon = new QLabel(actions);
+        icon->setObjectName(QString::fromLatin1(name));
+        icon->setFixedSize(18, 18);
+        return icon;
+    };
+    imgActionTps = iconOf("imgActionTps");
+    imgActionPrg = iconOf("imgActionPrg");
+    // A changed action shows its icon at once.
+    TFormKit::addHandler(QDetail->events.afterOpen, [this](db::DataSet& data) {
+        for (const char* column : {"NUM_ACTION_TPS_COM", "NUM_ACTION_PRG_COM"}) {
+            db::Field* field = data.findField(QString::fromLatin1(column));
+            if (!field)
+                continue;
+            db::Field::Handler before = field->onChange;
+            field->onChange = [this, before](db::Field& changed) {
+                if (before)
+                    before(changed);
+                showActionIcons();
+            };
+        }
+    });
     for (auto [button, column] : {std::pair{btClearTps, "NUM_ACTION_TPS_COM"}, {btClearPrg, "NUM_ACTION_PRG_COM"}}) {
         button->setToolTip(text("Effacer l'action"));
         const QString field = QString::fromLatin1(column);
@@ -441,9 +477,11 @@ QWidget* TFAM002B::buildCustomerPage()
     }
     auto* actionForm = new QFormLayout(actions);
     auto* tpsRow = new QHBoxLayout;
+    tpsRow->addWidget(imgActionTps);
     tpsRow->addWidget(cbActionTps, 1);
     tpsRow->addWidget(btClearTps);
     auto* prgRow = new QHBoxLayout;
+    prgRow->addWidget(imgActionPrg);
     prgRow->addWidget(cbActionPrg, 1);
     prgRow->addWidget(btClearPrg);
     actionForm->addRow(text("Action / tâche au sein du suivi"), tpsRow);
@@ -463,7 +501,7 @@ QWidget* TFAM002B::buildProgressPage()
     const TFormKit kit(this);
     gbAvancement = new QGroupBox(text(" Avancement du traitement du devis - de la commande "), page);
     dbgAvance = gridOf(this, gbAvancement, QStringLiteral("dbgAvance"), dsAvanceDevis,
-                       {{"DATE_AVC", "Date"}, {"NUM_STATE_AVC", "Etape"}, {"OBS_AVC", "Observation"}});
+                       {{"DATE_AVC", "Date"}, {"REF_STATE_AVC", "Etape"}, {"OBS_AVC", "Observation"}});
     btGenerer = kit.button(gbAvancement, QStringLiteral("btGenerer"), text("Générer..."), 17);
     popGenerer = own(new QMenu(this));
     popGenerer->setObjectName(QStringLiteral("popGenerer"));
@@ -538,10 +576,24 @@ QWidget* TFAM002B::buildDetailPage()
     // The reference and designation cells open the article palette.
     dbgArticle->Columns()[1]->setButtonStyle(cbsEllipsis);
     dbgArticle->Columns()[2]->setButtonStyle(cbsEllipsis);
+    // The observation cell opens its memo.
+    dbgArticle->Columns()[ObsColumn]->setButtonStyle(cbsEllipsis);
     dbgArticle->OnEditButtonClick = [this](TCustomMDBGrid*) {
         const int column = dbgArticle->SelectedIndex();
         if (column == 1 || column == 2)
             showPalette();
+        else if (column == ObsColumn)
+            showMemo();
+    };
+    // Moving to another column puts the memo and the palette away.
+    dbgArticle->OnColEnter = [this](TCustomMDBGrid*) {
+        if (FrmArticles)
+            FrmArticles->hide();
+        btEnregDet->setDefault(true);
+    };
+    dbgArticle->OnColExit = [this](TCustomMDBGrid*) {
+        if (FrmArticles)
+            FrmArticles->hide();
     };
     const int widths[] = {40, 100, 200, 70, 60, 110, 110, 60, 160, 110, 110};
     for (int index = 0; index < 11; ++index)
@@ -559,6 +611,54 @@ QWidget* TFAM002B::buildDetailPage()
             [this](const QPoint& at) { popArticle->exec(dbgArticle->mapToGlobal(at)); });
     dbgArticle->installEventFilter(this);
     (new QVBoxLayout(lines))->addWidget(dbgArticle);
+
+    panMemo = new QFrame;
+    panMemo->setObjectName(QStringLiteral("panMemo"));
+    panMemo->setFrameShape(QFrame::Box);
+    panMemo->setAutoFillBackground(true);
+    edMemo = new QPlainTextEdit(panMemo);
+    edMemo->setObjectName(QStringLiteral("edMemo"));
+    edMemo->installEventFilter(this);
+    barMemo = new QWidget(panMemo);
+    barMemo->setObjectName(QStringLiteral("barMemo"));
+    auto* hint = kit.label(barMemo, QStringLiteral("lbMemoHint"), text("Echap : valider "));
+    btMemoClose = new QToolButton(barMemo);
+    btMemoClose->setObjectName(QStringLiteral("btMemoClose"));
+    btMemoClose->setAutoRaise(true);
+    btMemoClose->setIcon(ui::MenuImages::instance().icon(121));
+    btMemoClose->setToolTip(text("Fermer"));
+    connect(btMemoClose, &QToolButton::clicked, this, [this] { closeMemo(); });
+    auto* bar = new QHBoxLayout(barMemo);
+    bar->setContentsMargins(2, 0, 0, 0);
+    bar->addWidget(hint, 1);
+    bar->addWidget(btMemoClose);
+    auto* memoLayout = new QVBoxLayout(panMemo);
+    memoLayout->setContentsMargins(1, 1, 1, 1);
+    memoLayout->setSpacing(0);
+    memoLayout->addWidget(edMemo, 1);
+    memoLayout->addWidget(barMemo);
+    connect(edMemo, &QPlainTextEdit::textChanged, this, [this] {
+        db::Query& rows = m_document->QArticle();
+        if (!m_memoFilling && rows.active() && rows.isEditing())
+            rows.fieldByName(QStringLiteral("OBS_ART"))->setValue(edMemo->toPlainText());
+    });
+    ovMemo = new ui::CellOverlay(dbgArticle, panMemo, [this](int col, int row) {
+        // Once its cell is left the memo stays away until asked for again.
+        if (m_memoWanted && (row != m_memoRow || dbgArticle->RawToDataColumn(col) != ObsColumn))
+            m_memoWanted = false;
+        return m_memoWanted;
+    });
+    ovMemo->setPlacement([this](const QRect& cell) {
+        bool above = false;
+        const QRect placed = memoRect(cell, dbgArticle->height(), &above);
+        // The hint bar sits on the side away from the cell's line.
+        auto* memoLayout = static_cast<QVBoxLayout*>(panMemo->layout());
+        if ((memoLayout->indexOf(barMemo) == 0) != above) {
+            memoLayout->removeWidget(barMemo);
+            memoLayout->insertWidget(above ? 0 : 1, barMemo);
+        }
+        return placed;
+    });
 
     auto* vat = new QGroupBox(text("Décompte de TVA"), page);
     dbgTVA = gridOf(this, vat, QStringLiteral("dbgTVA"), dsTVA,
@@ -760,6 +860,24 @@ void TFAM002B::reloadActions()
         QRefSuiviTPS->setParam(QStringLiteral("pNumConseiller"), Session::current().userNumber);
     }
     QRefSuiviTPS->open();
+    showActionIcons();
+}
+
+void TFAM002B::showActionIcons()
+{
+    const auto show = [this](QLabel* icon, db::Query* list, const char* column, const char* key, const char* image) {
+        icon->clear();
+        if (!QDetail->active() || !list->active())
+            return;
+        const QVariant chosen = QDetail->fieldByName(QString::fromLatin1(column))->value();
+        if (chosen.isNull())
+            return;
+        const QVariant index = list->lookup(QString::fromLatin1(key), {chosen}, QString::fromLatin1(image));
+        if (!index.isNull())
+            icon->setPixmap(ui::MenuImages::instance().icon(index.toInt()).pixmap(16, 16));
+    };
+    show(imgActionTps, QRefSuiviTPS, "NUM_ACTION_TPS_COM", "NUM_ACTION_TPS", "ICON_TPS");
+    show(imgActionPrg, QRefSuiviPRG, "NUM_ACTION_PRG_COM", "NUM_ACTION_PRG", "ICON_PRG");
 }
 
 void TFAM002B::applyLinePatterns()
@@ -886,6 +1004,17 @@ bool TFAM002B::eventFilter(QObject* watched, QEvent* event)
             cbIndivDragDrop(persons.current.NUM_ADR, persons.current.SOCIETE_ADR);
         }
         return true;
+    }
+    if (watched == edMemo) {
+        db::Query& rows = m_document->QArticle();
+        if (event->type() == QEvent::FocusIn && rows.active() && !rows.isEmpty() && !rows.isEditing())
+            rows.edit(); // the memo edits its line
+        if (event->type() == QEvent::FocusOut && m_memoWanted && edMemo->toPlainText().isEmpty())
+            writeMemo(); // an emptied memo clears the observation
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            closeMemo();
+            return true;
+        }
     }
     if (watched == dbgArticle && event->type() == QEvent::FocusIn) {
         // Entering the lines of a document without lines starts one.
@@ -1111,6 +1240,63 @@ void TFAM002B::showPalette()
     FrmArticles->raise();
     btEnregDet->setDefault(false);
     FrmArticles->edRecherche->setFocus();
+}
+
+QRect TFAM002B::memoRect(const QRect& cellInGrid, int gridHeight, bool* above)
+{
+    const int width = cellInGrid.width() + 2;
+    const bool roomBelow = gridHeight - cellInGrid.top() >= MemoHeight;
+    if (above)
+        *above = !roomBelow;
+    if (roomBelow)
+        return QRect(cellInGrid.left() + 1, cellInGrid.top() + 1, width, MemoHeight);
+    // Ending where an editor laid on the cell would end.
+    return QRect(cellInGrid.left() + 1, cellInGrid.top() + 1 + cellInGrid.height() + 2 - MemoHeight, width, MemoHeight);
+}
+
+void TFAM002B::showMemo()
+{
+    db::Query& rows = m_document->QArticle();
+    if (Locked || dbgArticle->ReadOnly() || !rows.active() || rows.isEmpty())
+        return;
+    // The line being typed is posted before its observation is written.
+    if (rows.isEditing())
+        rows.post();
+    if (FrmArticles)
+        FrmArticles->hide();
+    m_memoFilling = true;
+    edMemo->setPlainText(rows.fieldByName(QStringLiteral("OBS_ART"))->asString());
+    m_memoFilling = false;
+    m_memoRow = dbgArticle->row();
+    m_memoWanted = true;
+    ovMemo->refresh();
+    edMemo->setFocus();
+    edMemo->moveCursor(QTextCursor::End);
+}
+
+void TFAM002B::writeMemo()
+{
+    db::Query& rows = m_document->QArticle();
+    if (!rows.active() || rows.isEmpty())
+        return;
+    if (!rows.isEditing())
+        rows.edit();
+    db::Field* observation = rows.fieldByName(QStringLiteral("OBS_ART"));
+    const QString typed = edMemo->toPlainText();
+    if (typed.isEmpty())
+        observation->clear();
+    else
+        observation->setValue(typed);
+}
+
+void TFAM002B::closeMemo()
+{
+    if (m_memoWanted)
+        writeMemo();
+    m_memoWanted = false;
+    panMemo->hide();
+    dbgArticle->setFocus();
+    dbgArticle->SetSelectedIndex(ObsColumn);
 }
 
 void TFAM002B::paletteChosen(const QString& reference)

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QGroupBox;
+class QPlainTextEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -143,6 +145,21 @@ public:
     // Opens the chosen dossier in its own window.
     void btSuiviClick();
     QPushButton* btSuivi;
+    // The observation memo laid over a line's observation cell, opened by
+    // the cell's edit button; typing writes the line's observation.
+    static constexpr int ObsColumn = 8;
+    static constexpr int MemoHeight = 140;
+    QFrame* panMemo = nullptr;
+    QPlainTextEdit* edMemo = nullptr;
+    QWidget* barMemo = nullptr;
+    QToolButton* btMemoClose = nullptr;
+    ui::CellOverlay* ovMemo = nullptr;
+    void showMemo();
+    // Writes the memo's text, hides it and goes back to the observation column.
+    void closeMemo();
+    // The memo over a cell of a grid this high: below the cell's top when
+    // there is room for it, else ending at the cell (its hint bar then on top).
+    static QRect memoRect(const QRect& cellInGrid, int gridHeight, bool* above = nullptr);
     // The date pickers laid over the reminder and progress date cells.
     ui::CellOverlay* ovRelance = nullptr;
     ui::CellOverlay* ovAvance = nullptr;
@@ -154,6 +171,10 @@ public:
     ui::TreeLookupCombo* cbActionPrg;
     QPushButton* btClearTps;
     QPushButton* btClearPrg;
+    // The chosen actions' icons beside the trees, from the application's images.
+    QLabel* imgActionTps;
+    QLabel* imgActionPrg;
+    void showActionIcons();
     bool FlagFiltre = false;
     void reloadActions();
     QStringList RefPickList;
@@ -211,6 +232,10 @@ private:
     int currentNature();
 
     std::unique_ptr<sales::TSalesDocument> m_document;
+    void writeMemo();
+    bool m_memoWanted = false;
+    bool m_memoFilling = false;
+    int m_memoRow = -1;
     int m_lastPage = 0;
     bool m_pageGuard = false;
 };

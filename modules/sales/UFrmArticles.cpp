@@ -15,6 +15,27 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The catalogue can be long: its rows come a packet at a time as the grid
+// scrolls to them, never fewer than a packet, so that scrolling a row further
+// does not each time go back to the server for a handful.
+class TPacketQuery : public db::Query {
+public:
+    using db::Query::Query;
+
+protected:
+    int fetchRows(int count) override
+    {
+        const int packets = (std::max(count, 1) + TFrmArticles::PacketRecords - 1) / TFrmArticles::PacketRecords;
+        return db::Query::fetchRows(packets * TFrmArticles::PacketRecords);
+    }
+};
+
+} // namespace
+
 TFrmArticles::TFrmArticles(QWidget* parent) : TRUOFrame(parent)
 {
     setObjectName(QStringLiteral("FrmArticles"));
@@ -22,7 +43,8 @@ TFrmArticles::TFrmArticles(QWidget* parent) : TRUOFrame(parent)
     trSArt = kit.transaction(QStringLiteral("trSArt"));
     trSArt->setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
                        QStringLiteral("nowait")});
-    QSArt = kit.query(QStringLiteral("QSArt"), trSArt);
+    QSArt = own(new TPacketQuery(trSArt->database(), trSArt, this));
+    QSArt->setObjectName(QStringLiteral("QSArt"));
     QSArt->setReadOnly(true);
     // Rows come as the grid shows them, not the whole catalogue at once.
     QSArt->setFetchOnDemand(true);

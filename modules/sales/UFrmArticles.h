@@ -19,6 +19,9 @@ class TFrmArticles : public TRUOFrame {
     Q_OBJECT
 public:
     explicit TFrmArticles(QWidget* parent = nullptr);
+
+    // How many catalogue rows are read from the server at a time.
+    static constexpr int PacketRecords = 100;
     ~TFrmArticles() override;
 
     // The first search, the application's style and the typing delay.

@@ -41,7 +41,7 @@ void CellOverlay::refresh()
         m_editor->hide();
         m_col = m_row = -1;
     } else {
-        const QRect wanted = editorRect(cell);
+        const QRect wanted = m_placement ? m_placement(cell) : editorRect(cell);
         if (m_editor->geometry() != wanted)
             m_editor->setGeometry(wanted);
         const bool arrived = !m_editor->isVisible() || col != m_col || row != m_row;

@@ -35,6 +35,11 @@ public:
 
     // Where the editor goes for a cell, in the grid's own coordinates.
     static QRect editorRect(const QRect& cellInGrid);
+    // An editor larger than its cell (a memo over a one-line cell) says where
+    // it goes instead, from the cell in the grid's coordinates; it still
+    // follows the cell and hides with it.
+    using Placement = std::function<QRect(const QRect& cellInGrid)>;
+    void setPlacement(Placement placement) { m_placement = std::move(placement); }
 
 signals:
     // The editor came onto a cell (shown, or moved to another cell): the owner gives it the cell's value.
@@ -49,6 +54,7 @@ private:
     CellGrid* m_grid;
     QPointer<QWidget> m_editor;
     Wanted m_wanted;
+    Placement m_placement;
     bool m_refreshing = false;
     int m_col = -1;
     int m_row = -1;

@@ -14,6 +14,8 @@
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/cell_overlay.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/db_lookup_combo_box.h"
+#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +31,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -381,3 +387,172 @@ TEST_F(SalesWindowTest, TheDossierButtonOpensTheChosenFollowUp)
 }
 
 } // namespace
+TEST_F(SalesWindowTest, EachChosenActionShowsItsIconAndAClearedOneNone)
+{
+    run(QStringLiteral("update FAC_COMMANDE set NUM_ACTION_TPS_COM = 11, NUM_ACTION_PRG_COM = 12 where NUM_COM = 5"));
+    const int tpsImage =
+        stored(QStringLiteral("select ICON_TPS from REF_PLAN_TPS_SUIVI where NUM_ACTION_TPS = 11")).toInt();
+    const int prgImage =
+        stored(QStringLiteral("select ICON_PRG from REF_PLAN_TPS_PRG where NUM_ACTION_PRG = 12")).toInt();
+    auto window = openDocument(5);
+    const auto shows = [](QLabel* icon, int image) {
+        const QImage expected = ui::MenuImages::instance().icon(image).pixmap(16, 16).toImage();
+        return !icon->pixmap().isNull() && icon->pixmap().toImage() == expected;
+    };
+    EXPECT_TRUE(shows(window->imgActionTps, tpsImage));
+    EXPECT_TRUE(shows(window->imgActionPrg, prgImage));
+    // The icons are the theme's own pictures, never drawn stand-ins.
+    EXPECT_FALSE(ui::MenuImages::instance().isStandIn(ui::MenuImages::instance().icon(tpsImage)));
+    window->btClearTps->click();
+    EXPECT_TRUE(window->imgActionTps->pixmap().isNull());
+    EXPECT_TRUE(shows(window->imgActionPrg, prgImage));
+    // Setting the action again shows its icon without reopening.
+    window->QDetail->fieldByName(QStringLiteral("NUM_ACTION_TPS_COM"))->setValue(11);
+    EXPECT_TRUE(shows(window->imgActionTps, tpsImage));
+    EXPECT_FALSE(ui::MenuImages::instance().isStandIn(window->btClearTps->icon()));
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsIndividu);
+    QApplication::processEvents();
+    picture(*window, QStringLiteral("sales-document-individu.png"));
+}
+
+TEST_F(SalesWindowTest, TheProgressGridShowsEachStepByItsLabel)
+{
+    auto window = openDocument(2);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsTraitement);
+    QApplication::processEvents();
+    EXPECT_EQ(window->dbgAvance->Columns()[1]->FieldName(), QStringLiteral("REF_STATE_AVC"));
+    db::Query& steps = window->document().QAvanceDevis();
+    ASSERT_TRUE(steps.active());
+    steps.first();
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->asString(), QStringLiteral("Devis envoyé"));
+    steps.next();
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->asString(), QStringLiteral("Devis accepté"));
+    picture(*window, QStringLiteral("sales-document-traitement.png"));
+    // Choosing a label sets the step's number, which is what is saved.
+    steps.edit();
+    steps.fieldByName(QStringLiteral("REF_STATE_AVC"))->setValue(QStringLiteral("Devis refusé"));
+    EXPECT_EQ(steps.fieldByName(QStringLiteral("NUM_STATE_AVC"))->asInteger(), 232003);
+    window->btOkSalesClick();
+    EXPECT_EQ(stored(QStringLiteral("select NUM_STATE_AVC from FAC_COM_AVANCE where NUM_AVC = 2")).toInt(), 232003);
+}
+
+TEST_F(SalesWindowTest, TheObservationMemoOpensBelowOrAboveItsCell)
+{
+    struct Case {
+        QRect cell;
+        int gridHeight;
+        QRect placed;
+        bool above;
+    };
+    const Case cases[] = {
+        {QRect(10, 20, 160, 18), 300, QRect(11, 21, 162, 140), false},
+        {QRect(10, 160, 160, 18), 300, QRect(11, 161, 162, 140), false}, // exactly 140 left
+        {QRect(10, 161, 160, 18), 300, QRect(11, 42, 162, 140), true},
+        {QRect(0, 250, 80, 20), 300, QRect(1, 133, 82, 140), true},
+    };
+    for (const Case& one : cases) {
+        bool above = !one.above;
+        EXPECT_EQ(TFAM002B::memoRect(one.cell, one.gridHeight, &above), one.placed) << one.cell.top();
+        EXPECT_EQ(above, one.above) << one.cell.top();
+    }
+}
+
+TEST_F(SalesWindowTest, TheObservationMemoWritesTheLinesObservation)
+{
+    run(QStringLiteral("update FAC_COM_DETAIL set OBS_ART = 'Sol argileux' where NUM_COM_ART = 5"));
+    auto window = openDocument(5);
+    window->resize(1000, 700);
+    window->activateWindow();
+    window->pgFacture->setCurrentWidget(window->tsDetail);
+    QApplication::processEvents();
+    db::Query& lines = window->document().QArticle();
+    ASSERT_FALSE(lines.isEmpty());
+    lines.first();
+    window->dbgArticle->setFocus();
+    window->dbgArticle->SetSelectedIndex(TFAM002B::ObsColumn);
+    window->dbgArticle->OnEditButtonClick(window->dbgArticle);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->panMemo->isVisible());
+    const QRect cell = window->dbgArticle->cellRect(window->dbgArticle->col(), window->dbgArticle->row());
+    EXPECT_EQ(window->panMemo->height(), TFAM002B::MemoHeight);
+    EXPECT_EQ(window->panMemo->width(), cell.width() + 2);
+    EXPECT_EQ(window->panMemo->y(), cell.top() + 1); // room below the first line
+    EXPECT_EQ(window->edMemo->toPlainText(), QStringLiteral("Sol argileux"));
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("lbMemoHint")), nullptr);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lbMemoHint"))->text(), QStringLiteral("Echap : valider "));
+    picture(*window, QStringLiteral("sales-document-memo.png"));
+
+    // Typing writes the observation; Escape puts the memo away on the observation column.
+    window->edMemo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(window->edMemo, QStringLiteral(", draine"));
+    QTest::keyClick(window->edMemo, Qt::Key_Escape);
+    EXPECT_FALSE(window->panMemo->isVisible());
+    EXPECT_EQ(window->dbgArticle->SelectedIndex(), TFAM002B::ObsColumn);
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("OBS_ART"))->asString(), QStringLiteral("Sol argileux, draine"));
+    window->btEnregDetSalesClick();
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from FAC_COM_DETAIL where NUM_COM_ART = 5 and OBS_ART = ?"),
+                     {QStringLiteral("Sol argileux, draine")})
+                  .toInt(),
+              1);
+
+    // An emptied memo clears the observation; moving to another column hides it.
+    window->dbgArticle->OnEditButtonClick(window->dbgArticle);
+    ASSERT_TRUE(window->panMemo->isVisible());
+    window->edMemo->clear();
+    window->btMemoClose->click();
+    EXPECT_FALSE(window->panMemo->isVisible());
+    EXPECT_TRUE(lines.fieldByName(QStringLiteral("OBS_ART"))->isNull());
+    window->dbgArticle->OnEditButtonClick(window->dbgArticle);
+    ASSERT_TRUE(window->panMemo->isVisible());
+    window->dbgArticle->SetSelectedIndex(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->panMemo->isVisible());
+    window->dbgArticle->SetSelectedIndex(TFAM002B::ObsColumn);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->panMemo->isVisible());
+}
+
+TEST_F(SalesWindowTest, ALockedDocumentOpensNoObservationMemo)
+{
+    auto window = openDocument(3); // edited
+    window->pgFacture->setCurrentWidget(window->tsDetail);
+    QApplication::processEvents();
+    window->dbgArticle->SetSelectedIndex(TFAM002B::ObsColumn);
+    window->showMemo();
+    EXPECT_FALSE(window->panMemo->isVisible());
+}
+
+TEST_F(SalesPaletteTest, ThePaletteReadsTheCatalogueAHundredRowsAtATime)
+{
+    // A catalogue of some length: the demo's articles and 250 more.
+    run(QStringLiteral("execute block as declare i integer = 0; begin while (i < 250) do begin "
+                       "insert into REF_FAC_ARTICLE (REF_ART, NUM_CAT_ART, LIBELLE_ART, MONTANT_UNIT_HT_ART, "
+                       "CODE_TVA_ART, UNITE_ART, DISPO_ART, STOCK_ART, NB_STOCK_ART) values ('LOT-' || lpad(:i, 3, "
+                       "'0'), 1, 'Lot ' || :i, 10, 'NORMAL', 'unité', 1, 0, 0); i = i + 1; end end"));
+    const int total = stored(QStringLiteral("select count(*) from V_REF_FAC_ARTICLE")).toInt();
+    ASSERT_GT(total, 250);
+    auto window = openDocument(5);
+    window->resize(1000, 700);
+    window->pgFacture->setCurrentWidget(window->tsDetail);
+    QApplication::processEvents();
+    window->dbgArticle->SetSelectedIndex(1);
+    window->showPalette();
+    QApplication::processEvents();
+    db::Query* articles = window->FrmArticles->QSArt;
+    // The grid shows a few rows: the first packet is all that is read.
+    EXPECT_EQ(articles->recordCount(), TFrmArticles::PacketRecords);
+    EXPECT_FALSE(articles->allRowsFetched());
+    // One row past the packet brings the next whole packet.
+    articles->ensureRows(TFrmArticles::PacketRecords + 1);
+    EXPECT_EQ(articles->recordCount(), 2 * TFrmArticles::PacketRecords);
+    articles->fetchAll();
+    EXPECT_EQ(articles->recordCount(), total);
+    // A new search starts again from its first packet.
+    window->FrmArticles->edRecherche->setText(QStringLiteral("lot"));
+    window->FrmArticles->search();
+    QApplication::processEvents();
+    EXPECT_EQ(articles->recordCount(), TFrmArticles::PacketRecords);
+}

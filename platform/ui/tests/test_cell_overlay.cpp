@@ -111,3 +111,19 @@ TEST_F(CellOverlayTest, AKeyTypedInTheGridGoesToTheEditor)
     QTest::keyClick(&grid, Qt::Key_Tab);
     EXPECT_EQ(editor->text(), QStringLiteral("7"));
 }
+
+TEST_F(CellOverlayTest, AnEditorLargerThanItsCellGoesWhereItsPlacementSays)
+{
+    // A memo taller than its line: it starts at the cell and follows the focused cell.
+    overlay->setPlacement(
+        [](const QRect& cell) { return QRect(cell.left() + 1, cell.top() + 1, cell.width() + 2, 140); });
+    place(2, 3);
+    ASSERT_TRUE(editor->isVisible());
+    const QRect cell = grid.cellRect(2, 3);
+    EXPECT_EQ(editor->geometry(), QRect(cell.left() + 1, cell.top() + 1, cell.width() + 2, 140));
+    place(2, 4); // the next line: the editor moves with the focused cell
+    const QRect next = grid.cellRect(2, 4);
+    EXPECT_EQ(editor->geometry(), QRect(next.left() + 1, next.top() + 1, next.width() + 2, 140));
+    place(3, 3);
+    EXPECT_FALSE(editor->isVisible());
+}
