@@ -217,11 +217,10 @@ std::optional<QString> TConditionSql::yesNoValue(const QString& value)
 
 std::optional<QString> TConditionSql::inseeValue(const QString& value)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,10}$"));
+    // Always quoted: the columns are text, and an unquoted number would make
+    // the server read every stored code as a number, failing on "2A004".
     static const QRegularExpression code(QStringLiteral("^[0-9A-Za-z]{1,10}$"));
     const QString text = value.trimmed();
-    if (digits.match(text).hasMatch())
-        return text;
     if (code.match(text).hasMatch())
         return quoteValue(text);
     return std::nullopt;

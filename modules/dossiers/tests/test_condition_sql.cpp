@@ -239,10 +239,10 @@ TEST(ConditionSql, ValueChecks)
         std::optional<QString> number, date, yesNo, insee;
     };
     const Case cases[] = {
-        {"12", "12", std::nullopt, std::nullopt, "12"},
+        {"12", "12", std::nullopt, std::nullopt, "'12'"},
         {" 3,5 ", "3.5", std::nullopt, std::nullopt, std::nullopt},
         {"-4", "-4", std::nullopt, std::nullopt, std::nullopt},
-        {"1", "1", std::nullopt, "1", "1"},
+        {"1", "1", std::nullopt, "1", "'1'"},
         {"Non", std::nullopt, std::nullopt, "0", "'Non'"},
         {"01/01/2010", std::nullopt, "01.01.2010", std::nullopt, std::nullopt},
         {"29.02.2012", std::nullopt, "29.02.2012", std::nullopt, std::nullopt},

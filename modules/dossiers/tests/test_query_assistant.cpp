@@ -173,6 +173,7 @@ TEST_F(QueryAssistantTest, TheIndividualsItemsSelectByTheContactAndItsCommune)
         {"Nom individu/société", "Commence par", "le g", 2},
         {"Code postal", "=", "29200", -1},
         {"N° INSEE commune", "=", "2A004", 0},
+        {"N° INSEE commune", "=", "29019", -1}, // a code of digits beside the Corsican one
         {"Canton", "=", "Brest-1", -1},
         {"Département", "Commence par", "finist", -1},
         {"Commune", "=", "Quimper", 0},
