@@ -369,7 +369,8 @@ void insert(db::Database& database, db::Transaction& transaction, const QString&
 
 // The same statements in the same order with the same values, the rows
 // taken from memory.
-Timing bare(db::Database& database, const std::vector<Individual>& individuals, const std::vector<FollowUp>& followUps)
+Timing bare(db::Database& database, const std::vector<Individual>& individuals, const std::vector<FollowUp>& followUps,
+            const QStringList& lookupParams = {})
 {
     const QString user = Session::current().userFullName;
     const QString site = QStringLiteral("A0") + Session::current().departmentCode.left(2);
@@ -395,6 +396,7 @@ Timing bare(db::Database& database, const std::vector<Individual>& individuals, 
     db::Transaction transaction(&database);
     transaction.start();
     db::Transaction lookup(&database);
+    lookup.setParams(lookupParams);
     Timing timing;
     QElapsedTimer timer;
     timer.start();
@@ -505,6 +507,7 @@ double readingAlone(const QString& sourcePath)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes, also into a file
     const int contacts = bench::sized(100000, 2000);
     const int individualRows = bench::sized(20000, 200);
     const int followUpRows = bench::sized(20000, 200);
@@ -523,13 +526,19 @@ int main(int argc, char* argv[])
     std::printf("SQLite source: %d individuals, %d follow-ups with five attribute columns, made in %.1f s\n",
                 individualRows, followUpRows, seconds(timer));
     timer.restart();
-    // Two identical databases, so that neither run meets the other's rows.
+    // Identical databases, so that neither run meets the other's rows.
     auto bareDatabase = makeDatabase(contacts);
     auto importDatabase = makeDatabase(contacts);
-    std::printf("Two databases of %d contacts each, made in %.1f s\n", contacts, seconds(timer));
+    auto readOnlyLookupDatabase = makeDatabase(contacts);
+    std::printf("Three databases of %d contacts each, made in %.1f s\n", contacts, seconds(timer));
 
     const double reading = readingAlone(sourcePath);
     const Timing statements = bare(*bareDatabase, individuals, followUps);
+    // For comparison only: the same statements with the look-ups in a
+    // read-only read-committed transaction, whose commit writes nothing.
+    const Timing readOnlyLookups = bare(*readOnlyLookupDatabase, individuals, followUps,
+                                        {QStringLiteral("read"), QStringLiteral("read_committed"),
+                                         QStringLiteral("rec_version"), QStringLiteral("nowait")});
     int questions = 0;
     const Timing imported = throughGenericImport(*importDatabase, sourcePath, questions);
 
@@ -551,6 +560,11 @@ int main(int argc, char* argv[])
     std::printf("Generic import:  individuals %.2f s (%.0f rows/s), follow-ups %.2f s (%.0f rows/s), commit %.2f s\n",
                 imported.individualsSeconds, rate(individualRows, imported.individualsSeconds),
                 imported.followUpsSeconds, rate(followUpRows, imported.followUpsSeconds), imported.commitSeconds);
+    std::printf("Bare statements, read-only look-up transaction (for comparison): individuals %.2f s (%.0f rows/s), "
+                "follow-ups %.2f s (%.0f rows/s), commit %.2f s, %.0f rows/s in all\n",
+                readOnlyLookups.individualsSeconds, rate(individualRows, readOnlyLookups.individualsSeconds),
+                readOnlyLookups.followUpsSeconds, rate(followUpRows, readOnlyLookups.followUpsSeconds),
+                readOnlyLookups.commitSeconds, rate(rows, readOnlyLookups.total()));
     const double bareRate = rate(rows, statements.total());
     const double importRate = rate(rows, imported.total());
     const double ratio = bareRate > 0 ? importRate / bareRate : 0;
