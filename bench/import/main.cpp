@@ -291,6 +291,7 @@ Timing throughGenericImport(db::Database& database, const QString& sourcePath, i
     db::Transaction transaction(&database);
     transaction.start();
     db::Transaction lookup(&database);
+    lookup.setParams(GenericImport::LookupTransactionParams);
     QStringList lines;
     QStringList warnings;
     // The user answers "Non à tout" at the first duplicate: every later one

@@ -170,6 +170,9 @@ const QStringList GenericImport::RequiredIndividualRows{QStringLiteral("EST_SOC_
 const QStringList GenericImport::RequiredFollowUpRows{QStringLiteral("DATE_DEB_SUIV"),
                                                       QStringLiteral("NUM_INDIV_SUIV")};
 
+const QStringList GenericImport::LookupTransactionParams{QStringLiteral("read"), QStringLiteral("read_committed"),
+                                                         QStringLiteral("rec_version")};
+
 GenericImport::GenericImport(db::Database& database, db::Transaction& importTransaction,
                              db::Transaction& lookupTransaction, Sinks sinks)
     : m_database(database),

@@ -57,6 +57,9 @@ public:
 
     // Clears every import identifier, in a transaction of its own committed at once.
     static void clearImportIdentifiers(db::Database& database);
+    // The look-up transaction only reads, and is committed before every
+    // look-up: read-only, its commits cost the server almost nothing.
+    static const QStringList LookupTransactionParams;
 
     // Trailing blanks (character 32 only) removed; a value without text passes unchanged.
     static QVariant TrimImportValue(const QVariant& value);

@@ -352,6 +352,7 @@ void TFAM027D::openWizardConnection()
         *importTransaction = std::make_shared<db::Transaction>(&attachment);
         (*importTransaction)->start();
         *lookupTransaction = std::make_shared<db::Transaction>(&attachment);
+        (*lookupTransaction)->setParams(GenericImport::LookupTransactionParams);
     });
     if (!failure.isEmpty()) {
         ui::messages().error(ConnectionErrorText);
