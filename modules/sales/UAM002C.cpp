@@ -104,6 +104,32 @@ void selectColumn(TBMDBGrid* grid, const QString& fieldName)
             grid->SetSelectedIndex(index);
 }
 
+// The fields take their columns' titles, so that a refused value names the
+// field as the user sees it.
+void labelFields(db::DataSet& rows, TBMDBGrid* grid)
+{
+    for (int index = 0; index < grid->Columns().Count(); ++index) {
+        TDBGColumn* column = grid->Columns()[index];
+        if (db::Field* field = rows.findField(column->FieldName()))
+            if (!column->Title()->Caption().trimmed().isEmpty())
+                field->setDisplayLabel(column->Title()->Caption());
+    }
+}
+
+// A text longer than its column is refused in French before the server
+// refuses it in English.
+void checkLengths(db::DataSet& rows)
+{
+    for (db::Field* field : rows.fields()) {
+        if (field->dataType() != db::FieldType::String || field->size() <= 0 || field->isNull())
+            continue;
+        if (field->asString().size() > field->size())
+            throw db::DatabaseError(QStringLiteral("Le champ %1 ne peut dépasser %2 caractères.")
+                                        .arg(field->displayName())
+                                        .arg(field->size()));
+    }
+}
+
 // Entering a box runs the given action; QLineEdit has no signal for it.
 class FocusInWatcher : public QObject {
 public:
@@ -226,6 +252,7 @@ void TFAM002C::buildData()
     };
     QMode->events.afterOpen = [this](db::DataSet&) {
         QMode->fieldByName(QStringLiteral("NUM_REF_SP"))->setDisplayFormat(QStringLiteral("### ###"));
+        labelFields(*QMode, DBGridMode);
         mMaxNumRef = 0;
         for (QMode->first(); !QMode->eof(); QMode->next())
             mMaxNumRef = std::max(mMaxNumRef, QMode->fieldByName(QStringLiteral("NUM_REF_SP"))->asInteger());
@@ -289,7 +316,11 @@ void TFAM002C::buildTypesPage()
         QTyp->fieldByName(QStringLiteral("NATURE_TYP"))->setValue(index);
     });
     QTyp->events.afterScroll = [this](db::DataSet&) { showNature(); };
-    QTyp->events.afterOpen = [this](db::DataSet&) { showNature(); };
+    QTyp->events.afterOpen = [this](db::DataSet& rows) {
+        labelFields(rows, DBGridTyp);
+        rows.fieldByName(QStringLiteral("MASK_MAJ_TYP"))->setDisplayLabel(QStringLiteral("Masque"));
+        showNature();
+    };
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Masque :"), edMask);
@@ -320,7 +351,9 @@ void TFAM002C::buildTvaPage()
     addColumn(DBGridTva, "VAL_TVA", QStringLiteral("TVA"));
     QTva->events.afterOpen = [this](db::DataSet&) {
         QTva->fieldByName(QStringLiteral("VAL_TVA"))->setDisplayFormat(QStringLiteral("##0.00 %"));
+        labelFields(*QTva, DBGridTva);
     };
+    QTva->events.beforePost = [this](db::DataSet& rows) { checkLengths(rows); };
     (new QVBoxLayout(tsTva))->addWidget(DBGridTva);
 }
 
@@ -483,6 +516,7 @@ int TFAM002C::nextFreeOrder()
 
 void TFAM002C::QTypBeforePost()
 {
+    checkLengths(*QTyp);
     db::Field* counter = QTyp->fieldByName(QStringLiteral("NUM_EC_MAJ_TYP"));
     if (counter->isNull())
         counter->setValue(1);
@@ -532,6 +566,7 @@ void TFAM002C::QTypBeforeDelete()
 
 void TFAM002C::QModeBeforePost()
 {
+    checkLengths(*QMode);
     for (const char* column : {"LOCK_REF_SP", "ORDER_REF_SP"}) {
         db::Field* field = QMode->fieldByName(QLatin1String(column));
         if (field->isNull())

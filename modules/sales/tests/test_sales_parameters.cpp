@@ -235,3 +235,42 @@ TEST_F(SalesParametersTest, ModifierWritesAWholeNumberOnlyAfterTheWarning)
     dialog.btOkClick();
     EXPECT_EQ(committed(QStringLiteral("select NUM_EC_MAJ_TYP from REF_FAC_TYP where NUM_TYP = 1")).toInt(), 12);
 }
+
+TEST_F(SalesParametersTest, ANumberThatIsNoneAndATooLongLabelAreRefusedNamingTheField)
+{
+    run(QStringLiteral("update REF_FAC_TYP set LOCK_TYP = 0"));
+    TFAM002C dialog;
+    open(dialog);
+    dialog.pgParam->setCurrentWidget(dialog.tsTva);
+    selectColumn(dialog.DBGridMode, 3); // "Libelle", not the lock column
+    struct Case {
+        db::Query* rows;
+        const char* field;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {dialog.QTyp, "ORDER_TYP", QStringLiteral("deux"),
+         QStringLiteral("'deux' n'est pas une valeur correcte pour le champ 'Ordre'")},
+        {dialog.QTva, "VAL_TVA", QStringLiteral("vingt"),
+         QStringLiteral("'vingt' n'est pas une valeur correcte pour le champ 'TVA'")},
+        {dialog.QTyp, "LIB_TYP", QString(51, QLatin1Char('x')),
+         QStringLiteral("Le champ Type ne peut dépasser 50 caractères.")},
+        {dialog.QMode, "LIBELLE_REF_SP", QString(300, QLatin1Char('x')),
+         QStringLiteral("Le champ Libelle ne peut dépasser")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.field);
+        test.rows->first();
+        test.rows->edit();
+        try {
+            test.rows->fieldByName(QLatin1String(test.field))->setValue(test.typed);
+            test.rows->post();
+            ADD_FAILURE() << "accepted";
+        } catch (const db::DatabaseError& error) {
+            EXPECT_TRUE(error.message().startsWith(test.message)) << error.message().toStdString();
+        }
+        // The edit is kept for the user to mend.
+        EXPECT_TRUE(test.rows->isEditing());
+        test.rows->cancel();
+    }
+}
