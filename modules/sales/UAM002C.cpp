@@ -197,6 +197,8 @@ void TFAM002C::buildData()
     // by a workstation meanwhile does not make the type's save a conflict.
     trArticle->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
 
+    // The datasets write each posted or deleted row at once, inside
+    // trArticle; a row the server refuses stays in edit with what was typed.
     QTyp = kit.query(QStringLiteral("QTyp"), trArticle);
     QTyp->setSql(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM REF_FAC_TYP"),
                              QStringLiteral("order by ORDER_TYP,LIB_TYP")});
@@ -210,9 +212,10 @@ void TFAM002C::buildData()
     UpdTyp->setModifySQL(
         QStringLiteral("update REF_FAC_TYP set %1 where NUM_TYP = :OLD_NUM_TYP").arg(assignments(TypeColumns)));
     UpdTyp->setDeleteSQL(QStringLiteral("delete from REF_FAC_TYP where NUM_TYP = :OLD_NUM_TYP"));
+    // Another administrator's change to a column this dialog changes too is
+    // refused in French rather than overwritten.
+    UpdTyp->setCheckOldValues(true);
     QTyp->setUpdateObject(UpdTyp);
-    QTyp->setCachedUpdates(true);
-    QTyp->setApplyEachChange(true);
     QTyp->events.beforePost = [this](db::DataSet&) { QTypBeforePost(); };
     QTyp->events.beforeEdit = [this](db::DataSet&) { QTypBeforeEdit(); };
     QTyp->events.beforeDelete = [this](db::DataSet&) { QTypBeforeDelete(); };
@@ -226,9 +229,8 @@ void TFAM002C::buildData()
     UpdTva->setModifySQL(QStringLiteral(
         "update REF_FAC_TVA set CODE_TVA = :CODE_TVA, VAL_TVA = :VAL_TVA where CODE_TVA = :OLD_CODE_TVA"));
     UpdTva->setDeleteSQL(QStringLiteral("delete from REF_FAC_TVA where CODE_TVA = :OLD_CODE_TVA"));
+    UpdTva->setCheckOldValues(true);
     QTva->setUpdateObject(UpdTva);
-    QTva->setCachedUpdates(true);
-    QTva->setApplyEachChange(true);
     DSTva = kit.dataSource(QStringLiteral("DSTva"), QTva);
 
     QMode = kit.query(QStringLiteral("QMode"), trArticle);
@@ -239,9 +241,8 @@ void TFAM002C::buildData()
     UpdMode->setModifySQL(
         QStringLiteral("update REF_SP set %1 where NUM_REF_SP = :OLD_NUM_REF_SP").arg(assignments(ModeColumns)));
     UpdMode->setDeleteSQL(QStringLiteral("delete from REF_SP where NUM_REF_SP = :OLD_NUM_REF_SP"));
+    UpdMode->setCheckOldValues(true);
     QMode->setUpdateObject(UpdMode);
-    QMode->setCachedUpdates(true);
-    QMode->setApplyEachChange(true);
     QMode->events.beforePost = [this](db::DataSet&) { QModeBeforePost(); };
     QMode->events.beforeEdit = [this](db::DataSet&) { QModeBeforeEdit(); };
     QMode->events.beforeDelete = [this](db::DataSet&) { QModeBeforeDelete(); };
@@ -265,7 +266,9 @@ void TFAM002C::buildTypesPage()
 {
     DBGridTyp = makeGrid(this, tsTypes, QStringLiteral("DBGridTyp"), DSTyp);
     addColumn(DBGridTyp, "LIB_TYP", QStringLiteral("Type"));
-    makeCheckbox(addColumn(DBGridTyp, "AUTO_MAJ_TYP", QStringLiteral("Attribution automatique du numéro")));
+    TDBGColumn* automatic = addColumn(DBGridTyp, "AUTO_MAJ_TYP", QStringLiteral("Attribution automatique du numéro"));
+    makeCheckbox(automatic);
+    automatic->SetWidth(200);
     addColumn(DBGridTyp, "ORDER_TYP", QStringLiteral("Ordre"));
     DBGridTyp->OnColExit = [this](TCustomMDBGrid*) {
         const QString column = selectedColumn(DBGridTyp);
@@ -667,8 +670,8 @@ void TFAM002C::done(int result)
 {
     if (result != QDialog::Accepted && trArticle->active()) {
         for (db::Query* query : {QTyp, QTva, QMode})
-            if (query->active())
-                query->cancelUpdates();
+            if (query->active() && query->isEditing())
+                query->cancel();
         trArticle->rollback();
     }
     TRUOForm::done(result);

@@ -11,6 +11,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/db_edit.h"
 #include "platform/ui/message_service.h"
 
@@ -273,4 +274,28 @@ TEST_F(SalesParametersTest, ANumberThatIsNoneAndATooLongLabelAreRefusedNamingThe
         EXPECT_TRUE(test.rows->isEditing());
         test.rows->cancel();
     }
+}
+
+TEST_F(SalesParametersTest, AVatRateAnotherAdministratorChangedMeanwhileIsRefusedInFrench)
+{
+    TFAM002C dialog;
+    open(dialog);
+    dialog.pgParam->setCurrentWidget(dialog.tsTva);
+    ASSERT_TRUE(dialog.QTva->locate(QStringLiteral("CODE_TVA"), QStringLiteral("NORMAL")));
+    {
+        auto other = testdb::EmbeddedTestDatabase::connect(path);
+        testdb::execute(*other, QStringLiteral("update REF_FAC_TVA set VAL_TVA = 19.6 where CODE_TVA = 'NORMAL'"));
+    }
+    dialog.QTva->edit();
+    dialog.QTva->fieldByName(QStringLiteral("VAL_TVA"))->setValue(21);
+    try {
+        dialog.QTva->post();
+        ADD_FAILURE() << "overwritten";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.message(), db::UpdateSQL::ChangedByAnotherUserText);
+    }
+    EXPECT_TRUE(dialog.QTva->isEditing());
+    EXPECT_EQ(dialog.QTva->fieldByName(QStringLiteral("VAL_TVA"))->asDouble(), 21.0);
+    dialog.btAnnulerClick();
+    EXPECT_EQ(committed(QStringLiteral("select VAL_TVA from REF_FAC_TVA where CODE_TVA = 'NORMAL'")).toDouble(), 19.6);
 }
