@@ -314,8 +314,14 @@ void TFAM002C::buildTypesPage()
     connect(cbNature, &QComboBox::activated, this, [this](int index) {
         if (!QTyp->active() || QTyp->isEmpty())
             return;
-        if (!QTyp->isEditing())
-            QTyp->edit();
+        try {
+            if (!QTyp->isEditing())
+                QTyp->edit();
+        } catch (const db::Abort&) {
+            // A locked type keeps its nature: the list shows it back.
+            showNature();
+            return;
+        }
         QTyp->fieldByName(QStringLiteral("NATURE_TYP"))->setValue(index);
     });
     QTyp->events.afterScroll = [this](db::DataSet&) { showNature(); };

@@ -299,3 +299,22 @@ TEST_F(SalesParametersTest, AVatRateAnotherAdministratorChangedMeanwhileIsRefuse
     dialog.btAnnulerClick();
     EXPECT_EQ(committed(QStringLiteral("select VAL_TVA from REF_FAC_TVA where CODE_TVA = 'NORMAL'")).toDouble(), 19.6);
 }
+
+TEST_F(SalesParametersTest, ALockedTypeKeepsItsNatureWhenAnotherIsChosen)
+{
+    run(QStringLiteral("update REF_FAC_TYP set LOCK_TYP = 0 where NUM_TYP = 2"));
+    TFAM002C dialog;
+    open(dialog);
+    ASSERT_TRUE(dialog.QTyp->locate(QStringLiteral("NUM_TYP"), 1));
+    dialog.cbNature->setCurrentIndex(3);
+    emit dialog.cbNature->activated(3);
+    EXPECT_FALSE(dialog.QTyp->isEditing());
+    EXPECT_EQ(dialog.cbNature->currentIndex(), 0);
+
+    ASSERT_TRUE(dialog.QTyp->locate(QStringLiteral("NUM_TYP"), 2));
+    dialog.cbNature->setCurrentIndex(2);
+    emit dialog.cbNature->activated(2);
+    dialog.btOkClick();
+    EXPECT_EQ(committed(QStringLiteral("select NATURE_TYP from REF_FAC_TYP where NUM_TYP = 2")).toInt(), 2);
+    EXPECT_EQ(committed(QStringLiteral("select NATURE_TYP from REF_FAC_TYP where NUM_TYP = 1")).toInt(), 0);
+}
