@@ -3,6 +3,7 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/sales/UAM002A.h"
 #include "modules/sales/UAM002B.h"
+#include "modules/sales/UAM002C.h"
 #include "modules/sales/UAM002E.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
@@ -10,6 +11,8 @@ void SalesModule::registerForms(TModuleForms& forms)
     // The document window opens from the documents list.
     forms.addWindow<TFAM002A>(QStringLiteral("TFAM002A"));
     forms.addRecordWindow<TFAM002B>(QStringLiteral("TFAM002B"), QStringLiteral("TFAM002A"));
+    // The invoicing parameters, a modal dialog the main window opens by name.
+    forms.addWindow<TFAM002C>(QStringLiteral("TFAM002C"));
     // The chooser the copy menus open, created by name by the main window.
     forms.addWindow<TFAM002E>(QStringLiteral("TFAM002E"));
 }
