@@ -166,6 +166,18 @@ TEST_F(StartDataDatabase, ContactsPerStatusMostFirstWithUndefined)
     EXPECT_EQ(int(shown), undefined);
 }
 
+TEST_F(StartDataDatabase, CurrentFollowUpsPerType)
+{
+    const QList<TStartData::Bar> bars = TStartData::followUpsByType(database, &transaction);
+    ASSERT_FALSE(bars.isEmpty());
+    double total = 0;
+    for (const TStartData::Bar& bar : bars) {
+        total += bar.value;
+        EXPECT_FALSE(bar.label.isEmpty());
+    }
+    EXPECT_EQ(int(total), env.count(QStringLiteral("select count(*) from V_GEN_SUIV_ENTETE_EC")));
+}
+
 TEST_F(StartDataDatabase, SalesTypesInTheirOrder)
 {
     const QList<TStartData::SalesType> types = TStartData::salesTypes(database, &transaction);
