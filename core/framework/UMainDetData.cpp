@@ -17,6 +17,7 @@
 #include "platform/db/update_sql.h"
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_rich_edit.h"
+#include "platform/ui/menu_images.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/spell_highlighter.h"
 
@@ -117,9 +118,12 @@ void TFMainDetData::buildButtons()
     buttons->addWidget(btEnregDet);
     buttons->addWidget(btEtats);
 
-    imgClos = kit.label(PanBottom, QStringLiteral("imgClos"), QStringLiteral("\U0001F512"));
+    // The theme's pictures: the fonts at hand have no padlock or warning sign.
+    imgClos = kit.label(PanBottom, QStringLiteral("imgClos"), QString());
+    imgClos->setPixmap(ui::MenuImages::instance().icon(42).pixmap(16, 16));
     imgClos->hide();
-    imgAlert = kit.label(PanBottom, QStringLiteral("imgAlert"), QStringLiteral("\u26A0"));
+    imgAlert = kit.label(PanBottom, QStringLiteral("imgAlert"), QString());
+    imgAlert->setPixmap(ui::MenuImages::instance().icon(78).pixmap(16, 16));
     imgAlert->hide();
     lbInfoPanBot = kit.label(PanBottom, QStringLiteral("lbInfoPanBot"), QString());
     lbInfoPanBot->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -110,6 +110,8 @@ TEST_F(DetailFormTest, RecordLockedByAnotherAttachmentOpensReadOnly)
     EXPECT_FALSE(form->btEnregDet->isEnabled());
     EXPECT_FALSE(form->btOk->isEnabled());
     EXPECT_TRUE(form->imgClos->isVisibleTo(form));
+    // A picture of the theme, not a glyph the fonts may lack.
+    EXPECT_FALSE(form->imgClos->pixmap().isNull());
     EXPECT_EQ(form->QDetail->updateObject(), nullptr);
     EXPECT_EQ(form->QDetail->fieldByName(QStringLiteral("NOM_CT"))->asString(), QStringLiteral("Durand"));
 
