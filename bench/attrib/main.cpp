@@ -2,6 +2,7 @@
 // 100 follow-up types of 30 items: 21 columns of the type table and 3 table
 // items with 2 columns each. Prints the first, creating run and the median of
 // the idle runs, which read the definitions and the catalogue and execute nothing.
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UAttribTableGenerator.h"
 #include "db/testing/committed_statement.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using bench::milliseconds;
 
 const int kTypes = bench::sized(100, 3);
 constexpr int kTableItemsPerType = 3;
@@ -61,11 +64,6 @@ void fillDefinitions(db::Database& database)
         }
     }
     transaction.commit();
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 // Target: a median under 150 ms, since users open cards all day. Also
 // printed: the first arrival at the details page, which reads the communes.
 // Needs the TAMRO_FB_ variables of the test server (scripts/firebird-server.sh).
+#include "bench/common/bench_services.h"
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "modules/contacts/UAM009C.h"
 
@@ -30,22 +33,9 @@
 
 namespace {
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
-    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-    QHash<QString, QString> params;
-
-private:
-    db::Database* m_database;
-};
+using bench::BenchServices;
+using bench::exec;
+using bench::milliseconds;
 
 class BenchMainWindow : public TStandInMainWindow {
 public:
@@ -59,26 +49,12 @@ private:
     TModuleOpeners m_openers{*this};
 };
 
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(double(values.size()) * share))];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
 }
 
 // Contacts 1 to n of the three kinds, each with three copies, and the

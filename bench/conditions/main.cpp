@@ -3,6 +3,9 @@
 // attribute table holds 100,000 rows, until the drop-down list is filled;
 // beside it the server's own time to prepare, run and fetch the same
 // statement in the same run.
+#include "bench/common/bench_services.h"
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UAttribTableGenerator.h"
 #include "core/framework/UFormEnvironment.h"
@@ -31,41 +34,14 @@
 
 namespace {
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
-    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-    QHash<QString, QString> params;
-
-private:
-    db::Database* m_database;
-};
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
+using bench::BenchServices;
+using bench::exec;
+using bench::milliseconds;
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
 }
 
 // The demonstration type 'Installation' gets a 'Référentiel' item over 20

@@ -3,6 +3,7 @@
 // rows included): the load the "Données" page shows (values, labels of the
 // lookups, tabs, the rows of every item), and the write of every value the
 // save runs; each beside the bare statements it sends, run alone.
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UAttribKinds.h"
 #include "core/framework/UAttribTableGenerator.h"
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+using bench::milliseconds;
 
 constexpr int kType = 900001;
 const int kItems = bench::sized(300, 24);
@@ -84,11 +87,6 @@ void fillType(db::Database& database)
         QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
                        "NUM_INDIV_SUIV) values (1, current_date, 2, 900001, 1)"));
     run(database, QStringLiteral("insert into ATTR_900001 (NUM_SUIV) values (1)"));
-}
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
 }
 
 double median(std::vector<double> values)

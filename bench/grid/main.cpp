@@ -4,6 +4,7 @@
 // first page under 50 ms after the open, a page painted in under 8 ms
 // (median), under 300 bytes per fetched row, the jump at most 1.1 times the
 // query's own fetch.
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "grid/BMDBGrid.h"
 #include "grid/GridDataLink.h"
@@ -22,21 +23,11 @@
 
 namespace {
 
+using bench::median;
+using bench::milliseconds;
+
 const int kJumpRounds = bench::sized(5, 1);
 constexpr int kBlockRows = 4096;
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

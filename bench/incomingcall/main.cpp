@@ -4,6 +4,7 @@
 // it, in the same run, the server's own time to prepare, run and read the
 // search statement with the same number, and the same statement written with
 // STRREPLACE. Target: our time within the statement's own plus 100 ms.
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UMainData.h"
@@ -29,18 +30,8 @@
 
 namespace {
 
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::median;
+using bench::milliseconds;
 
 void exec(db::Database& database, const QString& sql)
 {

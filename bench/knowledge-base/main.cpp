@@ -6,6 +6,8 @@
 #include "modules/analysis/UAM021A.h"
 #include "modules/analysis/UAM035C.h"
 
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
@@ -33,6 +35,10 @@
 
 namespace {
 
+using bench::exec;
+using bench::median;
+using bench::milliseconds;
+
 class BenchServices : public TFormServices {
 public:
     explicit BenchServices(db::Database* database) : m_database(database) {}
@@ -49,28 +55,6 @@ public:
 private:
     db::Database* m_database;
 };
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
-}
 
 void fill(db::Database& database, int entries, int communes)
 {

@@ -2,6 +2,7 @@
 // limit) and 1,500 items, a third of them overlapping others. Targets: the
 // rebuild after activating the source under 50 ms, a repaint while scrolling
 // from morning to evening under 16 ms (median).
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
@@ -19,22 +20,12 @@
 
 namespace {
 
+using bench::median;
+using bench::milliseconds;
+
 constexpr int kResources = 12;
 constexpr int kDays = 5;
 const int kItems = bench::sized(1500, 30);
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void fill(db::MemTable& table, QDate firstDay)
 {

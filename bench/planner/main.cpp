@@ -2,6 +2,7 @@
 // hour a slot), and the month view with 10 items a day. Targets for both: the
 // rebuild after activating the source under 50 ms, a repaint while scrolling
 // under 16 ms (median).
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
@@ -20,21 +21,11 @@
 
 namespace {
 
+using bench::median;
+using bench::milliseconds;
+
 constexpr int kResources = 100;
 const int kTimelineItems = bench::sized(5000, 50);
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void addFields(db::MemTable& table)
 {

@@ -5,6 +5,9 @@
 // Target: each tab within its statements' time plus 200 ms, and under 500 ms (median).
 #include "modules/sales/UAM002A.h"
 
+#include "bench/common/bench_services.h"
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
@@ -29,44 +32,10 @@
 
 namespace {
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
-    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-    QHash<QString, QString> params;
-
-private:
-    db::Database* m_database;
-};
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
-}
+using bench::BenchServices;
+using bench::exec;
+using bench::median;
+using bench::milliseconds;
 
 void fill(db::Database& database, int documents)
 {

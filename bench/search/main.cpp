@@ -2,6 +2,9 @@
 // out to the first page painted in the grid, against the server's own time to
 // prepare, run and fetch the first page of the very same statement in the same
 // run. Target: our part (the difference) under 100 ms median.
+#include "bench/common/bench_services.h"
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
@@ -26,22 +29,10 @@
 
 namespace {
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
-    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-    QHash<QString, QString> params;
-
-private:
-    db::Database* m_database;
-};
+using bench::BenchServices;
+using bench::exec;
+using bench::median;
+using bench::milliseconds;
 
 class TFBenchContacts : public TFMainLstData {
     Q_OBJECT
@@ -52,28 +43,6 @@ public:
                                   QStringLiteral("from BENCH_CONTACT"), QStringLiteral("order by NOM_CT")});
     }
 };
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
-}
 
 void fill(db::Database& database, int rows)
 {

@@ -6,6 +6,9 @@
 // (the three-column "%...%" search reads the whole view, so the statement is
 // the floor), memory bounded by the rows fetched, not by the rows matching.
 // Needs the TAMRO_FB_ variables of the test server (scripts/firebird-server.sh).
+#include "bench/common/bench_services.h"
+#include "bench/common/bench_sql.h"
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
@@ -30,44 +33,10 @@
 
 namespace {
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& IDParam) override { return params.value(IDParam); }
-    void SetParam(const QString& IDParam, const QString& ValueParam) override { params.insert(IDParam, ValueParam); }
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-    QHash<QString, QString> params;
-
-private:
-    db::Database* m_database;
-};
-
-double milliseconds(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1.0e6;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void exec(db::Database& database, const QString& sql)
-{
-    db::Transaction transaction(&database);
-    db::Query statement(&database, &transaction);
-    statement.setSql(sql);
-    statement.execSQL();
-    transaction.commit();
-}
+using bench::BenchServices;
+using bench::exec;
+using bench::median;
+using bench::milliseconds;
 
 // Names and communes made of syllables, so that a three-letter text finds a
 // few per cent of the contacts.

@@ -7,6 +7,7 @@
 // bytes). Given a database path, builds the table there when the file does
 // not exist and reuses it otherwise. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/common/bench_timing.h"
 #include "bench/common/quick_mode.h"
 #include "admintool/metadata/dm_wyn_main.h"
 #include "admintool/table/table_data_page.h"
@@ -32,6 +33,8 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
 
 const int kRows = bench::sized(1000000, 5000);
 const int kTargetRow = bench::sized(50000, 500);
@@ -64,14 +67,6 @@ void buildDatabase(const QString& path)
                        "timestamp '2026-01-01 08:00:00'); i = i + 1; end end")
             .arg(kRows));
     database.disconnect();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer& timer)
