@@ -109,17 +109,7 @@ void TFAM006B::buildData()
         QStringLiteral("where C.NUM_COU=:pNUM_COU")});
     QDetail->setKeyFields(QStringLiteral("NUM_COU"));
     QDetail->setGenerator(QStringLiteral("NUM_COU"), QStringLiteral("INC_NUM_COU"), db::GeneratorMode::OnPost);
-    QStringList assignments;
-    QStringList values;
-    for (const QString& column : kWrittenColumns) {
-        assignments << column + QStringLiteral(" = :") + column;
-        values << u':' + column;
-    }
-    upDetail->setInsertSQL(QStringLiteral("insert into GEN_COURRIER (") + kWrittenColumns.join(QStringLiteral(", "))
-                           + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')');
-    upDetail->setModifySQL(QStringLiteral("update GEN_COURRIER set ") + assignments.join(QStringLiteral(", "))
-                           + QStringLiteral(" where NUM_COU = :OLD_NUM_COU"));
-    upDetail->setDeleteSQL(QStringLiteral("delete from GEN_COURRIER where NUM_COU = :OLD_NUM_COU"));
+    upDetail->setTableStatements(QStringLiteral("GEN_COURRIER"), {QStringLiteral("NUM_COU")}, kWrittenColumns);
     upDetail->setRefreshSQL(QStringLiteral("select C.*, V.FULL_NOM_CONS from GEN_COURRIER C left join "
                                            "V_GEN_CONSEILLER V on V.NUM_CONS = C.NUM_CONS_MODIF_COU "
                                            "where C.NUM_COU = :NUM_COU"));

@@ -267,17 +267,8 @@ void TFAM009C::buildUpdateStatements()
     QStringList columns;
     for (const char* column : kWrittenColumns)
         columns << QString::fromLatin1(column);
-    QStringList assignments;
-    QStringList values;
-    for (const QString& column : columns) {
-        assignments << column + QStringLiteral(" = :") + column;
-        values << u':' + column;
-    }
-    const QString byOldKey = QStringLiteral(" where NUM_INDIV = :OLD_NUM_INDIV and SEQ_INDIV = :OLD_SEQ_INDIV");
-    upDetail->setModifySQL(QStringLiteral("update GEN_INDIV set ") + assignments.join(QStringLiteral(", ")) + byOldKey);
-    upDetail->setInsertSQL(QStringLiteral("insert into GEN_INDIV (") + columns.join(QStringLiteral(", "))
-                           + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')');
-    upDetail->setDeleteSQL(QStringLiteral("delete from GEN_INDIV") + byOldKey);
+    upDetail->setTableStatements(QStringLiteral("GEN_INDIV"),
+                                 {QStringLiteral("NUM_INDIV"), QStringLiteral("SEQ_INDIV")}, columns);
     upDetail->setRefreshSQL(
         QStringLiteral("select * from GEN_INDIV where NUM_INDIV = :NUM_INDIV and SEQ_INDIV = :SEQ_INDIV"));
 }

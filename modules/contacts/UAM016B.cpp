@@ -126,17 +126,7 @@ void TFAM016B::buildData()
     QDetail->setSql(QStringList{kSelect, QStringLiteral("where T.NUM_APPEL_TEL=:pNUM_APPEL_TEL")});
     QDetail->setKeyFields(QStringLiteral("NUM_APPEL_TEL"));
     QDetail->setGenerator(QStringLiteral("NUM_APPEL_TEL"), QStringLiteral("INC_NUM_APPEL"), db::GeneratorMode::OnPost);
-    QStringList assignments;
-    QStringList values;
-    for (const QString& column : kWrittenColumns) {
-        assignments << column + QStringLiteral(" = :") + column;
-        values << u':' + column;
-    }
-    upDetail->setInsertSQL(QStringLiteral("insert into GEN_APPEL_TEL (") + kWrittenColumns.join(QStringLiteral(", "))
-                           + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')');
-    upDetail->setModifySQL(QStringLiteral("update GEN_APPEL_TEL set ") + assignments.join(QStringLiteral(", "))
-                           + QStringLiteral(" where NUM_APPEL_TEL = :OLD_NUM_APPEL_TEL"));
-    upDetail->setDeleteSQL(QStringLiteral("delete from GEN_APPEL_TEL where NUM_APPEL_TEL = :OLD_NUM_APPEL_TEL"));
+    upDetail->setTableStatements(QStringLiteral("GEN_APPEL_TEL"), {QStringLiteral("NUM_APPEL_TEL")}, kWrittenColumns);
     upDetail->setRefreshSQL(kSelect + QStringLiteral("where T.NUM_APPEL_TEL = :NUM_APPEL_TEL"));
     TFormKit::addHandler(QDetail->events.afterOpen, [this](db::DataSet&) { QDetailAfterOpen(); });
     TFormKit::addHandler(QDetail->events.beforePost, [this](db::DataSet&) { QDetailBeforePost(); });

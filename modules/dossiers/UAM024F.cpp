@@ -93,20 +93,7 @@ constexpr int kSwitchReason = 910003;
 
 void setUpdates(db::UpdateSQL* update, const QString& table, const QString& key, const QStringList& columns)
 {
-    QStringList assignments;
-    QStringList values;
-    for (const QString& column : columns) {
-        assignments << column + QStringLiteral(" = :") + column;
-        values << u':' + column;
-    }
-    update->setInsertSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (")
-                         + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                         + values.join(QStringLiteral(", ")) + u')');
-    update->setModifySQL(QStringLiteral("update ") + table + QStringLiteral(" set ")
-                         + assignments.join(QStringLiteral(", ")) + QStringLiteral("\nwhere\n  ") + key
-                         + QStringLiteral(" = :OLD_") + key);
-    update->setDeleteSQL(QStringLiteral("delete from ") + table + QStringLiteral("\nwhere\n  ") + key
-                         + QStringLiteral(" = :OLD_") + key);
+    update->setTableStatements(table, {key}, columns);
     update->setRefreshSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + key
                           + QStringLiteral(" = :") + key);
 }

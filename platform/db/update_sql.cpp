@@ -140,4 +140,23 @@ QString UpdateSQL::withOldValueCheck(const QString& updateSql, const QStringList
     return head + QStringLiteral(" where (") + condition + QStringLiteral(") and ") + added + tail;
 }
 
+void UpdateSQL::setTableStatements(const QString& table, const QStringList& keyFields, const QStringList& columns)
+{
+    QStringList assignments;
+    QStringList values;
+    for (const QString& column : columns) {
+        assignments << column + QStringLiteral(" = :") + column;
+        values << u':' + column;
+    }
+    QStringList byOldKey;
+    for (const QString& key : keyFields)
+        byOldKey << key + QStringLiteral(" = :OLD_") + key;
+    const QString where = QStringLiteral(" where ") + byOldKey.join(QStringLiteral(" and "));
+    setInsertSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                 + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + u')');
+    setModifySQL(QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments.join(QStringLiteral(", "))
+                 + where);
+    setDeleteSQL(QStringLiteral("delete from ") + table + where);
+}
+
 } // namespace db

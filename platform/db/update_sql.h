@@ -34,6 +34,11 @@ public:
     void setRefreshSQL(const QString& sql) { refreshSQL = QStringList{sql}; }
     void setCheckOldValues(bool check) { checkOldValues = check; }
 
+    // The insert, update and delete of one table's row: the insert and update
+    // write these columns from the fields of their names, the update and the
+    // delete find the row by the old values of its key fields.
+    void setTableStatements(const QString& table, const QStringList& keyFields, const QStringList& columns);
+
     // The UPDATE that writes only the changed fields among its SET pairs
     // "COLUMN = :FIELD" (all of them when none changed) and requires each of
     // those columns, BLOBs apart, to still hold its old value ("COLUMN is not

@@ -47,3 +47,20 @@ TEST(UpdateSqlOldValues, WritesTheChangedColumnsOnlyIfTheyStillHoldTheirOldValue
     for (const Case& c : cases)
         EXPECT_EQ(UpdateSQL::withOldValueCheck(c.sql, c.changed, blobs), QString::fromUtf8(c.expected)) << c.sql;
 }
+
+TEST(UpdateSqlTable, WritesTheColumnsAndFindsTheRowByItsOldKey)
+{
+    db::UpdateSQL update;
+    update.setTableStatements(QStringLiteral("GEN_INDIV"), {QStringLiteral("NUM_INDIV"), QStringLiteral("SEQ_INDIV")},
+                              {QStringLiteral("NUM_INDIV"), QStringLiteral("NOM_INDIV")});
+    EXPECT_EQ(
+        update.insertSQL,
+        QStringList{QStringLiteral("insert into GEN_INDIV (NUM_INDIV, NOM_INDIV) values (:NUM_INDIV, :NOM_INDIV)")});
+    EXPECT_EQ(update.modifySQL,
+              QStringList{QStringLiteral("update GEN_INDIV set NUM_INDIV = :NUM_INDIV, NOM_INDIV = "
+                                         ":NOM_INDIV where NUM_INDIV = :OLD_NUM_INDIV and "
+                                         "SEQ_INDIV = :OLD_SEQ_INDIV")});
+    EXPECT_EQ(update.deleteSQL,
+              QStringList{QStringLiteral("delete from GEN_INDIV where NUM_INDIV = :OLD_NUM_INDIV and "
+                                         "SEQ_INDIV = :OLD_SEQ_INDIV")});
+}
