@@ -1,5 +1,8 @@
 # Imported targets for the system libraries that ship no CMake package.
 
+# The alerts' sounds; without it the alerts are silent.
+find_package(Qt6 QUIET COMPONENTS Multimedia)
+
 find_path(FIREBIRD_INCLUDE_DIR firebird/Interface.h REQUIRED)
 find_library(FIREBIRD_CLIENT_LIBRARY NAMES fbclient REQUIRED)
 add_library(Firebird::fbclient UNKNOWN IMPORTED GLOBAL)

@@ -13,6 +13,8 @@ PACKAGES=(
   breeze-icon-theme
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libqscintilla2-qt6-dev
+  # the alerts' sounds
+  qt6-multimedia-dev
   firebird3.0-server firebird3.0-utils firebird-dev libfbclient2 firebird3.0-common
   libcrypto++-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libssl-dev
   libldap-dev libical-dev libxlsxwriter-dev libzint-dev

@@ -1,5 +1,15 @@
 #include "shell/UMainRUO.h"
 
+#include "core/framework/UAlertListRole.h"
+#include "core/framework/UCalendarFrameRole.h"
+#include "core/framework/UPlanningRole.h"
+#include "shell/UAlertItems.h"
+#include "shell/UAlertNotifier.h"
+#include "shell/UStart.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/ui/grouped_list.h"
+
 #include "core/framework/UMainLstSearch.h"
 #include "core/framework/ProductIdentity.h"
 #include "core/framework/UAttribTableGenerator.h"
@@ -55,7 +65,10 @@
 #include "platform/ui/ribbon.h"
 #include "platform/ui/ribbon_group.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -166,6 +179,8 @@ TFMainRUO::TFMainRUO(QWidget* parent) : QMainWindow(parent), mArguments(QCoreApp
     // Scripts reach the phone-number search as RUO.OpenIncommingCall.
     TFormFactoryRuoServices::instance().setIncomingCallHandler(
         [this](const QString& number) { return OpenIncommingCall(number); });
+    if (QToolButton* button = mRibbon->button(QStringLiteral("btnAlertes")))
+        connect(button, &QToolButton::clicked, this, &TFMainRUO::btnAlertesClick);
     if (!FMainRUO)
         FMainRUO = this;
 }
@@ -505,7 +520,7 @@ bool TFMainRUO::FormShow()
     }
     // The default look until the user's own is known.
     SetRUOStyle(7, false);
-    NbAlertes = 0;
+    mAlerts.setNbAlertes(0);
     Session& session = Session::current();
     GlobalFunction->DBBrelac->disconnect();
     GlobalFunction->DBBrelac->setDatabaseName(session.databasePath);
@@ -740,14 +755,307 @@ void TFMainRUO::tmMaintenanceTimer()
 
 void TFMainRUO::TimerAlerteRUOTimer()
 {
-    if (!mRunning || !GlobalFunction->DBBrelac->connected())
+    if (mClosing || !mRunning || !GlobalFunction->DBBrelac->connected())
         return;
-    TSessionJournal journal(GlobalFunction->DBBrelac);
-    if (journal.isKilled(Session::current().sessionNumber)) {
+    TimerAlerteRUO->stop();
+    try {
+        LoadAlertesEx(false);
+    } catch (...) {
+        // The next pass retries two minutes later.
+        if (!mClosing)
+            TimerAlerteRUO->start();
+        throw;
+    }
+    if (KillSession) {
         // The login that killed this session has already closed it in the journal.
         mSessionKilled = true;
         close();
+        return;
     }
+    if (!mClosing)
+        TimerAlerteRUO->start();
+}
+
+namespace {
+
+const QStringList AppointmentsSql = {
+    QStringLiteral("select NUM_PLAN,DATE_TIME_DEB_PLAN,DATE_TIME_FIN_PLAN,NUM_ACTION_PLAN,"),
+    QStringLiteral("extractdate(DATE_TIME_DEB_PLAN) DATE_DEB_PLAN,"),
+    QStringLiteral("extracttime(DATE_TIME_DEB_PLAN) TIME_DEB_PLAN,"),
+    QStringLiteral("extractDate(DATE_TIME_FIN_PLAN) DATE_FIN_PLAN,"),
+    QStringLiteral("extracttime(DATE_TIME_FIN_PLAN) TIME_FIN_PLAN,"),
+    QStringLiteral("libelle_plan,"),
+    QStringLiteral("NOM_INDIV_PLAN,"),
+    QStringLiteral("PNOM_INDIV_PLAN,"),
+    QStringLiteral("RDV_EXT_PLAN,"),
+    QStringLiteral("RDV_EXT_LIEU_PLAN"),
+    QStringLiteral("from V_GEN_PLANNING_PUBLIC"),
+    QStringLiteral("where NUM_CONS_PLAN=:NUM_CONS"),
+    QStringLiteral("and DATE_TIME_DEB_PLAN>=extractdate(CURRENT_DATE)"),
+    QStringLiteral("and DATE_TIME_DEB_PLAN<=extractdate(CURRENT_DATE + 30)"),
+    QStringLiteral("order by DATE_TIME_DEB_PLAN"),
+};
+
+const QStringList AlertsSql = {
+    QStringLiteral("select *"),
+    QStringLiteral("from P_VIEW_APP_MSG_ALERT_EC(:NUM_CONS)"),
+    QStringLiteral("order by LIBELLE_DOMAINE_ALERT,DATE_SHOW_ALERT DESC"),
+};
+
+// The alert columns after the image, in the item's order.
+const char* const AlertColumns[] = {
+    "DATE_SHOW_ALERT",         "DATE_ECHEANCE_ALERT", "FULL_NOM_CONS_ORIGIN_ALERT", "FULL_NOM_CONS_ALERT",
+    "FULL_NOM_INDIV_ALERT",    "MESSAGE_ALERT",       "ORIGIN_DOMAINE_ALERT",       "NUM_ALERT",
+    "FULL_HTML_MESSAGE_ALERT", "ORIGIN_NUM_ALERT",    "ORIGIN_NUM_FICHE_ALERT",     "NUM_CONS_ALERT"};
+
+// The domains whose procedure failed in the dispatcher, as it leaves them in
+// the attachment's context.
+const char* const FailedDomainsSql = "select RDB$GET_CONTEXT('USER_SESSION', 'ALERT_DOMAINS_FAILED') from RDB$DATABASE";
+
+QString noAlertHtml(const QString& userName)
+{
+    return QStringLiteral("<FONT size=9px><IMG src=\"idx:58\"><b>Mes alertes</b><br/>") + QString(40, QLatin1Char('_'))
+        + QStringLiteral("<br/><br/><i>Bonjour ") + userName.toHtmlEscaped() + QStringLiteral("<br/><br/>")
+        + QStringLiteral("Vous n'avez aucune alerte en cours actuellement</i><br/><ul></FONT>");
+}
+
+} // namespace
+
+void TFMainRUO::LoadAlertesEx(bool mHtml)
+{
+    if (mAlertPassRunning) {
+        // Asked from inside a pass (a window the pass refreshed): run once after it.
+        mAlertPassPending = true;
+        return;
+    }
+    mAlertPassRunning = true;
+    try {
+        do {
+            mAlertPassPending = false;
+            runAlertPass(mHtml);
+        } while (mAlertPassPending);
+    } catch (...) {
+        mAlertPassRunning = false;
+        mAlertPassPending = false;
+        throw;
+    }
+    mAlertPassRunning = false;
+}
+
+void TFMainRUO::runAlertPass(bool mHtml)
+{
+    db::Database* database = GlobalFunction->DBBrelac;
+    const Session& session = Session::current();
+    KillSession = TSessionJournal(database).isKilled(session.sessionNumber);
+
+    // Read whole before anything is shown, so that a failing pass leaves the last good one.
+    QList<QStringList> today;
+    QList<QStringList> week;
+    QList<QStringList> later;
+    TMainAlertLists alerts;
+    int count = 0;
+    QString failedDomains;
+    {
+        db::Transaction transaction(database);
+        transaction.setParams({"read_committed", "rec_version", "nowait", "read"});
+        transaction.start();
+        const QDate now = QDate::currentDate();
+        {
+            db::Query QPlanning(database, &transaction);
+            QPlanning.setSql(AppointmentsSql);
+            QPlanning.setParam(QStringLiteral("NUM_CONS"), session.userNumber);
+            QPlanning.open();
+            db::Field* numPlan = QPlanning.fieldByName(QStringLiteral("NUM_PLAN"));
+            db::Field* start = QPlanning.fieldByName(QStringLiteral("DATE_TIME_DEB_PLAN"));
+            db::Field* end = QPlanning.fieldByName(QStringLiteral("DATE_TIME_FIN_PLAN"));
+            db::Field* action = QPlanning.fieldByName(QStringLiteral("NUM_ACTION_PLAN"));
+            db::Field* startDate = QPlanning.fieldByName(QStringLiteral("DATE_DEB_PLAN"));
+            db::Field* libelle = QPlanning.fieldByName(QStringLiteral("LIBELLE_PLAN"));
+            db::Field* nom = QPlanning.fieldByName(QStringLiteral("NOM_INDIV_PLAN"));
+            db::Field* prenom = QPlanning.fieldByName(QStringLiteral("PNOM_INDIV_PLAN"));
+            db::Field* outside = QPlanning.fieldByName(QStringLiteral("RDV_EXT_PLAN"));
+            db::Field* place = QPlanning.fieldByName(QStringLiteral("RDV_EXT_LIEU_PLAN"));
+            for (; !QPlanning.eof(); QPlanning.next()) {
+                alertitems::Appointment appointment;
+                appointment.numPlan = numPlan->asString();
+                appointment.start = start->value().toDateTime();
+                appointment.end = end->value().toDateTime();
+                appointment.numAction = action->value();
+                appointment.libelle = libelle->asString();
+                appointment.nom = nom->asString();
+                appointment.prenom = prenom->asString();
+                appointment.rdvExt = outside->value();
+                appointment.lieu = place->asString();
+                appointment.startDateText = startDate->asString();
+                const QStringList item = alertitems::appointmentItem(appointment, now);
+                switch (alertitems::bucketOf(startDate->value().toDate(), now)) {
+                case alertitems::Bucket::Today: today << item; break;
+                case alertitems::Bucket::ThisWeek: week << item; break;
+                case alertitems::Bucket::Later: later << item; break;
+                }
+            }
+        }
+        {
+            db::Query QAlertes(database, &transaction);
+            QAlertes.setSql(AlertsSql);
+            QAlertes.setParam(QStringLiteral("NUM_CONS"), session.userNumber);
+            QAlertes.open();
+            QList<db::Field*> fields;
+            for (const char* column : AlertColumns)
+                fields << QAlertes.fieldByName(QString::fromLatin1(column));
+            db::Field* domain = QAlertes.fieldByName(QStringLiteral("ORIGIN_DOMAINE_ALERT"));
+            const QDateTime moment = QDateTime::currentDateTime();
+            for (; !QAlertes.eof(); QAlertes.next()) {
+                QStringList texts;
+                for (db::Field* field : fields)
+                    texts << field->asString();
+                ++count;
+                if (TAlertLists::Items* list = alerts.listFor(domain->asString().trimmed()))
+                    *list << alertitems::alertItem(fields.first()->value().toDate(), texts, moment);
+            }
+        }
+        {
+            db::Statement failed(database, &transaction);
+            failed.prepare(QLatin1String(FailedDomainsSql));
+            failed.execute();
+            if (failed.fetch() && !failed.isNull(0))
+                failedDomains = failed.value(0).toString();
+        }
+        transaction.commit();
+    }
+    if (!failedDomains.isEmpty())
+        qWarning().noquote() << "alert domains failed, their alerts are missing:" << failedDomains;
+
+    ListAujourdhui = std::move(today);
+    ListSemaine = std::move(week);
+    ListAvenir = std::move(later);
+    alerts.setNbAlertes(mAlerts.NbAlertes());
+    mAlerts = std::move(alerts);
+    NbPrevAlertes = count;
+    if (count > 0)
+        ResumeAlerte =
+            QStringLiteral("Vous avez actuellement ") + QString::number(count) + QStringLiteral(" alertes en cours.");
+    else if (!mHtml)
+        ResumeAlerte = NoAlertSummary;
+    else
+        ResumeAlerte = noAlertHtml(session.userFullName);
+
+    RefreshAllListAlertes();
+    RefreshListPlanning(mFrameCalendar);
+    if (auto* calendar = dynamic_cast<TCalendarFrameRole*>(mFrameCalendar.data()))
+        calendar->ShowEvent();
+    if (QMdiSubWindow* active = MDIArea->activeSubWindow(); active && isActiveWindow())
+        if (auto* planning = dynamic_cast<TPlanningRole*>(active->widget()))
+            planning->RefreshPlan();
+}
+
+void TFMainRUO::RefreshAllListAlertes()
+{
+    const int N = NbPrevAlertes;
+    const int P = mAlerts.NbAlertes();
+    QToolButton* button = mRibbon->button(QStringLiteral("btnAlertes"));
+    const QString folder = Session::current().resourcesFolder;
+    if (N > P) {
+        alertNotifier().playSound(QDir(folder).filePath(QStringLiteral("system/Notifier.wav")));
+        if (GlobalData->GetParam(QStringLiteral("OPT_TASK_ICON_ALERT")) != QLatin1String("NON")) {
+            setTrayIconVisible(true);
+            alertNotifier().showBalloon(QStringLiteral("Tamro"),
+                                        QStringLiteral("Vous avez une nouvelle alerte dans Tamro"), 20000);
+            BalloonAlert = true;
+        }
+        if (button) {
+            button->setIcon(ui::MenuImages::instance().icon(78));
+            const QString caption =
+                QStringLiteral("Vous avez une nouvelle alerte (") + QString::number(N) + QStringLiteral(" en cours)");
+            button->setText(caption);
+            button->setToolTip(caption);
+            button->show();
+        }
+    } else if (N > 0 && N < P) {
+        alertNotifier().playSound(QDir(folder).filePath(QStringLiteral("system/Avertir.wav")));
+        setTrayIconVisible(false);
+        if (button) {
+            const QString caption =
+                QStringLiteral("Vous avez une nouvelle alerte (") + QString::number(N) + QStringLiteral(" en cours )");
+            button->setText(caption);
+            button->setToolTip(caption);
+        }
+    } else if (N == 0) {
+        if (button) {
+            button->hide();
+            button->setText(NoAlertCaption);
+            button->setToolTip(NoAlertCaption);
+        }
+    }
+    mAlerts.setNbAlertes(N);
+    NbPrevAlertes = 0;
+    if (auto* home = qobject_cast<TFStart*>(homePage()))
+        home->ShowAlerteMessage(ResumeAlerte);
+}
+
+void TFMainRUO::RefreshListPlanning(QWidget* mPlanning)
+{
+    auto* calendar = dynamic_cast<TCalendarFrameRole*>(mPlanning);
+    ui::GroupedList* events = calendar ? calendar->lstEvents() : nullptr;
+    if (!events)
+        return;
+    static const QStringList titles = {QStringLiteral("Aujourd'hui"), QStringLiteral("Cette semaine"),
+                                       QStringLiteral("A venir")};
+    const QList<QStringList>* lists[] = {&ListAujourdhui, &ListSemaine, &ListAvenir};
+    events->beginUpdate();
+    while (events->groupCount() < 3)
+        events->addGroup(titles.at(events->groupCount()));
+    for (int i = 0; i < 3; ++i) {
+        QTreeWidgetItem* group = events->group(i);
+        events->clearGroup(group);
+        for (const QStringList& item : *lists[i])
+            events->addItem(group, item);
+    }
+    events->endUpdate();
+    events->setPreviewVisible(true);
+}
+
+void TFMainRUO::btnAlertesClick()
+{
+    setTrayIconVisible(false);
+    QToolButton* button = mRibbon->button(QStringLiteral("btnAlertes"));
+    if (mAlerts.NbAlertes() == 0) {
+        if (button)
+            button->hide();
+        return;
+    }
+    TFMainMDI* opened =
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM039A"), QStringLiteral("FAM039A"),
+                                               QStringLiteral("AM039-A: Alertes"), 78, true, true, false);
+    if (button)
+        button->hide();
+    LoadAlertesEx(false);
+    if (auto* manager = dynamic_cast<TAlertListRole*>(opened))
+        manager->RefreshListAlertes();
+}
+
+void TFMainRUO::setTrayIconVisible(bool visible)
+{
+    alertNotifier().setTrayVisible(visible);
+    if (!visible)
+        BalloonAlert = false;
+}
+
+void TFMainRUO::setAlertNotifier(std::unique_ptr<TAlertNotifier> notifier)
+{
+    mNotifier = std::move(notifier);
+}
+
+TAlertNotifier& TFMainRUO::alertNotifier()
+{
+    if (!mNotifier)
+        mNotifier = std::make_unique<TDesktopAlertNotifier>(ui::MenuImages::instance().icon(78), [this] {
+            if (isMinimized())
+                showNormal();
+            raise();
+            activateWindow();
+        });
+    return *mNotifier;
 }
 
 void TFMainRUO::LoadPlugins()

@@ -7,6 +7,7 @@
 // Module windows live in its MDI area, one tab each; the ribbon offers every
 // module, filtered by the user's rights and the organisation's modules.
 
+#include "core/framework/UAlertLists.h"
 #include "core/framework/UMainWindowInterface.h"
 #include "shell/UFirstLaunchStep.h"
 #include "shell/UHideMenus.h"
@@ -38,6 +39,7 @@ class TMainRibbon;
 class TMainStyles;
 class TMaintenanceWatch;
 class TModuleOpeners;
+class TAlertNotifier;
 class TAppInstance;
 class TPluginHost;
 class TTelephony;
@@ -56,6 +58,18 @@ namespace os {
 class IniFile;
 class SettingsStore;
 } // namespace os
+
+// The alert lists as the main window's pass fills them.
+class TMainAlertLists : public TAlertLists {
+public:
+    using TAlertLists::listFor;
+    void setNbAlertes(int count) { mNbAlertes = count; }
+    void ClearAll()
+    {
+        for (Items* list : {&mEch, &mAppel, &mPlan, &mFact, &mInvit, &mResa, &mDem})
+            list->clear();
+    }
+};
 
 class TFMainRUO : public QMainWindow, public TMainWindowInterface {
     Q_OBJECT
@@ -90,6 +104,7 @@ public:
     void SetStatusPanel3(const QString& text) override;
     void SetAlertTimerActive(bool active) override;
     bool isClosing() const override { return mClosing; }
+    const TAlertLists* alertLists() const override { return &mAlerts; }
 
     // The start-up; true when the user is logged in and the window works.
     bool FormShow();
@@ -101,7 +116,8 @@ public:
     void ShowEntrepriseName();
     void TurnOnMaintenanceMode(bool NoWait);
     void tmMaintenanceTimer();
-    // The alert pass: for now the kill flag of this session.
+    // Every two minutes: the alert pass, then the application closes when
+    // another login has killed this session; nothing while closing.
     void TimerAlerteRUOTimer();
     void acJournalConsExecute();
     void acAboutExecute();
@@ -156,7 +172,7 @@ public:
     // Starts the online backup (TMainBackup); backupRequested() tells listeners first.
     void BackupNow();
     TMainBackup& backup() { return *mBackup; }
-    void setTrayIconVisible(bool) {}
+    void setTrayIconVisible(bool visible);
     void DownloadNewVersion();
     // The check CheckForUpdate makes; a test gives its own before calling it.
     void setUpdateCheck(std::unique_ptr<TUpdateCheck> check);
@@ -196,9 +212,38 @@ public:
     void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
     // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
     void StartTelephony();
-    void LoadAlertesEx(bool mHtml = false) {}
+    // The alert pass: the kill flag, the appointments, the alerts, the summary
+    // and their display. A pass asked for while one runs is run once right
+    // after it, so passes never nest and the last one decides the counts. A
+    // pass that fails leaves the lists and counts of the last good one.
+    void LoadAlertesEx(bool mHtml = false) override;
     void CheckForUpdate();
     void BackupAuto();
+
+    // The display steps of the alert pass.
+    void RefreshAllListAlertes();
+    void RefreshListPlanning(QWidget* mPlanning);
+    static void ClearListAlerte(QList<QStringList>& list) { list.clear(); }
+    void btnAlertesClick();
+    // How new alerts are signalled (the desktop's sound and tray unless a test says).
+    void setAlertNotifier(std::unique_ptr<TAlertNotifier> notifier);
+    TAlertNotifier& alertNotifier();
+    const TMainAlertLists& alerts() const { return mAlerts; }
+
+    // The user's appointments of today, of the rest of this week and later.
+    QList<QStringList> ListAujourdhui;
+    QList<QStringList> ListSemaine;
+    QList<QStringList> ListAvenir;
+    // The alerts read by the pass under way; 0 between passes.
+    int NbPrevAlertes = 0;
+    int NbAlertes() const { return mAlerts.NbAlertes(); }
+    // The last pass's summary, shown on the home page.
+    QString ResumeAlerte;
+    // Set by each pass from this session's journal row.
+    bool KillSession = false;
+
+    static inline const QString NoAlertSummary = QStringLiteral("Vous n'avez aucune alerte en cours actuellement.");
+    static inline const QString NoAlertCaption = QStringLiteral("Vous n'avez pas d'alertes en cours");
 
     TMaintenanceWatch* maintenanceWatch() const { return mMaintenance; }
     static void RegisterFiches();
@@ -289,8 +334,12 @@ private:
     bool mClosing = false;
     bool mConnectionLost = false;
     bool mSessionKilled = false;
+    void runAlertPass(bool mHtml);
     bool BalloonAlert = false;
-    int NbAlertes = 0;
+    TMainAlertLists mAlerts;
+    std::unique_ptr<TAlertNotifier> mNotifier;
+    bool mAlertPassRunning = false;
+    bool mAlertPassPending = false;
 };
 
 // The instance the main block creates; null before and after.

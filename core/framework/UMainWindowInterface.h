@@ -14,6 +14,7 @@ class QMdiArea;
 class QTabBar;
 class QWidget;
 class TFMainLstData;
+class TAlertLists;
 class TFMainMDI;
 
 class TMainWindowInterface {
@@ -86,4 +87,8 @@ public:
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.
     virtual void SetAlertTimerActive(bool active) = 0;
+    // The user's current alerts of the last pass; none by default.
+    virtual const TAlertLists* alertLists() const { return nullptr; }
+    // Reads the alerts again (the alert manager, after acting on one); nothing by default.
+    virtual void LoadAlertesEx(bool mHtml) {}
 };
