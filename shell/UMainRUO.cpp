@@ -823,6 +823,10 @@ QString noAlertHtml(const QString& userName)
 
 void TFMainRUO::LoadAlertesEx(bool mHtml)
 {
+    // Nothing to read before the login's connection or after it was lost (the
+    // loss itself closes the application).
+    if (!GlobalFunction || !GlobalFunction->DBBrelac->connected() || Session::current().userNumber <= 0)
+        return;
     if (mAlertPassRunning) {
         // Asked from inside a pass (a window the pass refreshed): run once after it.
         mAlertPassPending = true;
