@@ -522,6 +522,47 @@ TEST_F(AlertPassTest, PassAskedDuringAPassRunsOnceAfterItNeverInside)
     EXPECT_EQ(window->alerts().ListPlan().size(), 2);
 }
 
+// The demonstration as it ships: its user's alerts of the domains that stand
+// and his appointments reach the button and the side panel at start-up.
+TEST(AlertPassDemo, DemoUsersAlertsAndAppointmentsShowAtStartUp)
+{
+    ShellEnvironment env;
+    std::unique_ptr<TFSplash> splash;
+    std::unique_ptr<TFMainRUO> window;
+    QList<int> endings;
+    shelltest::prepareMainWindow(env, splash, window, [&](int code) { endings << code; });
+    NotifierLog log;
+    window->setAlertNotifier(std::make_unique<RecordingNotifier>(log));
+    auto* calendar = new CalendarStandIn;
+    window->setCalendarFrame(calendar);
+    const int alerts = env.count("select count(*) from P_VIEW_APP_MSG_ALERT_EC(2)");
+    const int appointments =
+        env.count("select count(*) from GEN_PLANNING where NUM_CONS_PLAN = 2 and COALESCE(PRIVEE_PLAN, 0) <> 1"
+                  " and DATE_TIME_DEB_PLAN >= current_date and DATE_TIME_DEB_PLAN <= current_date + 30");
+    ASSERT_GT(alerts, 0) << "the demonstration gives its user alerts";
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(window->NbAlertes(), alerts);
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("btnAlertes"));
+    EXPECT_TRUE(button->isVisibleTo(window.get()));
+    EXPECT_EQ(button->text(), QStringLiteral("Vous avez une nouvelle alerte (%1 en cours)").arg(alerts));
+    EXPECT_EQ(log.sounds, QStringList{"Notifier.wav"});
+    const TAlertLists& lists = window->alerts();
+    EXPECT_EQ(lists.ListEch().size() + lists.ListAppel().size() + lists.ListFact().size() + lists.ListPlan().size()
+                  + lists.ListInvit().size() + lists.ListResa().size() + lists.ListDem().size(),
+              alerts);
+    ASSERT_EQ(calendar->list->groupCount(), 3);
+    int shown = 0;
+    for (int i = 0; i < 3; ++i)
+        shown += calendar->list->group(i)->childCount();
+    EXPECT_EQ(shown, appointments);
+    if (!qEnvironmentVariableIsEmpty("TAMRO_ALERT_PICTURE")) {
+        window->resize(1200, 760);
+        calendar->list->expandAllGroups();
+        window->grab().save(qEnvironmentVariable("TAMRO_ALERT_PICTURE"));
+    }
+    window->close();
+}
+
 } // namespace
 
 #include "test_alert_pass.moc"
