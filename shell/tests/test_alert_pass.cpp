@@ -280,6 +280,12 @@ TEST_F(AlertPassTest, CountTransitionsSignalAndSummarise)
     EXPECT_EQ(window->ResumeAlerte, "Vous n'avez aucune alerte en cours actuellement.");
     EXPECT_TRUE(window->alerts().ListPlan().isEmpty());
     EXPECT_EQ(window->NbAlertes(), 0);
+
+    // Asked for HTML, the no-alert summary greets the user.
+    window->LoadAlertesEx(true);
+    EXPECT_TRUE(window->ResumeAlerte.startsWith("<FONT size=9px><IMG src=\"idx:58\"><b>"));
+    EXPECT_TRUE(window->ResumeAlerte.contains("<i>Bonjour Claire MARTIN<br/><br/>Vous n'avez aucune alerte en cours "
+                                              "actuellement</i><br/><ul></FONT>"));
 }
 
 TEST_F(AlertPassTest, NoBalloonWhenTheTrayIsOffForTheOrganisation)
