@@ -380,9 +380,21 @@ TEST_F(AlertPassTest, ForwardedUsersAlertsOfEveryDomainReachTheUser)
     env.execute("insert into GEN_APPEL_TEL (NUM_APPEL_TEL, DATE_DEB_TEL, NUM_CONS_TEL, ALERTE_CONS_TEL, MOTIF_TEL)"
                 " values (90001, current_timestamp, 3, 1, 'Rappeler <vite>')");
     setAlerts(3, 2);
+    // And user 1's: a sales document to remind.
+    env.execute("insert into LIA_CONS_ECH (NUM_CONS1_ECH, NUM_CONS2_ECH) values (2, 1)");
+    const int document = env.count("select first 1 NUM_COM from V_FAC_COMMANDE where NUM_CONS_COM = 1"
+                                   " and DATE_REGL_COM is null and coalesce(NATURE_TYP_COM, 0) <> 2");
+    ASSERT_GT(document, 0);
+    env.execute("insert into FAC_COM_RELANC (NUM_COM_REL, NUM_REL, DATE_REL, OBS_REL) values (?, 1, current_date - 2,"
+                " 'Second rappel')",
+                {document});
     start();
     window->LoadAlertesEx(false);
-    EXPECT_EQ(window->NbAlertes(), 4);
+    EXPECT_EQ(window->NbAlertes(), 5);
+    ASSERT_EQ(window->alerts().ListFact().size(), 1);
+    EXPECT_EQ(window->alerts().ListFact().first().at(7), "FAC");
+    EXPECT_EQ(window->alerts().ListFact().first().at(11), QString::number(document));
+    EXPECT_EQ(window->alerts().ListFact().first().at(12), "1");
     ASSERT_EQ(window->alerts().ListAppel().size(), 1);
     ASSERT_EQ(window->alerts().ListEch().size(), 1);
     ASSERT_EQ(window->alerts().ListPlan().size(), 2);
@@ -397,7 +409,7 @@ TEST_F(AlertPassTest, ForwardedUsersAlertsOfEveryDomainReachTheUser)
     EXPECT_EQ(deadline.at(0), "0");
     EXPECT_EQ(window->alerts().ListPlan().first().at(12), "3");
     // Without the link, user 2 has none of them.
-    env.execute("delete from LIA_CONS_ECH where NUM_CONS1_ECH = 2 and NUM_CONS2_ECH = 3");
+    env.execute("delete from LIA_CONS_ECH where NUM_CONS1_ECH = 2");
     window->LoadAlertesEx(false);
     EXPECT_EQ(window->NbAlertes(), 0);
 }
