@@ -14,10 +14,13 @@
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UfrmCube.h"
+#include "platform/cube/widgets/pivot_grid.h"
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
     OutsideDataAccess::install();
+    installListAnalysis();
     forms.addWindow<TFAM001A>(QStringLiteral("TFAM001A"));
     forms.addWindow<TFAM021A>(QStringLiteral("TFAM021A"));
     forms.addRecordWindow<TFAM021B>(QStringLiteral("TFAM021B"), QStringLiteral("TFAM021A"));
@@ -30,4 +33,17 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
+}
+
+void AnalysisModule::installListAnalysis()
+{
+    TListAnalysis::factory() = [](QWidget* parent) {
+        auto* cubeFrame = new TfrmCube(parent);
+        cubeFrame->setObjectName(QStringLiteral("Cube"));
+        auto* graph = new TfrmCubeGraph(*cubeFrame->CubeSlice, parent);
+        graph->setObjectName(QStringLiteral("CubeGraph"));
+        // The chart's settings travel with the grid's layouts.
+        cubeFrame->CubeGrid->setChartBinding(graph->ChartCube);
+        return TListAnalysisFrames{cubeFrame, graph};
+    };
 }
