@@ -6,12 +6,14 @@
 #include "FormTestSupport.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
+#include "db/testing/committed_statement.h"
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "modules/analysis/AnalysisModule.h"
 #include "modules/analysis/AxisQuery.h"
 #include "modules/analysis/UfrmCube.h"
+#include "modules/analysis/domainfile/AnalysisDomainFile.h"
 #include "platform/cube/cube_data.h"
 #include "platform/cube/slice.h"
 #include "platform/db/database_error.h"
@@ -297,4 +299,39 @@ TEST_F(DataAnalyserTest, ALayoutNamingAFieldTheAxisLacksLeavesNoHalfAppliedSlice
     EXPECT_EQ(environment->messages.lastText(), TFAM022C::SchemaLoadError);
     EXPECT_TRUE(window->cubeFrame()->CubeSlice->fields(cube::Axis::Rows).isEmpty());
     EXPECT_TRUE(window->cubeFrame()->CubeSlice->measures().empty());
+}
+
+TEST_F(DataAnalyserTest, ALayoutCarriedThroughADomainFileLoadsBackToTheSameState)
+{
+    database.exec(QStringLiteral("INSERT INTO GEN_CONSEILLER (NUM_CONS, NOM_CONS, PNOM_CONS) VALUES (4, 'CÔTÉ', "
+                                 "'Zoé')"));
+    TFAM022C* window = open();
+    window->BuildData(10);
+    window->btCube->click();
+    arrange(window);
+    cube::Slice& slice = *window->cubeFrame()->CubeSlice;
+    slice.setFields(cube::Axis::Columns, {QStringLiteral("PNOM_CONS")});
+    slice.setFilter(QStringLiteral("Nom"), {QStringLiteral("CÔTÉ")});
+    const QString layout = window->cubeFrame()->layoutText();
+
+    analysis::AnalysisDomainDocument domain;
+    domain.label = QStringLiteral("Agents");
+    domain.axes.append({QStringLiteral("Axe"),
+                        QStringLiteral("select 1 from RDB$DATABASE"),
+                        {{QStringLiteral("Répartition"), layout}}});
+    const analysis::AnalysisDomainDocument back =
+        analysis::AnalysisDomainFile::read(analysis::AnalysisDomainFile::write(domain, QStringLiteral("Site")));
+    ASSERT_EQ(back.axes.size(), 1);
+    ASSERT_EQ(back.axes.at(0).cubes.size(), 1);
+    EXPECT_EQ(back.axes.at(0).cubes.at(0).schema, layout);
+    testdb::execute(*database.connection,
+                    QStringLiteral("insert into STAT_CUBE_DEF (NUM_CUBE_DEF, NUM_CUBE_AXE_DEF, LIB_CUBE_DEF, "
+                                   "SCHEMA_CUBE_DEF) values (70, 10, ?, ?)"),
+                    {back.axes.at(0).cubes.at(0).label, back.axes.at(0).cubes.at(0).schema});
+
+    TFAM022C* other = open();
+    other->BuildSchema(70);
+    EXPECT_TRUE(environment->messages.shown.isEmpty());
+    EXPECT_EQ(other->cubeFrame()->layoutText(), layout);
+    EXPECT_EQ(other->cubeFrame()->CubeSlice->filters(), slice.filters());
 }
