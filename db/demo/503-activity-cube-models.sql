@@ -27,6 +27,6 @@ INSERT INTO STAT_CUBE_DEF (NUM_CUBE_DEF, NUM_CUBE_AXE_DEF, LIB_CUBE_DEF, SCHEMA_
 
 INSERT INTO STAT_CUBE_SCHEMA (NUM_CUBE, ID_DOM_CUBE, LIBELLE_CUBE, NIVEAU_CUBE, SCHEMA_CUBE)
   VALUES (NEXT VALUE FOR INC_NUM_CUBE, 'ACT_TPS', 'Temps par agent et action', 1,
-    '{"format":"cube-layout","version":1,"rows":["FULL_NOM_CONS_TPS"],"columns":["LIB_ACTION_PLAN_TPS"],"measures":[{"field":"TEMPS_TPS","aggregate":"sum"}],"filters":{},"totals":{"rows":true,"columns":true},"subtotals":{"rows":true,"columns":true},"sort":{"rows":{"by":"label","measure":0,"descending":false},"columns":{"by":"label","measure":0,"descending":false}},"collapsed":{"rows":[],"columns":[]},"grid":{},"chart":{}}');
+    '{"format":"cube-layout","version":1,"rows":["FULL_NOM_CONS_TPS"],"columns":["LIB_ACTION_PLAN_TPS"],"measures":[{"field":"TEMPS_TPS","aggregate":"sum"}],"filters":{},"totals":{"rows":true,"columns":true},"subtotals":{"rows":true,"columns":true},"sort":{"rows":{"by":"label","measure":0,"descending":false},"columns":{"by":"label","measure":0,"descending":false}},"collapsed":{"rows":[],"columns":[]},"grid":{},"chart":{"marks":false}}');
 
 COMMIT;

@@ -48,6 +48,7 @@ void AnalysisModule::installListAnalysis()
         graph->setObjectName(QStringLiteral("CubeGraph"));
         // The chart's settings travel with the grid's layouts.
         cubeFrame->CubeGrid->setChartBinding(graph->ChartCube);
+        cubeFrame->keepDefaultLayout();
         return TListAnalysisFrames{cubeFrame, graph};
     };
 }

@@ -216,6 +216,7 @@ TFAM022B::TFAM022B(QWidget* parent) : TFMainMDI(parent)
     btAppliquer = kit.button(result, QStringLiteral("btAppliquer"), QStringLiteral("Appliquer la sélection"), -1);
     connect(btAppliquer, &QPushButton::clicked, this, [this] { RunCube(); });
     lbResult = kit.label(result, QStringLiteral("lbResult"), ResultText + u'0');
+    lbResult->setWordWrap(true);
     result->layout()->addWidget(btAppliquer);
     result->layout()->addWidget(lbResult);
     leftLayout->addWidget(result);
@@ -228,6 +229,7 @@ TFAM022B::TFAM022B(QWidget* parent) : TFMainMDI(parent)
     frmGraph = own(new TfrmCubeGraph(*frmCube->CubeSlice, pgCube));
     frmGraph->ChartCube->setMarksVisible(false);
     frmCube->CubeGrid->setChartBinding(frmGraph->ChartCube);
+    frmCube->keepDefaultLayout();
     gridSource = own(new QTableView(pgCube));
     gridSource->setObjectName(QStringLiteral("gridSource"));
     sourceModel = new cube::SourceTableModel(*frmCube->CubeData, this);

@@ -77,6 +77,11 @@ void TfrmCube::loadLayoutText(const QString& text)
     CubeGrid->applyLayout(cube::Layout::fromText(text));
 }
 
+void TfrmCube::keepDefaultLayout()
+{
+    m_defaultLayout = layoutText();
+}
+
 void TfrmCube::applyDefaultLayout()
 {
     loadLayoutText(m_defaultLayout);

@@ -40,6 +40,9 @@ public:
     void loadLayoutText(const QString& text);
     // The layout of a new cube: no field on the axes, no measure.
     void applyDefaultLayout();
+    // Takes the current layout as the default one (once the chart is bound
+    // and set, so that its settings belong to the default).
+    void keepDefaultLayout();
 
     cube::CubeData* CubeData;
     cube::Slice* CubeSlice;

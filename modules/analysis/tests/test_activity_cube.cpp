@@ -9,6 +9,7 @@
 #include "platform/cube/cube_data.h"
 #include "platform/cube/slice.h"
 #include "platform/cube/source_table_model.h"
+#include "platform/cube/widgets/chart_binding.h"
 #include "platform/db/connection_job.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -210,6 +211,8 @@ TEST_F(ActivityCubeTest, AOneDayPeriodTakesEveryElementOfThatDayWithItsCaptions)
     ASSERT_GE(expenses, 0);
     EXPECT_EQ(data.field(expenses).caption, QStringLiteral("Total Frais Agent"));
     EXPECT_EQ(window->sourceModel->rowCount(), 2);
+    // The default layout keeps the chart page's marks hidden.
+    EXPECT_FALSE(window->frmGraph->ChartCube->settings().marks);
 
     // The personal mode reads the user's own rows only.
     Session::current().userNumber = 2;

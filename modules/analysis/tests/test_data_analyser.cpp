@@ -16,6 +16,7 @@
 #include "modules/analysis/domainfile/AnalysisDomainFile.h"
 #include "platform/cube/cube_data.h"
 #include "platform/cube/slice.h"
+#include "platform/cube/widgets/chart_binding.h"
 #include "platform/db/database_error.h"
 #include "platform/db/query.h"
 
@@ -278,6 +279,8 @@ TEST_F(DataAnalyserTest, ALayoutThatCannotBeLoadedWarnsAndKeepsTheDefaultLayout)
         EXPECT_EQ(environment->messages.shown.last().kind, ui::MessageKind::Warning);
         EXPECT_TRUE(window->cubeFrame()->CubeSlice->fields(cube::Axis::Rows).isEmpty()) << c.schema;
         EXPECT_TRUE(window->cubeFrame()->CubeSlice->measures().empty()) << c.schema;
+        // The list's chart shows its marks in the default layout.
+        EXPECT_TRUE(qobject_cast<TfrmCubeGraph*>(window->CubeGraph)->ChartCube->settings().marks) << c.schema;
         EXPECT_EQ(window->cubeFrame()->CubeData->rowCount(), 3);
         ++number;
     }
