@@ -4,6 +4,7 @@
 #include "modules/analysis/UAM022B.h"
 
 #include "FormTestSupport.h"
+#include "db/testing/committed_statement.h"
 #include "core/framework/Session.h"
 #include "modules/analysis/UfrmCube.h"
 #include "platform/cube/cube_data.h"
@@ -324,4 +325,21 @@ TEST_F(ActivityCubeTest, ACancelledLoadKeepsThePreviousCube)
     window->cbDomaine->setCurrentIndex(window->cbDomaine->count() - 1);
     window->RunCube();
     EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(ActivityCubeTest, ALayoutAnotherUserSavesIsListedAtTheNextOpening)
+{
+    open();
+    run();
+    window->cbDomaine->setCurrentIndex(window->cbDomaine->findData(TFAM022B::DomainTime));
+    EXPECT_EQ(window->schemaLabels(), QStringList{TFAM022B::NoSchema});
+    const auto otherUser = database.connect();
+    testdb::execute(*otherUser,
+                    QStringLiteral("insert into STAT_CUBE_SCHEMA (NUM_CUBE, ID_DOM_CUBE, LIBELLE_CUBE, NIVEAU_CUBE) "
+                                   "values (next value for INC_NUM_CUBE, 'ACT_TPS', 'Le sien', 1)"));
+    delete window;
+    open();
+    run();
+    window->cbDomaine->setCurrentIndex(window->cbDomaine->findData(TFAM022B::DomainTime));
+    EXPECT_EQ(window->schemaLabels(), (QStringList{TFAM022B::NoSchema, QStringLiteral("Le sien")}));
 }

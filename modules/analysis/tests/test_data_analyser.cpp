@@ -338,3 +338,21 @@ TEST_F(DataAnalyserTest, ALayoutCarriedThroughADomainFileLoadsBackToTheSameState
     EXPECT_EQ(other->cubeFrame()->layoutText(), layout);
     EXPECT_EQ(other->cubeFrame()->CubeSlice->filters(), slice.filters());
 }
+
+TEST_F(DataAnalyserTest, ADefinitionAnotherUserSavesIsFoundAtTheNextReload)
+{
+    TFAM022C* window = open();
+    window->BuildData(10);
+    window->btCube->click();
+    arrange(window);
+    environment->messages.answers = {MessageAnswer::Yes};
+    environment->messages.inputAnswers = {QStringLiteral("Mien")};
+    window->AjouterClick();
+    const int number = window->NumCubeDef();
+    // Another user, on his own attachment, replaces the layout and commits.
+    const auto otherUser = database.connect();
+    testdb::execute(*otherUser, QStringLiteral("update STAT_CUBE_DEF set SCHEMA_CUBE_DEF = ? where NUM_CUBE_DEF = ?"),
+                    {QString(), number});
+    window->RechargerClick();
+    EXPECT_EQ(environment->messages.lastText(), TFAM022C::SchemaLoadError);
+}
