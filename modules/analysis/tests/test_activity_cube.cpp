@@ -145,25 +145,27 @@ protected:
 
 TEST_F(ActivityCubeTest, TheCaptionedColumnsAreColumnsOfTheViews)
 {
+    // The booking domain's view belongs to the planning resources and is not in the schema yet.
     const struct {
         const char* domain;
         const char* view;
-        int skip; // leading captions another area's view carries
     } cases[] = {
-        {"ACT_TPS", "V_GEN_PLAN_STAT", 0},
-        {"ACT_FRAIS", "V_GEN_PLAN_STAT_FRAIS", 0},
-        {"FINA_FAC_ART", "V_FAC_COMMANDE_ARTICLES", 65},
+        {"ACT_TPS", "V_GEN_PLAN_STAT"},
+        {"ACT_FRAIS", "V_GEN_PLAN_STAT_FRAIS"},
+        {"FINA_FAC", "V_FAC_COMMANDE"},
+        {"FINA_FAC_ART", "V_FAC_COMMANDE_ARTICLES"},
     };
     for (const auto& c : cases) {
         const auto table = TFAM022B::captionTable(QString::fromLatin1(c.domain));
-        ASSERT_GT(table.size(), c.skip) << c.domain;
-        for (qsizetype i = c.skip; i < table.size(); ++i)
+        ASSERT_FALSE(table.isEmpty()) << c.domain;
+        for (const auto& [key, caption] : table)
             EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where "
                                                      "RDB$RELATION_NAME = '%1' and RDB$FIELD_NAME = '%2'")
-                                          .arg(QString::fromLatin1(c.view), table.at(i).first)),
+                                          .arg(QString::fromLatin1(c.view), key)),
                       1)
-                << c.view << " " << table.at(i).first.toStdString();
+                << c.view << " " << key.toStdString();
     }
+    EXPECT_EQ(TFAM022B::captionTable(TFAM022B::DomainBookings).size(), 56 + 6 + 30);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from STAT_CUBE_DOMAINE")), 5);
 }
 
