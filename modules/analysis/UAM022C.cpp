@@ -105,6 +105,7 @@ TfrmCube* TFAM022C::cubeFrame() const
 void TFAM022C::BuildData(int mNumAxe)
 {
     m_numAxe = mNumAxe;
+    syncModelMenu();
     QAxe->close();
     QAxe->setParam(QStringLiteral("NUM_AXE"), mNumAxe);
     QAxe->open();
@@ -239,6 +240,8 @@ void TFAM022C::RechargerClick()
 void TFAM022C::syncModelMenu()
 {
     const bool current = m_numCubeDef != -1;
+    // Before an axis is shown there is no cube to keep (and no axis to keep it under).
+    acAjouter->setEnabled(m_numAxe != -1);
     acRemplacer->setEnabled(current);
     acSupprimer->setEnabled(current);
 }

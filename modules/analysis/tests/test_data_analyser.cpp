@@ -120,7 +120,7 @@ TEST_F(DataAnalyserTest, OpenedWithoutAnAxisItShowsAnEmptyListAndNoMessage)
     EXPECT_TRUE(environment->messages.shown.isEmpty());
     EXPECT_FALSE(window->acRemplacer->isEnabled());
     EXPECT_FALSE(window->acSupprimer->isEnabled());
-    EXPECT_TRUE(window->acAjouter->isEnabled());
+    EXPECT_FALSE(window->acAjouter->isEnabled());
     EXPECT_EQ(window->btOutils->toolTip(), QStringLiteral("Exporter..."));
     EXPECT_EQ(window->btOutils->menu(), window->popTool);
 }
@@ -130,6 +130,7 @@ TEST_F(DataAnalyserTest, AnAxisFillsTheListTheCubeAndItsSearches)
     TFAM022C* window = open();
     window->BuildData(10);
     EXPECT_EQ(window->NumAxe(), 10);
+    EXPECT_TRUE(window->acAjouter->isEnabled());
     EXPECT_EQ(window->QData->recordCount(), 3);
     TDBGGridColumns& columns = window->gridData->Columns();
     ASSERT_EQ(columns.Count(), 3);
