@@ -14,6 +14,7 @@
 #include "platform/db/connection_job.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/script/formatsettings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -171,7 +172,14 @@ TEST_F(ActivityCubeTest, TheCaptionedColumnsAreColumnsOfTheViews)
 
 TEST_F(ActivityCubeTest, ShowingSetsTheYearAndTheCompanyModeListsEveryDomain)
 {
+    const script::FormatSettings saved = script::FormatSettings::processDefaults();
+    script::FormatSettings formats = saved;
+    formats.decimalSeparator = u',';
+    script::FormatSettings::setProcessDefaults(formats);
     open();
+    script::FormatSettings::setProcessDefaults(saved);
+    // The cube's numbers take the application's decimal separator.
+    EXPECT_EQ(window->frmCube->CubeData->decimalSeparator(), u',');
     const int year = QDate::currentDate().year();
     EXPECT_EQ(window->dtDeb->date(), QDate(year, 1, 1));
     EXPECT_EQ(window->dtFin->date(), QDate(year, 12, 31));
