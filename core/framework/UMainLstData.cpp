@@ -7,6 +7,7 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UListSearchBuilder.h"
+#include "core/framework/UListAnalysis.h"
 #include "core/framework/UListTools.h"
 #include "core/framework/USqlClauseScanner.h"
 #include "grid/BMDBGrid.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,6 +91,7 @@ TFMainLstData::TFMainLstData(QWidget* parent) : TFMainMDI(parent)
     buildToolBar();
     content->addWidget(ToolBarForm);
     content->addWidget(ToolBar1);
+    content->addWidget(toolBarCube);
     buildSqlPanel();
     content->addWidget(panSQL);
 
@@ -154,8 +157,10 @@ void TFMainLstData::buildMenus()
             &QAction::triggered, this, [this] { CompterLesLignesClick(); });
     popTool->addSeparator()->setObjectName(QStringLiteral("sepAnalys"));
     addMenuEntry(popTool, QStringLiteral("ExportationExcel1"), QStringLiteral("Exportation Excel..."), 164);
-    addMenuEntry(popTool, QStringLiteral("Analyserlesdonnes1"), QStringLiteral("Analyser les données"), 158)
-        ->setCheckable(true);
+    QAction* analysis =
+        addMenuEntry(popTool, QStringLiteral("Analyserlesdonnes1"), QStringLiteral("Analyser les données"), 158);
+    analysis->setCheckable(true);
+    connect(analysis, &QAction::toggled, this, [this](bool on) { ShowCube(on); });
     popTool->addSeparator();
     QAction* sqlMode = addMenuEntry(popTool, QStringLiteral("VoirSQL1"), QStringLiteral("Mode SQL"), 53);
     sqlMode->setCheckable(true);
@@ -265,6 +270,17 @@ void TFMainLstData::buildToolBar()
 
     toolBarCube = own(new QToolBar(panForm));
     toolBarCube->setObjectName(QStringLiteral("toolBarCube"));
+    btGrille = kit.toolButton(toolBarCube, QStringLiteral("btGrille"), QStringLiteral("Grille"), 15);
+    btCube = kit.toolButton(toolBarCube, QStringLiteral("btCube"), QStringLiteral("Cube"), 158);
+    btGraph = kit.toolButton(toolBarCube, QStringLiteral("btGraph"), QStringLiteral("Graphique"), 97);
+    for (QToolButton* button : {btGrille, btCube, btGraph}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
+    btGrille->setChecked(true);
+    connect(btGrille, &QToolButton::clicked, this, [this] { btGrilleClick(); });
+    connect(btCube, &QToolButton::clicked, this, [this] { btCubeClick(); });
+    connect(btGraph, &QToolButton::clicked, this, [this] { btGraphClick(); });
     toolBarCube->hide();
 }
 
@@ -493,6 +509,9 @@ void TFMainLstData::QDataAfterOpen()
     const bool rows = !QData->isEmpty();
     btDetail->setEnabled(rows);
     menuAction(QStringLiteral("popDetail"))->setEnabled(rows);
+    // The analysis follows the list's searches and sorts.
+    if (Cube && CubeQuery)
+        Cube->LoadDataCube(CubeQuery);
 }
 
 void TFMainLstData::QActiviteAfterOpen()
@@ -627,6 +646,68 @@ void TFMainLstData::acColorUniqueClick(bool single)
 {
     gridData->SetRowColored(single ? 0 : 2);
     gridData->update();
+}
+
+void TFMainLstData::ShowCube(bool Value)
+{
+    if (!Cube && TListAnalysis::factory()) {
+        const TListAnalysisFrames frames = TListAnalysis::factory()(panForm);
+        Cube = frames.cube;
+        CubeGraph = frames.graph;
+        auto* content = static_cast<QVBoxLayout*>(panForm->layout());
+        for (QWidget* frame : {static_cast<QWidget*>(Cube), CubeGraph}) {
+            if (!frame)
+                continue;
+            frame->hide();
+            content->addWidget(frame, 1);
+        }
+        if (Cube)
+            Cube->setDefaultFolders(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    }
+    toolBarCube->setVisible(Value);
+    if (Value)
+        return;
+    // The bar that carries "Grille" goes away: the grid comes back with it.
+    if (Cube)
+        Cube->hide();
+    if (CubeGraph)
+        CubeGraph->hide();
+    gridData->show();
+    btGrille->setChecked(true);
+}
+
+void TFMainLstData::btGrilleClick()
+{
+    if (!Cube)
+        return;
+    gridData->show();
+    Cube->hide();
+    if (CubeGraph)
+        CubeGraph->hide();
+}
+
+void TFMainLstData::btCubeClick()
+{
+    if (!Cube)
+        return;
+    gridData->hide();
+    Cube->show();
+    if (CubeQuery)
+        Cube->LoadDataCube(CubeQuery);
+    if (CubeGraph)
+        CubeGraph->hide();
+}
+
+void TFMainLstData::btGraphClick()
+{
+    if (!Cube)
+        return;
+    gridData->hide();
+    Cube->hide();
+    if (CubeQuery)
+        Cube->LoadDataCube(CubeQuery);
+    if (CubeGraph)
+        CubeGraph->show();
 }
 
 void TFMainLstData::reportMenuPopup(QMenu* menu)

@@ -27,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class QPushButton;
 class TBMDBGrid;
+class TListCubeFrame;
 
 namespace db {
 class DataSource;
@@ -81,6 +82,13 @@ public:
     void paramSearchClick();
     void CompterLesLignesClick();
     void acColorUniqueClick(bool single);
+    // "Analyser les données": the analysis tool bar shown or hidden; the cube
+    // and chart frames are made on first use, and hidden with the bar.
+    void ShowCube(bool Value);
+    // The analysis tool bar's toggles.
+    void btGrilleClick();
+    void btCubeClick();
+    void btGraphClick();
     // The grid menu's entries take the state of their tool-bar twins.
     void syncContextMenu();
     void reportMenuPopup(QMenu* menu);
@@ -112,6 +120,9 @@ public:
     bool TriDesc[kSortSlots] = {};
     bool FCtrlState = false;
     db::Query* CubeQuery = nullptr;
+    // The analysis frames, made by the analysis module on first use.
+    TListCubeFrame* Cube = nullptr;
+    QWidget* CubeGraph = nullptr;
 
     // Components.
     TBMDBGrid* gridData;
@@ -148,6 +159,9 @@ public:
     QPushButton* btCopySQL;
     QTimer* tmSearch;
     QToolBar* toolBarCube;
+    QToolButton* btGrille;
+    QToolButton* btCube;
+    QToolButton* btGraph;
     QMenu* popTool;
     QMenu* popLst;
     QMenu* popEtats;
