@@ -6,6 +6,7 @@
 #include "modules/sales/UAM002C.h"
 #include "modules/sales/UAM002E.h"
 #include "modules/sales/UAM002F.h"
+#include "modules/sales/UAM002G.h"
 #include "modules/sales/UAM002H.h"
 #include "modules/sales/UAM002I.h"
 #include "modules/sales/UAM002J.h"
@@ -21,6 +22,7 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002E>(QStringLiteral("TFAM002E"));
     // The articles, the inventories and the manual stock movement.
     forms.addWindow<TFAM002F>(QStringLiteral("TFAM002F"));
+    forms.addRecordWindow<TFAM002G>(QStringLiteral("TFAM002G"), QStringLiteral("TFAM002F"));
     forms.addWindow<TFAM002I>(QStringLiteral("TFAM002I"));
     forms.addRecordWindow<TFAM002J>(QStringLiteral("TFAM002J"), QStringLiteral("TFAM002I"));
     forms.addWindow<TFAM002H>(QStringLiteral("TFAM002H"));

@@ -1,5 +1,6 @@
 #include "modules/sales/UAM002F.h"
 
+#include "core/framework/UFormFactory.h"
 #include "core/framework/UFormKit.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnCheckbox.h"
@@ -409,8 +410,9 @@ void TFAM002F::fillCategoryMenu(QMenu* menu, int parent, const std::function<voi
 void TFAM002F::btAddClick()
 {
     TFMainLstData::btAddClick();
-    OpenRecord(QStringLiteral("TFAM002G"), TRecordKey(QStringLiteral("REF_ART"), QStringLiteral("-1")),
-               QStringLiteral("AM002G"), QStringLiteral("Nouvel article"), kImage);
+    TFormFactory::instance().CreateUAM002G(QStringLiteral("TFAM002G"), QStringLiteral("-1"), QStringLiteral("REF_ART"),
+                                           this, QStringLiteral("AM002G"), QStringLiteral("Nouvel article"), kImage,
+                                           false);
 }
 
 void TFAM002F::btDetailClick()
@@ -418,9 +420,10 @@ void TFAM002F::btDetailClick()
     TFMainLstData::btDetailClick();
     if (!QData->active() || QData->isEmpty())
         return;
-    const TRecordKey key(QStringLiteral("REF_ART"), QData->fieldByName(QStringLiteral("REF_ART"))->asString());
-    OpenRecord(QStringLiteral("TFAM002G"), key, QStringLiteral("AM002G"),
-               QStringLiteral("AM002-G:") + QData->fieldByName(QStringLiteral("LIBELLE_ART"))->asString(), kImage);
+    TFormFactory::instance().CreateUAM002G(
+        QStringLiteral("TFAM002G"), QData->fieldByName(QStringLiteral("REF_ART"))->asString(),
+        QStringLiteral("REF_ART"), this, QStringLiteral("AM002G"),
+        QStringLiteral("AM002-G:") + QData->fieldByName(QStringLiteral("LIBELLE_ART"))->asString(), kImage, false);
 }
 
 void TFAM002F::btDelClick()
