@@ -8,6 +8,7 @@
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "modules/sales/UAM002H.h"
+#include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -89,6 +90,34 @@ TFAM002G::TFAM002G(QWidget* parent) : TFMainDetData(parent)
         for (const char* amount :
              {"MONTANT_UNIT_HT_ART", "MONTANT_UNIT_TTC_ART", "MONTANT_ACHAT_HT_ART", "MONTANT_ACHAT_TTC_ART"})
             data.fieldByName(QLatin1String(amount))->setDisplayFormat(QStringLiteral("# ### ##0.00 €"));
+        // A refused value names its field as the form labels it.
+        const std::pair<const char*, const char*> labels[] = {
+            {"REF_ART", "Référence article"},
+            {"LIBELLE_ART", "Désignation"},
+            {"MONTANT_UNIT_HT_ART", "Montant unit. HT"},
+            {"MONTANT_ACHAT_HT_ART", "Montant unit. achat HT"},
+            {"UNITE_ART", "Unité"},
+            {"OBS_ART", "Observations"},
+            {"CODE_CPT_GEST_ART", "Code compte de gestion"},
+            {"CODE_CPT_TVA_ART", "Code compte TVA"},
+            {"ALERTE_STOCK_ART", "Alerter quand le stock est égale à"}};
+        for (const auto& [field, label] : labels)
+            data.fieldByName(QLatin1String(field))->setDisplayLabel(QString::fromUtf8(label));
+    });
+
+    TFormKit::addHandler(QDetail->events.beforePost, [](db::DataSet& data) {
+        const std::pair<const char*, int> lengths[] = {{"REF_ART", 50},           {"LIBELLE_ART", 50},
+                                                       {"UNITE_ART", 10},         {"OBS_ART", 500},
+                                                       {"CODE_CPT_GEST_ART", 50}, {"CODE_CPT_TVA_ART", 50}};
+        for (const auto& [column, length] : lengths) {
+            db::Field* field = data.fieldByName(QLatin1String(column));
+            if (field->asString().size() > length)
+                throw db::DatabaseError(QStringLiteral("Le champ « %1 » ne peut pas dépasser %2 caractères.")
+                                            .arg(field->displayName())
+                                            .arg(length));
+        }
+        if (data.fieldByName(QStringLiteral("REF_ART"))->asString().trimmed().isEmpty())
+            throw db::DatabaseError(QStringLiteral("Le champ « Référence article » doit être renseigné."));
     });
 
     QCatList = kit.query(QStringLiteral("QCatList"), trDetail);
@@ -122,6 +151,9 @@ TFAM002G::TFAM002G(QWidget* parent) : TFMainDetData(parent)
     QCompose->setUpdateObject(upCompose);
     QCompose->addField(QStringLiteral("LIB_ART2_COM"), db::FieldType::String, 50, db::FieldKind::Lookup)
         ->setLookup(QAllArt, QStringLiteral("REF_ART2_COM"), QStringLiteral("REF_ART"), QStringLiteral("LIBELLE_ART"));
+    TFormKit::addHandler(QCompose->events.afterOpen, [](db::DataSet& data) {
+        data.fieldByName(QStringLiteral("NB_COM"))->setDisplayLabel(QStringLiteral("Quantité"));
+    });
     TFormKit::addHandler(QCompose->events.onNewRecord, [this](db::DataSet& row) {
         row.fieldByName(QStringLiteral("REF_ART1_COM"))->setValue(reference());
     });

@@ -72,6 +72,9 @@ TFAM002J::TFAM002J(QWidget* parent) : TFMainDetData(parent)
     TFormKit::addHandler(QDetail->events.afterOpen, [](db::DataSet& data) {
         for (const char* name : {"DATE_DEB_INV", "DATE_FIN_INV"})
             data.fieldByName(QLatin1String(name))->setDisplayFormat(FormDate);
+        data.fieldByName(QStringLiteral("LIBELLE_INV"))->setDisplayLabel(QStringLiteral("Libellé"));
+        data.fieldByName(QStringLiteral("DATE_DEB_INV"))->setDisplayLabel(QStringLiteral("Date de début"));
+        data.fieldByName(QStringLiteral("DATE_FIN_INV"))->setDisplayLabel(QStringLiteral("Date de fin"));
     });
     TFormKit::addHandler(QDetail->events.beforePost, [this](db::DataSet&) { beforeHeaderPost(); });
 
@@ -89,6 +92,9 @@ TFAM002J::TFAM002J(QWidget* parent) : TFMainDetData(parent)
     QLines->setUpdateObject(upLines);
     TFormKit::addHandler(QLines->events.afterOpen, [](db::DataSet& data) {
         data.fieldByName(QStringLiteral("DATE_SAISIE_ART"))->setDisplayFormat(FormDate);
+        // A refused count names its column as the grid does.
+        for (const LineColumn& column : LineColumns)
+            data.fieldByName(QLatin1String(column.field))->setDisplayLabel(QString::fromUtf8(column.title));
         // The input date is the moment a counted quantity is typed.
         data.fieldByName(QStringLiteral("NB_REEL_ART"))->onChange = [&data](db::Field& field) {
             data.fieldByName(QStringLiteral("DATE_SAISIE_ART"))->setValue(QDateTime::currentDateTime());
@@ -141,8 +147,15 @@ TFAM002J::TFAM002J(QWidget* parent) : TFMainDetData(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("N°"), edNum);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
-    form->addRow(QStringLiteral("Date de début"), TFormKit::buttonRow({edDateDeb, btNowDeb}));
-    form->addRow(QStringLiteral("Date de fin"), TFormKit::buttonRow({edDateFin, btNowFin}));
+    const auto dateRow = [](QWidget* date, QWidget* now) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(date);
+        row->addWidget(now);
+        row->addStretch(1);
+        return row;
+    };
+    form->addRow(QStringLiteral("Date de début"), dateRow(edDateDeb, btNowDeb));
+    form->addRow(QStringLiteral("Date de fin"), dateRow(edDateFin, btNowFin));
     auto* page = new QVBoxLayout(tsInventaire);
     page->addLayout(form);
     page->addWidget(gbAction);

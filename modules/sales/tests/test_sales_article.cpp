@@ -12,6 +12,7 @@
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_check_box.h"
@@ -142,6 +143,29 @@ TEST_F(SalesArticleTest, ANewArticleIsSavedUnderItsReference)
               QStringLiteral("3 Bêche"));
     EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("MONTANT_UNIT_TTC_ART"))->asDouble(), 24);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Bêche"));
+}
+
+TEST_F(SalesArticleTest, AValueThatDoesNotFitIsRefusedInFrenchAndTheRecordStaysInEdit)
+{
+    auto window = openArticle(QStringLiteral("TARIERE"));
+    window->QDetail->edit();
+    try {
+        window->QDetail->fieldByName(QStringLiteral("MONTANT_UNIT_HT_ART"))->setAsString(QStringLiteral("douze"));
+        ADD_FAILURE() << "a price that is not a number was taken";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("'douze' n'est pas une valeur correcte pour le champ 'Montant unit. HT'"));
+    }
+    window->QDetail->fieldByName(QStringLiteral("LIBELLE_ART"))->setValue(QString(51, u'x'));
+    try {
+        window->QDetail->post();
+        ADD_FAILURE() << "a designation of 51 characters was posted";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Le champ « Désignation » ne peut pas dépasser 50 caractères."));
+    }
+    EXPECT_TRUE(window->QDetail->isEditing());
+    EXPECT_EQ(stored(QStringLiteral("select LIBELLE_ART from REF_FAC_ARTICLE where REF_ART = 'TARIERE'")).toString(),
+              QStringLiteral("Tarière de prélèvement"));
 }
 
 } // namespace

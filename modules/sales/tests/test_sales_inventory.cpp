@@ -19,6 +19,7 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 
@@ -248,6 +249,23 @@ TEST_F(SalesInventoryTest, ApplyingMovesOnlyWholeDifferencesAndNoLeavesEverythin
     EXPECT_FALSE(window->btAppliquer->isEnabled());
     window.reset();
     EXPECT_FALSE(openInventory(2)->btAppliquer->isEnabled());
+}
+
+TEST_F(SalesInventoryTest, ACountThatIsNotANumberIsRefusedNamingItsColumn)
+{
+    auto window = openInventory(2);
+    window->pcInventaire->setCurrentWidget(window->tsArticles);
+    QApplication::processEvents();
+    db::Query* rows = window->QLines;
+    rows->edit();
+    try {
+        rows->fieldByName(QStringLiteral("NB_REEL_ART"))->setAsString(QStringLiteral("dix"));
+        ADD_FAILURE() << "a count that is not a number was taken";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("'dix' n'est pas une valeur correcte pour le champ 'Nombre réel'"));
+    }
+    EXPECT_TRUE(rows->isEditing());
+    EXPECT_TRUE(rows->fieldByName(QStringLiteral("NB_REEL_ART"))->isNull());
 }
 
 TEST_F(SalesInventoryTest, ARefusedMovementLeavesTheInventoryUnapplied)
