@@ -5,6 +5,7 @@
 
 #include "SalesFixture.h"
 
+#include "db/testing/server_test_database.h"
 #include "modules/sales/USalesStock.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -263,6 +264,26 @@ TEST_F(SalesStockTest, AnInventoryGetsItsLinesOnceAndMovesOnlyWholeDifferences)
     EXPECT_EQ(value(QStringLiteral("select count(*) from V_REF_FAC_ART_MOVE where NUM_INV_MOVE = 2")).toInt(), 2);
 }
 
+TEST_F(SalesStockTest, ACancelledApplicationStopsAndItsRollbackLeavesNothing)
+{
+    db::Transaction transaction(database.get());
+    transaction.start();
+    sales::createInventoryLines(*database, transaction, 2);
+    transaction.commit();
+    run(QStringLiteral("update REF_FAC_ART_INV_ART set NB_REEL_ART = NB_STOCK_ART + 3 where NUM_INV_ART = 2"));
+    const int before = value(QStringLiteral("select count(*) from REF_FAC_ART_MOVE")).toInt();
+    transaction.start();
+    // Cancelled after two lines were moved.
+    const sales::StockOutcome outcome = sales::applyInventory(
+        *database, transaction, 2, QStringLiteral("Tamro SUPERVISEUR"), [](int done, int) { return done < 2; });
+    transaction.rollback();
+    EXPECT_FALSE(outcome.done);
+    EXPECT_TRUE(outcome.warning.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from REF_FAC_ART_MOVE")).toInt(), before);
+    EXPECT_EQ(value(QStringLiteral("select APPLIED_INV from REF_FAC_ART_INV where NUM_INV = 2")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("TARIERE")), 4);
+}
+
 TEST_F(SalesStockTest, ARefusedInventoryMovementStopsTheApplication)
 {
     db::Transaction transaction(database.get());
@@ -281,6 +302,36 @@ TEST_F(SalesStockTest, ARefusedInventoryMovementStopsTheApplication)
               QStringLiteral("Le mouvement de l'article REVUE-AGRI a été refusé : l'inventaire n'a pas été appliqué."));
     EXPECT_EQ(value(QStringLiteral("select APPLIED_INV from REF_FAC_ART_INV where NUM_INV = 2")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from V_REF_FAC_ART_MOVE where NUM_INV_MOVE = 2")).toInt(), 0);
+}
+
+TEST(SalesStockServerTest, AUserMovesTheStockOnlyThroughTheProcedure)
+{
+    TAMRO_SKIP_WITHOUT_SERVER();
+    testdb::ServerTestDatabase server(testdb::DemoData::With);
+    const QString name = testdb::ServerTestDatabase::uniqueName(QStringLiteral("TAMS"));
+    server.createUser(name, QStringLiteral("secret"));
+    auto user = server.connect(name, QStringLiteral("secret"));
+    db::Transaction transaction(user.get());
+    transaction.start();
+    TStockMover mover(*user, transaction);
+    EXPECT_EQ(mover.move(StockMove{QStringLiteral("TARIERE"), {}, QStringLiteral("Agent"), 233001, {}, -1, {}}),
+              MoveOutcome::Done);
+    transaction.commit();
+    EXPECT_DOUBLE_EQ(testdb::firstValue(*user,
+                                        QStringLiteral("select NB_STOCK_ART from REF_FAC_ARTICLE where "
+                                                       "REF_ART = 'TARIERE'"))
+                         .toDouble(),
+                     3);
+    EXPECT_EQ(testdb::firstValue(*user,
+                                 QStringLiteral("select count(*) from V_REF_FAC_ART_MOVE where "
+                                                "CONS_MOD_MOVE = 'Agent'"))
+                  .toInt(),
+              1);
+    // The journal is written by the procedure alone.
+    EXPECT_THROW(testdb::execute(*user,
+                                 QStringLiteral("insert into REF_FAC_ART_MOVE (REF_ART_MOVE, NB_ART_MOVE) "
+                                                "values ('TARIERE', 100)")),
+                 db::DatabaseError);
 }
 
 } // namespace
