@@ -219,7 +219,6 @@ TFAM002G::TFAM002G(QWidget* parent) : TFMainDetData(parent)
     cbCat->setTopValue(0);
     cbCat->setDataSource(dsDetail);
     cbCat->setDataField(QStringLiteral("NUM_CAT_ART"));
-    cbCat->setProperty("dropDownHeight", 250);
     edLibelle = edit(tsArticle, "edLibelle", "LIBELLE_ART");
     edLibelle->setMaxLength(50);
     edMontantHT = edit(tsArticle, "edMontantHT", "MONTANT_UNIT_HT_ART");
