@@ -5,6 +5,11 @@
 #include "modules/sales/UAM002B.h"
 #include "modules/sales/UAM002C.h"
 #include "modules/sales/UAM002E.h"
+#include "modules/sales/UAM002F.h"
+#include "modules/sales/UAM002G.h"
+#include "modules/sales/UAM002H.h"
+#include "modules/sales/UAM002I.h"
+#include "modules/sales/UAM002J.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
 {
@@ -15,4 +20,10 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002C>(QStringLiteral("TFAM002C"));
     // The chooser the copy menus open, created by name by the main window.
     forms.addWindow<TFAM002E>(QStringLiteral("TFAM002E"));
+    // The articles, the inventories and the manual stock movement.
+    forms.addWindow<TFAM002F>(QStringLiteral("TFAM002F"));
+    forms.addRecordWindow<TFAM002G>(QStringLiteral("TFAM002G"), QStringLiteral("TFAM002F"));
+    forms.addWindow<TFAM002I>(QStringLiteral("TFAM002I"));
+    forms.addRecordWindow<TFAM002J>(QStringLiteral("TFAM002J"), QStringLiteral("TFAM002I"));
+    forms.addWindow<TFAM002H>(QStringLiteral("TFAM002H"));
 }

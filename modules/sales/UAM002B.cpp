@@ -20,6 +20,7 @@
 #include "modules/sales/USalesDocument.h"
 #include "modules/sales/USalesNumbering.h"
 #include "modules/sales/USalesRounding.h"
+#include "modules/sales/USalesStock.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -334,8 +335,8 @@ QWidget* TFAM002B::buildInvoicePage()
     connect(btUnlock, &QPushButton::clicked, this, [this] { btUnlockClick(); });
     btValid = kit.button(gbEdition, QStringLiteral("btValid"), text("Valider la livraison"), 120);
     btValid->hide();
-    // The stock validation attaches its action; until then it does nothing.
     btValid->setEnabled(false);
+    connect(btValid, &QPushButton::clicked, this, [this] { btValidClick(); });
     auto* edition = new QHBoxLayout(gbEdition);
     edition->addWidget(edDateEdit);
     edition->addWidget(btUnlock);
@@ -930,7 +931,8 @@ void TFAM002B::applyTypeView()
     btValid->setVisible(nature == 3);
     if (nature == 3) {
         const bool validated = QDetail->fieldByName(QStringLiteral("VALID_BL_COM"))->asInteger() == 1;
-        btValid->setEnabled(false);
+        // Validated once: the stock has moved and the note stays locked.
+        btValid->setEnabled(!validated && btEnregDet->isEnabled());
         if (validated && !Locked) {
             Locked = true;
             applyLock(true);
@@ -977,6 +979,7 @@ void TFAM002B::FormShow()
     TFormServices* s = services();
     if (s && !s->AllowAccess(QStringLiteral("FIC_FACTURE"), 2)) {
         cbIndiv->setEnabled(false);
+        btValid->setEnabled(false);
         LockData(true);
     }
 }
@@ -1093,6 +1096,35 @@ void TFAM002B::saveDocument(bool stay)
         // Refused by the database: the window stays open with every edit.
         ui::messages().warning(error.message());
     }
+}
+
+void TFAM002B::btValidClick()
+{
+    if (!QDetail->active() || !ui::messages().confirm(sales::DeliveryQuestionText))
+        return;
+    if (pgFacture->currentWidget() == tsDetail)
+        dbgArticle->setFocus(); // a cell being typed ends
+    m_document->postDatasets();
+    if (QDetail->isEditing())
+        QDetail->post();
+    if (m_document->number() <= 0)
+        saveDocument(true);
+    if (m_document->number() <= 0)
+        return;
+    // Both passes in the window's transaction: its save commits the
+    // movements with the flag, closing the window without saving undoes them.
+    const sales::StockOutcome outcome = sales::moveDeliveryNote(*TFormKit::runDatabase(), *trDetail,
+                                                                m_document->number(), Session::current().userFullName);
+    if (!outcome.done) {
+        ui::messages().warning(outcome.warning);
+        return;
+    }
+    QDetail->edit();
+    QDetail->fieldByName(QStringLiteral("VALID_BL_COM"))->setValue(1);
+    btValid->setEnabled(false);
+    saveDocument(true);
+    Locked = true;
+    applyLock(true);
 }
 
 void TFAM002B::btCalcAdmClick()

@@ -100,7 +100,7 @@ public:
     QGroupBox* gbEdition;
     ui::DBDateEdit* edDateEdit;
     QPushButton* btUnlock;
-    QPushButton* btValid; // "Valider la livraison": the stock validation attaches its action
+    QPushButton* btValid; // "Valider la livraison": takes the note's stocked lines out of the stock
 
     ui::DBLookupComboBox* cbIndiv;
     QLabel* lbCodeCompta;
@@ -188,6 +188,7 @@ public:
     void btOkSalesClick() { saveDocument(false); }
     void btCalcClick();
     void btUnlockClick();
+    void btValidClick();
     void PrintReport(report::Report* Sender) override;
     // The copies: from a number typed, a model or another document (the
     // chooser answers with a number, below 1 for none).
