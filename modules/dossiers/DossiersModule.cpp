@@ -7,6 +7,7 @@
 #include "modules/dossiers/UAM024E.h"
 #include "modules/dossiers/UAM024F.h"
 #include "modules/dossiers/UAM024G.h"
+#include "modules/dossiers/UAM024H.h"
 #include "modules/dossiers/UAM024I.h"
 #include "modules/dossiers/UAM024J.h"
 
@@ -20,4 +21,5 @@ void DossiersModule::registerForms(TModuleForms& forms)
     forms.addRecordWindow<TFAM024F>(QStringLiteral("TFAM024F"), QStringLiteral("TFAM024E"));
     forms.addWindow<TFAM024B>(QStringLiteral("TFAM024B"));
     forms.addWindow<TFAM024I>(QStringLiteral("TFAM024I"));
+    forms.addWindow<TFAM024H>(QStringLiteral("TFAM024H"));
 }

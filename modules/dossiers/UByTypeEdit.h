@@ -4,6 +4,7 @@
 // the grid edits (every value as text) and the copy written back row by row.
 // The window runs lockAll and saveCopy as jobs; the bench runs them bare.
 
+#include "platform/db/dataset.h"
 #include "platform/db/field.h"
 
 #include <QHash>

@@ -1,0 +1,270 @@
+// The follow-up list by type on the demonstration database, offscreen: its
+// columns from the type's visible items, the edit mode over the copy under
+// the record locks, the refusals while editing, and leaving the mode with a
+// save, a cancel or a row the server refuses.
+
+#include "modules/dossiers/UAM024H.h"
+
+#include "FormTestSupport.h"
+#include "core/framework/UClassRegistry.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UFormFactory.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "db/testing/committed_statement.h"
+#include "db/testing/embedded_test_database.h"
+#include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "platform/db/field.h"
+#include "platform/db/memtable.h"
+#include "platform/db/query.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testdb::DemoData;
+using testdb::EmbeddedTestDatabase;
+using testdb::firstValue;
+
+class BatchRecordingWindow : public TStandInMainWindow {
+public:
+    void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere) override
+    {
+        batch = {QString::number(mACT), list.join(u','), view, mWhere};
+    }
+    QStringList batch;
+};
+
+class FollowUpByTypeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        formtest::ensureApplication();
+        TClassRegistry::instance().RegisterWidgetClass<TFAM024H>(QStringLiteral("TFAM024H"));
+        database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::freshCopy(DemoData::With));
+        other = EmbeddedTestDatabase::connect(database->databaseName());
+        environment = std::make_unique<formtest::FormEnvironment>(database.get());
+        environment->services.allowAll = true;
+        main.setLockDatabase(database.get(), 3);
+        TFormEnvironment::current().mainWindow = &main;
+    }
+    void TearDown() override
+    {
+        TFormFactory::instance().CloseAllMDIForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TFormEnvironment::current().mainWindow = environment->main.get();
+        environment.reset();
+    }
+    TFAM024H* open(const QString& type = QStringLiteral("Installation"))
+    {
+        auto* list = qobject_cast<TFAM024H*>(TFormFactory::instance().CreateLstData(
+            QStringLiteral("TFAM024H"), QStringLiteral("FAM024H"), QStringLiteral("AM024-H:Données attributaires"), 15,
+            true, true, false));
+        if (list) {
+            list->ChangeAct(type);
+            list->TabEch->setCurrentIndex(2); // every follow-up of the type
+        }
+        QCoreApplication::processEvents();
+        return list;
+    }
+    static QStringList columnFields(TFAM024H* list)
+    {
+        QStringList fields;
+        for (int i = 0; i < list->gridData->Columns().Count(); ++i)
+            fields << list->gridData->Columns()[i]->FieldName();
+        return fields;
+    }
+    static void edit(TFAM024H* list, int numSuiv, const QString& field, const QString& text)
+    {
+        ASSERT_TRUE(list->memCopy->locate(QStringLiteral("NUM_SUIV"), QString::number(numSuiv)));
+        list->memCopy->edit();
+        list->memCopy->fieldByName(field)->setValue(text);
+        list->memCopy->post();
+    }
+    int locksHeld() { return firstValue(*other, QStringLiteral("select count(*) from APP_VERROU")).toInt(); }
+    QVariant stored(const QString& column, int numSuiv)
+    {
+        return firstValue(*other, QStringLiteral("select %1 from ATTR_900001 where NUM_SUIV = ?").arg(column),
+                          {numSuiv});
+    }
+    QStringList texts() const
+    {
+        QStringList shown;
+        for (const auto& message : environment->messages.shown)
+            shown << message.text;
+        return shown;
+    }
+
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::Database> other;
+    std::unique_ptr<formtest::FormEnvironment> environment;
+    BatchRecordingWindow main;
+};
+
+TEST_F(FollowUpByTypeTest, TheColumnsAreTheHeaderFieldsThenTheVisibleItemsOfTheType)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->cbActivite->findText(QStringLiteral("Toutes activités...")), -1);
+    EXPECT_EQ(list->Activite, 900001);
+    EXPECT_EQ(list->QData->sql().value(0),
+              QStringLiteral("select * from V_GEN_SUIV_ENTETE_ALL inner join  ATTR_900001 "
+                             "ATTR on V_GEN_SUIV_ENTETE_ALL.NUM_SUIV_ET=ATTR.NUM_SUIV"));
+    const QStringList fields = columnFields(list);
+    EXPECT_EQ(fields.mid(0, 8),
+              (QStringList{"NUM_SUIV", "NUM_ADM_SUIV", "NOM_INDIV_SUIV", "NUM_INDIV_SUIV", "DATE_DEB_SUIV",
+                           "DATE_FIN_SUIV", "LIB_MOTIF_FIN_SUIV", "NOM_CONS_SUIV"}));
+    EXPECT_FALSE(fields.contains(QStringLiteral("C_17"))); // not visible
+    EXPECT_FALSE(fields.contains(QStringLiteral("NUM_CONS_SUIV")));
+    EXPECT_EQ(list->gridData->FrozenCols(), 3);
+    EXPECT_EQ(list->QData->recordCount(), 2);
+    EXPECT_FALSE(list->isToolVisible(list->btAdd));
+    EXPECT_FALSE(list->isToolVisible(list->btDel));
+}
+
+TEST_F(FollowUpByTypeTest, TheEditModeHoldsEveryRowAndLeavingItSavesTheCopyAndReleasesTheLocks)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    environment->messages.shown.clear();
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    EXPECT_EQ(locksHeld(), 2);
+    EXPECT_EQ(texts(), QStringList{TFAM024H::EditNoticeText});
+    EXPECT_FALSE(list->TabEch->isVisibleTo(list));
+    EXPECT_FALSE(list->ToolBarForm->isVisibleTo(list));
+    EXPECT_TRUE(list->acAnnuler->isVisible());
+    EXPECT_FALSE(list->acLot->isVisible());
+    EXPECT_EQ(list->ToolBarForm->windowTitle(), QStringLiteral(" Modification : Données attributaires Installation"));
+    EXPECT_EQ(list->memCopy->recordCount(), 2);
+
+    // Tabs and sorting wait for the end of the edit mode.
+    environment->messages.shown.clear();
+    list->TabEch->setCurrentIndex(0);
+    EXPECT_EQ(list->mCurrentView, QStringLiteral("V_GEN_SUIV_ENTETE_ALL"));
+    list->titleClick(QStringLiteral("NOM_INDIV_SUIV"));
+    EXPECT_EQ(texts(), (QStringList{TFAM024H::FinishEditText, TFAM024H::NoSortText}));
+
+    edit(list, 1, QStringLiteral("C_3"), QStringLiteral("l'élevage"));
+    edit(list, 2, QStringLiteral("C_2"), QStringLiteral("7,25"));
+    edit(list, 2, QStringLiteral("LIB_MOTIF_FIN_SUIV"), QStringLiteral("Aucun motif de ce nom"));
+    list->acModif->setChecked(false);
+    EXPECT_FALSE(list->editMode());
+    EXPECT_EQ(list->lastSave().saved, 2);
+    EXPECT_EQ(locksHeld(), 0);
+    EXPECT_EQ(stored(QStringLiteral("C_3"), 1).toString(), QStringLiteral("l'élevage"));
+    EXPECT_EQ(stored(QStringLiteral("C_2"), 2).toDouble(), 7.25);
+    EXPECT_EQ(
+        firstValue(*other, QStringLiteral("select NUM_MOTIF_FIN_SUIV from GEN_SUIVI_INDIV where NUM_SUIV = 2")).toInt(),
+        910001);
+    EXPECT_TRUE(list->TabEch->isVisibleTo(list));
+    EXPECT_EQ(list->gridData->DataSource(), list->DSData);
+    EXPECT_EQ(list->QData->recNo(), 1);
+}
+
+TEST_F(FollowUpByTypeTest, CancellingTheChangesWritesNothing)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    edit(list, 1, QStringLiteral("C_3"), QStringLiteral("Oublié"));
+    list->acAnnuler->trigger();
+    EXPECT_FALSE(list->editMode());
+    EXPECT_FALSE(list->acModif->isChecked());
+    EXPECT_EQ(stored(QStringLiteral("C_3"), 1).toString(), QStringLiteral("Lait"));
+    EXPECT_EQ(locksHeld(), 0);
+    EXPECT_FALSE(list->noSave);
+}
+
+TEST_F(FollowUpByTypeTest, ARowTheServerRefusesStopsTheSaveReleasesEveryLockAndSaysWhichFollowUp)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    // The copy is in the list's order, by name: find which row comes second.
+    list->memCopy->first();
+    const int first = list->memCopy->fieldByName(QStringLiteral("NUM_SUIV"))->asString().toInt();
+    const int second = first == 1 ? 2 : 1;
+    edit(list, first, QStringLiteral("C_3"), QStringLiteral("Enregistré"));
+    edit(list, second, QStringLiteral("C_3"), QString(200, u'x'));
+    environment->messages.shown.clear();
+    list->acModif->setChecked(false);
+    EXPECT_FALSE(list->editMode());
+    EXPECT_EQ(list->lastSave().saved, 1);
+    EXPECT_EQ(list->lastSave().failedNumber, second);
+    EXPECT_EQ(stored(QStringLiteral("C_3"), first).toString(), QStringLiteral("Enregistré"));
+    EXPECT_EQ(locksHeld(), 0);
+    ASSERT_EQ(environment->messages.shown.size(), 1);
+    EXPECT_TRUE(
+        environment->messages.shown[0].text.startsWith(QStringLiteral("L'enregistrement du suivi n°%1 ").arg(second)))
+        << qPrintable(environment->messages.shown[0].text);
+}
+
+TEST_F(FollowUpByTypeTest, ATypeWithEveryItemHiddenShowsTheHeaderAndStillRewritesEveryAttributeColumn)
+{
+    testdb::execute(*database,
+                    QStringLiteral("update REF_MODELE_DON set VISIBLE_DON = 0 where ACTIVITE_MOD_DON = "
+                                   "900001"));
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(columnFields(list).size(), 8);
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    // Written elsewhere meanwhile: leaving the mode writes the copy's value back.
+    testdb::execute(*other, QStringLiteral("update ATTR_900001 set C_3 = 'Autre', C_10 = 9 where NUM_SUIV = 1"));
+    list->acModif->setChecked(false);
+    EXPECT_EQ(stored(QStringLiteral("C_3"), 1).toString(), QStringLiteral("Lait"));
+    EXPECT_EQ(stored(QStringLiteral("C_10"), 1).toInt(), 2);
+}
+
+TEST_F(FollowUpByTypeTest, AFollowUpHeldElsewhereRefusesTheEditModeAndLeavesNoLock)
+{
+    TStandInMainWindow elsewhere;
+    elsewhere.setLockDatabase(other.get(), 2);
+    ASSERT_TRUE(elsewhere.Lock(QStringLiteral("AM024F2"), QString(), false).isEmpty());
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    environment->messages.shown.clear();
+    list->acModif->setChecked(true);
+    EXPECT_FALSE(list->editMode());
+    EXPECT_FALSE(list->acModif->isChecked());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Le suivi n°2 est utilisé par Claire MARTIN")});
+    EXPECT_EQ(locksHeld(), 1);
+    EXPECT_EQ(list->gridData->DataSource(), list->DSData);
+    elsewhere.UnLock(QStringLiteral("AM024F2"), QString());
+}
+
+TEST_F(FollowUpByTypeTest, ClosingInTheEditModeReleasesEveryLock)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    list->acModif->setChecked(true);
+    ASSERT_EQ(locksHeld(), 2);
+    list->closeWindow();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(locksHeld(), 0);
+}
+
+TEST_F(FollowUpByTypeTest, TheBatchModificationGetsTheTypeTheSelectedRowsAndTheView)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_SUIV"), 2));
+    list->acLot->trigger();
+    EXPECT_EQ(main.batch,
+              (QStringList{QStringLiteral("900001"), QStringLiteral("2"), QStringLiteral("V_GEN_SUIV_ENTETE_ALL"),
+                           QString()}));
+}
+
+} // namespace
