@@ -10,6 +10,7 @@
 #include "modules/dossiers/UAM024H.h"
 #include "modules/dossiers/UAM024I.h"
 #include "modules/dossiers/UAM024J.h"
+#include "modules/dossiers/UAM024M.h"
 
 void DossiersModule::registerForms(TModuleForms& forms)
 {
@@ -22,4 +23,5 @@ void DossiersModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM024B>(QStringLiteral("TFAM024B"));
     forms.addWindow<TFAM024I>(QStringLiteral("TFAM024I"));
     forms.addWindow<TFAM024H>(QStringLiteral("TFAM024H"));
+    forms.addWindow<TFAM024M>(QStringLiteral("TFAM024M"));
 }
