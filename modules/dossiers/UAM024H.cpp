@@ -183,6 +183,9 @@ TFAM024H::TFAM024H(QWidget* parent) : TFMainLstData(parent)
     TFormKit::addHandler(QActivite->events.afterOpen, [this](db::DataSet&) { typesAfterOpen(); });
     TFormKit::addHandler(QData->events.afterOpen, [this](db::DataSet&) { QDataAfterOpenEx(); });
     setListOptions(false);
+    acModif->setEnabled(false);
+    acLot->setEnabled(false);
+    acFiltre->setEnabled(false);
 }
 
 TFAM024H::~TFAM024H()
@@ -264,10 +267,16 @@ void TFAM024H::Reload()
     cbActiviteChange();
     mFieldAct.clear(); // the join already keeps the rows of the type
     if (mActivite < 0) {
+        // No type: nothing to edit, filter or change by batch.
         QData->close();
         gridData->Columns().Clear();
+        acModif->setEnabled(false);
+        acLot->setEnabled(false);
+        acFiltre->setEnabled(false);
         return;
     }
+    acLot->setEnabled(true);
+    acFiltre->setEnabled(true);
     LoadType(mActivite);
     const QString caption = mCaption.isEmpty() ? windowTitle() : mCaption;
     ToolBarForm->setWindowTitle(QStringLiteral("  ") + caption.mid(caption.indexOf(u':') + 1) + u' ' + typeLabel());

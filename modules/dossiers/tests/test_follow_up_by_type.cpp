@@ -268,3 +268,21 @@ TEST_F(FollowUpByTypeTest, TheBatchModificationGetsTheTypeTheSelectedRowsAndTheV
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FollowUpByTypeTest, WithoutATypeNothingCanBeEditedFilteredOrChangedByBatch)
+{
+    auto* list = qobject_cast<TFAM024H*>(
+        TFormFactory::instance().CreateLstData(QStringLiteral("TFAM024H"), QStringLiteral("FAM024H"),
+                                               QStringLiteral("AM024-H:Données attributaires"), 15, true, true, false));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->acModif->isEnabled());
+    EXPECT_FALSE(list->acLot->isEnabled());
+    EXPECT_FALSE(list->acFiltre->isEnabled());
+    list->ChangeAct(QStringLiteral("Installation"));
+    EXPECT_TRUE(list->acModif->isEnabled());
+    EXPECT_TRUE(list->acLot->isEnabled());
+}
+
+} // namespace
