@@ -286,3 +286,111 @@ TEST_F(FollowUpByTypeTest, WithoutATypeNothingCanBeEditedFilteredOrChangedByBatc
 }
 
 } // namespace
+
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/job_progress_dialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace {
+
+// Long lists: the edit mode's work runs as jobs the window keeps painting
+// through, and a cancel stops it cleanly.
+class FollowUpByTypeJobsTest : public FollowUpByTypeTest {
+protected:
+    static constexpr int kMany = 2000;
+    void SetUp() override
+    {
+        FollowUpByTypeTest::SetUp();
+        db::Transaction transaction(database.get());
+        transaction.start();
+        db::Statement followUp(database.get(), &transaction);
+        followUp.prepare(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, "
+                                        "NUM_ACT_SUIV, NUM_INDIV_SUIV) values (?, DATE '2024-01-01', 2, 900001, 4)"));
+        db::Statement values(database.get(), &transaction);
+        values.prepare(QStringLiteral("insert into ATTR_900001 (NUM_SUIV, C_3) values (?, 'Lait')"));
+        for (int row = 0; row < kMany - 2; ++row) {
+            followUp.setParam(0, 1000 + row);
+            followUp.execute();
+            values.setParam(0, 1000 + row);
+            values.execute();
+        }
+        transaction.commit();
+    }
+    // Clicks the cancel button of the job's dialog once it shows.
+    void cancelWhenShown()
+    {
+        canceller.setInterval(20);
+        QObject::connect(&canceller, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<ui::JobProgressDialog*>(widget); dialog && dialog->isVisible())
+                    for (auto* button : dialog->findChildren<QPushButton*>())
+                        if (button->isEnabled()) {
+                            button->click();
+                            canceller.stop();
+                            return;
+                        }
+        });
+        canceller.start();
+    }
+    QTimer canceller;
+};
+
+TEST_F(FollowUpByTypeJobsTest, TheWindowKeepsGoingWhileTwoThousandRowsAreLockedAndSaved)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    EXPECT_EQ(locksHeld(), kMany);
+    EXPECT_GT(ticks, 0);
+    ticks = 0;
+    list->acModif->setChecked(false);
+    EXPECT_EQ(list->lastSave().saved, kMany);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(locksHeld(), 0);
+}
+
+TEST_F(FollowUpByTypeJobsTest, ACancelWhileLockingLeavesTheModeOffAndNoLockHeld)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    cancelWhenShown();
+    list->acModif->setChecked(true);
+    EXPECT_FALSE(list->editMode());
+    EXPECT_FALSE(list->acModif->isChecked());
+    EXPECT_EQ(locksHeld(), 0);
+}
+
+TEST_F(FollowUpByTypeJobsTest, ACancelWhileSavingKeepsTheRowsSavedSoFarAndReleasesEveryLock)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    for (list->memCopy->first(); !list->memCopy->eof(); list->memCopy->next()) {
+        list->memCopy->edit();
+        list->memCopy->fieldByName(QStringLiteral("C_3"))->setValue(QStringLiteral("Fait"));
+        list->memCopy->post();
+    }
+    environment->messages.shown.clear();
+    cancelWhenShown();
+    list->acModif->setChecked(false);
+    const int saved = list->lastSave().saved;
+    EXPECT_TRUE(list->lastSave().cancelled);
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, kMany);
+    EXPECT_EQ(firstValue(*other, QStringLiteral("select count(*) from ATTR_900001 where C_3 = 'Fait'")).toInt(), saved);
+    EXPECT_EQ(locksHeld(), 0);
+    EXPECT_FALSE(list->editMode());
+    EXPECT_EQ(texts().value(0), bytype::saveCancelledText(saved));
+}
+
+} // namespace
