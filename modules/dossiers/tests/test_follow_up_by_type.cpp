@@ -17,10 +17,12 @@
 #include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
+#include "platform/ui/cell_overlay.h"
 #include "platform/db/query.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QTabBar>
 #include <QTimer>
@@ -391,6 +393,39 @@ TEST_F(FollowUpByTypeJobsTest, ACancelWhileSavingKeepsTheRowsSavedSoFarAndReleas
     EXPECT_EQ(locksHeld(), 0);
     EXPECT_FALSE(list->editMode());
     EXPECT_EQ(texts().value(0), bytype::saveCancelledText(saved));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpByTypeTest, TheDatePickerLiesOverDateCellsOnlyAndWritesWhatIsTyped)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    list->window()->resize(1400, 700);
+    list->window()->show();
+    list->show();
+    QCoreApplication::processEvents();
+    list->acModif->setChecked(true);
+    ASSERT_TRUE(list->editMode());
+    ASSERT_TRUE(list->memCopy->locate(QStringLiteral("NUM_SUIV"), QStringLiteral("1")));
+    list->gridData->SetSelectedField(list->memCopy->fieldByName(QStringLiteral("C_1")));
+    list->dateOverlay->refresh();
+    ASSERT_TRUE(list->edDate->isVisible());
+    EXPECT_EQ(list->edDate->text(), QStringLiteral("01/04/2025"));
+    list->edDate->setText(QStringLiteral("15/06/2026"));
+    emit list->edDate->editingFinished();
+    EXPECT_EQ(list->memCopy->fieldByName(QStringLiteral("C_1"))->asString(), QStringLiteral("15/06/2026"));
+    // Leaving the picker without a date empties the cell.
+    list->edDate->setText(QString());
+    emit list->edDate->editingFinished();
+    EXPECT_TRUE(list->memCopy->fieldByName(QStringLiteral("C_1"))->asString().isEmpty());
+    list->gridData->SetSelectedField(list->memCopy->fieldByName(QStringLiteral("C_3")));
+    list->dateOverlay->refresh();
+    EXPECT_FALSE(list->edDate->isVisible());
+    list->acModif->setChecked(false);
+    EXPECT_TRUE(stored(QStringLiteral("C_1"), 1).isNull());
 }
 
 } // namespace
