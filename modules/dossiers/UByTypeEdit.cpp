@@ -7,6 +7,7 @@
 #include "platform/db/memtable.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_quoting.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
 #include <QDate>
@@ -232,26 +233,30 @@ HeaderLookups HeaderLookups::read(db::Database& database)
 
 namespace {
 
+// Bare statements: a save of thousands of rows has no use for a dataset's rows.
 void run(db::Database& database, db::Transaction& transaction, const BoundStatement& statement)
 {
-    db::Query query(&database, &transaction);
-    query.setSql(statement.sql);
+    db::Statement query(&database, &transaction);
+    query.prepare(statement.sql);
     for (int i = 0; i < statement.params.size(); ++i)
         query.setParam(i, statement.params[i]);
-    query.execSQL();
+    query.execute();
 }
 
 // The header fields of one row that differ from its record.
 std::optional<BoundStatement> headerUpdate(db::Database& database, db::Transaction& transaction, int numSuiv,
                                            const db::DataSet& copy, const HeaderLookups& lookups)
 {
-    db::Query record(&database, &transaction);
-    record.setSql(QStringLiteral("select DATE_DEB_SUIV, DATE_FIN_SUIV, NUM_MOTIF_FIN_SUIV, NUM_CONS_SUIV "
-                                 "from GEN_SUIVI_INDIV where NUM_SUIV = :NUM_SUIV"));
+    db::Statement record(&database, &transaction);
+    record.prepare(QStringLiteral("select DATE_DEB_SUIV, DATE_FIN_SUIV, NUM_MOTIF_FIN_SUIV, NUM_CONS_SUIV "
+                                  "from GEN_SUIVI_INDIV where NUM_SUIV = :NUM_SUIV"));
     record.setParam(0, numSuiv);
-    record.open();
-    if (record.isEmpty())
+    record.execute();
+    if (!record.fetch())
         return std::nullopt;
+    const QVariant startWas = record.value(0), endWas = record.value(1), reasonWas = record.value(2),
+                   adviserWas = record.value(3);
+    record.close();
     auto text = [&copy](const char* name) {
         db::Field* field = copy.findField(QString::fromLatin1(name));
         return field ? field->asString() : QString();
@@ -264,20 +269,17 @@ std::optional<BoundStatement> headerUpdate(db::Database& database, db::Transacti
     };
     const QVariant start = valueOfText(text("DATE_DEB_SUIV"), db::FieldType::Date);
     // A start date cannot be cleared; an end date can, which reopens the follow-up.
-    if (!start.isNull() && start.toDate() != record.field(0)->asDate())
+    if (!start.isNull() && start.toDate() != startWas.toDate())
         set("DATE_DEB_SUIV", start);
     const QVariant end = valueOfText(text("DATE_FIN_SUIV"), db::FieldType::Date);
-    if (end.isNull() != record.field(1)->isNull() || (!end.isNull() && end.toDate() != record.field(1)->asDate()))
+    if (end.isNull() != endWas.isNull() || (!end.isNull() && end.toDate() != endWas.toDate()))
         set("DATE_FIN_SUIV", end);
     const auto reason = lookups.endReasons.constFind(text("LIB_MOTIF_FIN_SUIV"));
-    if (reason != lookups.endReasons.constEnd()
-        && (record.field(2)->isNull() || record.field(2)->asInteger() != reason.value()))
+    if (reason != lookups.endReasons.constEnd() && (reasonWas.isNull() || reasonWas.toInt() != reason.value()))
         set("NUM_MOTIF_FIN_SUIV", reason.value());
     const auto adviser = lookups.advisers.constFind(text("NOM_CONS_SUIV"));
-    if (adviser != lookups.advisers.constEnd()
-        && (record.field(3)->isNull() || record.field(3)->asInteger() != adviser.value()))
+    if (adviser != lookups.advisers.constEnd() && (adviserWas.isNull() || adviserWas.toInt() != adviser.value()))
         set("NUM_CONS_SUIV", adviser.value());
-    record.close();
     if (sets.isEmpty())
         return std::nullopt;
     statement.sql = QStringLiteral("UPDATE GEN_SUIVI_INDIV SET ") + sets.join(QStringLiteral(", "))
