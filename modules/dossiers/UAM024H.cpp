@@ -330,8 +330,9 @@ void TFAM024H::LoadType(int type)
     Activite = type;
     QData->close();
     QData->setSql(statement(mCurrentView, type));
-    Search(QString(), true);
+    // The search box looks in the grid's columns: those of this type, before it runs.
     buildColumns(false);
+    Search(QString(), true);
     acAnnuler->setVisible(false);
 }
 

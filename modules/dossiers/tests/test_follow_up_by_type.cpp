@@ -22,9 +22,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QTabBar>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -426,6 +428,40 @@ TEST_F(FollowUpByTypeTest, TheDatePickerLiesOverDateCellsOnlyAndWritesWhatIsType
     EXPECT_FALSE(list->edDate->isVisible());
     list->acModif->setChecked(false);
     EXPECT_TRUE(stored(QStringLiteral("C_1"), 1).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowUpByTypeTest, AReadOnlyRightSaysSoAndDisablesTheEditMode)
+{
+    environment->services.allowAll = false;
+    environment->services.rights = {QStringLiteral("SUIV_900001/1"), QStringLiteral("SUIV_900002/1"),
+                                    QStringLiteral("SUIV_900002/2")};
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->gridData->isVisibleTo(list));
+    EXPECT_FALSE(list->acModif->isEnabled());
+    EXPECT_TRUE(texts().contains(TFAM024H::NoRightText));
+    list->ChangeAct(QStringLiteral("Conseil en élevage"));
+    EXPECT_TRUE(list->acModif->isEnabled());
+    EXPECT_EQ(list->QData->recordCount(), 2);
+}
+
+TEST_F(FollowUpByTypeTest, TheSearchBoxTakesOverFromTheQueryFilter)
+{
+    TFAM024H* list = open();
+    ASSERT_NE(list, nullptr);
+    {
+        const QSignalBlocker quiet(list->acFiltre);
+        list->acFiltre->setChecked(true); // as the assistant leaves it
+    }
+    list->edSearch->setText(QStringLiteral("INST-2024"));
+    emit list->edSearch->textEdited(list->edSearch->text());
+    EXPECT_FALSE(list->acFiltre->isChecked());
+    list->Search(QString(), true);
+    EXPECT_EQ(list->QData->recordCount(), 1);
 }
 
 } // namespace
