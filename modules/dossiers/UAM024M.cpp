@@ -200,10 +200,19 @@ void TFAM024M::cbDonneeChange(int index)
             cbChoix->addItems(choice.choices);
             cbChoix->setCurrentIndex(-1);
         } else if (from == QStringLiteral("ref")) {
-            fillLookup(cbRef,
-                       QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP = :C "
-                                      "order by ORDER_REF_SP, LIBELLE_REF_SP"),
-                       choice.refCategory);
+            // The productions (category 41) are the rows two levels of categories
+            // under it, as the follow-up's own page lists them.
+            if (choice.refCategory == 41)
+                fillLookup(cbRef,
+                           QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP in "
+                                          "(select NUM_CAT from REF_CATEGORIE_SP where MASTER_CAT in "
+                                          "(select NUM_CAT from REF_CATEGORIE_SP where MASTER_CAT = 41)) "
+                                          "order by LIBELLE_REF_SP"));
+            else
+                fillLookup(cbRef,
+                           QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP = :C "
+                                          "order by ORDER_REF_SP, LIBELLE_REF_SP"),
+                           choice.refCategory);
         }
     }
     showValueControl();

@@ -153,3 +153,32 @@ TEST_F(BatchModificationTest, WithoutParametersTheDialogOpensOnAnEmptyChoiceWith
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BatchModificationTest, AReferenceItemOffersTheRowsOfItsCategoryAndStoresTheNumber)
+{
+    choose(QStringLiteral("Forme juridique"));
+    ASSERT_TRUE(dialog->cbRef->isVisibleTo(dialog.get()));
+    ASSERT_GT(dialog->cbRef->count(), 0);
+    EXPECT_EQ(dialog->cbRef->count(),
+              firstValue(*database, QStringLiteral("select count(*) from REF_SP where NUM_CAT_REF_SP = 201")).toInt());
+    dialog->cbRef->setCurrentIndex(0);
+    const int chosen = dialog->cbRef->currentData().toInt();
+    environment->messages.answers << ui::MessageAnswer::Yes;
+    dialog->btAppliquerClick();
+    EXPECT_EQ(values(QStringLiteral("select list(distinct C_9) from ATTR_900001")), QString::number(chosen));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchModificationTest, AProductionItemOffersTheProductionsUnderItsCategories)
+{
+    choose(QStringLiteral("Atelier principal"));
+    EXPECT_GE(dialog->cbRef->findData(4101001), 0);
+    EXPECT_GE(dialog->cbRef->findData(4102002), 0);
+}
+
+} // namespace
