@@ -87,6 +87,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM024A", Base::Dialog},
     {"TFAM024G", Base::Dialog},
     {"TFAM024J", Base::Dialog},
+    {"TFAM024M", Base::Dialog},
     {"TFAM027D", Base::Dialog},
     {"TFAM027E", Base::Dialog},
     {"TFAM027H", Base::Dialog},

@@ -148,7 +148,7 @@ public:
                              int mActivite) override;
     TFMainMDI* CreateUAM024E(const QString& mACT, int mActNum);
     TFMainMDI* CreateUAM024H(const QString& mACT);
-    void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere);
+    void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere) override;
     TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
                              const QString& mTypeCourrier, int mNumCarnet) override;
     TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QMdiArea;
@@ -83,6 +84,10 @@ public:
     {
         return nullptr;
     }
+    // The batch modification of the follow-ups a list by type shows (type
+    // mACT, the rows selected, its view and advanced-search condition),
+    // modal; nothing by default.
+    virtual void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere) {}
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.
