@@ -14,6 +14,7 @@
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UDialExportXLS.h"
 
 void AnalysisModule::registerForms(TModuleForms& forms)
 {
@@ -30,4 +31,5 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
+    forms.addWindow<TFDialExportXLS>(QStringLiteral("TFDialExportXLS"));
 }
