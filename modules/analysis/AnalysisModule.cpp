@@ -10,6 +10,9 @@
 #include "modules/analysis/UAM021E.h"
 #include "modules/analysis/UAM022D.h"
 #include "modules/analysis/UAM027D.h"
+#include "modules/analysis/UAM027E.h"
+#include "modules/analysis/UAM027F.h"
+#include "modules/analysis/UAM027G.h"
 #include "modules/analysis/UAM027H.h"
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
@@ -27,6 +30,9 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM021E>(QStringLiteral("TFAM021E"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
     forms.addWindow<TFAM027D>(QStringLiteral("TFAM027D"));
+    forms.addWindow<TFAM027E>(QStringLiteral("TFAM027E"));
+    forms.addWindow<TFAM027F>(QStringLiteral("TFAM027F"));
+    forms.addRecordWindow<TFAM027G>(QStringLiteral("TFAM027G"), QStringLiteral("TFAM027F"));
     forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
