@@ -60,9 +60,9 @@ public:
     using extdb::SourceError::SourceError;
 };
 
-// Raises ConnectionFailed when the source cannot be opened, extdb::SourceError for a source that cannot be opened or read,
-// db::DatabaseError for the copy (BusyText while another import runs), and
-// job::Cancelled when cancelled is set; the copy then is as it was.
+// Raises ConnectionFailed when the source cannot be opened, extdb::SourceError for a source that cannot be opened or
+// read, db::DatabaseError for the copy (BusyText while another import runs), and job::Cancelled when cancelled is set;
+// the copy then is as it was.
 void run(db::Database& database, const QString& connection, Mode mode, const Listener& listener,
          const std::atomic_bool* cancelled);
 

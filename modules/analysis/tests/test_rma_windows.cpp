@@ -142,6 +142,19 @@ TEST_F(RmaWindowsTest, ACancelledFileDialogOrARefusedConnectionTouchesNothing)
     EXPECT_EQ(modes.last(), RmaImport::Mode::Database);
 }
 
+TEST_F(RmaWindowsTest, TheFirstModesPasswordIsNeverShown)
+{
+    // The installation's string for the outside database, refused by its driver.
+    connections[QString()] = QStringLiteral("DRIVER={Pilote absent};UID=cnasea;PWD=secret-rma");
+    TFAM027E window;
+    window.btImportClick();
+    wait(window);
+    EXPECT_EQ(modes, QList<RmaImport::Mode>{RmaImport::Mode::Database});
+    ASSERT_EQ(environment.messages.shown.size(), 1);
+    EXPECT_EQ(environment.messages.lastText(), TFAM027E::DatabaseFailedText);
+    EXPECT_FALSE(window.lbProgress->text().contains("secret"));
+}
+
 TEST_F(RmaWindowsTest, TheImportRunsOffTheGuiThreadAndEndsWithItsMessage)
 {
     TFAM027E window;
