@@ -11,6 +11,8 @@
 #include "modules/analysis/ExportXlsWorkbook.h"
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
 #include "platform/xlsx/tests/zip_entry.h"
@@ -422,6 +424,40 @@ TEST_F(ExportXlsDialogTest, TheWritingRunsOffTheGuiThreadAndACancelLeavesNoFile)
         EXPECT_TRUE(
             QDir(folder.filePath(QStringLiteral("TMP"))).entryList({QStringLiteral("Annul*")}, QDir::Files).isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A list read from the database: its fields take their new places with their values.
+TEST_F(ExportXlsDialogTest, AQueryOfTheDatabaseKeepsItsValuesUnderTheNewOrder)
+{
+    formtest::FormTestDatabase database;
+    db::Transaction reading(database.connection.get());
+    db::Query query(database.connection.get(), &reading);
+    query.setSql(QStringLiteral("select NUM_REF_SP, NUM_CAT_REF_SP, LIBELLE_REF_SP from REF_SP order by NUM_REF_SP"));
+    query.open();
+    ASSERT_FALSE(query.isEmpty());
+    query.first();
+    const QString label = query.fieldByName(QStringLiteral("LIBELLE_REF_SP"))->asString();
+    const QString number = query.fieldByName(QStringLiteral("NUM_REF_SP"))->asString();
+    TFDialExportXLS dialog;
+    dialog.SetDataSet(&query, QStringLiteral("Référentiel"));
+    dialog.clbColonnes->item(2)->setSelected(true);
+    dialog.btMonter->click();
+    dialog.btMonter->click();
+    tick(dialog.clbColonnes, "NUM_CAT_REF_SP", false);
+    ASSERT_TRUE(dialog.btExporterClick());
+    EXPECT_EQ(query.field(0)->fieldName(), "LIBELLE_REF_SP");
+    EXPECT_EQ(query.field(0)->asString(), label);
+    EXPECT_EQ(query.field(1)->asString(), number);
+    EXPECT_FALSE(query.fieldByName(QStringLiteral("NUM_CAT_REF_SP"))->visible());
+    const QStringList sheet = sheetRows();
+    ASSERT_GE(sheet.size(), 2);
+    EXPECT_TRUE(sheet[0].contains(":LIBELLE_REF_SP;B:") && !sheet[0].contains("NUM_CAT_REF_SP"))
+        << sheet[0].toStdString();
+    EXPECT_TRUE(sheet[1].contains(u':' + label + u';')) << sheet[1].toStdString();
 }
 
 } // namespace
