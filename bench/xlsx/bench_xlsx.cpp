@@ -155,10 +155,10 @@ int main(int argc, char** argv)
             TExportXlsWorkbook::write(grouped, options, folder.filePath(QStringLiteral("groups.xlsx")), nullptr);
         });
         std::printf("%d rows:\n", rowCount);
-        std::printf("  plain libxlsxwriter loop: %9.0f rows/s, peak +%ld kB\n", rowCount / raw.seconds, raw.addedKb);
-        std::printf("  export without groups:    %9.0f rows/s, peak +%ld kB, %.2f of the loop (target 0.70)\n",
+        std::printf("  plain libxlsxwriter loop: %9.0f rows/s, peak +%ld KB\n", rowCount / raw.seconds, raw.addedKb);
+        std::printf("  export without groups:    %9.0f rows/s, peak +%ld KB, %.2f of the loop (target 0.70)\n",
                     rowCount / flat.seconds, flat.addedKb, raw.seconds / flat.seconds);
-        std::printf("  export with two groups:   %9.0f rows/s, peak +%ld kB, %.2f of the loop (target 0.70)\n",
+        std::printf("  export with two groups:   %9.0f rows/s, peak +%ld KB, %.2f of the loop (target 0.70)\n",
                     rowCount / groups.seconds, groups.addedKb, raw.seconds / groups.seconds);
     }
     std::printf("the peaks should not grow from the quarter to the full size\n");

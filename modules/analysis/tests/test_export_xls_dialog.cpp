@@ -15,6 +15,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
+#include "platform/xlsx/sheet.h"
 #include "platform/xlsx/tests/zip_entry.h"
 
 #include <QCheckBox>
@@ -458,6 +459,44 @@ TEST_F(ExportXlsDialogTest, AQueryOfTheDatabaseKeepsItsValuesUnderTheNewOrder)
     EXPECT_TRUE(sheet[0].contains(":LIBELLE_REF_SP;B:") && !sheet[0].contains("NUM_CAT_REF_SP"))
         << sheet[0].toStdString();
     EXPECT_TRUE(sheet[1].contains(u':' + label + u';')) << sheet[1].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Half a sheet of rows, each opening a band: the titles, the rows and the
+// bands pass the sheet's 1,048,576 rows, refused before anything is written.
+TEST(ExportXlsDialogLimit, AListLongerThanASheetIsRefusedBeforeWriting)
+{
+    formtest::ensureApplication();
+    ui::MessageRecorder messages;
+    ui::setMessageService(&messages);
+    QTemporaryDir folder;
+    TFDialExportXLS::outputFolderOverride() = folder.path();
+    bool opened = false;
+    TFDialExportXLS::opener() = [&opened](const QUrl&) { return opened = true; };
+    db::MemTable rows;
+    rows.addField(QStringLiteral("NUM"), db::FieldType::Integer);
+    rows.open();
+    rows.disableControls();
+    for (int row = 0; row < xlsx::Sheet::maximumRows / 2; ++row) {
+        rows.append();
+        rows.field(0)->setValue(row);
+        rows.post();
+    }
+    rows.enableControls();
+    TFDialExportXLS dialog;
+    dialog.SetDataSet(&rows, QStringLiteral("Longue"));
+    dialog.pcPages->setCurrentWidget(dialog.tsRegroupement);
+    dialog.clbGroupes->item(0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(dialog.btExporterClick());
+    EXPECT_EQ(messages.lastText(), "La liste dépasse le nombre de lignes d'une feuille de calcul.");
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    ui::setMessageService(nullptr);
+    TFDialExportXLS::outputFolderOverride().clear();
+    TFDialExportXLS::opener() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 } // namespace
