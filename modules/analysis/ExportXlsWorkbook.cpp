@@ -2,6 +2,7 @@
 
 #include "core/framework/UListExportXlsx.h"
 #include "platform/db/dataset.h"
+#include "platform/db/decimal.h"
 #include "platform/db/field.h"
 #include "platform/job/progress.h"
 #include "platform/xlsx/sheet.h"
@@ -21,6 +22,33 @@ public:
 private:
     db::DataSet& m_rows;
 };
+
+bool isNumber(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::BigInt:
+    case db::FieldType::Float:
+    case db::FieldType::Decimal: return true;
+    default: return false;
+    }
+}
+
+// A number shown in a display format of its own: its text as the list shows
+// it, and its value, so that the sheet gets a number in that format.
+TListExportCell formattedNumber(const db::Field& field)
+{
+    TListExportCell cell = TListExportTable::cellOf(field);
+    const QVariant value = field.value();
+    if (value.isNull())
+        return cell;
+    if (value.typeId() == qMetaTypeId<db::Decimal>())
+        cell.value = value.value<db::Decimal>().toDouble();
+    else
+        cell.value = value.toDouble();
+    return cell;
+}
 
 xlsx::CellFormat inTheSheetsFont(xlsx::CellFormat format)
 {
@@ -68,11 +96,16 @@ TExportXlsRows TExportXlsRows::read(db::DataSet& rows, const QList<const db::Fie
     result.table.exportedAt = QDateTime::currentDateTime();
     rows.fetchAll();
     QList<const db::Field*> fields;
+    QList<bool> formatted;
     for (const db::Field* field : rows.fields()) {
         if (!field->visible())
             continue;
         fields.append(field);
         result.table.columns.append({field->displayLabel(), field->alignment(), field->dataType(), field->scale()});
+        // A text handler decides the text alone: such a column stays as the list shows it.
+        const bool ownFormat = isNumber(field->dataType()) && !field->displayFormat().isEmpty() && !field->onGetText;
+        formatted.append(ownFormat);
+        result.numberFormats.append(ownFormat ? field->displayFormat() : QString());
     }
     for (const db::Field* field : groupFields)
         result.groupLabels.append(field->displayLabel());
@@ -86,8 +119,9 @@ TExportXlsRows TExportXlsRows::read(db::DataSet& rows, const QList<const db::Fie
         rows.setReadIndex(row);
         QVector<TListExportCell> cells;
         cells.reserve(fields.size());
-        for (const db::Field* field : fields)
-            cells.append(TListExportTable::cellOf(*field));
+        for (qsizetype column = 0; column < fields.size(); ++column)
+            cells.append(formatted[column] ? formattedNumber(*fields[column])
+                                           : TListExportTable::cellOf(*fields[column]));
         result.table.rows.append(std::move(cells));
         if (groupFields.isEmpty())
             continue;
@@ -137,8 +171,11 @@ void TExportXlsWorkbook::write(const TExportXlsRows& rows, const TExportXlsOptio
     const xlsx::CellFormat titles = titleFormat(options.greyTitles);
     const xlsx::CellFormat bands = titleFormat(options.greyTitles);
     QVector<xlsx::CellFormat> formats = TListExportXlsx::columnFormats(columns);
-    for (xlsx::CellFormat& format : formats)
-        format = inTheSheetsFont(format);
+    for (int column = 0; column < formats.size(); ++column) {
+        formats[column] = inTheSheetsFont(formats[column]);
+        if (!rows.numberFormats.value(column).isEmpty())
+            formats[column].numberFormat = rows.numberFormats[column];
+    }
     ColumnWidths widths(columnCount);
     for (int column = 0; column < columnCount; ++column) {
         sheet.writeText(0, column, columns[column].title, titles);

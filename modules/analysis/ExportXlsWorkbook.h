@@ -37,6 +37,9 @@ public:
     TListExportTable table; // the visible fields
     QStringList groupLabels; // the display labels of the grouping fields, outermost first
     QVector<QStringList> groupTexts; // per row, the grouping fields' texts
+    // Per visible column, the display format of a number field that has one
+    // (its cells then keep their number, shown in that format); empty otherwise.
+    QStringList numberFormats;
 
     // Fetches every row; the dataset's current row is left where it was.
     // progress may be null; a cancel stops between rows.

@@ -500,3 +500,20 @@ TEST(ExportXlsDialogLimit, AListLongerThanASheetIsRefusedBeforeWriting)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportXlsDialogTest, ANumberWithADisplayFormatStaysANumberInThatFormat)
+{
+    rows.fieldByName("CA_CT")->setDisplayFormat(QStringLiteral("#,##0.00"));
+    add(1, "Martin", "Caen", 1250.5, QDate(2024, 3, 15));
+    TFDialExportXLS dialog;
+    dialog.SetDataSet(&rows, QStringLiteral("Contacts"));
+    ASSERT_TRUE(dialog.btExporterClick());
+    const QStringList sheet = sheetRows();
+    ASSERT_EQ(sheet.size(), 2);
+    EXPECT_TRUE(sheet[1].contains(":1250.5;E:")) << sheet[1].toStdString();
+    EXPECT_TRUE(zipEntry(opened[0], "xl/styles.xml").contains("formatCode=\"#,##0.00\""));
+}
+
+} // namespace
