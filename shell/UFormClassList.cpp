@@ -92,6 +92,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM027E", Base::Dialog},
     {"TFAM027H", Base::Dialog},
     {"TFAM030F", Base::Dialog},
+    {"TFDialExportXLS", Base::Dialog},
     {"TFSplashNewYear", Base::Dialog},
     {"TFRuoScriptEditor", Base::Dialog},
     // The script object.

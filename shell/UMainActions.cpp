@@ -56,6 +56,8 @@ const ActionText kActions[] = {
     {"acVerrou", "Verrous", 42},
     {"acAdminFastScript", "Fast Script", 104},
     {"acImportGenerique", "Importation générique", 108},
+    {"acDumpRMA", "Importation RMA", 108},
+    {"acRMAConsult", "Prestations RMA", 15},
     {"acExportHILDA", "Exportation HILDA", 75},
     {"acExportFac", "Exportation", 75},
     {"acRefFacture", "Paramétrage", 188},
@@ -128,6 +130,7 @@ const QList<TMainActions::ListWindow> kListWindows = {
     {"acGesCons", "TFAM012B", "FAM012B", "AM012-B:Agents", 15, true},
     {"acGesGroup", "TFAM012E", "FAM012E", "AM012-E: Groupes", 15, true},
     {"acJournalCons", "TFAM012D", "FAM012D", "AM012-D:Journal des connexions", 15, true},
+    {"acRMAConsult", "TFAM027F", "FAM027F", "AM027-F:Prestations RMA", 15, true},
 };
 
 struct ModalDialog {
@@ -141,7 +144,7 @@ const ModalDialog kModalDialogs[] = {
     {"acVerrou", "TFAM013A"},         {"acAdminFastScript", "TFAM007B"}, {"acImportGenerique", "TFAM027D"},
     {"acExportFac", "TFAM002D"},      {"acRefFacture", "TFAM002C"},      {"acFRWizard", "TFAM001B"},
     {"acPropos", "TFAbout"},          {"acMesFavoris", "TFAM015C"},      {"acGereFavoris", "TFAM015D"},
-    {"acBackup", "TFAM003A"},         {"acExportHILDA", "TFAM027H"},
+    {"acBackup", "TFAM003A"},         {"acExportHILDA", "TFAM027H"},     {"acDumpRMA", "TFAM027E"},
 };
 
 } // namespace

@@ -194,7 +194,7 @@ void TMainRibbon::buildAdmin()
     addMenuButton(database, "", "Plus...", kMoreImage,
                   actionMenu({"acAdminFastScript", "acIBOConsole", "", "acJournalCons", "acVerrou"}));
     addMenuButton(database, "btImportExport", "Import / Export", 115,
-                  actionMenu({"acImportGenerique", "acExportHILDA", "", "acExportFac"}));
+                  actionMenu({"acImportGenerique", "acDumpRMA", "acRMAConsult", "acExportHILDA", "", "acExportFac"}));
     addLarge(database, "acBackup");
     ui::RibbonGroup* plugins = addGroup(pg, "tbAdminPlugin", "Plugins");
     addMenuButton(plugins, "btPluginADMIN", "Suppléments", 159, actionMenu({"acPluginList", ""}, "popPluginADMIN"));

@@ -60,6 +60,7 @@ const Entry entries[] = {
     {"HILDA", "ConfigUser", &InstallationSettings::hildaConfigUser},
     {"HILDA", "ConfigPassword", &InstallationSettings::hildaConfigPasswordEnciphered},
     {"HILDA", "UploadPrefix", &InstallationSettings::hildaUploadPrefix},
+    {"RMA", "ConnectionString", &InstallationSettings::rmaConnectionString},
 };
 
 struct Switch {

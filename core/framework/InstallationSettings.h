@@ -102,6 +102,11 @@ public:
     QString hildaUploadPrefix;
     bool hildaUploadFtpTls = false;
 
+    // The ODBC connection string of the outside RMA services database (its
+    // tables under the schema CNASEA), which the RMA import reads; it may
+    // hold the database's password.
+    QString rmaConnectionString;
+
     // Seconds a call to the database server may go unanswered before the
     // program ends the connection from its side (0: wait for ever).
     int serverCallTimeLimit = 60;

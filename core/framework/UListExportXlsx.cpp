@@ -25,10 +25,12 @@ QString numberFormat(const TListExportColumn& column)
     return QStringLiteral("0");
 }
 
-QVector<xlsx::CellFormat> columnFormats(const TListExportTable& table)
+} // namespace
+
+QVector<xlsx::CellFormat> TListExportXlsx::columnFormats(const QVector<TListExportColumn>& columns)
 {
     QVector<xlsx::CellFormat> formats;
-    for (const TListExportColumn& column : table.columns) {
+    for (const TListExportColumn& column : columns) {
         xlsx::CellFormat format;
         format.horizontal = horizontal(column.alignment);
         if (column.type == db::FieldType::Date)
@@ -42,7 +44,8 @@ QVector<xlsx::CellFormat> columnFormats(const TListExportTable& table)
     return formats;
 }
 
-void writeCell(xlsx::Sheet& sheet, int row, int column, const TListExportCell& cell, const xlsx::CellFormat& format)
+void TListExportXlsx::writeCell(xlsx::Sheet& sheet, int row, int column, const TListExportCell& cell,
+                                const xlsx::CellFormat& format)
 {
     switch (cell.value.typeId()) {
     case QMetaType::Double: sheet.writeNumber(row, column, cell.value.toDouble(), format); return;
@@ -55,8 +58,6 @@ void writeCell(xlsx::Sheet& sheet, int row, int column, const TListExportCell& c
     sheet.writeText(row, column, cell.text, textFormat);
 }
 
-} // namespace
-
 void TListExportXlsx::write(const TListExportTable& table, const QString& path, job::Progress* progress)
 {
     xlsx::Workbook workbook(path);
@@ -68,7 +69,7 @@ void TListExportXlsx::write(const TListExportTable& table, const QString& path, 
         sheet.setColumnWidth(column, columnWidth);
         sheet.writeText(0, column, table.columns[column].title, titleFormat);
     }
-    const QVector<xlsx::CellFormat> formats = columnFormats(table);
+    const QVector<xlsx::CellFormat> formats = columnFormats(table.columns);
     const int count = int(table.rows.size());
     for (int row = 0; row < count; ++row) {
         TListExportTable::beforeRow(progress, row, count);

@@ -12,10 +12,14 @@
 #include "modules/analysis/UAM022C.h"
 #include "modules/analysis/UAM022D.h"
 #include "modules/analysis/UAM027D.h"
+#include "modules/analysis/UAM027E.h"
+#include "modules/analysis/UAM027F.h"
+#include "modules/analysis/UAM027G.h"
 #include "modules/analysis/UAM027H.h"
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UDialExportXLS.h"
 #include "modules/analysis/UfrmCube.h"
 #include "platform/cube/widgets/pivot_grid.h"
 
@@ -33,10 +37,14 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM022C>(QStringLiteral("TFAM022C"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
     forms.addWindow<TFAM027D>(QStringLiteral("TFAM027D"));
+    forms.addWindow<TFAM027E>(QStringLiteral("TFAM027E"));
+    forms.addWindow<TFAM027F>(QStringLiteral("TFAM027F"));
+    forms.addRecordWindow<TFAM027G>(QStringLiteral("TFAM027G"), QStringLiteral("TFAM027F"));
     forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
+    forms.addWindow<TFDialExportXLS>(QStringLiteral("TFDialExportXLS"));
 }
 
 void AnalysisModule::installListAnalysis()

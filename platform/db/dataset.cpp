@@ -861,6 +861,54 @@ void DataSet::removeField(Field* field)
     notify(DataEvent::LayoutChanged);
 }
 
+namespace {
+
+// The values kept per field move with their field: the same rotation as the field list's.
+template <class Values>
+void moveValue(Values& values, size_t from, size_t to)
+{
+    if (from >= values.size() || to >= values.size())
+        return;
+    if (from < to)
+        std::rotate(values.begin() + qsizetype(from), values.begin() + qsizetype(from) + 1,
+                    values.begin() + qsizetype(to) + 1);
+    else
+        std::rotate(values.begin() + qsizetype(to), values.begin() + qsizetype(from),
+                    values.begin() + qsizetype(from) + 1);
+}
+
+void moveOverlay(DataRow& row, size_t from, size_t to)
+{
+    if (!row.overlay)
+        return;
+    moveValue(row.overlay->written, from, to);
+    moveValue(row.overlay->pending, from, to);
+    moveValue(row.overlay->calculated, from, to);
+}
+
+} // namespace
+
+void DataSet::moveField(Field* field, int position)
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        raise(QStringLiteral("%1 : les champs ne se déplacent pas pendant une modification").arg(objectName()));
+    auto found = std::find(m_fields.begin(), m_fields.end(), field);
+    if (found == m_fields.end())
+        return;
+    const size_t from = size_t(found - m_fields.begin());
+    const size_t to = size_t(std::clamp(position, 0, int(m_fields.size()) - 1));
+    if (from == to)
+        return;
+    moveValue(m_fields, from, to);
+    moveValue(m_edits, from, to);
+    for (DataRow& row : m_rows)
+        moveOverlay(row, from, to);
+    for (HiddenRow& hidden : m_deletedRows)
+        moveOverlay(hidden.row, from, to);
+    renumberFields();
+    notify(DataEvent::LayoutChanged);
+}
+
 QVariant DataSet::fieldValues(const QString& names)
 {
     const QList<Field*> list = fieldList(names);

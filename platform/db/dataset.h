@@ -144,6 +144,10 @@ public:
     // fields of a query bind by name to the result columns when it opens.
     Field* addField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
     void removeField(Field* field);
+    // Moves a field to a place of the field order (the order grids and
+    // exports show); the rows' values follow their fields. Open or closed,
+    // but not while a row is being edited.
+    void moveField(Field* field, int position);
     QVariant fieldValues(const QString& names); // one value, or a list for several
 
     // Cached updates: posts and deletes are kept until applyUpdates.

@@ -103,6 +103,22 @@ void Sheet::setColumnWidth(int column, double width)
     check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), width, nullptr), 0, column);
 }
 
+void Sheet::setRowOutlineLevel(int row, int level)
+{
+    if (level < 0 || level > maximumOutlineLevel)
+        throw XlsxError("outline level " + std::to_string(level) + " of row " + std::to_string(row));
+    lxw_row_col_options options{};
+    options.level = uint8_t(level);
+    check(worksheet_set_row_opt(m_sheet, lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options), row, 0);
+}
+
+void Sheet::setAutoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    check(worksheet_autofilter(m_sheet, lxw_row_t(firstRow), lxw_col_t(firstColumn), lxw_row_t(lastRow),
+                               lxw_col_t(lastColumn)),
+          firstRow, firstColumn);
+}
+
 void Sheet::setFooter(const QString& footer)
 {
     check(worksheet_set_footer(m_sheet, footer.toUtf8().constData()), 0, 0);

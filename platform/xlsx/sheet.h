@@ -1,7 +1,7 @@
 #pragma once
 // One sheet of a workbook: cells written one at a time as numbers, texts or
 // dates (never a formula, so that a text from the data is never evaluated),
-// column widths and merged ranges. A text longer than a cell holds is cut at
+// column widths, merged ranges, outline levels and the automatic filter. A text longer than a cell holds is cut at
 // the spreadsheet's limit. Rows and columns count from 0.
 
 #include "platform/xlsx/cell_format.h"
@@ -31,6 +31,11 @@ public:
     void writeBlank(int row, int column, const CellFormat& format);
     // Width in characters of the default font.
     void setColumnWidth(int column, double width);
+    // The row's outline level (0 to 7, 0 outside any group); in constant-memory
+    // mode, before the row's first cell.
+    void setRowOutlineLevel(int row, int level);
+    // The filter buttons on the first row of the range, which holds the titles.
+    void setAutoFilter(int firstRow, int firstColumn, int lastRow, int lastColumn);
     // The printed pages' footer in the spreadsheet's codes ("&P" the page number).
     void setFooter(const QString& footer);
     // The text stands in the first cell; the others take the format.
@@ -39,6 +44,7 @@ public:
 
     // The text as a cell takes it: cut at the limit, never inside a character.
     static QString cellText(const QString& text);
+    static constexpr int maximumOutlineLevel = 7;
 
 private:
     friend class Workbook;

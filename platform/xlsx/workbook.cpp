@@ -60,10 +60,12 @@ void describe(lxw_format* format, const CellFormat& description)
 
 } // namespace
 
-Workbook::Workbook(const QString& path) : m_path(path)
+Workbook::Workbook(const QString& path, Memory memory) : m_path(path)
 {
     const QByteArray fileName = QFile::encodeName(path);
-    m_workbook = workbook_new(fileName.constData());
+    lxw_workbook_options options{};
+    options.constant_memory = memory == Memory::Constant ? LXW_TRUE : LXW_FALSE;
+    m_workbook = workbook_new_opt(fileName.constData(), &options);
     if (!m_workbook)
         throw XlsxError("cannot make the workbook " + fileName.toStdString());
 }

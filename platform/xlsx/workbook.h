@@ -1,7 +1,10 @@
 #pragma once
 // A spreadsheet file being written: its sheets and the formats its cells
 // share. Nothing reaches the disk before close(); a workbook destroyed
-// without close() leaves no file behind.
+// without close() leaves no file behind. In constant-memory mode each row
+// goes to a temporary file as soon as the next one starts, so that a long
+// list does not grow the memory: rows are then written in order, and merged
+// ranges are not written.
 
 #include "platform/xlsx/cell_format.h"
 
@@ -22,8 +25,10 @@ class Workbook {
 public:
     static constexpr int maximumSheetNameLength = 31;
 
+    enum class Memory { Whole, Constant };
+
     // Raises XlsxError when the workbook cannot be made.
-    explicit Workbook(const QString& path);
+    explicit Workbook(const QString& path, Memory memory = Memory::Whole);
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

@@ -260,12 +260,14 @@ const char* const kListWindows[] = {
     "acCommuneInter TFAM021C FAM021C \"AM021-C:InterCommunalités\" 70 1",
     "acGesCons TFAM012B FAM012B \"AM012-B:Agents\" 15 1",
     "acGesGroup TFAM012E FAM012E \"AM012-E: Groupes\" 15 1",
+    "acRMAConsult TFAM027F FAM027F \"AM027-F:Prestations RMA\" 15 1",
 };
 
 const char* const kDialogs[] = {
     "acRefSimple TFAM011A",       "acParamAct TFAM030F",    "acCubeGere TFAM022D",   "acAdminFastScript TFAM007B",
     "acImportGenerique TFAM027D", "acExportFac TFAM002D",   "acRefFacture TFAM002C", "acFRWizard TFAM001B",
     "acMesFavoris TFAM015C",      "acGereFavoris TFAM015D", "acBackup TFAM003A",     "acExportHILDA TFAM027H",
+    "acDumpRMA TFAM027E",
 };
 
 class MainActionsTest : public ::testing::Test {

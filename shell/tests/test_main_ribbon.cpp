@@ -121,7 +121,8 @@ TEST(MainRibbon, MenusHoldTheirFixedItemsOnly)
                              "acRefCommune acCommuneInter - acEntreprise"));
     EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 0)),
               QStringLiteral("acAdminFastScript acIBOConsole - acJournalCons acVerrou"));
-    EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 1)), QStringLiteral("acImportGenerique acExportHILDA - acExportFac"));
+    EXPECT_EQ(menuItems(menuOf("tbAdminBdd", 1)),
+              QStringLiteral("acImportGenerique acDumpRMA acRMAConsult acExportHILDA - acExportFac"));
     EXPECT_EQ(menuItems(menuOf("tbTiers", 1)), QStringLiteral("acArchive"));
     EXPECT_EQ(menuItems(menuOf("tbAgendaAgenda", 4)), QStringLiteral("acPlanningListe acPlanningListeAll"));
     QMenu* dossiers = menuOf("tbDossier", 2);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QPointer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -257,6 +258,11 @@ SmokeRunner::Opening SmokeRunner::openFromList(TFMainLstData* list, const QStrin
                     return;
                 }
                 list->QData->first();
+            }
+            // A read-only list (its "Ajouter" disabled) has no new record to open.
+            if (newRecord && !list->btAdd->isEnabled()) {
+                opening.notes << QStringLiteral("la liste %1 n'offre pas de nouvelle fiche").arg(listClassName);
+                return;
             }
             const QList<TFMainMDI*> before = TFormFactory::instance().MDIChildren();
             if (newRecord)

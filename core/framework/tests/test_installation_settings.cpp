@@ -163,3 +163,18 @@ TEST(InstallationSettings, TheBackupServiceSpeaksPlainFtpUnlessTlsIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST(InstallationSettings, TheRmaConnectionStringIsReadBackWholeAndDeliveredEmpty)
+{
+    EXPECT_TRUE(InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE)).rmaConnectionString.isEmpty());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(InstallationSettings::FileName);
+    InstallationSettings settings = InstallationSettings::load(QStringLiteral(TAMRO_INSTALL_TEMPLATE));
+    settings.rmaConnectionString = QStringLiteral("DSN=RMA;UID=cnasea;PWD={p;w=d}");
+    InstallationSettings::writeFile(path, settings);
+    EXPECT_EQ(InstallationSettings::load(path).rmaConnectionString, settings.rmaConnectionString);
+}
+
+} // namespace

@@ -330,3 +330,28 @@ TEST_F(MemTableTest, OpeningRunsItsHandlersInOrderAndAnAbortKeepsItClosed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemTableTest, AMovedFieldTakesItsPlaceWithItsValuesAndRefusesAnEditedRow)
+{
+    Field* town = table.fieldByName("VILLE");
+    table.moveField(town, 0);
+    ASSERT_EQ(table.field(0), town);
+    EXPECT_EQ(table.field(1)->fieldName(), "NUM");
+    EXPECT_EQ(table.field(2)->fieldName(), "NOM");
+    for (int index = 0; index < table.fieldCount(); ++index)
+        EXPECT_EQ(table.field(index)->index(), index);
+    table.setRecNo(3);
+    EXPECT_EQ(town->asString(), "Brest");
+    EXPECT_EQ(table.fieldByName("NOM")->asString(), "Martin");
+    EXPECT_EQ(num(), 3);
+    table.moveField(town, 99); // past the end: the last place
+    EXPECT_EQ(table.field(2), town);
+    EXPECT_EQ(town->asString(), "Brest");
+    table.edit();
+    EXPECT_THROW(table.moveField(town, 0), DatabaseError);
+    table.cancel();
+}
+
+} // namespace

@@ -126,3 +126,34 @@ TEST_F(WorkbookTest, ACellOutsideTheSheetRaises)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorkbookTest, WritesOutlineLevelsAndTheFilterRowByRowInConstantMemory)
+{
+    const QString file = path(QStringLiteral("groupes.xlsx"));
+    {
+        xlsx::Workbook workbook(file, xlsx::Workbook::Memory::Constant);
+        xlsx::Sheet& sheet = workbook.addSheet(QStringLiteral("Groupes"));
+        sheet.writeText(0, 0, QStringLiteral("Nom"));
+        sheet.writeText(0, 1, QStringLiteral("Ville"));
+        sheet.setRowOutlineLevel(1, 0);
+        sheet.writeText(1, 0, QStringLiteral("Ville : Caen"));
+        sheet.setRowOutlineLevel(2, 1);
+        sheet.writeText(2, 0, QStringLiteral("Martin"));
+        sheet.writeText(2, 1, QStringLiteral("Caen"));
+        sheet.setAutoFilter(0, 0, 2, 1);
+        sheet.setColumnWidth(0, 12); // after the rows: the widths are kept until the file is written
+        EXPECT_THROW(sheet.setRowOutlineLevel(3, 8), xlsx::XlsxError);
+        workbook.close();
+    }
+    const QByteArray sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains("<autoFilter ref=\"A1:B3\"/>")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<row r=\"3\" outlineLevel=\"1\">")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<row r=\"2\">")) << sheet.constData();
+    EXPECT_TRUE(sheet.contains("<col min=\"1\" max=\"1\" width=\"12.7"));
+    EXPECT_TRUE(sheet.contains("Martin")) << "constant memory writes texts in the cells";
+}
+
+} // namespace
