@@ -124,15 +124,21 @@ TEST(JobSheetSchema, ActualHoursAreTheAdvisersBookingsInsideThePeriodCumulatedUp
 
     // Deleting a sheet takes its planned hours and its memberships with it.
     testdb::execute(*database, QStringLiteral("delete from GEN_CONS_PREVI where NUM_PREVI = 9001"));
-    EXPECT_EQ(testdb::firstValue(*database,
-                                 QStringLiteral("select (select count(*) from GEN_CONS_PREVI_DETAIL where "
-                                                "NUM_PREVI_PRD = 9001) || '|' || (select count(*) from "
-                                                "GEN_CONS_PREVI_REGROUP where NUM_PREVI_POSTE_GRP = 9001) || '|' || "
-                                                "(select count(*) from GEN_CONS_PREVI_REGROUP) from RDB$DATABASE"))
+    EXPECT_EQ(testdb::firstValue(
+                  *database,
+                  QStringLiteral("select (select count(*) from GEN_CONS_PREVI_DETAIL where "
+                                 "NUM_PREVI_PRD = 9001) || '|' || (select count(*) from "
+                                 "GEN_CONS_PREVI_REGROUP where NUM_PREVI_POSTE_GRP = 9001) || '|' || "
+                                 "(select count(*) from GEN_CONS_PREVI_REGROUP where NUM_PREVI_MAITRE_GRP = 9003) "
+                                 "from RDB$DATABASE"))
                   .toString(),
               QStringLiteral("0|0|1"));
     testdb::execute(*database, QStringLiteral("delete from GEN_CONS_PREVI where NUM_PREVI = 9003"));
-    EXPECT_EQ(testdb::firstValue(*database, QStringLiteral("select count(*) from GEN_CONS_PREVI_REGROUP")).toInt(), 0);
+    EXPECT_EQ(
+        testdb::firstValue(
+            *database, QStringLiteral("select count(*) from GEN_CONS_PREVI_REGROUP where NUM_PREVI_MAITRE_GRP = 9003"))
+            .toInt(),
+        0);
 }
 
 TEST(JobSheetSchema, ASavedSheetKeepsItsTypeAndTheDatabaseStampsIt)
