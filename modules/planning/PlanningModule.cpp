@@ -7,6 +7,9 @@
 #include "modules/planning/UAM030L.h"
 #include "modules/planning/UAM030N.h"
 #include "modules/planning/UAM030P.h"
+#include "modules/planning/UAM031A.h"
+#include "modules/planning/UAM040A.h"
+#include "modules/planning/UAM040C.h"
 
 void PlanningModule::registerForms(TModuleForms& forms)
 {
@@ -16,4 +19,7 @@ void PlanningModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM030L>(QStringLiteral("TFAM030L"));
     forms.addWindow<TFAM030N>(QStringLiteral("TFAM030N"));
     forms.addRecordWindow<TFAM030P>(QStringLiteral("TFAM030P"), QStringLiteral("TFAM030N"));
+    forms.addWindow<TFAM031A>(QStringLiteral("TFAM031A"));
+    forms.addWindow<TFAM040A>(QStringLiteral("TFAM040A"));
+    forms.addWindow<TFAM040C>(QStringLiteral("TFAM040C"));
 }
