@@ -1,6 +1,7 @@
 #include "modules/planning/UAM040C.h"
 
 #include "core/framework/UFormKit.h"
+#include "core/framework/USqlClauseScanner.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -79,6 +80,18 @@ void TFAM040C::showSheet(const QStringList& analysisSql, int sheetNumber)
 {
     QData->close();
     QData->setSql(withSheetNumber(analysisSql, sheetNumber));
+    // The list's search replaces the statement's own condition by the
+    // standing filter: the filter keeps the sheet's and the level's.
     WhereClause = QStringLiteral("NUM_PREVI_PRD=") + QString::number(sheetNumber);
+    const QString text = QData->sqlText();
+    const int where = TSqlClauseScanner::findWhere(text);
+    if (where >= 0) {
+        const int order = TSqlClauseScanner::findOrderBy(text);
+        QString condition = text.mid(where, order > where ? order - where : -1);
+        condition = condition.mid(TSqlClauseScanner::skipLeadingKeyword(condition, QStringLiteral("WHERE")));
+        condition = condition.simplified();
+        if (!condition.isEmpty())
+            WhereClause = condition;
+    }
     Search(QString(), true);
 }

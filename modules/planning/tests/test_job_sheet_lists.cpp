@@ -162,7 +162,7 @@ TEST_F(JobSheetListsTest, TwoAnalysisTablesOfOneSheetOpenSideBySide)
     EXPECT_NE(tables[0], tables[1]);
     EXPECT_NE(tables[0]->objectName(), tables[1]->objectName());
     for (TFAM040C* table : tables) {
-        EXPECT_EQ(table->WhereClause, QStringLiteral("NUM_PREVI_PRD=31"));
+        EXPECT_EQ(table->WhereClause, QStringLiteral("NUM_PREVI_PRD=31 and NIVEAU_PRD in (0,1)"));
         EXPECT_EQ(rows(table, "NUM_ACTION_PRD"), QStringLiteral("10"));
         EXPECT_EQ(table->QData->fieldByName(QStringLiteral("TEMPS_ACTION_PRD"))->displayText(),
                   QStringLiteral("12,00"));
