@@ -126,6 +126,9 @@ void TFAM031B::buildData()
             note.fieldByName(QLatin1String(name))->setReadOnly(true);
         for (const char* name : {"MONTANT_DEMANDE_NFR", "REGLE_MONTANT_NFR"})
             note.fieldByName(QLatin1String(name))->setDisplayFormat(QStringLiteral("# ##0.00 €"));
+        // A typed amount that reads as no number is refused naming the field as the window does.
+        note.fieldByName(QStringLiteral("MONTANT_DEMANDE_NFR"))->setDisplayLabel(QStringLiteral("Montant sollicité"));
+        note.fieldByName(QStringLiteral("REGLE_MONTANT_NFR"))->setDisplayLabel(QStringLiteral("Montant réglé"));
     });
 
     QCons = kit.query(QStringLiteral("QCons"), trDetail);

@@ -11,6 +11,7 @@
 #include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormFactory.h"
 #include "framework_test_support.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/db_lookup_combo_box.h"
@@ -211,7 +212,14 @@ TEST_F(ExpenseNoteTest, AStampIsWrittenOnlyWhereNobodyStampedFirst)
                                              "REGLE_NUM_CONS_NFR is null")),
               1);
     note->QDetail->edit();
-    note->QDetail->fieldByName(QStringLiteral("REGLE_MONTANT_NFR"))->setValue(12.5);
+    // An amount that reads as no number is refused in French, naming the field.
+    try {
+        note->QDetail->fieldByName(QStringLiteral("REGLE_MONTANT_NFR"))->setAsString(QStringLiteral("12,5x"));
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Montant réglé"))) << error.what();
+    }
+    note->QDetail->fieldByName(QStringLiteral("REGLE_MONTANT_NFR"))->setAsString(QStringLiteral("12,5"));
     note->btRegle->click();
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from GEN_PLANNING_FRAIS_NOTES where NUM_NFR = 50 and "
                                              "REGLE_NUM_CONS_NFR = 4 and REGLE_DATE_NFR = current_date and "
