@@ -18,6 +18,9 @@ public:
     explicit TFAM031A(QWidget* parent = nullptr);
 
     void ApplyModules() override;
+    // The add action itself (scripts, the keyboard) opens a blank note; the
+    // button drops its menu down.
+    void btAddClick() override { createNote(nullptr); }
     void btDetailClick() override;
     void btDelClick() override;
 
