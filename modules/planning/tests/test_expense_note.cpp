@@ -226,3 +226,49 @@ TEST_F(ExpenseNoteTest, AStampIsWrittenOnlyWhereNobodyStampedFirst)
                                              "REGLE_MONTANT_NFR = 12.5")),
               1);
 }
+
+TEST_F(ExpenseNoteTest, AnAppointmentAnotherWorkstationPutOnItsNoteIsRefusedInFrenchTheRestKept)
+{
+    login(3);
+    TFAM031B* note = openNote(50);
+    ASSERT_NE(note, nullptr);
+    note->pgNote->setCurrentWidget(note->tsDetail);
+    ASSERT_EQ(offered(note), QStringLiteral("502 506"));
+    // Meanwhile, another workstation puts 502 on note 51 and saves.
+    database.exec(QStringLiteral("insert into LIA_PLAN_FRAIS_NOTE (NUM_PLAN_FRAIS, NUM_NOTE_FRAIS) values (502, 51)"));
+    QString refusal;
+    try {
+        note->btAjouterTousClick();
+    } catch (const db::DatabaseError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Le rendez-vous « "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("RDV 502"))) << refusal.toStdString();
+    EXPECT_EQ(rows(note->QLiens, "NUM_PLAN_FRAIS"), QStringLiteral("506"));
+    note->btOkClick();
+    QApplication::processEvents();
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from LIA_PLAN_FRAIS_NOTE where NUM_NOTE_FRAIS = 50 and "
+                                             "NUM_PLAN_FRAIS = 506")),
+              1);
+    EXPECT_EQ(database.scalar(QStringLiteral("select NUM_NOTE_FRAIS from LIA_PLAN_FRAIS_NOTE where NUM_PLAN_FRAIS = "
+                                             "502")),
+              51);
+}
+
+TEST_F(ExpenseNoteTest, ATextLongerThanItsColumnIsRefusedInFrenchAndTheNoteStaysOpen)
+{
+    login(3);
+    TFAM031B* note = openNote(50);
+    ASSERT_NE(note, nullptr);
+    note->QDetail->edit();
+    note->QDetail->fieldByName(QStringLiteral("LIBELLE_NFR"))->setValue(QString(51, u'é'));
+    QString refusal;
+    try {
+        note->btEnregDetClick();
+    } catch (const db::DatabaseError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(refusal, QStringLiteral("Le champ « Libellé » ne peut pas dépasser 50 caractères."));
+    EXPECT_TRUE(note->QDetail->isEditing());
+    EXPECT_EQ(note->QDetail->fieldByName(QStringLiteral("LIBELLE_NFR"))->asString().size(), 51);
+}
