@@ -14,6 +14,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
 #include "platform/ui/bar_chart.h"
@@ -116,8 +117,24 @@ void TFAM040B::buildData()
         rows.fieldByName(QStringLiteral("NUM_PREVI_PRD"))->setValue(sheetNumber());
         if (rows.fieldByName(QStringLiteral("TEMPS_ACTION_PRD"))->isNull())
             rows.fieldByName(QStringLiteral("TEMPS_ACTION_PRD"))->setValue(0);
-        if (rows.fieldByName(QStringLiteral("NUM_ACTION_PRD"))->isNull())
+        db::Field* item = rows.fieldByName(QStringLiteral("NUM_ACTION_PRD"));
+        if (item->isNull())
             throw db::DatabaseError(QStringLiteral("Veuillez choisir l'action."));
+        // An item planned twice on a sheet is refused here, in French, rather
+        // than by the key's English error.
+        if (rows.state() == db::DataSetState::Insert || item->oldValue() != item->value()) {
+            db::Statement twice(QDetail->database(), trDetail);
+            twice.prepare(QStringLiteral("select count(*) from GEN_CONS_PREVI_DETAIL where NUM_PREVI_PRD = "
+                                         ":NUM_PREVI and NUM_ACTION_PRD = :NUM_ACTION"));
+            twice.setParam(QStringLiteral("NUM_PREVI"), sheetNumber());
+            twice.setParam(QStringLiteral("NUM_ACTION"), item->value());
+            twice.execute();
+            const bool planned = twice.fetch() && twice.value(0).toInt() > 0;
+            twice.close();
+            if (planned)
+                throw db::DatabaseError(
+                    alreadyPlannedText(rows.fieldByName(QStringLiteral("LIB_ACTION_PRD"))->asString()));
+        }
         planning::refuseLongTexts(rows, {{"OBS_PRD", "Observation"}});
     });
     TFormKit::addHandler(QPrevi->events.afterOpen, [](db::DataSet& rows) {
@@ -360,6 +377,11 @@ void TFAM040B::FormShow()
             tabs->setTabText(1, second);
         }
     }
+}
+
+QString TFAM040B::alreadyPlannedText(const QString& item)
+{
+    return QStringLiteral("L'action « %1 » est déjà affectée sur cette fiche.").arg(item);
 }
 
 bool TFAM040B::isGroup() const

@@ -101,6 +101,7 @@ public:
     static inline const QString IndividualText = QStringLiteral("Affectez ici le temps sur les items d'activité");
     static inline const QString NoGroupText =
         QStringLiteral("Cette fiche est une fiche individuelle ne permettant pas de regroupement.");
+    static QString alreadyPlannedText(const QString& item);
     static constexpr int kImage = 182;
     static constexpr int kAnalysisImage = 180;
 

@@ -12,6 +12,7 @@
 #include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormFactory.h"
 #include "framework_test_support.h"
+#include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/bar_chart.h"
@@ -192,6 +193,17 @@ TEST_F(JobSheetTest, TheLevelTabsChooseTheItemsAndHoursAndAnUsedArchivedItemStay
     sheet->QPrevi->append();
     sheet->QPrevi->fieldByName(QStringLiteral("NUM_ACTION_PRD"))->setValue(10);
     sheet->QPrevi->post();
+    // The same item twice: refused in French, the line kept to be mended.
+    sheet->QPrevi->append();
+    sheet->QPrevi->fieldByName(QStringLiteral("NUM_ACTION_PRD"))->setValue(30);
+    QString refusal;
+    try {
+        sheet->QPrevi->post();
+    } catch (const db::DatabaseError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(refusal, TFAM040B::alreadyPlannedText(QStringLiteral("Region")));
+    sheet->QPrevi->cancel();
     sheet->btOkClick();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
