@@ -7,6 +7,11 @@
 #include "modules/planning/UAM030L.h"
 #include "modules/planning/UAM030N.h"
 #include "modules/planning/UAM030P.h"
+#include "modules/planning/UAM031A.h"
+#include "modules/planning/UAM031B.h"
+#include "modules/planning/UAM040A.h"
+#include "modules/planning/UAM040B.h"
+#include "modules/planning/UAM040C.h"
 
 void PlanningModule::registerForms(TModuleForms& forms)
 {
@@ -16,4 +21,9 @@ void PlanningModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM030L>(QStringLiteral("TFAM030L"));
     forms.addWindow<TFAM030N>(QStringLiteral("TFAM030N"));
     forms.addRecordWindow<TFAM030P>(QStringLiteral("TFAM030P"), QStringLiteral("TFAM030N"));
+    forms.addWindow<TFAM031A>(QStringLiteral("TFAM031A"));
+    forms.addRecordWindow<TFAM031B>(QStringLiteral("TFAM031B"), QStringLiteral("TFAM031A"));
+    forms.addWindow<TFAM040A>(QStringLiteral("TFAM040A"));
+    forms.addRecordWindow<TFAM040B>(QStringLiteral("TFAM040B"), QStringLiteral("TFAM040A"));
+    forms.addWindow<TFAM040C>(QStringLiteral("TFAM040C"));
 }

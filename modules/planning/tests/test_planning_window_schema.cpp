@@ -174,6 +174,8 @@ TEST_F(PlanningWindowSchemaTest, TheElementViewCountsLinksSumsExpensesAndNamesTh
                        "values (10, 923001, 100, 0.32)"));
     run(QStringLiteral("insert into GEN_PLANNING_FRAIS (NUM_PLAN_FRAIS, NUM_TYPE_FRAIS, VAL_FRAIS, COEF_FRAIS) "
                        "values (10, 923002, 2, 15)"));
+    // The link names a note: the note exists first.
+    run(QStringLiteral("insert into GEN_PLANNING_FRAIS_NOTES (NUM_NFR, NUM_CONS_NFR) values (40, 2)"));
     run(QStringLiteral("insert into LIA_PLAN_FRAIS_NOTE (NUM_PLAN_FRAIS, NUM_NOTE_FRAIS) values (10, 40)"));
     const QString columns = QStringLiteral(
         "select LIB_ACTION_PLAN || '|' || FULL_NOM_CONS_PLAN || '|' || NB_INVIT_PLAN || '|' || NB_RESSOURCE_PLAN "

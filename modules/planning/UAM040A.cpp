@@ -1,0 +1,154 @@
+#include "modules/planning/UAM040A.h"
+
+#include "core/framework/Session.h"
+#include "core/framework/UFormKit.h"
+#include "core/framework/UFormServices.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
+#include "platform/db/database_error.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/menu_images.h"
+#include "platform/ui/message_service.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const std::pair<const char*, const char*> Columns[] = {
+    {"NUM_PREVI", "N°"},
+    {"NUM_TYPE_PREVI", " "},
+    {"LIBELLE_TYPE_PREVI", "Type"},
+    {"FULL_NOM_CONS_PREVI", "Agent"},
+    {"DATE_DEB_PREVI", "Période début"},
+    {"DATE_FIN_PREVI", "Fin"},
+    {"LIBELLE_PREVI", "Libellé"},
+    {"OBS_PREVI", "Observation"},
+};
+
+// The current user is the attachment's context variable: the standing
+// filters carry no value of their own.
+const QString CurrentUser = QStringLiteral("CAST(RDB$GET_CONTEXT('USER_SESSION', 'NUM_CONS') AS INTEGER)");
+
+} // namespace
+
+TFAM040A::TFAM040A(QWidget* parent) : TFMainLstData(parent)
+{
+    QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
+                              QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")});
+    QData->setKeyFields(QStringLiteral("NUM_PREVI"));
+    for (const auto& [field, title] : Columns) {
+        TDBGColumn* added = gridData->Columns().Add();
+        added->setFieldName(QLatin1String(field));
+        added->Title()->SetCaption(QString::fromUtf8(title));
+    }
+    gridData->SetFrozenCols(1);
+    gridData->SetReadOnly(true);
+    gridData->OnDrawColumnCell = [this](TCustomMDBGrid* grid, QPainter& canvas, const QRect& rect, int,
+                                        TDBGColumn* column, TCustomMDBGrid::DrawState) {
+        if (column->FieldName() == QLatin1String("NUM_TYPE_PREVI"))
+            drawType(canvas, rect, QData->fieldByName(QStringLiteral("NUM_TYPE_PREVI"))->value(),
+                     grid->palette().color(QPalette::Base));
+    };
+
+    tabPrevi = own(new QTabBar(this));
+    tabPrevi->setObjectName(QStringLiteral("tabPrevi"));
+    tabPrevi->addTab(QStringLiteral("Mes fiches de prévision"));
+    tabPrevi->addTab(QStringLiteral("Fiches responsable"));
+    tabPrevi->addTab(QStringLiteral("Toutes"));
+    ToolBarForm->addWidget(tabPrevi);
+    connect(tabPrevi, &QTabBar::currentChanged, this, [this](int) { refreshSheets(); });
+}
+
+int TFAM040A::typeImage(const QVariant& type)
+{
+    if (type.isNull() || !type.isValid())
+        return -1;
+    switch (type.toInt()) {
+    case kIndividualType: return kImage;
+    case kGroupType: return kGroupImage;
+    default: return -1;
+    }
+}
+
+void TFAM040A::drawType(QPainter& canvas, const QRect& rect, const QVariant& type, const QColor& background)
+{
+    canvas.fillRect(rect, background);
+    const int image = typeImage(type);
+    if (image < 0)
+        return;
+    const int side = qMin(16, rect.height());
+    ui::MenuImages::instance().icon(image).paint(
+        &canvas, QRect(rect.left() + (rect.width() - side) / 2, rect.top(), side, side));
+}
+
+void TFAM040A::FormShow()
+{
+    TFMainLstData::FormShow();
+    ReportPath = Session::current().resourcesFolder + QStringLiteral("Etats/Previsionnel/");
+    ParamName = QStringLiteral("V_NUM_PREVI");
+    ParamFieldName = QStringLiteral("NUM_PREVI");
+    TFormServices* s = TFormKit::services();
+    btDel->setEnabled(s && s->AllowAccess(QStringLiteral("FIC_PREVI"), 3));
+    btAdd->setEnabled(s && s->AllowAccess(QStringLiteral("FIC_PREVI"), 2));
+    panForm->setVisible(s && s->AllowAccess(QStringLiteral("FIC_PREVI"), 1));
+    tabPrevi->setTabVisible(2, s && s->AllowAccess(QStringLiteral("FIC_PREVI_TOUS"), 1));
+    refreshSheets();
+}
+
+void TFAM040A::refreshSheets()
+{
+    QData->close();
+    QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
+                              QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")});
+    switch (tabPrevi->currentIndex()) {
+    case 0: WhereClause = QStringLiteral("NUM_CONS_PREVI=") + CurrentUser; break;
+    case 1:
+        WhereClause = QStringLiteral("NUM_CONS_PREVI in (select NUM_CONS from P_GEN_CONS_RESP(") + CurrentUser
+            + QStringLiteral("))");
+        break;
+    default: WhereClause.clear();
+    }
+    Search(QString(), true);
+}
+
+void TFAM040A::btAddClick()
+{
+    OpenRecord(QStringLiteral("TFAM040B"), TRecordKey::newRecord(QStringLiteral("NUM_PREVI")), QStringLiteral("AM040A"),
+               QStringLiteral("AM040-A:Nouvelle Prevision"), kImage);
+}
+
+void TFAM040A::btDetailClick()
+{
+    if (!QData->active() || QData->isEmpty())
+        return;
+    OpenRecord(QStringLiteral("TFAM040B"), CurrentRecordKey(QStringLiteral("NUM_PREVI")), QStringLiteral("AM040B"),
+               QStringLiteral("AM040-B:Prevision N°") + QData->fieldByName(QStringLiteral("NUM_PREVI"))->asString(),
+               kImage);
+}
+
+void TFAM040A::btDelClick()
+{
+    if (!QData->active() || QData->isEmpty())
+        return;
+    if (!ui::messages().confirm(DeleteQuestion))
+        return;
+    trDelete->ensureStarted();
+    QDelete->setSql(QStringLiteral("delete from GEN_CONS_PREVI where NUM_PREVI=:NUM_PREVI"));
+    QDelete->setParam(QStringLiteral("NUM_PREVI"), QData->fieldByName(QStringLiteral("NUM_PREVI"))->value());
+    try {
+        QDelete->execSQL();
+    } catch (const db::DatabaseError&) {
+        trDelete->rollback();
+        throw;
+    }
+    trDelete->commit();
+    RefreshData();
+}
