@@ -4,6 +4,7 @@
 #include "modules/sales/UAM002A.h"
 #include "modules/sales/UAM002B.h"
 #include "modules/sales/UAM002C.h"
+#include "modules/sales/UAM002D.h"
 #include "modules/sales/UAM002E.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
@@ -15,4 +16,6 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002C>(QStringLiteral("TFAM002C"));
     // The chooser the copy menus open, created by name by the main window.
     forms.addWindow<TFAM002E>(QStringLiteral("TFAM002E"));
+    // The accounting export, a modal dialog the main window opens by name.
+    forms.addWindow<TFAM002D>(QStringLiteral("TFAM002D"));
 }
