@@ -66,6 +66,24 @@ int firstOutsideLatin1(const QString& value)
     return -1;
 }
 
+// dd/mm/yyyy, built by hand: a format string is parsed again at every call,
+// which shows on an export of a hundred thousand dates.
+QString dateText(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    const int year = date.year();
+    if (year < 1000 || year > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    const int day = date.day();
+    const int month = date.month();
+    const QChar text[10] = {QChar(u'0' + day / 10),    QChar(u'0' + day % 10),        QChar(u'/'),
+                            QChar(u'0' + month / 10),  QChar(u'0' + month % 10),      QChar(u'/'),
+                            QChar(u'0' + year / 1000), QChar(u'0' + year / 100 % 10), QChar(u'0' + year / 10 % 10),
+                            QChar(u'0' + year % 10)};
+    return QString(text, 10);
+}
+
 } // namespace
 
 TFAM002D::TFAM002D(QWidget* parent) : TRUOForm(parent)
