@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/component_list.h"
+#include "platform/ui/grouped_list.h"
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,7 +55,6 @@ QStringList dossierQuery()
 
 constexpr int kGroupHeight = 34;
 constexpr int kKindRole = Qt::UserRole;
-const QColor kPreviewColour(Qt::blue);
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& hint, int image)
 {
@@ -97,13 +96,14 @@ TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
         bar->addWidget(part);
     bar->addStretch();
 
-    lstPlan = new QTreeWidget(this);
+    lstPlan = new ui::GroupedList(this);
     lstPlan->setObjectName(QStringLiteral("lstPlan"));
-    lstPlan->setColumnCount(ColumnCount);
-    lstPlan->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Individu"), QStringLiteral("Suivi"),
-                              QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Durée"),
-                              QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
-                              QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
+    lstPlan->setColumns({QStringLiteral("Type"), QStringLiteral("Individu"), QStringLiteral("Suivi"),
+                         QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Durée"),
+                         QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
+                         QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
+    lstPlan->setGroupHeight(kGroupHeight);
+    lstPlan->setCheckBoxes(true);
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPlan->setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection stays visible when the list loses the focus.
@@ -125,17 +125,17 @@ TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
 
     connect(btRefresh, &QToolButton::clicked, this, [this] { LoadBureau(); });
     connect(btDetails, &QToolButton::toggled, this, [this] { LoadBureau(); });
-    connect(btCollapse, &QToolButton::clicked, lstPlan, &QTreeWidget::collapseAll);
-    connect(btExpand, &QToolButton::clicked, lstPlan, &QTreeWidget::expandAll);
+    connect(btCollapse, &QToolButton::clicked, lstPlan, &ui::GroupedList::collapseAllGroups);
+    connect(btExpand, &QToolButton::clicked, lstPlan, &ui::GroupedList::expandAllGroups);
     connect(chkExtended, &QCheckBox::toggled, this, [this] {
         if (m_dossier)
             return;
         SetIndiv(m_numIndiv, true);
     });
-    connect(lstPlan, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstPlanDblClick(item); });
+    connect(lstPlan, &ui::GroupedList::itemChosen, this, [this](QTreeWidgetItem* item) { lstPlanDblClick(item); });
     // Ticking an element reloads the desk, after the click is over (the item goes with the reload).
-    connect(lstPlan, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (m_filling || column != Icon || !item->parent())
+    connect(lstPlan, &ui::GroupedList::itemChecked, this, [this](QTreeWidgetItem*, bool) {
+        if (m_filling)
             return;
         QMetaObject::invokeMethod(
             this, [this] { LoadBureau(); }, Qt::QueuedConnection);
@@ -224,71 +224,60 @@ void TFrmBureau::LoadBureau()
         trPlanning->commit();
 
     struct PaintingSuspended {
-        QTreeWidget* list;
+        ui::GroupedList* list;
         bool* filling;
         ~PaintingSuspended()
         {
             *filling = false;
-            list->setUpdatesEnabled(true);
+            list->endUpdate();
         }
     } suspended{lstPlan, &m_filling};
     m_filling = true;
-    lstPlan->setUpdatesEnabled(false);
+    lstPlan->beginUpdate();
+    lstPlan->setPreviewVisible(false);
     lstPlan->clear();
 
     QPlanning->close();
     QPlanning->open();
     QPlanning->fetchAll();
-    const bool details = btDetails->isChecked();
-    QFont bold = lstPlan->font();
-    bold.setBold(true);
     QTreeWidgetItem* group = nullptr;
     QString previous;
+    const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
+    const auto dateTime = [&field](const char* name) {
+        const db::Field* value = field(name);
+        return value->isNull() ? QString() : value->asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    };
     for (QPlanning->first(); !QPlanning->eof(); QPlanning->next()) {
-        const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
         const QString type = field("TYPE_PA")->asString();
         const Kind kind = kindOf(type);
         if (!group || type != previous) {
-            group = new QTreeWidgetItem(lstPlan);
-            group->setText(Icon, kind.caption);
-            group->setFont(Icon, bold);
-            group->setSizeHint(Icon, QSize(0, kGroupHeight));
-            group->setFirstColumnSpanned(true);
-            group->setFlags(Qt::ItemIsEnabled);
+            group = lstPlan->addGroup(kind.caption);
             previous = type;
         }
-        const auto dateTime = [&field](const char* name) {
-            const db::Field* value = field(name);
-            return value->isNull() ? QString() : value->asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-        };
-        auto* item = new QTreeWidgetItem(group);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Icon, Qt::Unchecked);
+        // The icon column's text is the kind's image number, as the list's
+        // twelve texts go; the picture stands over it.
+        QStringList texts(ColumnCount);
+        texts[Individu] = field("NOM_INDIV_PA")->asString() + u' ' + field("PNOM_INDIV_PA")->asString();
+        texts[Suivi] = field("SUIVI_PA")->asString();
+        texts[Debut] = dateTime("DEBUT_PA");
+        texts[Fin] = dateTime("FIN_PA");
+        texts[Duree] = durationText(field("TPS_PA")->value());
+        texts[Action] = field("ACTION_PA")->asString();
+        texts[Agent] = field("CONSEILLER_PA")->asString();
+        texts[Observation] = field("OBSERVATION_PA")->asString();
+        texts[Libelle] = field("LIBELLE_PA")->asString();
+        texts[Numero] = field("NUM_PA")->asString();
+        texts[Type] = type;
+        QTreeWidgetItem* item =
+            lstPlan->addItem(group, texts, kind.image >= 0 ? ui::MenuImages::instance().icon(kind.image) : QIcon());
         item->setData(Icon, kKindRole, kind.image);
-        if (kind.image >= 0)
-            item->setIcon(Icon, ui::MenuImages::instance().icon(kind.image));
-        item->setText(Individu, (field("NOM_INDIV_PA")->asString() + u' ' + field("PNOM_INDIV_PA")->asString()));
-        item->setText(Suivi, field("SUIVI_PA")->asString());
-        item->setText(Debut, dateTime("DEBUT_PA"));
-        item->setText(Fin, dateTime("FIN_PA"));
-        item->setText(Duree, durationText(field("TPS_PA")->value()));
         item->setTextAlignment(Duree, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(Action, field("ACTION_PA")->asString());
-        item->setText(Agent, field("CONSEILLER_PA")->asString());
-        item->setText(Observation, field("OBSERVATION_PA")->asString());
-        item->setText(Libelle, field("LIBELLE_PA")->asString());
-        item->setText(Numero, field("NUM_PA")->asString());
-        item->setText(Type, type);
-        // The preview line: the observation under its element, in blue.
-        if (details && !item->text(Observation).isEmpty()) {
-            auto* preview = new QTreeWidgetItem(item);
-            preview->setText(Icon, item->text(Observation));
-            preview->setForeground(Icon, kPreviewColour);
-            preview->setFirstColumnSpanned(true);
-            preview->setFlags(Qt::ItemIsEnabled);
-        }
     }
-    lstPlan->expandAll();
+    // The preview reads the observation; with "Détails" down both the
+    // column and the blue line under each element show.
+    const bool details = btDetails->isChecked();
+    lstPlan->setPreviewColumn(Observation);
+    lstPlan->setPreviewVisible(details);
     lstPlan->setColumnHidden(Observation, !details);
     lstPlan->setColumnHidden(Numero, true);
     lstPlan->setColumnHidden(Type, true);
@@ -297,15 +286,15 @@ void TFrmBureau::LoadBureau()
 
 void TFrmBureau::lstPlanDblClick(QTreeWidgetItem* item)
 {
-    if (!item || item->text(Type).isEmpty())
+    if (!item || ui::GroupedList::isGroup(item) || item->text(Type).isEmpty())
         return;
     const TFormKit::CursorOverride cursor;
     const int number = item->text(Numero).toInt();
     const QString text = QString::number(number);
     switch (openingOf(item->text(Type))) {
     case Opening::Planning:
-        // The planning window shows the element through the main window,
-        // which is not reachable from here yet: nothing opens.
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->ShowOnPLanning(number);
         break;
     case Opening::Request:
         TFormFactory::instance().CreateDetData(QStringLiteral("TFAM016B"), number, QStringLiteral("NUM_APPEL_TEL"),

@@ -8,6 +8,7 @@
 #include "modules/contacts/UFrmBureau.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/grouped_list.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/component_list.h"
 #include "platform/ui/menu_images.h"

@@ -10,6 +10,7 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "modules/contacts/UFrmBureau.h"
+#include "platform/ui/grouped_list.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
