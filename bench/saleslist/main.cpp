@@ -12,6 +12,7 @@
 #include "bench/common/bench_services.h"
 #include "bench/common/bench_sql.h"
 #include "bench/common/bench_timing.h"
+#include "bench/common/quick_mode.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
@@ -111,8 +112,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int documentCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : 7;
+    const int documentCount = argc > 1 ? std::max(1000, atoi(argv[1])) : bench::sized(100000, 3000);
+    const int rounds = argc > 2 ? std::max(3, atoi(argv[2])) : bench::sized(7, 3);
 
     std::printf("Filling %d documents...\n", documentCount);
     std::fflush(stdout);

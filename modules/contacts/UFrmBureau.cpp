@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -240,39 +241,60 @@ void TFrmBureau::LoadBureau()
     QPlanning->close();
     QPlanning->open();
     QPlanning->fetchAll();
+    // The groups are filled away from the list and put in at once: an
+    // element added to a group the list holds costs the list's bookkeeping
+    // for every row.
+    QList<QTreeWidgetItem*> groups;
     QTreeWidgetItem* group = nullptr;
     QString previous;
     const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
-    const auto dateTime = [&field](const char* name) {
-        const db::Field* value = field(name);
-        return value->isNull() ? QString() : value->asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    db::Field* const fType = field("TYPE_PA");
+    db::Field* const fNom = field("NOM_INDIV_PA");
+    db::Field* const fPnom = field("PNOM_INDIV_PA");
+    db::Field* const fSuivi = field("SUIVI_PA");
+    db::Field* const fDebut = field("DEBUT_PA");
+    db::Field* const fFin = field("FIN_PA");
+    db::Field* const fTps = field("TPS_PA");
+    db::Field* const fAction = field("ACTION_PA");
+    db::Field* const fAgent = field("CONSEILLER_PA");
+    db::Field* const fObservation = field("OBSERVATION_PA");
+    db::Field* const fLibelle = field("LIBELLE_PA");
+    db::Field* const fNumero = field("NUM_PA");
+    const auto dateTime = [](const db::Field* value) {
+        return value->isNull() ? QString()
+                               : QLocale::c().toString(value->asDateTime(), QStringLiteral("dd/MM/yyyy hh:mm"));
     };
+    QIcon icon; // the current group's kind's, made once per group
     for (QPlanning->first(); !QPlanning->eof(); QPlanning->next()) {
-        const QString type = field("TYPE_PA")->asString();
+        const QString type = fType->asString();
         const Kind kind = kindOf(type);
         if (!group || type != previous) {
             group = lstPlan->addGroup(kind.caption);
+            lstPlan->takeTopLevelItem(lstPlan->indexOfTopLevelItem(group));
+            groups << group;
             previous = type;
+            icon = kind.image >= 0 ? ui::MenuImages::instance().icon(kind.image) : QIcon();
         }
         // The icon column's text is the kind's image number, as the list's
         // twelve texts go; the picture stands over it.
         QStringList texts(ColumnCount);
-        texts[Individu] = field("NOM_INDIV_PA")->asString() + u' ' + field("PNOM_INDIV_PA")->asString();
-        texts[Suivi] = field("SUIVI_PA")->asString();
-        texts[Debut] = dateTime("DEBUT_PA");
-        texts[Fin] = dateTime("FIN_PA");
-        texts[Duree] = durationText(field("TPS_PA")->value());
-        texts[Action] = field("ACTION_PA")->asString();
-        texts[Agent] = field("CONSEILLER_PA")->asString();
-        texts[Observation] = field("OBSERVATION_PA")->asString();
-        texts[Libelle] = field("LIBELLE_PA")->asString();
-        texts[Numero] = field("NUM_PA")->asString();
+        texts[Individu] = fNom->asString() + u' ' + fPnom->asString();
+        texts[Suivi] = fSuivi->asString();
+        texts[Debut] = dateTime(fDebut);
+        texts[Fin] = dateTime(fFin);
+        texts[Duree] = durationText(fTps->value());
+        texts[Action] = fAction->asString();
+        texts[Agent] = fAgent->asString();
+        texts[Observation] = fObservation->asString();
+        texts[Libelle] = fLibelle->asString();
+        texts[Numero] = fNumero->asString();
         texts[Type] = type;
-        QTreeWidgetItem* item =
-            lstPlan->addItem(group, texts, kind.image >= 0 ? ui::MenuImages::instance().icon(kind.image) : QIcon());
+        QTreeWidgetItem* item = lstPlan->addItem(group, texts, icon);
         item->setData(Icon, kKindRole, kind.image);
         item->setTextAlignment(Duree, Qt::AlignRight | Qt::AlignVCenter);
     }
+    lstPlan->addTopLevelItems(groups);
+    lstPlan->expandAllGroups();
     // The preview reads the observation; with "Détails" down both the
     // column and the blue line under each element show.
     const bool details = btDetails->isChecked();
