@@ -104,6 +104,7 @@ TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
                          QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
                          QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
     lstPlan->setGroupHeight(kGroupHeight);
+    lstPlan->setPreviewColumn(Observation);
     lstPlan->setCheckBoxes(true);
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPlan->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -235,8 +236,9 @@ void TFrmBureau::LoadBureau()
     } suspended{lstPlan, &m_filling};
     m_filling = true;
     lstPlan->beginUpdate();
-    lstPlan->setPreviewVisible(false);
+    // The old rows go first: switching the preview walks every row.
     lstPlan->clear();
+    lstPlan->setPreviewVisible(false);
 
     QPlanning->close();
     QPlanning->open();
@@ -295,11 +297,12 @@ void TFrmBureau::LoadBureau()
     }
     lstPlan->addTopLevelItems(groups);
     lstPlan->expandAllGroups();
-    // The preview reads the observation; with "Détails" down both the
-    // column and the blue line under each element show.
+    // The preview reads the observation (each element took it as it was
+    // added, the list pointing there from the start); with "Détails" down
+    // both the column and the blue line under each element show.
     const bool details = btDetails->isChecked();
-    lstPlan->setPreviewColumn(Observation);
-    lstPlan->setPreviewVisible(details);
+    if (details)
+        lstPlan->setPreviewVisible(true);
     lstPlan->setColumnHidden(Observation, !details);
     lstPlan->setColumnHidden(Numero, true);
     lstPlan->setColumnHidden(Type, true);
