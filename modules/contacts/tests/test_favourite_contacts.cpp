@@ -7,7 +7,9 @@
 #include "core/framework/Session.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UCurrentUser.h"
+#include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormFactory.h"
+#include "core/framework/UMainDetData.h"
 #include "core/framework/UMainMDI.h"
 #include "core/framework/UPlanningRole.h"
 #include "core/framework/UStandInMainWindow.h"
@@ -23,6 +25,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/db/update_sql.h"
 #include "platform/ui/db_lookup_combo_box.h"
 
 #include <QApplication>
@@ -200,7 +203,68 @@ public:
     QString plannerCaption;
 };
 
+// A record window standing for the dossier window of the dossiers module:
+// the column the action sets, posted nowhere.
+class RecordStandIn : public TFMainDetData {
+public:
+    explicit RecordStandIn(QWidget* = nullptr) : TFMainDetData(nullptr)
+    {
+        QDetail->setSql(QStringLiteral("select * from GEN_SUIVI_INDIV where NUM_SUIV = :pKeyValue"));
+        upDetail->setInsertSQL(QStringLiteral("execute block as begin end"));
+        upDetail->setModifySQL(QStringLiteral("execute block as begin end"));
+    }
+};
+
+// The dossier opener of the main window, on the stand-in, recording its calls.
+class DossierOpeningMain : public TStandInMainWindow {
+public:
+    TFMainMDI* CreateUAM024F(int mNumSuivi, TFMainLstData* mParentForm, const QString& mCaption, int mActivite) override
+    {
+        calls << QStringLiteral("%1|%2|%3|%4").arg(mNumSuivi).arg(mParentForm ? 1 : 0).arg(mCaption).arg(mActivite);
+        return TFormFactory::instance().CreateDetData(QStringLiteral("TFAM024F"), mNumSuivi, QStringLiteral("NUM_SUIV"),
+                                                      mParentForm, QStringLiteral("AM024F"), mCaption, 63, true, true,
+                                                      0, QString());
+    }
+    QStringList calls;
+};
+
+RecordStandIn* openRecord(QWidget& main)
+{
+    if (auto* record = main.findChild<RecordStandIn*>())
+        return record;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* record = dynamic_cast<RecordStandIn*>(widget))
+            return record;
+    return nullptr;
+}
+
 } // namespace
+
+TEST_F(FavouriteActionsTest, TheNewDossierActionLeavesTheContactInTheDossiersPostedRecord)
+{
+    TClassRegistry::instance().UnregisterClass(QStringLiteral("TFAM024F"));
+    TClassRegistry::instance().RegisterClass(QStringLiteral("TFAM024F"),
+                                             [](QObject*) -> QObject* { return new RecordStandIn; });
+    environment.services.allowAll = true;
+    DossierOpeningMain main;
+    TMainWindowInterface* before = TFormEnvironment::current().mainWindow;
+    TFormEnvironment::current().mainWindow = &main;
+    TFAM009B* list = open();
+    ASSERT_NE(list, nullptr);
+    goTo(list, QStringLiteral("MORVAN"));
+    QAction type(QStringLiteral("Conseil"));
+    type.setData(900001);
+    list->MenuSuiv_Click(&type);
+    ASSERT_EQ(main.calls, QStringList{QStringLiteral("-1|1|Nouveau suivi|900001")});
+    auto* dossier = openRecord(main);
+    ASSERT_NE(dossier, nullptr);
+    EXPECT_EQ(dossier->QDetail->fieldByName(QStringLiteral("NUM_INDIV_SUIV"))->asInteger(), 502);
+    EXPECT_FALSE(dossier->QDetail->isEditing());
+    TFormFactory::instance().CloseAllMDIForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TFormEnvironment::current().mainWindow = before;
+    TClassRegistry::instance().UnregisterClass(QStringLiteral("TFAM024F"));
+}
 
 TEST_F(FavouriteActionsTest, ThePickerAndADropAddContactsAndADuplicateIsRefusedWithoutBlockingTheNextAdd)
 {
