@@ -383,6 +383,11 @@ TFMainMDI* TFMainRUO::CreateUAM030A()
     return mOpeners->CreateUAM030A();
 }
 
+void TFMainRUO::LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick)
+{
+    menus().LoadMenuContact(mMenu, ShowFiches, mOnCLick);
+}
+
 TFMainMDI* TFMainRUO::CreateUAM001A(const QString& mReportName)
 {
     return mOpeners->CreateUAM001A(mReportName);

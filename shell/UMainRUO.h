@@ -152,7 +152,8 @@ public:
     TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
                              const QString& mTypeCourrier, int mNumCarnet) override;
     TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);
-    TFMainMDI* CreateUAM030A();
+    TFMainMDI* CreateUAM030A() override;
+    void LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick) override;
     TFMainMDI* CreateUAM001A(const QString& mReportName);
     int CreateUAM002E(const QString& mType);
     void CreateUAM022A();

@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMdiArea;
+class QMenu;
 class QTabBar;
 class QWidget;
 class TFMainLstData;
@@ -88,6 +91,13 @@ public:
     // mACT, the rows selected, its view and advanced-search condition),
     // modal; nothing by default.
     virtual void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere) {}
+    // The planning window (class TFAM030A), opened or brought forward; none
+    // by default.
+    virtual TFMainMDI* CreateUAM030A() { return nullptr; }
+    // Fills mMenu with the contact-request origins (after the sheets entry
+    // when ShowFiches), each item's data an origin, mOnCLick run on a click;
+    // nothing by default.
+    virtual void LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick) {}
     // The free text of the status bar's panel 3; empty clears it.
     virtual void SetStatusPanel3(const QString& text) = 0;
     // The alert timer is held while a window changes the structure under it.

@@ -5,6 +5,7 @@
 // open), and to find its parts to set them or to locate a row afterwards.
 
 #include <QDate>
+#include <QString>
 
 class QComboBox;
 class QSpinBox;
@@ -44,4 +45,11 @@ public:
     virtual QComboBox* lkSite() const { return nullptr; }
     virtual db::Query* QPlanner() const { return nullptr; }
     virtual db::Query* QRessources() const { return nullptr; }
+    // The person the next appointment is for, with the day planner's caption
+    // shown in bold (an appointment asked for from a contacts list).
+    virtual void setNextPerson(int numIndiv, const QString& caption)
+    {
+        (void)numIndiv;
+        (void)caption;
+    }
 };

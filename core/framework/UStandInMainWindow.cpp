@@ -6,6 +6,7 @@
 #include "platform/ui/message_service.h"
 
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -31,6 +32,17 @@ void TStandInMainWindow::setLockDatabase(db::Database* database, int userNumber)
 {
     m_lockDatabase = database;
     m_userNumber = userNumber;
+}
+
+void TStandInMainWindow::LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick)
+{
+    contactMenuSheets << ShowFiches;
+    mMenu->clear();
+    for (const auto& [number, label] : contactOrigins) {
+        QAction* item = mMenu->addAction(label);
+        item->setData(number);
+        QObject::connect(item, &QAction::triggered, mMenu, [item, mOnCLick] { mOnCLick(item); });
+    }
 }
 
 QString TStandInMainWindow::lockMessage(const QString& holder)

@@ -40,6 +40,13 @@ public:
     void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
     void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
     void ShowOnPLanning(int mNumPlan) override { shownOnPlanning << mNumPlan; }
+    TFMainMDI* CreateUAM030A() override
+    {
+        ++planningOpenings;
+        return planningWindow;
+    }
+    // One item per origin of contactOrigins, its data the origin's number.
+    void LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick) override;
     // One icon for every file type.
     int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) override
     {
@@ -59,6 +66,10 @@ public:
     QStringList statusPanel3Texts;
     QList<bool> alertTimerStates;
     QList<int> shownOnPlanning; // the elements asked to be shown on the planning
+    int planningOpenings = 0;
+    TFMainMDI* planningWindow = nullptr; // what CreateUAM030A gives
+    QList<QPair<int, QString>> contactOrigins;
+    QList<bool> contactMenuSheets; // ShowFiches of each LoadMenuContact
     QStringList lockCalls;
     QStringList unlockCalls;
 

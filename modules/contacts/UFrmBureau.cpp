@@ -10,14 +10,15 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/component_list.h"
+#include "platform/ui/grouped_list.h"
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,7 +56,6 @@ QStringList dossierQuery()
 
 constexpr int kGroupHeight = 34;
 constexpr int kKindRole = Qt::UserRole;
-const QColor kPreviewColour(Qt::blue);
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text, const QString& hint, int image)
 {
@@ -97,13 +97,15 @@ TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
         bar->addWidget(part);
     bar->addStretch();
 
-    lstPlan = new QTreeWidget(this);
+    lstPlan = new ui::GroupedList(this);
     lstPlan->setObjectName(QStringLiteral("lstPlan"));
-    lstPlan->setColumnCount(ColumnCount);
-    lstPlan->setHeaderLabels({QStringLiteral("Type"), QStringLiteral("Individu"), QStringLiteral("Suivi"),
-                              QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Durée"),
-                              QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
-                              QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
+    lstPlan->setColumns({QStringLiteral("Type"), QStringLiteral("Individu"), QStringLiteral("Suivi"),
+                         QStringLiteral("Début"), QStringLiteral("Fin"), QStringLiteral("Durée"),
+                         QStringLiteral("Action"), QStringLiteral("Agent"), QStringLiteral("Observation"),
+                         QStringLiteral("Libellé"), QStringLiteral("N° RUO"), QStringLiteral("Type")});
+    lstPlan->setGroupHeight(kGroupHeight);
+    lstPlan->setPreviewColumn(Observation);
+    lstPlan->setCheckBoxes(true);
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPlan->setSelectionMode(QAbstractItemView::SingleSelection);
     // The selection stays visible when the list loses the focus.
@@ -125,17 +127,17 @@ TFrmBureau::TFrmBureau(QWidget* parent, db::Database* database) : QFrame(parent)
 
     connect(btRefresh, &QToolButton::clicked, this, [this] { LoadBureau(); });
     connect(btDetails, &QToolButton::toggled, this, [this] { LoadBureau(); });
-    connect(btCollapse, &QToolButton::clicked, lstPlan, &QTreeWidget::collapseAll);
-    connect(btExpand, &QToolButton::clicked, lstPlan, &QTreeWidget::expandAll);
+    connect(btCollapse, &QToolButton::clicked, lstPlan, &ui::GroupedList::collapseAllGroups);
+    connect(btExpand, &QToolButton::clicked, lstPlan, &ui::GroupedList::expandAllGroups);
     connect(chkExtended, &QCheckBox::toggled, this, [this] {
         if (m_dossier)
             return;
         SetIndiv(m_numIndiv, true);
     });
-    connect(lstPlan, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { lstPlanDblClick(item); });
+    connect(lstPlan, &ui::GroupedList::itemChosen, this, [this](QTreeWidgetItem* item) { lstPlanDblClick(item); });
     // Ticking an element reloads the desk, after the click is over (the item goes with the reload).
-    connect(lstPlan, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (m_filling || column != Icon || !item->parent())
+    connect(lstPlan, &ui::GroupedList::itemChecked, this, [this](QTreeWidgetItem*, bool) {
+        if (m_filling)
             return;
         QMetaObject::invokeMethod(
             this, [this] { LoadBureau(); }, Qt::QueuedConnection);
@@ -224,71 +226,83 @@ void TFrmBureau::LoadBureau()
         trPlanning->commit();
 
     struct PaintingSuspended {
-        QTreeWidget* list;
+        ui::GroupedList* list;
         bool* filling;
         ~PaintingSuspended()
         {
             *filling = false;
-            list->setUpdatesEnabled(true);
+            list->endUpdate();
         }
     } suspended{lstPlan, &m_filling};
     m_filling = true;
-    lstPlan->setUpdatesEnabled(false);
+    lstPlan->beginUpdate();
+    // The old rows go first: switching the preview walks every row.
     lstPlan->clear();
+    lstPlan->setPreviewVisible(false);
 
     QPlanning->close();
     QPlanning->open();
     QPlanning->fetchAll();
-    const bool details = btDetails->isChecked();
-    QFont bold = lstPlan->font();
-    bold.setBold(true);
+    // The groups are filled away from the list and put in at once: an
+    // element added to a group the list holds costs the list's bookkeeping
+    // for every row.
+    QList<QTreeWidgetItem*> groups;
     QTreeWidgetItem* group = nullptr;
     QString previous;
+    const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
+    db::Field* const fType = field("TYPE_PA");
+    db::Field* const fNom = field("NOM_INDIV_PA");
+    db::Field* const fPnom = field("PNOM_INDIV_PA");
+    db::Field* const fSuivi = field("SUIVI_PA");
+    db::Field* const fDebut = field("DEBUT_PA");
+    db::Field* const fFin = field("FIN_PA");
+    db::Field* const fTps = field("TPS_PA");
+    db::Field* const fAction = field("ACTION_PA");
+    db::Field* const fAgent = field("CONSEILLER_PA");
+    db::Field* const fObservation = field("OBSERVATION_PA");
+    db::Field* const fLibelle = field("LIBELLE_PA");
+    db::Field* const fNumero = field("NUM_PA");
+    const auto dateTime = [](const db::Field* value) {
+        return value->isNull() ? QString()
+                               : QLocale::c().toString(value->asDateTime(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    };
+    QIcon icon; // the current group's kind's, made once per group
     for (QPlanning->first(); !QPlanning->eof(); QPlanning->next()) {
-        const auto field = [this](const char* name) { return QPlanning->fieldByName(QLatin1String(name)); };
-        const QString type = field("TYPE_PA")->asString();
+        const QString type = fType->asString();
         const Kind kind = kindOf(type);
         if (!group || type != previous) {
-            group = new QTreeWidgetItem(lstPlan);
-            group->setText(Icon, kind.caption);
-            group->setFont(Icon, bold);
-            group->setSizeHint(Icon, QSize(0, kGroupHeight));
-            group->setFirstColumnSpanned(true);
-            group->setFlags(Qt::ItemIsEnabled);
+            group = lstPlan->addGroup(kind.caption);
+            lstPlan->takeTopLevelItem(lstPlan->indexOfTopLevelItem(group));
+            groups << group;
             previous = type;
+            icon = kind.image >= 0 ? ui::MenuImages::instance().icon(kind.image) : QIcon();
         }
-        const auto dateTime = [&field](const char* name) {
-            const db::Field* value = field(name);
-            return value->isNull() ? QString() : value->asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-        };
-        auto* item = new QTreeWidgetItem(group);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Icon, Qt::Unchecked);
+        // The icon column's text is the kind's image number, as the list's
+        // twelve texts go; the picture stands over it.
+        QStringList texts(ColumnCount);
+        texts[Individu] = fNom->asString() + u' ' + fPnom->asString();
+        texts[Suivi] = fSuivi->asString();
+        texts[Debut] = dateTime(fDebut);
+        texts[Fin] = dateTime(fFin);
+        texts[Duree] = durationText(fTps->value());
+        texts[Action] = fAction->asString();
+        texts[Agent] = fAgent->asString();
+        texts[Observation] = fObservation->asString();
+        texts[Libelle] = fLibelle->asString();
+        texts[Numero] = fNumero->asString();
+        texts[Type] = type;
+        QTreeWidgetItem* item = lstPlan->addItem(group, texts, icon);
         item->setData(Icon, kKindRole, kind.image);
-        if (kind.image >= 0)
-            item->setIcon(Icon, ui::MenuImages::instance().icon(kind.image));
-        item->setText(Individu, (field("NOM_INDIV_PA")->asString() + u' ' + field("PNOM_INDIV_PA")->asString()));
-        item->setText(Suivi, field("SUIVI_PA")->asString());
-        item->setText(Debut, dateTime("DEBUT_PA"));
-        item->setText(Fin, dateTime("FIN_PA"));
-        item->setText(Duree, durationText(field("TPS_PA")->value()));
         item->setTextAlignment(Duree, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(Action, field("ACTION_PA")->asString());
-        item->setText(Agent, field("CONSEILLER_PA")->asString());
-        item->setText(Observation, field("OBSERVATION_PA")->asString());
-        item->setText(Libelle, field("LIBELLE_PA")->asString());
-        item->setText(Numero, field("NUM_PA")->asString());
-        item->setText(Type, type);
-        // The preview line: the observation under its element, in blue.
-        if (details && !item->text(Observation).isEmpty()) {
-            auto* preview = new QTreeWidgetItem(item);
-            preview->setText(Icon, item->text(Observation));
-            preview->setForeground(Icon, kPreviewColour);
-            preview->setFirstColumnSpanned(true);
-            preview->setFlags(Qt::ItemIsEnabled);
-        }
     }
-    lstPlan->expandAll();
+    lstPlan->addTopLevelItems(groups);
+    lstPlan->expandAllGroups();
+    // The preview reads the observation (each element took it as it was
+    // added, the list pointing there from the start); with "Détails" down
+    // both the column and the blue line under each element show.
+    const bool details = btDetails->isChecked();
+    if (details)
+        lstPlan->setPreviewVisible(true);
     lstPlan->setColumnHidden(Observation, !details);
     lstPlan->setColumnHidden(Numero, true);
     lstPlan->setColumnHidden(Type, true);
@@ -297,15 +311,15 @@ void TFrmBureau::LoadBureau()
 
 void TFrmBureau::lstPlanDblClick(QTreeWidgetItem* item)
 {
-    if (!item || item->text(Type).isEmpty())
+    if (!item || ui::GroupedList::isGroup(item) || item->text(Type).isEmpty())
         return;
     const TFormKit::CursorOverride cursor;
     const int number = item->text(Numero).toInt();
     const QString text = QString::number(number);
     switch (openingOf(item->text(Type))) {
     case Opening::Planning:
-        // The planning window shows the element through the main window,
-        // which is not reachable from here yet: nothing opens.
+        if (TMainWindowInterface* main = TFormEnvironment::current().mainWindow)
+            main->ShowOnPLanning(number);
         break;
     case Opening::Request:
         TFormFactory::instance().CreateDetData(QStringLiteral("TFAM016B"), number, QStringLiteral("NUM_APPEL_TEL"),

@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace db {
@@ -19,6 +18,9 @@ class Database;
 class Query;
 class Transaction;
 } // namespace db
+namespace ui {
+class GroupedList;
+}
 
 class TFrmBureau : public QFrame {
     Q_OBJECT
@@ -49,7 +51,8 @@ public:
     // "1 234,50 H": the grid's "# ##0.00" display format, empty without a duration.
     static QString durationText(const QVariant& hours);
 
-    // The columns of the list; column 0 holds the group caption and the icon.
+    // The columns of the list; column 0 holds the group caption, the icon and
+    // the element's check box.
     enum Column {
         Icon,
         Individu,
@@ -68,7 +71,7 @@ public:
 
     db::Transaction* trPlanning;
     db::Query* QPlanning;
-    QTreeWidget* lstPlan;
+    ui::GroupedList* lstPlan;
     QToolButton* btRefresh;
     QToolButton* btDetails;
     QToolButton* btCollapse;

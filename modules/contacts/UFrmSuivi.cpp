@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/component_list.h"
+#include "platform/ui/grouped_list.h"
 #include "platform/ui/menu_images.h"
 
 #include <QApplication>
@@ -23,6 +24,31 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// What a header click sorts by: the number as a number, the dates as dates,
+// every other column by its text. The groups keep their order (current
+// dossiers, then ended ones) whichever the direction.
+constexpr int kSortRole = Qt::UserRole + 1;
+
+class SortedItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const QTreeWidget* list = treeWidget();
+        if (!parent()) {
+            const bool before = data(0, kSortRole).toInt() < other.data(0, kSortRole).toInt();
+            // A descending sort reverses every comparison: give it the reverse.
+            return list && list->header()->sortIndicatorOrder() == Qt::DescendingOrder ? !before : before;
+        }
+        const int column = list ? list->sortColumn() : 0;
+        const QVariant mine = data(column, kSortRole);
+        const QVariant theirs = other.data(column, kSortRole);
+        if (mine.isValid() || theirs.isValid())
+            return mine.toLongLong() < theirs.toLongLong();
+        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    }
+};
 
 ui::ComponentList& unlisted()
 {
@@ -116,6 +142,17 @@ TFrmSuivi::TFrmSuivi(QWidget* parent, db::Database* database) : QFrame(parent)
     lstSuivi->header()->setStretchLastSection(false);
     lstSuivi->header()->setMinimumSectionSize(1);
     lstSuivi->installEventFilter(this);
+    // Sorted on a header click only: the rows first come in the database's order.
+    lstSuivi->header()->setSectionsClickable(true);
+    lstSuivi->header()->setSortIndicatorShown(true);
+    lstSuivi->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(lstSuivi->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const Qt::SortOrder order =
+            lstSuivi->sortColumn() == column && lstSuivi->header()->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
+        sortBy(column, order);
+    });
     auto* suivis = new QVBoxLayout(tsSuivis);
     suivis->setContentsMargins(0, 0, 0, 0);
     suivis->setSpacing(0);
@@ -214,7 +251,8 @@ void TFrmSuivi::LoadSuivi()
         query->first();
         if (query->eof())
             return;
-        auto* group = new QTreeWidgetItem(lstSuivi);
+        auto* group = new SortedItem(lstSuivi);
+        group->setData(Icon, kSortRole, lstSuivi->topLevelItemCount());
         group->setText(Icon, caption);
         group->setFont(Icon, bold);
         group->setFirstColumnSpanned(true);
@@ -223,9 +261,14 @@ void TFrmSuivi::LoadSuivi()
             const db::Field* field = query->fieldByName(QLatin1String(name));
             return field->isNull() ? QString() : field->asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
         };
+        // An empty date sorts before every date.
+        const auto day = [query](const char* name) {
+            const db::Field* field = query->fieldByName(QLatin1String(name));
+            return field->isNull() ? QVariant(qint64(0)) : QVariant(field->asDateTime().date().toJulianDay());
+        };
         for (; !query->eof(); query->next()) {
             const auto text = [query](const char* name) { return query->fieldByName(QLatin1String(name))->asString(); };
-            auto* item = new QTreeWidgetItem(group);
+            auto* item = new SortedItem(group);
             item->setIcon(Icon, ui::MenuImages::instance().icon(image));
             item->setData(Icon, Qt::UserRole, image);
             item->setText(Numero, text("NUM_SUIV"));
@@ -236,12 +279,21 @@ void TFrmSuivi::LoadSuivi()
             item->setText(Fin, date("DATE_FIN_SUIV"));
             item->setText(Agent, text("NOM_CONS_SUIV"));
             item->setText(Kind, QStringLiteral("SUIV"));
+            item->setData(Numero, kSortRole, query->fieldByName(QStringLiteral("NUM_SUIV"))->asLargeInt());
+            item->setData(Debut, kSortRole, day("DATE_DEB_SUIV"));
+            item->setData(Fin, kSortRole, day("DATE_FIN_SUIV"));
         }
     };
     fill(QSuiviEnCours, QStringLiteral("Suivis en cours"), 41);
     fill(QSuiviPasse, QStringLiteral("Suivis terminés"), 18);
     lstSuivi->expandAll();
     lstSuivi->setColumnHidden(Kind, true);
+}
+
+void TFrmSuivi::sortBy(int column, Qt::SortOrder order)
+{
+    lstSuivi->header()->setSortIndicator(column, order);
+    lstSuivi->sortItems(column, order);
 }
 
 void TFrmSuivi::lstSuiviDblClick(QTreeWidgetItem* item)

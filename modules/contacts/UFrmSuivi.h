@@ -32,6 +32,9 @@ public:
     void LoadSuivi();
     void pgCTRLChange();
     void lstSuiviDblClick(QTreeWidgetItem* item);
+    // A header click: the items of each group by that column (the number as
+    // a number, the dates as dates), the groups in their order.
+    void sortBy(int column, Qt::SortOrder order);
     // The widths of "Type" to "Détail" for a list that wide.
     static QList<int> columnWidths(int listWidth);
 

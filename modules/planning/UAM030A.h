@@ -58,6 +58,11 @@ public:
     QWidget* tsRessources() const override { return m_tsRessources; }
     QTabWidget* pgRdv() const override { return m_pgRdv; }
     QWidget* tsRDVJour() const override { return m_tsRDVJour; }
+    void setNextPerson(int numIndiv, const QString& caption) override
+    {
+        mNextNumIndiv = numIndiv;
+        showNextPersonCaption(caption);
+    }
     QComboBox* lstCons() const override { return m_lstCons; }
     ui::DataSetItemSource* DaySourceIndiv() const override { return m_DaySourceIndiv; }
     QSpinBox* edJour() const override { return m_edJour; }

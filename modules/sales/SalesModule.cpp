@@ -4,6 +4,7 @@
 #include "modules/sales/UAM002A.h"
 #include "modules/sales/UAM002B.h"
 #include "modules/sales/UAM002C.h"
+#include "modules/sales/UAM002D.h"
 #include "modules/sales/UAM002E.h"
 #include "modules/sales/UAM002F.h"
 #include "modules/sales/UAM002G.h"
@@ -26,4 +27,6 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002I>(QStringLiteral("TFAM002I"));
     forms.addRecordWindow<TFAM002J>(QStringLiteral("TFAM002J"), QStringLiteral("TFAM002I"));
     forms.addWindow<TFAM002H>(QStringLiteral("TFAM002H"));
+    // The accounting export, a modal dialog the main window opens by name.
+    forms.addWindow<TFAM002D>(QStringLiteral("TFAM002D"));
 }

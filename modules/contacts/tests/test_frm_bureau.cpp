@@ -10,6 +10,7 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "platform/db/query.h"
+#include "platform/ui/grouped_list.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -177,9 +178,14 @@ TEST_F(DeskTest, OpenQueryLoadsOnceAndDetailsShowTheObservation)
     desk.btDetails->click();
     EXPECT_FALSE(desk.lstPlan->isColumnHidden(TFrmBureau::Observation));
     QTreeWidgetItem* visit = desk.lstPlan->topLevelItem(4)->child(1);
-    ASSERT_EQ(visit->childCount(), 1);
-    EXPECT_EQ(visit->child(0)->text(0), QStringLiteral("Apporter le dossier"));
-    EXPECT_EQ(visit->child(0)->foreground(0).color(), QColor(Qt::blue));
+    EXPECT_TRUE(desk.lstPlan->previewVisible());
+    EXPECT_EQ(desk.lstPlan->previewText(visit), QStringLiteral("Apporter le dossier"));
+    EXPECT_EQ(visit->text(TFrmBureau::Observation), QStringLiteral("Apporter le dossier"));
+    EXPECT_EQ(desk.lstPlan->groupHeight(), 34);
+    desk.btDetails->click();
+    EXPECT_FALSE(desk.lstPlan->previewVisible());
+    EXPECT_TRUE(desk.lstPlan->isColumnHidden(TFrmBureau::Observation));
+    desk.btDetails->click();
     desk.btCollapse->click();
     EXPECT_FALSE(desk.lstPlan->topLevelItem(0)->isExpanded());
     desk.btExpand->click();
@@ -227,6 +233,10 @@ TEST_F(DeskTest, ASendersMailOpensTheSameMailWindowAsItsContactsAndATaskNothing)
     desk.lstPlanDblClick(desk.lstPlan->topLevelItem(2)->child(0));
     desk.lstPlanDblClick(desk.lstPlan->topLevelItem(5)->child(0));
     desk.lstPlanDblClick(desk.lstPlan->topLevelItem(5));
+    // A planning element is shown on the planning by the main window.
+    desk.lstPlanDblClick(desk.lstPlan->topLevelItem(4)->child(0));
+    desk.lstPlanDblClick(desk.lstPlan->topLevelItem(4));
     TFormEnvironment::current().mainWindow = before;
     EXPECT_EQ(main.mailCalls, (QStringList{"21|Courrier N°21||960001", "21|Courrier N°21||960001"}));
+    EXPECT_EQ(main.shownOnPlanning, QList<int>{2});
 }

@@ -10,10 +10,12 @@
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UStandInMainWindow.h"
 #include "modules/contacts/UFrmBureau.h"
+#include "platform/ui/grouped_list.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -174,4 +176,39 @@ TEST_F(DossiersFrameTest, ResizingSetsTheWidthsAndADoubleClickOpensTheDossier)
     }
     TFormEnvironment::current().mainWindow = before;
     EXPECT_EQ(main.calls, (QStringList{"82|0|82|-1"}));
+}
+
+TEST_F(DossiersFrameTest, AHeaderClickSortsEachGroupByNumberOrDateAndKeepsTheGroupsInOrder)
+{
+    // Numbers that sort otherwise as text (9 before 10), and dates that sort
+    // otherwise as their dd/mm/yyyy texts.
+    database.exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                                 "NUM_INDIV_SUIV, NUM_ADM_SUIV) values (9, '2024-12-31', 1, 900001, 500, 'A-9')"));
+    database.exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
+                                 "NUM_INDIV_SUIV, NUM_ADM_SUIV) values (100, '2025-01-01', 1, 900001, 500, 'A-100')"));
+    TFrmSuivi frame(nullptr, database.connection.get());
+    frame.chkExtended->setChecked(false);
+    frame.SetSuivi(500);
+    const auto current = [&frame] {
+        QStringList admins;
+        QTreeWidgetItem* group = frame.lstSuivi->topLevelItem(0);
+        for (int e = 0; e < group->childCount(); ++e)
+            admins << group->child(e)->text(TFrmSuivi::Admin);
+        return admins;
+    };
+    frame.sortBy(TFrmSuivi::Numero, Qt::AscendingOrder);
+    EXPECT_EQ(current(), (QStringList{"A-9", "A-81", "A-100"}));
+    frame.sortBy(TFrmSuivi::Numero, Qt::DescendingOrder);
+    EXPECT_EQ(current(), (QStringList{"A-100", "A-81", "A-9"}));
+    EXPECT_EQ(frame.lstSuivi->topLevelItem(0)->text(0), QStringLiteral("Suivis en cours"));
+    EXPECT_EQ(frame.lstSuivi->topLevelItem(1)->text(0), QStringLiteral("Suivis terminés"));
+    // 31/12/2024, 01/01/2025, 02/01/2025: the dates' order, not their texts'.
+    frame.sortBy(TFrmSuivi::Debut, Qt::AscendingOrder);
+    EXPECT_EQ(current(), (QStringList{"A-9", "A-100", "A-81"}));
+    // A header click turns the direction at the second click.
+    emit frame.lstSuivi->header()->sectionClicked(TFrmSuivi::Numero);
+    EXPECT_EQ(current(), (QStringList{"A-9", "A-81", "A-100"}));
+    emit frame.lstSuivi->header()->sectionClicked(TFrmSuivi::Numero);
+    EXPECT_EQ(current(), (QStringList{"A-100", "A-81", "A-9"}));
+    EXPECT_EQ(frame.lstSuivi->topLevelItem(0)->text(0), QStringLiteral("Suivis en cours"));
 }
