@@ -125,6 +125,7 @@ TFAM030A::TFAM030A(QWidget* parent) : TFMainMDI(parent)
 {
     buildData();
     buildWindow();
+    buildEditing();
     resize(1000, 680);
 }
 
@@ -379,12 +380,6 @@ void TFAM030A::buildWindow()
     PlanRes->setSource(LineSourceRes);
     PlanRes->setReadOnly(true);
     tsResSem->layout()->addWidget(PlanRes);
-
-    // Creating, moving and deleting elements come with the planning's
-    // editing: until then the views show and select.
-    for (ui::PlannerView* view : {static_cast<ui::PlannerView*>(PlanIndiv), static_cast<ui::PlannerView*>(PlanSem),
-                                  static_cast<ui::PlannerView*>(PlanRTT)})
-        view->setReadOnly(true);
 
     connect(m_pgPlan, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });
     connect(m_pgRdv, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });

@@ -10,15 +10,19 @@
 
 #include "core/framework/UMainMDI.h"
 #include "core/framework/UPlanningRole.h"
+#include "core/framework/UReportWindow.h"
 #include "modules/planning/UPlanningBuild.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -42,7 +46,7 @@ class PlannerView;
 class TimelinePlanner;
 } // namespace ui
 
-class TFAM030A : public TFMainMDI, public TPlanningRole {
+class TFAM030A : public TFMainMDI, public TPlanningRole, public TReportWindow {
     Q_OBJECT
 public:
     explicit TFAM030A(QWidget* parent = nullptr);
@@ -73,6 +77,61 @@ public:
 
     void lstConsChange();
     void lkGroupChange();
+
+    // TReportWindow: the element the "Etats" entries print.
+    QVariant currentPlanNumber() const override;
+
+    // Editing on the planning (UAM030AEdit.cpp)
+    static const QString LockedText;
+    static const QString NoConsentText;
+    static const QString DateLockedText;
+    static const QString NoOpenText;
+    static const QString ReadOnlyText;
+    static const QString DeleteQuestion;
+    static const QString DeleteSeriesQuestion;
+    static const QString ChangedElsewhereText;
+    void acCreateClick();
+    void acNewMatClick();
+    void acNewPMClick();
+    void acNewDayClick();
+    void Copier1Click();
+    void Coller1Click();
+    void Supprimer1Click();
+    void itemPeriodClick();
+    void acTurnPlannerExecute();
+    void OpenPlanElement(int numPlan);
+    void OpenPeriodicity(int numPlan);
+    void OpenTask(int numTac);
+    // The three checks on vNUM_CONS_PLAN, vVERROU_PLAN and vDATE_PLAN; each
+    // failing one is shown. A paste creates an element: no lock check.
+    bool AllowPlanChange(bool checkLock = true);
+    void ApplyHalfDayCreate(db::DataSet& data);
+    // The element pop-up's and the cell pop-up's preparation.
+    void PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu* menu);
+    void popGridPopupPrepare(QMenu* menu);
+    void popPlanningPopupPrepare();
+    // How the editors are shown; the tests answer for the user here.
+    std::function<int(QDialog& dialog)> showModal;
+
+    int mPlanCopie = -1;
+    QString mLibelleCopie;
+    int vNUM_CONS_PLAN = -1;
+    int vVERROU_PLAN = 0;
+    QDateTime vDATE_PLAN;
+    QMenu* popGrid = nullptr;
+    QMenu* popItem = nullptr;
+    QAction* acCreate = nullptr;
+    QAction* acNewMat = nullptr;
+    QAction* acNewPM = nullptr;
+    QAction* acNewDay = nullptr;
+    QAction* Coller1 = nullptr;
+    QAction* itemSelected = nullptr;
+    QMenu* Etats = nullptr;
+    QAction* Copier1 = nullptr;
+    QAction* itemPeriod = nullptr;
+    QAction* Supprimer1 = nullptr;
+    QAction* acTourner = nullptr;
+    QAction* acPlanifierReunion = nullptr;
 
     // Window state
     int mNUM_CONS = -1;
@@ -197,6 +256,23 @@ private:
     struct ElementFields;
     std::unique_ptr<ElementFields> m_fields;
     void bindElementFields();
+    // UAM030AEdit.cpp
+    void buildEditing();
+    void QPlannerBeforePost(db::DataSet& data);
+    void QPlannerAfterPost(db::DataSet& data);
+    void QPlannerBeforeDelete(db::DataSet& data);
+    void QPlannerAfterDelete(db::DataSet& data);
+    void applyOrUndo();
+    void createOnSelection(int halfDay);
+    bool pastePlace(int& adviser, QDateTime& start) const;
+    int runModal(QDialog& dialog);
+    db::Query* QDefaultAction = nullptr;
+    db::Query* QAuthOpen = nullptr;
+    db::Query* ProcAdmitMaj = nullptr;
+    db::Query* ProcAllowMod = nullptr;
+    db::Query* ProcTpsAlloue = nullptr;
+    db::Query* ProcPaste = nullptr;
+    db::Query* QDeleteSeries = nullptr;
     bool m_filling = false;
     bool m_held = false;
 };
