@@ -126,6 +126,7 @@ TFAM030A::TFAM030A(QWidget* parent) : TFMainMDI(parent)
     buildData();
     buildWindow();
     buildEditing();
+    buildTimes();
     resize(1000, 680);
 }
 
@@ -133,6 +134,8 @@ TFAM030A::~TFAM030A()
 {
     if (trPlan && trPlan->active())
         trPlan->rollback();
+    if (trTPS && trTPS->active())
+        trTPS->rollback();
 }
 
 void TFAM030A::buildData()
@@ -642,7 +645,8 @@ void TFAM030A::RefreshPlan()
     try {
         ShowToolBars();
         if (m_pgPlan->currentWidget() == tsTime) {
-            // The tally reads its own period (its page comes with the tally).
+            // The tally reads through its own transaction.
+            RefreshTimes();
             m_filling = false;
             InRefresh = false;
             return;

@@ -22,6 +22,7 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
 class QDialog;
 class QLabel;
 class QMenu;
@@ -38,7 +39,10 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 
+class TBMDBGrid;
+
 namespace ui {
+class BarChart;
 class DataSetItemSource;
 class DayPlanner;
 class MonthPlanner;
@@ -132,6 +136,39 @@ public:
     QAction* Supprimer1 = nullptr;
     QAction* acTourner = nullptr;
     QAction* acPlanifierReunion = nullptr;
+
+    // The time tally (UAM030ATimes.cpp): read only, on its own transaction.
+    void RefreshTimes();
+    db::Transaction* trTPS = nullptr;
+    db::Query* QGesTPS = nullptr;
+    db::Query* QTotalTps = nullptr;
+    db::Query* QTotalPrg = nullptr;
+    db::Query* QTotalPrg2 = nullptr;
+    db::Query* QConsTPS = nullptr;
+    db::DataSource* DSGesTPS = nullptr;
+    db::DataSource* DSTotalTps = nullptr;
+    db::DataSource* DSTotalPrg = nullptr;
+    db::DataSource* DSTotalPrg2 = nullptr;
+    QComboBox* cbPeriode = nullptr;
+    QDateEdit* edDateDeb = nullptr;
+    QDateEdit* edDateFin = nullptr;
+    QComboBox* cbConsTps = nullptr;
+    QLabel* imgLock = nullptr;
+    TBMDBGrid* gridTPS = nullptr;
+    QTabWidget* pgTps = nullptr;
+    QWidget* tsBilan = nullptr;
+    QWidget* tsPrg = nullptr;
+    QWidget* tsPrg2 = nullptr;
+    TBMDBGrid* gridTotalTps = nullptr;
+    TBMDBGrid* gridTotalPrg = nullptr;
+    TBMDBGrid* gridTotalPrg2 = nullptr;
+    ui::BarChart* chartTps = nullptr;
+    ui::BarChart* chartPrg = nullptr;
+    ui::BarChart* chartPrg2 = nullptr;
+    QLabel* lbHeureJour = nullptr;
+    QLabel* lbHeureSemaine = nullptr;
+    QLabel* lbHeureMois = nullptr;
+    QLabel* lbHeureAnnee = nullptr;
 
     // Window state
     int mNUM_CONS = -1;
@@ -256,6 +293,11 @@ private:
     struct ElementFields;
     std::unique_ptr<ElementFields> m_fields;
     void bindElementFields();
+    // UAM030ATimes.cpp
+    void buildTimes();
+    void QGesTPSBeforeOpen();
+    bool m_timesFilling = false;
+    bool m_timesShown = false;
     // UAM030AEdit.cpp
     void buildEditing();
     void QPlannerBeforePost(db::DataSet& data);
