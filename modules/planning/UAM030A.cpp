@@ -127,6 +127,7 @@ TFAM030A::TFAM030A(QWidget* parent) : TFMainMDI(parent)
     buildWindow();
     buildEditing();
     buildTimes();
+    buildPrinting();
     resize(1000, 680);
 }
 

@@ -27,10 +27,15 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QSpinBox;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+
+namespace job {
+class Job;
+}
 
 namespace db {
 class DataSource;
@@ -136,6 +141,22 @@ public:
     QAction* Supprimer1 = nullptr;
     QAction* acTourner = nullptr;
     QAction* acPlanifierReunion = nullptr;
+
+    // Printing and the agenda export (UAM030APrint.cpp)
+    static const QString ExportFailedText;
+    void acPrintPlannerExecute();
+    void acPrintNoteExecute();
+    void acPrintSansNoteExecute();
+    // Returns the export's job (the file is written on a connection of its
+    // own); nullptr when the user stopped before.
+    job::Job* ExportAgenda();
+    QAction* acPrintPlanner = nullptr;
+    QAction* acPrintNote = nullptr;
+    QAction* acPrintSansNote = nullptr;
+    QAction* acExportPlanner = nullptr;
+    // The printer set-up and the file chooser; the tests answer here.
+    std::function<bool(QPrinter& printer)> setUpPrinter;
+    std::function<QString()> chooseExportFile;
 
     // The time tally (UAM030ATimes.cpp): read only, on its own transaction.
     void RefreshTimes();
@@ -293,6 +314,9 @@ private:
     struct ElementFields;
     std::unique_ptr<ElementFields> m_fields;
     void bindElementFields();
+    // UAM030APrint.cpp
+    void buildPrinting();
+    void printRecap(bool withNotes);
     // UAM030ATimes.cpp
     void buildTimes();
     void QGesTPSBeforeOpen();
