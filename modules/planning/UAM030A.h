@@ -37,6 +37,10 @@ namespace job {
 class Job;
 }
 
+namespace report {
+class Report;
+}
+
 namespace db {
 class DataSource;
 class Query;
@@ -316,7 +320,12 @@ private:
     void bindElementFields();
     // UAM030APrint.cpp
     void buildPrinting();
-    void printRecap(bool withNotes);
+
+public:
+    // The recapitulation of the elements last loaded; none when its template is missing.
+    report::Report* printRecap(bool withNotes);
+
+private:
     // UAM030ATimes.cpp
     void buildTimes();
     void QGesTPSBeforeOpen();

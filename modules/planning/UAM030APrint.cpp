@@ -9,6 +9,7 @@
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
+#include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportRunner.h"
 #include "platform/db/connection_job.h"
 #include "platform/db/database.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/planner_printer.h"
 #include "platform/ui/planner_view.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrintDialog>
@@ -67,15 +69,16 @@ void TFAM030A::acPrintPlannerExecute()
         ui::PlannerPrinter::print(*planner, printer);
 }
 
-void TFAM030A::printRecap(bool withNotes)
+report::Report* TFAM030A::printRecap(bool withNotes)
 {
     // The templates list the rows of the elements' statement as last loaded.
-    const QString template_ =
+    const QString name =
         withNotes ? QStringLiteral("sys_003_recap_plan_notes.fr3") : QStringLiteral("sys_004_recap_plan.fr3");
-    TReportRunner::instance().CreateReport3(QStringLiteral("RecapPlan"), QStringLiteral("System/") + template_,
-                                            QStringLiteral("Recap. Planning"), QStringLiteral("V_CORPS"),
-                                            m_QPlanner->sql().join(QLatin1Char('\n')), QString(), QString(), false,
-                                            nullptr, false);
+    TReportDispatch& dispatch = TReportDispatch::instance();
+    return dispatch.runner().CreateReport3(
+        QStringLiteral("RecapPlan"), QDir(dispatch.resourcesFolder()).filePath(QStringLiteral("System/") + name),
+        QStringLiteral("Recap. Planning"), QStringLiteral("V_CORPS"), m_QPlanner->sql().join(QLatin1Char('\n')),
+        QString(), QString(), false, nullptr, false);
 }
 
 void TFAM030A::acPrintNoteExecute()
