@@ -179,6 +179,7 @@ public:
     QDateEdit* edDateFin = nullptr;
     QComboBox* cbConsTps = nullptr;
     QLabel* imgLock = nullptr;
+    QAction* imgLockAction = nullptr;
     TBMDBGrid* gridTPS = nullptr;
     QTabWidget* pgTps = nullptr;
     QWidget* tsBilan = nullptr;

@@ -51,15 +51,23 @@ QString labelParam(const QString& name, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-TBMDBGrid* listGrid(QWidget* parent, const QString& name, db::DataSource* source,
-                    const QList<QPair<QString, QString>>& columns)
+struct ListColumn {
+    QString field;
+    QString title;
+    int width;
+};
+
+TBMDBGrid* listGrid(QWidget* parent, const QString& name, db::DataSource* source, const QList<ListColumn>& columns)
 {
     auto* grid = new TBMDBGrid(parent);
     grid->setObjectName(name);
-    for (const auto& [field, title] : columns) {
+    for (const ListColumn& wanted : columns) {
         TDBGColumn* column = grid->Columns().Add();
-        column->setFieldName(field);
-        column->Title()->SetCaption(title);
+        column->setFieldName(wanted.field);
+        column->Title()->SetCaption(wanted.title);
+        // The labels run to 152 characters: the times stay in sight.
+        if (wanted.width > 0)
+            column->SetWidth(wanted.width);
     }
     grid->SetDataSource(source);
     grid->SetReadOnly(true);
@@ -109,6 +117,10 @@ void TFAM030A::buildTimes()
         totals->events.afterOpen = [](db::DataSet& data) {
             formatHours(data, "REEL", QStringLiteral("# ##0.00H"));
             formatHours(data, "ALLOUE", QStringLiteral("# ##0.00H"));
+            // The labels' columns at a readable width, the times beside them.
+            for (const char* label : {"TYP", "TYPE"})
+                if (db::Field* field = data.findField(QLatin1String(label)))
+                    field->setDisplayWidth(36);
         };
     QConsTPS = kit.query(QStringLiteral("QConsTPS"), trTPS);
     DSGesTPS = kit.dataSource(QStringLiteral("DSGesTPS"), QGesTPS);
@@ -136,8 +148,10 @@ void TFAM030A::buildTimes()
     imgLock->setToolTip(QStringLiteral("Temps d'un autre agent : consultation uniquement"));
     auto* refresh = new QAction(QStringLiteral("Actualiser"), ToolBarTemps);
     refresh->setObjectName(QStringLiteral("btActualiserTemps"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{cbPeriode, edDateDeb, edDateFin, cbConsTps, imgLock})
+    for (QWidget* widget : std::initializer_list<QWidget*>{cbPeriode, edDateDeb, edDateFin, cbConsTps})
         ToolBarTemps->insertWidget(closing, widget);
+    // A tool bar shows or hides its widgets through their actions.
+    imgLockAction = ToolBarTemps->insertWidget(closing, imgLock);
     ToolBarTemps->insertAction(closing, refresh);
     connect(refresh, &QAction::triggered, this, [this] { RefreshTimes(); });
     connect(cbPeriode, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -161,11 +175,11 @@ void TFAM030A::buildTimes()
     // The page: the elements over the three tabs of totals.
     auto* split = new QSplitter(Qt::Vertical, tsTime);
     gridTPS = own(listGrid(split, QStringLiteral("gridTPS"), DSGesTPS,
-                           {{QStringLiteral("DATE_PLAN"), QStringLiteral("Date")},
-                            {QStringLiteral("LIB_ACTION_PLAN"), QStringLiteral("Act. de planning")},
-                            {QStringLiteral("FULL_LIB_PRG_PLAN"), QStringLiteral("Programmes I")},
-                            {QStringLiteral("FULL_LIB_PRG2_PLAN"), QStringLiteral("Programmes II")},
-                            {QStringLiteral("TPS_REEL_PLAN"), QStringLiteral("Temps réel")}}));
+                           {{QStringLiteral("DATE_PLAN"), QStringLiteral("Date"), 100},
+                            {QStringLiteral("LIB_ACTION_PLAN"), QStringLiteral("Act. de planning"), 150},
+                            {QStringLiteral("FULL_LIB_PRG_PLAN"), QStringLiteral("Programmes I"), 330},
+                            {QStringLiteral("FULL_LIB_PRG2_PLAN"), QStringLiteral("Programmes II"), 330},
+                            {QStringLiteral("TPS_REEL_PLAN"), QStringLiteral("Temps réel"), 90}}));
     gridTPS->OnGetCellParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont&, QColor& background,
                                       TCustomMDBGrid::DrawState state) {
         if (!column || (state & ui::CellGrid::Selected) || column->FieldName() != QLatin1String("LIB_ACTION_PLAN"))
@@ -312,7 +326,7 @@ void TFAM030A::QGesTPSBeforeOpen()
     const int adviser = cbConsTps->currentData().isValid() ? cbConsTps->currentData().toInt() : -1;
     const int user = Session::current().userNumber;
     // Another adviser's tally is shown for reading; the picture says so.
-    imgLock->setVisible(adviser != user && user != 1);
+    imgLockAction->setVisible(adviser != user && user != 1);
     for (db::Query* query : {QGesTPS, QTotalTps, QTotalPrg, QTotalPrg2}) {
         query->setParam(QStringLiteral("pDateDeb"), edDateDeb->date());
         query->setParam(QStringLiteral("pDateFin"), edDateFin->date());

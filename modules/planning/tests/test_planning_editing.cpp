@@ -415,3 +415,41 @@ TEST_F(PlanningEditingTest, AMoveOfAnElementChangedElsewhereSinceTheLoadStoresNo
     ASSERT_EQ(window->DaySourceIndiv()->items().size(), 1u);
     EXPECT_EQ(window->DaySourceIndiv()->items()[0].start, at(Monday, 15));
 }
+
+TEST_F(PlanningEditingTest, ThePopUpsNameTheClickedElementAndTheActionMenuFollowsTheView)
+{
+    element(1, 2, at(Monday, 9), at(Monday, 10));
+    element(2, 2, at(Monday, 14), at(Monday, 15));
+    auto window = open(dayPage, Monday);
+    ui::PlannerItem clicked;
+    for (const ui::PlannerItem& item : window->DaySourceIndiv()->items())
+        if (item.key.toInt() == 2)
+            clicked = item;
+    ASSERT_TRUE(clicked.key.isValid());
+    window->PlanIndivItemPopupPrepare(clicked, window->popItem);
+    EXPECT_EQ(window->itemSelected->text(), QStringLiteral("Editer \"Élément 2\""));
+    EXPECT_EQ(window->Supprimer1->text(), QStringLiteral("Supprimer \"Élément 2\""));
+    EXPECT_EQ(window->currentPlanNumber().toInt(), 2);
+
+    struct Case {
+        QWidget* (*page)(TFAM030A&);
+        bool turn, weekends;
+    } cases[] = {{dayPage, true, false}, {weekPage, false, true}, {absencePage, false, false}};
+    for (const Case& c : cases) {
+        window->pgRdv()->setCurrentWidget(c.page(*window));
+        window->popPlanningPopupPrepare();
+        EXPECT_EQ(window->acTourner->isEnabled(), c.turn);
+        EXPECT_EQ(window->acVoirWeekends->isEnabled(), c.weekends);
+        EXPECT_TRUE(window->acAjuster->isEnabled());
+        EXPECT_FALSE(window->acPlanifierReunion->isVisible());
+    }
+    window->pgRdv()->setCurrentWidget(window->tsRDVJour());
+    window->acTurnPlannerExecute();
+    EXPECT_EQ(window->PlanIndiv->axis(), ui::PlannerAxis::TimeTop);
+    EXPECT_EQ(window->PlanIndiv->plannerGeometry().headerHeight(), 150);
+    EXPECT_EQ(window->PlanIndiv->plannerGeometry().headerTextHeight(), 150);
+    window->acTurnPlannerExecute();
+    EXPECT_EQ(window->PlanIndiv->axis(), ui::PlannerAxis::TimeLeft);
+    EXPECT_EQ(window->PlanIndiv->plannerGeometry().headerHeight(), 40);
+    EXPECT_EQ(window->PlanIndiv->plannerGeometry().headerAlignment(), Qt::AlignCenter);
+}

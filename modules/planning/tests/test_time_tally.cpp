@@ -9,15 +9,19 @@
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
 #include "db/testing/committed_statement.h"
+#include "db/testing/embedded_test_database.h"
 #include "framework_test_support.h"
 #include "grid/BMDBGrid.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/bar_chart.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -210,7 +214,9 @@ TEST_F(TimeTallyTest, TheLockPictureMarksAnotherAdvisersTally)
         ASSERT_GE(window->cbConsTps->count(), 3);
         window->cbConsTps->setCurrentIndex(window->cbConsTps->findData(c.adviser));
         EXPECT_EQ(window->cbConsTps->currentData().toInt(), c.adviser);
-        EXPECT_EQ(window->imgLock->isVisibleTo(window.get()), c.locked);
+        EXPECT_EQ(window->imgLockAction->isVisible(), c.locked);
+        QApplication::processEvents(); // the tool bar lays its widgets out
+        EXPECT_EQ(window->imgLock->isVisible(), c.locked);
     }
 }
 
@@ -242,4 +248,44 @@ TEST_F(TimeTallyTest, TheMonthNoteIsMadeOncePerMonthAndAColleaguesAgendaShowsNon
     EXPECT_TRUE(window->edNote->toPlainText().isEmpty());
     EXPECT_TRUE(window->edNote->isReadOnly());
     EXPECT_EQ(window->edNote->palette().color(QPalette::Base), window->edNote->palette().color(QPalette::Button));
+}
+
+TEST(TimeTallyDemoTest, TheThreeTabsShowFilledForADemoAdviser)
+{
+    formtest::ensureApplication();
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    auto connection = testdb::EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment{connection.get()};
+    Session::current().userNumber = 2;
+    CurrentUser::attach(*connection, 2);
+    {
+        auto window = std::make_unique<TFAM030A>();
+        window->SetParam(QStringLiteral("FAM030A"), QStringLiteral("FAM030A : Planning"), 80, false, false);
+        window->resize(1200, 760);
+        window->show();
+        QApplication::processEvents();
+        window->pgPlan()->setCurrentWidget(window->tsTime);
+        window->cbPeriode->setCurrentIndex(int(TallyPeriod::ThisWeek));
+        EXPECT_GT(window->QGesTPS->recordCount(), 0);
+        ASSERT_FALSE(window->QTotalTps->isEmpty());
+        window->QTotalTps->first();
+        EXPECT_EQ(window->QTotalTps->fieldByName(QStringLiteral("RANG"))->asInteger(), 5);
+        EXPECT_GT(window->QTotalTps->fieldByName(QStringLiteral("REEL"))->asDouble(), 0);
+        bool booked = false;
+        for (window->QTotalPrg->first(); !window->QTotalPrg->eof(); window->QTotalPrg->next())
+            booked = booked || window->QTotalPrg->fieldByName(QStringLiteral("TYPE"))->asString() != "Non défini";
+        EXPECT_TRUE(booked);
+        EXPECT_FALSE(window->chartTps->categories().isEmpty());
+        EXPECT_EQ(window->gridTotalPrg->Columns().Count(), 2);
+        EXPECT_EQ(window->gridTotalTps->Columns().Count(), 2);
+        for (QWidget* tab : {window->tsBilan, window->tsPrg, window->tsPrg2}) {
+            window->pgTps->setCurrentWidget(tab);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            EXPECT_TRUE(
+                window->grab().save(QDir(QCoreApplication::applicationDirPath())
+                                        .filePath(QStringLiteral("planning-tally-%1.png").arg(tab->objectName()))));
+        }
+    }
+    Session::current().userNumber = 0;
 }
