@@ -22,11 +22,13 @@
 #include "platform/ui/bar_chart.h"
 #include "platform/ui/menu_images.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -245,6 +247,13 @@ void TFAM030A::buildTimes()
     pgTps->addTab(tsPrg, QStringLiteral("Programmes I"));
     pgTps->addTab(tsPrg2, QStringLiteral("Programmes II"));
     tsTime->layout()->addWidget(split);
+
+    // The month note is posted when the memo is left; the next load or the
+    // closing commits it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        if (old == edNote && QNotes->active() && QNotes->isEditing())
+            QNotes->post();
+    });
 }
 
 void TFAM030A::RefreshTimes()

@@ -229,8 +229,20 @@ TEST_F(TimeTallyTest, TheMonthNoteIsMadeOncePerMonthAndAColleaguesAgendaShowsNon
         window->pgRdv()->setCurrentWidget(window->tsRDVMois);
         window->mNUM_CONS = 2;
         window->RefreshPlan();
-        EXPECT_EQ(window->edNote->toPlainText(), QStringLiteral("Notes de janvier 2012:"));
+        EXPECT_EQ(window->edNote->toPlainText(),
+                  pass == 0 ? QStringLiteral("Notes de janvier 2012:")
+                            : QStringLiteral("Notes de janvier 2012:\nRéunion"));
         EXPECT_FALSE(window->edNote->isReadOnly());
+        if (pass == 0) {
+            window->activateWindow();
+            window->edNote->setFocus();
+            QApplication::processEvents();
+            window->edNote->appendPlainText(QStringLiteral("Réunion"));
+            EXPECT_TRUE(window->QNotes->isEditing());
+            window->lstCons()->setFocus(); // leaving the memo posts the note
+            QApplication::processEvents();
+            EXPECT_FALSE(window->QNotes->isEditing());
+        }
         window->close(); // the closing commits it
     }
     EXPECT_EQ(testdb::firstValue(*database.connect(),
