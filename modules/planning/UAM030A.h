@@ -349,6 +349,8 @@ private:
     db::Query* ProcTpsAlloue = nullptr;
     db::Query* ProcPaste = nullptr;
     db::Query* QDeleteSeries = nullptr;
+    db::Query* QStillAsLoaded = nullptr;
+    bool m_changedElsewhere = false;
     bool m_filling = false;
     bool m_held = false;
 };

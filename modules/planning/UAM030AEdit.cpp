@@ -122,6 +122,15 @@ void TFAM030A::buildEditing()
     ProcTpsAlloue->setSql(QStringLiteral("select TPS_ALLOUE from P_PLAN_TPS_ALLOUE(:TPS_REEL, :NUM_SUIV, :NUM_PRG)"));
     ProcPaste = kit.query(QStringLiteral("ProcPaste"), trPlan);
     ProcPaste->setSql(QStringLiteral("execute procedure P_PLAN_PAST(:NUM_PLAN, :NEW_DATE, :NUM_CONS)"));
+    // Whether the element to delete is still as loaded: the delete of a row
+    // finds it by its key alone.
+    QStillAsLoaded = kit.query(QStringLiteral("QStillAsLoaded"), trPlan);
+    QStillAsLoaded->setSql(
+        QStringList{QStringLiteral("select count(*) from GEN_PLANNING where NUM_PLAN = :NUM_PLAN"),
+                    QStringLiteral("and DATE_SYNCHRO_PLAN is not distinct from :DATE_SYNCHRO_PLAN"),
+                    QStringLiteral("and DATE_TIME_DEB_PLAN is not distinct from :DATE_TIME_DEB_PLAN"),
+                    QStringLiteral("and DATE_TIME_FIN_PLAN is not distinct from :DATE_TIME_FIN_PLAN"),
+                    QStringLiteral("and NUM_CONS_PLAN is not distinct from :NUM_CONS_PLAN")});
     QDeleteSeries = kit.query(QStringLiteral("QDeleteSeries"), trPlan);
     QDeleteSeries->setSql(QStringLiteral("delete from gen_planning where num_periodicite_plan = :NUM_PERIODICITE"));
 
@@ -369,7 +378,12 @@ void TFAM030A::QPlannerBeforePost(db::DataSet& data)
 
 void TFAM030A::applyOrUndo()
 {
-    if (!AllowPlanChange()) {
+    if (m_changedElsewhere) {
+        m_changedElsewhere = false;
+        m_QPlanner->cancelUpdates();
+        mID_Insert = -1;
+        ui::messages().warning(ChangedElsewhereText);
+    } else if (!AllowPlanChange()) {
         m_QPlanner->cancelUpdates();
         mID_Insert = -1;
     } else {
@@ -400,6 +414,13 @@ void TFAM030A::QPlannerBeforeDelete(db::DataSet& data)
     db::Field* locked = data.fieldByName(QStringLiteral("VERROU_PLAN"));
     vVERROU_PLAN = locked->isNull() ? 0 : locked->asInteger();
     vDATE_PLAN = data.fieldByName(QStringLiteral("DATE_TIME_DEB_PLAN"))->asDateTime();
+    QStillAsLoaded->close();
+    for (const char* name :
+         {"NUM_PLAN", "DATE_SYNCHRO_PLAN", "DATE_TIME_DEB_PLAN", "DATE_TIME_FIN_PLAN", "NUM_CONS_PLAN"})
+        QStillAsLoaded->setParam(QLatin1String(name), data.fieldByName(QLatin1String(name))->value());
+    QStillAsLoaded->open();
+    m_changedElsewhere = QStillAsLoaded->fields().front()->asInteger() == 0;
+    QStillAsLoaded->close();
 }
 
 void TFAM030A::QPlannerAfterDelete(db::DataSet&)

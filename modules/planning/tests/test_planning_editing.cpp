@@ -414,6 +414,23 @@ TEST_F(PlanningEditingTest, AMoveOfAnElementChangedElsewhereSinceTheLoadStoresNo
               QStringLiteral("15"));
     ASSERT_EQ(window->DaySourceIndiv()->items().size(), 1u);
     EXPECT_EQ(window->DaySourceIndiv()->items()[0].start, at(Monday, 15));
+
+    // Nor does a delete.
+    run(QStringLiteral("update GEN_PLANNING set DATE_TIME_DEB_PLAN = ?, DATE_SYNCHRO_PLAN = current_timestamp + 1 "
+                       "where NUM_PLAN = 1"),
+        {at(Monday, 14)});
+    environment.messages.shown.clear();
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    ASSERT_TRUE(window->QPlanner()->locate(QStringLiteral("NUM_PLAN"), 1));
+    window->Supprimer1Click();
+    EXPECT_EQ(shownTexts(), (QStringList{TFAM030A::DeleteQuestion, TFAM030A::ChangedElsewhereText}));
+    EXPECT_EQ(stored(QStringLiteral("select extract(hour from DATE_TIME_DEB_PLAN) from GEN_PLANNING")),
+              QStringLiteral("14"));
+    // As loaded, it goes.
+    environment.messages.answers = {ui::MessageAnswer::Yes};
+    ASSERT_TRUE(window->QPlanner()->locate(QStringLiteral("NUM_PLAN"), 1));
+    window->Supprimer1Click();
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_PLANNING")), QStringLiteral("0"));
 }
 
 TEST_F(PlanningEditingTest, ThePopUpsNameTheClickedElementAndTheActionMenuFollowsTheView)
