@@ -125,6 +125,9 @@ TFAM030A::TFAM030A(QWidget* parent) : TFMainMDI(parent)
 {
     buildData();
     buildWindow();
+    buildEditing();
+    buildTimes();
+    buildPrinting();
     resize(1000, 680);
 }
 
@@ -132,6 +135,8 @@ TFAM030A::~TFAM030A()
 {
     if (trPlan && trPlan->active())
         trPlan->rollback();
+    if (trTPS && trTPS->active())
+        trTPS->rollback();
 }
 
 void TFAM030A::buildData()
@@ -379,12 +384,6 @@ void TFAM030A::buildWindow()
     PlanRes->setSource(LineSourceRes);
     PlanRes->setReadOnly(true);
     tsResSem->layout()->addWidget(PlanRes);
-
-    // Creating, moving and deleting elements come with the planning's
-    // editing: until then the views show and select.
-    for (ui::PlannerView* view : {static_cast<ui::PlannerView*>(PlanIndiv), static_cast<ui::PlannerView*>(PlanSem),
-                                  static_cast<ui::PlannerView*>(PlanRTT)})
-        view->setReadOnly(true);
 
     connect(m_pgPlan, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });
     connect(m_pgRdv, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });
@@ -647,7 +646,8 @@ void TFAM030A::RefreshPlan()
     try {
         ShowToolBars();
         if (m_pgPlan->currentWidget() == tsTime) {
-            // The tally reads its own period (its page comes with the tally).
+            // The tally reads through its own transaction.
+            RefreshTimes();
             m_filling = false;
             InRefresh = false;
             return;

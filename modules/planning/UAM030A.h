@@ -10,22 +10,36 @@
 
 #include "core/framework/UMainMDI.h"
 #include "core/framework/UPlanningRole.h"
+#include "core/framework/UReportWindow.h"
 #include "modules/planning/UPlanningBuild.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
+class QDateEdit;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QSpinBox;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+
+namespace job {
+class Job;
+}
+
+namespace report {
+class Report;
+}
 
 namespace db {
 class DataSource;
@@ -34,7 +48,10 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 
+class TBMDBGrid;
+
 namespace ui {
+class BarChart;
 class DataSetItemSource;
 class DayPlanner;
 class MonthPlanner;
@@ -42,7 +59,7 @@ class PlannerView;
 class TimelinePlanner;
 } // namespace ui
 
-class TFAM030A : public TFMainMDI, public TPlanningRole {
+class TFAM030A : public TFMainMDI, public TPlanningRole, public TReportWindow {
     Q_OBJECT
 public:
     explicit TFAM030A(QWidget* parent = nullptr);
@@ -78,6 +95,111 @@ public:
 
     void lstConsChange();
     void lkGroupChange();
+
+    // TReportWindow: the element the "Etats" entries print.
+    QVariant currentPlanNumber() const override;
+
+    // Editing on the planning (UAM030AEdit.cpp)
+    static const QString LockedText;
+    static const QString NoConsentText;
+    static const QString DateLockedText;
+    static const QString NoOpenText;
+    static const QString ReadOnlyText;
+    static const QString DeleteQuestion;
+    static const QString DeleteSeriesQuestion;
+    static const QString ChangedElsewhereText;
+    void acCreateClick();
+    void acNewMatClick();
+    void acNewPMClick();
+    void acNewDayClick();
+    void Copier1Click();
+    void Coller1Click();
+    void Supprimer1Click();
+    void itemPeriodClick();
+    void acTurnPlannerExecute();
+    void OpenPlanElement(int numPlan);
+    void OpenPeriodicity(int numPlan);
+    void OpenTask(int numTac);
+    // The three checks on vNUM_CONS_PLAN, vVERROU_PLAN and vDATE_PLAN; each
+    // failing one is shown. A paste creates an element: no lock check.
+    bool AllowPlanChange(bool checkLock = true);
+    void ApplyHalfDayCreate(db::DataSet& data);
+    // The element pop-up's and the cell pop-up's preparation.
+    void PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu* menu);
+    void popGridPopupPrepare(QMenu* menu);
+    void popPlanningPopupPrepare();
+    // How the editors are shown; the tests answer for the user here.
+    std::function<int(QDialog& dialog)> showModal;
+
+    int mPlanCopie = -1;
+    QString mLibelleCopie;
+    int vNUM_CONS_PLAN = -1;
+    int vVERROU_PLAN = 0;
+    QDateTime vDATE_PLAN;
+    QMenu* popGrid = nullptr;
+    QMenu* popItem = nullptr;
+    QAction* acCreate = nullptr;
+    QAction* acNewMat = nullptr;
+    QAction* acNewPM = nullptr;
+    QAction* acNewDay = nullptr;
+    QAction* Coller1 = nullptr;
+    QAction* itemSelected = nullptr;
+    QMenu* Etats = nullptr;
+    QAction* Copier1 = nullptr;
+    QAction* itemPeriod = nullptr;
+    QAction* Supprimer1 = nullptr;
+    QAction* acTourner = nullptr;
+    QAction* acPlanifierReunion = nullptr;
+
+    // Printing and the agenda export (UAM030APrint.cpp)
+    static const QString ExportFailedText;
+    void acPrintPlannerExecute();
+    void acPrintNoteExecute();
+    void acPrintSansNoteExecute();
+    // Returns the export's job (the file is written on a connection of its
+    // own); nullptr when the user stopped before.
+    job::Job* ExportAgenda();
+    QAction* acPrintPlanner = nullptr;
+    QAction* acPrintNote = nullptr;
+    QAction* acPrintSansNote = nullptr;
+    QAction* acExportPlanner = nullptr;
+    // The printer set-up and the file chooser; the tests answer here.
+    std::function<bool(QPrinter& printer)> setUpPrinter;
+    std::function<QString()> chooseExportFile;
+
+    // The time tally (UAM030ATimes.cpp): read only, on its own transaction.
+    void RefreshTimes();
+    db::Transaction* trTPS = nullptr;
+    db::Query* QGesTPS = nullptr;
+    db::Query* QTotalTps = nullptr;
+    db::Query* QTotalPrg = nullptr;
+    db::Query* QTotalPrg2 = nullptr;
+    db::Query* QConsTPS = nullptr;
+    db::DataSource* DSGesTPS = nullptr;
+    db::DataSource* DSTotalTps = nullptr;
+    db::DataSource* DSTotalPrg = nullptr;
+    db::DataSource* DSTotalPrg2 = nullptr;
+    QComboBox* cbPeriode = nullptr;
+    QDateEdit* edDateDeb = nullptr;
+    QDateEdit* edDateFin = nullptr;
+    QComboBox* cbConsTps = nullptr;
+    QLabel* imgLock = nullptr;
+    QAction* imgLockAction = nullptr;
+    TBMDBGrid* gridTPS = nullptr;
+    QTabWidget* pgTps = nullptr;
+    QWidget* tsBilan = nullptr;
+    QWidget* tsPrg = nullptr;
+    QWidget* tsPrg2 = nullptr;
+    TBMDBGrid* gridTotalTps = nullptr;
+    TBMDBGrid* gridTotalPrg = nullptr;
+    TBMDBGrid* gridTotalPrg2 = nullptr;
+    ui::BarChart* chartTps = nullptr;
+    ui::BarChart* chartPrg = nullptr;
+    ui::BarChart* chartPrg2 = nullptr;
+    QLabel* lbHeureJour = nullptr;
+    QLabel* lbHeureSemaine = nullptr;
+    QLabel* lbHeureMois = nullptr;
+    QLabel* lbHeureAnnee = nullptr;
 
     // Window state
     int mNUM_CONS = -1;
@@ -202,6 +324,38 @@ private:
     struct ElementFields;
     std::unique_ptr<ElementFields> m_fields;
     void bindElementFields();
+    // UAM030APrint.cpp
+    void buildPrinting();
+
+public:
+    // The recapitulation of the elements last loaded; none when its template is missing.
+    report::Report* printRecap(bool withNotes);
+
+private:
+    // UAM030ATimes.cpp
+    void buildTimes();
+    void QGesTPSBeforeOpen();
+    bool m_timesFilling = false;
+    bool m_timesShown = false;
+    // UAM030AEdit.cpp
+    void buildEditing();
+    void QPlannerBeforePost(db::DataSet& data);
+    void QPlannerAfterPost(db::DataSet& data);
+    void QPlannerBeforeDelete(db::DataSet& data);
+    void QPlannerAfterDelete(db::DataSet& data);
+    void applyOrUndo();
+    void createOnSelection(int halfDay);
+    bool pastePlace(int& adviser, QDateTime& start) const;
+    int runModal(QDialog& dialog);
+    db::Query* QDefaultAction = nullptr;
+    db::Query* QAuthOpen = nullptr;
+    db::Query* ProcAdmitMaj = nullptr;
+    db::Query* ProcAllowMod = nullptr;
+    db::Query* ProcTpsAlloue = nullptr;
+    db::Query* ProcPaste = nullptr;
+    db::Query* QDeleteSeries = nullptr;
+    db::Query* QStillAsLoaded = nullptr;
+    bool m_changedElsewhere = false;
     bool m_filling = false;
     bool m_held = false;
 };

@@ -75,7 +75,7 @@ const QSet<QString> kDataPageAttributes{"Name"};
 const QSet<QString> kVariableAttributes{"Name", "Value"};
 const QSet<QString> kStyleAttributes{"Name",       "Font.Name", "Font.Size",   "Font.Height", "Font.Style",
                                      "Font.Color", "Frame.Typ", "Frame.Width", "Frame.Color", "Color"};
-const QSet<QString> kQueryAttributes{"Name", "UserName", "SQL.Text", "Enabled"};
+const QSet<QString> kQueryAttributes{"Name", "UserName", "SQL.Text", "SQLVariable", "Enabled"};
 const QSet<QString> kPageAttributes{"Name",      "PaperWidth",  "PaperHeight",  "Orientation",      "LeftMargin",
                                     "TopMargin", "RightMargin", "BottomMargin", "LargeDesignHeight"};
 const QSet<QString> kBandAttributes{"Name",
@@ -390,6 +390,7 @@ ReportQueryDefinition Fr3Reader::readQuery(QXmlStreamReader& xml)
     query.name = attribute(xml, "Name");
     query.userName = attribute(xml, "UserName");
     query.sql = linesOf(attribute(xml, "SQL.Text"));
+    query.sqlVariable = attribute(xml, "SQLVariable");
     query.enabled = booleanAttribute(xml, "Enabled", true);
     query.opaque.attributes = unreadAttributes(xml, kQueryAttributes);
     int known = 0;

@@ -197,6 +197,8 @@ void Fr3Writer::writeQuery(QXmlStreamWriter& xml, const ReportQueryDefinition& q
     text(xml, "Name", query.name);
     text(xml, "UserName", query.userName);
     text(xml, "SQL.Text", joinLines(query.sql));
+    if (!query.sqlVariable.isEmpty())
+        text(xml, "SQLVariable", query.sqlVariable);
     boolean(xml, "Enabled", query.enabled);
     writeOpaqueAttributes(xml, query.opaque);
     writeOpaqueElements(xml, query.opaque, 0);

@@ -10,6 +10,7 @@
 #include "platform/text/french_date.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace report {
 
@@ -129,6 +130,19 @@ void ReportDataSets::open(QueryEntry& entry, ExpressionContext& context)
         query.setDatabase(m_database);
     if (query.transaction() != runTransaction())
         query.setTransaction(runTransaction());
+    if (!entry.definition.sqlVariable.isEmpty()) {
+        const QString name = entry.definition.sqlVariable.trimmed();
+        const QString sql = Expression(QLatin1Char('<') + name + QLatin1Char('>')).evaluate(context).toString();
+        // The variable holds a statement the calling window built; the
+        // report reads with it and writes nothing.
+        static const QRegularExpression Select(QStringLiteral("^\\s*select\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (!Select.match(sql).hasMatch())
+            throw ReportError(QStringLiteral("La requête \"%1\" : la variable %2 ne contient pas une requête de "
+                                             "lecture")
+                                  .arg(entry.definition.name, name));
+        query.setSql(sql.split(QLatin1Char('\n')));
+    }
     for (const ReportQueryParameter& parameter : entry.definition.parameters) {
         const QVariant value =
             parameter.expression.trimmed().isEmpty() ? QVariant() : Expression(parameter.expression).evaluate(context);

@@ -23,6 +23,9 @@ struct ReportQueryDefinition {
     QString name;
     QString userName; // the name expressions use; the name when empty
     QStringList sql;
+    // When set, the SQL is this report variable's value at each run (a
+    // window gives the statement it loaded); only a select is run.
+    QString sqlVariable;
     std::vector<ReportQueryParameter> parameters;
     bool enabled = true;
     OpaqueParts opaque;

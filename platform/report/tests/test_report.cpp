@@ -858,5 +858,64 @@ TEST(ReportScript, RenamesOnlyCallsOfSet)
               QStringLiteral("if ReportValue('Q.\"A\"') < 3 then x := ReportValue('V_X'); if a<b then c := d>e;"));
 }
 
+TEST_F(ReportTest, AQueryWhoseStatementIsAVariableListsWhatTheWindowLoaded)
+{
+    ReportTemplate reportTemplate;
+    ReportQueryDefinition rows = query(QStringLiteral("QCorps"), {});
+    rows.sqlVariable = QStringLiteral("V_CORPS");
+    reportTemplate.queries.push_back(rows);
+    ReportPage page = a4Page();
+    ReportBand master = band(BandKind::MasterData, QStringLiteral("MasterData1"), 0, 24, QStringLiteral("QCorps"));
+    master.objects.push_back(
+        memo(QStringLiteral("Ligne"), 0, 0, 300, 20, QStringLiteral("Facture [QCorps.\"NUM_FAC\"]")));
+    page.bands.push_back(master);
+    reportTemplate.pages.push_back(page);
+
+    // Written and read back, the template keeps where its statement comes from.
+    const QString path = s_database->folder() + QStringLiteral("/corps.fr3");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Fr3Writer().write(reportTemplate));
+    }
+    EXPECT_EQ(Fr3Reader().readBytes(Fr3Writer().write(reportTemplate)), reportTemplate);
+    struct Case {
+        QString sql;
+        QStringList shown, hidden;
+    } cases[] = {
+        {QStringLiteral("select NUM_FAC\nfrom FACTURE\nwhere CLIENT = 'Dupont'\norder by NUM_FAC"),
+         {QStringLiteral("Facture 1"), QStringLiteral("Facture 2")},
+         {QStringLiteral("Facture 3")}},
+        {QStringLiteral("  SELECT NUM_FAC FROM FACTURE WHERE NUM_FAC = 3"),
+         {QStringLiteral("Facture 3")},
+         {QStringLiteral("Facture 1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        Report report;
+        report.loadFromFile(path);
+        report.setConnection(&database());
+        report.setVariableCallback([&c](const QString& name) -> std::optional<QVariant> {
+            return name == QLatin1String("V_CORPS") ? std::optional<QVariant>(c.sql) : std::nullopt;
+        });
+        report.prepare();
+        const QString text = pdfText(report.preparedReport());
+        for (const QString& shown : c.shown)
+            EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+        for (const QString& hidden : c.hidden)
+            EXPECT_FALSE(text.contains(hidden)) << text.toStdString();
+    }
+
+    // Only a reading statement runs.
+    Report report;
+    report.loadFromFile(path);
+    report.setConnection(&database());
+    report.setVariableCallback([](const QString& name) -> std::optional<QVariant> {
+        return name == QLatin1String("V_CORPS") ? std::optional<QVariant>(QStringLiteral("delete from FACTURE"))
+                                                : std::nullopt;
+    });
+    EXPECT_THROW(report.prepare(), ReportError);
+}
+
 } // namespace
 } // namespace report
