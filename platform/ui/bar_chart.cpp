@@ -14,6 +14,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 // Redraws the chart when the dataset's rows change; moving between rows
@@ -85,6 +87,25 @@ void BarChart::setValueLabelsVisible(bool visible)
     rebuild();
 }
 
+// One value label per 90 pixels or so, so that the labels of a narrow chart
+// do not run into one another.
+int BarChart::valueTickCount() const
+{
+    return std::clamp(width() / 90, 2, 6);
+}
+
+void BarChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const auto axes = chart()->axes(Qt::Horizontal);
+    for (QAbstractAxis* axis : axes)
+        if (auto* valueAxis = qobject_cast<QValueAxis*>(axis);
+            valueAxis && valueAxis->tickCount() != valueTickCount()) {
+            valueAxis->setTickCount(valueTickCount());
+            valueAxis->applyNiceNumbers();
+        }
+}
+
 std::vector<double> BarChart::values(int series) const
 {
     if (series < 0 || series >= static_cast<int>(m_values.size()))
@@ -148,6 +169,8 @@ void BarChart::rebuild()
     valueAxis->setTitleText(m_valueTitle);
     valueAxis->setRange(0.0, highest > 0.0 ? highest * 1.05 : 1.0);
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
+    valueAxis->setTickCount(valueTickCount());
+    valueAxis->applyNiceNumbers();
     shown->addAxis(valueAxis, Qt::AlignBottom);
     bars->attachAxis(valueAxis);
 }

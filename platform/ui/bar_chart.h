@@ -49,7 +49,12 @@ public:
     int seriesCount() const { return static_cast<int>(m_series.size()); }
     QChart* chart() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    int valueTickCount() const;
+
     class Link;
     std::unique_ptr<Link> m_link;
     QChartView* m_view = nullptr;
