@@ -9,6 +9,7 @@
 #include "modules/analysis/UAM021D.h"
 #include "modules/analysis/UAM021E.h"
 #include "modules/analysis/UAM022D.h"
+#include "modules/analysis/UAM023A.h"
 #include "modules/analysis/UAM027D.h"
 #include "modules/analysis/UAM027H.h"
 #include "modules/analysis/UAM035A.h"
@@ -25,6 +26,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addRecordWindow<TFAM021D>(QStringLiteral("TFAM021D"), QStringLiteral("TFAM021C"));
     forms.addWindow<TFAM021E>(QStringLiteral("TFAM021E"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
+    forms.addWindow<TFAM023A>(QStringLiteral("TFAM023A"));
     forms.addWindow<TFAM027D>(QStringLiteral("TFAM027D"));
     forms.addWindow<TFAM027H>(QStringLiteral("TFAM027H"));
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
