@@ -186,6 +186,25 @@ TEST_F(FreeQueryEditorTest, AClickReadsTheColumnsOnceAndDoubleClicksBuildTheStat
     EXPECT_EQ(form->QData->sqlText(), form->EditorSQL->text());
 }
 
+// A relation whose name holds blanks, an apostrophe and lower case: listed
+// as stored, its columns read by that name, inserted as the server reads it.
+TEST_F(FreeQueryEditorTest, ANameThatNeedsQuotesIsListedWholeAndInsertedQuoted)
+{
+    database->exec(QStringLiteral("create view \"Vue d'O'Neil\" (\"Nom du contact\") as "
+                                  "select NOM_CT from TEST_CONTACT where NUM_CT = 1"));
+    TFAM023A* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    QTreeWidgetItem* view = relation(form, QStringLiteral("Vue d'O'Neil"));
+    ASSERT_NE(view, nullptr);
+    form->tvDBClick(view);
+    EXPECT_EQ(childTexts(view), (QStringList{"*", "Nom du contact"}));
+    form->tvDBDblClick(view->child(1));
+    form->tvDBDblClick(view);
+    EXPECT_EQ(form->EditorSQL->text(), QStringLiteral("SELECT \"Nom du contact\"\nFROM \"Vue d'O'Neil\""));
+    form->btExecuteClick();
+    EXPECT_EQ(column(form, QStringLiteral("Nom du contact")), QStringList{"O'Neil"});
+}
+
 TEST_F(FreeQueryEditorTest, ParametersAreThoseOutsideLiteralsAndCommentsAndExecuterUsesTheirValues)
 {
     TFAM023A* form = openEditor();
