@@ -100,6 +100,58 @@ void TimeAnalyserSelection::clear(int category)
     exec(QStringLiteral("delete from STAT_TPS_REF where NUM_CAT_TPS_REF = ?"), {category});
 }
 
+QList<TimeAnalyserSelection::Choice> TimeAnalyserSelection::choices(int category) const
+{
+    QString sql;
+    switch (category) {
+    case Advisers:
+        sql = QStringLiteral("select NUM_CONS, FULL_NOM_CONS from V_GEN_CONSEILLER where VISU_PLAN_CONS = 1 "
+                             "order by FULL_NOM_CONS, NUM_CONS");
+        break;
+    case Individuals:
+        sql = QStringLiteral("select distinct NUM_INDIV, trim(NOM_INDIV || coalesce(' ' || PNOM_INDIV, '')) "
+                             "from GEN_INDIV where trim(coalesce(NOM_INDIV, '')) <> '' order by 2, 1");
+        break;
+    case ActionTypes:
+        sql = QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP from REF_SP where NUM_CAT_REF_SP = 920 "
+                             "and NUM_REF_SP <> 920005 order by LIBELLE_REF_SP, NUM_REF_SP");
+        break;
+    default: return {};
+    }
+    m_transaction->ensureStarted();
+    db::Statement read(m_database, m_transaction.get());
+    read.prepare(sql);
+    read.execute();
+    QList<Choice> found;
+    while (read.fetch())
+        found.append({read.value(0).toInt(), read.value(1).toString()});
+    read.close();
+    return found;
+}
+
+QList<TimeAnalyserTree::Item> TimeAnalyserSelection::treeItems(int category) const
+{
+    QString sql;
+    if (category == DossierItems)
+        sql = QStringLiteral("select NUM_ACTION_TPS, MASTER_ACTION_TPS, TYPE_TPS, LIBELLE_TPS from REF_PLAN_TPS_SUIVI "
+                             "where TYPE_TPS in ('PRG', 'ACT', 'TAC') order by LIBELLE_TPS, NUM_ACTION_TPS");
+    else if (category == ProgrammeItems)
+        sql = QStringLiteral("select NUM_ACTION_PRG, MASTER_ACTION_PRG, TYPE_PRG, LIBELLE_PRG from REF_PLAN_TPS_PRG "
+                             "where TYPE_PRG in ('PRG', 'ACT', 'TAC') order by LIBELLE_PRG, NUM_ACTION_PRG");
+    else
+        return {};
+    m_transaction->ensureStarted();
+    db::Statement read(m_database, m_transaction.get());
+    read.prepare(sql);
+    read.execute();
+    QList<TimeAnalyserTree::Item> found;
+    while (read.fetch())
+        found.append(
+            {read.value(0).toInt(), read.value(1).toInt(), read.value(2).toString(), read.value(3).toString()});
+    read.close();
+    return found;
+}
+
 QList<TimeAnalyserSelection::Model> TimeAnalyserSelection::models() const
 {
     m_transaction->ensureStarted();

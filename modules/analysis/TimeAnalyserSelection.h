@@ -6,6 +6,8 @@
 // changes, runs the query assistant or works on a model, as the window's
 // record lock keeps the organisation's other users out meanwhile.
 
+#include "modules/analysis/TimeAnalyserTree.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -27,6 +29,11 @@ public:
         QString label;
     };
 
+    struct Choice {
+        int number = 0;
+        QString label;
+    };
+
     explicit TimeAnalyserSelection(db::Database* database);
     ~TimeAnalyserSelection();
 
@@ -43,6 +50,14 @@ public:
     // False when the category already holds the number.
     bool add(int category, int number);
     void clear(int category);
+
+    // What a selection grid offers, by label: the advisers shown in the
+    // planning, the individuals with a name, the planning action types but
+    // the absences (920005). Empty for the tree categories.
+    QList<Choice> choices(int category) const;
+    // The items of a tree category (dossiers 2, programmes 5) by label; the
+    // catalogue's own root is none of them.
+    QList<TimeAnalyserTree::Item> treeItems(int category) const;
 
     // The models by label.
     QList<Model> models() const;

@@ -90,6 +90,41 @@ TEST(TimeAnalyserSelection, AnIndividualIsAddedOnceAndNothingStaysUncommitted)
     EXPECT_EQ(again.periodEnd(), QDate(2026, 3, 31));
 }
 
+TEST(TimeAnalyserSelection, TheGridsAndTreesOfferTheDemonstrationChoices)
+{
+    auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::sharedPath(testdb::DemoData::With));
+    TimeAnalyserSelection selection(database.get());
+    QList<int> advisers;
+    for (const TimeAnalyserSelection::Choice& choice : selection.choices(TimeAnalyserSelection::Advisers))
+        advisers << choice.number;
+    // The supervisor is not shown in the planning; the others by full name.
+    EXPECT_EQ(advisers, (QList<int>{4, 3, 2, 5}));
+    EXPECT_EQ(selection.choices(TimeAnalyserSelection::Advisers).first().label, QStringLiteral("GUILLOU Anne"));
+    bool absences = false;
+    const QList<TimeAnalyserSelection::Choice> types = selection.choices(TimeAnalyserSelection::ActionTypes);
+    for (const TimeAnalyserSelection::Choice& choice : types)
+        absences = absences || choice.number == 920005;
+    EXPECT_FALSE(types.isEmpty());
+    EXPECT_FALSE(absences);
+    const QList<TimeAnalyserSelection::Choice> people = selection.choices(TimeAnalyserSelection::Individuals);
+    ASSERT_FALSE(people.isEmpty());
+    for (const TimeAnalyserSelection::Choice& choice : people)
+        EXPECT_FALSE(choice.label.trimmed().isEmpty());
+    EXPECT_TRUE(selection.choices(TimeAnalyserSelection::DossierItems).isEmpty());
+
+    // The catalogue's root ("Suivis") is none of the tree's nodes.
+    const QList<analysis::TimeAnalyserTree::Node> dossiers = analysis::TimeAnalyserTree::build(
+        QStringLiteral("Dossiers"), selection.treeItems(TimeAnalyserSelection::DossierItems), {});
+    QList<int> numbers;
+    for (const analysis::TimeAnalyserTree::Node& node : dossiers)
+        numbers << node.item;
+    EXPECT_EQ(numbers, (QList<int>{0, 10, 11, 13, 12}));
+    const QList<analysis::TimeAnalyserTree::Node> programmes = analysis::TimeAnalyserTree::build(
+        QStringLiteral("Programmes"), selection.treeItems(TimeAnalyserSelection::ProgrammeItems), {});
+    EXPECT_EQ(programmes.size(), 21);
+    EXPECT_EQ(programmes.at(1).label, QStringLiteral("Fonds européens"));
+}
+
 TEST(TimeAnalyserSelection, CategoryCodesAndCopyOrder)
 {
     const QStringList codes{"CONS", "SUIV", "TYPE", "INDIV", "PRG"};
