@@ -11,6 +11,7 @@
 #include "modules/analysis/UAM022B.h"
 #include "modules/analysis/UAM022C.h"
 #include "modules/analysis/UAM022D.h"
+#include "modules/analysis/UAM023A.h"
 #include "modules/analysis/UAM027D.h"
 #include "modules/analysis/UAM027E.h"
 #include "modules/analysis/UAM027F.h"
@@ -36,6 +37,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM022B>(QStringLiteral("TFAM022B"));
     forms.addWindow<TFAM022C>(QStringLiteral("TFAM022C"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));
+    forms.addWindow<TFAM023A>(QStringLiteral("TFAM023A"));
     forms.addWindow<TFAM027D>(QStringLiteral("TFAM027D"));
     forms.addWindow<TFAM027E>(QStringLiteral("TFAM027E"));
     forms.addWindow<TFAM027F>(QStringLiteral("TFAM027F"));
