@@ -81,7 +81,8 @@ TEST(CubeObjectTest, PrintsThePublishedPicturesAtTheirSizeDrawnOnceForBothPasses
     int chartDrawings = 0;
     report.publishPicture(QStringLiteral("ChartCube"), [&chartDrawings](QPainter& painter, const QRectF& rect) {
         ++chartDrawings;
-        painter.fillRect(rect, Qt::blue);
+        // A drawing smaller than its object keeps its own size (a small grid).
+        painter.fillRect(QRectF(rect.topLeft(), rect.size() / 4), Qt::blue);
     });
     report.prepare();
 
@@ -99,7 +100,10 @@ TEST(CubeObjectTest, PrintsThePublishedPicturesAtTheirSizeDrawnOnceForBothPasses
     EXPECT_EQ(centreOf(*pictures[0]), QColor(Qt::red));
     EXPECT_EQ(pictures[1]->rect.size(), QSizeF(250, 150));
     EXPECT_EQ(pictures[1]->rect.left() - pictures[0]->rect.left(), 310);
-    EXPECT_EQ(centreOf(*pictures[1]), QColor(Qt::blue));
+    EXPECT_EQ(centreOf(*pictures[1]), QColor(Qt::white));
+    const QImage chart =
+        QImage::fromData(DrawingPicture::toEncodedImage(pictures[1]->picture, pictures[1]->rect.size(), 96));
+    EXPECT_EQ(chart.pixelColor(5, 5), QColor(Qt::blue));
 }
 
 TEST(CubeObjectTest, WithoutAPublisherAnEmptyFrameAndAWarning)
