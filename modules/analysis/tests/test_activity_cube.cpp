@@ -365,8 +365,8 @@ TEST_F(ActivityCubeTest, ALayoutAnotherUserSavesIsListedAtTheNextOpening)
     EXPECT_EQ(window->schemaLabels(), (QStringList{TFAM022B::NoSchema, QStringLiteral("Le sien")}));
 }
 
-// A report of the "Etats" menu prints the window's grid as "GridCube" and its
-// chart as "ChartCube" (CUBE_PNG_FOLDER keeps the page as PNG to look at).
+// The report of the "Etats" menu prints the window's grid as "GridCube" and
+// its chart as "ChartCube" (CUBE_PNG_FOLDER keeps the page as PNG to look at).
 TEST_F(ActivityCubeTest, AReportPrintsTheGridAndTheChartTheWindowPublishes)
 {
     addPlanning(1, QStringLiteral("2026-03-10 09:00"), 1);
@@ -386,32 +386,24 @@ TEST_F(ActivityCubeTest, AReportPrintsTheGridAndTheChartTheWindowPublishes)
     slice.setFields(cube::Axis::Rows, {QStringLiteral("LIBELLE_PLAN_TPS")});
     slice.setMeasures({cube::Measure{QStringLiteral("NUM_PLAN_TPS"), cube::Aggregate::Count}});
 
+    // The demonstration's template of the "Etats" menu.
+    const QString path = qEnvironmentVariable("TAMRO_SOURCE_DIR")
+        + QStringLiteral("/db/demo/Ressources/Etats/Cube/Analyse de l'activité.fr3");
     QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("Activités.fr3"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport Version="4.0">
-  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297">
-    <TfrxReportTitle Name="Title" Top="0" Height="700" Width="718">
-      <TfrxCubeGridView Name="Grille" Left="0" Top="0" Width="500" Height="250" Source="GridCube"/>
-      <TfrxCubeChartView Name="ChartCube" Left="0" Top="260" Width="600" Height="400"/>
-    </TfrxReportTitle>
-  </TfrxReportPage>
-</TfrxReport>)");
-    file.close();
     TReportRunner runner;
     runner.setDatabase(database.connection.get());
     report::Report* printed = runner.CreateReport3(QStringLiteral("CUBE"), path, QStringLiteral("Activités"), {}, {},
                                                    {}, {}, true, nullptr, false);
     ASSERT_NE(printed, nullptr);
     EXPECT_TRUE(printed->warnings().isEmpty()) << printed->warnings().join(u'\n').toStdString();
-    const auto& items = printed->preparedReport().pages().at(0).items;
-    ASSERT_EQ(items.size(), 2u);
-    for (const report::PreparedItem& item : items) {
-        EXPECT_EQ(item.kind, report::PreparedItem::Kind::Picture);
-        EXPECT_TRUE(report::DrawingPicture::isDrawing(item.picture));
-    }
+    ASSERT_EQ(printed->preparedReport().pageCount(), 1);
+    int pictures = 0;
+    for (const report::PreparedItem& item : printed->preparedReport().pages().at(0).items)
+        if (item.kind == report::PreparedItem::Kind::Picture) {
+            ++pictures;
+            EXPECT_TRUE(report::DrawingPicture::isDrawing(item.picture));
+        }
+    EXPECT_EQ(pictures, 2);
 
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("cube.pdf"));
     report::PdfExporter().exportToFile(printed->preparedReport(), pdf);
@@ -420,6 +412,7 @@ TEST_F(ActivityCubeTest, AReportPrintsTheGridAndTheChartTheWindowPublishes)
     ASSERT_TRUE(text.waitForFinished());
     const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
     // The grid's members and the chart's categories are the cube's rows.
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Analyse de l'activité"))) << printedText.toStdString();
     EXPECT_GE(printedText.count(QStringLiteral("Formation")), 2) << printedText.toStdString();
     EXPECT_GE(printedText.count(QStringLiteral("Visite")), 2);
     const QString keep = qEnvironmentVariable("CUBE_PNG_FOLDER");
