@@ -10,9 +10,8 @@
 #include "platform/report/expression_value.h"
 #include "platform/report/report_datasets.h"
 #include "platform/report/report_error.h"
-#include "platform/report/report_run.h"
-
 #include "platform/report/report_pictures.h"
+#include "platform/report/report_run.h"
 #include "platform/report/report_script.h"
 
 #include "platform/db/dataset.h"
