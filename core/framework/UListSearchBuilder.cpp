@@ -83,7 +83,13 @@ QStringList TListSearchBuilder::build(const TListSearchRequest& request)
 {
     QString base;
     QString ordering;
-    splitOrderBy(request.useAliases ? request.sqlAliases : request.baseStatement, base, ordering);
+    // The aliases' select keeps its ordering inside the derived table: there
+    // it may name the columns it renames and its tables' aliases, which the
+    // outer select does not know.
+    if (request.useAliases)
+        base = request.sqlAliases;
+    else
+        splitOrderBy(request.baseStatement, base, ordering);
     if (!request.useAliases) {
         const int where = TSqlClauseScanner::findWhere(base);
         if (where >= 0)

@@ -3,7 +3,8 @@
 // case-insensitive comparison per search field under the French collation,
 // joined by "or", followed by the activity filter, the module's fixed
 // condition and an extra condition; the statement's own condition is replaced
-// and its ordering kept. Clause boundaries are found by TSqlClauseScanner, so
+// and its ordering kept. With aliases, the aliases' select, ordering included,
+// becomes a derived table the conditions filter. Clause boundaries are found by TSqlClauseScanner, so
 // the statement's text (literals, quoted names, sub-selects) is left as written.
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include "core/framework/UFormServices.h"
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/UReportFunctions.h"
+#include "core/framework/UReportPicturePublisher.h"
 #include "core/framework/UReportPreviewWindow.h"
 #include "platform/db/database.h"
 #include "platform/db/database_error.h"
@@ -175,6 +176,9 @@ report::Report* TReportRunner::CreateReport3(const QString& mReportId, const QSt
     current->setVariableCallback([variables](const QString& name) { return variables.value(name); });
     current->setConnection(reportDatabase());
     current->loadFromFile(mReportName);
+    // Each run prints the cube objects from the window active now.
+    current->pictures().clear();
+    TReportPicturePublisher::publishActive(*current);
     if (duplicata)
         current->addDuplicataOverlay();
 

@@ -18,6 +18,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/db/update_sql.h"
+#include "platform/report/report.h"
 #include "platform/script/formatsettings.h"
 #include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
@@ -247,6 +248,23 @@ TFAM022B::~TFAM022B()
         m_job->requestCancel();
         m_job->waitForFinished();
     }
+}
+
+// The painters hold the widgets weakly: a report prepared after the window
+// closed prints empty objects rather than reading freed widgets.
+void TFAM022B::publishReportPictures(report::Report& report)
+{
+    report.publishPicture(GridPicture,
+                          [grid = QPointer<cube::PivotGrid>(frmCube->CubeGrid)](QPainter& painter, const QRectF& rect) {
+                              if (grid)
+                                  grid->paintTo(painter, rect.toAlignedRect());
+                          });
+    report.publishPicture(
+        ChartPicture,
+        [chart = QPointer<cube::ChartBinding>(frmGraph->ChartCube)](QPainter& painter, const QRectF& rect) {
+            if (chart)
+                chart->paintTo(painter, rect);
+        });
 }
 
 void TFAM022B::FormShow()

@@ -8,6 +8,7 @@
 
 #include "core/framework/UActivityCubeRole.h"
 #include "core/framework/UMainMDI.h"
+#include "core/framework/UReportPicturePublisher.h"
 #include "platform/db/connection_job.h"
 
 #include <QDate>
@@ -42,7 +43,7 @@ class Transaction;
 class UpdateSQL;
 } // namespace db
 
-class TFAM022B : public TFMainMDI, public TActivityCubeRole {
+class TFAM022B : public TFMainMDI, public TActivityCubeRole, public TReportPicturePublisher {
     Q_OBJECT
 public:
     explicit TFAM022B(QWidget* parent = nullptr);
@@ -50,6 +51,10 @@ public:
 
     void setEntrepriseCube(bool mEntrepriseCube) override { EntrepriseCube = mEntrepriseCube; }
     void RunCube() override;
+    // The grid as "GridCube" and the chart as "ChartCube", for the "Etats" reports.
+    void publishReportPictures(report::Report& report) override;
+    static inline const QString GridPicture = QStringLiteral("GridCube");
+    static inline const QString ChartPicture = QStringLiteral("ChartCube");
 
     // The statement of a domain, line by line, and its parameters; none for a
     // domain the mode does not know.

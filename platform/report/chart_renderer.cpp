@@ -276,6 +276,11 @@ std::optional<PreparedItem> ChartRenderer::renderOnGuiThread(const ReportObject&
     return std::move(drawing->item);
 }
 
+bool ChartRenderer::givingUp()
+{
+    return t_giveUp && t_giveUp();
+}
+
 void ChartRenderer::setGiveUpTest(GiveUp giveUp)
 {
     t_giveUp = std::move(giveUp);

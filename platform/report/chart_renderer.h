@@ -30,6 +30,8 @@ public:
     // stops (the preparation was cancelled), the object printing nothing.
     using GiveUp = std::function<bool()>;
     static void setGiveUpTest(GiveUp giveUp);
+    // Whether the calling thread's give-up test says to stop waiting.
+    static bool givingUp();
     // A fixed-value series' points ("a;b;c" and "1;2;3").
     static ChartPoints fixedPoints(const ChartSeries& series);
     // The series' sort on values and its top N, the rest gathered under its caption.

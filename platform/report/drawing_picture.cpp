@@ -19,9 +19,11 @@ QByteArray DrawingPicture::record(const QSizeF& size, const std::function<void(Q
     {
         QPainter painter(&picture);
         draw(painter);
+        // The bounding rectangle is the object's, not the painted extent, so
+        // that a drawing smaller than its object replays at its own size. Set
+        // before the painter ends, since the end writes it into the data.
+        picture.setBoundingRect(QRect(0, 0, qCeil(size.width()), qCeil(size.height())));
     }
-    // The bounding rectangle is the object's, not the painted extent, so that replays line up.
-    picture.setBoundingRect(QRect(0, 0, qCeil(size.width()), qCeil(size.height())));
     return QByteArray(picture.data(), int(picture.size()));
 }
 

@@ -320,10 +320,13 @@ const QSet<QString>& Fr3AddOns::attributeNames(ObjectKind kind)
                                         "MaxWidth",        "RepeatHeaders",      "DownThenAcross",   "HeaderFont.Bold",
                                         "HeaderColor"};
     static const QSet<QString> chart{"Chart", "ChartTitle", "LegendVisible", "CategoryAxisTitle", "ValueAxisTitle"};
+    static const QSet<QString> cube{"Source"};
     switch (kind) {
     case ObjectKind::Barcode: return barcode;
     case ObjectKind::CrossTab: return crossTab;
     case ObjectKind::Chart: return chart;
+    case ObjectKind::CubeGrid:
+    case ObjectKind::CubeChart: return cube;
     default: return none;
     }
 }

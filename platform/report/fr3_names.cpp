@@ -32,7 +32,7 @@ const std::array<std::pair<BandKind, const char*>, 15> bandElements{{
 constexpr const char* scriptCrossTabElement = "TfrxCrossView";
 constexpr const char* barcode2DElement = "TfrxBarcode2DView";
 
-const std::array<std::pair<ObjectKind, const char*>, 10> objectElements{{
+const std::array<std::pair<ObjectKind, const char*>, 12> objectElements{{
     {ObjectKind::Memo, "TfrxMemoView"},
     {ObjectKind::SystemMemo, "TfrxSysMemoView"},
     {ObjectKind::Picture, "TfrxPictureView"},
@@ -43,6 +43,8 @@ const std::array<std::pair<ObjectKind, const char*>, 10> objectElements{{
     {ObjectKind::CrossTab, "TfrxDBCrossView"},
     {ObjectKind::Chart, "TfrxChartView"},
     {ObjectKind::Barcode, "TfrxBarCodeView"},
+    {ObjectKind::CubeGrid, "TfrxCubeGridView"},
+    {ObjectKind::CubeChart, "TfrxCubeChartView"},
 }};
 
 template <typename Enum, size_t N>

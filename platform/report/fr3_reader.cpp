@@ -516,6 +516,8 @@ ReportObject Fr3Reader::readObject(QXmlStreamReader& xml, ObjectKind kind)
     object.stretchPicture = booleanAttribute(xml, "Stretched", true);
     object.shape = Fr3Names::shapeKind(attribute(xml, "Shape"));
     object.checked = booleanAttribute(xml, "Checked");
+    if (kind == ObjectKind::CubeGrid || kind == ObjectKind::CubeChart)
+        object.pictureSource = attribute(xml, "Source");
     const QSet<QString> known = kObjectAttributes + Fr3AddOns::attributeNames(kind);
     object.opaque.attributes = unreadAttributes(xml, known, objectTextAttribute(kind));
     if (kind == ObjectKind::Barcode) {

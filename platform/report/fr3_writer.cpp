@@ -343,6 +343,11 @@ void Fr3Writer::writeObject(QXmlStreamWriter& xml, const ReportObject& object) c
     case ObjectKind::Barcode: Fr3AddOns::writeBarcode(xml, object); break;
     case ObjectKind::CrossTab: Fr3AddOns::writeCrossTab(xml, object); break;
     case ObjectKind::Chart: Fr3AddOns::writeChartAttributes(xml, object); break;
+    case ObjectKind::CubeGrid:
+    case ObjectKind::CubeChart:
+        if (!object.pictureSource.isEmpty())
+            text(xml, "Source", object.pictureSource);
+        break;
     default: break;
     }
     writeOpaqueAttributes(xml, object.opaque);

@@ -56,6 +56,11 @@ void Report::publishDataSet(const QString& name, db::DataSet* dataSet)
     m_dataSets.publish(name, dataSet);
 }
 
+void Report::publishPicture(const QString& name, ReportPictures::Painter painter)
+{
+    m_pictures.publish(name, std::move(painter));
+}
+
 void Report::setVariable(const QString& name, const QVariant& value)
 {
     m_setVariables.insert(name.toUpper(), value);
@@ -147,7 +152,11 @@ void Report::prepare(bool append, job::Progress* progress)
     const QString folder = m_fileName.isEmpty() ? QString() : QFileInfo(m_fileName).absolutePath();
     auto variables = [this](const QString& name) { return externalVariable(name); };
     const PreparationProgress pageProgress = progressFor(progress);
+    // Drawn once for both passes, from the published widgets as they stand now.
+    QStringList unpublished;
+    const QHash<QString, QByteArray> cubePictures = m_pictures.draw(m_template, unpublished);
     ReportRun firstPass(m_template, m_dataSets, m_functions, variables, folder);
+    firstPass.setCubePictures(&cubePictures);
     firstPass.setDoublePass(needsTwoPasses());
     script.bind(firstPass.workingTemplate(), &firstPass);
     firstPass.setScript(script.isEmpty() ? nullptr : &script);
@@ -158,6 +167,7 @@ void Report::prepare(bool append, job::Progress* progress)
     QStringList runWarnings = firstPass.warnings();
     if (needsTwoPasses()) {
         ReportRun secondPass(m_template, m_dataSets, m_functions, variables, folder);
+        secondPass.setCubePictures(&cubePictures);
         script.bind(secondPass.workingTemplate(), &secondPass);
         secondPass.setScript(script.isEmpty() ? nullptr : &script);
         secondPass.setProgress(pageProgress, 2);

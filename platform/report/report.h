@@ -8,6 +8,7 @@
 #include "platform/report/preparation_progress.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_datasets.h"
+#include "platform/report/report_pictures.h"
 #include "platform/report/report_template.h"
 #include "platform/report/user_functions.h"
 
@@ -57,6 +58,11 @@ public:
     // report reads in its own read-only one.
     void setConnection(db::Database* database, db::Transaction* transaction = nullptr);
     void publishDataSet(const QString& name, db::DataSet* dataSet);
+    // The picture a cube object of the template prints under this name (see
+    // ReportPictures); an object without one prints an empty frame and a warning.
+    void publishPicture(const QString& name, ReportPictures::Painter painter);
+    const ReportPictures& pictures() const { return m_pictures; }
+    ReportPictures& pictures() { return m_pictures; }
 
     void setVariableCallback(VariableCallback callback) { m_variableCallback = std::move(callback); }
     const VariableCallback& variableCallback() const { return m_variableCallback; }
@@ -121,6 +127,7 @@ private:
     QString m_fileName;
     QStringList m_warnings;
     ReportDataSets m_dataSets;
+    ReportPictures m_pictures;
     UserFunctions m_functions;
     VariableCallback m_variableCallback;
     ProgressHandler m_progress;

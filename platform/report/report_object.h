@@ -1,7 +1,8 @@
 #pragma once
 // One object of a band (or of a page, behind the bands): a memo with
 // "[expression]" parts, a system memo, a picture, a line, a shape, a check box,
-// rich text, a cross-tab, a chart or a barcode. Positions are in template units (37.7953 per centimetre,
+// rich text, a cross-tab, a chart, a barcode, or the grid or chart of an
+// analysis cube that a window publishes. Positions are in template units (37.7953 per centimetre,
 // that is 96 per inch) relative to the band.
 
 #include "platform/report/barcode_settings.h"
@@ -17,7 +18,20 @@
 
 namespace report {
 
-enum class ObjectKind { Memo, SystemMemo, Picture, Line, Shape, CheckBox, RichText, CrossTab, Chart, Barcode };
+enum class ObjectKind {
+    Memo,
+    SystemMemo,
+    Picture,
+    Line,
+    Shape,
+    CheckBox,
+    RichText,
+    CrossTab,
+    Chart,
+    Barcode,
+    CubeGrid,
+    CubeChart
+};
 enum class HorizontalAlign { Left, Right, Center, Justify };
 enum class VerticalAlign { Top, Bottom, Center };
 enum class StretchMode { None, ActualHeight, MaxHeight };
@@ -67,6 +81,9 @@ struct ReportObject {
     BarcodeSettings barcode;
     ChartSettings chart;
     CrossTabSettings crossTab;
+    // Cube grid and chart: the name of the picture published for the report
+    // (Report::publishPicture); empty, the object's own name.
+    QString pictureSource;
     OpaqueParts opaque; // what the engine does not read, written back as read
 
     bool operator==(const ReportObject&) const = default;

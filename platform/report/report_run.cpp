@@ -811,12 +811,16 @@ void ReportRun::renderObject(const ReportObject& object, std::vector<PreparedIte
     case ObjectKind::Shape: item.kind = PreparedItem::Kind::Shape; break;
     case ObjectKind::Barcode:
     case ObjectKind::Chart:
+    case ObjectKind::CubeGrid:
+    case ObjectKind::CubeChart:
     case ObjectKind::CrossTab: {
         const size_t before = items.size();
         if (object.kind == ObjectKind::Barcode)
             renderBarcode(object, items);
         else if (object.kind == ObjectKind::Chart)
             renderChart(object, items);
+        else if (object.kind == ObjectKind::CubeGrid || object.kind == ObjectKind::CubeChart)
+            renderCubePicture(object, items);
         else
             renderCrossTab(object, items);
         for (size_t i = before; i < items.size(); ++i)

@@ -72,6 +72,8 @@ public:
         m_pass = pass;
     }
     void setFinishedPageHandler(FinishedPageHandler handler) { m_finishedPage = std::move(handler); }
+    // The drawings the cube objects print, by upper-case object name (ReportPictures::draw).
+    void setCubePictures(const QHash<QString, QByteArray>* pictures) { m_cubePictures = pictures; }
     PreparedReport run();
     // After a run stopped by its progress handler: the pages finished before
     // the refused one.
@@ -166,6 +168,7 @@ private:
     void renderBarcode(const ReportObject& object, std::vector<PreparedItem>& items);
     void renderChart(const ReportObject& object, std::vector<PreparedItem>& items);
     void renderCrossTab(const ReportObject& object, std::vector<PreparedItem>& items);
+    void renderCubePicture(const ReportObject& object, std::vector<PreparedItem>& items);
     void warn(const QString& warning);
     static QString barcodeSource(const ReportObject& object);
     static bool holdsCrossTab(const ReportBand& band);
@@ -232,6 +235,7 @@ private:
     std::vector<std::vector<ReportTotal>> m_forwardTotals;
     std::vector<CrossTabPiece> m_continuations; // of the band being rendered, for the next pages
     QStringList m_warnings;
+    const QHash<QString, QByteArray>* m_cubePictures = nullptr;
     bool m_pageOpen = false;
     bool m_interrupted = false;
 };

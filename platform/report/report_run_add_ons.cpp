@@ -1,5 +1,6 @@
 // The run's cross-tab, chart and barcode objects: their values read from the
-// report's datasets and expressions, drawn by their renderers.
+// report's datasets and expressions, drawn by their renderers; and the cube
+// objects, which print the pictures drawn as the preparation started.
 
 #include "platform/report/barcode_renderer.h"
 #include "platform/report/chart_renderer.h"
@@ -9,6 +10,7 @@
 #include "platform/report/expression_value.h"
 #include "platform/report/report_datasets.h"
 #include "platform/report/report_error.h"
+#include "platform/report/report_pictures.h"
 #include "platform/report/report_run.h"
 #include "platform/report/report_script.h"
 
@@ -125,6 +127,25 @@ void ReportRun::renderChart(const ReportObject& object, std::vector<PreparedItem
     }
     items.push_back(emptyFrame(object));
     warn(QStringLiteral("Graphique \"%1\" non dessiné : %2").arg(object.name, reason));
+}
+
+void ReportRun::renderCubePicture(const ReportObject& object, std::vector<PreparedItem>& items)
+{
+    const QByteArray picture = m_cubePictures ? m_cubePictures->value(object.name.toUpper()) : QByteArray();
+    if (picture.isEmpty()) {
+        items.push_back(emptyFrame(object));
+        warn(QStringLiteral("Objet \"%1\" vide : aucune fenêtre ne publie \"%2\"")
+                 .arg(object.name, ReportPictures::sourceOf(object)));
+        return;
+    }
+    PreparedItem item;
+    item.kind = PreparedItem::Kind::Picture;
+    item.rect = QRectF(object.left, object.top, object.width, object.height);
+    item.frame = object.frame;
+    item.stretchPicture = true;
+    item.keepAspectRatio = false;
+    item.picture = picture;
+    items.push_back(std::move(item));
 }
 
 void ReportRun::renderCrossTab(const ReportObject& object, std::vector<PreparedItem>& items)

@@ -25,6 +25,7 @@ struct ThreadPrepareJob::State {
     QString databaseName;
     QStringList databaseParams;
     std::vector<std::pair<QString, std::unique_ptr<db::MemTable>>> copies;
+    ReportPictures pictures; // drawn on the GUI thread when the work starts
 
     PreparedReport pages;
     QStringList warnings;
@@ -141,6 +142,7 @@ void ThreadPrepareJob::takeSnapshot()
     const QHash<QString, db::DataSet*> published = m_report->dataSets().published();
     for (auto it = published.constBegin(); it != published.constEnd(); ++it)
         state.copies.emplace_back(it.key(), copyOf(it.key(), *it.value()));
+    state.pictures = m_report->pictures();
 }
 
 namespace {
@@ -189,6 +191,7 @@ void ThreadPrepareJob::prepare(State& state, job::Progress& progress)
         worker.setVariable(it.key(), it.value());
     for (const auto& [name, copy] : state.copies)
         worker.publishDataSet(name, copy.get());
+    worker.pictures() = state.pictures;
     if (!state.databaseName.isEmpty()) {
         database.setDatabaseName(state.databaseName);
         database.setParams(state.databaseParams);

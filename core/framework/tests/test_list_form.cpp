@@ -118,6 +118,36 @@ TEST_F(ListFormTest, SearchUsesStoredFieldsOperatorsAndTheFixedCondition)
     }
 }
 
+// The aliases' select may order by a column it renames, named through its
+// table's alias: the search keeps that ordering inside the derived table.
+TEST_F(ListFormTest, AnAliasedSearchKeepsTheSelectsOwnOrdering)
+{
+    TFTestList* form = open();
+    const QString aliased =
+        QStringLiteral("select c.NUM_CT, c.NOM_CT as NOM, c.VILLE_CT as VILLE from TEST_CONTACT c order by c.NOM_CT");
+    form->UseAliases = true;
+    form->SQLAliases = aliased;
+    form->QData->close();
+    form->QData->setSql(aliased);
+    form->QData->open();
+    form->LstSearchField = {QStringLiteral("NOM"), QStringLiteral("VILLE")};
+    const struct {
+        QString typed;
+        QList<int> rows;
+    } cases[] = {
+        {QStringLiteral("lyon"), {3, 1}}, // Durand before O'Neil
+        {QString(), {3, 2, 1, 10}},
+        {QStringLiteral(">N"), {2, 1, 10}}, // Martin by his town, O'Neil and Zola by their names
+    };
+    for (const auto& c : cases) {
+        form->edSearch->setText(c.typed);
+        form->Search(QString(), true);
+        ASSERT_TRUE(form->QData->active()) << c.typed.toStdString();
+        EXPECT_EQ(numbers(form), c.rows) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(environment->messages.shown.isEmpty());
+}
+
 TEST_F(ListFormTest, ActivityFilterAddsItsCondition)
 {
     TFTestList* form = open();

@@ -93,10 +93,10 @@ TEST(ListSearchBuilder, BuildsTheStatementForEachKindOfSearch)
         TListSearchRequest r = request(QString(), QStringLiteral("b"), {QStringLiteral("LIB")});
         r.useAliases = true;
         r.sqlAliases = QStringLiteral("select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1 order by 1");
-        cases.push_back(
-            {"aliases filter a derived table", r,
-             QStringLiteral("SELECT * FROM (select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1\n) WHERE (")
-                 + cond("LIB", " LIKE ", "%b%") + QStringLiteral(")\norder by 1")});
+        cases.push_back({"aliases filter a derived table that keeps its ordering", r,
+                         QStringLiteral("SELECT * FROM (select NOM_CT as LIB from TEST_CONTACT where ACTIF_CT = 1 "
+                                        "order by 1\n) WHERE (")
+                             + cond("LIB", " LIKE ", "%b%") + u')'});
     }
     for (const SearchCase& c : cases)
         EXPECT_EQ(TListSearchBuilder::build(c.request).join(u'\n'), c.expected) << c.title;

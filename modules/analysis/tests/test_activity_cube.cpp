@@ -6,6 +6,8 @@
 #include "FormTestSupport.h"
 #include "db/testing/committed_statement.h"
 #include "core/framework/Session.h"
+#include "core/framework/UReportRunner.h"
+#include "core/framework/UStandInMainWindow.h"
 #include "modules/analysis/UfrmCube.h"
 #include "platform/cube/cube_data.h"
 #include "platform/cube/slice.h"
@@ -14,13 +16,22 @@
 #include "platform/db/connection_job.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/report/drawing_picture.h"
+#include "platform/report/pdf_exporter.h"
+#include "platform/report/report.h"
 #include "platform/script/formatsettings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -352,4 +363,68 @@ TEST_F(ActivityCubeTest, ALayoutAnotherUserSavesIsListedAtTheNextOpening)
     run();
     window->cbDomaine->setCurrentIndex(window->cbDomaine->findData(TFAM022B::DomainTime));
     EXPECT_EQ(window->schemaLabels(), (QStringList{TFAM022B::NoSchema, QStringLiteral("Le sien")}));
+}
+
+// The report of the "Etats" menu prints the window's grid as "GridCube" and
+// its chart as "ChartCube" (CUBE_PNG_FOLDER keeps the page as PNG to look at).
+TEST_F(ActivityCubeTest, AReportPrintsTheGridAndTheChartTheWindowPublishes)
+{
+    addPlanning(1, QStringLiteral("2026-03-10 09:00"), 1);
+    addPlanning(2, QStringLiteral("2026-03-11 09:00"), 1);
+    addPlanning(3, QStringLiteral("2026-03-12 09:00"), 2);
+    database.exec(QStringLiteral("UPDATE GEN_PLANNING SET LIBELLE_PLAN = 'Formation' WHERE NUM_PLAN = 3"));
+    open();
+    QMdiArea* area = environment->main->mdiArea();
+    area->setActiveSubWindow(area->addSubWindow(window));
+    window->loadDomains();
+    window->cbDomaine->setCurrentIndex(window->cbDomaine->findData(TFAM022B::DomainTime));
+    window->dtDeb->setDate(QDate(2026, 1, 1));
+    window->dtFin->setDate(QDate(2026, 12, 31));
+    run();
+    ASSERT_EQ(rows(), 3);
+    cube::Slice& slice = *window->frmCube->CubeSlice;
+    slice.setFields(cube::Axis::Rows, {QStringLiteral("LIBELLE_PLAN_TPS")});
+    slice.setMeasures({cube::Measure{QStringLiteral("NUM_PLAN_TPS"), cube::Aggregate::Count}});
+
+    // The demonstration's template of the "Etats" menu.
+    const QString path = qEnvironmentVariable("TAMRO_SOURCE_DIR")
+        + QStringLiteral("/db/demo/Ressources/Etats/Cube/Analyse de l'activité.fr3");
+    QTemporaryDir folder;
+    TReportRunner runner;
+    runner.setDatabase(database.connection.get());
+    report::Report* printed = runner.CreateReport3(QStringLiteral("CUBE"), path, QStringLiteral("Activités"), {}, {},
+                                                   {}, {}, true, nullptr, false);
+    ASSERT_NE(printed, nullptr);
+    EXPECT_TRUE(printed->warnings().isEmpty()) << printed->warnings().join(u'\n').toStdString();
+    ASSERT_EQ(printed->preparedReport().pageCount(), 1);
+    int pictures = 0;
+    for (const report::PreparedItem& item : printed->preparedReport().pages().at(0).items)
+        if (item.kind == report::PreparedItem::Kind::Picture) {
+            ++pictures;
+            EXPECT_TRUE(report::DrawingPicture::isDrawing(item.picture));
+        }
+    EXPECT_EQ(pictures, 2);
+
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("cube.pdf"));
+    report::PdfExporter().exportToFile(printed->preparedReport(), pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printedText = QString::fromUtf8(text.readAllStandardOutput());
+    // The grid's members and the chart's categories are the cube's rows.
+    EXPECT_TRUE(printedText.contains(QStringLiteral("Analyse de l'activité"))) << printedText.toStdString();
+    EXPECT_GE(printedText.count(QStringLiteral("Formation")), 2) << printedText.toStdString();
+    EXPECT_GE(printedText.count(QStringLiteral("Visite")), 2);
+    const QString keep = qEnvironmentVariable("CUBE_PNG_FOLDER");
+    if (!keep.isEmpty())
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                           QDir(keep).filePath(QStringLiteral("cube-report"))});
+
+    // A window that is not a publisher leaves the objects empty, with the warning.
+    area->removeSubWindow(window);
+    report::Report* alone = runner.CreateReport3(QStringLiteral("CUBE"), path, QStringLiteral("Activités"), {}, {}, {},
+                                                 {}, true, nullptr, false);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->warnings().size(), 2) << alone->warnings().join(u'\n').toStdString();
 }

@@ -268,6 +268,8 @@ QString DesignDocument::baseName(ObjectKind kind)
     case ObjectKind::CrossTab: return QStringLiteral("DBCross");
     case ObjectKind::Chart: return QStringLiteral("Chart");
     case ObjectKind::Barcode: return QStringLiteral("BarCode");
+    case ObjectKind::CubeGrid: return QStringLiteral("CubeGrid");
+    case ObjectKind::CubeChart: return QStringLiteral("CubeChart");
     }
     return QStringLiteral("Object");
 }

@@ -2,6 +2,7 @@
 
 #include "platform/report/designer/design_page_scene.h"
 #include "platform/report/page_painter.h"
+#include "platform/report/report_pictures.h"
 #include "platform/richtext/conversions.h"
 
 #include <QCursor>
@@ -35,6 +36,8 @@ static QString placeholderText(const ReportObject& object)
             .arg(object.crossTab.rowFields.join(QStringLiteral(", ")),
                  object.crossTab.columnFields.join(QStringLiteral(", ")));
     case ObjectKind::Chart: return QStringLiteral("Graphique\n%1").arg(object.chart.title);
+    case ObjectKind::CubeGrid: return QStringLiteral("Grille du cube\n%1").arg(ReportPictures::sourceOf(object));
+    case ObjectKind::CubeChart: return QStringLiteral("Graphique du cube\n%1").arg(ReportPictures::sourceOf(object));
     default:
         return QStringLiteral("Code-barres %1\n%2")
             .arg(object.barcode.barType.mid(6),
@@ -70,6 +73,8 @@ PreparedItem DesignObjectItem::preparedItem(const ReportObject& object)
     case ObjectKind::CheckBox: item.kind = PreparedItem::Kind::CheckBox; break;
     case ObjectKind::CrossTab:
     case ObjectKind::Chart:
+    case ObjectKind::CubeGrid:
+    case ObjectKind::CubeChart:
     case ObjectKind::Barcode:
         // Their content depends on the data: the canvas shows what they are and what they read.
         item.kind = PreparedItem::Kind::Text;

@@ -202,7 +202,9 @@ QSizeF DesignPageScene::defaultSize(ObjectKind kind)
     case ObjectKind::CheckBox: return {0.5 * kCm, 0.5 * kCm};
     case ObjectKind::RichText: return {5 * kCm, 2 * kCm};
     case ObjectKind::CrossTab: return {8 * kCm, 3 * kCm};
-    case ObjectKind::Chart: return {8 * kCm, 5 * kCm};
+    case ObjectKind::Chart:
+    case ObjectKind::CubeGrid:
+    case ObjectKind::CubeChart: return {8 * kCm, 5 * kCm};
     case ObjectKind::Barcode: return {4 * kCm, 1.5 * kCm};
     }
     return {2 * kCm, kCm};

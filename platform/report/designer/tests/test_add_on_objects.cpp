@@ -3,6 +3,7 @@
 // template saved and read back with them.
 
 #include "platform/report/designer/design_document.h"
+#include "platform/report/designer/design_object_item.h"
 #include "platform/report/designer/property_description.h"
 #include "platform/report/designer/tests/designer_test_support.h"
 #include "platform/report/fr3_reader.h"
@@ -54,6 +55,28 @@ TEST(DesignerAddOnObjects, InsertedNamedEditedAndSaved)
     }
     const ReportTemplate saved = document.reportTemplate();
     EXPECT_EQ(Fr3Reader().readBytes(Fr3Writer().write(saved)), saved);
+}
+
+// The cube objects print what a window publishes: the canvas names it, and
+// the template keeps them with their source.
+TEST(DesignerAddOnObjects, CubeObjectsShowTheirSourceAndAreSavedWithIt)
+{
+    DesignDocument document;
+    document.setTemplate(test::twoBandTemplate());
+    ReportObject grid;
+    grid.kind = ObjectKind::CubeGrid;
+    grid.width = 300;
+    grid.height = 200;
+    grid.pictureSource = QStringLiteral("GridCube");
+    const QString name = document.insertObject(kDataBand, grid);
+    EXPECT_EQ(name, QStringLiteral("CubeGrid1"));
+    const PreparedItem shown = DesignObjectItem::preparedItem(*document.object(name));
+    EXPECT_EQ(shown.kind, PreparedItem::Kind::Text);
+    EXPECT_EQ(shown.text, QStringLiteral("Grille du cube\nGridCube"));
+    const ReportTemplate saved = document.reportTemplate();
+    const ReportTemplate read = Fr3Reader().readBytes(Fr3Writer().write(saved));
+    EXPECT_EQ(read, saved);
+    EXPECT_EQ(read.pages.at(0).bands.at(1).objects.back().pictureSource, QStringLiteral("GridCube"));
 }
 
 } // namespace
