@@ -2,7 +2,9 @@
    Breton (3) and one for Anne Guillou (4) over the current year with hours
    planned on the demonstration programmes, Claire Martin's (2) group sheet
    gathering both, and Yann Le Breton's notes of this month (approved) and of
-   last month (paid), each holding an appointment with its expenses. */
+   last month (paid), each holding an appointment with its expenses. The
+   supervisor (1) keeps a sheet and a note of his own, so that his lists are
+   not empty when he first opens them. */
 
 SET TERM ^ ;
 
@@ -29,6 +31,12 @@ BEGIN
       NUM_TYPE_PREVI)
     VALUES (3, 2, :Y0, DATEADD(1 YEAR TO :Y0) - 1, 'Équipe de l''antenne', 'Regroupement des fiches de l''équipe',
       970002);
+
+  INSERT INTO GEN_CONS_PREVI (NUM_PREVI, NUM_CONS_PREVI, DATE_DEB_PREVI, DATE_FIN_PREVI, LIBELLE_PREVI, OBS_PREVI,
+      NUM_TYPE_PREVI)
+    VALUES (4, 1, :Y0, DATEADD(1 YEAR TO :Y0) - 1, 'Animation du réseau', NULL, 970001);
+  INSERT INTO GEN_CONS_PREVI_DETAIL (NUM_PREVI_PRD, NUM_ACTION_PRD, TEMPS_ACTION_PRD, OBS_PRD)
+    VALUES (4, 32, 20, NULL);
 
   INSERT INTO GEN_CONS_PREVI_DETAIL (NUM_PREVI_PRD, NUM_ACTION_PRD, TEMPS_ACTION_PRD, OBS_PRD)
     VALUES (1, 12, 120, 'Visites de ration chez les jeunes installés');
@@ -85,13 +93,17 @@ BEGIN
       MONTANT_DEMANDE_NFR, APPROB_NUM_CONS_NFR, APPROB_DATE_NFR)
     VALUES (2, 'Note de frais du mois de ' || DECODE(EXTRACT(MONTH FROM :M0), 1, 'janvier', 2, 'février', 3, 'mars', 4, 'avril', 5, 'mai', 6, 'juin', 7, 'juillet', 8, 'aout', 9, 'septembre', 10, 'octobre', 11, 'novembre', 'décembre') || ' ' || EXTRACT(YEAR FROM :M0),
       :M0, DATEADD(1 MONTH TO :M0) - 1, 3, 35.03, 2, CURRENT_TIMESTAMP);
+  INSERT INTO GEN_PLANNING_FRAIS_NOTES (NUM_NFR, LIBELLE_NFR, DATE_DEBUT_NFR, DATE_FIN_NFR, NUM_CONS_NFR,
+      MONTANT_DEMANDE_NFR)
+    VALUES (3, 'Note de frais du mois de ' || DECODE(EXTRACT(MONTH FROM :M0), 1, 'janvier', 2, 'février', 3, 'mars', 4, 'avril', 5, 'mai', 6, 'juin', 7, 'juillet', 8, 'aout', 9, 'septembre', 10, 'octobre', 11, 'novembre', 'décembre') || ' ' || EXTRACT(YEAR FROM :M0),
+      :M0, DATEADD(1 MONTH TO :M0) - 1, 1, 0);
   INSERT INTO LIA_PLAN_FRAIS_NOTE (NUM_PLAN_FRAIS, NUM_NOTE_FRAIS) VALUES (:PLAN_BEFORE, 1);
   INSERT INTO LIA_PLAN_FRAIS_NOTE (NUM_PLAN_FRAIS, NUM_NOTE_FRAIS) VALUES (:PLAN_NOW, 2);
 END^
 
 SET TERM ; ^
 
-ALTER SEQUENCE INC_NUM_PREVI RESTART WITH 3;
-ALTER SEQUENCE INC_NUM_FRAIS_NOTES RESTART WITH 2;
+ALTER SEQUENCE INC_NUM_PREVI RESTART WITH 4;
+ALTER SEQUENCE INC_NUM_FRAIS_NOTES RESTART WITH 3;
 
 COMMIT;
