@@ -203,6 +203,8 @@ TEST_F(ServerUsersTest, DropPassKeepsProtectedAccountsAndOtherDatabasesAccounts)
     functions->CreateUser(otherDatabaseAccount, QStringLiteral("AUTRE"), QString(), QStringLiteral("pw"));
     // A user stored in lower case keeps his account.
     run(QStringLiteral("update GEN_CONSEILLER set NICKNAME_CONS = lower(NICKNAME_CONS) where NUM_CONS = 3"));
+    // The adviser leaves with the job sheet the demonstration gives him.
+    run(QStringLiteral("delete from GEN_CONS_PREVI where NUM_CONS_PREVI = 4"));
     run(QStringLiteral("delete from GEN_CONSEILLER where NUM_CONS = 4"));
     functions->AlterUsersFB(false, -1);
     const QStringList names = accountNames();
