@@ -4,9 +4,12 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QThread>
+
+#include <algorithm>
 
 namespace sales {
 
@@ -151,17 +154,20 @@ QString TNumberDrawer::draw(int typeNumber, const QDate& today)
 {
     // Firebird 3 does not restart a statement that met a concurrent update:
     // the draw is run again, in a new transaction, until it goes through.
+    QElapsedTimer retrying;
+    retrying.start();
     for (int attempt = 1;; ++attempt) {
         try {
             return drawOnce(typeNumber, today);
         } catch (const db::DatabaseError& error) {
-            if (!isConflictCode(error.firebirdCode()) || attempt >= MaxAttempts)
+            if (!isConflictCode(error.firebirdCode()) || retrying.elapsed() >= MaxRetryMilliseconds)
                 throw;
             ++m_conflicts;
             // The other workstation goes straight on to its next draw: a
-            // short, growing, random pause lets this one through instead of
-            // meeting it again at once.
-            QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(200 + attempt * 500)));
+            // short, growing (up to 20 ms), random pause lets this one through
+            // instead of meeting it again at once.
+            const int longest = 200 + std::min(attempt, 40) * 500;
+            QThread::usleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(longest)));
         }
     }
 }

@@ -44,7 +44,10 @@ bool DocumentMayDrawNumber(const QString& currentNumber, bool locked, bool canMo
 // is retried in a new transaction.
 class TNumberDrawer {
 public:
-    static constexpr int MaxAttempts = 20;
+    // How long a draw goes on retrying conflicts before it gives up: a busy
+    // server can make two workstations meet many times in a row, and a draw
+    // that waits a little is better than a document left without number.
+    static constexpr int MaxRetryMilliseconds = 10000;
 
     explicit TNumberDrawer(db::Database& database);
     ~TNumberDrawer();
