@@ -10,6 +10,7 @@
 #include "modules/sales/UAM002H.h"
 #include "modules/sales/UAM002I.h"
 #include "modules/sales/UAM002J.h"
+#include "modules/sales/UAM018B.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
 {
@@ -26,4 +27,6 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002I>(QStringLiteral("TFAM002I"));
     forms.addRecordWindow<TFAM002J>(QStringLiteral("TFAM002J"), QStringLiteral("TFAM002I"));
     forms.addWindow<TFAM002H>(QStringLiteral("TFAM002H"));
+    // The mailing lists manager.
+    forms.addWindow<TFAM018B>(QStringLiteral("TFAM018B"));
 }
