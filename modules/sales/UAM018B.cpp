@@ -1,6 +1,8 @@
 #include "modules/sales/UAM018B.h"
 
 #include "core/framework/UCurrentUser.h"
+#include "core/framework/UFormEnvironment.h"
+#include "core/framework/UMainWindowInterface.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UStoredSelect.h"
@@ -8,6 +10,8 @@
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
+#include "modules/contacts/UAM006B.h"
+#include "modules/contacts/UPersonDrag.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -20,6 +24,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,6 +151,10 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
     }
     gridData->SetFrozenCols(1);
     gridData->SetReadOnly(true);
+    // Persons dropped from the side panel's search join a static list.
+    gridData->setAcceptDrops(true);
+    gridData->viewport()->setAcceptDrops(true);
+    gridData->viewport()->installEventFilter(this);
 
     trPub = kit.transaction(QStringLiteral("trPub"));
     trPub->setParams(TStoredSelect::readOnlyParams());
@@ -270,6 +280,8 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
     memoComment = kit.label(right, QStringLiteral("memoComment"), QString());
     memoComment->setWordWrap(true);
     rightLayout->addWidget(memoComment);
+    // Keeps the panel and the commands at the top while a folder hides the grid.
+    rightLayout->addStretch(0);
     auto* splitter = new QSplitter(Qt::Horizontal, panForm);
     splitter->addWidget(treePanel);
     splitter->addWidget(right);
@@ -310,9 +322,10 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
             [this] { CopyColumnToClipboard(QStringLiteral("NUM_PORT_ADR")); });
     acMailRecord = popDiffusion->addAction(QStringLiteral("Envoyer un courrier à cette liste de diffusion..."));
     acInvoice = popDiffusion->addAction(QStringLiteral("Facturer cette liste de diffusion..."));
+    connect(acMailRecord, &QAction::triggered, this, [this] { mailRecord(); });
     connect(popDiffusion, &QMenu::aboutToShow, this, [this] {
-        // The mail record and the invoicing of a list are not reachable from here yet.
-        acMailRecord->setEnabled(false);
+        acMailRecord->setEnabled(TFormEnvironment::current().mainWindow != nullptr);
+        // The invoicing of a list is not reachable from here yet.
         acInvoice->setEnabled(false);
     });
     connect(btDiffusion, &QPushButton::clicked, this,
@@ -640,4 +653,38 @@ void TFAM018B::CopyColumnToClipboard(const QString& field)
         return;
     QApplication::clipboard()->setText(clipboardColumn(memberValues(field)));
     ui::messages().information(CopiedColumnMessage);
+}
+
+bool TFAM018B::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == gridData->viewport()
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!TPersonDrag::fromSearchGrid(drop) || currentElement().kind != StaticList) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop) {
+            const TPersonDrag persons = TPersonDrag::fromMimeData(drop->mimeData());
+            QList<DroppedRow> rows;
+            for (const TDraggedPerson& person :
+                 persons.selected.isEmpty() ? QList<TDraggedPerson>{persons.current} : persons.selected)
+                rows << DroppedRow{person.NUM_ADR, person.SOCIETE_ADR};
+            addDropped(rows);
+        }
+        return true;
+    }
+    return TFMainLstData::eventFilter(watched, event);
+}
+
+void TFAM018B::mailRecord()
+{
+    const int list = currentNumber();
+    TMainWindowInterface* main = TFormEnvironment::current().mainWindow;
+    if (list <= 0 || !main)
+        return;
+    TFMainMDI* opened = main->CreateUAM006B(-1, this, QStringLiteral("Nouveau courrier"), QStringLiteral("S"), 960001);
+    if (auto* mail = qobject_cast<TFAM006B*>(opened))
+        mail->SetNewFromPub(list);
 }

@@ -53,6 +53,8 @@ public:
     void addByNumber();
     void addDropped(const QList<sales::mailing::DroppedRow>& rows);
     void removeMember();
+    // The outgoing mail record of the list, linked to every member.
+    void mailRecord();
     int category() const;
 
     void SendMailToList(const QString& separator);
@@ -108,6 +110,9 @@ public:
     QAction* acDelList;
     QAction* acMailRecord;
     QAction* acInvoice;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setListControls(bool list, bool editable, bool loadable);

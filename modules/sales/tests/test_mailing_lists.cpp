@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace sales::mailing;
 
 TEST(MailingListTexts, ExtractWhereKeepsTheTextFromWhereToOrderBy)
@@ -326,4 +329,23 @@ TEST_F(MailingListStoreTest, TheMembersProcedureGivesTheListsContactsWithTheirAd
                     {list})
                   .toString(),
               QStringLiteral("1:12 rue de Siam|2:3 place de la Liberté"));
+}
+
+TEST_F(MailingListStoreTest, AMemberAddedByTwoAttachmentsAtOnceIsInTheListOnce)
+{
+    const int list = newList(StaticList);
+    auto other = testdb::EmbeddedTestDatabase::connect(path);
+    TMailingListStore otherStore(*other);
+    // The other user's add is not committed yet when this one's starts.
+    db::Transaction pending(other.get());
+    otherStore.addQueryResult(pending, list, defaultListSql() + QStringLiteral("\r\nWHERE NUM_ADR = 1"));
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pending.commit();
+    });
+    bool added = true;
+    EXPECT_NO_THROW(added = store->addByNumber(list, QStringLiteral("1")));
+    commitLater.join();
+    EXPECT_FALSE(added);
+    EXPECT_EQ(store->members(list), QList<int>{1});
 }
