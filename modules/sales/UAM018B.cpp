@@ -12,6 +12,7 @@
 #include "grid/DBGGridColumns.h"
 #include "modules/contacts/UAM006B.h"
 #include "modules/contacts/UPersonDrag.h"
+#include "modules/sales/UAM018D.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -208,6 +209,8 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
             [this] { NewList(DynamicList); });
     acRename = TFormKit::menuEntry(popPub, QStringLiteral("acRename"), QStringLiteral("Renommer la liste"));
     acDelList = TFormKit::menuEntry(popPub, QStringLiteral("acDelList"), QStringLiteral("Supprimer la liste"));
+    connect(acWizard, &QAction::triggered, this, [this] { OpenListWizard(0); });
+    connect(acRename, &QAction::triggered, this, [this] { OpenListWizard(6); });
     connect(acNewFolder, &QAction::triggered, this, [this] { newFolder(); });
     connect(acDelFolder, &QAction::triggered, this, [this] { deleteCurrent(); });
     connect(acDelList, &QAction::triggered, this, [this] { deleteCurrent(); });
@@ -219,10 +222,12 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
         acDelFolder->setEnabled(folder && element.number != RootNumber);
         mnNewList->setEnabled(folder);
         acDelList->setEnabled(!folder);
-        // Renaming and the wizard's modes go through the list wizard, not
-        // part of this window yet.
-        acRename->setEnabled(false);
-        acWizard->setEnabled(false);
+        acRename->setEnabled(!folder);
+        acWizard->setEnabled(folder);
+    });
+    connect(TreePub, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (currentElement().kind == DynamicList)
+            OpenListWizard(4);
     });
     connect(TreePub, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popPub->popup(TreePub->mapToGlobal(at)); });
@@ -289,10 +294,9 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
     splitter->setSizes({240, 760});
     content->addWidget(splitter, 1);
 
-    // The wizard's modes are not part of this window yet.
-    btWizard->setEnabled(false);
-    btModify->setEnabled(false);
-    btAddQuery->setEnabled(false);
+    connect(btWizard, &QPushButton::clicked, this, [this] { OpenListWizard(0); });
+    connect(btModify, &QPushButton::clicked, this, [this] { OpenListWizard(4); });
+    connect(btAddQuery, &QPushButton::clicked, this, [this] { OpenListWizard(2); });
     connect(btLoad, &QPushButton::clicked, this, [this] { LoadList(); });
     connect(btRemove, &QPushButton::clicked, this, [this] { removeMember(); });
     connect(edAddNum, &QLineEdit::returnPressed, this, [this] { addByNumber(); });
@@ -407,6 +411,9 @@ void TFAM018B::TreePubClick()
     switch (element.kind) {
     case StaticList:
         setListControls(true, true, true);
+        btAddQuery->setEnabled(true);
+        btModify->setEnabled(false);
+        btWizard->setEnabled(false);
         trData->setParams({});
         QData->setSql(StaticSql);
         showInfo(panel(QStringLiteral("Liste <b>statique</b>: ") + quoted,
@@ -414,6 +421,9 @@ void TFAM018B::TreePubClick()
                                       "à la liste constituée au moment de sa construction")));
         break;
     case DynamicList:
+        btAddQuery->setEnabled(false);
+        btWizard->setEnabled(false);
+        btModify->setEnabled(!element.sql.trimmed().isEmpty());
         if (!element.sql.trimmed().isEmpty()) {
             setListControls(true, false, true);
             trData->setParams(TStoredSelect::readOnlyParams());
@@ -430,6 +440,9 @@ void TFAM018B::TreePubClick()
         break;
     default:
         setListControls(false, false, false);
+        btAddQuery->setEnabled(false);
+        btModify->setEnabled(false);
+        btWizard->setEnabled(element.kind == Folder);
         showInfo(panel(QStringLiteral("<b>") + WelcomeTitle + QStringLiteral("</b>"),
                        QStringLiteral("Sélectionnez une liste dans l'arborescence de gauche, puis cliquez sur le "
                                       "bouton \"Charger la liste\" pour en voir le contenu <br>ou créez une nouvelle "
@@ -459,6 +472,49 @@ void TFAM018B::LoadList()
         Search(extractWhere(element.sql), true);
     }
     m_loadedList = QData->active() ? element.number : -1;
+}
+
+bool TFAM018B::OpenListWizard(int mode)
+{
+    const Element element = currentElement();
+    if (element.number <= 0)
+        return false;
+    TFAM018D wizard(this);
+    NumNewPub = -1;
+    try {
+        switch (mode) {
+        case 0:
+            if (element.kind != Folder)
+                return false;
+            wizard.SetParam2(this, 0, QStringLiteral("Nouvelle Liste"), -1);
+            break;
+        case 4:
+            NumNewPub = element.number;
+            wizard.SetParam2(this, 1, QStringLiteral("Edition code SQL - ") + element.name, element.number);
+            break;
+        case 2:
+            NumNewPub = element.number;
+            wizard.SetParam2(this, 1, QStringLiteral("Ajout par requête - ") + element.name, element.number);
+            break;
+        case 6:
+            NumNewPub = element.number;
+            wizard.SetParam2(this, 0, QStringLiteral("Renommer ") + element.name, element.number);
+            break;
+        default: return false;
+        }
+    } catch (const EMailingList& refusal) {
+        ui::messages().warning(refusal.message());
+        return false;
+    }
+    wizard.RQReload = true;
+    if (wizardShown)
+        wizardShown(wizard);
+    else
+        wizard.exec();
+    if (NumNewPub == -1)
+        return false;
+    ReloadTree(NumNewPub, true);
+    return true;
 }
 
 void TFAM018B::ReloadTree(int element, bool load)

@@ -42,6 +42,12 @@ public:
     int currentNumber() const;
     void TreePubClick();
     void LoadList();
+    // Opens the list wizard: 0 new list, 4 edit the query, 2 add by a query,
+    // 6 rename. True when it saved a list (the tree is then read again).
+    bool OpenListWizard(int mode);
+    // Runs on the wizard before it is shown modally (tests drive it there).
+    std::function<void(class TFAM018D& wizard)> wizardShown;
+    int NumNewPub = -1;
     void ReloadTree(int element, bool load);
     bool isLoaded() const;
 

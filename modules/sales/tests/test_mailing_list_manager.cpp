@@ -3,6 +3,9 @@
 // number, removing, the tree menu's creations and the mailing actions.
 
 #include "modules/sales/UAM018B.h"
+#include "modules/sales/UAM018D.h"
+#include "modules/dossiers/UConditionGrid.h"
+#include "platform/ui/code_editor.h"
 
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
@@ -161,6 +164,128 @@ TEST_F(MailingListManagerTest, TheMailLineUsesTheClientsSeparatorAndTheCopiesSki
     const QStringList mobiles = manager->memberValues(QStringLiteral("NUM_PORT_ADR"));
     EXPECT_EQ(QApplication::clipboard()->text(), clipboardColumn(mobiles));
     EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("\r\n\r\n")));
+}
+
+} // namespace
+
+namespace {
+
+class MailingListWizardTest : public MailingListManagerTest {
+protected:
+    // Opens the wizard from the manager in mode, lets act drive it, returns whether a list was saved.
+    bool runWizard(TFAM018B& manager, int mode, const std::function<void(TFAM018D&)>& act)
+    {
+        manager.wizardShown = [&](TFAM018D& wizard) {
+            try {
+                act(wizard);
+            } catch (...) {
+                wizard.cancel();
+                throw;
+            }
+            if (wizard.isVisible() || wizard.result() == 0)
+                wizard.cancel();
+        };
+        return manager.OpenListWizard(mode);
+    }
+    QString definitionOf(int list)
+    {
+        return stored(QStringLiteral("select CODE_SQL_PUB from GEN_PUB_CAT where NUM_PUB = ?"), {list}).toString();
+    }
+    int lists() { return stored(QStringLiteral("select count(*) from GEN_PUB_CAT")).toInt(); }
+};
+
+TEST_F(MailingListWizardTest, ANewDynamicListWithoutConditionsStoresTheDefaultLinesAndCancelLeavesNoRecord)
+{
+    auto manager = openManager();
+    ASSERT_TRUE(manager->TreePub->locate(2));
+    const int before = lists();
+    EXPECT_FALSE(runWizard(*manager, 0, [](TFAM018D& wizard) {
+        wizard.showPage(1);
+        wizard.cancel();
+    }));
+    EXPECT_EQ(lists(), before);
+
+    ASSERT_TRUE(manager->TreePub->locate(2));
+    EXPECT_TRUE(runWizard(*manager, 0, [](TFAM018D& wizard) {
+        wizard.edName->setText(QStringLiteral("Adhérents"));
+        wizard.showPage(1);
+        wizard.showPage(2);
+        EXPECT_TRUE(wizard.lbResult->text().startsWith(QStringLiteral("La liste contient ")));
+        wizard.finish();
+    }));
+    const int created = manager->currentNumber();
+    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(stored(QStringLiteral("select LIBELLE_PUB || '/' || MASTER_PUB || '/' || ICON_PUB from GEN_PUB_CAT "
+                                    "where NUM_PUB = ?"),
+                     {created})
+                  .toString(),
+              QStringLiteral("Adhérents/2/4"));
+    EXPECT_EQ(definitionOf(created), defaultListSql());
+    // The manager shows it loaded with every main address.
+    EXPECT_TRUE(manager->isLoaded());
+}
+
+TEST_F(MailingListWizardTest, EditingTheQueryRestoresTheRowsOfTheBlockAndAHandTypedTextStaysAsTyped)
+{
+    const QString withBlock =
+        writeDefinition(defaultListSql() + QStringLiteral("\r\nWHERE PVGA.NUM_ADR > 0"),
+                        {{"Quand", "Individu", "Nom", "=", "MARTIN"}, {"et", "Zone", "", "", ""}});
+    const QString typed = defaultListSql() + QStringLiteral("\r\nWHERE PVGA.NUM_ADR < 3");
+    testdb::execute(*database, QStringLiteral("update GEN_PUB_CAT set CODE_SQL_PUB = ? where NUM_PUB = 4"),
+                    {withBlock});
+    auto manager = openManager();
+    ASSERT_TRUE(manager->TreePub->locate(4));
+    runWizard(*manager, 4, [&](TFAM018D& wizard) {
+        const QList<TConditionSql::WizardRow> rows = wizard.conditions->wizardRows();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(0).valeur, QStringLiteral("MARTIN"));
+        EXPECT_EQ(rows.at(1).suivi, QStringLiteral("Zone"));
+        EXPECT_EQ(wizard.memoSQL->text(), withBlock);
+    });
+    testdb::execute(*database, QStringLiteral("update GEN_PUB_CAT set CODE_SQL_PUB = ? where NUM_PUB = 4"), {typed});
+    manager->RefreshData();
+    ASSERT_TRUE(manager->TreePub->locate(4));
+    EXPECT_TRUE(runWizard(*manager, 4, [&](TFAM018D& wizard) {
+        const QList<TConditionSql::WizardRow> rows = wizard.conditions->wizardRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).condition, TConditionSql::Quand);
+        EXPECT_TRUE(rows.at(0).suivi.isEmpty());
+        wizard.finish();
+    }));
+    EXPECT_EQ(definitionOf(4), typed);
+}
+
+TEST_F(MailingListWizardTest, AQueryAddedTwiceToAStaticListAddsNothingTheSecondTimeAndATooLongDefinitionIsNotSaved)
+{
+    auto manager = openManager();
+    const QString query = defaultListSql() + QStringLiteral("\r\nWHERE PVGA.NUM_ADR BETWEEN 7 AND 9");
+    const int before = stored(QStringLiteral("select count(*) from GEN_PUB_DETAIL where NUM_PUB_PDET = 3")).toInt();
+    QStringList messages;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(manager->TreePub->locate(3));
+        EXPECT_TRUE(runWizard(*manager, 2, [&](TFAM018D& wizard) {
+            wizard.memoSQL->setText(query);
+            wizard.finish();
+            messages << wizard.lastAddMessage;
+        }));
+    }
+    const int added =
+        stored(QStringLiteral("select count(*) from GEN_PUB_DETAIL where NUM_PUB_PDET = 3")).toInt() - before;
+    const int found =
+        stored(QStringLiteral("select count(*) from P_V_GEN_ADRESSE(-1) where NUM_ADR between 7 and 9")).toInt();
+    ASSERT_GT(found, 1);
+    EXPECT_EQ(added, found);
+    EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("%1 enregistrements ajoutés").arg(found)));
+    EXPECT_EQ(messages.value(1), staticAddMessage(0, 0, 0, found));
+
+    ASSERT_TRUE(manager->TreePub->locate(4));
+    const QString kept = definitionOf(4);
+    EXPECT_FALSE(runWizard(*manager, 4, [&](TFAM018D& wizard) {
+        wizard.memoSQL->setText(defaultListSql() + QStringLiteral("\r\n/*") + QString(4100, QLatin1Char('x'))
+                                + QStringLiteral("*/"));
+        EXPECT_THROW(wizard.finish(), EMailingList);
+    }));
+    EXPECT_EQ(definitionOf(4), kept);
 }
 
 } // namespace
