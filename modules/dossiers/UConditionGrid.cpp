@@ -218,6 +218,9 @@ void TConditionGrid::clear()
 
 void TConditionGrid::afterDelete()
 {
+    // clear() empties the table row by row and adds the "Quand" row itself.
+    if (m_settingUp)
+        return;
     if (m_kind == Kind::Wizard) {
         m_settingUp = true;
         // The rows left start again with "Quand"; no row at all leaves one empty "Quand" row.

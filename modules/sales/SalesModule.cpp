@@ -11,6 +11,7 @@
 #include "modules/sales/UAM002H.h"
 #include "modules/sales/UAM002I.h"
 #include "modules/sales/UAM002J.h"
+#include "modules/sales/UAM018B.h"
 
 void SalesModule::registerForms(TModuleForms& forms)
 {
@@ -29,4 +30,6 @@ void SalesModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM002H>(QStringLiteral("TFAM002H"));
     // The accounting export, a modal dialog the main window opens by name.
     forms.addWindow<TFAM002D>(QStringLiteral("TFAM002D"));
+    // The mailing lists manager.
+    forms.addWindow<TFAM018B>(QStringLiteral("TFAM018B"));
 }

@@ -430,6 +430,23 @@ TEST_F(ReattributionTest, TheDossierOfEachKindOfTheLiveSourceMoves)
     }
 }
 
+TEST_F(ReattributionTest, TheSourcesMailingListMembershipsMoveAndOneTheTargetAlreadyHasGoes)
+{
+    for (int list : {9500, 9501})
+        run(QStringLiteral(
+                "insert into GEN_PUB_CAT (NUM_PUB, MASTER_PUB, LIBELLE_PUB, ICON_PUB) values (?, 1, 'L', 2)"),
+            {list});
+    for (const auto& [list, contact, sequence] :
+         {std::tuple{9500, Source, 0}, {9500, Target, 0}, {9501, Source, 0}, {9501, Source, 3}})
+        run(QStringLiteral("insert into GEN_PUB_DETAIL (NUM_PUB_PDET, NUM_ADR_PDET, SEQ_ADR_PDET) values (?, ?, ?)"),
+            {list, contact, sequence});
+    reattribute(QStringLiteral("TAM_0_1"), Source, Target);
+    EXPECT_EQ(contactOf(QStringLiteral("select list(NUM_PUB_PDET || '>' || NUM_ADR_PDET || '/' || SEQ_ADR_PDET, '|') "
+                                       "from (select * from GEN_PUB_DETAIL where NUM_PUB_PDET >= 9500 "
+                                       "order by NUM_PUB_PDET, NUM_ADR_PDET, SEQ_ADR_PDET)")),
+              QStringLiteral("9500>9002/0|9501>9001/3|9501>9002/0"));
+}
+
 TEST_F(ReattributionTest, EqualNumbersChangeNothing)
 {
     addTestArea();
