@@ -49,6 +49,7 @@ DataTree::DataTree(DesignDocument& document, QWidget* parent) : QTreeWidget(pare
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     connect(&document, &DesignDocument::templateReset, this, &DataTree::rebuild);
+    connect(&document, &DesignDocument::settingsChanged, this, &DataTree::rebuild);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const QString expression = item->data(0, expressionRole).toString();
         if (!expression.isEmpty())

@@ -1,0 +1,222 @@
+// The editors of the report's settings: page settings, options and
+// variables, each one undo step, kept by a save and read back.
+
+#include "platform/report/designer/designer.h"
+#include "platform/report/designer/report_settings_editors.h"
+#include "platform/report/designer/tests/designer_test_support.h"
+#include "platform/report/page_setup_dialog.h"
+#include "platform/report/pdf_exporter.h"
+#include "platform/report/report.h"
+#include "platform/report/tests/report_test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+class ReportSettingsEditorsTest : public ::testing::Test {
+protected:
+    ReportSettingsEditorsTest() { designer.document().setTemplate(test::twoBandTemplate()); }
+
+    const ReportTemplate& current() { return designer.document().reportTemplate(); }
+    // The template saved and loaded back in a new designer.
+    ReportTemplate reloaded()
+    {
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("Etat.fr3"));
+        EXPECT_TRUE(designer.saveAs(path));
+        Designer other;
+        EXPECT_TRUE(other.open(path));
+        return other.document().reportTemplate();
+    }
+
+    QTemporaryDir folder;
+    Designer designer;
+};
+
+QString pdfPageSize(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("pdfinfo did not finish");
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Page size:")))
+            return line.mid(10).trimmed();
+    return {};
+}
+
+} // namespace
+
+TEST_F(ReportSettingsEditorsTest, TheSettingsCommandsWithEditorsAreEnabled)
+{
+    for (const char* name : {"Page settings...", "Variables...", "Report Options..."})
+        EXPECT_TRUE(designer.action(QString::fromUtf8(name))->isEnabled()) << name;
+}
+
+TEST_F(ReportSettingsEditorsTest, PageSettingsInLandscapeWithMarginsAndColumnsAreOneStepAndPrintSo)
+{
+    auto editor = designer.createPageSettingsEditor();
+    auto* columns = editor->findChild<QSpinBox*>(QStringLiteral("seColumns"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->value(), 1);
+    EXPECT_EQ(editor->findChild<QComboBox*>(QStringLiteral("cbPaper"))->currentText(), QStringLiteral("A4"));
+    editor->findChild<QRadioButton*>(QStringLiteral("rbLandscape"))->setChecked(true);
+    for (const char* margin : {"seLeft", "seTop", "seRight", "seBottom"})
+        editor->findChild<QDoubleSpinBox*>(QString::fromUtf8(margin))->setValue(15);
+    columns->setValue(2);
+    designer.applyPageSettings(*editor);
+
+    const ReportPage& page = current().pages[0];
+    EXPECT_EQ(page.orientation, PageOrientation::Landscape);
+    EXPECT_DOUBLE_EQ(page.paperWidth, 297);
+    EXPECT_DOUBLE_EQ(page.paperHeight, 210);
+    EXPECT_DOUBLE_EQ(page.leftMargin, 15);
+    EXPECT_DOUBLE_EQ(page.bottomMargin, 15);
+    EXPECT_EQ(page.columns, 2);
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+    EXPECT_TRUE(designer.document().isModified());
+
+    const ReportTemplate saved = reloaded();
+    EXPECT_EQ(PageSettings::of(saved.pages[0]), PageSettings::of(page));
+    EXPECT_EQ(saved.pages[0].columns, 2);
+
+    // Printed so: the PDF's pages are A4 turned.
+    ReportTemplate printable = current();
+    printable.queries.clear();
+    printable.pages[0].bands = {test::band(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0, 40)};
+    printable.pages[0].bands[0].objects = {
+        test::memo(QStringLiteral("Memo1"), 0, 0, 200, 20, QStringLiteral("Bonjour"))};
+    Report report;
+    report.setTemplate(printable);
+    report.prepare();
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("paysage.pdf"));
+    PdfExporter().exportToFile(report.preparedReport(), pdf);
+    const QString size = pdfPageSize(pdf);
+    EXPECT_TRUE(size.startsWith(QLatin1String("842 x 595")) || size.startsWith(QLatin1String("841.89 x 595")))
+        << size.toStdString();
+
+    designer.document().undoStack().undo();
+    EXPECT_EQ(current().pages[0], test::twoBandTemplate().pages[0]);
+}
+
+TEST_F(ReportSettingsEditorsTest, PageSettingsLeavingNoRoomAreRefusedAndCancelChangesNothing)
+{
+    auto editor = designer.createPageSettingsEditor();
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("seLeft"))->setValue(150);
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("seRight"))->setValue(50);
+    editor->accept();
+    EXPECT_EQ(editor->result(), QDialog::Rejected);
+    EXPECT_FALSE(editor->findChild<QLabel*>(QStringLiteral("lbError"))->text().isEmpty());
+    EXPECT_EQ(designer.document().undoStack().count(), 0);
+
+    // Settings as they stood make no undo step.
+    designer.applyPageSettings(*designer.createPageSettingsEditor());
+    EXPECT_EQ(designer.document().undoStack().count(), 0);
+}
+
+TEST_F(ReportSettingsEditorsTest, ReportOptionsAreKeptBySavingAndUndone)
+{
+    auto editor = designer.createReportOptionsEditor();
+    EXPECT_FALSE(editor->doublePass()->isChecked());
+    editor->doublePass()->setChecked(true);
+    editor->title()->setText(QStringLiteral("Suivis des exploitations"));
+    editor->description()->setPlainText(QStringLiteral("Première ligne\nDeuxième ligne"));
+    editor->accept();
+    EXPECT_TRUE(current().doublePass);
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+
+    const ReportTemplate saved = reloaded();
+    EXPECT_TRUE(saved.doublePass);
+    EXPECT_EQ(saved.opaque.attribute(ReportOptionsDialog::titleAttribute()),
+              QStringLiteral("Suivis des exploitations"));
+    EXPECT_EQ(saved.opaque.attribute(ReportOptionsDialog::descriptionAttribute()),
+              QStringLiteral("Première ligne\r\nDeuxième ligne"));
+    Designer other;
+    other.document().setTemplate(saved);
+    auto shown = other.createReportOptionsEditor();
+    EXPECT_TRUE(shown->doublePass()->isChecked());
+    EXPECT_EQ(shown->description()->toPlainText(), QStringLiteral("Première ligne\nDeuxième ligne"));
+
+    designer.document().undoStack().undo();
+    EXPECT_FALSE(current().doublePass);
+    EXPECT_TRUE(current().opaque.attribute(ReportOptionsDialog::titleAttribute()).isEmpty());
+}
+
+TEST_F(ReportSettingsEditorsTest, VariablesUnderCategoriesKeepTheirAttributesAndOrder)
+{
+    ReportTemplate start = test::twoBandTemplate();
+    start.variables = {{QStringLiteral("V_SEUL"), QStringLiteral("1")},
+                       {QStringLiteral("V_NUM_SUIVI"),
+                        QStringLiteral("0"),
+                        QStringLiteral("Suivi"),
+                        {{{QStringLiteral("Description"), QStringLiteral("Le suivi imprimé")}}, {}}}};
+    designer.document().setTemplate(start);
+
+    auto editor = designer.createVariablesEditor();
+    QTreeWidget* tree = editor->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("V_SEUL"));
+    QTreeWidgetItem* suivi = tree->topLevelItem(1);
+    EXPECT_EQ(suivi->text(0), QStringLiteral("Suivi"));
+    ASSERT_EQ(suivi->childCount(), 1);
+    // A variable added beside the current one goes into its category.
+    tree->setCurrentItem(suivi->child(0));
+    editor->addVariable(QStringLiteral("V_ANNEE"), QStringLiteral("2026"));
+    QTreeWidgetItem* dates = editor->addCategory(QStringLiteral("Dates"));
+    tree->setCurrentItem(dates);
+    editor->addVariable(QStringLiteral("V_DEBUT"), QStringLiteral("<Date>"));
+    suivi->child(0)->setText(1, QStringLiteral("<QSuivi.\"NUM_SUIV\">"));
+    editor->accept();
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+
+    const std::vector<ReportVariable> expected{
+        {QStringLiteral("V_SEUL"), QStringLiteral("1")},
+        {QStringLiteral("V_NUM_SUIVI"),
+         QStringLiteral("<QSuivi.\"NUM_SUIV\">"),
+         QStringLiteral("Suivi"),
+         {{{QStringLiteral("Description"), QStringLiteral("Le suivi imprimé")}}, {}}},
+        {QStringLiteral("V_ANNEE"), QStringLiteral("2026"), QStringLiteral("Suivi")},
+        {QStringLiteral("V_DEBUT"), QStringLiteral("<Date>"), QStringLiteral("Dates")}};
+    EXPECT_EQ(current().variables, expected);
+    EXPECT_EQ(reloaded().variables, expected);
+
+    designer.document().undoStack().undo();
+    EXPECT_EQ(current().variables, start.variables);
+}
+
+TEST_F(ReportSettingsEditorsTest, VariablesWithoutNameOrTwiceAreRefused)
+{
+    const struct {
+        QStringList names;
+        bool refused;
+    } cases[] = {
+        {{QStringLiteral("A"), QStringLiteral("B")}, false},
+        {{QStringLiteral("A"), QStringLiteral("a")}, true},
+        {{QStringLiteral("A"), QStringLiteral(" ")}, true},
+    };
+    for (const auto& test : cases) {
+        auto editor = designer.createVariablesEditor();
+        for (const QString& name : test.names)
+            editor->addVariable(name, QStringLiteral("1"));
+        editor->accept();
+        EXPECT_EQ(editor->result() == QDialog::Rejected, test.refused) << test.names.join(',').toStdString();
+        EXPECT_EQ(editor->error()->text().isEmpty(), !test.refused);
+        designer.document().setTemplate(test::twoBandTemplate());
+    }
+}
