@@ -18,6 +18,7 @@
 #include "platform/report/designer/designer_tool_bars.h"
 #include "platform/report/designer/memo_editor.h"
 #include "platform/report/designer/report_settings_editors.h"
+#include "platform/report/designer/styles_editor.h"
 #include "platform/report/page_setup_dialog.h"
 #include "platform/report/designer/picture_editor.h"
 #include "platform/report/designer/rich_text_editor.h"
@@ -1002,6 +1003,16 @@ std::unique_ptr<VariablesEditor> Designer::createVariablesEditor()
 void Designer::variables()
 {
     createVariablesEditor()->exec();
+}
+
+std::unique_ptr<StylesEditor> Designer::createStylesEditor()
+{
+    return std::make_unique<StylesEditor>(*m_document, this);
+}
+
+void Designer::styles()
+{
+    createStylesEditor()->exec();
 }
 
 void Designer::showOptions()

@@ -53,6 +53,7 @@ class RichTextEditor;
 class PageSetupDialog;
 class ReportOptionsDialog;
 class VariablesEditor;
+class StylesEditor;
 class ObjectInspector;
 class ReportTree;
 class Report;
@@ -165,6 +166,9 @@ public:
     void reportOptions();
     std::unique_ptr<VariablesEditor> createVariablesEditor();
     void variables();
+    // "Styles...": the style sheet, applied to the selection.
+    std::unique_ptr<StylesEditor> createStylesEditor();
+    void styles();
 
     // "Options..." of the view, and the about box.
     void showOptions();

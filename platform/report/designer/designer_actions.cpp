@@ -111,7 +111,7 @@ void DesignerActions::buildEditCommands()
     add(QStringLiteral("Send to Back"), {}, &Designer::sendToBack);
     add(QStringLiteral("Data..."));
     add(QStringLiteral("Variables..."), {}, &Designer::variables);
-    add(QStringLiteral("Styles..."));
+    add(QStringLiteral("Styles..."), {}, &Designer::styles);
     add(QStringLiteral("Report Options..."), {}, &Designer::reportOptions);
 }
 
@@ -174,9 +174,8 @@ void DesignerActions::updateStates()
                 || only->kind == ObjectKind::Picture || only->kind == ObjectKind::RichText));
     set("Delete Page", document.reportTemplate().pages.size() >= 2);
     set("Preview", m_designer.canPreview());
-    // The editors of the report's data and styles come with their own work.
-    for (const char* name : {"Data...", "Styles..."})
-        set(name, false);
+    // The editor of the report's data comes with its own work.
+    set("Data...", false);
 }
 
 } // namespace report

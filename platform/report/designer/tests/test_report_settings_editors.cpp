@@ -3,6 +3,7 @@
 
 #include "platform/report/designer/designer.h"
 #include "platform/report/designer/report_settings_editors.h"
+#include "platform/report/designer/styles_editor.h"
 #include "platform/report/designer/tests/designer_test_support.h"
 #include "platform/report/page_setup_dialog.h"
 #include "platform/report/pdf_exporter.h"
@@ -16,6 +17,8 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -64,7 +67,7 @@ QString pdfPageSize(const QString& path)
 
 TEST_F(ReportSettingsEditorsTest, TheSettingsCommandsWithEditorsAreEnabled)
 {
-    for (const char* name : {"Page settings...", "Variables...", "Report Options..."})
+    for (const char* name : {"Page settings...", "Variables...", "Styles...", "Report Options..."})
         EXPECT_TRUE(designer.action(QString::fromUtf8(name))->isEnabled()) << name;
 }
 
@@ -219,4 +222,82 @@ TEST_F(ReportSettingsEditorsTest, VariablesWithoutNameOrTwiceAreRefused)
         EXPECT_EQ(editor->error()->text().isEmpty(), !test.refused);
         designer.document().setTemplate(test::twoBandTemplate());
     }
+}
+
+TEST_F(ReportSettingsEditorsTest, AStyleOfALoadedSheetAppliedToAMemoSurvivesSaving)
+{
+    // A sheet made in one editor and saved to a file...
+    const QString sheet = QDir(folder.path()).filePath(QStringLiteral("Tamro.fss"));
+    {
+        auto maker = designer.createStylesEditor();
+        maker->sheetName()->setText(QStringLiteral("Tamro"));
+        ReportFont title{QStringLiteral("Verdana"), 14, true};
+        title.color = QColor(0, 0, 128);
+        maker->setFontChooser([&](const ReportFont&) { return std::optional<ReportFont>(title); });
+        maker->setColorChooser([](const QColor&) { return std::optional<QColor>(QColor(255, 255, 204)); });
+        maker->addStyle();
+        maker->list()->item(0)->setText(QStringLiteral("Titre du rapport"));
+        maker->chooseFont();
+        maker->chooseFill();
+        maker->setFrame(ReportFrame::Bottom, 2);
+        maker->addStyle();
+        maker->saveStyleSheet(sheet);
+        maker->reject();
+    }
+    EXPECT_TRUE(current().styles.empty());
+    EXPECT_EQ(designer.document().undoStack().count(), 0);
+
+    // ... loaded in another and applied to the selected memo: one step.
+    designer.document().setSelection({QStringLiteral("Titre")});
+    auto editor = designer.createStylesEditor();
+    editor->loadStyleSheet(sheet);
+    ASSERT_EQ(editor->list()->count(), 2);
+    EXPECT_EQ(editor->sheetName()->text(), QStringLiteral("Tamro"));
+    editor->setCurrent(0);
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("btApply"))->isEnabled());
+    editor->applyToSelection();
+    editor->accept();
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+
+    const ReportObject& memo = *designer.document().object(QStringLiteral("Titre"));
+    EXPECT_EQ(memo.style, QStringLiteral("Titre du rapport"));
+    EXPECT_EQ(memo.font.name, QStringLiteral("Verdana"));
+    EXPECT_TRUE(memo.font.bold);
+    EXPECT_EQ(memo.fill, QColor(255, 255, 204));
+    EXPECT_EQ(memo.frame.sides, int(ReportFrame::Bottom));
+    EXPECT_EQ(designer.document().object(QStringLiteral("Nom"))->style, QString());
+
+    const ReportTemplate saved = reloaded();
+    EXPECT_EQ(saved.styleSheetName, QStringLiteral("Tamro"));
+    EXPECT_EQ(saved.styles, current().styles);
+    ASSERT_EQ(saved.styles.size(), 2u);
+    EXPECT_EQ(saved.styles[0].font.color, QColor(0, 0, 128));
+    EXPECT_EQ(saved.pages[0].bands[0].objects[0], memo);
+
+    designer.document().undoStack().undo();
+    EXPECT_TRUE(current().styles.empty());
+    EXPECT_EQ(designer.document().object(QStringLiteral("Titre"))->style, QString());
+}
+
+TEST_F(ReportSettingsEditorsTest, AnUnreadableSheetOrTwoStylesOfOneNameChangeNothing)
+{
+    const QString wrong = QDir(folder.path()).filePath(QStringLiteral("faux.fss"));
+    QFile file(wrong);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<TfrxReport/>");
+    file.close();
+    auto editor = designer.createStylesEditor();
+    editor->setFileChooser([&](bool) { return wrong; });
+    editor->findChild<QPushButton*>(QStringLiteral("btLoad"))->click();
+    EXPECT_FALSE(editor->error()->text().isEmpty());
+    EXPECT_EQ(editor->list()->count(), 0);
+
+    editor->addStyle();
+    editor->addStyle();
+    editor->list()->item(1)->setText(QStringLiteral("Style1"));
+    editor->accept();
+    EXPECT_EQ(editor->result(), QDialog::Rejected);
+    EXPECT_TRUE(editor->error()->text().contains(QLatin1String("Style1")));
+    EXPECT_EQ(designer.document().undoStack().count(), 0);
 }
