@@ -193,6 +193,25 @@ void DataTree::rebuild()
     expandToDepth(0);
 }
 
+QStringList DataTree::publishedDataSets() const
+{
+    QStringList names;
+    for (const auto& [name, fields] : m_published)
+        names << name;
+    return names;
+}
+
+QStringList DataTree::testQuery(const QString& sql, QString& error)
+{
+    m_preparedFields.remove(sql);
+    const Fields prepared = queryFields(sql);
+    error = prepared.error;
+    QStringList names;
+    for (const Field& field : prepared.fields)
+        names << field.name;
+    return names;
+}
+
 QStringList DataTree::fieldsOf(const QString& dataSet) const
 {
     QStringList result;

@@ -19,6 +19,7 @@
 #include "platform/report/designer/memo_editor.h"
 #include "platform/report/designer/report_settings_editors.h"
 #include "platform/report/designer/styles_editor.h"
+#include "platform/report/designer/data_editor.h"
 #include "platform/report/page_setup_dialog.h"
 #include "platform/report/designer/picture_editor.h"
 #include "platform/report/designer/rich_text_editor.h"
@@ -1003,6 +1004,16 @@ std::unique_ptr<VariablesEditor> Designer::createVariablesEditor()
 void Designer::variables()
 {
     createVariablesEditor()->exec();
+}
+
+std::unique_ptr<DataEditor> Designer::createDataEditor()
+{
+    return std::make_unique<DataEditor>(*m_document, *m_dataTree, this);
+}
+
+void Designer::data()
+{
+    createDataEditor()->exec();
 }
 
 std::unique_ptr<StylesEditor> Designer::createStylesEditor()

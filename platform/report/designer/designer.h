@@ -54,6 +54,7 @@ class PageSetupDialog;
 class ReportOptionsDialog;
 class VariablesEditor;
 class StylesEditor;
+class DataEditor;
 class ObjectInspector;
 class ReportTree;
 class Report;
@@ -166,6 +167,9 @@ public:
     void reportOptions();
     std::unique_ptr<VariablesEditor> createVariablesEditor();
     void variables();
+    // "Data...": the datasets used and the report's queries.
+    std::unique_ptr<DataEditor> createDataEditor();
+    void data();
     // "Styles...": the style sheet, applied to the selection.
     std::unique_ptr<StylesEditor> createStylesEditor();
     void styles();

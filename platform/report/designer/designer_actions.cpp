@@ -109,7 +109,7 @@ void DesignerActions::buildEditCommands()
     add(QStringLiteral("Find Next"), QStringLiteral("F3"), &Designer::findNext);
     add(QStringLiteral("Bring to Front"), {}, &Designer::bringToFront);
     add(QStringLiteral("Send to Back"), {}, &Designer::sendToBack);
-    add(QStringLiteral("Data..."));
+    add(QStringLiteral("Data..."), {}, &Designer::data);
     add(QStringLiteral("Variables..."), {}, &Designer::variables);
     add(QStringLiteral("Styles..."), {}, &Designer::styles);
     add(QStringLiteral("Report Options..."), {}, &Designer::reportOptions);
@@ -174,8 +174,6 @@ void DesignerActions::updateStates()
                 || only->kind == ObjectKind::Picture || only->kind == ObjectKind::RichText));
     set("Delete Page", document.reportTemplate().pages.size() >= 2);
     set("Preview", m_designer.canPreview());
-    // The editor of the report's data comes with its own work.
-    set("Data...", false);
 }
 
 } // namespace report

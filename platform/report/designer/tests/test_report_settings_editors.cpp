@@ -2,12 +2,16 @@
 // variables, each one undo step, kept by a save and read back.
 
 #include "platform/report/designer/designer.h"
+#include "platform/report/designer/data_editor.h"
+#include "platform/report/designer/data_tree.h"
 #include "platform/report/designer/report_settings_editors.h"
 #include "platform/report/designer/styles_editor.h"
 #include "platform/report/designer/tests/designer_test_support.h"
 #include "platform/report/page_setup_dialog.h"
 #include "platform/report/pdf_exporter.h"
 #include "platform/report/report.h"
+#include "platform/report/thread_prepare_job.h"
+#include "platform/ui/code_editor.h"
 #include "platform/report/tests/report_test_support.h"
 
 #include <QAction>
@@ -21,6 +25,8 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -67,7 +73,7 @@ QString pdfPageSize(const QString& path)
 
 TEST_F(ReportSettingsEditorsTest, TheSettingsCommandsWithEditorsAreEnabled)
 {
-    for (const char* name : {"Page settings...", "Variables...", "Styles...", "Report Options..."})
+    for (const char* name : {"Page settings...", "Data...", "Variables...", "Styles...", "Report Options..."})
         EXPECT_TRUE(designer.action(QString::fromUtf8(name))->isEnabled()) << name;
 }
 
@@ -299,5 +305,126 @@ TEST_F(ReportSettingsEditorsTest, AnUnreadableSheetOrTwoStylesOfOneNameChangeNot
     editor->accept();
     EXPECT_EQ(editor->result(), QDialog::Rejected);
     EXPECT_TRUE(editor->error()->text().contains(QLatin1String("Style1")));
+    EXPECT_EQ(designer.document().undoStack().count(), 0);
+}
+
+namespace {
+
+class DataEditorTest : public ReportSettingsEditorsTest {
+protected:
+    DataEditorTest()
+    {
+        database.execute({QStringLiteral("CREATE TABLE SUIVI (NUM_SUIV INTEGER, NOM VARCHAR(30))"),
+                          QStringLiteral("INSERT INTO SUIVI VALUES (1, 'Dupont')"),
+                          QStringLiteral("INSERT INTO SUIVI VALUES (2, 'Martin')")});
+        designer.setConnection(&database.database());
+        designer.publishDataSet(QStringLiteral("QEntreprise"), {QStringLiteral("NOM_ENT")});
+        designer.setPreviewer([this](std::unique_ptr<Report> report, ThreadPrepareJob* preparation) {
+            finished = std::make_unique<QSignalSpy>(preparation, &job::Job::finished);
+            previewed = std::move(report);
+        });
+        ReportTemplate start = test::twoBandTemplate();
+        start.variables = {{QStringLiteral("V_NUM"), QStringLiteral("2")}};
+        designer.document().setTemplate(start);
+    }
+
+    test::TestDatabase database;
+    std::unique_ptr<Report> previewed;
+    std::unique_ptr<QSignalSpy> finished;
+};
+
+} // namespace
+
+TEST_F(DataEditorTest, AQueryWithAParameterAddedHereIsTestedListedInTheDataTreeAndPreviewed)
+{
+    auto editor = designer.createDataEditor();
+    QTreeWidget* dataSets = editor->dataSets();
+    ASSERT_EQ(dataSets->topLevelItemCount(), 2);
+    ASSERT_EQ(dataSets->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(dataSets->topLevelItem(0)->child(0)->text(0), QStringLiteral("QSuivi"));
+    EXPECT_EQ(dataSets->topLevelItem(0)->child(0)->checkState(0), Qt::Checked);
+    ASSERT_EQ(dataSets->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(dataSets->topLevelItem(1)->child(0)->text(0), QStringLiteral("QEntreprise"));
+    EXPECT_EQ(dataSets->topLevelItem(1)->child(0)->checkState(0), Qt::Unchecked);
+    dataSets->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
+
+    editor->addQuery();
+    EXPECT_EQ(editor->queryName()->text(), QStringLiteral("Query1"));
+    editor->queryName()->setText(QStringLiteral("QDetail"));
+    editor->sql()->setText(QStringLiteral("SELECT NOM, NUM_SUIV\nFROM SUIVI\nWHERE NUM_SUIV = :pNum"));
+    editor->addParameter(QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM>"));
+    editor->test();
+    ASSERT_EQ(editor->fields()->count(), 2) << editor->error()->text().toStdString();
+    EXPECT_EQ(editor->fields()->item(0)->text(), QStringLiteral("NOM"));
+    EXPECT_EQ(editor->fields()->item(1)->text(), QStringLiteral("NUM_SUIV"));
+    // Going to another dataset and back keeps what was typed.
+    editor->setCurrentQuery(0);
+    EXPECT_EQ(editor->queryName()->text(), QStringLiteral("QSuivi"));
+    editor->setCurrentQuery(1);
+    EXPECT_EQ(editor->parameters()->rowCount(), 1);
+    editor->accept();
+    ASSERT_EQ(editor->result(), QDialog::Accepted) << editor->error()->text().toStdString();
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+
+    ASSERT_EQ(current().queries.size(), 2u);
+    const ReportQueryDefinition& query = current().queries[1];
+    EXPECT_EQ(query.name, QStringLiteral("QDetail"));
+    EXPECT_EQ(query.sql,
+              QStringList({QStringLiteral("SELECT NOM, NUM_SUIV"), QStringLiteral("FROM SUIVI"),
+                           QStringLiteral("WHERE NUM_SUIV = :pNum")}));
+    EXPECT_EQ(query.parameters,
+              std::vector<ReportQueryParameter>(
+                  {{QStringLiteral("pNum"), QStringLiteral("ftInteger"), QStringLiteral("<V_NUM>")}}));
+    EXPECT_EQ(designer.dataTree()->fieldsOf(QStringLiteral("QDetail")),
+              QStringList({QStringLiteral("NOM"), QStringLiteral("NUM_SUIV")}));
+    EXPECT_EQ(DataEditor::usedDataSets(current()),
+              QStringList({QStringLiteral("QSuivi"), QStringLiteral("QDetail"), QStringLiteral("QEntreprise")}));
+
+    const ReportTemplate saved = reloaded();
+    EXPECT_EQ(saved.queries, current().queries);
+    EXPECT_EQ(DataEditor::usedDataSets(saved), DataEditor::usedDataSets(current()));
+
+    designer.document().changeBand(
+        0, 1, [](ReportBand& band) { band.dataSetName = QStringLiteral("QDetail"); }, QStringLiteral("Données"));
+    designer.document().changeObjects(
+        {QStringLiteral("Nom")}, [](ReportObject& memo) { memo.text = QStringLiteral("[QDetail.\"NOM\"]"); },
+        QStringLiteral("Texte"));
+    ASSERT_TRUE(designer.preview());
+    ASSERT_TRUE(finished && (finished->count() > 0 || finished->wait(60000)));
+    ASSERT_EQ(finished->first().at(0).value<job::Job::Status>(), job::Job::Status::Succeeded)
+        << finished->first().at(1).toString().toStdString();
+    const QString text = previewed->preparedReport().pages()[0].plainText();
+    EXPECT_TRUE(text.contains(QLatin1String("Martin"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Dupont"))) << text.toStdString();
+
+    for (int step = 0; step < 3; ++step)
+        designer.document().undoStack().undo();
+    EXPECT_EQ(current().queries.size(), 1u);
+    EXPECT_TRUE(DataEditor::usedDataSets(current()).isEmpty());
+    EXPECT_FALSE(designer.dataTree()->dataSetItem(QStringLiteral("QDetail")));
+}
+
+TEST_F(DataEditorTest, AFailingTestIsShownAndBadNamesAreRefused)
+{
+    auto editor = designer.createDataEditor();
+    editor->setCurrentQuery(0);
+    editor->sql()->setText(QStringLiteral("SELECT NOPE FROM SUIVI"));
+    editor->test();
+    EXPECT_EQ(editor->fields()->count(), 0);
+    EXPECT_TRUE(editor->error()->text().contains(QLatin1String("NOPE"))) << editor->error()->text().toStdString();
+
+    const struct {
+        const char* query;
+        const char* parameter;
+    } refused[] = {{"Q Detail", "p"}, {"QSUIVI", "p"}, {"QDetail", "p-1"}, {"QDetail", ""}};
+    for (const auto& test : refused) {
+        auto other = designer.createDataEditor();
+        other->addQuery();
+        other->queryName()->setText(QString::fromUtf8(test.query));
+        other->addParameter(QString::fromUtf8(test.parameter), QStringLiteral("ftString"), QStringLiteral("''"));
+        other->accept();
+        EXPECT_EQ(other->result(), QDialog::Rejected) << test.query << " / " << test.parameter;
+        EXPECT_FALSE(other->error()->text().isEmpty());
+    }
     EXPECT_EQ(designer.document().undoStack().count(), 0);
 }
