@@ -3,6 +3,7 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/analysis/OutsideDataAccess.h"
 #include "modules/analysis/UAM001A.h"
+#include "modules/analysis/UAM001B.h"
 #include "modules/analysis/UAM021A.h"
 #include "modules/analysis/UAM021B.h"
 #include "modules/analysis/UAM021C.h"
@@ -24,6 +25,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     OutsideDataAccess::install();
     installListAnalysis();
     forms.addWindow<TFAM001A>(QStringLiteral("TFAM001A"));
+    forms.addWindow<TFAM001B>(QStringLiteral("TFAM001B"));
     forms.addWindow<TFAM021A>(QStringLiteral("TFAM021A"));
     forms.addRecordWindow<TFAM021B>(QStringLiteral("TFAM021B"), QStringLiteral("TFAM021A"));
     forms.addWindow<TFAM021C>(QStringLiteral("TFAM021C"));
