@@ -93,6 +93,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM030F", Base::Dialog},
     {"TFSplashNewYear", Base::Dialog},
     {"TFRuoScriptEditor", Base::Dialog},
+    {"TFBlocDetat", Base::Dialog},
     // The script object.
     {"TRuo", Base::ScriptObject},
 };

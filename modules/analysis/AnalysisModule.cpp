@@ -17,6 +17,7 @@
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UBlocDetat.h"
 #include "modules/analysis/UfrmCube.h"
 #include "platform/cube/widgets/pivot_grid.h"
 
@@ -39,6 +40,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM035A>(QStringLiteral("TFAM035A"));
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
+    forms.addWindow<TFBlocDetat>(QStringLiteral("TFBlocDetat"));
 }
 
 void AnalysisModule::installListAnalysis()
