@@ -95,6 +95,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFDialExportXLS", Base::Dialog},
     {"TFSplashNewYear", Base::Dialog},
     {"TFRuoScriptEditor", Base::Dialog},
+    {"TFBlocDetat", Base::Dialog},
     // The script object.
     {"TRuo", Base::ScriptObject},
 };

@@ -3,12 +3,15 @@
 #include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportWindowMenus.h"
 
+#include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "core/framework/UFormTabs.h"
+#include "core/framework/UListTools.h"
 #include "core/framework/UMainLstData.h"
 #include "core/framework/UMainWindowInterface.h"
+#include "core/framework/UReportBlockRole.h"
 #include "grid/BMDBGrid.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memtable.h"
@@ -27,6 +30,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -111,9 +116,26 @@ void TFMainDetData::buildButtons()
     popEtats->setObjectName(QStringLiteral("popEtats"));
     popEtats->addMenu(QStringLiteral("Etats"));
     popEtats->addSeparator()->setObjectName(QStringLiteral("sepBloc"));
-    TFormKit::menuEntry(popEtats, QStringLiteral("Crerunblocdtats1"), QStringLiteral("Créer un bloc d'états..."), 69);
+    QAction* blockEntry = TFormKit::menuEntry(popEtats, QStringLiteral("Crerunblocdtats1"),
+                                              QStringLiteral("Créer un bloc d'états..."), 69);
     btEtats->setMenu(popEtats);
     connect(popEtats, &QMenu::aboutToShow, this, [this] { popEtatsPopup(); });
+    // The block dialog, as the list windows open it, on this window's report folder.
+    const auto blockRegistered = [] {
+        return TClassRegistry::instance().IsRegistered(TListTools::reportBlockClassName());
+    };
+    blockEntry->setEnabled(blockRegistered());
+    connect(popEtats, &QMenu::aboutToShow, blockEntry,
+            [blockEntry, blockRegistered] { blockEntry->setEnabled(blockRegistered()); });
+    connect(blockEntry, &QAction::triggered, this, [this] {
+        std::unique_ptr<QObject> made(TClassRegistry::instance().Create(TListTools::reportBlockClassName(), this));
+        auto* role = dynamic_cast<TReportBlockRole*>(made.get());
+        auto* dialog = qobject_cast<QDialog*>(made.get());
+        if (!role || !dialog)
+            return;
+        role->SetReportPath(reportSettings().ReportPath);
+        dialog->exec();
+    });
     buttons->addWidget(btOk);
     buttons->addWidget(btEnregDet);
     buttons->addWidget(btEtats);

@@ -72,6 +72,9 @@ public:
     {
         return nullptr;
     }
+    // The report designer window on a template file (empty: a new report);
+    // none by default.
+    virtual TFMainMDI* CreateUAM001A(const QString& mReportName) { return nullptr; }
     // Opens the planning window on one element (its adviser, its day); none
     // by default.
     virtual void ShowOnPLanning(int mNumPlan) {}

@@ -3,6 +3,7 @@
 #include "core/framework/UModuleForms.h"
 #include "modules/analysis/OutsideDataAccess.h"
 #include "modules/analysis/UAM001A.h"
+#include "modules/analysis/UAM001B.h"
 #include "modules/analysis/UAM021A.h"
 #include "modules/analysis/UAM021B.h"
 #include "modules/analysis/UAM021C.h"
@@ -20,6 +21,7 @@
 #include "modules/analysis/UAM035A.h"
 #include "modules/analysis/UAM035B.h"
 #include "modules/analysis/UAM035C.h"
+#include "modules/analysis/UBlocDetat.h"
 #include "modules/analysis/UDialExportXLS.h"
 #include "modules/analysis/UfrmCube.h"
 #include "platform/cube/widgets/pivot_grid.h"
@@ -29,6 +31,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     OutsideDataAccess::install();
     installListAnalysis();
     forms.addWindow<TFAM001A>(QStringLiteral("TFAM001A"));
+    forms.addWindow<TFAM001B>(QStringLiteral("TFAM001B"));
     forms.addWindow<TFAM021A>(QStringLiteral("TFAM021A"));
     forms.addRecordWindow<TFAM021B>(QStringLiteral("TFAM021B"), QStringLiteral("TFAM021A"));
     forms.addWindow<TFAM021C>(QStringLiteral("TFAM021C"));
@@ -47,6 +50,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addRecordWindow<TFAM035B>(QStringLiteral("TFAM035B"), QStringLiteral("TFAM035A"));
     forms.addWindow<TFAM035C>(QStringLiteral("TFAM035C"));
     forms.addWindow<TFDialExportXLS>(QStringLiteral("TFDialExportXLS"));
+    forms.addWindow<TFBlocDetat>(QStringLiteral("TFBlocDetat"));
 }
 
 void AnalysisModule::installListAnalysis()

@@ -308,6 +308,30 @@ ReportTemplate Fr3Reader::readBytes(const QByteArray& rawBytes, const QString& s
     return result;
 }
 
+ReportTemplate Fr3Reader::readStyleSheet(const QByteArray& bytes, const QString& sourceName)
+{
+    m_warnings.clear();
+    m_unknownColors.clear();
+    if (bytes.size() > maximumDecompressedSize)
+        throw ReportError(QStringLiteral("La feuille de styles \"%1\" est trop grande.").arg(sourceName));
+    QXmlStreamReader xml(bytes);
+    ReportTemplate result;
+    if (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Styles"))
+            readStyles(xml, result);
+        else
+            xml.raiseError(QStringLiteral("élément racine \"%1\" inattendu").arg(xml.name().toString()));
+    } else if (!xml.hasError()) {
+        xml.raiseError(QStringLiteral("aucun élément Styles"));
+    }
+    if (xml.hasError())
+        throw ReportError(QStringLiteral("La feuille de styles \"%1\" est illisible : %2 (ligne %3, colonne %4)")
+                              .arg(sourceName, xmlErrorText(xml))
+                              .arg(xml.lineNumber())
+                              .arg(xml.columnNumber()));
+    return result;
+}
+
 void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
 {
     result.doublePass = booleanAttribute(xml, "EngineOptions.DoublePass") || booleanAttribute(xml, "DoublePass");

@@ -27,6 +27,9 @@ public:
     // sourceName names the data in error messages.
     ReportTemplate readBytes(const QByteArray& bytes, const QString& sourceName = {});
     QStringList warnings() const { return m_warnings; }
+    // A style sheet file as Fr3Writer::writeStyleSheet writes it: the
+    // result's style sheet name and styles, nothing else.
+    ReportTemplate readStyleSheet(const QByteArray& bytes, const QString& sourceName = {});
 
     // A file or a compressed template that inflates beyond this is refused: the largest
     // real ones hold a few megabytes of pictures, and a crafted file could

@@ -101,7 +101,34 @@ void writeOpaqueElements(QXmlStreamWriter& xml, const OpaqueParts& opaque, int p
             writeOpaqueElement(xml, element);
 }
 
+void writeStyles(QXmlStreamWriter& xml, const QString& name, const std::vector<ReportStyle>& styles)
+{
+    xml.writeStartElement(QStringLiteral("Styles"));
+    text(xml, "Name", name);
+    for (const ReportStyle& style : styles) {
+        xml.writeStartElement(QStringLiteral("item"));
+        text(xml, "Name", style.name);
+        writeFont(xml, style.font);
+        writeFrame(xml, style.frame);
+        text(xml, "Color", Fr3Names::color(style.fill));
+        writeOpaqueAttributes(xml, style.opaque);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
 } // namespace
+
+QByteArray Fr3Writer::writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles) const
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    writeStyles(xml, name, styles);
+    xml.writeEndDocument();
+    return bytes;
+}
 
 QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
 {
@@ -134,18 +161,7 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
         xml.writeEndElement();
     }
     if (!reportTemplate.styles.empty() || !reportTemplate.styleSheetName.isEmpty()) {
-        xml.writeStartElement(QStringLiteral("Styles"));
-        text(xml, "Name", reportTemplate.styleSheetName);
-        for (const ReportStyle& style : reportTemplate.styles) {
-            xml.writeStartElement(QStringLiteral("item"));
-            text(xml, "Name", style.name);
-            writeFont(xml, style.font);
-            writeFrame(xml, style.frame);
-            text(xml, "Color", Fr3Names::color(style.fill));
-            writeOpaqueAttributes(xml, style.opaque);
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
+        writeStyles(xml, reportTemplate.styleSheetName, reportTemplate.styles);
     }
     if (!reportTemplate.queries.empty() || !reportTemplate.dataPageOpaque.isEmpty()) {
         xml.writeStartElement(QStringLiteral("TfrxDataPage"));

@@ -16,6 +16,9 @@ public:
     QByteArray write(const ReportTemplate& reportTemplate) const;
     // Raises ReportError when the file cannot be written.
     void writeFile(const ReportTemplate& reportTemplate, const QString& path) const;
+    // A style sheet file (".fss"): the template's "Styles" element alone, as
+    // the designer's style editor saves and loads it.
+    QByteArray writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles) const;
     // The same XML, gzip-compressed.
     static QByteArray gzip(const QByteArray& bytes);
 

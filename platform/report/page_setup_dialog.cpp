@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace report {
@@ -57,6 +58,15 @@ PageSetupDialog::PageSetupDialog(const PageSettings& settings, QWidget* parent) 
     marginForm->addRow(QStringLiteral("Droite :"), m_right);
     marginForm->addRow(QStringLiteral("Bas :"), m_bottom);
     layout->addWidget(marginBox);
+
+    m_columnBox = new QGroupBox(QStringLiteral("Colonnes"), this);
+    auto* columnForm = new QFormLayout(m_columnBox);
+    m_columns = new QSpinBox(m_columnBox);
+    m_columns->setObjectName(QStringLiteral("seColumns"));
+    m_columns->setRange(1, 20);
+    columnForm->addRow(QStringLiteral("Nombre :"), m_columns);
+    m_columnBox->hide();
+    layout->addWidget(m_columnBox);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("lbError"));
@@ -140,6 +150,17 @@ PageSettings PageSetupDialog::settings() const
             m_top->value(),
             m_right->value(),
             m_bottom->value()};
+}
+
+void PageSetupDialog::showColumns(int columns)
+{
+    m_columns->setValue(qMax(1, columns));
+    m_columnBox->show();
+}
+
+int PageSetupDialog::columns() const
+{
+    return m_columnBox->isHidden() ? 1 : m_columns->value();
 }
 
 QString PageSetupDialog::problem() const

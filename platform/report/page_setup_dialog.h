@@ -11,6 +11,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QRadioButton;
+class QGroupBox;
+class QSpinBox;
 
 namespace report {
 
@@ -21,6 +23,10 @@ public:
 
     PageSettings settings() const;
     void setSettings(const PageSettings& settings);
+    // The designer's page settings edit the page's columns too; the
+    // preview's do not show them.
+    void showColumns(int columns);
+    int columns() const;
     // Empty when the settings can be applied, else why not.
     QString problem() const;
 
@@ -40,6 +46,8 @@ private:
     QDoubleSpinBox* m_top;
     QDoubleSpinBox* m_right;
     QDoubleSpinBox* m_bottom;
+    QGroupBox* m_columnBox;
+    QSpinBox* m_columns;
     QLabel* m_error;
 };
 

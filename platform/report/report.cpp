@@ -8,6 +8,7 @@
 #include "platform/job/progress.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 #include <utility>
@@ -26,6 +27,38 @@ bool mentionsTotalPages(const std::vector<ReportObject>& objects)
 
 } // namespace
 
+namespace {
+
+// Objects carry their own look; a style they name that the style sheet lacks
+// (a generated report names styles a sheet of the user's will give) leaves
+// them with it, and is told once.
+QStringList missingStyleWarnings(const ReportTemplate& reportTemplate)
+{
+    QSet<QString> known;
+    for (const ReportStyle& style : reportTemplate.styles)
+        known.insert(style.name);
+    QStringList warnings;
+    const auto check = [&](const std::vector<ReportObject>& objects) {
+        for (const ReportObject& object : objects)
+            if (!object.style.isEmpty() && !known.contains(object.style)) {
+                const QString warning =
+                    QStringLiteral("Le style \"%1\" n'est pas dans la feuille de styles de l'état : les objets qui "
+                                   "le nomment s'impriment avec leur propre police.")
+                        .arg(object.style);
+                if (!warnings.contains(warning))
+                    warnings << warning;
+            }
+    };
+    for (const ReportPage& page : reportTemplate.pages) {
+        check(page.objects);
+        for (const ReportBand& band : page.bands)
+            check(band.objects);
+    }
+    return warnings;
+}
+
+} // namespace
+
 Report::Report(QObject* parent) : QObject(parent) {}
 
 Report::~Report() = default;
@@ -35,14 +68,14 @@ void Report::loadFromFile(const QString& path)
     Fr3Reader reader;
     ReportTemplate loaded = reader.readFile(path);
     setTemplate(loaded, path);
-    m_warnings = reader.warnings();
+    m_warnings = reader.warnings() + missingStyleWarnings(m_template);
 }
 
 void Report::setTemplate(const ReportTemplate& reportTemplate, const QString& fileName)
 {
     m_template = reportTemplate;
     m_fileName = fileName;
-    m_warnings.clear();
+    m_warnings = missingStyleWarnings(m_template);
     m_dataSets.setQueries(m_template.queries);
 }
 

@@ -49,6 +49,7 @@ DataTree::DataTree(DesignDocument& document, QWidget* parent) : QTreeWidget(pare
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     connect(&document, &DesignDocument::templateReset, this, &DataTree::rebuild);
+    connect(&document, &DesignDocument::settingsChanged, this, &DataTree::rebuild);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const QString expression = item->data(0, expressionRole).toString();
         if (!expression.isEmpty())
@@ -190,6 +191,25 @@ void DataTree::rebuild()
                     builtin.constant ? QStringLiteral("[%1]").arg(builtin.name)
                                      : QStringLiteral("[%1()]").arg(builtin.name));
     expandToDepth(0);
+}
+
+QStringList DataTree::publishedDataSets() const
+{
+    QStringList names;
+    for (const auto& [name, fields] : m_published)
+        names << name;
+    return names;
+}
+
+QStringList DataTree::testQuery(const QString& sql, QString& error)
+{
+    m_preparedFields.remove(sql);
+    const Fields prepared = queryFields(sql);
+    error = prepared.error;
+    QStringList names;
+    for (const Field& field : prepared.fields)
+        names << field.name;
+    return names;
 }
 
 QStringList DataTree::fieldsOf(const QString& dataSet) const

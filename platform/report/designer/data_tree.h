@@ -36,6 +36,11 @@ public:
     void rebuild();
 
     QStringList fieldsOf(const QString& dataSet) const;
+    // The application's datasets by their names.
+    QStringList publishedDataSets() const;
+    // The fields of a query's SQL, prepared again on the connection (the
+    // tables may have changed since); error is why it could not be.
+    QStringList testQuery(const QString& sql, QString& error);
     QTreeWidgetItem* dataSetItem(const QString& name) const;
     QTreeWidgetItem* itemWithExpression(const QString& expression) const;
 

@@ -666,6 +666,26 @@ void DesignDocument::setScript(const QStringList& lines)
     push(change);
 }
 
+void DesignDocument::changeReport(const std::function<void(ReportTemplate&)>& change, const QString& text)
+{
+    ReportTemplate changed = m_template;
+    change(changed);
+    if (changed.pages.size() != m_template.pages.size())
+        throw ReportError(tr("Une modification de l'état ne peut ajouter ni supprimer de page."));
+    auto* command = new TemplateChange(*this, text);
+    for (size_t page = 0; page < changed.pages.size(); ++page)
+        if (!(changed.pages[page] == m_template.pages[page]))
+            command->addPatch(PagePatch{int(page), m_template.pages[page], changed.pages[page]});
+    command->setSettings(ReportSettings::of(m_template), ReportSettings::of(changed));
+    push(command);
+}
+
+void DesignDocument::applySettings(const ReportSettings& settings)
+{
+    settings.applyTo(m_template);
+    emit settingsChanged();
+}
+
 void DesignDocument::applyScript(const QStringList& lines)
 {
     m_template.script = lines;

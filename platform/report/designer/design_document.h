@@ -89,12 +89,16 @@ public:
     void changeBand(int page, int band, const std::function<void(ReportBand&)>& change, const QString& text);
     // The script as typed, errors included.
     void setScript(const QStringList& lines);
+    // A change of the report's settings and of its pages' (paper, columns,
+    // the styles of objects), not of how many pages it has: one undo step.
+    void changeReport(const std::function<void(ReportTemplate&)>& change, const QString& text);
 
     // Applied by the undo commands.
     void applyContainer(const DesignContainer& container, const ContainerContent& from, const ContainerContent& to);
     void applyPage(int index, const std::optional<ReportPage>& from, const std::optional<ReportPage>& to);
     ContainerContent content(const DesignContainer& container) const;
     void applyScript(const QStringList& lines);
+    void applySettings(const ReportSettings& settings);
 
     static constexpr double unitsPerCentimetre = 37.7953;
 
@@ -109,6 +113,8 @@ signals:
     void pageChanged(int index);
     void templateReset();
     void scriptChanged();
+    // Variables, queries, styles or options changed.
+    void settingsChanged();
     void modifiedChanged(bool modified);
 
 private:

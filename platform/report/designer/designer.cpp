@@ -17,6 +17,10 @@
 #include "platform/report/designer/designer_options_dialog.h"
 #include "platform/report/designer/designer_tool_bars.h"
 #include "platform/report/designer/memo_editor.h"
+#include "platform/report/designer/report_settings_editors.h"
+#include "platform/report/designer/styles_editor.h"
+#include "platform/report/designer/data_editor.h"
+#include "platform/report/page_setup_dialog.h"
 #include "platform/report/designer/picture_editor.h"
 #include "platform/report/designer/rich_text_editor.h"
 #include "platform/report/designer/object_inspector.h"
@@ -946,6 +950,80 @@ void Designer::reveal(const QString& name)
     if (DesignPageScene* shown = scene(location->container.page))
         if (DesignObjectItem* item = shown->itemNamed(name))
             m_view->ensureVisible(item);
+}
+
+std::unique_ptr<PageSetupDialog> Designer::createPageSettingsEditor()
+{
+    const ReportPage& page = m_document->reportTemplate().pages.at(size_t(currentPage()));
+    auto editor = std::make_unique<PageSetupDialog>(PageSettings::of(page), this);
+    editor->showColumns(page.columns);
+    return editor;
+}
+
+void Designer::applyPageSettings(const PageSetupDialog& editor)
+{
+    const size_t index = size_t(currentPage());
+    const PageSettings settings = editor.settings();
+    const int columns = editor.columns();
+    m_document->changeReport(
+        [&](ReportTemplate& reportTemplate) {
+            ReportPage& page = reportTemplate.pages.at(index);
+            settings.applyTo(page);
+            if (page.columns != columns) {
+                // The old widths and places were for another count of columns.
+                page.columns = columns;
+                page.columnWidth = 0;
+                page.columnPositions.clear();
+            }
+        },
+        tr("Mise en page"));
+}
+
+void Designer::pageSettings()
+{
+    const auto editor = createPageSettingsEditor();
+    if (editor->exec() == QDialog::Accepted)
+        applyPageSettings(*editor);
+}
+
+std::unique_ptr<ReportOptionsDialog> Designer::createReportOptionsEditor()
+{
+    return std::make_unique<ReportOptionsDialog>(*m_document, this);
+}
+
+void Designer::reportOptions()
+{
+    createReportOptionsEditor()->exec();
+}
+
+std::unique_ptr<VariablesEditor> Designer::createVariablesEditor()
+{
+    return std::make_unique<VariablesEditor>(*m_document, this);
+}
+
+void Designer::variables()
+{
+    createVariablesEditor()->exec();
+}
+
+std::unique_ptr<DataEditor> Designer::createDataEditor()
+{
+    return std::make_unique<DataEditor>(*m_document, *m_dataTree, this);
+}
+
+void Designer::data()
+{
+    createDataEditor()->exec();
+}
+
+std::unique_ptr<StylesEditor> Designer::createStylesEditor()
+{
+    return std::make_unique<StylesEditor>(*m_document, this);
+}
+
+void Designer::styles()
+{
+    createStylesEditor()->exec();
 }
 
 void Designer::showOptions()

@@ -50,6 +50,11 @@ class DataTree;
 class MemoEditor;
 class PictureEditor;
 class RichTextEditor;
+class PageSetupDialog;
+class ReportOptionsDialog;
+class VariablesEditor;
+class StylesEditor;
+class DataEditor;
 class ObjectInspector;
 class ReportTree;
 class Report;
@@ -151,6 +156,23 @@ public:
     DesignerFind& finder() const { return *m_finder; }
     // Selects the object and shows it: its page, scrolled to it.
     void reveal(const QString& name);
+
+    // The report's settings: "Page settings..." of the page shown (paper,
+    // orientation, margins, columns), "Report Options...", "Variables...".
+    // Each applied is one undo step.
+    std::unique_ptr<PageSetupDialog> createPageSettingsEditor();
+    void applyPageSettings(const PageSetupDialog& editor);
+    void pageSettings();
+    std::unique_ptr<ReportOptionsDialog> createReportOptionsEditor();
+    void reportOptions();
+    std::unique_ptr<VariablesEditor> createVariablesEditor();
+    void variables();
+    // "Data...": the datasets used and the report's queries.
+    std::unique_ptr<DataEditor> createDataEditor();
+    void data();
+    // "Styles...": the style sheet, applied to the selection.
+    std::unique_ptr<StylesEditor> createStylesEditor();
+    void styles();
 
     // "Options..." of the view, and the about box.
     void showOptions();

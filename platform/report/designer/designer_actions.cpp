@@ -82,7 +82,7 @@ void DesignerActions::buildFileCommands()
     add(QStringLiteral("Save as..."), {}, &Designer::saveAsWithDialog);
     add(QStringLiteral("Preview"), {}, &Designer::preview)
         ->setIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
-    add(QStringLiteral("Page settings..."));
+    add(QStringLiteral("Page settings..."), {}, &Designer::pageSettings);
 }
 
 void DesignerActions::buildEditCommands()
@@ -109,9 +109,10 @@ void DesignerActions::buildEditCommands()
     add(QStringLiteral("Find Next"), QStringLiteral("F3"), &Designer::findNext);
     add(QStringLiteral("Bring to Front"), {}, &Designer::bringToFront);
     add(QStringLiteral("Send to Back"), {}, &Designer::sendToBack);
-    for (const QString& name : {QStringLiteral("Data..."), QStringLiteral("Variables..."), QStringLiteral("Styles...")})
-        add(name);
-    add(QStringLiteral("Report Options..."));
+    add(QStringLiteral("Data..."), {}, &Designer::data);
+    add(QStringLiteral("Variables..."), {}, &Designer::variables);
+    add(QStringLiteral("Styles..."), {}, &Designer::styles);
+    add(QStringLiteral("Report Options..."), {}, &Designer::reportOptions);
 }
 
 void DesignerActions::buildViewCommands()
@@ -173,9 +174,6 @@ void DesignerActions::updateStates()
                 || only->kind == ObjectKind::Picture || only->kind == ObjectKind::RichText));
     set("Delete Page", document.reportTemplate().pages.size() >= 2);
     set("Preview", m_designer.canPreview());
-    // The editors of the report's settings come with their own work.
-    for (const QString& name : reportSettingsCommands())
-        action(name)->setEnabled(false);
 }
 
 } // namespace report

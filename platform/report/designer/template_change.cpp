@@ -4,6 +4,24 @@
 
 namespace report {
 
+ReportSettings ReportSettings::of(const ReportTemplate& reportTemplate)
+{
+    return {reportTemplate.doublePass,     reportTemplate.variables, reportTemplate.queries,
+            reportTemplate.styleSheetName, reportTemplate.styles,    reportTemplate.opaque,
+            reportTemplate.dataPageOpaque};
+}
+
+void ReportSettings::applyTo(ReportTemplate& reportTemplate) const
+{
+    reportTemplate.doublePass = doublePass;
+    reportTemplate.variables = variables;
+    reportTemplate.queries = queries;
+    reportTemplate.styleSheetName = styleSheetName;
+    reportTemplate.styles = styles;
+    reportTemplate.opaque = opaque;
+    reportTemplate.dataPageOpaque = dataPageOpaque;
+}
+
 TemplateChange::TemplateChange(DesignDocument& document, const QString& text) : QUndoCommand(text), m_document(document)
 {}
 
@@ -15,6 +33,8 @@ bool TemplateChange::isEmpty() const
     for (const PagePatch& patch : m_pages)
         if (patch.before != patch.after)
             return false;
+    if (m_settings && !(m_settings->first == m_settings->second))
+        return false;
     return !m_script || m_script->first == m_script->second;
 }
 
@@ -26,12 +46,16 @@ void TemplateChange::redo()
         m_document.applyContainer(patch.container, patch.before, patch.after);
     if (m_script)
         m_document.applyScript(m_script->second);
+    if (m_settings)
+        m_document.applySettings(m_settings->second);
 }
 
 // Backwards, so that a page removed after another was changed comes back
 // before the change is undone.
 void TemplateChange::undo()
 {
+    if (m_settings)
+        m_document.applySettings(m_settings->first);
     if (m_script)
         m_document.applyScript(m_script->first);
     for (auto patch = m_containers.rbegin(); patch != m_containers.rend(); ++patch)

@@ -4,7 +4,7 @@
 // it gives back exactly the model it started from.
 
 #include "platform/report/designer/design_location.h"
-#include "platform/report/report_page.h"
+#include "platform/report/report_template.h"
 
 #include <QUndoCommand>
 
@@ -35,6 +35,22 @@ struct PagePatch {
     std::optional<ReportPage> after;
 };
 
+// The report's own parts, outside its pages: passes, variables, queries,
+// style sheet and the kept attributes (title, description...).
+struct ReportSettings {
+    bool doublePass = false;
+    std::vector<ReportVariable> variables;
+    std::vector<ReportQueryDefinition> queries;
+    QString styleSheetName;
+    std::vector<ReportStyle> styles;
+    OpaqueParts opaque;
+    OpaqueParts dataPageOpaque;
+
+    static ReportSettings of(const ReportTemplate& reportTemplate);
+    void applyTo(ReportTemplate& reportTemplate) const;
+    bool operator==(const ReportSettings&) const = default;
+};
+
 class TemplateChange : public QUndoCommand {
 public:
     TemplateChange(DesignDocument& document, const QString& text);
@@ -42,6 +58,7 @@ public:
     void addPatch(ContainerPatch patch) { m_containers.push_back(std::move(patch)); }
     void addPatch(PagePatch patch) { m_pages.push_back(std::move(patch)); }
     void setScript(const QStringList& before, const QStringList& after) { m_script = {before, after}; }
+    void setSettings(const ReportSettings& before, const ReportSettings& after) { m_settings = {before, after}; }
     bool isEmpty() const;
 
     void redo() override;
@@ -52,6 +69,7 @@ private:
     std::vector<ContainerPatch> m_containers;
     std::vector<PagePatch> m_pages;
     std::optional<std::pair<QStringList, QStringList>> m_script; // before, after
+    std::optional<std::pair<ReportSettings, ReportSettings>> m_settings; // before, after
 };
 
 } // namespace report

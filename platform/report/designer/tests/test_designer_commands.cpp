@@ -143,10 +143,8 @@ TEST_F(DesignerCommandsTest, EveryCommandIsAnActionNamedAsTheMenuItemWithItsShor
     for (QAction* item : action("New...")->menu()->actions())
         offered << item->objectName();
     EXPECT_EQ(offered, QStringList({QStringLiteral("New Report"), QStringLiteral("New Page")}));
-    // No dialog pages in our engine; the report's settings wait for their editors.
-    for (const char* name :
-         {"New Dialog", "Page settings...", "Data...", "Variables...", "Styles...", "Report Options..."})
-        EXPECT_FALSE(enabled(name)) << name;
+    // No dialog pages in our engine.
+    EXPECT_FALSE(enabled("New Dialog"));
     EXPECT_EQ(action("About FastReport...")->text(), QStringLiteral("A propos du concepteur d'états..."));
 }
 
