@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -84,6 +85,15 @@ const QString OrValidate = QStringLiteral("<p>ou sur \"Valider\" si cette alerte
 const QString ClickManageAll =
     QStringLiteral("<p><FONT size=\"9\" color=\"#808080\">Cliquez sur \"Gérer\" pour obtenir "
                    "plus de détails et gérer cette alerte</p>");
+
+// The texts give their sizes in points, as FONT sizes; rich text reads a FONT
+// size as one of the seven HTML steps.
+QString inPoints(QString html)
+{
+    static const QRegularExpression size(QStringLiteral("(<FONT[^>]*?)\\bsize=\"(\\d+)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return html.replace(size, QStringLiteral("\\1style=\"font-size:\\2pt\""));
+}
 
 int number(const QStringList& item, int line)
 {
@@ -157,7 +167,8 @@ TFAM039A::TFAM039A(QWidget* parent) : TFMainMDI(parent)
     ToolBarAlertes->setObjectName(QStringLiteral("ToolBarAlertes"));
     ToolBarAlertes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btActualiser = kit.toolButton(ToolBarAlertes, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 17);
-    btFermerAlertes = kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), 9);
+    btFermerAlertes =
+        kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), TFormKit::kNoImage);
     btnVueAllAlertes =
         kit.toolButton(ToolBarAlertes, QStringLiteral("btnVueAllAlertes"), QStringLiteral("Vue complète"), 78);
     btnVueAllAlertes->setCheckable(true);
@@ -244,7 +255,7 @@ void TFAM039A::RefreshListAlertes()
     lstAlertes->beginUpdate();
     lstAlertes->clear();
     ItemSelected.clear();
-    htmItem->setHtml(WelcomeText + ((!source || source->NbAlertes() <= 0) ? NoAlertText : SomeAlertsText));
+    htmItem->setHtml(inPoints(WelcomeText + ((!source || source->NbAlertes() <= 0) ? NoAlertText : SomeAlertsText)));
     hideActions();
     if (source) {
         const QIcon flag = redFlag();
@@ -330,7 +341,7 @@ void TFAM039A::ShowItem(const QStringList& item)
         btAccept->setEnabled(accept != 1);
         btRejeter->setEnabled(accept != 2);
     }
-    htmItem->setHtml(lines.join(QLatin1Char('\n')));
+    htmItem->setHtml(inPoints(lines.join(QLatin1Char('\n'))));
     for (QWidget* widget : shown)
         widget->setVisible(true);
 }

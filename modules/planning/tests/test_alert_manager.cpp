@@ -18,6 +18,8 @@
 #include "platform/ui/grouped_list.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDate>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -236,6 +238,8 @@ TEST_F(AlertManagerTest, EachKindShowsItsTitleAndButtons)
         EXPECT_TRUE(window->htmItem->toPlainText().contains(QString::fromUtf8(c.title)));
         EXPECT_TRUE(window->htmItem->toPlainText().contains(QStringLiteral("x")));
         EXPECT_EQ(buttons(), QString::fromUtf8(c.buttons));
+        // The title's size is in points.
+        EXPECT_TRUE(window->htmItem->toHtml().contains(QStringLiteral("font-size:12pt")));
     }
 }
 
@@ -337,4 +341,20 @@ TEST_F(AlertManagerTest, TheDetailTextShowsOnlyTheWindowsOwnImages)
     EXPECT_FALSE(window->htmItem->refused.contains(QStringLiteral("IDX:3")));
     EXPECT_FALSE(
         window->htmItem->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("IDX:3"))).isNull());
+}
+
+TEST_F(AlertManagerTest, APictureOfEveryKindIsKeptToLookAt)
+{
+    for (const TFAM039A::Kind& kind : TFAM039A::kKinds)
+        main.lists.set(
+            QLatin1String(kind.code),
+            {item(QLatin1String(kind.code), 5, 3, QStringLiteral("<b>Détail</b> de l'alerte"), QStringLiteral("1")),
+             item(QLatin1String(kind.code), 6)});
+    window->RefreshListAlertes();
+    EXPECT_EQ(window->lstAlertes->groupCount(), 7);
+    window->resize(1000, 700);
+    choose(4);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("alert-manager.png"))));
 }
