@@ -504,6 +504,12 @@ void TFAM039A::btGererClick()
     }
 }
 
+void TFAM039A::FormShow()
+{
+    TFMainMDI::FormShow();
+    RefreshListAlertes();
+}
+
 void TFAM039A::resizeEvent(QResizeEvent* event)
 {
     TFMainMDI::resizeEvent(event);

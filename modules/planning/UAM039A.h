@@ -97,6 +97,8 @@ public:
     static const QString SomeAlertsText;
 
 protected:
+    // Opened by any way, it shows the alerts of the last pass at once.
+    void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
