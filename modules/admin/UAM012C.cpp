@@ -39,6 +39,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -253,6 +254,11 @@ void TFAM012C::buildData()
     QCivilite->setSql(QStringList{QStringLiteral("select NUM_REF_SP, LIBELLE_REF_SP"), QStringLiteral("from REF_SP"),
                                   QStringLiteral("where NUM_CAT_REF_SP = 106"),
                                   QStringLiteral("order by ORDER_REF_SP, LIBELLE_REF_SP")});
+    QVehicule = kit.query(QStringLiteral("QVehicule"), trDetail);
+    QVehicule->setSql(QStringList{QStringLiteral("select NUM_RES, LIBELLE_RES, NUM_SERIE_RES"),
+                                  QStringLiteral("from GEN_RESSOURCE"), QStringLiteral("where TYPE_RES = 927001"),
+                                  QStringLiteral("order by LIBELLE_RES, NUM_SERIE_RES")});
+    QVehicule->setReadOnly(true);
     QCommune = kit.query(QStringLiteral("QCommune"), trDetail);
     QCommune->setSql(QStringLiteral("select NUM_INSEE, LIBELLE from V_REF_COMMUNE_CODPOST_ALL"));
     // Opened by the window itself, by postal code.
@@ -640,6 +646,18 @@ void TFAM012C::buildPlanningPage()
     for (int i : {0, 2, 3})
         dbgFrais->Columns()[i]->SetReadOnly(true);
     expensesLayout->addWidget(dbgFrais, 1);
+    auto* vehicleRow = new QHBoxLayout;
+    vehicleRow->addWidget(new QLabel(QStringLiteral("Véhicule favoris :"), expenses));
+    lkVehiculeFav = own(new ui::DBLookupComboBox(expenses));
+    lkVehiculeFav->setObjectName(QStringLiteral("lkVehiculeFav"));
+    lkVehiculeFav->setDataSource(dsDetail);
+    lkVehiculeFav->setDataField(QStringLiteral("NUM_VEHICULE_FAV_CONS"));
+    lkVehiculeFav->setListSource(sourceOf(QVehicule));
+    lkVehiculeFav->setKeyField(QStringLiteral("NUM_RES"));
+    lkVehiculeFav->setListField(QStringLiteral("LIBELLE_RES;NUM_SERIE_RES"));
+    lkVehiculeFav->setEmptyValue(QStringLiteral("Sans"));
+    vehicleRow->addWidget(lkVehiculeFav, 1);
+    expensesLayout->addLayout(vehicleRow);
 
     QWidget* lock = page(pgPlan, QStringLiteral("tsDateLock"), QStringLiteral("Date de verrouillage"));
     auto* lockForm = new QFormLayout(lock);

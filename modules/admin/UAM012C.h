@@ -107,6 +107,8 @@ public:
     db::Query* QResponsable;
     db::Query* QAntenne;
     db::Query* QCivilite;
+    // The vehicles a user may take as his favourite ("Véhicule favoris :").
+    db::Query* QVehicule;
     db::Query* QCommune;
     db::Query* QConsPlan;
     db::Query* QPlan;
@@ -131,6 +133,7 @@ public:
     TBMDBGrid* dbgPlan;
     TBMDBGrid* dbgEch;
     TBMDBGrid* dbgFrais;
+    ui::DBLookupComboBox* lkVehiculeFav;
     TBMDBGrid* dbgIndivFav;
     TBMDBGrid* dbgGroupes;
 

@@ -168,6 +168,9 @@ protected:
         env.execute("delete from FAC_COM_RELANC");
         env.execute("create sequence TEST_ALERTS_2");
         env.execute("create sequence TEST_ALERTS_3");
+        // The planning's shipped domains give way to the test's own "PLAN" domain.
+        for (const char* domain : {"P_ALERT_PLAN", "P_ALERT_INV", "P_ALERT_RES", "P_ALERT_DEM"})
+            env.execute(QStringLiteral("drop procedure %1").arg(QLatin1String(domain)));
         env.execute(TestDomainSql);
         env.execute("grant usage on sequence TEST_ALERTS_2 to procedure P_ALERT_PLAN");
         env.execute("grant usage on sequence TEST_ALERTS_3 to procedure P_ALERT_PLAN");
