@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -131,6 +132,15 @@ TEST_F(FrmToolCalendarTest, MarksFollowTheDeadlinesOfTheUserAndOfThoseWhoPassThe
     EXPECT_TRUE(lines.contains(hintLine(both.date, who, QStringLiteral("Relance"))));
     EXPECT_EQ(both.name, lines.last().section(QStringLiteral(", "), -1));
     EXPECT_EQ(frame->Cal->dateTextFormat(both.date).toolTip(), both.hint);
+    // The month's grid gives it as the day cell's tip.
+    frame->setCalendarDate(both.date);
+    auto* grid = frame->Cal->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(grid, nullptr);
+    QStringList tips;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            tips << grid->model()->index(row, column).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tips.contains(both.hint));
     EXPECT_EQ(marks[today.addDays(5)].hint, hintLine(today.addDays(5), person(dossier3), QStringLiteral("Transmis")));
 
     // The next reading starts again: a deleted deadline's mark goes, its tip too.
