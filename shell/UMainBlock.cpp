@@ -25,6 +25,7 @@ TMainBlock::TMainBlock()
     mGlobalData = std::make_unique<TGlobalData>(mGlobalFunction.get());
     mMainWindow = std::make_unique<TFMainRUO>();
     mMainWindow->setIndivFrame(ContactsModule::createPersonSearchPanel());
+    mMainWindow->setCalendarFrame(ContactsModule::createCalendarPanel());
     ProductIdentity::applyToApplication();
     QApplication::setApplicationDisplayName(ProductIdentity::Application);
     mMainData = std::make_unique<TMainData>(mGlobalFunction.get());

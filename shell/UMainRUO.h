@@ -41,6 +41,7 @@ class TMaintenanceWatch;
 class TModuleOpeners;
 class TAlertNotifier;
 class TAppInstance;
+class TPlanningRole;
 class TPluginHost;
 class TTelephony;
 class TRuoPlugin;
@@ -153,6 +154,13 @@ public:
                              const QString& mTypeCourrier, int mNumCarnet) override;
     TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);
     TFMainMDI* CreateUAM030A() override;
+    // The planning window brought to one appointment, booking or invitation.
+    // Each reads its element first; one deleted since it was listed is said
+    // so and the planning does not move.
+    void ShowOnPLanning(int mNumPlan) override;
+    void ShowONRessource(int mNumResPlan) override;
+    void ShowDispoInvitPlanning(int mNumPlan, int mNumCons) override;
+    static inline const QString ElementGoneText = QStringLiteral("Cet élément n'existe plus dans le planning.");
     void LoadMenuContact(QMenu* mMenu, bool ShowFiches, const std::function<void(QAction*)>& mOnCLick) override;
     TFMainMDI* CreateUAM001A(const QString& mReportName);
     int CreateUAM002E(const QString& mType);
@@ -210,7 +218,8 @@ public:
     void RegisterWorkstation(); // AssocICO, EnregLocalRUO when OPT_ENREG_REG is "OUI"
     // The registry helpers (EcritRegistre, LitRegistreString, DeleteRegistre) on the desktop's stores.
     TWorkstationRegistration& registration();
-    void LoadCalendarPanel() {} // mFrameCalendar.Load, ShowEvent
+    // The calendar panel styled, on today, its marks read.
+    void LoadCalendarPanel();
     // The single instance and this start's own "ruo:" lines when TEL_IP_ACTIF is "OUI".
     void StartTelephony();
     // The alert pass: the kill flag, the appointments, the alerts, the summary
@@ -336,6 +345,8 @@ private:
     bool mConnectionLost = false;
     bool mSessionKilled = false;
     void runAlertPass(bool mHtml);
+    // The planning window when it is the active one after its opener.
+    TPlanningRole* activePlanning();
     bool BalloonAlert = false;
     TMainAlertLists mAlerts;
     std::unique_ptr<TAlertNotifier> mNotifier;

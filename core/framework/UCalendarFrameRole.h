@@ -4,6 +4,8 @@
 // with the groups "Aujourd'hui", "Cette semaine" and "A venir", and to show
 // its month's marks again.
 
+#include <QDate>
+
 namespace ui {
 class GroupedList;
 }
@@ -15,4 +17,7 @@ public:
     virtual ui::GroupedList* lstEvents() = 0;
     // Reloads the days marked in the month shown.
     virtual void ShowEvent() = 0;
+    // At start-up: the application's style, then the calendar on a day.
+    virtual void Load() {}
+    virtual void setCalendarDate(QDate date) { (void)date; }
 };

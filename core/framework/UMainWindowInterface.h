@@ -78,12 +78,16 @@ public:
     // Opens the planning window on one element (its adviser, its day); none
     // by default.
     virtual void ShowOnPLanning(int mNumPlan) {}
-    // Opens the planning window's resource page on one reservation (its day,
-    // type and site); none by default.
-    virtual void ShowONRessource(int mNumPlanRes) {}
-    // Opens the planning window on an invitation: the organiser's element
-    // mNumPlan beside the invited adviser mNumCons's day; none by default.
-    virtual void ShowDispoInvitPlanning(int mNumPlan, int mNumCons) {}
+    // Opens the planning window on one resource booking (the resource view,
+    // its type and site, from the day before); none by default.
+    virtual void ShowONRessource(int mNumResPlan) { (void)mNumResPlan; }
+    // Opens the planning window on the invited user's days around an
+    // invitation; none by default.
+    virtual void ShowDispoInvitPlanning(int mNumPlan, int mNumCons)
+    {
+        (void)mNumPlan;
+        (void)mNumCons;
+    }
     // The index of the shell's icon of a file type (".pdf" or "pdf") in the
     // system image list, -1 when there is none; TypeFichier gets the type's name.
     virtual int GetIconIndex(const QString& Extension, unsigned Attribus, QString& TypeFichier) { return -1; }

@@ -40,6 +40,11 @@ public:
     void SetStatusPanel3(const QString& text) override { statusPanel3Texts << text; }
     void SetAlertTimerActive(bool active) override { alertTimerStates << active; }
     void ShowOnPLanning(int mNumPlan) override { shownOnPlanning << mNumPlan; }
+    void ShowONRessource(int mNumResPlan) override { shownResources << mNumResPlan; }
+    void ShowDispoInvitPlanning(int mNumPlan, int mNumCons) override
+    {
+        shownInvitations << qMakePair(mNumPlan, mNumCons);
+    }
     TFMainMDI* CreateUAM030A() override
     {
         ++planningOpenings;
@@ -66,6 +71,8 @@ public:
     QStringList statusPanel3Texts;
     QList<bool> alertTimerStates;
     QList<int> shownOnPlanning; // the elements asked to be shown on the planning
+    QList<int> shownResources; // the bookings asked to be shown
+    QList<QPair<int, int>> shownInvitations; // the invitations asked to be shown (element, invited user)
     int planningOpenings = 0;
     TFMainMDI* planningWindow = nullptr; // what CreateUAM030A gives
     QList<QPair<int, QString>> contactOrigins;

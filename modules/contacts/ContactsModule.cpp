@@ -10,6 +10,7 @@
 #include "modules/contacts/UAM016A.h"
 #include "modules/contacts/UAM016B.h"
 #include "modules/contacts/UAM019A.h"
+#include "modules/contacts/UFrmToolCalendar.h"
 #include "modules/contacts/UFrmToolIndiv.h"
 
 void ContactsModule::registerForms(TModuleForms& forms)
@@ -28,4 +29,9 @@ void ContactsModule::registerForms(TModuleForms& forms)
 QWidget* ContactsModule::createPersonSearchPanel()
 {
     return new TFrmToolIndiv;
+}
+
+QWidget* ContactsModule::createCalendarPanel()
+{
+    return new TFrmToolCalendar;
 }

@@ -10,4 +10,6 @@ public:
     static void registerForms(TModuleForms& forms);
     // The person search of the main window's "Interlocuteurs" panel (mFrameIndiv).
     static QWidget* createPersonSearchPanel();
+    // The calendar of the main window's "Agenda" panel (mFrameCalendar).
+    static QWidget* createCalendarPanel();
 };
