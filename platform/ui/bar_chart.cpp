@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -94,16 +95,37 @@ int BarChart::valueTickCount() const
     return std::clamp(width() / 90, 2, 6);
 }
 
+// The value axis from 0 past the highest value in round steps (1, 2, 2.5 or
+// 5 times a power of ten), with as many decimals as the step needs, so that
+// no two labels read the same even when every value is small or empty.
+void BarChart::placeValueTicks(QValueAxis* axis) const
+{
+    const double top = m_highest > 0.0 ? m_highest * 1.05 : 1.0;
+    const double rough = top / std::max(1, valueTickCount() - 1);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10.0 * power;
+    for (double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    const int steps = std::max(1, static_cast<int>(std::ceil(top / step - 1e-9)));
+    axis->setRange(0.0, steps * step);
+    axis->setTickCount(steps + 1);
+    int decimals = 0;
+    while (decimals < 6
+           && std::abs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
+        ++decimals;
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
+}
+
 void BarChart::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const auto axes = chart()->axes(Qt::Horizontal);
     for (QAbstractAxis* axis : axes)
-        if (auto* valueAxis = qobject_cast<QValueAxis*>(axis);
-            valueAxis && valueAxis->tickCount() != valueTickCount()) {
-            valueAxis->setTickCount(valueTickCount());
-            valueAxis->applyNiceNumbers();
-        }
+        if (auto* valueAxis = qobject_cast<QValueAxis*>(axis))
+            placeValueTicks(valueAxis);
 }
 
 std::vector<double> BarChart::values(int series) const
@@ -167,10 +189,8 @@ void BarChart::rebuild()
     bars->attachAxis(categoryAxis);
     auto* valueAxis = new QValueAxis;
     valueAxis->setTitleText(m_valueTitle);
-    valueAxis->setRange(0.0, highest > 0.0 ? highest * 1.05 : 1.0);
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    valueAxis->setTickCount(valueTickCount());
-    valueAxis->applyNiceNumbers();
+    m_highest = highest;
+    placeValueTicks(valueAxis);
     shown->addAxis(valueAxis, Qt::AlignBottom);
     bars->attachAxis(valueAxis);
 }

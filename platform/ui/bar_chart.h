@@ -14,6 +14,7 @@
 
 class QChart;
 class QChartView;
+class QValueAxis;
 
 namespace db {
 class DataSource;
@@ -54,6 +55,7 @@ protected:
 
 private:
     int valueTickCount() const;
+    void placeValueTicks(QValueAxis* axis) const;
 
     class Link;
     std::unique_ptr<Link> m_link;
@@ -64,6 +66,7 @@ private:
     QString m_valueTitle;
     bool m_valueLabels = false;
     bool m_rebuilding = false;
+    double m_highest = 0.0;
     QStringList m_categories;
     std::vector<std::vector<double>> m_values;
 };

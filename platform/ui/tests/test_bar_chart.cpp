@@ -10,6 +10,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QHorizontalBarSeries>
+#include <QSet>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -109,4 +111,32 @@ TEST_F(BarChartTest, AMissingColumnDrawsZeroesRatherThanFailing)
     chart.setDataSource(&source);
     EXPECT_EQ(chart.categories(), QStringList({QString(), QString()}));
     EXPECT_EQ(chart.values(0), std::vector<double>({0.0, 0.0}));
+}
+
+TEST_F(BarChartTest, NoTwoValueLabelsReadTheSameWhateverTheValuesAndTheWidth)
+{
+    // Empty, small, fractional and large values, in a narrow and a wide chart.
+    for (const double value : {0.0, 0.4, 1.0, 3.0, 12.5, 1234.0})
+        for (const int width : {200, 900}) {
+            table.first();
+            table.edit();
+            table.fieldByName(QStringLiteral("REEL"))->setValue(value);
+            table.post();
+            ui::BarChart chart;
+            chart.resize(width, 300);
+            chart.setLabelField(QStringLiteral("LIB"));
+            chart.setSeries({{QStringLiteral("REEL"), QStringLiteral("Tps réel"), {}}});
+            chart.setDataSource(&source);
+            const auto axes = chart.chart()->axes(Qt::Horizontal);
+            ASSERT_EQ(axes.size(), 1);
+            const auto* axis = qobject_cast<QValueAxis*>(axes.first());
+            ASSERT_NE(axis, nullptr);
+            EXPECT_GE(axis->max(), value);
+            QStringList labels;
+            for (int tick = 0; tick < axis->tickCount(); ++tick)
+                labels << QString::asprintf(axis->labelFormat().toLatin1().constData(),
+                                            axis->min() + tick * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+            EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+                << value << " " << width << ": " << labels.join(QLatin1Char(' ')).toStdString();
+        }
 }
