@@ -364,22 +364,37 @@ void Fr3Reader::readReport(QXmlStreamReader& xml, ReportTemplate& result)
 
 void Fr3Reader::readVariables(QXmlStreamReader& xml, ReportTemplate& result)
 {
+    result.variablesOpaque.attributes = unreadAttributes(xml, {});
     QString category;
     while (xml.readNextStartElement()) {
         // Names beginning with a blank are the designer's category headings.
         const QString name = attribute(xml, "Name");
-        if (name.startsWith(' '))
+        const QString value = attribute(xml, "Value");
+        OpaqueParts opaque;
+        const bool isCategory = name.startsWith(' ');
+        opaque.attributes = unreadAttributes(xml, kVariableAttributes);
+        readItemChildren(xml, opaque);
+        if (isCategory) {
             category = name.mid(1);
-        else if (!name.isEmpty())
-            result.variables.push_back(
-                {name, attribute(xml, "Value"), category, {unreadAttributes(xml, kVariableAttributes), {}}});
-        xml.skipCurrentElement();
+            result.variableCategories.push_back({category, std::move(opaque)});
+        } else if (!name.isEmpty()) {
+            result.variables.push_back({name, value, category, std::move(opaque)});
+        }
     }
+}
+
+// The reader stands on an item's start and is left on its end; the item's
+// child elements are kept whole.
+void Fr3Reader::readItemChildren(QXmlStreamReader& xml, OpaqueParts& keptIn)
+{
+    while (xml.readNextStartElement())
+        keptIn.elements.push_back(captureElement(xml, int(keptIn.elements.size())));
 }
 
 void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
 {
     result.styleSheetName = attribute(xml, "Name");
+    result.stylesOpaque.attributes = unreadAttributes(xml, {"Name"});
     while (xml.readNextStartElement()) {
         ReportStyle style;
         style.name = attribute(xml, "Name");
@@ -387,8 +402,8 @@ void Fr3Reader::readStyles(QXmlStreamReader& xml, ReportTemplate& result)
         style.frame = readFrame(xml);
         style.fill = readColor(attribute(xml, "Color"));
         style.opaque.attributes = unreadAttributes(xml, kStyleAttributes);
+        readItemChildren(xml, style.opaque);
         result.styles.push_back(style);
-        xml.skipCurrentElement();
     }
 }
 

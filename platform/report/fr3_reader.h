@@ -45,6 +45,7 @@ private:
     void readReport(QXmlStreamReader& xml, ReportTemplate& result);
     void readVariables(QXmlStreamReader& xml, ReportTemplate& result);
     void readStyles(QXmlStreamReader& xml, ReportTemplate& result);
+    static void readItemChildren(QXmlStreamReader& xml, OpaqueParts& keptIn);
     void readDataPage(QXmlStreamReader& xml, ReportTemplate& result);
     ReportQueryDefinition readQuery(QXmlStreamReader& xml);
     ReportPage readPage(QXmlStreamReader& xml);

@@ -5,6 +5,7 @@
 #include "platform/report/report_error.h"
 
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -101,10 +102,12 @@ void writeOpaqueElements(QXmlStreamWriter& xml, const OpaqueParts& opaque, int p
             writeOpaqueElement(xml, element);
 }
 
-void writeStyles(QXmlStreamWriter& xml, const QString& name, const std::vector<ReportStyle>& styles)
+void writeStyles(QXmlStreamWriter& xml, const QString& name, const std::vector<ReportStyle>& styles,
+                 const OpaqueParts& sheetOpaque)
 {
     xml.writeStartElement(QStringLiteral("Styles"));
     text(xml, "Name", name);
+    writeOpaqueAttributes(xml, sheetOpaque);
     for (const ReportStyle& style : styles) {
         xml.writeStartElement(QStringLiteral("item"));
         text(xml, "Name", style.name);
@@ -112,20 +115,64 @@ void writeStyles(QXmlStreamWriter& xml, const QString& name, const std::vector<R
         writeFrame(xml, style.frame);
         text(xml, "Color", Fr3Names::color(style.fill));
         writeOpaqueAttributes(xml, style.opaque);
+        writeOpaqueElements(xml, style.opaque, 0, true);
         xml.writeEndElement();
     }
     xml.writeEndElement();
 }
 
+void writeCategoryHeading(QXmlStreamWriter& xml, const QString& category, const ReportTemplate& reportTemplate)
+{
+    xml.writeStartElement(QStringLiteral("item"));
+    text(xml, "Name", QLatin1Char(' ') + category);
+    text(xml, "Value", QString());
+    for (const ReportVariableCategory& kept : reportTemplate.variableCategories)
+        if (kept.name == category) {
+            writeOpaqueAttributes(xml, kept.opaque);
+            writeOpaqueElements(xml, kept.opaque, 0, true);
+            break;
+        }
+    xml.writeEndElement();
+}
+
+void writeVariables(QXmlStreamWriter& xml, const ReportTemplate& reportTemplate)
+{
+    xml.writeStartElement(QStringLiteral("Variables"));
+    writeOpaqueAttributes(xml, reportTemplate.variablesOpaque);
+    QString category;
+    QSet<QString> written;
+    for (const ReportVariable& variable : reportTemplate.variables) {
+        if (variable.category != category) {
+            category = variable.category;
+            writeCategoryHeading(xml, category, reportTemplate);
+            written.insert(category);
+        }
+        xml.writeStartElement(QStringLiteral("item"));
+        text(xml, "Name", variable.name);
+        text(xml, "Value", variable.expression);
+        writeOpaqueAttributes(xml, variable.opaque);
+        writeOpaqueElements(xml, variable.opaque, 0, true);
+        xml.writeEndElement();
+    }
+    // A heading no variable is filed under stays, after the others.
+    for (const ReportVariableCategory& kept : reportTemplate.variableCategories)
+        if (!kept.name.isEmpty() && !written.contains(kept.name)) {
+            writeCategoryHeading(xml, kept.name, reportTemplate);
+            written.insert(kept.name);
+        }
+    xml.writeEndElement();
+}
+
 } // namespace
 
-QByteArray Fr3Writer::writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles) const
+QByteArray Fr3Writer::writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles,
+                                      const OpaqueParts& sheetOpaque) const
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
-    writeStyles(xml, name, styles);
+    writeStyles(xml, name, styles, sheetOpaque);
     xml.writeEndDocument();
     return bytes;
 }
@@ -141,28 +188,12 @@ QByteArray Fr3Writer::write(const ReportTemplate& reportTemplate) const
     boolean(xml, "EngineOptions.DoublePass", reportTemplate.doublePass);
     text(xml, "ScriptText.Text", joinLines(reportTemplate.script));
     writeOpaqueAttributes(xml, reportTemplate.opaque);
-    if (!reportTemplate.variables.empty()) {
-        xml.writeStartElement(QStringLiteral("Variables"));
-        QString category;
-        for (const ReportVariable& variable : reportTemplate.variables) {
-            if (variable.category != category) {
-                category = variable.category;
-                xml.writeStartElement(QStringLiteral("item"));
-                text(xml, "Name", QLatin1Char(' ') + category);
-                text(xml, "Value", QString());
-                xml.writeEndElement();
-            }
-            xml.writeStartElement(QStringLiteral("item"));
-            text(xml, "Name", variable.name);
-            text(xml, "Value", variable.expression);
-            writeOpaqueAttributes(xml, variable.opaque);
-            xml.writeEndElement();
-        }
-        xml.writeEndElement();
-    }
-    if (!reportTemplate.styles.empty() || !reportTemplate.styleSheetName.isEmpty()) {
-        writeStyles(xml, reportTemplate.styleSheetName, reportTemplate.styles);
-    }
+    if (!reportTemplate.variables.empty() || !reportTemplate.variableCategories.empty()
+        || !reportTemplate.variablesOpaque.isEmpty())
+        writeVariables(xml, reportTemplate);
+    if (!reportTemplate.styles.empty() || !reportTemplate.styleSheetName.isEmpty()
+        || !reportTemplate.stylesOpaque.isEmpty())
+        writeStyles(xml, reportTemplate.styleSheetName, reportTemplate.styles, reportTemplate.stylesOpaque);
     if (!reportTemplate.queries.empty() || !reportTemplate.dataPageOpaque.isEmpty()) {
         xml.writeStartElement(QStringLiteral("TfrxDataPage"));
         text(xml, "Name", reportTemplate.dataPageName.isEmpty() ? QStringLiteral("Data") : reportTemplate.dataPageName);

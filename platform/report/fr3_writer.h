@@ -18,7 +18,8 @@ public:
     void writeFile(const ReportTemplate& reportTemplate, const QString& path) const;
     // A style sheet file (".fss"): the template's "Styles" element alone, as
     // the designer's style editor saves and loads it.
-    QByteArray writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles) const;
+    QByteArray writeStyleSheet(const QString& name, const std::vector<ReportStyle>& styles,
+                               const OpaqueParts& sheetOpaque = {}) const;
     // The same XML, gzip-compressed.
     static QByteArray gzip(const QByteArray& bytes);
 

@@ -17,7 +17,7 @@ struct ReportStyle {
     ReportFont font;
     ReportFrame frame;
     QColor fill;
-    OpaqueParts opaque = {}; // ApplyFill, Font.Charset and the like: written back as read
+    OpaqueParts opaque = {}; // ApplyFill, Font.Charset, child elements...: written back as read
 
     bool operator==(const ReportStyle&) const = default;
 };

@@ -18,9 +18,12 @@ struct ReportTemplate {
     bool doublePass = false;
     QStringList script;
     std::vector<ReportVariable> variables;
+    std::vector<ReportVariableCategory> variableCategories; // the headings, in the order read
+    OpaqueParts variablesOpaque; // of the Variables element
     std::vector<ReportQueryDefinition> queries;
     QString styleSheetName;
     std::vector<ReportStyle> styles;
+    OpaqueParts stylesOpaque; // of the Styles element, beside its name
     std::vector<ReportPage> pages;
     OpaqueParts opaque; // of the report element
     OpaqueParts dataPageOpaque; // of the data page, beside the queries

@@ -135,15 +135,24 @@ VariablesEditor::VariablesEditor(DesignDocument& document, QWidget* parent) : QD
             [this](QTreeWidgetItem* current) { m_remove->setEnabled(current != nullptr); });
 
     QTreeWidgetItem* category = nullptr;
+    QSet<QString> shown;
     for (const ReportVariable& variable : document.reportTemplate().variables) {
-        if (!variable.category.isEmpty() && (!category || category->text(0) != variable.category))
+        if (!variable.category.isEmpty() && (!category || category->text(0) != variable.category)) {
             category = addCategory(variable.category);
+            shown.insert(variable.category);
+        }
         if (variable.category.isEmpty())
             category = nullptr;
         m_tree->setCurrentItem(category);
         QTreeWidgetItem* item = addVariable(variable.name, variable.expression);
         item->setData(0, kOriginalName, variable.name);
     }
+    // Headings no variable is filed under are listed too, so that they stay.
+    for (const ReportVariableCategory& kept : document.reportTemplate().variableCategories)
+        if (!kept.name.isEmpty() && !shown.contains(kept.name)) {
+            addCategory(kept.name);
+            shown.insert(kept.name);
+        }
     m_tree->expandAll();
     m_tree->setCurrentItem(nullptr);
     m_remove->setEnabled(false);
@@ -153,6 +162,7 @@ QTreeWidgetItem* VariablesEditor::addCategory(const QString& name)
 {
     auto* item = new QTreeWidgetItem(m_tree, {name});
     item->setData(0, kIsCategory, true);
+    item->setData(0, kOriginalName, name);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     QFont bold = item->font(0);
     bold.setBold(true);
@@ -224,15 +234,35 @@ void VariablesEditor::accept()
     for (int index = 0; index < m_tree->topLevelItemCount(); ++index)
         if (const QTreeWidgetItem* item = m_tree->topLevelItem(index); !item->data(0, kIsCategory).toBool())
             take(item, {});
+    // A heading keeps what the reader did not understand on it, renamed or not.
+    const std::vector<ReportVariableCategory>& categoriesBefore = m_document.reportTemplate().variableCategories;
+    std::vector<ReportVariableCategory> categories;
+    QSet<QString> listed;
     for (int index = 0; index < m_tree->topLevelItemCount(); ++index) {
         const QTreeWidgetItem* category = m_tree->topLevelItem(index);
         if (!category->data(0, kIsCategory).toBool())
             continue;
+        const QString name = category->text(0).trimmed();
         for (int child = 0; child < category->childCount(); ++child)
-            take(category->child(child), category->text(0).trimmed());
+            take(category->child(child), name);
+        if (listed.contains(name))
+            continue;
+        listed.insert(name);
+        ReportVariableCategory kept{name};
+        const QString original = category->data(0, kOriginalName).toString();
+        for (const ReportVariableCategory& old : categoriesBefore)
+            if (!original.isEmpty() && old.name == original) {
+                kept.opaque = old.opaque;
+                break;
+            }
+        categories.push_back(std::move(kept));
     }
-    m_document.changeReport([&](ReportTemplate& reportTemplate) { reportTemplate.variables = variables; },
-                            QStringLiteral("Modifier les variables"));
+    m_document.changeReport(
+        [&](ReportTemplate& reportTemplate) {
+            reportTemplate.variables = variables;
+            reportTemplate.variableCategories = categories;
+        },
+        QStringLiteral("Modifier les variables"));
     QDialog::accept();
 }
 

@@ -75,7 +75,8 @@ void restyle(std::vector<ReportObject>& objects, const std::vector<ReportStyle>&
 StylesEditor::StylesEditor(DesignDocument& document, QWidget* parent)
     : QDialog(parent),
       m_document(document),
-      m_styles(document.reportTemplate().styles)
+      m_styles(document.reportTemplate().styles),
+      m_sheetOpaque(document.reportTemplate().stylesOpaque)
 {
     setObjectName(QStringLiteral("dlgStyles"));
     setWindowTitle(QStringLiteral("Styles"));
@@ -297,6 +298,7 @@ void StylesEditor::loadStyleSheet(const QString& path)
         throw ReportError(Fr3Reader::missingFileMessage(path));
     const ReportTemplate sheet = Fr3Reader().readStyleSheet(file.read(Fr3Reader::maximumDecompressedSize + 1), path);
     m_styles = sheet.styles;
+    m_sheetOpaque = sheet.stylesOpaque;
     m_sheetName->setText(sheet.styleSheetName);
     m_list->clear();
     for (const ReportStyle& style : m_styles) {
@@ -310,8 +312,8 @@ void StylesEditor::loadStyleSheet(const QString& path)
 void StylesEditor::saveStyleSheet(const QString& path) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Fr3Writer().writeStyleSheet(m_sheetName->text(), m_styles)) < 0
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(Fr3Writer().writeStyleSheet(m_sheetName->text(), m_styles, m_sheetOpaque)) < 0 || !file.commit())
         throw ReportError(QStringLiteral("Impossible d'enregistrer la feuille de styles \"%1\".").arg(path));
 }
 
@@ -364,6 +366,7 @@ void StylesEditor::accept()
         [&](ReportTemplate& reportTemplate) {
             reportTemplate.styleSheetName = sheetName;
             reportTemplate.styles = m_styles;
+            reportTemplate.stylesOpaque = m_sheetOpaque;
             for (ReportPage& page : reportTemplate.pages) {
                 restyle(page.objects, m_styles, selected, m_applied);
                 for (ReportBand& band : page.bands)

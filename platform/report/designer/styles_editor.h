@@ -65,6 +65,7 @@ private:
 
     DesignDocument& m_document;
     std::vector<ReportStyle> m_styles;
+    OpaqueParts m_sheetOpaque; // the sheet's own attributes: saved back with it
     QString m_applied;
     QLineEdit* m_sheetName;
     QListWidget* m_list;

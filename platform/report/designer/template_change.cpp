@@ -6,9 +6,11 @@ namespace report {
 
 ReportSettings ReportSettings::of(const ReportTemplate& reportTemplate)
 {
-    return {reportTemplate.doublePass,     reportTemplate.variables, reportTemplate.queries,
-            reportTemplate.styleSheetName, reportTemplate.styles,    reportTemplate.opaque,
-            reportTemplate.dataPageOpaque};
+    return {reportTemplate.doublePass,      reportTemplate.variables,
+            reportTemplate.queries,         reportTemplate.styleSheetName,
+            reportTemplate.styles,          reportTemplate.opaque,
+            reportTemplate.dataPageOpaque,  reportTemplate.variableCategories,
+            reportTemplate.variablesOpaque, reportTemplate.stylesOpaque};
 }
 
 void ReportSettings::applyTo(ReportTemplate& reportTemplate) const
@@ -20,6 +22,9 @@ void ReportSettings::applyTo(ReportTemplate& reportTemplate) const
     reportTemplate.styles = styles;
     reportTemplate.opaque = opaque;
     reportTemplate.dataPageOpaque = dataPageOpaque;
+    reportTemplate.variableCategories = variableCategories;
+    reportTemplate.variablesOpaque = variablesOpaque;
+    reportTemplate.stylesOpaque = stylesOpaque;
 }
 
 TemplateChange::TemplateChange(DesignDocument& document, const QString& text) : QUndoCommand(text), m_document(document)

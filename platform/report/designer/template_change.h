@@ -45,6 +45,9 @@ struct ReportSettings {
     std::vector<ReportStyle> styles;
     OpaqueParts opaque;
     OpaqueParts dataPageOpaque;
+    std::vector<ReportVariableCategory> variableCategories;
+    OpaqueParts variablesOpaque;
+    OpaqueParts stylesOpaque;
 
     static ReportSettings of(const ReportTemplate& reportTemplate);
     void applyTo(ReportTemplate& reportTemplate) const;

@@ -114,3 +114,64 @@ TEST(OpaqueParts, VariableHeadingsAreKeptAsCategories)
     const QString saved = QString::fromUtf8(Fr3Writer().write(subdetail));
     EXPECT_TRUE(saved.contains(QStringLiteral("Name=\" Paramètres\""))) << saved.toStdString();
 }
+
+TEST(OpaqueParts, AttributesAndChildrenOfVariablesAndStylesComeBackAfterASave)
+{
+    const QString path = dataPath(QStringLiteral("kept_settings.fr3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const ReportTemplate loaded = Fr3Reader().readBytes(original);
+
+    // What the engine reads is unchanged by what it keeps.
+    ASSERT_EQ(loaded.variables.size(), 1u);
+    EXPECT_EQ(loaded.variables[0].expression, QStringLiteral("0"));
+    EXPECT_EQ(loaded.variables[0].category, QStringLiteral("Suivi"));
+    ASSERT_EQ(loaded.styles.size(), 1u);
+    EXPECT_EQ(loaded.styles[0].font.size, 14);
+    ASSERT_EQ(loaded.variableCategories.size(), 2u);
+    EXPECT_EQ(loaded.variableCategories[1].name, QStringLiteral("Réservé"));
+
+    const QByteArray saved = Fr3Writer().write(loaded);
+    // Every attribute and child of the items, the headings (the one no
+    // variable is filed under included) and the two lists comes back.
+    const struct {
+        const char* name;
+        bool withChildren;
+    } elements[] = {
+        {" Suivi", true}, {"V_NUM_SUIVI", true}, {" Réservé", true}, {"Titre du rapport", true}, {"Tamro", false}};
+    for (const auto& element : elements) {
+        SCOPED_TRACE(element.name);
+        const QString before = elementNamed(original, QString::fromUtf8(element.name), element.withChildren);
+        const QString after = elementNamed(saved, QString::fromUtf8(element.name), element.withChildren);
+        ASSERT_FALSE(before.isEmpty());
+        for (const QString& part : before.split(QLatin1Char('>'), Qt::SkipEmptyParts))
+            for (const QString& piece : part.split(QStringLiteral(" "))) {
+                if (piece.startsWith(QLatin1String("Text=")) || piece.startsWith(QLatin1String("Condition=")))
+                    continue; // split by the blanks inside the value
+                EXPECT_TRUE(after.contains(piece)) << piece.toStdString() << "\n" << after.toStdString();
+            }
+    }
+    const QString report = QString::fromUtf8(saved);
+    for (const char* kept : {"<Variables Sorted=\"False\" Tag=\"7\">", "Text=\"Les variables du suivi imprimé\"",
+                             "Text=\"Posée par le menu des états\"", "Condition=\"Value &lt; 0\""})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(kept))) << kept << report.toStdString();
+
+    const ReportTemplate reloaded = Fr3Reader().readBytes(saved);
+    EXPECT_EQ(reloaded, loaded);
+    EXPECT_TRUE(Fr3Writer().write(reloaded) == saved);
+}
+
+TEST(OpaqueParts, AStyleSheetKeepsItsOwnAttributesAndTheChildrenOfItsStyles)
+{
+    const ReportTemplate loaded = Fr3Reader().readFile(dataPath(QStringLiteral("kept_settings.fr3")));
+    const QByteArray sheet = Fr3Writer().writeStyleSheet(loaded.styleSheetName, loaded.styles, loaded.stylesOpaque);
+    EXPECT_TRUE(QString::fromUtf8(sheet).contains(QLatin1String("Locked=\"True\""))) << sheet.toStdString();
+    const ReportTemplate read = Fr3Reader().readStyleSheet(sheet, QStringLiteral("Tamro.fss"));
+    EXPECT_EQ(read.styleSheetName, QStringLiteral("Tamro"));
+    EXPECT_EQ(read.stylesOpaque, loaded.stylesOpaque);
+    EXPECT_EQ(read.styles, loaded.styles);
+    ASSERT_EQ(read.styles.size(), 1u);
+    ASSERT_EQ(read.styles[0].opaque.elements.size(), 1u);
+    EXPECT_EQ(read.styles[0].opaque.elements[0].element, QStringLiteral("Highlight"));
+}

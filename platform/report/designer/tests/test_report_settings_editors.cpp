@@ -7,6 +7,8 @@
 #include "platform/report/designer/report_settings_editors.h"
 #include "platform/report/designer/styles_editor.h"
 #include "platform/report/designer/tests/designer_test_support.h"
+#include "platform/report/fr3_reader.h"
+#include "platform/report/fr3_writer.h"
 #include "platform/report/page_setup_dialog.h"
 #include "platform/report/pdf_exporter.h"
 #include "platform/report/report.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -209,6 +212,54 @@ TEST_F(ReportSettingsEditorsTest, VariablesUnderCategoriesKeepTheirAttributesAnd
     EXPECT_EQ(current().variables, start.variables);
 }
 
+TEST_F(ReportSettingsEditorsTest, EditedVariablesAndHeadingsKeepWhatTheReaderDidNotUnderstand)
+{
+    ASSERT_TRUE(designer.open(test::dataPath(QStringLiteral("kept_settings.fr3"))));
+    const ReportTemplate loaded = current();
+    ASSERT_EQ(loaded.variableCategories.size(), 2u);
+    ASSERT_EQ(loaded.variables.size(), 1u);
+    ASSERT_FALSE(loaded.variables[0].opaque.elements.empty());
+
+    {
+        auto editor = designer.createVariablesEditor();
+        QTreeWidget* tree = editor->tree();
+        // The heading no variable is filed under is listed too.
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* suivi = tree->topLevelItem(0);
+        QTreeWidgetItem* reserve = tree->topLevelItem(1);
+        EXPECT_EQ(reserve->text(0), QStringLiteral("Réservé"));
+        suivi->setText(0, QStringLiteral("Suivi imprimé"));
+        suivi->child(0)->setText(1, QStringLiteral("1"));
+        tree->setCurrentItem(reserve);
+        editor->addVariable(QStringLiteral("V_ANNEE"), QStringLiteral("2026"));
+        editor->accept();
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(designer.document().undoStack().count(), 1);
+    const ReportTemplate saved = reloaded();
+    EXPECT_EQ(saved.variablesOpaque, loaded.variablesOpaque);
+    ASSERT_EQ(saved.variableCategories.size(), 2u);
+    EXPECT_EQ(saved.variableCategories[0].name, QStringLiteral("Suivi imprimé"));
+    EXPECT_EQ(saved.variableCategories[0].opaque, loaded.variableCategories[0].opaque); // renamed, kept
+    EXPECT_EQ(saved.variableCategories[1], loaded.variableCategories[1]);
+    ASSERT_EQ(saved.variables.size(), 2u);
+    EXPECT_EQ(saved.variables[0].expression, QStringLiteral("1"));
+    EXPECT_EQ(saved.variables[0].opaque, loaded.variables[0].opaque);
+    EXPECT_EQ(saved.variables[1].category, QStringLiteral("Réservé"));
+
+    designer.document().undoStack().undo();
+    EXPECT_EQ(current(), loaded);
+
+    // A heading removed in the editor goes, with what was kept on it.
+    {
+        auto editor = designer.createVariablesEditor();
+        delete editor->tree()->topLevelItem(1);
+        editor->accept();
+    }
+    ASSERT_EQ(reloaded().variableCategories.size(), 1u);
+    EXPECT_EQ(current().variableCategories[0], loaded.variableCategories[0]);
+}
+
 TEST_F(ReportSettingsEditorsTest, VariablesWithoutNameOrTwiceAreRefused)
 {
     const struct {
@@ -284,6 +335,56 @@ TEST_F(ReportSettingsEditorsTest, AStyleOfALoadedSheetAppliedToAMemoSurvivesSavi
     designer.document().undoStack().undo();
     EXPECT_TRUE(current().styles.empty());
     EXPECT_EQ(designer.document().object(QStringLiteral("Titre"))->style, QString());
+}
+
+TEST_F(ReportSettingsEditorsTest, EditedStylesKeepWhatTheReaderDidNotUnderstandAndALoadedSheetBringsItsOwn)
+{
+    ASSERT_TRUE(designer.open(test::dataPath(QStringLiteral("kept_settings.fr3"))));
+    const ReportTemplate loaded = current();
+    ASSERT_EQ(loaded.styles.size(), 1u);
+    ASSERT_FALSE(loaded.stylesOpaque.isEmpty());
+    {
+        auto editor = designer.createStylesEditor();
+        editor->setCurrent(0);
+        editor->setFrame(ReportFrame::Bottom, 2);
+        editor->addStyle();
+        editor->list()->item(1)->setText(QStringLiteral("Colonne"));
+        // The sheet saved from here keeps the sheet's attributes too.
+        const QString sheet = QDir(folder.path()).filePath(QStringLiteral("Tamro.fss"));
+        editor->saveStyleSheet(sheet);
+        QFile file(sheet);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const ReportTemplate read = Fr3Reader().readStyleSheet(file.readAll(), sheet);
+        EXPECT_EQ(read.stylesOpaque, loaded.stylesOpaque);
+        EXPECT_EQ(read.styles.at(0).opaque, loaded.styles[0].opaque);
+        editor->accept();
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+    }
+    const ReportTemplate saved = reloaded();
+    EXPECT_EQ(saved.stylesOpaque, loaded.stylesOpaque);
+    ASSERT_EQ(saved.styles.size(), 2u);
+    EXPECT_EQ(saved.styles[0].frame.sides, int(ReportFrame::Bottom));
+    EXPECT_EQ(saved.styles[0].opaque, loaded.styles[0].opaque);
+    EXPECT_TRUE(saved.styles[1].opaque.isEmpty());
+
+    // Another sheet loaded replaces the sheet's attributes with its own.
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("Autre.fss"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Fr3Writer().writeStyleSheet(QStringLiteral("Autre"), loaded.styles,
+                                               {{{QStringLiteral("Tag"), QStringLiteral("9")}}, {}}));
+    }
+    {
+        auto editor = designer.createStylesEditor();
+        editor->loadStyleSheet(other);
+        editor->accept();
+    }
+    const ReportTemplate replaced = reloaded();
+    EXPECT_EQ(replaced.styleSheetName, QStringLiteral("Autre"));
+    EXPECT_EQ(replaced.stylesOpaque.attribute(QStringLiteral("Tag")), QStringLiteral("9"));
+    EXPECT_TRUE(replaced.stylesOpaque.attribute(QStringLiteral("Locked")).isEmpty());
+    EXPECT_EQ(replaced.styles, loaded.styles);
 }
 
 TEST_F(ReportSettingsEditorsTest, AnUnreadableSheetOrTwoStylesOfOneNameChangeNothing)
