@@ -359,6 +359,8 @@ TFAM022A::TFAM022A(QWidget* parent) : TFMainMDI(parent)
             TDBGColumn* column = grid->Columns().Add();
             column->setFieldName(wanted.field);
             column->Title()->SetCaption(wanted.caption);
+            // The labels run long: every column keeps a readable width.
+            column->SetWidth(wanted.type == int(db::FieldType::String) ? (i == 0 ? 140 : 260) : 90);
         }
         grid->SetDataSource(source);
         grid->SetReadOnly(true);
