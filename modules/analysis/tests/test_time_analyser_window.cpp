@@ -12,7 +12,9 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,45 @@ TEST_F(TimeAnalyserWindowTest, IndividualsDroppedFromTheSearchGridAreAddedOnce)
     EXPECT_EQ(window->selection().numbers(TimeAnalyserSelection::Individuals), QList<int>({41, 42}));
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from STAT_TPS_REF where NUM_CAT_TPS_REF = 4")), 2);
     EXPECT_FALSE(window->panel(TimeAnalyserSelection::Individuals).allSelected);
+}
+
+TEST_F(TimeAnalyserWindowTest, AnUncheckedTaskRestrictsToTheRestOfTheTreeAndClosingFreesTheLock)
+{
+    for (const char* item : {"501, 0, 'PRG', 'Suivi'", "502, 501, 'ACT', 'Diagnostic'", "503, 502, 'TAC', 'Visite'"})
+        database.exec(QStringLiteral("insert into REF_PLAN_TPS_SUIVI (NUM_ACTION_TPS, MASTER_ACTION_TPS, TYPE_TPS, "
+                                     "LIBELLE_TPS, NUM_FISCAL_TPS) values (%1, 0)")
+                          .arg(QLatin1String(item)));
+    addPlanning(1, QStringLiteral("2026-03-02 09:00"), QStringLiteral("1"));
+    addPlanning(2, QStringLiteral("2026-03-03 09:00"), QStringLiteral("1"));
+    addPlanning(3, QStringLiteral("2026-03-04 09:00"), QStringLiteral("1"));
+    database.exec(QStringLiteral("update GEN_PLANNING set NUM_ACTION_TPS_PLAN = 504 - NUM_PLAN where NUM_PLAN < 3"));
+    open();
+
+    QTreeWidget* tree = window->tree(TimeAnalyserSelection::DossierItems);
+    ASSERT_EQ(window->treeNodes(TimeAnalyserSelection::DossierItems).size(), 4);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QTreeWidgetItem* task = root->child(0)->child(0)->child(0);
+    ASSERT_EQ(task->text(0), QStringLiteral("Visite"));
+    task->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(root->checkState(0), Qt::Unchecked);
+    window->ApplyChanges();
+    finish();
+    EXPECT_EQ(window->selection().numbers(TimeAnalyserSelection::DossierItems), QList<int>({501, 502}));
+    EXPECT_EQ(rows(0, {QStringLiteral("NUM_PLAN_TPS")}), QStringList({"2"}));
+
+    task->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(root->checkState(0), Qt::Checked);
+    window->ApplyChanges();
+    finish();
+    EXPECT_TRUE(window->selection().numbers(TimeAnalyserSelection::DossierItems).isEmpty());
+    EXPECT_EQ(rows(0, {QStringLiteral("NUM_PLAN_TPS")}), QStringList({"1", "2", "3"}));
+
+    QPointer<TFAM022A> closing(window);
+    window->closeWindow();
+    EXPECT_TRUE(environment->main->unlockCalls.contains(QStringLiteral("FAM022A")));
+    if (closing)
+        delete closing.data();
+    window = nullptr;
 }
 
 } // namespace
