@@ -686,16 +686,25 @@ void TFAM022A::showResults(const std::vector<std::vector<QVariantList>>& rows)
     for (size_t i = 0; i < tables.size() && i < rows.size(); ++i) {
         db::MemTable* table = tables[i];
         table->setReadOnly(false);
-        if (table->active())
-            table->emptyTable();
-        else
-            table->open();
-        for (const QVariantList& row : rows[i]) {
-            table->append();
-            for (int c = 0; c < row.size() && c < table->fieldCount(); ++c)
-                table->field(c)->setValue(row.at(c));
-            table->post();
+        // The grid and the charts hear of the rows once, when all are in.
+        table->disableControls();
+        try {
+            if (table->active())
+                table->emptyTable();
+            else
+                table->open();
+            for (const QVariantList& row : rows[i]) {
+                table->append();
+                for (int c = 0; c < row.size() && c < table->fieldCount(); ++c)
+                    table->field(c)->setValue(row.at(c));
+                table->post();
+            }
+        } catch (...) {
+            table->enableControls();
+            table->setReadOnly(true);
+            throw;
         }
+        table->enableControls();
         table->first();
         table->setReadOnly(true);
     }
