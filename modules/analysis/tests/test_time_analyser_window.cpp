@@ -220,4 +220,40 @@ TEST_F(TimeAnalyserWindowTest, AnUncheckedTaskRestrictsToTheRestOfTheTreeAndClos
     window = nullptr;
 }
 
+TEST_F(TimeAnalyserWindowTest, ACancelledReadingKeepsThePreviousResultsAndTheWindowUsable)
+{
+    addPlanning(1, QStringLiteral("2026-03-02 09:00"), QStringLiteral("1"));
+    open();
+    ASSERT_EQ(window->tables[0]->recordCount(), 1);
+    database.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i <= 8000) do begin "
+                                 "insert into GEN_PLANNING (NUM_PLAN, DATE_TIME_DEB_PLAN, DATE_TIME_FIN_PLAN) "
+                                 "values (:i, timestamp '2026-03-10 08:00', timestamp '2026-03-10 08:30'); "
+                                 "i = i + 1; end end"));
+
+    window->ApplyChanges();
+    QPointer<db::ConnectionJob> job(window->readJob());
+    ASSERT_FALSE(job.isNull());
+    job::Job::Status status = job::Job::Status::Running;
+    QObject::connect(job.data(), &job::Job::finished, job.data(),
+                     [&status](job::Job::Status ended, const QString&) { status = ended; });
+    job->requestCancel();
+    job->waitForFinished();
+    QCoreApplication::processEvents();
+    // The reading is usually stopped in its statement; should it have ended
+    // first, its rows are the ones shown.
+    if (status == job::Job::Status::Cancelled) {
+        EXPECT_EQ(window->tables[0]->recordCount(), 1);
+        EXPECT_EQ(rows(1, {QStringLiteral("TYP"), QStringLiteral("REEL")}).last(),
+                  QStringLiteral("Cumul période|0,50H"));
+    } else {
+        EXPECT_EQ(status, job::Job::Status::Succeeded);
+        EXPECT_EQ(window->tables[0]->recordCount(), 8000);
+    }
+    EXPECT_TRUE(environment->messages.shown.isEmpty()) << environment->messages.lastText().toStdString();
+
+    window->ApplyChanges();
+    finish();
+    EXPECT_EQ(window->tables[0]->recordCount(), 8000);
+}
+
 } // namespace
