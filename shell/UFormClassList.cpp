@@ -61,6 +61,7 @@ const QList<TFormClassList::Entry> kFiches = {
     {"TFAM004A", Base::MdiWindow},
     {"TFAM015A", Base::MdiWindow},
     {"TFAM015B", Base::MdiWindow},
+    {"TFAM022A", Base::MdiWindow},
     {"TFAM022B", Base::MdiWindow},
     {"TFAM030A", Base::MdiWindow},
     {"TFAM030L", Base::MdiWindow},

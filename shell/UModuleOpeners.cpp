@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 #include <memory>
 
@@ -236,7 +237,27 @@ void TModuleOpeners::CreateUAM022A()
         ui::messages().information(analyserBusyMessage(holder));
         return;
     }
-    factory().CreateLstData(className, AnalyserLock, QStringLiteral("AM022-A:Temps"), 101, true, true, false);
+    // The lock is the window's from here: a window that fails to open never
+    // closes normally, so its half-built remains go and the lock is given back
+    // now, or the module would stay barred to the whole organisation.
+    const QList<TFMainMDI*> before = factory().MDIChildren();
+    TFMainMDI* form = nullptr;
+    try {
+        form =
+            factory().CreateLstData(className, AnalyserLock, QStringLiteral("AM022-A:Temps"), 101, true, true, false);
+    } catch (...) {
+        for (TFMainMDI* open : factory().MDIChildren())
+            if (!before.contains(open)) {
+                if (QMdiSubWindow* sub = open->subWindow())
+                    delete sub;
+                else
+                    delete open;
+            }
+        m_main.UnLock(AnalyserLock, QString());
+        throw;
+    }
+    if (!form)
+        m_main.UnLock(AnalyserLock, QString());
 }
 
 TFMainMDI* TModuleOpeners::ShowHomePage()

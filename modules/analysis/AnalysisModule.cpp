@@ -9,6 +9,7 @@
 #include "modules/analysis/UAM021C.h"
 #include "modules/analysis/UAM021D.h"
 #include "modules/analysis/UAM021E.h"
+#include "modules/analysis/UAM022A.h"
 #include "modules/analysis/UAM022B.h"
 #include "modules/analysis/UAM022C.h"
 #include "modules/analysis/UAM022D.h"
@@ -37,6 +38,7 @@ void AnalysisModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM021C>(QStringLiteral("TFAM021C"));
     forms.addRecordWindow<TFAM021D>(QStringLiteral("TFAM021D"), QStringLiteral("TFAM021C"));
     forms.addWindow<TFAM021E>(QStringLiteral("TFAM021E"));
+    forms.addWindow<TFAM022A>(QStringLiteral("TFAM022A"));
     forms.addWindow<TFAM022B>(QStringLiteral("TFAM022B"));
     forms.addWindow<TFAM022C>(QStringLiteral("TFAM022C"));
     forms.addWindow<TFAM022D>(QStringLiteral("TFAM022D"));

@@ -45,6 +45,8 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace {
 
 using shelltest::ShellEnvironment;
@@ -162,6 +164,17 @@ class TFAM022A : public TRecordingWindow {
     Q_OBJECT
 public:
     using TRecordingWindow::TRecordingWindow;
+};
+
+// An analyser whose opening fails, as one whose first reading is refused.
+class TFailingAnalyser : public TRecordingWindow {
+    Q_OBJECT
+public:
+    using TRecordingWindow::TRecordingWindow;
+    void SetParam(const QString&, const QString&, int, bool, bool) override
+    {
+        throw std::runtime_error("opening failed");
+    }
 };
 
 class TFAM006B : public TRecordingWindow, public TRecordWindow, public TMailRecordRole {
@@ -654,6 +667,21 @@ TEST_F(MainActionsTest, AnalyserHeldByAnotherUserIsRefusedWithTheirName)
     EXPECT_EQ(gCalls, QStringList({"open TFAM022A FAM022A \"AM022-A:Temps\" 101 1 1"}));
     trigger("acTimeOld");
     EXPECT_EQ(mdiCount(), 1) << "the open analyser comes to the front";
+}
+
+TEST_F(MainActionsTest, AnalyserThatFailsToOpenGivesTheLockBack)
+{
+    replace("TFAM022A", [](QObject* owner) -> QObject* {
+        return new TFailingAnalyser(qobject_cast<QWidget*>(owner), QStringLiteral("TFAM022A"));
+    });
+    EXPECT_THROW(window->CreateUAM022A(), std::runtime_error);
+    EXPECT_EQ(mdiCount(), 0) << "no half-opened analyser is left to bring forward";
+    EXPECT_EQ(env.value("select count(*) from APP_VERROU where ID_VER = 'FAM022A'").toInt(), 0);
+
+    recordAs<TFAM022A>("TFAM022A");
+    window->CreateUAM022A();
+    EXPECT_EQ(mdiCount(), 1);
+    EXPECT_EQ(env.value("select count(*) from APP_VERROU where ID_VER = 'FAM022A'").toInt(), 1);
 }
 
 TEST_F(MainActionsTest, PersonPanelLoadsOnItsFirstShowingOnly)

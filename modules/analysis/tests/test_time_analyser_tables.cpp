@@ -100,4 +100,66 @@ TEST(TimeAnalyserTables, TheDemonstrationModelSelectsDemonstrationAdvisersAndAct
     EXPECT_EQ(counts.at(3).toInt(), 4);
 }
 
+// The analysed rows: the period bounds the start day, each category with
+// rows keeps only its matches, an empty one keeps everything.
+TEST(TimeAnalyserTables, TheAnalysedViewKeepsThePeriodAndEachChosenCategory)
+{
+    auto database = EmbeddedTestDatabase::connect(EmbeddedTestDatabase::freshCopy());
+    run(database.get(), QStringLiteral("update STAT_DATE set DEB_DATE = '2026-03-01', FIN_DATE = '2026-03-31'"));
+    struct Planning {
+        int number;
+        const char* start;
+        QVariant adviser, item, action, individual, programme, programme2;
+    };
+    const QVariant none;
+    const Planning plannings[] = {
+        {1, "2026-03-01 00:00", 101, 11, 920001, 201, 31, none},
+        {2, "2026-03-31 23:30", 102, 12, 920002, 202, none, 32},
+        {3, "2026-03-15 10:00", 101, none, 920002, none, 33, 31},
+        {4, "2026-02-28 23:59", 101, 11, 920001, 201, 31, none},
+        {5, "2026-04-01 00:00", 101, 11, 920001, 201, 31, none},
+    };
+    for (const Planning& p : plannings)
+        run(database.get(),
+            QStringLiteral("insert into GEN_PLANNING (NUM_PLAN, DATE_TIME_DEB_PLAN, DATE_TIME_FIN_PLAN, "
+                           "NUM_CONS_PLAN, NUM_ACTION_TPS_PLAN, NUM_ACTION_PLAN, NUM_INDIV_PLAN, "
+                           "NUM_ACTION_PRG_PLAN, NUM_ACTION_PRG2_PLAN) values (?, ?, dateadd(30 minute to "
+                           "cast(? as timestamp)), ?, ?, ?, ?, ?, ?)"),
+            {p.number, QString::fromLatin1(p.start), QString::fromLatin1(p.start), p.adviser, p.item, p.action,
+             p.individual, p.programme, p.programme2});
+
+    struct Case {
+        const char* what;
+        QList<QPair<int, int>> selection; // category, number
+        QString kept;
+    };
+    const Case cases[] = {
+        {"nothing chosen: the whole period, its last day included", {}, QStringLiteral("1,2,3")},
+        {"an adviser", {{1, 101}}, QStringLiteral("1,3")},
+        {"two advisers", {{1, 101}, {1, 102}}, QStringLiteral("1,2,3")},
+        {"a dossier item", {{2, 12}}, QStringLiteral("2")},
+        {"an action type", {{3, 920002}}, QStringLiteral("2,3")},
+        {"an individual", {{4, 201}}, QStringLiteral("1")},
+        {"a programme item, on either column", {{5, 31}}, QStringLiteral("1,3")},
+        {"the second programme column", {{5, 32}}, QStringLiteral("2")},
+        {"categories combine", {{1, 101}, {3, 920002}}, QStringLiteral("3")},
+        {"a choice nothing matches", {{4, 999}}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(database.get(), QStringLiteral("delete from STAT_TPS_REF"));
+        for (const auto& [category, number] : c.selection)
+            run(database.get(), QStringLiteral("insert into STAT_TPS_REF (NUM_CAT_TPS_REF, NUM_TPS_REF) values (?, ?)"),
+                {category, number});
+        const QVariantList kept = firstRow(database.get(),
+                                           QStringLiteral("select list(NUM_PLAN_TPS, ',') from (select NUM_PLAN_TPS "
+                                                          "from V_GEN_PLAN_STAT_TPS order by NUM_PLAN_TPS)"));
+        EXPECT_EQ(kept.value(0).toString(), c.kept);
+    }
+
+    run(database.get(), QStringLiteral("delete from STAT_TPS_REF"));
+    run(database.get(), QStringLiteral("update STAT_DATE set FIN_DATE = null"));
+    EXPECT_EQ(firstRow(database.get(), QStringLiteral("select count(*) from V_GEN_PLAN_STAT_TPS")).at(0).toInt(), 0);
+}
+
 } // namespace
