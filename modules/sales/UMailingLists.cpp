@@ -470,14 +470,20 @@ QList<TMailingListStore::Address> TMailingListStore::runStoredQuery(const QStrin
     return result;
 }
 
-QueryAdd TMailingListStore::addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category)
+QueryAdd TMailingListStore::addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category,
+                                           const std::function<bool(int done, int total)>& step)
 {
     const QList<Address> rows = runStoredQuery(sql, category);
     QueryAdd result;
     result.resultRows = rows.size();
     transaction.ensureStarted();
     QSet<int> seen;
+    int done = 0;
     for (const Address& row : rows) {
+        if (step && !step(done++, rows.size())) {
+            result.cancelled = true;
+            return result;
+        }
         if (seen.contains(row.number))
             continue;
         seen.insert(row.number);

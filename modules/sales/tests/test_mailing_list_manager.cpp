@@ -18,6 +18,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_tree.h"
+#include "platform/ui/job_progress_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -365,6 +366,42 @@ TEST_F(MailingListWizardTest, AQueryAddedTwiceToAStaticListAddsNothingTheSecondT
         EXPECT_THROW(wizard.finish(), EMailingList);
     }));
     EXPECT_EQ(definitionOf(4), kept);
+}
+
+// The static add shows its progress row by row; "Annuler" in its dialog
+// rolls the whole add back and closes the wizard without a list saved.
+TEST_F(MailingListWizardTest, CancellingAStaticAddInItsProgressDialogAddsNothing)
+{
+    auto manager = openManager();
+    const QString query = defaultListSql() + QStringLiteral("\r\nWHERE PVGA.NUM_ADR BETWEEN 7 AND 30");
+    const QString members = QStringLiteral("select count(*) from GEN_PUB_DETAIL where NUM_PUB_PDET = 3");
+    const int before = stored(members).toInt();
+    QList<int> steps;
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    EXPECT_FALSE(runWizard(*manager, 2, [&](TFAM018D& wizard) {
+        wizard.addProgressed = [&](ui::JobProgressDialog& dialog, int done, int total) {
+            steps << done;
+            EXPECT_GT(total, 3);
+            if (done == 3)
+                dialog.btAnnuler->click();
+        };
+        wizard.memoSQL->setText(query);
+        wizard.finish();
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_TRUE(wizard.lastAddMessage.isEmpty());
+    }));
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), 3);
+    EXPECT_EQ(stored(members).toInt(), before);
+    EXPECT_EQ(manager->NumNewPub, -1);
+
+    // Left to run, the same add writes its rows.
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    EXPECT_TRUE(runWizard(*manager, 2, [&](TFAM018D& wizard) {
+        wizard.memoSQL->setText(query);
+        wizard.finish();
+    }));
+    EXPECT_GT(stored(members).toInt(), before + 3);
 }
 
 } // namespace
