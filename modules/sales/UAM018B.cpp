@@ -11,6 +11,7 @@
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
 #include "modules/contacts/UAM006B.h"
+#include "modules/contacts/UContactListColumns.h"
 #include "modules/contacts/UPersonDrag.h"
 #include "modules/sales/UAM018D.h"
 #include "platform/db/database_error.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QUrl>
@@ -152,6 +154,17 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
     }
     gridData->SetFrozenCols(1);
     gridData->SetReadOnly(true);
+    gridData->OnDrawColumnCell = [this](TCustomMDBGrid*, QPainter& canvas, const QRect& rect, int, TDBGColumn* column,
+                                        TCustomMDBGrid::DrawState) {
+        if (column->FieldName() != QLatin1String("SOCIETE_ADR") || !QData->active() || QData->isEmpty())
+            return;
+        db::Field* kind = QData->findField(QStringLiteral("SOCIETE_ADR"));
+        if (!kind)
+            return;
+        canvas.fillRect(rect, column->Color());
+        TContactListColumns::paintKindIcon(canvas, rect, kindImage(kind->asInteger()),
+                                           qMax(0, (rect.height() - 16) / 2));
+    };
     // Persons dropped from the side panel's search join a static list.
     gridData->setAcceptDrops(true);
     gridData->viewport()->setAcceptDrops(true);
@@ -337,6 +350,25 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
 }
 
 TFAM018B::~TFAM018B() = default;
+
+void TFAM018B::FormShow()
+{
+    TFMainLstData::FormShow();
+    // The element's number reaches the window's reports, whatever list is loaded.
+    ParamName = QStringLiteral("V_NUM_PUB");
+    ParamFieldName = QStringLiteral("NUM_PUB");
+}
+
+int TFAM018B::kindImage(int kind)
+{
+    return kind == 1 ? CompanyImage : PersonImage;
+}
+
+db::DataSet* TFAM018B::reportDataSet() const
+{
+    // The members carry no list number: the tree's current element does.
+    return QPub;
+}
 
 void TFAM018B::ApplyModules()
 {

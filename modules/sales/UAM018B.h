@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 
 namespace db {
+class DataSet;
 class DataSource;
 class Query;
 class Transaction;
@@ -35,6 +36,7 @@ public:
     ~TFAM018B() override;
 
     void ApplyModules() override;
+    void FormShow() override;
     void RefreshData() override;
 
     // The current tree element, a default one when none.
@@ -62,6 +64,12 @@ public:
     // The outgoing mail record of the list, linked to every member.
     void mailRecord();
     int category() const;
+    // The "Type" cell's image of the shared menu images: a company or, for
+    // anything else, a person.
+    static constexpr int CompanyImage = 7;
+    static constexpr int PersonImage = 3;
+    static int kindImage(int kind);
+    db::DataSet* reportDataSet() const override;
 
     void SendMailToList(const QString& separator);
     void CopyColumnToClipboard(const QString& field);

@@ -11,12 +11,15 @@
 #include "platform/db/memtable.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/job/local_job.h"
 #include "platform/ui/code_editor.h"
 #include "platform/ui/code_editor_files.h"
+#include "platform/ui/job_progress_dialog.h"
 #include "platform/ui/message_service.h"
 
 #include "grid/BMDBGrid.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -481,7 +484,35 @@ void TFAM018D::finish()
             TMailingListStore(*m_database).runStoredQuery(definition);
             writeSql = true;
         } else if (!isDynamic() && !memo.trimmed().isEmpty()) {
-            const QueryAdd added = TMailingListStore(*m_database).addQueryResult(*m_transaction, ANumPub, memo);
+            // Thousands of addresses take a while: the add shows its progress
+            // and a cancel rolls the whole wizard's work back.
+            QueryAdd added;
+            job::LocalJob work([&](job::Progress& progress) {
+                progress.setText(QStringLiteral("Ajout des adresses à la liste"));
+                added = TMailingListStore(*m_database)
+                            .addQueryResult(*m_transaction, ANumPub, memo, -1, [&](int done, int total) {
+                                progress.setProgress(done, total);
+                                QCoreApplication::processEvents();
+                                return !progress.cancelRequested();
+                            });
+            });
+            bool succeeded = false;
+            {
+                ui::JobProgressDialog progressWindow(&work, ui::JobProgressDialog::DefaultTitle, this);
+                progressWindow.setMinimumDuration(500);
+                if (addProgressed)
+                    connect(&work, &job::Job::progressChanged, this,
+                            [&](qint64 done, qint64 total) { addProgressed(progressWindow, int(done), int(total)); });
+                succeeded = work.exec();
+            }
+            if (!succeeded && !work.cancelRequested()) {
+                m_transaction->rollback();
+                work.rethrowError();
+            }
+            if (added.cancelled || work.cancelRequested()) {
+                cancel();
+                return;
+            }
             lastAddMessage = staticAddMessage(added.added, added.individuals, added.companies, added.resultRows);
             ui::messages().information(lastAddMessage);
         }

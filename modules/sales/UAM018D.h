@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -31,7 +32,8 @@ class Transaction;
 
 namespace ui {
 class CodeEditor;
-}
+class JobProgressDialog;
+} // namespace ui
 
 class TFAM018D : public QDialog {
     Q_OBJECT
@@ -82,6 +84,8 @@ public:
     QPushButton* btCancel;
     // The text of the last finished static add (tests read it).
     QString lastAddMessage;
+    // Hears the static add's progress with its dialog (tests cancel there).
+    std::function<void(ui::JobProgressDialog& dialog, int done, int total)> addProgressed;
 
     static inline const QString CaptionText = QStringLiteral("Assistant liste de publipostage");
 

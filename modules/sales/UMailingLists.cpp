@@ -470,18 +470,44 @@ QList<TMailingListStore::Address> TMailingListStore::runStoredQuery(const QStrin
     return result;
 }
 
-QueryAdd TMailingListStore::addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category)
+QueryAdd TMailingListStore::addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category,
+                                           const std::function<bool(int done, int total)>& step)
 {
     const QList<Address> rows = runStoredQuery(sql, category);
     QueryAdd result;
     result.resultRows = rows.size();
     transaction.ensureStarted();
     QSet<int> seen;
+    int done = 0;
+    // Thousands of rows: one prepared insert, and no savepoint of its own, since
+    // a failed statement undoes only itself and leaves the add going on.
+    db::Statement insert(&m_database, &transaction);
+    insert.prepare(
+        QStringLiteral("insert into GEN_PUB_DETAIL (NUM_PUB_PDET, NUM_ADR_PDET, SEQ_ADR_PDET, EST_SOCIETE_PDET) "
+                       "select ?, ?, 0, ? from RDB$DATABASE where not exists (select 1 from GEN_PUB_DETAIL "
+                       "where NUM_PUB_PDET = ? and NUM_ADR_PDET = ? and SEQ_ADR_PDET = 0)"));
     for (const Address& row : rows) {
+        if (step && !step(done++, rows.size())) {
+            result.cancelled = true;
+            return result;
+        }
         if (seen.contains(row.number))
             continue;
         seen.insert(row.number);
-        if (!insertMember(transaction, list, row.number, row.kind))
+        insert.setParam(0, list);
+        insert.setParam(1, row.number);
+        insert.setParam(2, row.kind);
+        insert.setParam(3, list);
+        insert.setParam(4, row.number);
+        try {
+            insert.execute();
+        } catch (const db::DatabaseError& error) {
+            // Another user added it meanwhile: it is in the list, once.
+            if (isDuplicate(error))
+                continue;
+            throw;
+        }
+        if (insert.rowsAffected() == 0)
             continue;
         ++result.added;
         if (row.kind == 0)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -113,6 +114,7 @@ struct QueryAdd {
     int individuals = 0;
     int companies = 0;
     int resultRows = 0;
+    bool cancelled = false; // the step asked to stop: the caller rolls back
 };
 
 class TMailingListStore {
@@ -155,8 +157,10 @@ public:
     QList<Address> runStoredQuery(const QString& sql, int category = -1) const;
     // Adds the rows of a query to a static list, in transaction (the
     // wizard's), skipping those already there, also when another user added
-    // them meanwhile.
-    QueryAdd addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category = -1);
+    // them meanwhile. step hears each row's progress (done, total) and stops
+    // the add by answering false.
+    QueryAdd addQueryResult(db::Transaction& transaction, int list, const QString& sql, int category = -1,
+                            const std::function<bool(int done, int total)>& step = {});
 
 private:
     bool insertMember(db::Transaction& transaction, int list, int contact, int kind);

@@ -6,6 +6,9 @@
 #include "modules/sales/UAM018D.h"
 #include "modules/dossiers/UConditionGrid.h"
 #include "platform/ui/code_editor.h"
+#include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "modules/contacts/UContactListColumns.h"
 
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
@@ -15,6 +18,7 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/data_tree.h"
+#include "platform/ui/job_progress_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -95,6 +100,81 @@ TEST_F(MailingListManagerTest, TheDemoTreeOpensAndSelectingAListShowsItClosedUnt
     ASSERT_TRUE(manager->isLoaded());
     EXPECT_EQ(loadedMembers(*manager).size(),
               stored(QStringLiteral("select count(*) from P_V_GEN_ADRESSE(-1)")).toInt());
+}
+
+// The "Type" cells show the shared images of a company and of a person,
+// never the kind's number: each drawn cell is compared with the image
+// painted alone on the column's colour.
+TEST_F(MailingListManagerTest, TheTypeCellsShowTheCompanyOrThePersonImage)
+{
+    auto manager = openManager();
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    manager->LoadList();
+    manager->edAddNum->setText(QStringLiteral("21")); // a company of the demonstration
+    manager->addByNumber();
+    ASSERT_TRUE(loadedMembers(*manager).contains(21));
+    manager->resize(1200, 800);
+    QApplication::processEvents();
+
+    struct Drawn {
+        QRect rect;
+        int kind;
+    };
+    QList<Drawn> drawn;
+    const auto draw = manager->gridData->OnDrawColumnCell;
+    TDBGColumn* typeColumn = nullptr;
+    manager->gridData->OnDrawColumnCell = [&](TCustomMDBGrid* grid, QPainter& canvas, const QRect& rect, int col,
+                                              TDBGColumn* column, TCustomMDBGrid::DrawState state) {
+        draw(grid, canvas, rect, col, column, state);
+        if (column->FieldName() == QLatin1String("SOCIETE_ADR")) {
+            typeColumn = column;
+            drawn << Drawn{canvas.transform().mapRect(rect),
+                           manager->QData->fieldByName(QStringLiteral("SOCIETE_ADR"))->asInteger()};
+        }
+    };
+    manager->gridData->viewport()->update();
+    const QImage picture = manager->gridData->viewport()->grab().toImage();
+    ASSERT_NE(typeColumn, nullptr);
+    QSet<int> kinds;
+    for (const Drawn& cell : drawn) {
+        if (!picture.rect().contains(cell.rect))
+            continue;
+        kinds << cell.kind;
+        QImage expected(cell.rect.size(), picture.format());
+        expected.fill(typeColumn->Color());
+        {
+            QPainter painter(&expected);
+            TContactListColumns::paintKindIcon(painter, QRect(QPoint(0, 0), cell.rect.size()), cell.kind == 1 ? 7 : 3,
+                                               qMax(0, (cell.rect.height() - 16) / 2));
+        }
+        EXPECT_EQ(picture.copy(cell.rect), expected) << "kind " << cell.kind;
+        QImage plain(cell.rect.size(), picture.format());
+        plain.fill(typeColumn->Color());
+        EXPECT_NE(picture.copy(cell.rect), plain) << "kind " << cell.kind << " shows no image";
+    }
+    EXPECT_EQ(kinds, (QSet<int>{0, 1}));
+    EXPECT_EQ(TFAM018B::kindImage(1), 7);
+    EXPECT_EQ(TFAM018B::kindImage(0), 3);
+    EXPECT_EQ(TFAM018B::kindImage(2), 3);
+}
+
+// The window's reports get the current element's number, a list's as a
+// folder's, whether or not its members are loaded.
+TEST_F(MailingListManagerTest, ReportsGetTheCurrentElementNumberAsVNumPub)
+{
+    auto manager = openManager();
+    const TMainWindowInterface::EtatPath settings = manager->reportSettings();
+    EXPECT_EQ(settings.ParamName, QStringLiteral("V_NUM_PUB"));
+    EXPECT_EQ(settings.ParamFieldName, QStringLiteral("NUM_PUB"));
+    const auto reported = [&] { return manager->reportDataSet()->fieldByName(settings.ParamFieldName)->asString(); };
+    for (const int element : {4, 3, 1}) {
+        ASSERT_TRUE(manager->TreePub->locate(element));
+        EXPECT_EQ(reported(), QString::number(element));
+    }
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    manager->LoadList();
+    ASSERT_TRUE(manager->isLoaded());
+    EXPECT_EQ(reported(), QStringLiteral("3"));
 }
 
 TEST_F(MailingListManagerTest, AddingByNumberNeedsALoadedListAndRemovingAsksFirst)
@@ -286,6 +366,42 @@ TEST_F(MailingListWizardTest, AQueryAddedTwiceToAStaticListAddsNothingTheSecondT
         EXPECT_THROW(wizard.finish(), EMailingList);
     }));
     EXPECT_EQ(definitionOf(4), kept);
+}
+
+// The static add shows its progress row by row; "Annuler" in its dialog
+// rolls the whole add back and closes the wizard without a list saved.
+TEST_F(MailingListWizardTest, CancellingAStaticAddInItsProgressDialogAddsNothing)
+{
+    auto manager = openManager();
+    const QString query = defaultListSql() + QStringLiteral("\r\nWHERE PVGA.NUM_ADR BETWEEN 7 AND 30");
+    const QString members = QStringLiteral("select count(*) from GEN_PUB_DETAIL where NUM_PUB_PDET = 3");
+    const int before = stored(members).toInt();
+    QList<int> steps;
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    EXPECT_FALSE(runWizard(*manager, 2, [&](TFAM018D& wizard) {
+        wizard.addProgressed = [&](ui::JobProgressDialog& dialog, int done, int total) {
+            steps << done;
+            EXPECT_GT(total, 3);
+            if (done == 3)
+                dialog.btAnnuler->click();
+        };
+        wizard.memoSQL->setText(query);
+        wizard.finish();
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_TRUE(wizard.lastAddMessage.isEmpty());
+    }));
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), 3);
+    EXPECT_EQ(stored(members).toInt(), before);
+    EXPECT_EQ(manager->NumNewPub, -1);
+
+    // Left to run, the same add writes its rows.
+    ASSERT_TRUE(manager->TreePub->locate(3));
+    EXPECT_TRUE(runWizard(*manager, 2, [&](TFAM018D& wizard) {
+        wizard.memoSQL->setText(query);
+        wizard.finish();
+    }));
+    EXPECT_GT(stored(members).toInt(), before + 3);
 }
 
 } // namespace

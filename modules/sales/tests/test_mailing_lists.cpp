@@ -318,6 +318,30 @@ TEST_F(MailingListStoreTest, AQueryAddedTwiceToAStaticListAddsNothingTheSecondTi
     EXPECT_EQ(count(QStringLiteral("select count(*) from GEN_PUB_DETAIL where NUM_PUB_PDET = ?"), {list}), first.added);
 }
 
+// A query's add goes on past a member another user adds meanwhile: that one
+// is in the list once, the rows before and after it stay added.
+TEST_F(MailingListStoreTest, AQueryAddMeetingAMemberAddedMeanwhileKeepsItOnceAndAddsTheRest)
+{
+    const int list = newList(StaticList);
+    auto other = testdb::EmbeddedTestDatabase::connect(path);
+    TMailingListStore otherStore(*other);
+    db::Transaction pending(other.get());
+    otherStore.addQueryResult(pending, list, defaultListSql() + QStringLiteral("\r\nWHERE NUM_ADR = 3"));
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pending.commit();
+    });
+    db::Transaction wizard(database.get());
+    QueryAdd added;
+    EXPECT_NO_THROW(added = store->addQueryResult(
+                        wizard, list, defaultListSql() + QStringLiteral("\r\nWHERE NUM_ADR BETWEEN 1 AND 4")));
+    commitLater.join();
+    wizard.commit();
+    EXPECT_EQ(added.resultRows, 4);
+    EXPECT_EQ(added.added, 3);
+    EXPECT_EQ(store->members(list), (QList<int>{1, 2, 3, 4}));
+}
+
 TEST_F(MailingListStoreTest, TheMembersProcedureGivesTheListsContactsWithTheirAddresses)
 {
     const int list = newList(StaticList);
