@@ -2,6 +2,7 @@
 
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UFormKit.h"
+#include "core/framework/UListRowDelete.h"
 #include "modules/analysis/UAM021E.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
@@ -84,16 +85,7 @@ void TFAM021C::btDelClick()
         return;
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    trDelete->ensureStarted();
     // Its memberships go with it through the schema's cascading keys.
-    QDelete->setSql(QStringLiteral("delete from REF_COM_INTER where NUM_ICOM=:NUM_ICOM"));
-    QDelete->setParam(QStringLiteral("NUM_ICOM"), QData->fieldByName(QStringLiteral("NUM_ICOM"))->value());
-    try {
-        QDelete->execSQL();
-    } catch (const db::DatabaseError&) {
-        trDelete->rollback();
-        throw;
-    }
-    trDelete->commit();
-    RefreshData();
+    DeleteListRow(*this, QStringLiteral("REF_COM_INTER"), QStringLiteral("NUM_ICOM"),
+                  QData->fieldByName(QStringLiteral("NUM_ICOM"))->value());
 }

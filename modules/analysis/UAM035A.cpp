@@ -2,6 +2,7 @@
 
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
+#include "core/framework/UListRowDelete.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -78,16 +79,6 @@ void TFAM035A::btDelClick()
         return;
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    trDelete->ensureStarted();
-    QDelete->setSql(QStringLiteral("delete from BCN_GEN where NUM_BCN=:NUM_BCN"));
-    QDelete->setParam(QStringLiteral("NUM_BCN"), QData->fieldByName(QStringLiteral("NUM_BCN"))->value());
-    // The deletion's transaction ends also when the server refuses it.
-    try {
-        QDelete->execSQL();
-    } catch (const db::DatabaseError&) {
-        trDelete->commit();
-        throw;
-    }
-    trDelete->commit();
-    RefreshData();
+    DeleteListRow(*this, QStringLiteral("BCN_GEN"), QStringLiteral("NUM_BCN"),
+                  QData->fieldByName(QStringLiteral("NUM_BCN"))->value());
 }

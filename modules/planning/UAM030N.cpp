@@ -1,6 +1,7 @@
 #include "modules/planning/UAM030N.h"
 
 #include "core/framework/Session.h"
+#include "core/framework/UListRowDelete.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -122,15 +123,6 @@ void TFAM030N::btDelClick()
         return;
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    trDelete->ensureStarted();
-    QDelete->setSql(QStringLiteral("delete from GEN_TACHE where NUM_TAC=:NUM_TAC"));
-    QDelete->setParam(QStringLiteral("NUM_TAC"), QData->fieldByName(QStringLiteral("NUM_TAC"))->value());
-    try {
-        QDelete->execSQL();
-    } catch (const db::DatabaseError&) {
-        trDelete->commit();
-        throw;
-    }
-    trDelete->commit();
-    RefreshData();
+    DeleteListRow(*this, QStringLiteral("GEN_TACHE"), QStringLiteral("NUM_TAC"),
+                  QData->fieldByName(QStringLiteral("NUM_TAC"))->value());
 }

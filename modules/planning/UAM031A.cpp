@@ -3,6 +3,7 @@
 #include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
+#include "core/framework/UListRowDelete.h"
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UReportFunctions.h"
 #include "grid/BMDBGrid.h"
@@ -176,15 +177,6 @@ void TFAM031A::btDelClick()
         return;
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    trDelete->ensureStarted();
-    QDelete->setSql(QStringLiteral("delete from GEN_PLANNING_FRAIS_NOTES where NUM_NFR=:NUM_NFR"));
-    QDelete->setParam(QStringLiteral("NUM_NFR"), QData->fieldByName(QStringLiteral("NUM_NFR"))->value());
-    try {
-        QDelete->execSQL();
-    } catch (const db::DatabaseError&) {
-        trDelete->rollback();
-        throw;
-    }
-    trDelete->commit();
-    RefreshData();
+    DeleteListRow(*this, QStringLiteral("GEN_PLANNING_FRAIS_NOTES"), QStringLiteral("NUM_NFR"),
+                  QData->fieldByName(QStringLiteral("NUM_NFR"))->value());
 }

@@ -3,6 +3,7 @@
 #include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
+#include "core/framework/UListRowDelete.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -140,15 +141,6 @@ void TFAM040A::btDelClick()
         return;
     if (!ui::messages().confirm(DeleteQuestion))
         return;
-    trDelete->ensureStarted();
-    QDelete->setSql(QStringLiteral("delete from GEN_CONS_PREVI where NUM_PREVI=:NUM_PREVI"));
-    QDelete->setParam(QStringLiteral("NUM_PREVI"), QData->fieldByName(QStringLiteral("NUM_PREVI"))->value());
-    try {
-        QDelete->execSQL();
-    } catch (const db::DatabaseError&) {
-        trDelete->rollback();
-        throw;
-    }
-    trDelete->commit();
-    RefreshData();
+    DeleteListRow(*this, QStringLiteral("GEN_CONS_PREVI"), QStringLiteral("NUM_PREVI"),
+                  QData->fieldByName(QStringLiteral("NUM_PREVI"))->value());
 }
