@@ -11,6 +11,7 @@
 #include "modules/planning/UAM030A.h"
 #include "modules/planning/UPlanningBuild.h"
 
+#include "bench/common/bench_services.h"
 #include "bench/common/quick_mode.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
@@ -42,28 +43,11 @@ namespace {
 constexpr int Group = 10;
 const QDate Day(2024, 3, 14);
 
-class BenchServices : public TFormServices {
-public:
-    explicit BenchServices(db::Database* database) : m_database(database) {}
-    db::Database* database() override { return m_database; }
-    QString GetParam(const QString& name) override
-    {
-        static const QHash<QString, QString> params{{QStringLiteral("PLAN_AM_DEBUT"), QStringLiteral("08:30")},
-                                                    {QStringLiteral("PLAN_AM_FIN"), QStringLiteral("12:00")},
-                                                    {QStringLiteral("PLAN_PM_DEBUT"), QStringLiteral("13:30")},
-                                                    {QStringLiteral("PLAN_PM_FIN"), QStringLiteral("17:30")}};
-        return params.value(name);
-    }
-    void SetParam(const QString&, const QString&) override {}
-    bool AllowAccess(const QString&, int) override { return true; }
-    bool ModuleActive(const QString&) override { return true; }
-    qint64 sessionNumber() override { return 1; }
-    bool GetOption(const QString&) override { return false; }
-    void SetOption(const QString&, bool) override {}
-
-private:
-    db::Database* m_database;
-};
+// The working day the planning reads from the parameters.
+const QHash<QString, QString> PlanningParams{{QStringLiteral("PLAN_AM_DEBUT"), QStringLiteral("08:30")},
+                                             {QStringLiteral("PLAN_AM_FIN"), QStringLiteral("12:00")},
+                                             {QStringLiteral("PLAN_PM_DEBUT"), QStringLiteral("13:30")},
+                                             {QStringLiteral("PLAN_PM_FIN"), QStringLiteral("17:30")}};
 
 struct Sizes {
     int advisers = bench::sized(100, 70);
@@ -255,7 +239,8 @@ int main(int argc, char* argv[])
     const int user = 2;
     Session::current().userNumber = user;
     CurrentUser::attach(*database, user);
-    BenchServices services(database.get());
+    bench::BenchServices services(database.get());
+    services.params = PlanningParams;
     TFormEnvironment::current().services = &services;
 
     auto window = std::make_unique<TFAM030A>();
