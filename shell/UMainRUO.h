@@ -152,7 +152,7 @@ public:
     void CreateUAM024M(int mACT, const QStringList& list, const QString& view, const QString& mWhere) override;
     TFMainMDI* CreateUAM006B(int mNumCou, TFMainLstData* mParentForm, const QString& mCaption,
                              const QString& mTypeCourrier, int mNumCarnet) override;
-    TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet);
+    TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet) override;
     TFMainMDI* CreateUAM030A() override;
     // The planning window brought to one appointment, booking or invitation.
     // Each reads its element first; one deleted since it was listed is said

@@ -72,6 +72,12 @@ public:
     {
         return nullptr;
     }
+    // The resource record opener (mNumRes -1 for a new resource); mCarnet
+    // shows the log book of a window it newly opens. None by default.
+    virtual TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet)
+    {
+        return nullptr;
+    }
     // The report designer window on a template file (empty: a new report);
     // none by default.
     virtual TFMainMDI* CreateUAM001A(const QString& mReportName) { return nullptr; }
