@@ -14,6 +14,7 @@
 #include "modules/contacts/UContactListColumns.h"
 #include "modules/contacts/UPersonDrag.h"
 #include "modules/sales/UAM018D.h"
+#include "modules/sales/UAM018E.h"
 #include "platform/db/database_error.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -340,10 +341,10 @@ TFAM018B::TFAM018B(QWidget* parent) : TFMainLstData(parent)
     acMailRecord = popDiffusion->addAction(QStringLiteral("Envoyer un courrier à cette liste de diffusion..."));
     acInvoice = popDiffusion->addAction(QStringLiteral("Facturer cette liste de diffusion..."));
     connect(acMailRecord, &QAction::triggered, this, [this] { mailRecord(); });
+    connect(acInvoice, &QAction::triggered, this, [this] { invoiceList(); });
     connect(popDiffusion, &QMenu::aboutToShow, this, [this] {
         acMailRecord->setEnabled(TFormEnvironment::current().mainWindow != nullptr);
-        // The invoicing of a list is not reachable from here yet.
-        acInvoice->setEnabled(false);
+        acInvoice->setEnabled(canInvoice());
     });
     connect(btDiffusion, &QPushButton::clicked, this,
             [this] { popDiffusion->popup(btDiffusion->mapToGlobal(QPoint(0, btDiffusion->height()))); });
@@ -775,4 +776,21 @@ void TFAM018B::mailRecord()
     TFMainMDI* opened = main->CreateUAM006B(-1, this, QStringLiteral("Nouveau courrier"), QStringLiteral("S"), 960001);
     if (auto* mail = qobject_cast<TFAM006B*>(opened))
         mail->SetNewFromPub(list);
+}
+
+bool TFAM018B::canInvoice() const
+{
+    return isLoaded() && !QData->isEmpty() && TFormKit::services()->AllowAccess(QStringLiteral("FIC_FACTURE"), 2);
+}
+
+void TFAM018B::invoiceList()
+{
+    if (!canInvoice())
+        return;
+    TFAM018E dialog(this);
+    dialog.InitialiseSend(*QData);
+    if (invoicingShown)
+        invoicingShown(dialog);
+    else
+        dialog.exec();
 }

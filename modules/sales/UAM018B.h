@@ -63,6 +63,12 @@ public:
     void removeMember();
     // The outgoing mail record of the list, linked to every member.
     void mailRecord();
+    // Invoicing the loaded list: with the sales right at level 2 and a
+    // loaded list that has members.
+    bool canInvoice() const;
+    void invoiceList();
+    // Runs on the invoicing dialog instead of showing it modally (tests drive it there).
+    std::function<void(class TFAM018E& dialog)> invoicingShown;
     int category() const;
     // The "Type" cell's image of the shared menu images: a company or, for
     // anything else, a person.
