@@ -1,5 +1,6 @@
 #include "modules/dossiers/UConditionGrid.h"
 
+#include "core/framework/UMainLstSearchBlock.h"
 #include "grid/BMDBGrid.h"
 #include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
@@ -36,6 +37,16 @@ TConditionGrid::TConditionGrid(Kind kind, QWidget* parentWidget) : QObject(paren
         buildWizardFields();
     else
         buildAssistantFields();
+    // The rows end up in the definition block of the query's comment, where
+    // ";" splits a row and "*/" ends the comment: what the user types in a
+    // cell is refused by the block's own rule, at once, rather than when the
+    // query is saved. Rows the program writes (a stored definition read
+    // back) do not go through the typed text and keep their form.
+    for (db::Field* field : m_table->fields())
+        field->onSetText = [](db::Field& typed, const QString& text) {
+            TFilterDefinitionBlock::check({text});
+            typed.setValue(text);
+        };
     m_source = new db::DataSource(m_table, this);
     m_grid = new TBMDBGrid(parentWidget);
     m_grid->setObjectName(kind == Kind::Wizard ? QStringLiteral("DataGrid") : QStringLiteral("dataGrid"));

@@ -5,6 +5,7 @@
 #include "modules/dossiers/UConditionGrid.h"
 
 #include "FormTestSupport.h"
+#include "core/framework/UMainLstSearchError.h"
 #include "grid/BMDBGrid.h"
 #include "grid/DBGColumn.h"
 #include "grid/DBGGridColumns.h"
@@ -150,6 +151,59 @@ TEST(ConditionGrid, WidthsAndLists)
     conditions.datePicker()->clear();
     emit conditions.datePicker()->textEdited(conditions.datePicker()->text());
     EXPECT_TRUE(table.fieldByName(G::VALEUR)->asString().isEmpty());
+}
+
+// What is typed in a cell ends up in the definition block of the query's
+// comment: ";", "*/" and line breaks are refused as typed with the block's
+// message, the cell keeping what it held; what the program writes (a stored
+// definition read back) keeps its form.
+TEST(ConditionGrid, ATypedTextTheDefinitionBlockCannotHoldIsRefused)
+{
+    formtest::ensureApplication();
+    const QString refusal = QStringLiteral("Une condition ne peut contenir ni \";\", ni \"*/\", ni retour à la ligne.");
+    struct Case {
+        G::Kind kind;
+        QString field;
+        QString typed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {G::Kind::Wizard, G::Valeur, QStringLiteral("12;13"), true},
+        {G::Kind::Wizard, G::Valeur, QStringLiteral("a */ b"), true},
+        {G::Kind::Wizard, G::Valeur, QStringLiteral("ligne\nsuite"), true},
+        {G::Kind::Wizard, G::Valeur, QStringLiteral("ligne\r"), true},
+        {G::Kind::Wizard, G::Donnee, QStringLiteral("x;y"), true},
+        {G::Kind::Wizard, G::Valeur, QStringLiteral("29 * 2 / 3"), false},
+        {G::Kind::Assistant, G::VALEUR, QStringLiteral("a;b"), true},
+        {G::Kind::Assistant, G::VALEUR, QStringLiteral("fin */"), true},
+        {G::Kind::Assistant, G::VALEUR, QStringLiteral("O'Neil /* note"), false},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.typed.toStdString());
+        QWidget window;
+        G conditions(entry.kind, &window);
+        conditions.open();
+        db::MemTable& table = *conditions.table();
+        if (entry.kind == G::Kind::Wizard) {
+            table.first();
+            table.edit();
+        } else {
+            table.append();
+        }
+        db::Field* field = table.fieldByName(entry.field);
+        field->setEditText(QStringLiteral("avant"));
+        QString message;
+        try {
+            field->setEditText(entry.typed);
+        } catch (const EMainLstSearch& error) {
+            message = error.message();
+        }
+        EXPECT_EQ(message, entry.refused ? refusal : QString());
+        EXPECT_EQ(field->asString(), entry.refused ? QStringLiteral("avant") : entry.typed);
+        // The program's own write is not the user's typing.
+        field->setAsString(entry.typed);
+        EXPECT_EQ(field->asString(), entry.typed);
+    }
 }
 
 } // namespace
