@@ -116,9 +116,14 @@ InvoicingOutcome TListInvoicing::run(db::Database& database, const InvoicingChoi
             progress->setProgress(index + 1, count);
     }
     if (dossiers) {
-        dossiers.reset();
-        if (dossierTransaction->active())
-            dossierTransaction->commit();
+        // Only read through: its end cannot change what was made, and an
+        // error there (a cancel that came after the last member reaches the
+        // attachment's next call) must not lose the outcome.
+        try {
+            dossiers.reset();
+            if (dossierTransaction->active())
+                dossierTransaction->rollback();
+        } catch (const std::exception&) {}
     }
     return outcome;
 }
