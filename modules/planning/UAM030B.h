@@ -205,9 +205,6 @@ public:
     void btReserverClick();
     void btReserverVehClick();
     void btCarnetClick();
-    // Shows the reservation editor on a new reservation of the element;
-    // returns whether it was confirmed (OK committed it).
-    std::function<bool(const reservations::Booking&)> reservationEditor;
 
     QLabel* imgLock;
     QPushButton* btAnnuler;
@@ -289,6 +286,8 @@ private:
     QWidget* buildResourcesPage();
     void openResources();
     void reserve(int resource, const QString& question, const QString& warning);
+    // The reservation editor on a new reservation of the element; whether
+    // its OK committed it.
     bool runReservationEditor(const reservations::Booking& booking);
     static ui::DBLookupComboBox* periodLookup(QWidget* parent, std::function<void()> reopen);
     QString m_invitOrder;

@@ -7,6 +7,8 @@
 
 #include "modules/planning/UAM030B.h"
 
+#include "modules/planning/UAM030G.h"
+
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormKit.h"
@@ -22,11 +24,6 @@
 #include "platform/ui/db_check_box.h"
 #include "platform/ui/db_lookup_combo_box.h"
 #include "platform/ui/message_service.h"
-
-#if __has_include("modules/planning/UAM030G.h")
-#include "modules/planning/UAM030G.h"
-#define TAMRO_HAS_RESERVATION_EDITOR 1
-#endif
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -136,7 +133,7 @@ QWidget* TFAM030B::buildResourcesPage()
     layout->addWidget(lkTypeRes, 2, 1);
     layout->addWidget(lkRes, 3, 0, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Et cliquez sur :"), page), 4, 0);
-    layout->addWidget(btReserver, 4, 1);
+    layout->addWidget(btReserver, 4, 1, Qt::AlignLeft);
     layout->addWidget(dbgResa, 5, 0, 1, 2);
     layout->setRowStretch(5, 1);
     layout->setColumnStretch(1, 1);
@@ -238,12 +235,17 @@ void TFAM030B::btReserverClick()
         return;
     // The element is saved first, so that the reservation names what the
     // user sees, and the editor read again.
+    const int element = QPlan->fieldByName(QStringLiteral("NUM_PLAN"))->asInteger();
     if (QPlan->isEditing())
         QPlan->post();
+    if (QInvit->active() && QInvit->isEditing())
+        QInvit->post();
+    if (QFrais->active() && QFrais->isEditing())
+        QFrais->post();
     if (trPlanner->active())
         trPlanner->commit();
     const int page = pgElement->currentIndex();
-    OpenElement(QPlan->fieldByName(QStringLiteral("NUM_PLAN"))->asInteger());
+    OpenElement(element);
     pgElement->setCurrentIndex(page);
     if (trResa->active())
         trResa->commit();
@@ -300,29 +302,11 @@ void TFAM030B::reserve(int resource, const QString& question, const QString& war
     booking.contact = QPlan->fieldByName(QStringLiteral("NUM_INDIV_PLAN"))->asInteger();
     booking.element = QPlan->fieldByName(QStringLiteral("NUM_PLAN"))->asInteger();
     booking.use = 928001;
-    // The resource is held from the check until the reservation editor
-    // closes: another user reserving it meanwhile for these hours is told so
-    // rather than doubling the booking.
-    try {
-        reservations::hold(*trResa, resource, start, end, known);
-    } catch (const reservations::ReservationTaken&) {
-        trResa->rollback();
-        ui::messages().warning(reservations::TakenMessage);
-        reopenReservations();
-        reopenResourceChooser();
-        reopenVehicleChooser();
-        return;
-    }
-    try {
-        if (reservationEditor)
-            reservationEditor(booking);
-        else
-            runReservationEditor(booking);
-    } catch (...) {
-        if (trResa->active())
-            trResa->rollback();
-        throw;
-    }
+    // The reservation editor writes it in its own transaction; its OK
+    // refuses it in French when another user reserved the resource over
+    // these hours meanwhile, so that two users reserving at once get one
+    // reservation.
+    runReservationEditor(booking);
     if (trResa->active())
         trResa->commit();
     reopenReservations();
@@ -332,17 +316,12 @@ void TFAM030B::reserve(int resource, const QString& question, const QString& war
 
 bool TFAM030B::runReservationEditor(const reservations::Booking& booking)
 {
-#ifdef TAMRO_HAS_RESERVATION_EDITOR
     TFAM030G editor(this);
     editor.openReservation(-1);
     editor.appendReservation(booking.start, booking.end, booking.resource, booking.adviser, booking.contact,
                              booking.contact ? QPlan->fieldByName(QStringLiteral("SEQ_INDIV_PLAN"))->asInteger() : 0,
                              booking.element);
     return editor.exec() == QDialog::Accepted;
-#else
-    (void)booking;
-    return false;
-#endif
 }
 
 void TFAM030B::btCarnetClick()

@@ -97,12 +97,12 @@ int overlapping(db::Transaction& transaction, int resource, const QDateTime& sta
     return result;
 }
 
-void hold(db::Transaction& transaction, int resource, const QDateTime& start, const QDateTime& end, int knownOverlaps)
+int reserve(db::Transaction& transaction, const Booking& booking, int knownOverlaps)
 {
     transaction.ensureStarted();
     db::Query lock(transaction.database(), &transaction);
     lock.setSql(QStringLiteral("select NUM_RES from GEN_RESSOURCE where NUM_RES = :PNUM_RES with lock"));
-    lock.setParam(QStringLiteral("PNUM_RES"), resource);
+    lock.setParam(QStringLiteral("PNUM_RES"), booking.resource);
     try {
         lock.open();
         lock.close();
@@ -111,13 +111,8 @@ void hold(db::Transaction& transaction, int resource, const QDateTime& start, co
             throw ReservationTaken();
         throw;
     }
-    if (overlapping(transaction, resource, start, end) > knownOverlaps)
+    if (overlapping(transaction, booking.resource, booking.start, booking.end) > knownOverlaps)
         throw ReservationTaken();
-}
-
-int reserve(db::Transaction& transaction, const Booking& booking, int knownOverlaps)
-{
-    hold(transaction, booking.resource, booking.start, booking.end, knownOverlaps);
     db::Query next(transaction.database(), &transaction);
     next.setSql(QStringLiteral("select next value for INC_NUM_PLAN_RES as N from RDB$DATABASE"));
     next.open();

@@ -56,13 +56,6 @@ inline const QString TakenMessage = QStringLiteral(
     "Cette ressource vient d'être réservée par un autre utilisateur pour cette période : la réservation n'a pas été "
     "enregistrée.");
 
-// Takes the resource's row in transaction (started, left to the caller) and
-// checks that the reservations overlapping the period are still the
-// knownOverlaps the user was told of; raises ReservationTaken otherwise. The
-// resource stays held until the transaction ends, so that a reservation
-// written meanwhile (by the reservation editor) cannot be doubled by another user.
-void hold(db::Transaction& transaction, int resource, const QDateTime& start, const QDateTime& end, int knownOverlaps);
-
 // Writes the reservation in transaction (started, left to the caller to
 // commit or roll back) once it holds the resource's row, so that two users
 // reserving at once are served one after the other: when the overlapping
