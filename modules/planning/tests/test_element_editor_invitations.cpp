@@ -222,3 +222,29 @@ TEST_F(InvitationPageTest, AjouterInvitesTheGroupSkippingTheInvitedTheSupervisor
     EXPECT_EQ(stored(QStringLiteral("select LIBELLE_INVIT_PLAN from GEN_PLANNING where NUM_PLAN = %1").arg(fieldDay)),
               QStringLiteral("Bottes conseillées"));
 }
+
+TEST_F(InvitationPageTest, ADeletedInvitationGoesWithOkAndComesBackWithCancelAndAReadOnlyEditorInvitesNobody)
+{
+    logIn(3);
+    const QString invited = QStringLiteral("select list(NUM_CONS_INVIT) from (select * from GEN_PLANNING_INVIT where "
+                                           "NUM_PLAN_INVIT = %1 order by NUM_CONS_INVIT)")
+                                .arg(fieldDay);
+    for (const auto& [ok, expected] : {std::pair{false, "2,4"}, std::pair{true, "2"}}) {
+        SCOPED_TRACE(ok);
+        auto editor = openEditor(fieldDay);
+        ASSERT_TRUE(editor->QInvit->locate(QStringLiteral("NUM_CONS_INVIT"), 4));
+        editor->QInvit->remove();
+        if (ok)
+            editor->btOKClick();
+        else
+            editor->btAnnulerClick();
+        EXPECT_EQ(stored(invited), QString::fromLatin1(expected));
+    }
+    auto editor = openEditor(fieldDay);
+    editor->LockData();
+    EXPECT_FALSE(editor->btAjouter->isEnabled());
+    EXPECT_TRUE(editor->dbgInvit->ReadOnly());
+    editor->lkGroup->setCurrentIndex(editor->lkGroup->findData(4));
+    editor->btAjouterClick();
+    EXPECT_EQ(editor->QInvit->recordCount(), 1);
+}
