@@ -302,6 +302,16 @@ TEST_F(ElementResourcesTest, NoChoiceANoOrACancelledReservationEditorLeavesNoRes
         EXPECT_EQ(reservations(), QString());
         EXPECT_EQ(editor->QResa->isEmpty(), true);
     }
+    // Nothing is reserved from a read-only editor.
+    auto editor = openEditor();
+    editor->LockData();
+    environment.messages.shown.clear();
+    EXPECT_FALSE(editor->btReserver->isEnabled());
+    EXPECT_FALSE(editor->btReserverVeh->isEnabled());
+    editor->lkRes->setKeyValue(kVitreRoom);
+    editor->btReserverClick();
+    EXPECT_TRUE(environment.messages.shown.isEmpty());
+    EXPECT_EQ(reservations(), QString());
 }
 
 TEST_F(ElementResourcesTest, AnotherUserReservingTheRoomMeanwhileKeepsHisReservationAndTheUserIsToldInFrench)
@@ -372,6 +382,11 @@ TEST_F(ElementResourcesTest, TheVehicleControlsFollowTheBoxAndTheAgentsFavourite
             EXPECT_EQ(control->isVisible(), c.vehicleBox == 1) << control->objectName().toStdString();
         const db::Field* vehicle = editor->QPlan->fieldByName(QStringLiteral("NUM_RES_VEH_PLAN"));
         EXPECT_EQ(vehicle->isNull() ? QVariant() : QVariant(vehicle->asInteger()), c.shown);
+        if (c.vehicleBox == 1 && c.vehicle.isValid()) {
+            const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+            QDir().mkpath(folder);
+            EXPECT_TRUE(editor->grab().save(folder + QStringLiteral("/element-editor-travel.png")));
+        }
         // Ticking the box shows them at once.
         if (c.vehicleBox == 0) {
             editor->cbVeh->click();
