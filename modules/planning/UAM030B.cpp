@@ -133,13 +133,8 @@ TFAM030B::TFAM030B(QWidget* parent) : TRUOForm(parent)
     pgElement->addTab(buildDetailsPage(), QStringLiteral("Détails"));
     pgElement->addTab(buildTravelPage(), QStringLiteral("Déplacement"));
     pgElement->addTab(buildExpensesPage(), QStringLiteral("Frais"));
-    // Invitations and reservations have their own pages, filled elsewhere.
-    auto* invitations = new QWidget(pgElement);
-    invitations->setObjectName(QStringLiteral("tsInvitations"));
-    pgElement->addTab(invitations, QStringLiteral("Invitations"));
-    auto* resources = new QWidget(pgElement);
-    resources->setObjectName(QStringLiteral("tsRessources"));
-    pgElement->addTab(resources, QStringLiteral("Ressources"));
+    pgElement->addTab(buildInvitationsPage(), QStringLiteral("Invitations"));
+    pgElement->addTab(buildResourcesPage(), QStringLiteral("Ressources"));
     pgElement->addTab(buildSpecialPage(), QStringLiteral("Spécial"));
 
     imgLock = new QLabel(this);
@@ -393,6 +388,9 @@ void TFAM030B::buildData()
     StoredProc = kit.query(QStringLiteral("StoredProc"), trPlanner);
     StoredProc->setSql(QStringLiteral("select TPS_ALLOUE from P_PLAN_TPS_ALLOUE(:TPS_REEL, :NUM_SUIV, :NUM_PRG)"));
     StoredProc->setReadOnly(true);
+
+    buildInvitationData();
+    buildResourceData();
 }
 
 void TFAM030B::buildHeader(QWidget* parent, QGridLayout* layout)
@@ -588,17 +586,32 @@ QWidget* TFAM030B::buildTravelPage()
     cbVeh->setDataSource(DSPlan);
     cbVeh->setDataField(QStringLiteral("VEH_PLAN"));
     connect(cbVeh, &QCheckBox::clicked, this, [this] { travelChanged(); });
-    // The vehicles and their reservation come with the resources.
-    cbVehicule = new QComboBox(place);
+    // The vehicles offered over the element's period, read again at each drop-down.
+    cbVehicule = own(periodLookup(place, [this] { reopenVehicleChooser(); }));
     cbVehicule->setObjectName(QStringLiteral("cbVehicule"));
-    cbVehicule->setEnabled(false);
+    cbVehicule->setListSource(DSRefVeh);
+    cbVehicule->setKeyField(QStringLiteral("NUM_RES"));
+    cbVehicule->setListField(QStringLiteral("LIBELLE_RES;DISPO_RES"));
+    cbVehicule->setDataSource(DSPlan);
+    cbVehicule->setDataField(QStringLiteral("NUM_RES_VEH_PLAN"));
+    btReserverVeh = new QPushButton(QStringLiteral("Réserver le véhicule"), place);
+    btReserverVeh->setObjectName(QStringLiteral("btReserverVeh"));
+    connect(btReserverVeh, &QPushButton::clicked, this, [this] { btReserverVehClick(); });
+    btCarnet = new QPushButton(QStringLiteral("Accéder au carnet de bord..."), place);
+    btCarnet->setObjectName(QStringLiteral("btCarnet"));
+    connect(btCarnet, &QPushButton::clicked, this, [this] { btCarnetClick(); });
+    auto* vehicleButtons = new QHBoxLayout;
+    vehicleButtons->addWidget(btReserverVeh);
+    vehicleButtons->addWidget(btCarnet);
+    vehicleButtons->addStretch(1);
     auto* layout = new QGridLayout(place);
     layout->addWidget(cbExt, 0, 0);
     layout->addWidget(edLieu, 0, 1);
     layout->addWidget(cbVeh, 1, 0);
     layout->addWidget(cbVehicule, 1, 1);
+    layout->addLayout(vehicleButtons, 2, 1);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(2, 1);
+    layout->setRowStretch(3, 1);
     (new QVBoxLayout(page))->addWidget(place);
     return page;
 }
@@ -699,6 +712,8 @@ void TFAM030B::OpenElement(int numPlan)
     QPlan->setParam(QStringLiteral("pNUM_PLAN"), numPlan);
     if (!trPlanner->active())
         trPlanner->start();
+    if (QPlan->active())
+        QPlan->close();
     QPlan->open();
     const auto byElement = [this](db::Query* query) {
         if (query->active())
@@ -743,6 +758,8 @@ void TFAM030B::OpenElement(int numPlan)
         lbPrg1->setText(GlobalData->GetParam(QStringLiteral("PLAN_LABEL_PRGI")));
         lbPrg2->setText(GlobalData->GetParam(QStringLiteral("PLAN_LABEL_PRGII")));
     }
+    openResources();
+    enterInvitations();
     pgElement->setCurrentIndex(0);
     afterPlanOpen();
 }
@@ -765,6 +782,9 @@ void TFAM030B::afterPlanOpen()
     if (!main)
         return;
     const QString lock = QStringLiteral("AM030B") + QPlan->fieldByName(QStringLiteral("NUM_PLAN"))->asString();
+    // Read again after a save (reserving a resource): the lock is ours already.
+    if (m_heldLock == lock)
+        return;
     if (main->Lock(lock, QString(), true).isEmpty())
         m_heldLock = lock;
     else
@@ -794,6 +814,11 @@ void TFAM030B::LockData()
     cbTimeAlerte->setEnabled(false);
     btClearPrg1->setEnabled(false);
     btClearPrg2->setEnabled(false);
+    // Nothing is invited or reserved from a read-only element.
+    btAjouter->setEnabled(false);
+    dbgInvit->SetReadOnly(true);
+    btReserver->setEnabled(false);
+    btReserverVeh->setEnabled(false);
 }
 
 bool TFAM030B::eventFilter(QObject* watched, QEvent* event)
@@ -1122,8 +1147,23 @@ void TFAM030B::FavClick(QObject* Sender)
 
 void TFAM030B::travelChanged()
 {
-    cbVehicule->setVisible(cbVeh->isChecked());
+    const bool vehicle = cbVeh->isChecked();
+    cbVehicule->setVisible(vehicle);
+    btReserverVeh->setVisible(vehicle);
+    btCarnet->setVisible(vehicle);
     edLieu->setVisible(cbExt->isChecked());
+    // The agent's favourite vehicle is proposed when none is chosen yet (a
+    // vehicle chosen is the user's and stays).
+    if (!vehicle || m_locked || !QPlan->active() || !QPlan->fieldByName(QStringLiteral("NUM_RES_VEH_PLAN"))->isNull())
+        return;
+    const QVariant agent = QPlan->fieldByName(QStringLiteral("NUM_CONS_PLAN"))->value();
+    if (agent.isNull() || !QRefCons->active() || !QRefCons->locate(QStringLiteral("NUM_CONS"), agent))
+        return;
+    const db::Field* favourite = QRefCons->findField(QStringLiteral("NUM_VEHICULE_FAV_CONS"));
+    if (!favourite || favourite->isNull() || favourite->asInteger() == 0)
+        return;
+    edit();
+    QPlan->fieldByName(QStringLiteral("NUM_RES_VEH_PLAN"))->setValue(favourite->value());
 }
 
 void TFAM030B::showAlertChoice()
@@ -1195,6 +1235,8 @@ void TFAM030B::btOKClick()
         QPlan->post();
     if (QFrais->active() && QFrais->isEditing())
         QFrais->post();
+    if (QInvit->active() && QInvit->isEditing())
+        QInvit->post();
     if (QPlan->fieldByName(QStringLiteral("TPS_VALID_PLAN"))->asInteger() != 1) {
         const QDateTime start = QPlan->fieldByName(QStringLiteral("DATE_TIME_DEB_PLAN"))->asDateTime();
         const QDateTime end = QPlan->fieldByName(QStringLiteral("DATE_TIME_FIN_PLAN"))->asDateTime();
@@ -1244,6 +1286,9 @@ void TFAM030B::rollBack()
 
 void TFAM030B::done(int result)
 {
+    // The reservation lists only read.
+    if (trResa->active())
+        trResa->commit();
     rollBack();
     releaseLock();
     TRUOForm::done(result);

@@ -7,6 +7,9 @@
 // element unchanged so that its synchronisation stamp moves.
 
 #include "core/framework/URuoForm.h"
+#include "modules/planning/UReservations.h"
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TBMDBGrid;
+class TDBGColumn;
 
 namespace db {
 class DataSource;
@@ -121,7 +125,7 @@ public:
     ui::DBCheckBox* cbExt;
     ui::DBEdit* edLieu;
     ui::DBCheckBox* cbVeh;
-    QComboBox* cbVehicule;
+    ui::DBLookupComboBox* cbVehicule;
     TBMDBGrid* gridFrais;
     ui::DBCheckBox* cbPrive;
     ui::DBCheckBox* cbVerrou;
@@ -132,6 +136,76 @@ public:
     ui::DBEdit* edDateCre;
     ui::DBEdit* edDateModif;
     ui::DBEdit* edModifPar;
+
+    // "Invitations": the message to the invited, a group to invite, the
+    // invitations of the element (applied at once in trPlanner, committed by
+    // OK). An element made from an invitation shows its own row read-only.
+    db::Query* QInvit;
+    db::UpdateSQL* upInvit;
+    db::DataSource* DSInvit;
+    db::Query* QRefConsInvit;
+    db::DataSource* DSRefConsInvit;
+    db::Query* QGroup;
+    QGroupBox* gbInvit;
+    QLabel* lbMsgInvit;
+    ui::DBMemo* memoInvit;
+    QLabel* lbAgentsInvit;
+    QComboBox* lkGroup;
+    QPushButton* btAjouter;
+    TBMDBGrid* dbgInvit;
+    QLabel* lbHintInvit;
+    QLabel* lbIssueInvit;
+    static inline const QString NoGroupText = QStringLiteral("(Aucune sélection )");
+    static inline const QString FromInvitationText =
+        QStringLiteral("Cet élément est issue d'une invitation.\r\n\r\nVous ne pouvez pas inviter d'autres agents. ");
+    // Entering the page: its state by NUM_INVIT_PLAN, the lists reopened.
+    void enterInvitations();
+    // "Ajouter": the chosen group's members not yet invited (nothing without a group).
+    void btAjouterClick();
+    // A title click: sorted by that column, the direction flag inverted.
+    void invitTitleClick(TDBGColumn* column);
+    // Whether the element was made from an invitation.
+    bool fromInvitation() const;
+
+    // "Ressources" and the vehicle buttons of "Déplacement": the choosers
+    // over the element's period, the element's reservations, in trResa.
+    db::Transaction* trResa;
+    db::Query* QRefSite;
+    db::Query* QRefTypeRes;
+    db::Query* QRefRes;
+    db::DataSource* DSRefRes;
+    db::Query* QRefVeh;
+    db::DataSource* DSRefVeh;
+    db::Query* QResa;
+    db::DataSource* DSResa;
+    db::Query* QConflit;
+    QComboBox* lkSite;
+    QComboBox* lkTypeRes;
+    ui::DBLookupComboBox* lkRes;
+    QPushButton* btReserver;
+    TBMDBGrid* dbgResa;
+    QPushButton* btReserverVeh;
+    QPushButton* btCarnet;
+    static inline const QString ReserveResourceQuestion =
+        QStringLiteral("Souhaitez-vous réserver cette ressource pour ce rendez-vous ?");
+    static inline const QString ReserveResourceWarning = QStringLiteral(
+        "Attention ! , Cette ressource a déjà des réservations en cours pour cette période, réserver quand même ?");
+    static inline const QString ReserveVehicleQuestion =
+        QStringLiteral("Souhaitez-vous réserver ce véhicule pour ce rendez-vous ?");
+    static inline const QString ReserveVehicleWarning = QStringLiteral(
+        "Attention ! , Ce véhicule a déjà des réservations en cours pour cette période, réserver quand même ?");
+    static inline const QString LogBookQuestion =
+        QStringLiteral("Enregistrer les données et accéder au carnet de bord du \r\nvéhicule ?");
+    // The filters changed: the resource chooser rebuilt.
+    void resourceFiltersChanged();
+    // The choosers reopened over the element's current start and end (each drop-down).
+    void reopenResourceChooser();
+    void reopenVehicleChooser();
+    void reopenReservations();
+    void btReserverClick();
+    void btReserverVehClick();
+    void btCarnetClick();
+
     QLabel* imgLock;
     QPushButton* btAnnuler;
     QPushButton* btOK;
@@ -205,6 +279,18 @@ private:
     void showAlertChoice();
     void rollBack();
     void releaseLock();
+    void buildInvitationData();
+    QWidget* buildInvitationsPage();
+    void openInvitations(const QString& order);
+    void buildResourceData();
+    QWidget* buildResourcesPage();
+    void openResources();
+    void reserve(int resource, const QString& question, const QString& warning);
+    // The reservation editor on a new reservation of the element; whether
+    // its OK committed it.
+    bool runReservationEditor(const reservations::Booking& booking);
+    static ui::DBLookupComboBox* periodLookup(QWidget* parent, std::function<void()> reopen);
+    QString m_invitOrder;
 
     QString m_heldLock; // the record lock this workstation holds
     bool m_locked = false;
