@@ -141,6 +141,7 @@ const ThemedImage kThemedImages[] = {
     {150, "package"}, // articles and services
     {155, "user"}, // name
     {156, "dialog-information"}, // no alert
+    {157, "view-calendar-day"}, // tied to a planning element (an invitation's copy, an element's booking)
     {158, "office-chart-pie"}, // analysis, cube
     {159, "plugins"}, // modules, add-ons
     {161, "tools-wizard"}, // report wizard
