@@ -9,6 +9,7 @@
 // pasting or reserving at once cannot both take the same hours unseen.
 
 #include "modules/planning/UAM030A.h"
+#include "modules/planning/UAM030G.h"
 #include "modules/planning/UReservations.h"
 #include "modules/planning/UResourceViews.h"
 
@@ -579,35 +580,38 @@ void TFAM030A::OpenReservation(int numPlanRes)
 {
     if (m_QRessources->active() && m_QRessources->isEditing())
         m_QRessources->post();
-    int owner = 0;
-    QDateTime start;
-    if (m_QRessources->active() && m_QRessources->locate(QStringLiteral("NUM_PLAN_RES"), numPlanRes)) {
-        owner = intOf(*m_QRessources, "NUM_CONS_RES");
-        start = m_QRessources->fieldByName(QStringLiteral("DATE_DEB_PLAN_RES"))->asDateTime();
-    }
-    const int user = currentUser();
-    bool authorised = user == 1 || user == owner || resourceManager();
-    if (!authorised)
-        for (QConsAut->first(); !QConsAut->eof(); QConsAut->next())
-            if (QConsAut->fieldByName(QStringLiteral("NUM_CONS2_PLAN"))->asInteger() == owner)
-                authorised = true;
-    bool readOnly = false;
-    if (!authorised) {
-        ui::messages().warning(ReadOnlyText);
-        readOnly = true;
-    } else if (start.isValid()) {
-        ProcAllowMod->close();
-        ProcAllowMod->setParam(QStringLiteral("PNUM_CONS"), owner);
-        ProcAllowMod->setParam(QStringLiteral("PDATE"), start.date());
-        ProcAllowMod->open();
-        const bool locked =
-            !ProcAllowMod->isEmpty() && ProcAllowMod->fieldByName(QStringLiteral("IS_ALLOWED"))->asInteger() == 0;
-        ProcAllowMod->close();
-        if (locked) {
-            ui::messages().warning(DateLockedText);
-            readOnly = true;
+    auto editor = std::make_unique<TFAM030G>(this);
+    editor->openReservation(numPlanRes);
+    if (m_QRessources->active())
+        m_QRessources->locate(QStringLiteral("NUM_PLAN_RES"), numPlanRes);
+    db::Query* reservation = editor->QRES;
+    if (reservation->active() && !reservation->isEmpty()) {
+        const int owner = intOf(*reservation, "NUM_CONS_RES");
+        const int user = currentUser();
+        bool authorised = user == 1 || user == owner || resourceManager();
+        if (!authorised)
+            for (QConsAut->first(); !QConsAut->eof(); QConsAut->next())
+                if (QConsAut->fieldByName(QStringLiteral("NUM_CONS2_PLAN"))->asInteger() == owner)
+                    authorised = true;
+        if (!authorised) {
+            ui::messages().warning(ReadOnlyText);
+            editor->LockData();
+        } else {
+            ProcAllowMod->close();
+            ProcAllowMod->setParam(QStringLiteral("PNUM_CONS"), owner);
+            ProcAllowMod->setParam(QStringLiteral("PDATE"),
+                                   reservation->fieldByName(QStringLiteral("DATE_DEB_PLAN_RES"))->asDateTime().date());
+            ProcAllowMod->open();
+            const bool locked =
+                !ProcAllowMod->isEmpty() && ProcAllowMod->fieldByName(QStringLiteral("IS_ALLOWED"))->asInteger() == 0;
+            ProcAllowMod->close();
+            if (locked) {
+                ui::messages().warning(DateLockedText);
+                editor->LockData();
+            }
         }
     }
-    Q_UNUSED(readOnly);
+    runModal(*editor);
+    editor.reset();
     RefreshPlan();
 }

@@ -6,6 +6,7 @@
 // selected cells, and the views' pop-up captions and turning.
 
 #include "modules/planning/UAM030A.h"
+#include "modules/planning/UAM030G.h"
 #include "modules/planning/UPlanningBuild.h"
 #include "modules/planning/UResourceViews.h"
 
@@ -134,7 +135,11 @@ protected:
         auto window = std::make_unique<TFAM030A>();
         window->SetParam(QStringLiteral("FAM030A"), QStringLiteral("FAM030A : Planning"), 80, false, false);
         window->resize(1100, 700);
-        window->showModal = [](QDialog&) { return int(QDialog::Rejected); };
+        window->showModal = [this](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TFAM030G*>(&dialog))
+                opened << Opened{editor->currentReservationNumber(), editor->locked()};
+            return int(QDialog::Rejected);
+        };
         window->show();
         QApplication::processEvents();
         window->SetInactivePlan();
@@ -205,6 +210,11 @@ protected:
 
     formtest::FormTestDatabase database;
     formtest::FormEnvironment environment{database.connection.get()};
+    struct Opened {
+        int reservation;
+        bool locked;
+    };
+    QList<Opened> opened;
 };
 
 } // namespace
@@ -464,6 +474,54 @@ TEST_F(PlanningResourceViewsTest, CreatingOnTheSelectedCellsReservesForTheCurren
                                     "NUM_CONS_MODIF_RES from GEN_PLAN_RESSOURCE")),
               QStringLiteral("%1|2|%2|2|2").arg(window->mID_Res_Insert).arg(stamp(at(Wednesday, 10))));
     EXPECT_EQ(keys(window->DaySourceRes), QList<int>{window->mID_Res_Insert});
+    // Then opened in its editor, which may change it.
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].reservation, window->mID_Res_Insert);
+    EXPECT_FALSE(opened[0].locked);
+}
+
+TEST_F(PlanningResourceViewsTest, AReservationOpensReadOnlyWithoutTheAdvisersConsentOrAtALockedDate)
+{
+    struct Case {
+        const char* name;
+        int user;
+        bool consent;
+        bool manager;
+        bool dateLocked;
+        QStringList warnings;
+    } cases[] = {
+        {"another adviser's, no consent", 2, false, false, false, {TFAM030A::ReadOnlyText}},
+        {"another adviser's, with consent", 2, true, false, false, {}},
+        {"another adviser's, a resource manager", 2, false, true, false, {}},
+        {"another adviser's at a locked date", 2, true, false, true, {TFAM030A::DateLockedText}},
+        {"user 1", 1, false, false, false, {}},
+        {"his own", 3, false, false, false, {}},
+        {"his own at a locked date", 3, false, false, true, {TFAM030A::DateLockedText}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringLiteral("delete from GEN_PLAN_RESSOURCE"));
+        run(QStringLiteral("delete from LIA_CONS_PLAN"));
+        reservation(10, 1, at(Tuesday, 9), at(Tuesday, 10));
+        if (c.consent)
+            run(QStringLiteral("insert into LIA_CONS_PLAN (NUM_CONS1_PLAN, NUM_CONS2_PLAN) values (?, 3)"), {c.user});
+        run(QStringLiteral("update GEN_CONSEILLER set DATE_PLAN_LOCK_CONS = ? where NUM_CONS = 3"),
+            {c.dateLocked ? QVariant(Tuesday) : QVariant()});
+        environment.services.rights.clear();
+        if (c.manager)
+            environment.services.rights.insert(QStringLiteral("FIC_RESSOURCE/2"));
+        login(c.user);
+        auto window = open(true, Tuesday);
+        opened.clear();
+        const ui::PlannerItem* item = itemOf(window->LineSourceRes, 10);
+        ASSERT_NE(item, nullptr);
+        emit window->PlanRes->itemDoubleClicked(*item);
+        EXPECT_EQ(shownTexts(), c.warnings);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].reservation, 10);
+        EXPECT_EQ(opened[0].locked, !c.warnings.isEmpty());
+        EXPECT_EQ(window->currentReservationNumber().toInt(), 10);
+    }
 }
 
 TEST_F(PlanningResourceViewsTest, TurningSwapsTheTimeBarAndTheHeaderHeights)
