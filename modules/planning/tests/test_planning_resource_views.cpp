@@ -8,6 +8,7 @@
 #include "modules/planning/UAM030A.h"
 #include "modules/planning/UAM030G.h"
 #include "modules/planning/UPlanningBuild.h"
+#include "modules/planning/UReservations.h"
 #include "modules/planning/UResourceViews.h"
 
 #include "FormTestSupport.h"
@@ -458,6 +459,34 @@ TEST_F(PlanningResourceViewsTest, APastedReservationKeepsItsDurationOnTheTargetA
     ASSERT_TRUE(selectCellAt(window->PlanRes, 1, at(Friday, 9)));
     window->Coller2Click();
     EXPECT_EQ(shownTexts(), QStringList{TFAM030A::NoConsentText});
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_PLAN_RESSOURCE")), QStringLiteral("2"));
+}
+
+TEST_F(PlanningResourceViewsTest, APasteWhileAnotherUserReservesTheResourceWritesNothing)
+{
+    run(QStringLiteral("insert into LIA_CONS_PLAN (NUM_CONS1_PLAN, NUM_CONS2_PLAN) values (2, 3)"));
+    reservation(10, 1, at(Tuesday, 9), at(Tuesday, 11));
+    auto window = open(true, Tuesday);
+    ASSERT_TRUE(window->QRessources()->locate(QStringLiteral("NUM_PLAN_RES"), 10));
+    window->Copier2Click();
+    ASSERT_TRUE(selectCellAt(window->PlanRes, 1, at(Thursday, 14)));
+    {
+        // Another attachment is writing a reservation of Kangoo.
+        auto other = database.connect();
+        db::Transaction reserving(other.get());
+        db::Query hold(other.get(), &reserving);
+        hold.setSql(QStringLiteral("select NUM_RES from GEN_RESSOURCE where NUM_RES = 2 with lock"));
+        hold.open();
+        hold.close();
+        window->Coller2Click();
+        EXPECT_EQ(shownTexts(), QStringList{reservations::TakenMessage});
+        reserving.rollback();
+    }
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_PLAN_RESSOURCE")), QStringLiteral("1"));
+    // Once it is done, the paste goes through.
+    environment.messages.shown.clear();
+    window->Coller2Click();
+    EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_PLAN_RESSOURCE")), QStringLiteral("2"));
 }
 
