@@ -393,6 +393,8 @@ void TFAM030A::buildWindow()
     PlanRes->setObjectName(QStringLiteral("PlanRes"));
     PlanRes->plannerGeometry().setSlotMinutes(60);
     PlanRes->setDateFormat(QStringLiteral("dddd dd/mm"));
+    PlanRes->setDayNames({QStringLiteral("Dim"), QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"),
+                          QStringLiteral("Jeu"), QStringLiteral("Ven"), QStringLiteral("Sam")});
     PlanRes->setTimeIndicator(true);
     PlanRes->setSource(LineSourceRes);
     PlanRes->setReadOnly(true);

@@ -287,6 +287,8 @@ void TFAM030A::RefreshResWeek()
     PlanRes->setCornerText(QString());
     PlanRes->setCaption(resourceWeekCaption(date));
     PlanRes->setRowHeight(resourceRowHeight(int(rows.size()), acAjusterRes->isChecked()));
+    // The whole week: resources are reserved on week-ends too.
+    PlanRes->setHiddenHours(hiddenHoursAtStart(m_hours), hiddenHoursAtEnd(m_hours));
     PlanRes->setLastSlot(weekLastSlot(m_hours, true));
     openResources(int(rows.size()));
     LineSourceRes->setActive(true);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QSpinBox>
@@ -579,6 +580,13 @@ TEST_F(PlanningResourceViewsTest, TurningSwapsTheTimeBarAndTheHeaderHeights)
 
 TEST_F(PlanningResourceViewsTest, TheLegendShowsTheFiveStatusesInTheirColours)
 {
+    int number = 10;
+    for (int status : {929001, 929002, 929003, 929004, 929005}) {
+        const QDate day = Monday.addDays(number - 10);
+        reservation(number, 1 + number % 2, at(day, 9), at(day, 12), 3, status, 928001, {},
+                    QStringLiteral("Réservation %1").arg(number));
+        ++number;
+    }
     auto window = open(true, Wednesday);
     QStringList texts;
     for (QLabel* label : window->legendRes)
@@ -591,6 +599,10 @@ TEST_F(PlanningResourceViewsTest, TheLegendShowsTheFiveStatusesInTheirColours)
     for (QAction* action : window->popRessource->actions())
         entries << action->text();
     EXPECT_EQ(entries, QStringList({"Ajuster", "Tourner"}));
+    EXPECT_EQ(window->LineSourceRes->items().size(), 5);
+    const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/planning-resource-week.png")));
 }
 
 TEST(ResourceViewStatements, AreWrittenFromTheFiltersNumbersAndTheDates)
