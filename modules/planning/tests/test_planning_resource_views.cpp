@@ -342,8 +342,10 @@ TEST_F(PlanningResourceViewsTest, TheDayViewColoursTheWeekEndAndHolidayColumnsOf
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run(QStringLiteral("delete from GEN_CALENDAR"));
+        run(QStringLiteral("delete from GEN_PLAN_RESSOURCE"));
         if (c.fridayHoliday)
             run(QStringLiteral("insert into GEN_CALENDAR (DATE_CAL, FERIER_CAL) values (?, 1)"), {Friday});
+        reservation(10, 2, at(Friday, 9), at(Friday, 11), 3, 929002);
         auto window = open(false, Friday, Vehicle, 3);
         ui::DayPlanner* day = window->PlanResDay;
         ASSERT_EQ(day->resources().size(), 2);
@@ -355,6 +357,11 @@ TEST_F(PlanningResourceViewsTest, TheDayViewColoursTheWeekEndAndHolidayColumnsOf
                       c.dayOff[column / 2]);
         }
         EXPECT_EQ(day->caption(), QStringLiteral("Véhicule"));
+        if (c.fridayHoliday) {
+            const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+            QDir().mkpath(folder);
+            EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/planning-resource-day.png")));
+        }
     }
 }
 
