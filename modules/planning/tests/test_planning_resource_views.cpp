@@ -415,6 +415,29 @@ TEST_F(PlanningResourceViewsTest, ARefusedMoveOrDeleteIsUndone)
     }
 }
 
+TEST_F(PlanningResourceViewsTest, ADragOntoAnotherResourceMovesTheReservationThere)
+{
+    reservation(10, 1, at(Tuesday, 9), at(Tuesday, 10), 2);
+    for (bool week : {true, false}) {
+        SCOPED_TRACE(week ? "week" : "day");
+        run(QStringLiteral("update GEN_PLAN_RESSOURCE set NUM_GEN_RES = 1, DATE_DEB_PLAN_RES = ?, "
+                           "DATE_FIN_PLAN_RES = ?"),
+            {at(Tuesday, 9), at(Tuesday, 10)});
+        auto window = open(week, Tuesday);
+        ui::PlannerItemSource* source = week ? static_cast<ui::PlannerItemSource*>(window->LineSourceRes)
+                                             : static_cast<ui::PlannerItemSource*>(window->DaySourceRes);
+        ASSERT_EQ(source->items().size(), 1u);
+        // Kangoo is only valid from the Wednesday: both views list it, the
+        // week on its Sunday and the day view of Tuesday on its end, Wednesday.
+        source->changeItem(0, ui::PlannerChange::Move, at(Tuesday, 14), at(Tuesday, 15), 1);
+        EXPECT_TRUE(shownTexts().isEmpty());
+        EXPECT_EQ(stored(QStringLiteral("select NUM_GEN_RES, DATE_DEB_PLAN_RES from GEN_PLAN_RESSOURCE")),
+                  QStringLiteral("2|") + stamp(at(Tuesday, 14)));
+        ASSERT_EQ(source->items().size(), 1u);
+        EXPECT_EQ(source->items()[0].resource, 1);
+    }
+}
+
 TEST_F(PlanningResourceViewsTest, DeletingAsksFirstAndThePopUpNamesTheResource)
 {
     reservation(10, 2, at(Thursday, 9), at(Thursday, 10), 2);
