@@ -166,6 +166,9 @@ void TFAM030A::buildResources()
     });
     acTurnRessource = TFormKit::menuEntry(popRessource, QStringLiteral("acTurnRessource"), QStringLiteral("Tourner"));
     connect(acTurnRessource, &QAction::triggered, this, [this] { acTurnRessourceExecute(); });
+    // The time-line draws its time bar across only: the week view does not turn.
+    connect(popRessource, &QMenu::aboutToShow, this,
+            [this] { acTurnRessource->setEnabled(pgRessource->currentWidget() == tsResJour); });
     btActionRes->setMenu(popRessource);
 
     // The cell pop-up.
@@ -560,20 +563,16 @@ void TFAM030A::popGridResPrepare(QMenu*)
 
 void TFAM030A::acTurnRessourceExecute()
 {
-    if (m_pgPlan->currentWidget() != m_tsRessources)
+    if (m_pgPlan->currentWidget() != m_tsRessources || pgRessource->currentWidget() != tsResJour)
         return;
-    const bool day = pgRessource->currentWidget() == tsResJour;
-    ui::PlannerView* planner = day ? static_cast<ui::PlannerView*>(PlanResDay) : static_cast<ui::PlannerView*>(PlanRes);
-    const int top = day ? 150 : 100;
-    const int left = day ? 40 : 60;
-    if (planner->axis() == ui::PlannerAxis::TimeLeft) {
-        planner->setAxis(ui::PlannerAxis::TimeTop);
-        planner->plannerGeometry().setHeader(top, top, Qt::AlignLeft | Qt::AlignVCenter);
+    if (PlanResDay->axis() == ui::PlannerAxis::TimeLeft) {
+        PlanResDay->setAxis(ui::PlannerAxis::TimeTop);
+        PlanResDay->plannerGeometry().setHeader(150, 150, Qt::AlignLeft | Qt::AlignVCenter);
     } else {
-        planner->setAxis(ui::PlannerAxis::TimeLeft);
-        planner->plannerGeometry().setHeader(left, left, Qt::AlignCenter);
+        PlanResDay->setAxis(ui::PlannerAxis::TimeLeft);
+        PlanResDay->plannerGeometry().setHeader(40, 40, Qt::AlignCenter);
     }
-    planner->relayout();
+    PlanResDay->relayout();
 }
 
 // ----------------------------------------------------------------- opening

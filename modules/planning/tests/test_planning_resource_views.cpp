@@ -584,28 +584,28 @@ TEST_F(PlanningResourceViewsTest, AReservationOpensReadOnlyWithoutTheAdvisersCon
     }
 }
 
-TEST_F(PlanningResourceViewsTest, TurningSwapsTheTimeBarAndTheHeaderHeights)
+TEST_F(PlanningResourceViewsTest, TurningSwapsTheDayViewsTimeBarAndHeaderHeights)
 {
-    struct Case {
-        bool week;
-        ui::PlannerAxis first, second;
-        int firstHeight, secondHeight;
-    } cases[] = {
-        {true, ui::PlannerAxis::TimeLeft, ui::PlannerAxis::TimeTop, 60, 100},
-        {false, ui::PlannerAxis::TimeTop, ui::PlannerAxis::TimeLeft, 150, 40},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.week ? "week" : "day");
-        auto window = open(c.week, Wednesday);
-        ui::PlannerView* view =
-            c.week ? static_cast<ui::PlannerView*>(window->PlanRes) : static_cast<ui::PlannerView*>(window->PlanResDay);
-        window->acTurnRessourceExecute();
-        EXPECT_EQ(view->axis(), c.first);
-        EXPECT_EQ(view->plannerGeometry().headerHeight(), c.firstHeight);
-        window->acTurnRessourceExecute();
-        EXPECT_EQ(view->axis(), c.second);
-        EXPECT_EQ(view->plannerGeometry().headerHeight(), c.secondHeight);
-    }
+    auto window = open(false, Wednesday);
+    ui::DayPlanner* day = window->PlanResDay;
+    ASSERT_EQ(day->axis(), ui::PlannerAxis::TimeLeft);
+    window->popRessource->aboutToShow();
+    EXPECT_TRUE(window->acTurnRessource->isEnabled());
+    window->acTurnRessourceExecute();
+    EXPECT_EQ(day->axis(), ui::PlannerAxis::TimeTop);
+    EXPECT_EQ(day->plannerGeometry().headerHeight(), 150);
+    window->acTurnRessourceExecute();
+    EXPECT_EQ(day->axis(), ui::PlannerAxis::TimeLeft);
+    EXPECT_EQ(day->plannerGeometry().headerHeight(), 40);
+
+    // The week view keeps its time bar across the top.
+    window->pgRessource->setCurrentWidget(window->tsResSem);
+    window->popRessource->aboutToShow();
+    EXPECT_FALSE(window->acTurnRessource->isEnabled());
+    const int height = window->PlanRes->plannerGeometry().headerHeight();
+    window->acTurnRessourceExecute();
+    EXPECT_EQ(window->PlanRes->axis(), ui::PlannerAxis::TimeTop);
+    EXPECT_EQ(window->PlanRes->plannerGeometry().headerHeight(), height);
 }
 
 TEST_F(PlanningResourceViewsTest, TheLegendShowsTheFiveStatusesInTheirColours)
