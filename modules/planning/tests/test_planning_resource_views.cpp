@@ -14,6 +14,7 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
+#include "db/testing/embedded_test_database.h"
 #include "framework_test_support.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -658,4 +659,44 @@ TEST(ResourceViewStatements, AreWrittenFromTheFiltersNumbersAndTheDates)
     EXPECT_EQ(resources.first(), QStringLiteral("select * from V_GEN_RESSOURCE"));
     EXPECT_EQ(resources[2], QStringLiteral("and TYPE_RES=927002"));
     EXPECT_EQ(resources.last(), QStringLiteral("order by LIBELLE_RES"));
+}
+
+TEST(PlanningResourceViewsDemo, TheDemoWeeksReservationsShowOnTheVehiclesAndOnEveryResource)
+{
+    formtest::ensureApplication();
+    const QString path = testdb::EmbeddedTestDatabase::freshCopy(testdb::DemoData::With);
+    std::unique_ptr<db::Database> connection = testdb::EmbeddedTestDatabase::connect(path);
+    formtest::FormEnvironment environment{connection.get()};
+    Session::current().userNumber = 2;
+    CurrentUser::attach(*connection, 2);
+    {
+        auto window = std::make_unique<TFAM030A>();
+        window->SetParam(QStringLiteral("FAM030A"), QStringLiteral("FAM030A : Planning"), 80, false, false);
+        window->resize(1200, 760);
+        window->show();
+        QApplication::processEvents();
+        window->SetInactivePlan();
+        window->pgPlan()->setCurrentWidget(window->tsRessources());
+        window->pgRessource->setCurrentWidget(window->tsResSem);
+        window->setPlanDate(QDate::currentDate());
+        window->RefreshPlan();
+        // The window opens on the vehicles of every site.
+        EXPECT_EQ(window->lkTypeRes()->currentText(), QStringLiteral("Véhicule"));
+        EXPECT_EQ(window->lkSite()->currentText(), QStringLiteral("Tous"));
+        QStringList vehicles;
+        for (const auto& row : window->PlanRes->resources())
+            vehicles << row.name;
+        EXPECT_EQ(vehicles, QStringList({"Clio", "Kangoo"}));
+        EXPECT_GT(window->LineSourceRes->items().size(), 0u);
+        window->lkTypeRes()->setCurrentIndex(0);
+        EXPECT_EQ(window->PlanRes->resources().size(), 4);
+        const size_t reservations = window->LineSourceRes->items().size();
+        EXPECT_GE(reservations, 5u);
+        QApplication::processEvents();
+        const QString folder = QDir::tempPath() + QStringLiteral("/tamro-pictures");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window->grab().save(folder + QStringLiteral("/planning-resource-week-demo.png")));
+        window->close();
+    }
+    Session::current().userNumber = 0;
 }
