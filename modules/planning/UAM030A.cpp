@@ -1,4 +1,5 @@
 #include "modules/planning/UAM030A.h"
+#include "modules/planning/UResourceViews.h"
 
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
@@ -126,6 +127,7 @@ TFAM030A::TFAM030A(QWidget* parent) : TFMainMDI(parent)
     buildData();
     buildWindow();
     buildEditing();
+    buildResources();
     buildTimes();
     buildPrinting();
     resize(1000, 680);
@@ -365,14 +367,25 @@ void TFAM030A::buildWindow()
     m_tsRessources->layout()->addWidget(pgRessource);
     tsResJour = page(pgRessource, QStringLiteral("tsResJour"), QStringLiteral("Journalier"));
     tsResSem = page(pgRessource, QStringLiteral("tsResSem"), QStringLiteral("Semainier"));
-    DaySourceRes = own(new ui::DataSetItemSource(this));
-    DaySourceRes->setObjectName(QStringLiteral("DaySourceRes"));
-    DaySourceRes->setDataSource(DSRessources);
-    LineSourceRes = own(new ui::DataSetItemSource(this));
-    LineSourceRes->setObjectName(QStringLiteral("LineSourceRes"));
-    LineSourceRes->setDataSource(DSRessources);
+    const auto reservationSource = [this](const QString& name) {
+        auto* source = own(new ui::DataSetItemSource(this));
+        source->setObjectName(name);
+        source->setFieldNames({QStringLiteral("NUM_PLAN_RES"), QStringLiteral("DATE_DEB_PLAN_RES"),
+                               QStringLiteral("DATE_FIN_PLAN_RES"), QStringLiteral("NUM_GEN_RES"),
+                               QStringLiteral("LIB_RES"), QStringLiteral("calc_note")});
+        source->setDataSource(DSRessources);
+        source->decorate = [this](db::DataSet& data, ui::PlannerItem& item) { FieldsToResItem(data, item); };
+        return source;
+    };
+    DaySourceRes = reservationSource(QStringLiteral("DaySourceRes"));
+    LineSourceRes = reservationSource(QStringLiteral("LineSourceRes"));
     PlanResDay = own(new ui::DayPlanner(tsResJour));
     PlanResDay->setObjectName(QStringLiteral("PlanResDay"));
+    PlanResDay->plannerGeometry().setSlotMinutes(30);
+    PlanResDay->plannerGeometry().setSlotSize(22);
+    PlanResDay->setDateFormat(QStringLiteral("ddd dd/mm/yyyy"));
+    PlanResDay->setDayNames({QStringLiteral("Dim"), QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"),
+                             QStringLiteral("Jeu"), QStringLiteral("Ven"), QStringLiteral("Sam")});
     PlanResDay->setSource(DaySourceRes);
     PlanResDay->setReadOnly(true);
     tsResJour->layout()->addWidget(PlanResDay);
@@ -380,10 +393,30 @@ void TFAM030A::buildWindow()
     PlanRes->setObjectName(QStringLiteral("PlanRes"));
     PlanRes->plannerGeometry().setSlotMinutes(60);
     PlanRes->setDateFormat(QStringLiteral("dddd dd/mm"));
+    PlanRes->setDayNames({QStringLiteral("Dim"), QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"),
+                          QStringLiteral("Jeu"), QStringLiteral("Ven"), QStringLiteral("Sam")});
     PlanRes->setTimeIndicator(true);
     PlanRes->setSource(LineSourceRes);
     PlanRes->setReadOnly(true);
     tsResSem->layout()->addWidget(PlanRes);
+    // The status colours under both views.
+    pnLegendRes = new QWidget(m_tsRessources);
+    pnLegendRes->setObjectName(QStringLiteral("pnLegendRes"));
+    auto* legend = new QHBoxLayout(pnLegendRes);
+    legend->setContentsMargins(4, 2, 4, 2);
+    for (const LegendEntry& entry : reservationLegend()) {
+        auto* label = new QLabel(entry.text, pnLegendRes);
+        label->setAutoFillBackground(true);
+        label->setMargin(3);
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::Window, entry.colour);
+        colours.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(colours);
+        legend->addWidget(label);
+        legendRes << label;
+    }
+    legend->addStretch();
+    m_tsRessources->layout()->addWidget(pnLegendRes);
 
     connect(m_pgPlan, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });
     connect(m_pgRdv, &QTabWidget::currentChanged, this, [this](int) { reloadFromControl(); });
@@ -479,6 +512,9 @@ QWidget* TFAM030A::buildToolBars()
     m_edJourRes->setObjectName(QStringLiteral("edJourRes"));
     m_edJourRes->setRange(1, 100);
     ToolBarRessource->addWidget(m_edJourRes);
+    ToolBarRessource->addSeparator();
+    btActionRes = barButton(ToolBarRessource, QStringLiteral("btActionRes"), QStringLiteral("Action"));
+    btActionRes->setPopupMode(QToolButton::InstantPopup);
     QToolButton* refreshRes =
         barButton(ToolBarRessource, QStringLiteral("btActualiserRes"), QStringLiteral("Actualiser"));
     QToolButton* closeRes = barButton(ToolBarRessource, QStringLiteral("btFermerRes"), QStringLiteral("Fermer"));
@@ -487,6 +523,14 @@ QWidget* TFAM030A::buildToolBars()
     connect(m_edJourRes, &QSpinBox::valueChanged, this, [this](int) {
         if (!m_filling)
             reloadFromControl();
+    });
+    connect(m_lkTypeRes, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_filling)
+            lkTypeResChange();
+    });
+    connect(m_lkSite, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_filling)
+            lkSiteChange();
     });
     layout->addWidget(ToolBarIndiv);
     layout->addWidget(ToolBarTemps);
@@ -659,9 +703,12 @@ void TFAM030A::RefreshPlan()
             QNotes->post();
         if (m_QRessources->active() && m_QRessources->isEditing())
             m_QRessources->post();
+        QVariant rememberedRes = currentReservationNumber();
 
         switchSourcesOff();
         m_QPlanner->close();
+        DaySourceRes->setActive(false);
+        m_QRessources->close();
         // Every change since the last load is committed here; what others
         // committed meanwhile shows from now on.
         if (trPlan->active())
@@ -685,13 +732,7 @@ void TFAM030A::RefreshPlan()
         fillChooser(m_lstCons, QCons, QStringLiteral("NUM_CONS"), QStringLiteral("calc_NOM"),
                     QStringLiteral("Tout le monde"));
         selectChooser(m_lstCons, mNUM_CONS);
-        QTypeRes->open();
-        fillChooser(m_lkTypeRes, QTypeRes, QStringLiteral("NUM_REF_SP"), QStringLiteral("LIBELLE_REF_SP"), QString());
-        selectChooser(m_lkTypeRes, mNUM_TYPE_RES);
-        QRefAntenneRes->open();
-        fillChooser(m_lkSite, QRefAntenneRes, QStringLiteral("NUM_ANT"), QStringLiteral("NOM_ANT"),
-                    QStringLiteral("Tous les sites"));
-        selectChooser(m_lkSite, mNUM_ANT_RES);
+        fillResourceChoosers();
 
         readHours();
         const SlotRange active = activeSlots(m_hours, PlanIndiv->plannerGeometry().firstSlot());
@@ -701,18 +742,25 @@ void TFAM030A::RefreshPlan()
         lbJourAction->setVisible(dayView);
         edJourAction->setVisible(dayView);
         m_edJour->setEnabled(dayView);
-        if (ui::PlannerView* planner = ActivePlanner())
-            planner->setFitColumns(acAjuster->isChecked() || planner == PlanRTT);
+        if (ui::PlannerView* planner = ActivePlanner()) {
+            const bool resources = planner == PlanRes || planner == PlanResDay;
+            planner->setFitColumns(resources ? acAjusterRes->isChecked()
+                                             : acAjuster->isChecked() || planner == PlanRTT);
+        }
 
         if (planningPage && view == PlanView::Agenda)
             openMonthNote();
 
         if (m_pgPlan->currentWidget() == m_tsRessources) {
-            // The reservations come with the resource views' own load.
-            if (pgRessource->currentWidget() == tsResJour)
+            if (pgRessource->currentWidget() == tsResJour) {
+                RefreshResDay();
                 ShadeLunchBreak(PlanResDay);
-            else
+            } else {
+                RefreshResWeek();
                 SetWeekHours(PlanRes);
+            }
+            if (rememberedRes.isValid() && m_QRessources->active())
+                m_QRessources->locate(QStringLiteral("NUM_PLAN_RES"), rememberedRes);
             m_filling = false;
             InRefresh = false;
             return;

@@ -201,6 +201,47 @@ public:
     QLabel* lbHeureMois = nullptr;
     QLabel* lbHeureAnnee = nullptr;
 
+    // The resource views (UAM030ARes.cpp)
+    static const QString DeleteResQuestion;
+    void RefreshResWeek();
+    void RefreshResDay();
+    void lkTypeResChange();
+    void lkSiteChange();
+    void MenuItem1Click();
+    void MenuItem2Click();
+    void Copier2Click();
+    void Coller2Click();
+    void MenuItem7Click();
+    void acTurnRessourceExecute();
+    void OpenReservation(int numPlanRes);
+    // The consent and date checks on vNUM_CONS_PLAN_RES and vDATE_PLAN_RES;
+    // the consent is not asked of a holder of FIC_RESSOURCE at level 2.
+    bool AllowResChange();
+    void PlanResItemPopupPrepare(const ui::PlannerItem& item, QMenu* menu);
+    void popGridResPrepare(QMenu* menu);
+    QVariant currentReservationNumber() const;
+    int vNUM_CONS_PLAN_RES = -1;
+    QDateTime vDATE_PLAN_RES;
+    int mResCopie = -1;
+    QString mLibResCopie;
+    QMenu* popGridRes = nullptr;
+    QAction* MenuItem1 = nullptr;
+    QAction* Coller2 = nullptr;
+    QMenu* popItemRes = nullptr;
+    QAction* MenuItem2 = nullptr;
+    QAction* Copier2 = nullptr;
+    QAction* MenuItem7 = nullptr;
+    QMenu* popRessource = nullptr;
+    QAction* acAjusterRes = nullptr;
+    QAction* acTurnRessource = nullptr;
+    QToolButton* btActionRes = nullptr;
+    QWidget* pnLegendRes = nullptr;
+    QList<QLabel*> legendRes;
+    db::Query* QLstRes = nullptr;
+    db::UpdateSQL* upRessources = nullptr;
+    db::Transaction* trPasteRes = nullptr;
+    db::Query* sqlPasteRes = nullptr;
+
     // Window state
     int mNUM_CONS = -1;
     int mNUM_GROUPE = -1;
@@ -349,6 +390,17 @@ private:
     int runModal(QDialog& dialog);
     db::Query* QDefaultAction = nullptr;
     db::Query* QAuthOpen = nullptr;
+    // UAM030ARes.cpp
+    void buildResources();
+    void fillResourceChoosers();
+    void QRessourcesBeforePost(db::DataSet& data);
+    void applyOrUndoRes();
+    void QRessourcesCalcFields(db::DataSet& data);
+    void FieldsToResItem(db::DataSet& data, ui::PlannerItem& item);
+    void openResources(int resources);
+    bool resourcePastePlace(int& resource, QDateTime& start) const;
+    db::Query* QCopiedRes = nullptr;
+    bool m_resDeleting = false;
     db::Query* ProcAdmitMaj = nullptr;
     db::Query* ProcAllowMod = nullptr;
     db::Query* ProcTpsAlloue = nullptr;

@@ -97,12 +97,13 @@ int overlapping(db::Transaction& transaction, int resource, const QDateTime& sta
     return result;
 }
 
-int reserve(db::Transaction& transaction, const Booking& booking, int knownOverlaps)
+void holdResource(db::Transaction& transaction, int resource, const QDateTime& start, const QDateTime& end,
+                  int knownOverlaps)
 {
     transaction.ensureStarted();
     db::Query lock(transaction.database(), &transaction);
     lock.setSql(QStringLiteral("select NUM_RES from GEN_RESSOURCE where NUM_RES = :PNUM_RES with lock"));
-    lock.setParam(QStringLiteral("PNUM_RES"), booking.resource);
+    lock.setParam(QStringLiteral("PNUM_RES"), resource);
     try {
         lock.open();
         lock.close();
@@ -111,8 +112,13 @@ int reserve(db::Transaction& transaction, const Booking& booking, int knownOverl
             throw ReservationTaken();
         throw;
     }
-    if (overlapping(transaction, booking.resource, booking.start, booking.end) > knownOverlaps)
+    if (overlapping(transaction, resource, start, end) > knownOverlaps)
         throw ReservationTaken();
+}
+
+int reserve(db::Transaction& transaction, const Booking& booking, int knownOverlaps)
+{
+    holdResource(transaction, booking.resource, booking.start, booking.end, knownOverlaps);
     db::Query next(transaction.database(), &transaction);
     next.setSql(QStringLiteral("select next value for INC_NUM_PLAN_RES as N from RDB$DATABASE"));
     next.open();

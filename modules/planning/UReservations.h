@@ -63,4 +63,10 @@ inline const QString TakenMessage = QStringLiteral(
 // is written and ReservationTaken is raised. Returns the new number.
 int reserve(db::Transaction& transaction, const Booking& booking, int knownOverlaps);
 
+// The first half of reserve, for writers of their own statement (a paste):
+// holds the resource's row in transaction and raises ReservationTaken when
+// the overlapping reservations are no longer the knownOverlaps.
+void holdResource(db::Transaction& transaction, int resource, const QDateTime& start, const QDateTime& end,
+                  int knownOverlaps);
+
 } // namespace reservations
