@@ -146,6 +146,9 @@ TEST_F(ResourceRecordTest, LogbookAndGroupRowsAreCommittedWithTheRecordOnly)
         EXPECT_FALSE(window->QCarnet->updatesPending());
         EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_VEHICULE_ENTRETIEN")), 0);
         EXPECT_EQ(window->QNoResa->fieldByName(QStringLiteral("LIBELLE_GRP"))->asString(), QStringLiteral("Accueil"));
+        EXPECT_EQ(window->QCarnet->fieldByName(QStringLiteral("LIB_TYPE_ENT"))->asString(),
+                  QStringLiteral("Plein de carburant"));
+        EXPECT_EQ(window->QCarnet->fieldByName(QStringLiteral("KM_ENT"))->displayText(), QStringLiteral("12 500 Km"));
         if (c.save)
             window->btOkClick();
         else
