@@ -344,11 +344,13 @@ QWidget* TFAM038B::buildHistoryPage()
 
 void TFAM038B::SetData(TRUODataMode mMode, const TRecordKey& mKey, TFMainLstData* mParentForm)
 {
-    // The base takes a new resource's own lock after its first save.
-    TFMainDetData::SetData(mMode, mKey, mParentForm);
+    // The choices first, so that the record and its rows show their names;
+    // a save's commit closed them.
     for (db::Query* list : {QType, QAntenne, QTypeEnt, QGroup})
         if (!list->active())
             list->open();
+    // The base takes a new resource's own lock after its first save.
+    TFMainDetData::SetData(mMode, mKey, mParentForm);
 }
 
 void TFAM038B::afterRecordOpen()
