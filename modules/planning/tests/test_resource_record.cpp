@@ -281,3 +281,34 @@ TEST_F(ResourceRecordTest, TextLongerThanItsColumnIsRefusedInFrench)
     }
     EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("LIBELLE_RES"))->asString().size(), 51);
 }
+
+TEST_F(ResourceRecordTest, ChangingPageOfANewResourceSavesItFirst)
+{
+    struct Case {
+        const char* what;
+        QString label;
+        bool saved;
+    } cases[] = {
+        {"a label that fits: saved, on the page asked", QStringLiteral("Vidéoprojecteur"), true},
+        {"a label too long: refused, the page kept", QString(51, u'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        environment.messages.shown.clear();
+        auto window = openRecord(-1);
+        if (!window->QDetail->isEditing())
+            window->QDetail->edit();
+        window->QDetail->fieldByName(QStringLiteral("LIBELLE_RES"))->setValue(c.label);
+        window->pgCTRL->setCurrentWidget(window->tsDetail);
+        EXPECT_EQ(window->FEditMode, c.saved ? ruEdit : ruAppend);
+        EXPECT_EQ(stored(QStringLiteral("select count(*) from GEN_RESSOURCE where NUM_RES > 2")), c.saved ? 1 : 0);
+        EXPECT_EQ(window->pgCTRL->currentWidget(), c.saved ? window->tsDetail : window->tsRessource);
+        EXPECT_EQ(window->QDetail->fieldByName(QStringLiteral("LIBELLE_RES"))->asString(), c.label);
+        EXPECT_EQ(environment.messages.lastText(),
+                  c.saved ? QString() : planning::tooLongText(QStringLiteral("Désignation"), 50));
+        window->closeWindow();
+        window.release();
+        QApplication::processEvents();
+        run(QStringLiteral("delete from GEN_RESSOURCE where NUM_RES > 2"));
+    }
+}
