@@ -10,6 +10,7 @@
 #include "modules/planning/UAM031A.h"
 #include "modules/planning/UAM031B.h"
 #include "modules/planning/UAM038A.h"
+#include "modules/planning/UAM038B.h"
 #include "modules/planning/UAM039A.h"
 #include "modules/planning/UAM040A.h"
 #include "modules/planning/UAM040B.h"
@@ -26,6 +27,7 @@ void PlanningModule::registerForms(TModuleForms& forms)
     forms.addWindow<TFAM031A>(QStringLiteral("TFAM031A"));
     forms.addRecordWindow<TFAM031B>(QStringLiteral("TFAM031B"), QStringLiteral("TFAM031A"));
     forms.addWindow<TFAM038A>(QStringLiteral("TFAM038A"));
+    forms.addRecordWindow<TFAM038B>(QStringLiteral("TFAM038B"), QStringLiteral("TFAM038A"));
     forms.addWindow<TFAM039A>(QStringLiteral("TFAM039A"));
     forms.addWindow<TFAM040A>(QStringLiteral("TFAM040A"));
     forms.addRecordWindow<TFAM040B>(QStringLiteral("TFAM040B"), QStringLiteral("TFAM040A"));

@@ -189,7 +189,7 @@ void TFAM030G::buildWindow()
                       QStringLiteral("LIBELLE_REF_SP"), QStringLiteral("NUM_STATUT_RESERVATION_RES"));
     imgLock = new QLabel(this);
     imgLock->setObjectName(QStringLiteral("imgLock"));
-    imgLock->setPixmap(ui::MenuImages::instance().icon(65).pixmap(20, 20));
+    imgLock->setPixmap(ui::MenuImages::instance().icon(kLockImage).pixmap(20, 20));
     imgLock->setToolTip(QStringLiteral("Lecture seule"));
     imgLock->setVisible(false);
     line(QStringLiteral("Statut de la demande de réservation"), cbStatut, imgLock);

@@ -92,6 +92,8 @@ public:
     QPushButton* btOK;
 
     static constexpr int kElementUse = 928001;
+    // The locked record picture of the menu images.
+    static constexpr int kLockImage = 122;
 
 public slots:
     void done(int result) override;

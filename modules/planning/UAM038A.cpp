@@ -71,7 +71,6 @@ TFAM038A::TFAM038A(QWidget* parent) : TFMainLstData(parent)
     // A resource another user is editing refuses its deletion at once
     // rather than freezing the list until that user is done.
     trDelete->setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    cbActiviteAction->setVisible(false);
 
     // "Plus d'états ..." is the list's own: the resource's number and label
     // name the report, which the generic chooser would not.
@@ -102,6 +101,14 @@ void TFAM038A::drawFlag(QPainter& canvas, const QRect& rect, const QVariant& val
     ui::MenuImages::instance()
         .icon(flagImage(value))
         .paint(&canvas, QRect(rect.left() + (rect.width() - side) / 2, rect.top() + 1, side, side));
+}
+
+void TFAM038A::ApplyModules()
+{
+    TFMainLstData::ApplyModules();
+    // Resources belong to no follow-up type.
+    cbActiviteAction->setVisible(false);
+    AdvToolBarSeparator1->setVisible(false);
 }
 
 void TFAM038A::FormShow()

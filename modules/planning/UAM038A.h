@@ -14,6 +14,7 @@ class TFAM038A : public TFMainLstData {
 public:
     explicit TFAM038A(QWidget* parent = nullptr);
 
+    void ApplyModules() override;
     void btAddClick() override;
     void btDetailClick() override;
     // Asks first; a deletion the server refuses is rolled back and reported,

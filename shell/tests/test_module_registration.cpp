@@ -20,6 +20,7 @@
 #include "modules/contacts/ContactsModule.h"
 #include "modules/dossiers/DossiersModule.h"
 #include "modules/planning/PlanningModule.h"
+#include "modules/planning/UAM038A.h"
 #include "modules/sales/SalesModule.h"
 #include "modules/web/WebModule.h"
 
@@ -133,6 +134,9 @@ TEST_F(ModuleRegistrationTest, RegistryHoldsExactlyTheFormsOfTheRegistrationUnit
 TEST_F(ModuleRegistrationTest, ListedNameWhoseModuleIsNotBuiltStaysUnknown)
 {
     ASSERT_TRUE(window->FormShow());
+    // Every listed window is built: one taken out of the registry stands for
+    // a module left out of the build, and is put back afterwards.
+    TClassRegistry::instance().UnregisterClass(QStringLiteral("TFAM038A"));
     EXPECT_FALSE(TClassRegistry::instance().IsRegistered(QStringLiteral("TFAM038A")));
     try {
         GlobalData->CreateLstData(QStringLiteral("TFAM038A"), QStringLiteral("FAM038A"),
@@ -141,6 +145,7 @@ TEST_F(ModuleRegistrationTest, ListedNameWhoseModuleIsNotBuiltStaysUnknown)
     } catch (const EClassNotFound& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Classe TFAM038A non trouvée"));
     }
+    TClassRegistry::instance().RegisterWidgetClass<TFAM038A>(QStringLiteral("TFAM038A"));
 }
 
 TEST_F(ModuleRegistrationTest, CompanyFormOpensByItsClassNameOnTheOrganisation)

@@ -40,6 +40,10 @@ public:
     {
         return mOpeners.CreateUAM024F(mNumSuivi, mParentForm, mCaption, mActivite);
     }
+    TFMainMDI* CreateUAM038B(int mNumRes, TFMainLstData* mParentForm, const QString& mCaption, bool mCarnet) override
+    {
+        return mOpeners.CreateUAM038B(mNumRes, mParentForm, mCaption, mCarnet);
+    }
 
 private:
     TModuleOpeners mOpeners{*this};

@@ -100,6 +100,8 @@ protected:
 TEST_F(ResourceListTest, ListsByTypeAndLabelWithTheColumnsAndReportFolder)
 {
     environment.services.allowAll = true;
+    // The follow-up module on would show the follow-up type filter elsewhere.
+    environment.services.modules.insert(QStringLiteral("ID_SUIVIS"));
     TFAM038A* list = open();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(rows(list), QStringLiteral("3 2 1"));
