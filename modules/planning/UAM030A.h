@@ -125,6 +125,9 @@ public:
     bool AllowPlanChange(bool checkLock = true);
     void ApplyHalfDayCreate(db::DataSet& data);
     // The element pop-up's and the cell pop-up's preparation.
+    // Makes the element an item pop-up opens on the current row of its
+    // planner's dataset; false for anything but a data item.
+    bool selectPoppedItem(const ui::PlannerItem& item);
     void PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu* menu);
     void popGridPopupPrepare(QMenu* menu);
     void popPlanningPopupPrepare();

@@ -534,10 +534,10 @@ void TFAM030A::Coller1Click()
 
 // ----------------------------------------------------------------- pop-ups
 
-void TFAM030A::PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu*)
+bool TFAM030A::selectPoppedItem(const ui::PlannerItem& item)
 {
     if (item.kind != ui::PlannerItemKind::Data)
-        return;
+        return false;
     if (ui::PlannerItemSource* source = ActivePlanner() ? ActivePlanner()->source() : nullptr) {
         const auto& items = source->items();
         for (int index = 0; index < int(items.size()); ++index)
@@ -546,6 +546,13 @@ void TFAM030A::PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu*)
                 break;
             }
     }
+    return true;
+}
+
+void TFAM030A::PlanIndivItemPopupPrepare(const ui::PlannerItem& item, QMenu*)
+{
+    if (!selectPoppedItem(item))
+        return;
     const QString label = m_QPlanner->active() && !m_QPlanner->isEmpty()
         ? m_QPlanner->fieldByName(QStringLiteral("LIBELLE_PLAN"))->asString()
         : QString();

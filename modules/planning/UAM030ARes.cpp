@@ -41,23 +41,6 @@ const QString TFAM030A::DeleteResQuestion =
 
 namespace {
 
-// The columns of a reservation the window writes.
-const QStringList ReservationColumns{QStringLiteral("NUM_PLAN_RES"),
-                                     QStringLiteral("NUM_PLAN_INDIV_RES"),
-                                     QStringLiteral("NUM_GEN_RES"),
-                                     QStringLiteral("OBS_PLAN_RES"),
-                                     QStringLiteral("DATE_DEB_PLAN_RES"),
-                                     QStringLiteral("DATE_FIN_PLAN_RES"),
-                                     QStringLiteral("NUM_CONS_RES"),
-                                     QStringLiteral("NUM_INDIV_RES"),
-                                     QStringLiteral("SEQ_INDIV_RES"),
-                                     QStringLiteral("NUM_CONS_MODIF_RES"),
-                                     QStringLiteral("DATE_CRE_RES"),
-                                     QStringLiteral("DATE_MOD_RES"),
-                                     QStringLiteral("NUM_TYPE_RES"),
-                                     QStringLiteral("NUM_STATUT_RESERVATION_RES"),
-                                     QStringLiteral("SHOW_INFO_RESERVATION_RES")};
-
 int currentUser()
 {
     return Session::current().userNumber;
@@ -98,19 +81,7 @@ void TFAM030A::buildResources()
     m_QRessources->setGenerator(QStringLiteral("NUM_PLAN_RES"), QStringLiteral("INC_NUM_PLAN_RES"),
                                 db::GeneratorMode::OnNewRecord);
     upRessources = kit.updateSql(QStringLiteral("upRessources"));
-    QStringList sets, values;
-    for (const QString& column : ReservationColumns) {
-        sets << column + QStringLiteral(" = :") + column;
-        values << QLatin1Char(':') + column;
-    }
-    upRessources->setModifySQL(QStringLiteral("update GEN_PLAN_RESSOURCE set ") + sets.join(QStringLiteral(", "))
-                               + QStringLiteral(" where NUM_PLAN_RES = :OLD_NUM_PLAN_RES"));
-    upRessources->setInsertSQL(QStringLiteral("insert into GEN_PLAN_RESSOURCE (")
-                               + ReservationColumns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                               + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    upRessources->setDeleteSQL(QStringLiteral("delete from GEN_PLAN_RESSOURCE where NUM_PLAN_RES = :OLD_NUM_PLAN_RES"));
-    upRessources->setRefreshSQL(
-        QStringLiteral("select * from V_GEN_PLAN_RESSOURCE where NUM_PLAN_RES = :NUM_PLAN_RES"));
+    reservations::setReservationStatements(*upRessources);
     m_QRessources->setCachedUpdates(true);
     m_QRessources->addField(QStringLiteral("calc_note"), db::FieldType::String, 2000, db::FieldKind::Calculated);
     m_QRessources->events.onCalcFields = [this](db::DataSet& data) { QRessourcesCalcFields(data); };
@@ -537,16 +508,8 @@ void TFAM030A::Coller2Click()
 
 void TFAM030A::PlanResItemPopupPrepare(const ui::PlannerItem& item, QMenu*)
 {
-    if (item.kind != ui::PlannerItemKind::Data)
+    if (!selectPoppedItem(item))
         return;
-    if (ui::PlannerItemSource* source = ActivePlanner() ? ActivePlanner()->source() : nullptr) {
-        const auto& items = source->items();
-        for (int index = 0; index < int(items.size()); ++index)
-            if (items[size_t(index)].key == item.key) {
-                source->selectItem(index);
-                break;
-            }
-    }
     const QString label = m_QRessources->active() && !m_QRessources->isEmpty()
         ? m_QRessources->fieldByName(QStringLiteral("LIB_RES"))->asString()
         : QString();

@@ -27,22 +27,6 @@
 
 namespace {
 
-// The columns of GEN_PLAN_RESSOURCE the editor writes.
-const QStringList kWritten{QStringLiteral("NUM_PLAN_INDIV_RES"),
-                           QStringLiteral("NUM_GEN_RES"),
-                           QStringLiteral("OBS_PLAN_RES"),
-                           QStringLiteral("DATE_DEB_PLAN_RES"),
-                           QStringLiteral("DATE_FIN_PLAN_RES"),
-                           QStringLiteral("NUM_CONS_RES"),
-                           QStringLiteral("NUM_INDIV_RES"),
-                           QStringLiteral("SEQ_INDIV_RES"),
-                           QStringLiteral("NUM_CONS_MODIF_RES"),
-                           QStringLiteral("DATE_CRE_RES"),
-                           QStringLiteral("DATE_MOD_RES"),
-                           QStringLiteral("NUM_TYPE_RES"),
-                           QStringLiteral("NUM_STATUT_RESERVATION_RES"),
-                           QStringLiteral("SHOW_INFO_RESERVATION_RES")};
-
 const QStringList kSelect{QStringLiteral("select *"), QStringLiteral("from V_GEN_PLAN_RESSOURCE")};
 
 // Firebird's lock and update conflicts: another transaction holds the row.
@@ -87,18 +71,7 @@ void TFAM030G::buildData()
     QRES->setKeyFields(QStringLiteral("NUM_PLAN_RES"));
     QRES->setGenerator(QStringLiteral("NUM_PLAN_RES"), QStringLiteral("INC_NUM_PLAN_RES"), db::GeneratorMode::OnPost);
     UpdRES = kit.updateSql(QStringLiteral("UpdRES"));
-    QStringList sets, values;
-    for (const QString& column : kWritten) {
-        sets << column + QStringLiteral(" = :") + column;
-        values << u':' + column;
-    }
-    UpdRES->setInsertSQL(QStringLiteral("insert into GEN_PLAN_RESSOURCE (NUM_PLAN_RES, %1) values (:NUM_PLAN_RES, %2)")
-                             .arg(kWritten.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    UpdRES->setModifySQL(QStringLiteral("update GEN_PLAN_RESSOURCE set %1 where NUM_PLAN_RES = :OLD_NUM_PLAN_RES")
-                             .arg(sets.join(QStringLiteral(", "))));
-    UpdRES->setDeleteSQL(QStringLiteral("delete from GEN_PLAN_RESSOURCE where NUM_PLAN_RES = :OLD_NUM_PLAN_RES"));
-    // The names and rules the view joins are read back after each write.
-    UpdRES->setRefreshSQL((kSelect + QStringList{QStringLiteral("where NUM_PLAN_RES=:NUM_PLAN_RES")}).join(u'\n'));
+    reservations::setReservationStatements(*UpdRES);
     QRES->setUpdateObject(UpdRES);
     DSRES = kit.dataSource(QStringLiteral("DSRES"), QRES);
     TFormKit::addHandler(QRES->events.beforePost, [this](db::DataSet&) { beforePost(); });

@@ -4,8 +4,35 @@
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/db/update_sql.h"
 
 namespace reservations {
+
+const QStringList& writtenColumns()
+{
+    static const QStringList columns{QStringLiteral("NUM_PLAN_RES"),
+                                     QStringLiteral("NUM_PLAN_INDIV_RES"),
+                                     QStringLiteral("NUM_GEN_RES"),
+                                     QStringLiteral("OBS_PLAN_RES"),
+                                     QStringLiteral("DATE_DEB_PLAN_RES"),
+                                     QStringLiteral("DATE_FIN_PLAN_RES"),
+                                     QStringLiteral("NUM_CONS_RES"),
+                                     QStringLiteral("NUM_INDIV_RES"),
+                                     QStringLiteral("SEQ_INDIV_RES"),
+                                     QStringLiteral("NUM_CONS_MODIF_RES"),
+                                     QStringLiteral("DATE_CRE_RES"),
+                                     QStringLiteral("DATE_MOD_RES"),
+                                     QStringLiteral("NUM_TYPE_RES"),
+                                     QStringLiteral("NUM_STATUT_RESERVATION_RES"),
+                                     QStringLiteral("SHOW_INFO_RESERVATION_RES")};
+    return columns;
+}
+
+void setReservationStatements(db::UpdateSQL& update)
+{
+    update.setTableStatements(QStringLiteral("GEN_PLAN_RESSOURCE"), {QStringLiteral("NUM_PLAN_RES")}, writtenColumns());
+    update.setRefreshSQL(QStringLiteral("select * from V_GEN_PLAN_RESSOURCE where NUM_PLAN_RES = :NUM_PLAN_RES"));
+}
 
 namespace {
 

@@ -13,7 +13,8 @@
 
 namespace db {
 class Transaction;
-}
+class UpdateSQL;
+} // namespace db
 
 namespace reservations {
 
@@ -30,6 +31,13 @@ QStringList vehicleChooserSql();
 // Every reservation of :PNUM_RES overlapping the period, whoever made it
 // (:pNUM_CONS 0).
 QStringList conflictSql();
+
+// The columns of GEN_PLAN_RESSOURCE a window writes for a reservation, its
+// number first.
+const QStringList& writtenColumns();
+// The insert, update and delete of a reservation by its number, writing those
+// columns; the names and rules the view joins are read back after each write.
+void setReservationStatements(db::UpdateSQL& update);
 
 // The reservations of a resource overlapping a period, read in transaction.
 int overlapping(db::Transaction& transaction, int resource, const QDateTime& start, const QDateTime& end);
