@@ -4,6 +4,7 @@
 // to a plain fetch of the same statement with the same parameters.
 #include "FormTestSupport.h"
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "modules/analysis/UAM022B.h"
@@ -70,12 +71,6 @@ double plainFetch(db::Database& database)
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,8 +108,8 @@ int main(int argc, char** argv)
         cubes.push_back(double(timer.nsecsElapsed()) / 1e6);
         loaded = window.frmCube->CubeData->rowCount();
     }
-    const double fetch = median(fetches);
-    const double cube = median(cubes);
+    const double fetch = bench::median(fetches);
+    const double cube = bench::median(cubes);
     std::printf("activity cube, planning time, %d elements, %d in the cube\n", kRows, loaded);
     std::printf("plain fetch: %.1f ms (median of %d)\n", fetch, kRuns);
     std::printf("Appliquer la sélection to the grid drawn: %.1f ms (median of %d)\n", cube, kRuns);

@@ -10,6 +10,7 @@
 
 #include "bench/common/bench_services.h"
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormEnvironment.h"
@@ -103,12 +104,6 @@ double statementTime(db::Database& database, const QString& sql)
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -159,8 +154,8 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         loads.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double load = median(loads);
-    const double statement = median(statements);
+    const double load = bench::median(loads);
+    const double statement = bench::median(statements);
     std::printf("resource week view: %8.1f ms (statement %6.1f ms, target %6.1f ms)\n", load, statement,
                 statement + 150);
     const bool complete = int(window->LineSourceRes->items().size()) == sizes.inWeek;

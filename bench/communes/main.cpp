@@ -6,6 +6,7 @@
 // characters. Prints the median time of a rebuild. Target: under 20 ms.
 
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "modules/contacts/UCommuneLookup.h"
 
 #include "db/testing/committed_statement.h"
@@ -31,12 +32,6 @@ const int kCommunes = kDepartments * kPerDepartment; // 36,000 at full size
 double milliseconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // One block on the server: commune i of department d gets the code
@@ -106,6 +101,6 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("Commune list rebuilt for a typed postal code (median of %zu): %.1f ms (target < 20 ms)\n",
-                times.size(), median(times));
+                times.size(), bench::median(times));
     return 0;
 }

@@ -38,12 +38,6 @@ using bench::BenchServices;
 using bench::exec;
 using bench::milliseconds;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The demonstration type 'Installation' gets a 'Référentiel' item over 20
 // labels, and its attribute table the rows.
 void fill(db::Database& database, int rows)
@@ -131,7 +125,7 @@ int main(int argc, char* argv[])
             server.push_back(serverTime(*database, sql));
         }
         std::printf("%-22s %5d entries: drop-down filled %.1f ms median, server alone %.1f ms median\n", label, entries,
-                    median(ours), median(server));
+                    bench::median(ours), bench::median(server));
     }
     dialog.reject();
     TFormEnvironment::current().mainWindow = nullptr;

@@ -89,12 +89,6 @@ void fillType(db::Database& database)
     run(database, QStringLiteral("insert into ATTR_900001 (NUM_SUIV) values (1)"));
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // What the load sends: the row check, the definitions, the values, the four
 // lookup lists, one contact, the tabs.
 void bareLoad(db::Database& database)
@@ -171,8 +165,9 @@ int main(int argc, char** argv)
         bareSaves.push_back(milliseconds(timer));
     }
     std::printf("items: %d in %d groups\n", kItems, kGroups);
-    std::printf("load (Données shown): %.1f ms, its statements alone: %.1f ms\n", median(loads), median(bareLoads));
-    std::printf("save (every value written): %.1f ms, its statements alone: %.1f ms\n", median(saves),
-                median(bareSaves));
+    std::printf("load (Données shown): %.1f ms, its statements alone: %.1f ms\n", bench::median(loads),
+                bench::median(bareLoads));
+    std::printf("save (every value written): %.1f ms, its statements alone: %.1f ms\n", bench::median(saves),
+                bench::median(bareSaves));
     return 0;
 }

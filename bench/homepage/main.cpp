@@ -3,6 +3,7 @@
 // every activation, so its own work beside them must stay small: each figure
 // is printed next to the server's time for the same statements.
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "core/framework/Session.h"
 #include "core/framework/UGlobalFunction.h"
 #include "db/testing/committed_statement.h"
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double timed(const std::function<void()>& work)
 {
@@ -92,7 +87,7 @@ int main(int argc, char** argv)
             times.push_back(timed(statements));
             server.commit();
         }
-        return median(times);
+        return bench::median(times);
     };
     const double contactsServer = serverTime([&] { TStartData::contactsByStatus(database, &server); });
     std::printf("%d contacts, %d sales documents\n", contacts, documents);
@@ -127,7 +122,7 @@ int main(int argc, char** argv)
             }));
         }
         std::printf("tab %s: median %.1f ms (its statements alone: %.1f ms; target: within them + 100 ms)\n", tab.name,
-                    median(shown), serverTime(tab.statements));
+                    bench::median(shown), serverTime(tab.statements));
     }
     page.reset();
     database->disconnect();

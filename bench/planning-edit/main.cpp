@@ -12,6 +12,7 @@
 
 #include "bench/common/bench_services.h"
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormEnvironment.h"
@@ -133,12 +134,6 @@ double tallyStatementsTime(db::Database& database, QDate from, QDate to)
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -193,7 +188,7 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         drags.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double drag = drags.empty() ? 0 : median(drags);
+    const double drag = drags.empty() ? 0 : bench::median(drags);
     std::printf("drag to reloaded view: %8.1f ms over %zu drags (target 400 ms)\n", drag, drags.size());
 
     // The tally of a year.
@@ -211,8 +206,8 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         tallies.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double tally = median(tallies);
-    const double statement = median(statements);
+    const double tally = bench::median(tallies);
+    const double statement = bench::median(statements);
     std::printf("tally of a year: %8.1f ms, %d elements (statements %6.1f ms, target %6.1f ms)\n", tally,
                 window->QGesTPS->recordCount(), statement, statement + 150);
 

@@ -13,6 +13,7 @@
 
 #include "bench/common/bench_services.h"
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "core/framework/Session.h"
 #include "core/framework/UCurrentUser.h"
 #include "core/framework/UFormEnvironment.h"
@@ -212,12 +213,6 @@ double batchedOverlays(db::Database& database, const QList<int>& advisers, QDate
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -269,8 +264,8 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         loads.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double load = median(loads);
-    const double statement = median(statements);
+    const double load = bench::median(loads);
+    const double statement = bench::median(statements);
     std::printf("RefreshPlan: %8.1f ms (statement %6.1f ms, target %6.1f ms and under 300 ms)\n", load, statement,
                 statement + 150);
 
@@ -283,10 +278,10 @@ int main(int argc, char* argv[])
         perDay.push_back(perDayOverlays(*database, advisers, Day, user, &perDayRows));
         batched.push_back(batchedOverlays(*database, advisers, Day, user, &batchedRows));
     }
-    const double ratio = median(perDay) / std::max(0.001, median(batched));
+    const double ratio = bench::median(perDay) / std::max(0.001, bench::median(batched));
     std::printf("overlays: per day and adviser %8.1f ms (%d rows), batched %6.1f ms (%d rows), ratio %.1f "
                 "(target 5)\n",
-                median(perDay), perDayRows, median(batched), batchedRows, ratio);
+                bench::median(perDay), perDayRows, bench::median(batched), batchedRows, ratio);
 
     window->close();
     window.reset();

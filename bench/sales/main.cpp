@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "bench/common/bench_timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,12 +64,6 @@ int makeDocument(db::Database& database)
     return number;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,9 +106,9 @@ int main(int argc, char** argv)
                         totals.ttc);
     }
     std::printf("CalculTOTAL, %d lines, 3 VAT rates, %d discounts: median %.1f ms\n", kLines, kDiscounts,
-                median(totalsTimes));
+                bench::median(totalsTimes));
     std::printf("VAT statement alone: median %.1f ms (target: CalculTOTAL within it + 100 ms)\n",
-                median(statementTimes));
+                bench::median(statementTimes));
 
     const int type = testdb::firstValue(*database,
                                         QStringLiteral("insert into REF_FAC_TYP (LIB_TYP, NATURE_TYP, "

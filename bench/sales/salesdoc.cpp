@@ -12,6 +12,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "bench/common/bench_timing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,12 +72,6 @@ int makeDocument(db::Database& database)
     }
     transaction.commit();
     return number;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The server's time for statements read to their end in one transaction.
@@ -158,10 +153,12 @@ int main(int argc, char** argv)
     }
     std::printf("document of %d lines, %d discounts, %d reminders; median of %d runs\n", kLines, kDiscounts, kReminders,
                 kRuns);
-    std::printf("opened: %.1f ms (its statements on the server: %.1f ms)\n", median(opened), median(openStatements));
-    std::printf("\"Detail\" shown with its totals: %.1f ms (the totals' statements: %.1f ms)\n", median(shown),
-                median(detailStatements));
-    std::printf("saved: %.1f ms (the totals' statements: %.1f ms)\n", median(saved), median(detailStatements));
+    std::printf("opened: %.1f ms (its statements on the server: %.1f ms)\n", bench::median(opened),
+                bench::median(openStatements));
+    std::printf("\"Detail\" shown with its totals: %.1f ms (the totals' statements: %.1f ms)\n", bench::median(shown),
+                bench::median(detailStatements));
+    std::printf("saved: %.1f ms (the totals' statements: %.1f ms)\n", bench::median(saved),
+                bench::median(detailStatements));
     std::printf("targets: shown and saved each within the statements' time + 250 ms and under 300 ms\n");
     return 0;
 }

@@ -4,6 +4,7 @@
 // to the same five statements fetched alone on one attachment.
 #include "FormTestSupport.h"
 #include "bench/common/quick_mode.h"
+#include "bench/common/bench_timing.h"
 #include "db/testing/committed_statement.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
@@ -73,12 +74,6 @@ double statementsAlone(db::Database& database, int& resultRows)
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,8 +108,8 @@ int main(int argc, char** argv)
         applied.push_back(double(timer.nsecsElapsed()) / 1e6);
         shown = window.tables[0]->recordCount();
     }
-    const double plain = median(alone);
-    const double apply = median(applied);
+    const double plain = bench::median(alone);
+    const double apply = bench::median(applied);
     std::printf("time analyser, %d elements, %d rows shown\n", kRows, shown);
     std::printf("the five statements alone: %.1f ms (median of %d)\n", plain, kRuns);
     std::printf("Appliquer les modifications to the summaries shown: %.1f ms (median of %d)\n", apply, kRuns);
