@@ -166,9 +166,9 @@ TFAM039A::TFAM039A(QWidget* parent) : TFMainMDI(parent)
     ToolBarAlertes = own(new QToolBar(panForm));
     ToolBarAlertes->setObjectName(QStringLiteral("ToolBarAlertes"));
     ToolBarAlertes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btActualiser = kit.toolButton(ToolBarAlertes, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 17);
-    btFermerAlertes =
-        kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), TFormKit::kNoImage);
+    // The pictures every list window's refresh and close buttons carry.
+    btActualiser = kit.toolButton(ToolBarAlertes, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 35);
+    btFermerAlertes = kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), 121);
     btnVueAllAlertes =
         kit.toolButton(ToolBarAlertes, QStringLiteral("btnVueAllAlertes"), QStringLiteral("Vue complète"), 78);
     btnVueAllAlertes->setCheckable(true);

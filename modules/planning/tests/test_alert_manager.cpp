@@ -16,6 +16,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/grouped_list.h"
+#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -357,4 +358,25 @@ TEST_F(AlertManagerTest, APictureOfEveryKindIsKeptToLookAt)
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("alert-manager.png"))));
+}
+
+TEST_F(AlertManagerTest, EveryButtonShowsItsOwnPicture)
+{
+    // Refresh and close carry the pictures of every list window's toolbar.
+    const struct Case {
+        const char* name;
+        int image;
+    } cases[] = {
+        {"btActualiser", 35}, {"btFermerAlertes", 121}, {"btnVueAllAlertes", 78}, {"btGerer", 5},
+        {"btValider", 110},   {"btAccept", 110},        {"btRejeter", 109},
+    };
+    ui::MenuImages::instance().apply(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* button = window->findChild<QAbstractButton*>(QLatin1String(c.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("imageIndex").toInt(), c.image);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
+    }
 }
