@@ -8,6 +8,7 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "db/testing/committed_statement.h"
+#include "platform/ui/menu_images.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -94,6 +95,19 @@ protected:
 };
 
 } // namespace
+
+TEST_F(QuickImportWindowTest, TheCancelAndOkButtonsShowTheirPictures)
+{
+    TFAM021E window;
+    ui::MenuImages::instance().apply(&window);
+    const std::pair<QPushButton*, int> buttons[] = {{window.btAnnuler, 121}, {window.btOk, 120}};
+    for (const auto& [button, image] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->property("imageIndex").toInt(), image);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
+    }
+}
 
 TEST_F(QuickImportWindowTest, ACancelledSourceDialogLeavesTheFieldAndTheSourceAsTheyWere)
 {

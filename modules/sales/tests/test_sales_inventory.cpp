@@ -22,6 +22,7 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -332,6 +333,19 @@ TEST_F(SalesInventoryTest, DeletingAnAppliedInventoryKeepsItsMovements)
                                     "NUM_ORIG_MOVE = 1"))
                   .toInt(),
               1);
+}
+
+TEST_F(SalesInventoryTest, TheManualMovementsButtonsShowTheCancelAndOkPictures)
+{
+    TFAM002H dialog;
+    ui::MenuImages::instance().apply(&dialog);
+    const std::pair<QPushButton*, int> buttons[] = {{dialog.btAnnuler, 121}, {dialog.btOk, 120}};
+    for (const auto& [button, image] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->property("imageIndex").toInt(), image);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
+    }
 }
 
 TEST_F(SalesInventoryTest, TheManualMovementReadsAFrenchNumberAndStaysOpenWhenRefused)
