@@ -2,9 +2,7 @@
 
 #include "core/framework/Session.h"
 #include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
 #include "modules/planning/UPlanningLists.h"
 #include "modules/planning/UTaskCells.h"
 #include "platform/db/database_error.h"
@@ -46,13 +44,7 @@ TFAM030N::TFAM030N(QWidget* parent) : TFMainLstData(parent)
                               QStringLiteral("where statut_tac<>1"),
                               QStringLiteral("order by PRIORITE_TAC DESC,DATE_ECH_TAC")});
     QData->setKeyFields(QStringLiteral("NUM_TAC"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     gridData->OnGetCellParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont& font, QColor&,
                                        TCustomMDBGrid::DrawState) {
         if (column->FieldName() == QLatin1String("LIBELLE_TAC")

@@ -6,10 +6,6 @@
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UReportFunctions.h"
 #include "modules/planning/UPlanningLists.h"
-#include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
-#include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
@@ -46,13 +42,7 @@ TFAM031A::TFAM031A(QWidget* parent) : TFMainLstData(parent)
     QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_PLANNING_FRAIS_NOTES"),
                               QStringLiteral("order by DATE_DEBUT_NFR DESC")});
     QData->setKeyFields(QStringLiteral("NUM_NFR"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     TFormKit::addHandler(QData->events.afterOpen, [](db::DataSet& rows) {
         for (const char* name : {"MONTANT_DEMANDE_NFR", "REGLE_MONTANT_NFR"})
             if (db::Field* field = rows.findField(QLatin1String(name)))

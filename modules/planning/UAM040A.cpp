@@ -4,9 +4,7 @@
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
 #include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
 #include "modules/planning/UPlanningLists.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
@@ -44,13 +42,7 @@ TFAM040A::TFAM040A(QWidget* parent) : TFMainLstData(parent)
     QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
                               QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")});
     QData->setKeyFields(QStringLiteral("NUM_PREVI"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid* grid, QPainter& canvas, const QRect& rect, int,
                                         TDBGColumn* column, TCustomMDBGrid::DrawState) {
         if (column->FieldName() == QLatin1String("NUM_TYPE_PREVI"))

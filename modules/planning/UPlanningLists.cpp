@@ -2,6 +2,10 @@
 
 #include "core/framework/UListRowDelete.h"
 #include "core/framework/UMainLstData.h"
+#include "grid/BMDBGrid.h"
+#include "grid/ColumnTitle.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/ui/message_service.h"
@@ -20,6 +24,17 @@ bool hasRow(const TFMainLstData& list)
 }
 
 } // namespace
+
+void showListColumns(TFMainLstData& list, std::span<const std::pair<const char*, const char*>> columns)
+{
+    for (const auto& [field, title] : columns) {
+        TDBGColumn* added = list.gridData->Columns().Add();
+        added->setFieldName(QLatin1String(field));
+        added->Title()->SetCaption(QString::fromUtf8(title));
+    }
+    list.gridData->SetFrozenCols(1);
+    list.gridData->SetReadOnly(true);
+}
 
 QTabBar* addListTabs(TFMainLstData& list, const QString& name, const QStringList& captions,
                      std::function<void()> reload)

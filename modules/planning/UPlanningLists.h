@@ -1,6 +1,6 @@
 #pragma once
 // What the planning's list windows (expense notes, forecast sheets, tasks)
-// share: the tab bar and the toggle in the list's tool bar, each reading the
+// share: the read-only grid of their columns, the tab bar and the toggle in the list's tool bar, each reading the
 // list again when changed; the reading of the list with the statement and
 // the standing condition of the chosen tab; and the record window opened on
 // the current row, or the current row deleted, both doing nothing without one.
@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
+#include <utility>
 
 class QTabBar;
 class QToolButton;
@@ -17,11 +19,14 @@ class TFMainMDI;
 
 namespace planning {
 
+// The grid's columns, field and title (UTF-8) each, the first one frozen, the grid read-only.
+void showListColumns(TFMainLstData& list, std::span<const std::pair<const char*, const char*>> columns);
 // A tab bar of captions in the list's tool bar, owned by the list; reload runs at each change of tab.
 QTabBar* addListTabs(TFMainLstData& list, const QString& name, const QStringList& captions,
                      std::function<void()> reload);
 // A checkable button in the list's tool bar, owned by the list; reload runs at each toggle.
 QToolButton* addListToggle(TFMainLstData& list, const QString& name, const QString& text, std::function<void()> reload);
+
 // Closes the list, gives it sql and the standing condition where, and searches with search at once.
 void reloadList(TFMainLstData& list, const QStringList& sql, const QString& where, const QString& search);
 // Opens formClass on the current row by keyField, captioned captionPrefix and the row's key; null without a row.
