@@ -178,6 +178,9 @@ TFAM039A::TFAM039A(QWidget* parent) : TFMainMDI(parent)
     lstAlertes->setObjectName(QStringLiteral("lstAlertes"));
     lstAlertes->setColumns(Columns);
     lstAlertes->setColumnWidth(0, 60);
+    // The users' and contacts' full names, shown whole beside the dates.
+    for (int column : {3, 4, 5})
+        lstAlertes->setColumnWidth(column, kNameWidth);
     for (int column : {7, 8, 9})
         lstAlertes->setColumnHidden(column, true);
     layout->addWidget(lstAlertes, 1);
