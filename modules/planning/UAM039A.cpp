@@ -261,14 +261,20 @@ void TFAM039A::RefreshListAlertes()
     htmItem->setHtml(inPoints(WelcomeText + ((!source || source->NbAlertes() <= 0) ? NoAlertText : SomeAlertsText)));
     hideActions();
     if (source) {
-        const QIcon flag = redFlag();
+        // Every group first, then their items: a group's set-up asks for the
+        // place of its row, which costs a pass over every row above it.
+        QList<std::pair<QTreeWidgetItem*, const TAlertLists::Items*>> groups;
         for (const Kind& kind : kKinds) {
             const TAlertLists::Items* items = source->listOf(QLatin1String(kind.code));
             if (!items || items->isEmpty())
                 continue;
             // The group's caption tells how many alerts it holds.
-            QTreeWidgetItem* group =
-                lstAlertes->addGroup(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kind.caption)).arg(items->size()));
+            groups.append({lstAlertes->addGroup(
+                               QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kind.caption)).arg(items->size())),
+                           items});
+        }
+        const QIcon flag = redFlag();
+        for (const auto& [group, items] : groups) {
             for (const QStringList& item : *items) {
                 QStringList texts{QString()};
                 for (int line = 1; line <= LHtml; ++line)
