@@ -148,6 +148,19 @@ TEST_F(ScriptAdministrationTest, ListShowsOneLevelPerNameWithItsLevelText)
     EXPECT_FALSE(list.trScripts->active());
 }
 
+TEST_F(ScriptAdministrationTest, TheEditAndCloseButtonsShowTheirPictures)
+{
+    TFAM007B list;
+    ui::MenuImages::instance().apply(&list);
+    const std::pair<QPushButton*, int> buttons[] = {{list.btEditer, 66}, {list.btFermer, 121}};
+    for (const auto& [button, image] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->property("imageIndex").toInt(), image);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
+    }
+}
+
 TEST_F(ScriptAdministrationTest, EveryRowShowsTheScriptPictureInItsFirstColumn)
 {
     TFAM007B list;
