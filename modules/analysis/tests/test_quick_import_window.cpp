@@ -8,7 +8,6 @@
 #include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "db/testing/committed_statement.h"
-#include "platform/ui/menu_images.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,14 +98,7 @@ protected:
 TEST_F(QuickImportWindowTest, TheCancelAndOkButtonsShowTheirPictures)
 {
     TFAM021E window;
-    ui::MenuImages::instance().apply(&window);
-    const std::pair<QPushButton*, int> buttons[] = {{window.btAnnuler, 121}, {window.btOk, 120}};
-    for (const auto& [button, image] : buttons) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->property("imageIndex").toInt(), image);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
-    }
+    EXPECT_EQ(formtest::pictureFaults(window, {{"btAnnuler", 121}, {"btOk", 120}}), QStringList());
 }
 
 TEST_F(QuickImportWindowTest, ACancelledSourceDialogLeavesTheFieldAndTheSourceAsTheyWere)

@@ -7,7 +7,6 @@
 #include "platform/db/field.h"
 #include "platform/db/memtable.h"
 #include "platform/ui/bar_chart.h"
-#include "platform/ui/menu_images.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTableView>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -82,14 +80,7 @@ protected:
 TEST_F(TimeAnalyserWindowTest, TheToolsAndReportsButtonsShowTheListWindowsPictures)
 {
     open();
-    ui::MenuImages::instance().apply(window);
-    const std::pair<QToolButton*, int> buttons[] = {{window->btOutils, 13}, {window->btEtats, 68}};
-    for (const auto& [button, image] : buttons) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->property("imageIndex").toInt(), image);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
-    }
+    EXPECT_EQ(formtest::pictureFaults(*window, {{"btOutils", 13}, {"btEtats", 68}}), QStringList());
 }
 
 TEST_F(TimeAnalyserWindowTest, NothingChosenReadsThePeriodAndSumsItsTimes)

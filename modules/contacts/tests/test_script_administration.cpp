@@ -5,6 +5,7 @@
 #include "modules/contacts/UAM007A.h"
 #include "modules/contacts/UAM007B.h"
 
+#include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"
@@ -151,14 +152,7 @@ TEST_F(ScriptAdministrationTest, ListShowsOneLevelPerNameWithItsLevelText)
 TEST_F(ScriptAdministrationTest, TheEditAndCloseButtonsShowTheirPictures)
 {
     TFAM007B list;
-    ui::MenuImages::instance().apply(&list);
-    const std::pair<QPushButton*, int> buttons[] = {{list.btEditer, 66}, {list.btFermer, 121}};
-    for (const auto& [button, image] : buttons) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->property("imageIndex").toInt(), image);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
-    }
+    EXPECT_EQ(formtest::pictureFaults(list, {{"btEditer", 66}, {"btFermer", 121}}), QStringList());
 }
 
 TEST_F(ScriptAdministrationTest, EveryRowShowsTheScriptPictureInItsFirstColumn)

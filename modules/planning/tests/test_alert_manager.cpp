@@ -16,7 +16,6 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/grouped_list.h"
-#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -380,20 +379,13 @@ TEST_F(AlertManagerTest, TheNamesOfUsersAndContactsAreShownWhole)
 TEST_F(AlertManagerTest, EveryButtonShowsItsOwnPicture)
 {
     // Refresh and close carry the pictures of every list window's toolbar.
-    const struct Case {
-        const char* name;
-        int image;
-    } cases[] = {
-        {"btActualiser", 35}, {"btFermerAlertes", 121}, {"btnVueAllAlertes", 78}, {"btGerer", 5},
-        {"btValider", 110},   {"btAccept", 110},        {"btRejeter", 109},
-    };
-    ui::MenuImages::instance().apply(window);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* button = window->findChild<QAbstractButton*>(QLatin1String(c.name));
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->property("imageIndex").toInt(), c.image);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
-    }
+    EXPECT_EQ(formtest::pictureFaults(*window,
+                                      {{"btActualiser", 35},
+                                       {"btFermerAlertes", 121},
+                                       {"btnVueAllAlertes", 78},
+                                       {"btGerer", 5},
+                                       {"btValider", 110},
+                                       {"btAccept", 110},
+                                       {"btRejeter", 109}}),
+              QStringList());
 }

@@ -22,7 +22,6 @@
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/ui/menu_images.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -338,14 +337,7 @@ TEST_F(SalesInventoryTest, DeletingAnAppliedInventoryKeepsItsMovements)
 TEST_F(SalesInventoryTest, TheManualMovementsButtonsShowTheCancelAndOkPictures)
 {
     TFAM002H dialog;
-    ui::MenuImages::instance().apply(&dialog);
-    const std::pair<QPushButton*, int> buttons[] = {{dialog.btAnnuler, 121}, {dialog.btOk, 120}};
-    for (const auto& [button, image] : buttons) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->property("imageIndex").toInt(), image);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_FALSE(ui::MenuImages::instance().isStandIn(button->icon()));
-    }
+    EXPECT_EQ(formtest::pictureFaults(dialog, {{"btAnnuler", 121}, {"btOk", 120}}), QStringList());
 }
 
 TEST_F(SalesInventoryTest, TheManualMovementReadsAFrenchNumberAndStaysOpenWhenRefused)
