@@ -904,25 +904,7 @@ void TFMainRUO::runAlertPass(bool mHtml)
                 }
             }
         }
-        {
-            db::Query QAlertes(database, &transaction);
-            QAlertes.setSql(AlertsSql);
-            QAlertes.setParam(QStringLiteral("NUM_CONS"), session.userNumber);
-            QAlertes.open();
-            QList<db::Field*> fields;
-            for (const char* column : AlertColumns)
-                fields << QAlertes.fieldByName(QString::fromLatin1(column));
-            db::Field* domain = QAlertes.fieldByName(QStringLiteral("ORIGIN_DOMAINE_ALERT"));
-            const QDateTime moment = QDateTime::currentDateTime();
-            for (; !QAlertes.eof(); QAlertes.next()) {
-                QStringList texts;
-                for (db::Field* field : fields)
-                    texts << field->asString();
-                ++count;
-                if (TAlertLists::Items* list = alerts.listFor(domain->asString().trimmed()))
-                    *list << alertitems::alertItem(fields.first()->value().toDate(), texts, moment);
-            }
-        }
+        count = alerts.read(*database, transaction, session.userNumber);
         {
             db::Statement failed(database, &transaction);
             failed.prepare(QLatin1String(FailedDomainsSql));
@@ -956,6 +938,29 @@ void TFMainRUO::runAlertPass(bool mHtml)
     if (QMdiSubWindow* active = MDIArea->activeSubWindow(); active && isActiveWindow())
         if (auto* planning = dynamic_cast<TPlanningRole*>(active->widget()))
             planning->RefreshPlan();
+}
+
+int TMainAlertLists::read(db::Database& database, db::Transaction& transaction, int user)
+{
+    db::Query QAlertes(&database, &transaction);
+    QAlertes.setSql(AlertsSql);
+    QAlertes.setParam(QStringLiteral("NUM_CONS"), user);
+    QAlertes.open();
+    QList<db::Field*> fields;
+    for (const char* column : AlertColumns)
+        fields << QAlertes.fieldByName(QString::fromLatin1(column));
+    db::Field* domain = QAlertes.fieldByName(QStringLiteral("ORIGIN_DOMAINE_ALERT"));
+    const QDateTime moment = QDateTime::currentDateTime();
+    int count = 0;
+    for (; !QAlertes.eof(); QAlertes.next()) {
+        QStringList texts;
+        for (db::Field* field : fields)
+            texts << field->asString();
+        ++count;
+        if (Items* list = listFor(domain->asString().trimmed()))
+            *list << alertitems::alertItem(fields.first()->value().toDate(), texts, moment);
+    }
+    return count;
 }
 
 void TFMainRUO::RefreshAllListAlertes()

@@ -49,6 +49,11 @@ class TShellFormServices;
 class TUpdateCheck;
 class TWorkstationRegistration;
 
+namespace db {
+class Database;
+class Transaction;
+} // namespace db
+
 namespace ui {
 class MdiTabSet;
 class NavigationPane;
@@ -70,6 +75,10 @@ public:
         for (Items* list : {&mEch, &mAppel, &mPlan, &mFact, &mInvit, &mResa, &mDem})
             list->clear();
     }
+    // Reads the user's alerts from the dispatcher in transaction, each into
+    // its domain's list (the lists are not emptied first); returns how many
+    // rows it read, those of a domain no list holds included.
+    int read(db::Database& database, db::Transaction& transaction, int user);
 };
 
 class TFMainRUO : public QMainWindow, public TMainWindowInterface {

@@ -100,8 +100,8 @@ TFAM021E::TFAM021E(QWidget* parent) : TRUOForm(parent)
     resultLayout->addLayout(progressRow);
     pgImport->addTab(results, QStringLiteral("Résultat"));
 
-    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("Ok"), TFormKit::kNoImage);
-    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("Annuler"), TFormKit::kNoImage);
+    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("Ok"), 120);
+    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("Annuler"), 121);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgImport, 1);
     layout->addLayout(TFormKit::buttonRow({btAnnuler, btOk}));

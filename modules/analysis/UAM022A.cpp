@@ -292,7 +292,7 @@ TFAM022A::TFAM022A(QWidget* parent) : TFMainMDI(parent)
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* bar = own(new QToolBar(right));
     bar->setObjectName(QStringLiteral("ToolBarResult"));
-    btOutils = kit.toolButton(bar, QStringLiteral("btOutils"), QStringLiteral("Outils..."), -1);
+    btOutils = kit.toolButton(bar, QStringLiteral("btOutils"), QStringLiteral("Outils..."), 13);
     auto* popOutils = own(new QMenu(this));
     acExporter = popOutils->addAction(QStringLiteral("Exporter la liste"));
     acCompter = popOutils->addAction(QStringLiteral("Compter les lignes"));

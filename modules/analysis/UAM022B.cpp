@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -205,6 +206,10 @@ TFAM022B::TFAM022B(QWidget* parent) : TFMainMDI(parent)
     schemaRow->addWidget(btSchema);
     static_cast<QVBoxLayout*>(schema->layout())->addLayout(schemaRow);
     leftLayout->addWidget(schema);
+    // Wide enough for the schema chooser to show its first choice whole in
+    // this font, which is wider than the one the panel's width was made for.
+    const QMargins margins = leftLayout->contentsMargins();
+    left->setFixedWidth(std::max(240, schema->sizeHint().width() + margins.left() + margins.right()));
 
     QGroupBox* domain = box(QStringLiteral(" Domaine"), left);
     cbDomaine = own(new QComboBox(domain));

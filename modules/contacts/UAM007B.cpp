@@ -49,7 +49,8 @@ TFAM007B::TFAM007B(QWidget* parent) : TRUOForm(parent)
     const TFormKit kit(this);
     lbEntete = kit.label(this, QStringLiteral("lbEntete"), HeaderText);
     buildGrid();
-    btEditer = kit.button(this, QStringLiteral("btEditer"), QStringLiteral("Editer"), TFormKit::kNoImage);
+    // The edit picture of the list windows.
+    btEditer = kit.button(this, QStringLiteral("btEditer"), QStringLiteral("Editer"), 66);
     btVoirTout = kit.button(this, QStringLiteral("btVoirTout"),
                             QStringLiteral("Voir tous les scripts de la base de données"), TFormKit::kNoImage);
     btVoirTout->setVisible(false);

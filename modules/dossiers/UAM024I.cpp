@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,11 +46,15 @@ const struct {
 
 TFAM024I::TFAM024I(QWidget* parent) : TFMainLstData(parent)
 {
+    // The date column shows the time to the second: at least as wide as that
+    // in the grid's own font, which is wider than the one the widths were made for.
+    const int dateTimeWidth = gridData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 10;
     for (const auto& column : kColumns) {
         TDBGColumn* added = gridData->Columns().Add();
         added->setFieldName(QLatin1String(column.field));
         added->Title()->SetCaption(QString::fromUtf8(column.title));
-        added->SetWidth(column.width);
+        const bool date = qstrcmp(column.field, "DATE_DOC") == 0;
+        added->SetWidth(date ? std::max(column.width, dateTimeWidth) : column.width);
     }
     TDBGridOptions options = gridData->Options();
     options -= dgEditing;

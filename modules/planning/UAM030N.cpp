@@ -1,17 +1,14 @@
 #include "modules/planning/UAM030N.h"
 
 #include "core/framework/Session.h"
-#include "core/framework/UListRowDelete.h"
 #include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
+#include "modules/planning/UPlanningLists.h"
 #include "modules/planning/UTaskCells.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/message_service.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -47,13 +44,7 @@ TFAM030N::TFAM030N(QWidget* parent) : TFMainLstData(parent)
                               QStringLiteral("where statut_tac<>1"),
                               QStringLiteral("order by PRIORITE_TAC DESC,DATE_ECH_TAC")});
     QData->setKeyFields(QStringLiteral("NUM_TAC"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     gridData->OnGetCellParams = [this](TCustomMDBGrid*, TDBGColumn* column, TCellFont& font, QColor&,
                                        TCustomMDBGrid::DrawState) {
         if (column->FieldName() == QLatin1String("LIBELLE_TAC")
@@ -68,18 +59,12 @@ TFAM030N::TFAM030N(QWidget* parent) : TFMainLstData(parent)
             TaskCells::drawProgress(canvas, rect, QData->fieldByName(QStringLiteral("COMPLETION_TAC"))->asInteger());
     };
 
-    tabTaches = own(new QTabBar(this));
-    tabTaches->setObjectName(QStringLiteral("tabTaches"));
-    tabTaches->addTab(QStringLiteral("Tâches dont je suis destinataire"));
-    tabTaches->addTab(QStringLiteral("Tâches déléguées"));
-    btAchevees = own(new QToolButton(this));
-    btAchevees->setObjectName(QStringLiteral("btAchevees"));
-    btAchevees->setText(QStringLiteral("Voir les tâches achevées"));
-    btAchevees->setCheckable(true);
-    ToolBarForm->addWidget(tabTaches);
-    ToolBarForm->addWidget(btAchevees);
-    connect(tabTaches, &QTabBar::currentChanged, this, [this](int) { refreshTasks(); });
-    connect(btAchevees, &QToolButton::toggled, this, [this](bool) { refreshTasks(); });
+    tabTaches =
+        planning::addListTabs(*this, QStringLiteral("tabTaches"),
+                              {QStringLiteral("Tâches dont je suis destinataire"), QStringLiteral("Tâches déléguées")},
+                              [this] { refreshTasks(); });
+    btAchevees = planning::addListToggle(*this, QStringLiteral("btAchevees"),
+                                         QStringLiteral("Voir les tâches achevées"), [this] { refreshTasks(); });
 }
 
 void TFAM030N::FormShow()
@@ -93,13 +78,12 @@ void TFAM030N::FormShow()
 
 void TFAM030N::refreshTasks()
 {
-    QData->close();
-    QData->setSql(QStringList{QStringLiteral("select * from "),
-                              tabTaches->currentIndex() == 0 ? QStringLiteral("V_GEN_TACHE_DESTINATAIRE")
-                                                             : QStringLiteral("V_GEN_TACHE_DELEGUEE"),
-                              QStringLiteral("Order by PRIORITE_TAC DESC,DATE_ECH_TAC")});
-    WhereClause = btAchevees->isChecked() ? QString() : QStringLiteral("STATUT_TAC<>1 ");
-    Search(edSearch->text(), true);
+    planning::reloadList(*this,
+                         {QStringLiteral("select * from "),
+                          tabTaches->currentIndex() == 0 ? QStringLiteral("V_GEN_TACHE_DESTINATAIRE")
+                                                         : QStringLiteral("V_GEN_TACHE_DELEGUEE"),
+                          QStringLiteral("Order by PRIORITE_TAC DESC,DATE_ECH_TAC")},
+                         btAchevees->isChecked() ? QString() : QStringLiteral("STATUT_TAC<>1 "), edSearch->text());
 }
 
 void TFAM030N::btAddClick()
@@ -110,19 +94,11 @@ void TFAM030N::btAddClick()
 
 void TFAM030N::btDetailClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    OpenRecord(QStringLiteral("TFAM030P"), CurrentRecordKey(QStringLiteral("NUM_TAC")), QStringLiteral("AM030P"),
-               QStringLiteral("AM030-P:Tâche N°") + QData->fieldByName(QStringLiteral("NUM_TAC"))->asString(),
-               kTaskImage);
+    planning::openCurrentRow(*this, QStringLiteral("TFAM030P"), QStringLiteral("NUM_TAC"), QStringLiteral("AM030P"),
+                             QStringLiteral("AM030-P:Tâche N°"), kTaskImage);
 }
 
 void TFAM030N::btDelClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    if (!ui::messages().confirm(DeleteQuestion))
-        return;
-    DeleteListRow(*this, QStringLiteral("GEN_TACHE"), QStringLiteral("NUM_TAC"),
-                  QData->fieldByName(QStringLiteral("NUM_TAC"))->value());
+    planning::deleteCurrentRow(*this, DeleteQuestion, QStringLiteral("GEN_TACHE"), QStringLiteral("NUM_TAC"));
 }

@@ -3,18 +3,13 @@
 #include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
-#include "core/framework/UListRowDelete.h"
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UReportFunctions.h"
-#include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
-#include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
+#include "modules/planning/UPlanningLists.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "platform/ui/message_service.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -47,31 +42,19 @@ TFAM031A::TFAM031A(QWidget* parent) : TFMainLstData(parent)
     QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_PLANNING_FRAIS_NOTES"),
                               QStringLiteral("order by DATE_DEBUT_NFR DESC")});
     QData->setKeyFields(QStringLiteral("NUM_NFR"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     TFormKit::addHandler(QData->events.afterOpen, [](db::DataSet& rows) {
         for (const char* name : {"MONTANT_DEMANDE_NFR", "REGLE_MONTANT_NFR"})
             if (db::Field* field = rows.findField(QLatin1String(name)))
                 field->setDisplayFormat(QStringLiteral("# ##0.00 €"));
     });
 
-    tabNotes = own(new QTabBar(this));
-    tabNotes->setObjectName(QStringLiteral("tabNotes"));
-    tabNotes->addTab(QStringLiteral("Mes notes de frais"));
-    tabNotes->addTab(QStringLiteral("Validation && Paiement"));
-    btVoirEnCours = own(new QToolButton(this));
-    btVoirEnCours->setObjectName(QStringLiteral("btVoirEnCours"));
-    btVoirEnCours->setText(QStringLiteral("Voir uniquement les") + QStringLiteral(" \"En cours\""));
-    btVoirEnCours->setCheckable(true);
-    ToolBarForm->addWidget(tabNotes);
-    ToolBarForm->addWidget(btVoirEnCours);
-    connect(tabNotes, &QTabBar::currentChanged, this, [this](int) { refreshNotes(); });
-    connect(btVoirEnCours, &QToolButton::toggled, this, [this](bool) { refreshNotes(); });
+    tabNotes = planning::addListTabs(*this, QStringLiteral("tabNotes"),
+                                     {QStringLiteral("Mes notes de frais"), QStringLiteral("Validation && Paiement")},
+                                     [this] { refreshNotes(); });
+    btVoirEnCours = planning::addListToggle(*this, QStringLiteral("btVoirEnCours"),
+                                            QStringLiteral("Voir uniquement les") + QStringLiteral(" \"En cours\""),
+                                            [this] { refreshNotes(); });
 
     // "Créer" drops down its three kinds of new note.
     popCreer = own(new QMenu(this));
@@ -125,14 +108,14 @@ void TFAM031A::FormShow()
 
 void TFAM031A::refreshNotes()
 {
-    QData->close();
-    QData->setSql(QStringList{QStringLiteral("select * from "),
-                              tabNotes->currentIndex() == 0 ? QStringLiteral("V_GEN_PLANNING_FRAIS_NOTES")
-                                                            : QStringLiteral("V_GEN_PLANNING_FRAIS_NOTES_ALL"),
-                              QStringLiteral("Order by DATE_DEBUT_NFR DESC,DATE_CREATION_NFR DESC")});
     // Pressed, the button shows only the notes in progress, as it says.
-    WhereClause = btVoirEnCours->isChecked() ? QStringLiteral("REGLE_MONTANT_NFR is null") : QString();
-    Search(edSearch->text(), true);
+    planning::reloadList(*this,
+                         {QStringLiteral("select * from "),
+                          tabNotes->currentIndex() == 0 ? QStringLiteral("V_GEN_PLANNING_FRAIS_NOTES")
+                                                        : QStringLiteral("V_GEN_PLANNING_FRAIS_NOTES_ALL"),
+                          QStringLiteral("Order by DATE_DEBUT_NFR DESC,DATE_CREATION_NFR DESC")},
+                         btVoirEnCours->isChecked() ? QStringLiteral("REGLE_MONTANT_NFR is null") : QString(),
+                         edSearch->text());
 }
 
 TFAM031A::MonthNote TFAM031A::monthNote(const QDate& today, bool previous)
@@ -164,19 +147,12 @@ TFMainMDI* TFAM031A::createNote(const MonthNote* month)
 
 void TFAM031A::btDetailClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    OpenRecord(QStringLiteral("TFAM031B"), CurrentRecordKey(QStringLiteral("NUM_NFR")), QStringLiteral("AM031B"),
-               QStringLiteral("AM031-B:Note de frais N°") + QData->fieldByName(QStringLiteral("NUM_NFR"))->asString(),
-               kNoteImage);
+    planning::openCurrentRow(*this, QStringLiteral("TFAM031B"), QStringLiteral("NUM_NFR"), QStringLiteral("AM031B"),
+                             QStringLiteral("AM031-B:Note de frais N°"), kNoteImage);
 }
 
 void TFAM031A::btDelClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    if (!ui::messages().confirm(DeleteQuestion))
-        return;
-    DeleteListRow(*this, QStringLiteral("GEN_PLANNING_FRAIS_NOTES"), QStringLiteral("NUM_NFR"),
-                  QData->fieldByName(QStringLiteral("NUM_NFR"))->value());
+    planning::deleteCurrentRow(*this, DeleteQuestion, QStringLiteral("GEN_PLANNING_FRAIS_NOTES"),
+                               QStringLiteral("NUM_NFR"));
 }

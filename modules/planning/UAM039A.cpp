@@ -166,9 +166,9 @@ TFAM039A::TFAM039A(QWidget* parent) : TFMainMDI(parent)
     ToolBarAlertes = own(new QToolBar(panForm));
     ToolBarAlertes->setObjectName(QStringLiteral("ToolBarAlertes"));
     ToolBarAlertes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btActualiser = kit.toolButton(ToolBarAlertes, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 17);
-    btFermerAlertes =
-        kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), TFormKit::kNoImage);
+    // The pictures every list window's refresh and close buttons carry.
+    btActualiser = kit.toolButton(ToolBarAlertes, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 35);
+    btFermerAlertes = kit.toolButton(ToolBarAlertes, QStringLiteral("btFermerAlertes"), QStringLiteral("Fermer"), 121);
     btnVueAllAlertes =
         kit.toolButton(ToolBarAlertes, QStringLiteral("btnVueAllAlertes"), QStringLiteral("Vue complète"), 78);
     btnVueAllAlertes->setCheckable(true);
@@ -178,6 +178,9 @@ TFAM039A::TFAM039A(QWidget* parent) : TFMainMDI(parent)
     lstAlertes->setObjectName(QStringLiteral("lstAlertes"));
     lstAlertes->setColumns(Columns);
     lstAlertes->setColumnWidth(0, 60);
+    // The users' and contacts' full names, shown whole beside the dates.
+    for (int column : {3, 4, 5})
+        lstAlertes->setColumnWidth(column, kNameWidth);
     for (int column : {7, 8, 9})
         lstAlertes->setColumnHidden(column, true);
     layout->addWidget(lstAlertes, 1);
@@ -258,14 +261,20 @@ void TFAM039A::RefreshListAlertes()
     htmItem->setHtml(inPoints(WelcomeText + ((!source || source->NbAlertes() <= 0) ? NoAlertText : SomeAlertsText)));
     hideActions();
     if (source) {
-        const QIcon flag = redFlag();
+        // Every group first, then their items: a group's set-up asks for the
+        // place of its row, which costs a pass over every row above it.
+        QList<std::pair<QTreeWidgetItem*, const TAlertLists::Items*>> groups;
         for (const Kind& kind : kKinds) {
             const TAlertLists::Items* items = source->listOf(QLatin1String(kind.code));
             if (!items || items->isEmpty())
                 continue;
             // The group's caption tells how many alerts it holds.
-            QTreeWidgetItem* group =
-                lstAlertes->addGroup(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kind.caption)).arg(items->size()));
+            groups.append({lstAlertes->addGroup(
+                               QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kind.caption)).arg(items->size())),
+                           items});
+        }
+        const QIcon flag = redFlag();
+        for (const auto& [group, items] : groups) {
             for (const QStringList& item : *items) {
                 QStringList texts{QString()};
                 for (int line = 1; line <= LHtml; ++line)

@@ -89,6 +89,8 @@ public:
     QStringList ItemSelected;
 
     static constexpr int kImage = 78;
+    // The width of the name columns (origin, addressee, contact).
+    static constexpr int kNameWidth = 170;
     // Where an item keeps its 13 lines.
     static constexpr int kLinesRole = Qt::UserRole + 39;
 

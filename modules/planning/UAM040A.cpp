@@ -3,17 +3,14 @@
 #include "core/framework/Session.h"
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
-#include "core/framework/UListRowDelete.h"
 #include "grid/BMDBGrid.h"
-#include "grid/ColumnTitle.h"
 #include "grid/DBGColumn.h"
-#include "grid/DBGGridColumns.h"
+#include "modules/planning/UPlanningLists.h"
 #include "platform/db/database_error.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/menu_images.h"
-#include "platform/ui/message_service.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -45,13 +42,7 @@ TFAM040A::TFAM040A(QWidget* parent) : TFMainLstData(parent)
     QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
                               QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")});
     QData->setKeyFields(QStringLiteral("NUM_PREVI"));
-    for (const auto& [field, title] : Columns) {
-        TDBGColumn* added = gridData->Columns().Add();
-        added->setFieldName(QLatin1String(field));
-        added->Title()->SetCaption(QString::fromUtf8(title));
-    }
-    gridData->SetFrozenCols(1);
-    gridData->SetReadOnly(true);
+    planning::showListColumns(*this, Columns);
     gridData->OnDrawColumnCell = [this](TCustomMDBGrid* grid, QPainter& canvas, const QRect& rect, int,
                                         TDBGColumn* column, TCustomMDBGrid::DrawState) {
         if (column->FieldName() == QLatin1String("NUM_TYPE_PREVI"))
@@ -59,13 +50,10 @@ TFAM040A::TFAM040A(QWidget* parent) : TFMainLstData(parent)
                      grid->palette().color(QPalette::Base));
     };
 
-    tabPrevi = own(new QTabBar(this));
-    tabPrevi->setObjectName(QStringLiteral("tabPrevi"));
-    tabPrevi->addTab(QStringLiteral("Mes fiches de prévision"));
-    tabPrevi->addTab(QStringLiteral("Fiches responsable"));
-    tabPrevi->addTab(QStringLiteral("Toutes"));
-    ToolBarForm->addWidget(tabPrevi);
-    connect(tabPrevi, &QTabBar::currentChanged, this, [this](int) { refreshSheets(); });
+    tabPrevi = planning::addListTabs(
+        *this, QStringLiteral("tabPrevi"),
+        {QStringLiteral("Mes fiches de prévision"), QStringLiteral("Fiches responsable"), QStringLiteral("Toutes")},
+        [this] { refreshSheets(); });
 }
 
 int TFAM040A::typeImage(const QVariant& type)
@@ -106,18 +94,19 @@ void TFAM040A::FormShow()
 
 void TFAM040A::refreshSheets()
 {
-    QData->close();
-    QData->setSql(QStringList{QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
-                              QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")});
+    QString where;
     switch (tabPrevi->currentIndex()) {
-    case 0: WhereClause = QStringLiteral("NUM_CONS_PREVI=") + CurrentUser; break;
+    case 0: where = QStringLiteral("NUM_CONS_PREVI=") + CurrentUser; break;
     case 1:
-        WhereClause = QStringLiteral("NUM_CONS_PREVI in (select NUM_CONS from P_GEN_CONS_RESP(") + CurrentUser
+        where = QStringLiteral("NUM_CONS_PREVI in (select NUM_CONS from P_GEN_CONS_RESP(") + CurrentUser
             + QStringLiteral("))");
         break;
-    default: WhereClause.clear();
+    default: break;
     }
-    Search(QString(), true);
+    planning::reloadList(*this,
+                         {QStringLiteral("select *"), QStringLiteral("from V_GEN_CONS_PREVI"),
+                          QStringLiteral("order by DATE_FIN_PREVI DESC, DATE_DEB_PREVI DESC")},
+                         where, QString());
 }
 
 void TFAM040A::btAddClick()
@@ -128,19 +117,11 @@ void TFAM040A::btAddClick()
 
 void TFAM040A::btDetailClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    OpenRecord(QStringLiteral("TFAM040B"), CurrentRecordKey(QStringLiteral("NUM_PREVI")), QStringLiteral("AM040B"),
-               QStringLiteral("AM040-B:Prevision N°") + QData->fieldByName(QStringLiteral("NUM_PREVI"))->asString(),
-               kImage);
+    planning::openCurrentRow(*this, QStringLiteral("TFAM040B"), QStringLiteral("NUM_PREVI"), QStringLiteral("AM040B"),
+                             QStringLiteral("AM040-B:Prevision N°"), kImage);
 }
 
 void TFAM040A::btDelClick()
 {
-    if (!QData->active() || QData->isEmpty())
-        return;
-    if (!ui::messages().confirm(DeleteQuestion))
-        return;
-    DeleteListRow(*this, QStringLiteral("GEN_CONS_PREVI"), QStringLiteral("NUM_PREVI"),
-                  QData->fieldByName(QStringLiteral("NUM_PREVI"))->value());
+    planning::deleteCurrentRow(*this, DeleteQuestion, QStringLiteral("GEN_CONS_PREVI"), QStringLiteral("NUM_PREVI"));
 }

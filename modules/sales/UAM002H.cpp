@@ -49,8 +49,8 @@ TFAM002H::TFAM002H(QWidget* parent) : TRUOForm(parent)
                        QStringLiteral("Saisir un nombre négatif pour enlever des articles."));
     edObs = own(new QPlainTextEdit(this));
     edObs->setObjectName(QStringLiteral("edObs"));
-    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("&Annuler"), TFormKit::kNoImage);
-    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("&Ok"), TFormKit::kNoImage);
+    btAnnuler = kit.button(this, QStringLiteral("btAnnuler"), QStringLiteral("&Annuler"), 121);
+    btOk = kit.button(this, QStringLiteral("btOk"), QStringLiteral("&Ok"), 120);
     btOk->setDefault(true);
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });

@@ -8,6 +8,7 @@
 #include "core/framework/UGlobalFunction.h"
 #include "core/framework/USessionJournal.h"
 #include "core/framework/UStandInMainWindow.h"
+#include "shell/UMainRUO.h"
 #include "shell/UModuleOpeners.h"
 
 #include "platform/db/database.h"
@@ -23,9 +24,26 @@ const char* const FirstUserSql = "select first 1 NUM_CONS, PNOM_CONS, NOM_CONS, 
 // The user's own password check, which gives the token his journal rows need.
 const char* const LoginTokenSql = "select O_TOKEN from P_APP_LOGIN_CHECK(:NUM_CONS, :PASS)";
 
-// Lists open their records through the main window's openers, as in Tamro_Core.
+// Lists open their records through the main window's openers, as in Tamro_Core;
+// the alert windows show the user's alerts as the main window's pass reads them.
 class SmokeMainWindow : public TStandInMainWindow {
 public:
+    explicit SmokeMainWindow(TGlobalFunction* functions) : mFunctions(functions) {}
+    const TAlertLists* alertLists() const override { return &mAlerts; }
+    void LoadAlertesEx(bool) override
+    {
+        db::Database* database = mFunctions->DBBrelac;
+        const int user = Session::current().userNumber;
+        if (!database->connected() || user <= 0)
+            return;
+        TMainAlertLists alerts;
+        db::Transaction transaction(database);
+        transaction.setParams({"read_committed", "rec_version", "nowait", "read"});
+        transaction.start();
+        alerts.setNbAlertes(alerts.read(*database, transaction, user));
+        transaction.commit();
+        mAlerts = std::move(alerts);
+    }
     TFMainMDI* CreateUAM009C(int mNumIndiv, int mTypIndiv, TFMainLstData* mParentForm, const QString& mCaption,
                              int mSEQ_INDIV) override
     {
@@ -47,6 +65,8 @@ public:
 
 private:
     TModuleOpeners mOpeners{*this};
+    TGlobalFunction* mFunctions;
+    TMainAlertLists mAlerts;
 };
 
 QString text(const db::Statement& statement, int column)
@@ -59,7 +79,7 @@ QString text(const db::Statement& statement, int column)
 SmokeSession::SmokeSession(const QString& database, const QString& user, const QString& password)
     : mFunctions(std::make_unique<TGlobalFunction>()),
       mData(std::make_unique<TGlobalData>(mFunctions.get())),
-      mMainWindow(std::make_unique<SmokeMainWindow>())
+      mMainWindow(std::make_unique<SmokeMainWindow>(mFunctions.get()))
 {
     Session::current().databasePath = database;
     mFunctions->DBBrelac->setDatabaseName(database);
@@ -81,6 +101,15 @@ SmokeSession::SmokeSession(const QString& database, const QString& user, const Q
     mMainWindow->show();
     TFormEnvironment::current().mainWindow = mMainWindow.get();
     TFormEnvironment::current().services = &mServices;
+    // The first alert pass of a login, which the alert manager and its button show.
+    if (mConnected) {
+        try {
+            mMainWindow->LoadAlertesEx(false);
+        } catch (const db::DatabaseError& error) {
+            // Without its alerts the alert manager opens empty; the other windows are not concerned.
+            qWarning("Alertes non lues : %s", error.what());
+        }
+    }
 }
 
 SmokeSession::~SmokeSession()

@@ -5,7 +5,9 @@
 #include "db/testing/embedded_test_database.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/menu_images.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 namespace formtest {
@@ -18,6 +20,25 @@ void ensureApplication()
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // lives for the whole run
     }
+}
+
+QStringList pictureFaults(QWidget& root, std::initializer_list<std::pair<const char*, int>> buttons)
+{
+    ui::MenuImages& images = ui::MenuImages::instance();
+    images.apply(&root);
+    QStringList faults;
+    for (const auto& [name, image] : buttons) {
+        const QString button = QString::fromLatin1(name);
+        const auto* found = root.findChild<QAbstractButton*>(button);
+        if (!found)
+            faults << button + QStringLiteral(": absent");
+        else if (found->property("imageIndex").toInt() != image)
+            faults << button
+                    + QStringLiteral(": image %1 instead of %2").arg(found->property("imageIndex").toInt()).arg(image);
+        else if (found->icon().isNull() || images.isStandIn(found->icon()))
+            faults << button + QStringLiteral(": no picture");
+    }
+    return faults;
 }
 
 FormTestDatabase::FormTestDatabase() : path(testdb::EmbeddedTestDatabase::freshCopy())

@@ -12,12 +12,20 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace formtest {
 
 void ensureApplication();
+
+// What is wrong with the pictures of the named buttons under root, after the
+// menu images are applied to it: a button missing, not carrying its image
+// index, or showing no picture or a drawn stand-in. Empty when all is well.
+QStringList pictureFaults(QWidget& root, std::initializer_list<std::pair<const char*, int>> buttons);
 
 // Parameters, rights and modules held in memory; the database is real.
 class ScriptedServices : public TFormServices {

@@ -211,6 +211,14 @@ TEST_F(ActivityCubeTest, ShowingSetsTheYearAndTheCompanyModeListsEveryDomain)
     EXPECT_EQ(window->cbDomaine->count(), 3);
 }
 
+TEST_F(ActivityCubeTest, TheSchemaChooserShowsItsFirstChoiceWhole)
+{
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->cbSchema->currentText(), TFAM022B::NoSchema);
+    EXPECT_GE(window->cbSchema->width(), window->cbSchema->sizeHint().width());
+}
+
 TEST_F(ActivityCubeTest, AOneDayPeriodTakesEveryElementOfThatDayWithItsCaptions)
 {
     addPlanning(1, QStringLiteral("2026-03-10 00:00"), 1);

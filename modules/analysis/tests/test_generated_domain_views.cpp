@@ -4,18 +4,14 @@
 
 #include "modules/analysis/AxisQuery.h"
 #include "modules/analysis/UAM022D.h"
-#include "modules/dossiers/UViews.h"
 
 #include "FormTestSupport.h"
-#include "core/framework/UAttribTableGenerator.h"
 #include "db/testing/committed_statement.h"
-#include "db/testing/embedded_test_database.h"
+#include "generated_follow_up_views.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 
-#include <QEventLoop>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,23 +29,7 @@ protected:
         addItem(2, {}, QStringLiteral("CONS"), QStringLiteral("Suivi par"), QStringLiteral("Conseiller"));
         addItem(3, {}, QStringLiteral("PARC"), QStringLiteral("Parcelles"), QStringLiteral("Tableau"));
         addItem(4, 3, QStringLiteral("SURF"), QStringLiteral("Surface"), QStringLiteral("Flottant"));
-        TAttribTableGenerator::run(*database.connection, {QStringLiteral("USERPUBLIC"), QString()});
-
-        TViewsManager manager(nullptr, database.path, testdb::EmbeddedTestDatabase::params(),
-                              QStringLiteral("USERPUBLIC"));
-        QStringList errors;
-        QObject::connect(&manager, &TViewsManager::OnError,
-                         [&errors](const QString& text, const QString&) { errors.append(text); });
-        QString failure;
-        QEventLoop loop;
-        QObject::connect(&manager, &TViewsManager::runFinished, &loop, [&](const QString& error) {
-            failure = error;
-            loop.quit();
-        });
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        manager.CreateViews(TViewsManager::TViewType::vtDEP, 900001);
-        loop.exec();
-        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QStringList errors = analysistest::generateFollowUpViews(database, 900001);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
         exec(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, PNOM_INDIV) "

@@ -95,6 +95,12 @@ protected:
 
 } // namespace
 
+TEST_F(QuickImportWindowTest, TheCancelAndOkButtonsShowTheirPictures)
+{
+    TFAM021E window;
+    EXPECT_EQ(formtest::pictureFaults(window, {{"btAnnuler", 121}, {"btOk", 120}}), QStringList());
+}
+
 TEST_F(QuickImportWindowTest, ACancelledSourceDialogLeavesTheFieldAndTheSourceAsTheyWere)
 {
     TFAM021E window;

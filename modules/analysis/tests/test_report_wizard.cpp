@@ -1,12 +1,16 @@
 // The report wizard on a database made from the schema, with a follow-up type
-// whose attribute views exist, one of its table attributes and a type
-// without views: its choices, its pages and buttons, its field lists, the
-// proposed file and the template it saves and opens.
+// whose attribute views the views manager generated, one of its table
+// attributes and a type without views: its choices, its pages and buttons,
+// its field lists, the proposed file and the template it saves and opens.
 
 #include "modules/analysis/UAM001B.h"
 
 #include "FormTestSupport.h"
 #include "db/testing/committed_statement.h"
+#include "generated_follow_up_views.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/report/fr3_reader.h"
 
 #include <QCheckBox>
@@ -37,18 +41,41 @@ protected:
                             "'Bâtiments')"));
         exec(QStringLiteral("insert into REF_SUIVI (NUM_ACT_SUIV, CODE_DEP_SUIV) values (900001, 'PAC')"));
         exec(QStringLiteral("insert into REF_SUIVI (NUM_ACT_SUIV, CODE_DEP_SUIV) values (900002, 'BAT')"));
-        exec(QStringLiteral("insert into REF_MODELE_DON (NUM_MOD_DON, ACTIVITE_MOD_DON, CODE_DEP_DON, LIB_MOD_DON, "
-                            "TYPE_MOD_DON) values (3, 900001, 'PARC', 'Parcelles', 'Tableau')"));
+        // One attribute of the type and one table attribute with its column.
+        addItem(1, {}, QStringLiteral("HECT"), QStringLiteral("Nombre d'hectares"), QStringLiteral("Flottant"));
+        addItem(3, {}, QStringLiteral("PARC"), QStringLiteral("Parcelles"), QStringLiteral("Tableau"));
+        addItem(4, 3, QStringLiteral("SURF"), QStringLiteral("Surface"), QStringLiteral("Flottant"));
         exec(QStringLiteral("insert into GEN_INDIV (NUM_INDIV, COD_SIT_INDIV, EST_SOC_INDIV, NOM_INDIV, PNOM_INDIV) "
                             "values (70, 'A035', 0, 'MARTIN', 'Jean')"));
         exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
                             "NUM_INDIV_SUIV) values (500, '2024-03-01', 1, 900001, 70)"));
-        // The type's view and its table's, as the views manager names them, reduced to a few columns.
-        exec(QStringLiteral("create view V_ATTR_DEP_PAC (NUM_SUIV, NOM_INDIV, DATE_DEB_SUIV, DATE_FIN_SUIV) as "
-                            "select s.NUM_SUIV, i.NOM_INDIV, s.DATE_DEB_SUIV, s.DATE_FIN_SUIV from GEN_SUIVI_INDIV s "
-                            "join GEN_INDIV i on i.NUM_INDIV = s.NUM_INDIV_SUIV"));
-        exec(QStringLiteral("create view V_ATTR_DEP_PAC_PARC (NUM_SUIV, SURF) as select NUM_SUIV, 1.5 from "
-                            "GEN_SUIVI_INDIV"));
+        // The views of "Aides PAC" as the views manager makes them; "Bâtiments" gets none.
+        const QStringList errors = analysistest::generateFollowUpViews(database, 900001);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
+    void addItem(int number, const QVariant& parent, const QString& code, const QString& label, const QString& kind)
+    {
+        testdb::execute(*database.connection,
+                        QStringLiteral("insert into REF_MODELE_DON (NUM_MOD_DON, ACTIVITE_MOD_DON, NUM_PARENT_MOD_DON, "
+                                       "CODE_DEP_DON, LIB_MOD_DON, TYPE_MOD_DON) values (?, 900001, ?, ?, ?, ?)"),
+                        {number, parent, code, label, kind});
+    }
+    // The view's columns in their order, as the server lists them.
+    QStringList viewColumns(const QString& view) const
+    {
+        auto reader = database.connect();
+        db::Transaction transaction(reader.get());
+        transaction.start();
+        db::Query query(reader.get(), &transaction);
+        query.setSql(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
+                                    ":VIEW order by RDB$FIELD_POSITION"));
+        query.setParam(QStringLiteral("VIEW"), view);
+        query.open();
+        QStringList columns;
+        for (; !query.eof(); query.next())
+            columns << query.field(0)->asString();
+        transaction.rollback();
+        return columns;
     }
     void exec(const QString& sql) const { database.exec(sql); }
     int indexOf(TFAM001B& wizard, const QString& label)
@@ -127,12 +154,17 @@ TEST_F(ReportWizardTest, TheFieldListsMoveFieldsInViewOrderAndTheSortFollowsTheT
     EXPECT_TRUE(wizard.btPrecedent->isEnabled());
     EXPECT_FALSE(wizard.btSuivant->isEnabled());
     EXPECT_FALSE(wizard.btTerminer->isEnabled());
-    EXPECT_EQ(names(wizard.availableFields()),
-              QStringList({QStringLiteral("NUM_SUIV"), QStringLiteral("NOM_INDIV"), QStringLiteral("DATE_DEB_SUIV"),
-                           QStringLiteral("DATE_FIN_SUIV")}));
+    // Every column of the generated view, in its order: the follow-up's own
+    // first, the type's attributes last.
+    const QStringList columns = viewColumns(QStringLiteral("V_ATTR_DEP_PAC"));
+    EXPECT_EQ(names(wizard.availableFields()), columns);
+    EXPECT_EQ(
+        columns.mid(0, 3),
+        QStringList({QStringLiteral("NUM_SUIV"), QStringLiteral("DATE_DEB_SUIV"), QStringLiteral("DATE_FIN_SUIV")}));
+    EXPECT_EQ(columns.back(), QStringLiteral("HECT_SUIV"));
 
     // A double click adds; the used list stays in the view's order.
-    emit wizard.sgDisponibles->cellDoubleClicked(2, 0);
+    emit wizard.sgDisponibles->cellDoubleClicked(1, 0);
     wizard.sgDisponibles->setCurrentCell(0, 0);
     wizard.btAjouter->click();
     EXPECT_EQ(names(wizard.usedFields()), QStringList({QStringLiteral("NUM_SUIV"), QStringLiteral("DATE_DEB_SUIV")}));
@@ -232,7 +264,7 @@ TEST_F(ReportWizardTest, FinishingSavesTheTemplateOpensItAndClosesOrShowsTheFail
     const report::ReportTemplate saved = report::Fr3Reader().readFile(chosen);
     ASSERT_EQ(saved.queries.size(), 2u);
     EXPECT_EQ(saved.queries[0].sql,
-              QStringList({QStringLiteral("SELECT NUM_SUIV, NOM_INDIV"), QStringLiteral("FROM V_ATTR_DEP_PAC"),
+              QStringList({QStringLiteral("SELECT NUM_SUIV, DATE_DEB_SUIV"), QStringLiteral("FROM V_ATTR_DEP_PAC"),
                            QStringLiteral("WHERE NUM_SUIV = :pNumSuiv"), QString()}));
     // The first follow-up of the view is the one the designer previews.
     EXPECT_EQ(saved.script.value(1), QStringLiteral("set('V_NUM_SUIVI',500);"));

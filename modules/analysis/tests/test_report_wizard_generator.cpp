@@ -1,11 +1,12 @@
 // The report wizard's first template, from its choices alone, as a table of
-// cases; then written, read back equal and printed on a fixture attribute
-// view with the company's row.
+// cases; then written, read back equal and printed on the attribute view the
+// views manager generates, with the company's row.
 
 #include "modules/analysis/ReportWizardGenerator.h"
 
 #include "FormTestSupport.h"
 #include "db/testing/committed_statement.h"
+#include "generated_follow_up_views.h"
 #include "platform/report/fr3_reader.h"
 #include "platform/report/fr3_writer.h"
 #include "platform/report/pdf_exporter.h"
@@ -263,10 +264,13 @@ protected:
                             "values (70, 'A035', 0, 'MARTIN', 'Jean')"));
         exec(QStringLiteral("insert into GEN_SUIVI_INDIV (NUM_SUIV, DATE_DEB_SUIV, NUM_CONS_SUIV, NUM_ACT_SUIV, "
                             "NUM_INDIV_SUIV) values (500, '2024-03-01', 1, 900001, 70)"));
-        // An attribute view as the views manager makes them, reduced to what is printed.
-        exec(QStringLiteral("create view V_ATTR_DEP_TEST (NUM_SUIV, NOM_INDIV, DATE_DEB_SUIV, DATE_FIN_SUIV) as "
-                            "select s.NUM_SUIV, i.NOM_INDIV, s.DATE_DEB_SUIV, s.DATE_FIN_SUIV from GEN_SUIVI_INDIV s "
-                            "join GEN_INDIV i on i.NUM_INDIV = s.NUM_INDIV_SUIV"));
+        testdb::execute(*database.connection,
+                        QStringLiteral("insert into REF_MODELE_DON (NUM_MOD_DON, ACTIVITE_MOD_DON, CODE_DEP_DON, "
+                                       "LIB_MOD_DON, TYPE_MOD_DON) values (1, 900001, 'HECT', 'Nombre d''hectares', "
+                                       "'Flottant')"));
+        // The type's attribute view as the views manager makes it.
+        const QStringList errors = analysistest::generateFollowUpViews(database, 900001);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::darkGreen);
         QByteArray png;
@@ -292,8 +296,8 @@ TEST_F(ReportWizardPrintTest, TheGeneratedTemplateIsReadBackEqualAndPrintsTheFol
     ReportWizardChoices choices{Kind::SingleRecord,
                                 Status::All,
                                 false,
-                                QStringLiteral("V_ATTR_DEP_TEST"),
-                                {QStringLiteral("NUM_SUIV"), QStringLiteral("NOM_INDIV")}};
+                                QStringLiteral("V_ATTR_DEP_PAC"),
+                                {QStringLiteral("NUM_SUIV"), QStringLiteral("NOM_INDIV_SUIV")}};
     choices.firstNumber = QStringLiteral("500");
     const report::ReportTemplate generated = ReportWizardGenerator::generate(choices);
     QTemporaryDir folder;

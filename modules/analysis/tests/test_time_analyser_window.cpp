@@ -77,6 +77,12 @@ protected:
     TFAM022A* window = nullptr;
 };
 
+TEST_F(TimeAnalyserWindowTest, TheToolsAndReportsButtonsShowTheListWindowsPictures)
+{
+    open();
+    EXPECT_EQ(formtest::pictureFaults(*window, {{"btOutils", 13}, {"btEtats", 68}}), QStringList());
+}
+
 TEST_F(TimeAnalyserWindowTest, NothingChosenReadsThePeriodAndSumsItsTimes)
 {
     addPlanning(1, QStringLiteral("2026-03-02 09:00"), QStringLiteral("1"));

@@ -5,6 +5,7 @@
 #include "modules/contacts/UAM007A.h"
 #include "modules/contacts/UAM007B.h"
 
+#include "FormTestSupport.h"
 #include "core/framework/Session.h"
 #include "core/framework/UFormEnvironment.h"
 #include "core/framework/UFormServices.h"
@@ -146,6 +147,12 @@ TEST_F(ScriptAdministrationTest, ListShowsOneLevelPerNameWithItsLevelText)
     EXPECT_EQ(list.QScripts->recordCount(), 4); // both levels of MARGE
     list.btFermer->click();
     EXPECT_FALSE(list.trScripts->active());
+}
+
+TEST_F(ScriptAdministrationTest, TheEditAndCloseButtonsShowTheirPictures)
+{
+    TFAM007B list;
+    EXPECT_EQ(formtest::pictureFaults(list, {{"btEditer", 66}, {"btFermer", 121}}), QStringList());
 }
 
 TEST_F(ScriptAdministrationTest, EveryRowShowsTheScriptPictureInItsFirstColumn)

@@ -14,6 +14,8 @@
 #include "core/framework/UStandInMainWindow.h"
 #include "db/testing/embedded_test_database.h"
 #include "grid/BMDBGrid.h"
+#include "grid/DBGColumn.h"
+#include "grid/DBGGridColumns.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 
@@ -145,6 +147,14 @@ TEST_F(DeadlineDocumentListsTest, TheDocumentsIndexOpensTheFollowUpOrTheContactC
     EXPECT_FALSE(list->cbActiviteAction->isVisible());
     EXPECT_FALSE(list->isToolVisible(list->btClose));
     EXPECT_EQ(list->lbSize->text(), QStringLiteral(" 0 Mo"));
+    // The date and its time are shown whole.
+    for (int index = 0; index < list->gridData->Columns().Count(); ++index) {
+        TDBGColumn* column = list->gridData->Columns()[index];
+        if (column->FieldName() == QLatin1String("DATE_DOC"))
+            EXPECT_GT(column->Width(),
+                      list->gridData->fontMetrics().horizontalAdvance(
+                          list->QData->fieldByName(QStringLiteral("DATE_DOC"))->displayText()));
+    }
     ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_DOC"), 102));
     list->btDetailClick();
     ASSERT_TRUE(list->QData->locate(QStringLiteral("NUM_DOC"), 103));

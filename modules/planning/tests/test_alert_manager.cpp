@@ -358,3 +358,34 @@ TEST_F(AlertManagerTest, APictureOfEveryKindIsKeptToLookAt)
     EXPECT_TRUE(window->grab().save(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("alert-manager.png"))));
 }
+
+TEST_F(AlertManagerTest, TheNamesOfUsersAndContactsAreShownWhole)
+{
+    QStringList alert = item(QStringLiteral("FAC"), 5);
+    alert[3] = QStringLiteral("SUPERVISEUR Tamro");
+    alert[4] = QStringLiteral("LE BRETON Yann");
+    alert[5] = QStringLiteral("SARL Bresse Volailles");
+    main.lists.set(QStringLiteral("FAC"), {alert});
+    window->btnVueAllAlertes->setChecked(true);
+    window->RefreshListAlertes();
+    const QTreeWidgetItem* row = window->lstAlertes->group(0)->child(0);
+    const QFontMetrics metrics(window->lstAlertes->font());
+    for (int column : {3, 4, 5}) {
+        SCOPED_TRACE(column);
+        EXPECT_GT(window->lstAlertes->columnWidth(column), metrics.horizontalAdvance(row->text(column)) + 10);
+    }
+}
+
+TEST_F(AlertManagerTest, EveryButtonShowsItsOwnPicture)
+{
+    // Refresh and close carry the pictures of every list window's toolbar.
+    EXPECT_EQ(formtest::pictureFaults(*window,
+                                      {{"btActualiser", 35},
+                                       {"btFermerAlertes", 121},
+                                       {"btnVueAllAlertes", 78},
+                                       {"btGerer", 5},
+                                       {"btValider", 110},
+                                       {"btAccept", 110},
+                                       {"btRejeter", 109}}),
+              QStringList());
+}

@@ -334,6 +334,12 @@ TEST_F(SalesInventoryTest, DeletingAnAppliedInventoryKeepsItsMovements)
               1);
 }
 
+TEST_F(SalesInventoryTest, TheManualMovementsButtonsShowTheCancelAndOkPictures)
+{
+    TFAM002H dialog;
+    EXPECT_EQ(formtest::pictureFaults(dialog, {{"btAnnuler", 121}, {"btOk", 120}}), QStringList());
+}
+
 TEST_F(SalesInventoryTest, TheManualMovementReadsAFrenchNumberAndStaysOpenWhenRefused)
 {
     TFAM002H dialog;

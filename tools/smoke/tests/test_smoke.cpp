@@ -5,16 +5,20 @@
 #include "tools/smoke/SmokeRunner.h"
 #include "tools/smoke/SmokeSession.h"
 
+#include "core/framework/UAlertLists.h"
 #include "core/framework/UClassRegistry.h"
 #include "core/framework/UFormFactory.h"
 #include "core/framework/UMainDetData.h"
 #include "core/framework/UMainLstData.h"
+#include "core/framework/UStandInMainWindow.h"
+#include "modules/planning/UAM039A.h"
 #include "shell/UMainRUO.h"
 #include "shell/UModules.h"
 #include "db/testing/embedded_test_database.h"
 
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/ui/grouped_list.h"
 #include "platform/ui/message_service.h"
 
 #include <QCoreApplication>
@@ -194,6 +198,25 @@ TEST_F(SmokeTest, EveryRegisteredWindowOpensOnTheDemoData)
     EXPECT_EQ(opened, registered);
     for (const char* name : {"TFAM005A", "TFAM012D", "TFAM013A", "TFAbout"})
         EXPECT_TRUE(opened.contains(QLatin1String(name))) << name;
+}
+
+TEST_F(SmokeTest, TheAlertManagerShowsTheFirstUsersAlertsOfTheDemoData)
+{
+    SmokeSession session(database, QStringLiteral("SYSDBA"), QString());
+    ASSERT_TRUE(session.connected());
+    const TAlertLists* lists = session.mainWindow().alertLists();
+    ASSERT_NE(lists, nullptr);
+    // The supervisor's contact request, invoice reminder and reservation to validate.
+    EXPECT_EQ(lists->NbAlertes(), 3);
+    for (const char* domain : {"TEL", "FAC", "DEM"}) {
+        ASSERT_EQ(lists->listOf(QLatin1String(domain))->size(), 1) << domain;
+        EXPECT_EQ(lists->listOf(QLatin1String(domain))->first().value(7), QLatin1String(domain));
+    }
+    // The manager shows them by kind, as it would after a login.
+    TFAM039A manager;
+    manager.show();
+    ASSERT_EQ(manager.lstAlertes->groupCount(), 3);
+    EXPECT_EQ(manager.lstAlertes->group(0)->text(0), QStringLiteral("Fiches de contact (1)"));
 }
 
 TEST_F(SmokeTest, CommandWritesOnePicturePerWindowAndSucceeds)
