@@ -78,12 +78,14 @@ QString fieldText(db::DataSet& data, const char* name)
     return field ? field->asString() : QString();
 }
 
-QToolButton* barButton(QToolBar* bar, const QString& name, const QString& text)
+// image: an index of the menu image list, given when the window is created.
+QToolButton* barButton(QToolBar* bar, const QString& name, const QString& text, int image)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TFormKit::setImage(button, image);
     bar->addWidget(button);
     return button;
 }
@@ -472,11 +474,11 @@ QWidget* TFAM030A::buildToolBars()
         acVoirWeekends->setEnabled(currentView() == PlanView::Week && m_pgPlan->currentWidget() == TSRDV);
         acAjuster->setEnabled(ActivePlanner() != nullptr);
     });
-    btAction = barButton(ToolBarIndiv, QStringLiteral("btAction"), QStringLiteral("Action"));
+    btAction = barButton(ToolBarIndiv, QStringLiteral("btAction"), QStringLiteral("Action"), 13);
     btAction->setMenu(popPlanning);
     btAction->setPopupMode(QToolButton::InstantPopup);
-    btActualiser = barButton(ToolBarIndiv, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"));
-    btFermerIndiv = barButton(ToolBarIndiv, QStringLiteral("btFermerIndiv"), QStringLiteral("Fermer"));
+    btActualiser = barButton(ToolBarIndiv, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 35);
+    btFermerIndiv = barButton(ToolBarIndiv, QStringLiteral("btFermerIndiv"), QStringLiteral("Fermer"), 121);
     connect(btActualiser, &QToolButton::clicked, this, [this] { reloadFromControl(); });
     connect(btFermerIndiv, &QToolButton::clicked, this, [this] { btFermerClick(); });
     connect(m_lstCons, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -495,7 +497,7 @@ QWidget* TFAM030A::buildToolBars()
     // The tally's and the resources' bars; their tools come with their pages.
     ToolBarTemps = own(new QToolBar(bars));
     ToolBarTemps->setObjectName(QStringLiteral("ToolBarTemps"));
-    QToolButton* closeTimes = barButton(ToolBarTemps, QStringLiteral("btFermerTemps"), QStringLiteral("Fermer"));
+    QToolButton* closeTimes = barButton(ToolBarTemps, QStringLiteral("btFermerTemps"), QStringLiteral("Fermer"), 121);
     connect(closeTimes, &QToolButton::clicked, this, [this] { btFermerClick(); });
     ToolBarRessource = own(new QToolBar(bars));
     ToolBarRessource->setObjectName(QStringLiteral("ToolBarRessource"));
@@ -513,11 +515,11 @@ QWidget* TFAM030A::buildToolBars()
     m_edJourRes->setRange(1, 100);
     ToolBarRessource->addWidget(m_edJourRes);
     ToolBarRessource->addSeparator();
-    btActionRes = barButton(ToolBarRessource, QStringLiteral("btActionRes"), QStringLiteral("Action"));
+    btActionRes = barButton(ToolBarRessource, QStringLiteral("btActionRes"), QStringLiteral("Action"), 13);
     btActionRes->setPopupMode(QToolButton::InstantPopup);
     QToolButton* refreshRes =
-        barButton(ToolBarRessource, QStringLiteral("btActualiserRes"), QStringLiteral("Actualiser"));
-    QToolButton* closeRes = barButton(ToolBarRessource, QStringLiteral("btFermerRes"), QStringLiteral("Fermer"));
+        barButton(ToolBarRessource, QStringLiteral("btActualiserRes"), QStringLiteral("Actualiser"), 35);
+    QToolButton* closeRes = barButton(ToolBarRessource, QStringLiteral("btFermerRes"), QStringLiteral("Fermer"), 121);
     connect(refreshRes, &QToolButton::clicked, this, [this] { reloadFromControl(); });
     connect(closeRes, &QToolButton::clicked, this, [this] { btFermerClick(); });
     connect(m_edJourRes, &QSpinBox::valueChanged, this, [this](int) {

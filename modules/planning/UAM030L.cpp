@@ -15,12 +15,14 @@
 
 namespace {
 
-QToolButton* barButton(QToolBar* bar, const QString& name, const QString& text)
+// image: an index of the menu image list, given when the window is created.
+QToolButton* barButton(QToolBar* bar, const QString& name, const QString& text, int image)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TFormKit::setImage(button, image);
     bar->addWidget(button);
     return button;
 }
@@ -59,8 +61,8 @@ TFAM030L::TFAM030L(QWidget* parent) : TFMainMDI(parent)
     edNbJours->setRange(1, 100);
     edNbJours->setValue(1);
     ToolBarDispo->addWidget(edNbJours);
-    btActualiser = barButton(ToolBarDispo, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"));
-    btFermerDispo = barButton(ToolBarDispo, QStringLiteral("btFermerDispo"), QStringLiteral("Fermer"));
+    btActualiser = barButton(ToolBarDispo, QStringLiteral("btActualiser"), QStringLiteral("Actualiser"), 35);
+    btFermerDispo = barButton(ToolBarDispo, QStringLiteral("btFermerDispo"), QStringLiteral("Fermer"), 121);
     // Nothing is connected to the tool bar yet: it is shown disabled rather
     // than offering buttons that do nothing. The window closes by its own
     // "Fermer" at the bottom.

@@ -151,4 +151,5 @@ TEST_F(PlanningListsTest, TheAvailabilityViewOpensEmptyWithoutColleaguesPrivateE
     EXPECT_EQ(view->cbCons->itemText(0), QStringLiteral("Tout le monde"));
     EXPECT_EQ(view->edNbJours->minimum(), 1);
     EXPECT_EQ(view->edNbJours->maximum(), 100);
+    EXPECT_EQ(formtest::pictureFaults(*view, {{"btActualiser", 35}, {"btFermerDispo", 121}}), QStringList());
 }

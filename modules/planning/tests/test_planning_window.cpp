@@ -492,6 +492,15 @@ TEST_F(PlanningDemoTest, TheFourPagesOpenFilledForAnAdviserAndForUserOne)
                 QDir(QCoreApplication::applicationDirPath())
                     .filePath(QStringLiteral("planning-%1-user%2.png").arg(QString::fromLatin1(p.picture)).arg(user))));
         }
+        EXPECT_EQ(formtest::pictureFaults(*window,
+                                          {{"btAction", 13},
+                                           {"btActualiser", 35},
+                                           {"btFermerIndiv", 121},
+                                           {"btFermerTemps", 121},
+                                           {"btActionRes", 13},
+                                           {"btActualiserRes", 35},
+                                           {"btFermerRes", 121}}),
+                  QStringList());
         // The other pages show their own tool bar; their contents come with their own loads.
         window->pgPlan()->setCurrentWidget(window->tsRessources());
         EXPECT_TRUE(window->ToolBarRessource->isVisible());
