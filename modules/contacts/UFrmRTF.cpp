@@ -21,6 +21,7 @@
 #include <QFontComboBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -128,14 +129,22 @@ QAction* TFrmRTF::checkAction(const char* name, const QString& text, const QStri
     return action;
 }
 
-QToolButton* TFrmRTF::toolButton(QWidget* bar, const char* name, const QString& hint, QAction* action)
+QToolButton* TFrmRTF::toolButton(QWidget* bar, const char* name, const QString& hint, const char* iconName,
+                                 QAction* action)
 {
     auto* button = own(new QToolButton(bar));
     button->setObjectName(QString::fromLatin1(name));
-    if (action)
+    // The icon theme's picture, the hint as tool tip; the text stands in only
+    // where the theme has no such picture.
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(iconName));
+    if (action) {
+        action->setIcon(icon);
         button->setDefaultAction(action);
+    }
+    button->setIcon(icon);
     button->setText(hint);
     button->setToolTip(hint);
+    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     bar->layout()->addWidget(button);
     return button;
 }
@@ -161,32 +170,41 @@ void TFrmRTF::buildToolbar(QWidget* bar)
         connect(alignment, &QAction::triggered, this, [this, alignment] { ApplyAlignmentAction(alignment); });
     connect(acPuce, &QAction::triggered, this, &TFrmRTF::ApplyBullets);
 
-    connect(toolButton(bar, "btOpen", QStringLiteral("Ouvrir")), &QToolButton::clicked, this, &TFrmRTF::OpenFile);
-    connect(toolButton(bar, "btSave", QStringLiteral("Enregistrer sous...")), &QToolButton::clicked, this,
-            &TFrmRTF::SaveFileAs);
-    connect(toolButton(bar, "btPrint", QStringLiteral("Imprimer")), &QToolButton::clicked, this,
+    connect(toolButton(bar, "btOpen", QStringLiteral("Ouvrir"), "document-open"), &QToolButton::clicked, this,
+            &TFrmRTF::OpenFile);
+    connect(toolButton(bar, "btSave", QStringLiteral("Enregistrer sous..."), "document-save-as"), &QToolButton::clicked,
+            this, &TFrmRTF::SaveFileAs);
+    connect(toolButton(bar, "btPrint", QStringLiteral("Imprimer"), "document-print"), &QToolButton::clicked, this,
             &TFrmRTF::PrintWithDialog);
-    connect(toolButton(bar, "btUndo", QStringLiteral("Annuler")), &QToolButton::clicked, RTFEdit, &QTextEdit::undo);
-    connect(toolButton(bar, "btCopy", QStringLiteral("Copier")), &QToolButton::clicked, RTFEdit, &QTextEdit::copy);
-    connect(toolButton(bar, "btPaste", QStringLiteral("Coller")), &QToolButton::clicked, RTFEdit, &QTextEdit::paste);
-    connect(toolButton(bar, "btCut", QStringLiteral("Couper")), &QToolButton::clicked, RTFEdit, &QTextEdit::cut);
-    connect(toolButton(bar, "ToolButton2", QStringLiteral("Choisir une police")), &QToolButton::clicked, this,
+    connect(toolButton(bar, "btUndo", QStringLiteral("Annuler"), "edit-undo"), &QToolButton::clicked, RTFEdit,
+            &QTextEdit::undo);
+    connect(toolButton(bar, "btCopy", QStringLiteral("Copier"), "edit-copy"), &QToolButton::clicked, RTFEdit,
+            &QTextEdit::copy);
+    connect(toolButton(bar, "btPaste", QStringLiteral("Coller"), "edit-paste"), &QToolButton::clicked, RTFEdit,
+            &QTextEdit::paste);
+    connect(toolButton(bar, "btCut", QStringLiteral("Couper"), "edit-cut"), &QToolButton::clicked, RTFEdit,
+            &QTextEdit::cut);
+    connect(toolButton(bar, "ToolButton2", QStringLiteral("Choisir une police"), "font"), &QToolButton::clicked, this,
             &TFrmRTF::ChooseFont);
-    toolButton(bar, "btBold", QStringLiteral("Gras"), acGras);
-    toolButton(bar, "btItalic", QStringLiteral("Italique"), acItalic);
-    toolButton(bar, "btUnderlined", QStringLiteral("Souligné"), acUnderlined);
-    toolButton(bar, "btLeft", QStringLiteral("Aligné à gauche"), acLeft);
-    toolButton(bar, "btCenter", QStringLiteral("Centré"), acCenter);
-    toolButton(bar, "btRight", QStringLiteral("Aligné à droite"), acRight);
-    toolButton(bar, "btJustify", QStringLiteral("Justifié"), acJustify);
-    toolButton(bar, "btPuce", QStringLiteral("Puces"), acPuce);
-    connect(toolButton(bar, "btOptPrint", QStringLiteral("Options d'impression")), &QToolButton::clicked, this,
-            &TFrmRTF::PageSetupWithDialog);
+    toolButton(bar, "btBold", QStringLiteral("Gras"), "format-text-bold", acGras);
+    toolButton(bar, "btItalic", QStringLiteral("Italique"), "format-text-italic", acItalic);
+    toolButton(bar, "btUnderlined", QStringLiteral("Souligné"), "format-text-underline", acUnderlined);
+    toolButton(bar, "btLeft", QStringLiteral("Aligné à gauche"), "format-justify-left", acLeft);
+    toolButton(bar, "btCenter", QStringLiteral("Centré"), "format-justify-center", acCenter);
+    toolButton(bar, "btRight", QStringLiteral("Aligné à droite"), "format-justify-right", acRight);
+    toolButton(bar, "btJustify", QStringLiteral("Justifié"), "format-justify-fill", acJustify);
+    toolButton(bar, "btPuce", QStringLiteral("Puces"), "format-list-unordered", acPuce);
+    connect(toolButton(bar, "btOptPrint", QStringLiteral("Options d'impression"), "document-properties"),
+            &QToolButton::clicked, this, &TFrmRTF::PageSetupWithDialog);
 
     cbFont = own(new QFontComboBox(bar));
     cbFont->setObjectName(QStringLiteral("cbFont"));
     cbFont->setToolTip(QStringLiteral("Police"));
     cbFont->setCurrentFont(QFont(QStringLiteral("Arial")));
+    // As wide as a usual family name, not as the longest one installed, so
+    // that the bar never makes its page wider than the window.
+    cbFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbFont->setMinimumContentsLength(18);
     row->addWidget(cbFont);
     cbSize = own(new QComboBox(bar));
     cbSize->setObjectName(QStringLiteral("cbSize"));

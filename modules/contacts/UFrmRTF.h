@@ -61,7 +61,9 @@ protected:
 private:
     void buildToolbar(QWidget* bar);
     void buildRuler();
-    QToolButton* toolButton(QWidget* bar, const char* name, const QString& hint, QAction* action = nullptr);
+    // iconName: the freedesktop name of the button's picture.
+    QToolButton* toolButton(QWidget* bar, const char* name, const QString& hint, const char* iconName,
+                            QAction* action = nullptr);
     QAction* checkAction(const char* name, const QString& text, const QString& category);
     void ApplyStyleAction(QAction* action);
     void ApplyAlignmentAction(QAction* action);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QToolButton>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -100,6 +101,22 @@ TEST_F(FrmRtfTest, ShowsTheStoredLetterWithTheDefaultFont)
     EXPECT_TRUE(action("acJustify")->isChecked());
     // A picture of the frame beside the test program, to look at.
     frame->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/frm_rtf.png"));
+}
+
+TEST_F(FrmRtfTest, TheToolBarShowsPicturesAndFitsAMailRecordsWidth)
+{
+    QWidget* bar = frame->findChild<QWidget*>(QStringLiteral("ToolBar"));
+    ASSERT_NE(bar, nullptr);
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+    EXPECT_EQ(buttons.size(), 17);
+    for (const QToolButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->toolTip().isEmpty());
+    }
+    // The page that holds the frame must not be pushed wider than the editor's page.
+    EXPECT_LE(frame->minimumSizeHint().width(), 1000);
 }
 
 TEST_F(FrmRtfTest, TypingSetsTheChangeFlagAndValiderPostsRtf)
