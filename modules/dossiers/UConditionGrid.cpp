@@ -12,7 +12,10 @@
 
 #include <QDate>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+
+#include <algorithm>
 
 const QString TConditionGrid::Condition = QStringLiteral("Condition");
 const QString TConditionGrid::Suivi = QStringLiteral("Suivi");
@@ -206,7 +209,9 @@ void TConditionGrid::open()
     } else {
         const int widths[] = {173, 57, 188};
         for (int i = 0; i < columns.Count() && i < 3; ++i) {
-            columns[i]->SetWidth(widths[i]);
+            // No narrower than its title: the widths were made for a smaller font.
+            const int title = m_grid->fontMetrics().horizontalAdvance(columns[i]->Title()->Caption()) + 12;
+            columns[i]->SetWidth(std::max(widths[i], title));
             columns[i]->setDropDownRows(kDropDownRows);
         }
     }

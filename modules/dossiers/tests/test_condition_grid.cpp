@@ -128,7 +128,9 @@ TEST(ConditionGrid, WidthsAndLists)
     conditions.grid()->resize(480, 200);
     TDBGGridColumns& columns = conditions.grid()->Columns();
     EXPECT_EQ(columns[0]->Width(), 173);
-    EXPECT_EQ(columns[1]->Width(), 57);
+    // The operator column is wide enough for its title whatever the font.
+    EXPECT_GE(columns[1]->Width(),
+              std::max(57, conditions.grid()->fontMetrics().horizontalAdvance(QStringLiteral("Opérateur")) + 12));
     EXPECT_EQ(columns[2]->Width(), 188);
     db::MemTable& table = *conditions.table();
     table.append();
