@@ -114,6 +114,21 @@ TEST_F(ContactAddressesSchemaTest, ThePostalTextHasTheAddresseeFirstAndOneLinePe
     EXPECT_EQ(value(QStringLiteral("select PADRESSE from P_ADRESSE_POSTAL(11, 0)")).toString(), postalText(11, 0, -1));
 }
 
+TEST_F(ContactAddressesSchemaTest, ALongCommuneNameKeepsItsWholePostalLine)
+{
+    // 45 characters, as long as France's longest commune names.
+    const QString commune = QStringLiteral("SAINT-REMY-EN-BOUZEMONT-SAINT-GENEST-ET-ISSON");
+    addCommune(QStringLiteral("51513"), commune, 51290);
+    addPerson(10, 0, {}, {}, QStringLiteral("Martin"));
+    run(QStringLiteral("update GEN_INDIV set COD_POS_INDIV = '51290', NUM_INSEE_COMMUNE_INDIV = '51513' "
+                       "where NUM_INDIV = 10"));
+    addAddress(10, 0, 108001, {}, QStringLiteral("BP 12"), QStringLiteral("51290"), QStringLiteral("51513"));
+    EXPECT_EQ(postalText(10, 0, -1), QStringList({"Martin", "51290 " + commune}).join(kCrLf));
+    EXPECT_EQ(postalText(10, 0, 108001), QStringList({"Martin", "BP 12", "51290 " + commune}).join(kCrLf));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from V_GEN_INDIV_ADRESSE_ALL where NUM_INDIV_ADR = 10")).toInt(),
+              2);
+}
+
 TEST_F(ContactAddressesSchemaTest, TheAddressViewListsTheMainAddressFirstThenTheSecondaryOnesInCategoryOrder)
 {
     addPerson(10, 0, {}, {}, QStringLiteral("Martin"));
