@@ -4,6 +4,7 @@
 
 #include "core/framework/UFormKit.h"
 #include "core/framework/UFormServices.h"
+#include "core/framework/UListSearchBuilder.h"
 #include "core/framework/UReportDispatch.h"
 #include "core/framework/UReportFolder.h"
 #include "core/framework/UReportRunner.h"
@@ -346,9 +347,13 @@ void TFAM002A::QDataAfterOpenEx()
         if (db::Field* field = QData->findField(QLatin1String(amount)))
             field->setDisplayFormat(QStringLiteral("# ### ### ##0.00"));
     // The sums of what the list shows: its own statement, with its own
-    // bound values, inside the sums' select.
+    // bound values, inside the sums' select; without its order, which would
+    // only make the server sort the whole selection again to add it up.
     QSum->close();
-    QSum->setSql(QStringLiteral("select SUM(TOTAL_HT_NET) SUM_HT, SUM(TOTAL_TTC) SUM_TTC from (") + QData->sqlText()
+    QString unordered;
+    QString ordering;
+    TListSearchBuilder::splitOrderBy(QData->sqlText(), unordered, ordering);
+    QSum->setSql(QStringLiteral("select SUM(TOTAL_HT_NET) SUM_HT, SUM(TOTAL_TTC) SUM_TTC from (") + unordered
                  + QStringLiteral(")"));
     for (const QString& name : QSum->paramNames())
         QSum->setParam(name, QData->param(name));
