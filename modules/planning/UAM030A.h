@@ -123,6 +123,10 @@ public:
     // The three checks on vNUM_CONS_PLAN, vVERROU_PLAN and vDATE_PLAN; each
     // failing one is shown. A paste creates an element: no lock check.
     bool AllowPlanChange(bool checkLock = true);
+    // The adviser's consent to others changing his planning, and the date
+    // lock; each warns when it refuses.
+    bool AdviserConsents(int adviser);
+    bool DateOpenToChange(int adviser, QDate day);
     void ApplyHalfDayCreate(db::DataSet& data);
     // The element pop-up's and the cell pop-up's preparation.
     // Makes the element an item pop-up opens on the current row of its

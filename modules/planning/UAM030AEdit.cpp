@@ -442,28 +442,38 @@ bool TFAM030A::AllowPlanChange(bool checkLock)
         ui::messages().warning(LockedText);
         allowed = false;
     }
+    if (!AdviserConsents(vNUM_CONS_PLAN))
+        allowed = false;
+    if (!DateOpenToChange(vNUM_CONS_PLAN, vDATE_PLAN.date()))
+        allowed = false;
+    return allowed;
+}
+
+bool TFAM030A::AdviserConsents(int adviser)
+{
     ProcAdmitMaj->close();
-    ProcAdmitMaj->setParam(QStringLiteral("NUM_CONS"), vNUM_CONS_PLAN);
+    ProcAdmitMaj->setParam(QStringLiteral("NUM_CONS"), adviser);
     ProcAdmitMaj->open();
     const bool consent =
         !ProcAdmitMaj->isEmpty() && ProcAdmitMaj->fieldByName(QStringLiteral("MRESULT"))->asInteger() == 1;
     ProcAdmitMaj->close();
-    if (!consent) {
+    if (!consent)
         ui::messages().warning(NoConsentText);
-        allowed = false;
-    }
+    return consent;
+}
+
+bool TFAM030A::DateOpenToChange(int adviser, QDate day)
+{
     ProcAllowMod->close();
-    ProcAllowMod->setParam(QStringLiteral("PNUM_CONS"), vNUM_CONS_PLAN);
-    ProcAllowMod->setParam(QStringLiteral("PDATE"), vDATE_PLAN.date());
+    ProcAllowMod->setParam(QStringLiteral("PNUM_CONS"), adviser);
+    ProcAllowMod->setParam(QStringLiteral("PDATE"), day);
     ProcAllowMod->open();
     const bool dateLocked =
         !ProcAllowMod->isEmpty() && ProcAllowMod->fieldByName(QStringLiteral("IS_ALLOWED"))->asInteger() == 0;
     ProcAllowMod->close();
-    if (dateLocked) {
+    if (dateLocked)
         ui::messages().warning(DateLockedText);
-        allowed = false;
-    }
-    return allowed;
+    return !dateLocked;
 }
 
 // ------------------------------------------------------------------ deleting

@@ -370,30 +370,12 @@ void TFAM030A::applyOrUndoRes()
 
 bool TFAM030A::AllowResChange()
 {
+    // A resource manager needs no adviser's consent; the date lock holds for all.
     bool allowed = true;
-    if (!resourceManager()) {
-        ProcAdmitMaj->close();
-        ProcAdmitMaj->setParam(QStringLiteral("NUM_CONS"), vNUM_CONS_PLAN_RES);
-        ProcAdmitMaj->open();
-        const bool consent =
-            !ProcAdmitMaj->isEmpty() && ProcAdmitMaj->fieldByName(QStringLiteral("MRESULT"))->asInteger() == 1;
-        ProcAdmitMaj->close();
-        if (!consent) {
-            ui::messages().warning(NoConsentText);
-            allowed = false;
-        }
-    }
-    ProcAllowMod->close();
-    ProcAllowMod->setParam(QStringLiteral("PNUM_CONS"), vNUM_CONS_PLAN_RES);
-    ProcAllowMod->setParam(QStringLiteral("PDATE"), vDATE_PLAN_RES.date());
-    ProcAllowMod->open();
-    const bool dateLocked =
-        !ProcAllowMod->isEmpty() && ProcAllowMod->fieldByName(QStringLiteral("IS_ALLOWED"))->asInteger() == 0;
-    ProcAllowMod->close();
-    if (dateLocked) {
-        ui::messages().warning(DateLockedText);
+    if (!resourceManager() && !AdviserConsents(vNUM_CONS_PLAN_RES))
         allowed = false;
-    }
+    if (!DateOpenToChange(vNUM_CONS_PLAN_RES, vDATE_PLAN_RES.date()))
+        allowed = false;
     return allowed;
 }
 
